@@ -1,0 +1,61 @@
+# JUCE's modules compile once, into one static library that every target links.
+
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Debian's JUCE leaves out its bundled codecs and does not link the system ones.
+pkg_check_modules(TULO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+add_library(tulo_juce STATIC)
+
+target_link_libraries(tulo_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        PkgConfig::TULO_CODECS
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+# Every config macro lives here and only here: they change class layouts.
+target_compile_definitions(tulo_juce
+    PUBLIC
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_USE_CURL=0
+        JUCE_WEB_BROWSER=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_VST=0
+        JUCE_PLUGINHOST_LADSPA=0
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_JACK=0
+        JUCE_ALSA=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+set_target_properties(tulo_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+# Consumers see the module headers as system headers, so JUCE's own warnings
+# never mix with ours.
+target_include_directories(tulo_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:tulo_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tulo_juce INTERFACE
+    $<TARGET_PROPERTY:tulo_juce,COMPILE_DEFINITIONS>)

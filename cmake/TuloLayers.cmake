@@ -1,0 +1,27 @@
+# Our code builds into one static library per layer; each layer globs the
+# sources of its subsystem folders, so adding a file needs no CMake edit.
+
+function(tulo_add_layer name)
+    cmake_parse_arguments(LAYER "" "" "DIRS;LINKS" ${ARGN})
+
+    set(sources)
+    foreach(dir IN LISTS LAYER_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp"
+            "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+
+    add_library(${name} STATIC ${sources})
+    if(NOT sources)
+        # A layer whose subsystems have no code yet still has to link.
+        target_sources(${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/EmptyLayer.cpp")
+    endif()
+
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${LAYER_LINKS} PRIVATE tulo_warnings)
+    set_target_properties(${name} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

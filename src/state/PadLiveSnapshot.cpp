@@ -1,0 +1,99 @@
+#include "state/PadLiveSnapshot.h"
+
+#include <cstring>
+
+namespace tulo
+{
+namespace
+{
+    // Drops a multi-byte character that the 1023-byte cut left unfinished, so the text
+    // handed back is always valid UTF-8.
+    std::size_t completeUtf8Length (const char* bytes, std::size_t length) noexcept
+    {
+        std::size_t start = length;
+        std::size_t continuation = 0;
+
+        while (start > 0 && continuation < 4 && (static_cast<unsigned char> (bytes[start - 1]) & 0xc0) == 0x80)
+        {
+            --start;
+            ++continuation;
+        }
+
+        if (start == 0)
+            return length;
+
+        const auto lead = static_cast<unsigned char> (bytes[start - 1]);
+        std::size_t expected = 1;
+        if ((lead & 0xe0) == 0xc0)      expected = 2;
+        else if ((lead & 0xf0) == 0xe0) expected = 3;
+        else if ((lead & 0xf8) == 0xf0) expected = 4;
+        else if (continuation == 0)     return length;
+
+        return continuation + 1 < expected ? start - 1 : length;
+    }
+} // namespace
+
+PadLiveSnapshot::PadLiveSnapshot() noexcept = default;
+
+void PadLiveSnapshot::publishSampleId (const juce::String& id) noexcept
+{
+    std::array<char, sampleIdCapacity> bytes {};
+    const auto utf8 = id.toRawUTF8();
+    const auto length = juce::jmin (std::strlen (utf8), sampleIdCapacity - 1);
+    std::memcpy (bytes.data(), utf8, length);
+
+    sampleIdSequence.fetch_add (1, std::memory_order_seq_cst); // odd: write in flight
+
+    for (std::size_t i = 0; i < sampleIdText.size(); ++i)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, bytes.data() + i * 8, 8);
+        sampleIdText[i].store (word, std::memory_order_relaxed);
+    }
+
+    sampleIdSequence.fetch_add (1, std::memory_order_seq_cst); // even: published
+}
+
+juce::String PadLiveSnapshot::getSampleId() const
+{
+    std::array<char, sampleIdCapacity> bytes;
+
+    for (;;)
+    {
+        const auto before = sampleIdSequence.load (std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+
+        for (std::size_t i = 0; i < sampleIdText.size(); ++i)
+        {
+            const auto word = sampleIdText[i].load (std::memory_order_relaxed);
+            std::memcpy (bytes.data() + i * 8, &word, 8);
+        }
+
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (sampleIdSequence.load (std::memory_order_relaxed) == before)
+            break;
+    }
+
+    bytes.back() = 0;
+    const auto length = completeUtf8Length (bytes.data(), std::strlen (bytes.data()));
+    return length == 0 ? juce::String() : juce::String::fromUTF8 (bytes.data(), static_cast<int> (length));
+}
+
+std::uint64_t PadLiveSnapshot::makeRoutingWord (int channelAssignment, int mixGroup) noexcept
+{
+    return (static_cast<std::uint64_t> (static_cast<std::uint32_t> (channelAssignment)) << 32)
+         | static_cast<std::uint64_t> (static_cast<std::uint32_t> (mixGroup));
+}
+
+int PadLiveSnapshot::routingChannel (std::uint64_t word) noexcept
+{
+    return static_cast<int> (static_cast<std::uint32_t> (word >> 32));
+}
+
+int PadLiveSnapshot::routingMixGroup (std::uint64_t word) noexcept
+{
+    return static_cast<int> (static_cast<std::uint32_t> (word & 0xffffffffu));
+}
+} // namespace tulo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/* The conventions every state-model wrapper shares: a single node is the first child of
+   its type, a repeated node is found by position or by a key property, a missing node is
+   appended as the last child, and nothing is written through an undo manager (the edit
+   commands wrap the wrappers). */
+namespace tulo::state
+{
+/** The first child of the given type, appended as an empty node when there is none. */
+juce::ValueTree getOrCreateChild (juce::ValueTree& parent, const juce::Identifier& type);
+
+/** The first child of the type whose key property equals the value; the key of a child
+    that lacks it reads as -1, which matches no real node. Invalid when there is none. */
+juce::ValueTree findChildWithKey (const juce::ValueTree& parent,
+                                  const juce::Identifier& type,
+                                  const juce::Identifier& key,
+                                  int value);
+
+/** As findChildWithKey, appending a new node that carries the key when none matches. */
+juce::ValueTree getOrCreateChildWithKey (juce::ValueTree& parent,
+                                         const juce::Identifier& type,
+                                         const juce::Identifier& key,
+                                         int value);
+
+/** Removes the property when the node has it. */
+void removeIfPresent (juce::ValueTree& node, const juce::Identifier& property);
+} // namespace tulo::state
