@@ -16,7 +16,7 @@ endif()
 add_library(tulo_warnings INTERFACE)
 target_compile_options(tulo_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wunused -Wnull-dereference -Wdouble-promotion -Wformat=2
+    -Wcast-align -Wunused -Wnull-dereference -Wformat=2
     -Wimplicit-fallthrough)
 if(TULO_WERROR)
     target_compile_options(tulo_warnings INTERFACE -Werror)

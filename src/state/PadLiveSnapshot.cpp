@@ -24,10 +24,14 @@ namespace
 
         const auto lead = static_cast<unsigned char> (bytes[start - 1]);
         std::size_t expected = 1;
-        if ((lead & 0xe0) == 0xc0)      expected = 2;
-        else if ((lead & 0xf0) == 0xe0) expected = 3;
-        else if ((lead & 0xf8) == 0xf0) expected = 4;
-        else if (continuation == 0)     return length;
+        if ((lead & 0xe0) == 0xc0)
+            expected = 2;
+        else if ((lead & 0xf0) == 0xe0)
+            expected = 3;
+        else if ((lead & 0xf8) == 0xf0)
+            expected = 4;
+        else if (continuation == 0)
+            return length;
 
         return continuation + 1 < expected ? start - 1 : length;
     }
@@ -66,11 +70,10 @@ juce::String PadLiveSnapshot::getSampleId() const
 
         for (std::size_t i = 0; i < sampleIdText.size(); ++i)
         {
-            const auto word = sampleIdText[i].load (std::memory_order_relaxed);
+            // Acquire keeps the second counter load below from moving above these reads.
+            const auto word = sampleIdText[i].load (std::memory_order_acquire);
             std::memcpy (bytes.data() + i * 8, &word, 8);
         }
-
-        std::atomic_thread_fence (std::memory_order_acquire);
 
         if (sampleIdSequence.load (std::memory_order_relaxed) == before)
             break;
@@ -84,7 +87,7 @@ juce::String PadLiveSnapshot::getSampleId() const
 std::uint64_t PadLiveSnapshot::makeRoutingWord (int channelAssignment, int mixGroup) noexcept
 {
     return (static_cast<std::uint64_t> (static_cast<std::uint32_t> (channelAssignment)) << 32)
-         | static_cast<std::uint64_t> (static_cast<std::uint32_t> (mixGroup));
+           | static_cast<std::uint64_t> (static_cast<std::uint32_t> (mixGroup));
 }
 
 int PadLiveSnapshot::routingChannel (std::uint64_t word) noexcept

@@ -36,10 +36,10 @@ inline constexpr std::array<const char*, 2> pitchModeDisplayNames { "SP 1200", "
 /** Preset 1 → 1.6, 2 → 0.8, any other → 1.0. */
 float defaultChebyshevBrightness (int preset) noexcept;
 
-float clampChebyshevBrightness (float brightness) noexcept;  // not finite → 1.0, else 0.5..1.6
-float clampMultiFilterCutoff (float hz) noexcept;            // not finite → 1000, else 20..20000
-float clampMultiFilterResonance (float q) noexcept;          // not finite → 0.707, else 0.5..12
-int clampMultiFilterMode (int mode) noexcept;                // 0..2
+float clampChebyshevBrightness (float brightness) noexcept; // not finite → 1.0, else 0.5..1.6
+float clampMultiFilterCutoff (float hz) noexcept; // not finite → 1000, else 20..20000
+float clampMultiFilterResonance (float q) noexcept; // not finite → 0.707, else 0.5..12
+int clampMultiFilterMode (int mode) noexcept; // 0..2
 
 /** Below 0 → −1 (no note), above 127 → 127. */
 int readMidiNote (int note) noexcept;

@@ -151,35 +151,35 @@ void PadParameters::resetAll()
 }
 
 //==============================================================================
-void PadParameters::setLoading (bool isLoading)           { set (ids::loading, isLoading); }
-void PadParameters::setVolume (float value)               { set (ids::volume, widened (value)); }
-void PadParameters::setPan (float value)                  { set (ids::pan, widened (value)); }
-void PadParameters::setPitch (float value)                { set (ids::pitch, widened (value)); }
-void PadParameters::setFilterCutoff (float value)         { set (ids::filterCutoff, widened (value)); }
-void PadParameters::setFilterResonance (float value)      { set (ids::filterResonance, widened (value)); }
-void PadParameters::setFilterEnvAmount (float value)      { set (ids::filterEnvAmount, widened (value)); }
-void PadParameters::setSsm2044Bypass (bool bypassed)      { set (ids::ssm2044Bypass, bypassed); }
-void PadParameters::setChebyshevPreset (int preset)       { set (ids::chebyshevPreset, preset); }
-void PadParameters::setChebyshevBypass (bool bypassed)    { set (ids::chebyshevBypass, bypassed); }
-void PadParameters::setMultiFilterBypass (bool bypassed)  { set (ids::multiFilterBypass, bypassed); }
-void PadParameters::setAttackTime (int value)             { set (ids::attackTime, value); }
-void PadParameters::setDecayTime (int value)              { set (ids::decayTime, value); }
-void PadParameters::setSustainLevel (int value)           { set (ids::sustainLevel, value); }
-void PadParameters::setReleaseTime (int value)            { set (ids::releaseTime, value); }
-void PadParameters::setStartPoint (float value)           { set (ids::startPoint, widened (value)); }
-void PadParameters::setEndPoint (float value)             { set (ids::endPoint, widened (value)); }
-void PadParameters::setLoopPoint (float value)            { set (ids::loopPoint, widened (value)); }
-void PadParameters::setCoarseStartFader (int value)       { set (ids::coarseStartFader, value); }
-void PadParameters::setFineStartFader (int value)         { set (ids::fineStartFader, value); }
-void PadParameters::setCoarseEndFader (int value)         { set (ids::coarseEndFader, value); }
-void PadParameters::setFineEndFader (int value)           { set (ids::fineEndFader, value); }
-void PadParameters::setLoopFader (int value)              { set (ids::loopFader, value); }
-void PadParameters::setFineLoopFader (int value)          { set (ids::fineLoopFader, value); }
+void PadParameters::setLoading (bool isLoading) { set (ids::loading, isLoading); }
+void PadParameters::setVolume (float value) { set (ids::volume, widened (value)); }
+void PadParameters::setPan (float value) { set (ids::pan, widened (value)); }
+void PadParameters::setPitch (float value) { set (ids::pitch, widened (value)); }
+void PadParameters::setFilterCutoff (float value) { set (ids::filterCutoff, widened (value)); }
+void PadParameters::setFilterResonance (float value) { set (ids::filterResonance, widened (value)); }
+void PadParameters::setFilterEnvAmount (float value) { set (ids::filterEnvAmount, widened (value)); }
+void PadParameters::setSsm2044Bypass (bool bypassed) { set (ids::ssm2044Bypass, bypassed); }
+void PadParameters::setChebyshevPreset (int preset) { set (ids::chebyshevPreset, preset); }
+void PadParameters::setChebyshevBypass (bool bypassed) { set (ids::chebyshevBypass, bypassed); }
+void PadParameters::setMultiFilterBypass (bool bypassed) { set (ids::multiFilterBypass, bypassed); }
+void PadParameters::setAttackTime (int value) { set (ids::attackTime, value); }
+void PadParameters::setDecayTime (int value) { set (ids::decayTime, value); }
+void PadParameters::setSustainLevel (int value) { set (ids::sustainLevel, value); }
+void PadParameters::setReleaseTime (int value) { set (ids::releaseTime, value); }
+void PadParameters::setStartPoint (float value) { set (ids::startPoint, widened (value)); }
+void PadParameters::setEndPoint (float value) { set (ids::endPoint, widened (value)); }
+void PadParameters::setLoopPoint (float value) { set (ids::loopPoint, widened (value)); }
+void PadParameters::setCoarseStartFader (int value) { set (ids::coarseStartFader, value); }
+void PadParameters::setFineStartFader (int value) { set (ids::fineStartFader, value); }
+void PadParameters::setCoarseEndFader (int value) { set (ids::coarseEndFader, value); }
+void PadParameters::setFineEndFader (int value) { set (ids::fineEndFader, value); }
+void PadParameters::setLoopFader (int value) { set (ids::loopFader, value); }
+void PadParameters::setFineLoopFader (int value) { set (ids::fineLoopFader, value); }
 void PadParameters::setPadName (const juce::String& name) { set (ids::padName, name); }
-void PadParameters::setPadKey (const juce::String& key)   { set (ids::padKey, key); }
-void PadParameters::setPadKeyManual (bool manual)         { set (ids::padKeyManual, manual); }
-void PadParameters::setPadBpm (double bpm)                { set (ids::padBpm, bpm); }
-void PadParameters::setPadBpmManual (bool manual)         { set (ids::padBpmManual, manual); }
+void PadParameters::setPadKey (const juce::String& key) { set (ids::padKey, key); }
+void PadParameters::setPadKeyManual (bool manual) { set (ids::padKeyManual, manual); }
+void PadParameters::setPadBpm (double bpm) { set (ids::padBpm, bpm); }
+void PadParameters::setPadBpmManual (bool manual) { set (ids::padBpmManual, manual); }
 
 void PadParameters::setTurntableCleanPitch (float semitones)
 {
@@ -196,14 +196,14 @@ void PadParameters::setChebyshevBrightness (float brightness)
     set (ids::chebyshevBrightness, widened (clampChebyshevBrightness (brightness)));
 }
 
-void PadParameters::setMultiFilterMode (int mode)       { set (ids::multiFilterMode, clampMultiFilterMode (mode)); }
-void PadParameters::setMultiFilterCutoff (float hz)     { set (ids::multiFilterCutoff, widened (clampMultiFilterCutoff (hz))); }
-void PadParameters::setMultiFilterResonance (float q)   { set (ids::multiFilterResonance, widened (clampMultiFilterResonance (q))); }
+void PadParameters::setMultiFilterMode (int mode) { set (ids::multiFilterMode, clampMultiFilterMode (mode)); }
+void PadParameters::setMultiFilterCutoff (float hz) { set (ids::multiFilterCutoff, widened (clampMultiFilterCutoff (hz))); }
+void PadParameters::setMultiFilterResonance (float q) { set (ids::multiFilterResonance, widened (clampMultiFilterResonance (q))); }
 
-void PadParameters::setStripEqHi (float db)    { set (ids::stripEqHi, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
+void PadParameters::setStripEqHi (float db) { set (ids::stripEqHi, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
 void PadParameters::setStripEqHiMid (float db) { set (ids::stripEqHiMid, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
 void PadParameters::setStripEqLoMid (float db) { set (ids::stripEqLoMid, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
-void PadParameters::setStripEqLow (float db)   { set (ids::stripEqLow, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
+void PadParameters::setStripEqLow (float db) { set (ids::stripEqLow, widened (clampFinite (db, -12.0f, 12.0f, 0.0f))); }
 
 void PadParameters::setStripComp (float amount)
 {
@@ -215,9 +215,9 @@ void PadParameters::setStripFader (float gain)
     set (ids::stripFader, widened (clampFinite (gain, 0.0f, maxStripFaderGain, 1.0f)));
 }
 
-void PadParameters::setAudioMode (int mode)   { set (ids::audioMode, juce::String (audioModeWord (mode))); }
+void PadParameters::setAudioMode (int mode) { set (ids::audioMode, juce::String (audioModeWord (mode))); }
 void PadParameters::setTriggerMode (int mode) { set (ids::triggerMode, juce::String (triggerModeWord (mode))); }
-void PadParameters::setPitchMode (int mode)   { set (ids::pitchMode, juce::String (pitchModeWord (mode))); }
+void PadParameters::setPitchMode (int mode) { set (ids::pitchMode, juce::String (pitchModeWord (mode))); }
 
 void PadParameters::setChannelAssignment (int channel)
 {
@@ -320,13 +320,13 @@ void PadParameters::clearTempoAndKey()
 
 //==============================================================================
 juce::String PadParameters::getPadName() const { return padTree.getProperty (ids::padName).toString(); }
-juce::String PadParameters::getPadKey() const  { return padTree.getProperty (ids::padKey).toString(); }
-bool PadParameters::getPadKeyManual() const    { return readBool (ids::padKeyManual, false); }
-double PadParameters::getPadBpm() const        { return static_cast<double> (padTree.getProperty (ids::padBpm, 0.0)); }
-bool PadParameters::getPadBpmManual() const    { return readBool (ids::padBpmManual, false); }
+juce::String PadParameters::getPadKey() const { return padTree.getProperty (ids::padKey).toString(); }
+bool PadParameters::getPadKeyManual() const { return readBool (ids::padKeyManual, false); }
+double PadParameters::getPadBpm() const { return static_cast<double> (padTree.getProperty (ids::padBpm, 0.0)); }
+bool PadParameters::getPadBpmManual() const { return readBool (ids::padBpmManual, false); }
 float PadParameters::getTurntablePitch() const { return readSingle (ids::turntablePitch, 0.0); }
 int PadParameters::getTurntableBaseRpm() const { return readInt (ids::turntableBaseRpm, 33); }
-int PadParameters::getInputGainDb() const      { return readInt (ids::inputGainDb, 0); }
+int PadParameters::getInputGainDb() const { return readInt (ids::inputGainDb, 0); }
 
 std::optional<juce::int64> PadParameters::getPadContentHash() const
 {
@@ -357,38 +357,66 @@ void PadParameters::refreshMultiFilterSnapshot()
 
 bool PadParameters::refreshField (const juce::Identifier& p)
 {
-    const auto word = [this] (const juce::Identifier& property) { return padTree.getProperty (property).toString(); };
+    const auto word = [this] (const juce::Identifier& property)
+    { return padTree.getProperty (property).toString(); };
 
-    if (p == ids::sampleId)                  publishSampleId();
-    else if (p == ids::loading)              live.loading.set (readBool (p, false));
-    else if (p == ids::volume)               live.volume.set (readSingle (p, 0.0));
-    else if (p == ids::pan)                  live.pan.set (readSingle (p, 0.0));
-    else if (p == ids::pitch)                live.pitch.set (readSingle (p, 0.0));
-    else if (p == ids::turntableCleanPitch)  live.turntableCleanPitch.set (readSingle (p, 0.0));
-    else if (p == ids::finePitchCents)       live.finePitchCents.set (clampFinite (readSingle (p, 0.0), -100.0f, 100.0f, 0.0f));
-    else if (p == ids::filterCutoff)         live.filterCutoff.set (readSingle (p, 0.0));
-    else if (p == ids::filterResonance)      live.filterResonance.set (readSingle (p, 0.0));
-    else if (p == ids::filterEnvAmount)      live.filterEnvAmount.set (readSingle (p, 0.0));
-    else if (p == ids::ssm2044Bypass)        live.ssm2044Bypass.set (readBool (p, false));
-    else if (p == ids::chebyshevPreset)      live.chebyshevPreset.set (readInt (p, 0));
-    else if (p == ids::chebyshevBypass)      live.chebyshevBypass.set (readBool (p, false));
-    else if (p == ids::chebyshevBrightness)  live.chebyshevBrightness.set (clampChebyshevBrightness (readSingle (p, 0.0)));
+    if (p == ids::sampleId)
+        publishSampleId();
+    else if (p == ids::loading)
+        live.loading.set (readBool (p, false));
+    else if (p == ids::volume)
+        live.volume.set (readSingle (p, 0.0));
+    else if (p == ids::pan)
+        live.pan.set (readSingle (p, 0.0));
+    else if (p == ids::pitch)
+        live.pitch.set (readSingle (p, 0.0));
+    else if (p == ids::turntableCleanPitch)
+        live.turntableCleanPitch.set (readSingle (p, 0.0));
+    else if (p == ids::finePitchCents)
+        live.finePitchCents.set (clampFinite (readSingle (p, 0.0), -100.0f, 100.0f, 0.0f));
+    else if (p == ids::filterCutoff)
+        live.filterCutoff.set (readSingle (p, 0.0));
+    else if (p == ids::filterResonance)
+        live.filterResonance.set (readSingle (p, 0.0));
+    else if (p == ids::filterEnvAmount)
+        live.filterEnvAmount.set (readSingle (p, 0.0));
+    else if (p == ids::ssm2044Bypass)
+        live.ssm2044Bypass.set (readBool (p, false));
+    else if (p == ids::chebyshevPreset)
+        live.chebyshevPreset.set (readInt (p, 0));
+    else if (p == ids::chebyshevBypass)
+        live.chebyshevBypass.set (readBool (p, false));
+    else if (p == ids::chebyshevBrightness)
+        live.chebyshevBrightness.set (clampChebyshevBrightness (readSingle (p, 0.0)));
     else if (p == ids::multiFilterBypass || p == ids::multiFilterMode
              || p == ids::multiFilterCutoff || p == ids::multiFilterResonance)
         refreshMultiFilterSnapshot();
-    else if (p == ids::attackTime)           live.attackTime.set (readInt (p, 0));
-    else if (p == ids::decayTime)            live.decayTime.set (readInt (p, 0));
-    else if (p == ids::sustainLevel)         live.sustainLevel.set (readInt (p, 0));
-    else if (p == ids::releaseTime)          live.releaseTime.set (readInt (p, 0));
-    else if (p == ids::startPoint)           live.startPoint.set (readSingle (p, 0.0));
-    else if (p == ids::endPoint)             live.endPoint.set (readSingle (p, 0.0));
-    else if (p == ids::loopPoint)            live.loopPoint.set (readSingle (p, 0.0));
-    else if (p == ids::coarseStartFader)     live.coarseStartFader.set (readInt (p, 0));
-    else if (p == ids::fineStartFader)       live.fineStartFader.set (readInt (p, 0));
-    else if (p == ids::coarseEndFader)       live.coarseEndFader.set (readInt (p, 0));
-    else if (p == ids::fineEndFader)         live.fineEndFader.set (readInt (p, 0));
-    else if (p == ids::loopFader)            live.loopFader.set (readInt (p, 0));
-    else if (p == ids::fineLoopFader)        live.fineLoopFader.set (readInt (p, 0));
+    else if (p == ids::attackTime)
+        live.attackTime.set (readInt (p, 0));
+    else if (p == ids::decayTime)
+        live.decayTime.set (readInt (p, 0));
+    else if (p == ids::sustainLevel)
+        live.sustainLevel.set (readInt (p, 0));
+    else if (p == ids::releaseTime)
+        live.releaseTime.set (readInt (p, 0));
+    else if (p == ids::startPoint)
+        live.startPoint.set (readSingle (p, 0.0));
+    else if (p == ids::endPoint)
+        live.endPoint.set (readSingle (p, 0.0));
+    else if (p == ids::loopPoint)
+        live.loopPoint.set (readSingle (p, 0.0));
+    else if (p == ids::coarseStartFader)
+        live.coarseStartFader.set (readInt (p, 0));
+    else if (p == ids::fineStartFader)
+        live.fineStartFader.set (readInt (p, 0));
+    else if (p == ids::coarseEndFader)
+        live.coarseEndFader.set (readInt (p, 0));
+    else if (p == ids::fineEndFader)
+        live.fineEndFader.set (readInt (p, 0));
+    else if (p == ids::loopFader)
+        live.loopFader.set (readInt (p, 0));
+    else if (p == ids::fineLoopFader)
+        live.fineLoopFader.set (readInt (p, 0));
     else if (p == ids::channelAssignment || p == ids::mixGroup)
     {
         const auto channel = readInt (ids::channelAssignment, 0);
@@ -397,19 +425,32 @@ bool PadParameters::refreshField (const juce::Identifier& p)
         live.mixGroup.set (group);
         publishRoutingWord (channel, group);
     }
-    else if (p == ids::audioMode)            live.audioMode.set (parseAudioMode (word (p)));
-    else if (p == ids::triggerMode)          live.triggerMode.set (parseTriggerMode (word (p)));
-    else if (p == ids::pitchMode)            live.pitchMode.set (parsePitchMode (word (p)));
-    else if (p == ids::stripEqHi)            live.stripEqHi.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqHiMid)         live.stripEqHiMid.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqLoMid)         live.stripEqLoMid.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqLow)           live.stripEqLow.set (readSingle (p, 0.0));
-    else if (p == ids::stripComp)            live.stripComp.set (readSingle (p, 0.0));
-    else if (p == ids::stripFader)           live.stripFader.set (readSingle (p, 1.0));
-    else if (p == ids::padMidiNote)          live.padMidiNote.set (readMidiNote (readInt (p, -1)));
-    else if (p == ids::padMidiChannel)       live.padMidiChannel.set (readInt (p, 1));
-    else if (p == ids::padMidiVelocityFixed) live.padMidiVelocityFixed.set (readInt (p, -1));
-    else if (p == ids::padMidiVelocityIn)    live.padMidiVelocityIn.set (readBool (p, false));
+    else if (p == ids::audioMode)
+        live.audioMode.set (parseAudioMode (word (p)));
+    else if (p == ids::triggerMode)
+        live.triggerMode.set (parseTriggerMode (word (p)));
+    else if (p == ids::pitchMode)
+        live.pitchMode.set (parsePitchMode (word (p)));
+    else if (p == ids::stripEqHi)
+        live.stripEqHi.set (readSingle (p, 0.0));
+    else if (p == ids::stripEqHiMid)
+        live.stripEqHiMid.set (readSingle (p, 0.0));
+    else if (p == ids::stripEqLoMid)
+        live.stripEqLoMid.set (readSingle (p, 0.0));
+    else if (p == ids::stripEqLow)
+        live.stripEqLow.set (readSingle (p, 0.0));
+    else if (p == ids::stripComp)
+        live.stripComp.set (readSingle (p, 0.0));
+    else if (p == ids::stripFader)
+        live.stripFader.set (readSingle (p, 1.0));
+    else if (p == ids::padMidiNote)
+        live.padMidiNote.set (readMidiNote (readInt (p, -1)));
+    else if (p == ids::padMidiChannel)
+        live.padMidiChannel.set (readInt (p, 1));
+    else if (p == ids::padMidiVelocityFixed)
+        live.padMidiVelocityFixed.set (readInt (p, -1));
+    else if (p == ids::padMidiVelocityIn)
+        live.padMidiVelocityIn.set (readBool (p, false));
     else
         return false;
 

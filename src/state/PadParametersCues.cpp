@@ -37,7 +37,7 @@ juce::ValueTree PadParameters::makeRegionTree (const PadRegion& region)
 }
 
 //==============================================================================
-juce::ValueTree PadParameters::getRegionsTree()       { return state::getOrCreateChild (padTree, ids::regions); }
+juce::ValueTree PadParameters::getRegionsTree() { return state::getOrCreateChild (padTree, ids::regions); }
 juce::ValueTree PadParameters::getRegionsChild() const { return padTree.getChildWithName (ids::regions); }
 
 int PadParameters::getNumRegions() const
@@ -113,7 +113,7 @@ void PadParameters::clearRegions()
 }
 
 //==============================================================================
-juce::ValueTree PadParameters::getCuePointsTree()       { return state::getOrCreateChild (padTree, ids::cuePoints); }
+juce::ValueTree PadParameters::getCuePointsTree() { return state::getOrCreateChild (padTree, ids::cuePoints); }
 juce::ValueTree PadParameters::getCuePointsChild() const { return padTree.getChildWithName (ids::cuePoints); }
 
 juce::ValueTree PadParameters::findCuePoint (int cueNumber) const

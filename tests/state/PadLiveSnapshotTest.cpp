@@ -116,15 +116,15 @@ TEST (PadLiveSnapshotConcurrency, ReaderNeverSeesAMixtureOfTwoIds)
     std::atomic<int> reads { 0 };
     std::atomic<int> mixtures { 0 };
 
-    std::thread reader ([&] {
+    std::thread reader ([&]
+                        {
         while (! done.load())
         {
             const auto id = snapshot.getSampleId();
             if (id != longId && id != shortId)
                 ++mixtures;
             ++reads;
-        }
-    });
+        } });
 
     for (int i = 0; i < 20000; ++i)
         snapshot.publishSampleId ((i & 1) == 0 ? longId : shortId);
@@ -145,7 +145,8 @@ TEST (PadLiveSnapshotConcurrency, WordFieldsAreReadWhileTheTreeChanges)
     std::atomic<bool> done { false };
     std::atomic<bool> sawBadRouting { false };
 
-    std::thread reader ([&] {
+    std::thread reader ([&]
+                        {
         while (! done.load())
         {
             const auto word = f.live.routingWord.get();
@@ -154,8 +155,7 @@ TEST (PadLiveSnapshotConcurrency, WordFieldsAreReadWhileTheTreeChanges)
             if (channel < 1 || channel > 32 || group < 1 || group > 32)
                 sawBadRouting = true;
             [[maybe_unused]] volatile float v = f.live.volume.get();
-        }
-    });
+        } });
 
     for (int i = 0; i < 5000; ++i)
     {

@@ -1,5 +1,5 @@
-#include "state/Identifiers.h"
 #include "state/PadParameters.h"
+#include "state/Identifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +43,45 @@ TEST (PadParameters, FreshPadNodeGetsTheDefaults)
     PadParameters pad (juce::ValueTree (node), 2, 11);
 
     const std::map<juce::String, juce::var> expected {
-        { "sampleId", juce::String() }, { "loading", false }, { "volume", 1.0 }, { "pan", 0.0 },
-        { "pitch", 0.0 }, { "turntableCleanPitch", 0.0 }, { "finePitchCents", 0.0 },
-        { "filterCutoff", 500.0 }, { "filterResonance", 3.200000047683716 }, { "filterEnvAmount", 100.0 },
-        { "ssm2044Bypass", true }, { "chebyshevPreset", 1 }, { "chebyshevBypass", true },
-        { "chebyshevBrightness", 1.600000023841858 }, { "attackTime", 0 }, { "decayTime", 31 },
-        { "sustainLevel", 0 }, { "releaseTime", 0 }, { "startPoint", 0.0 }, { "endPoint", 1.0 },
-        { "loopPoint", 0.0 }, { "coarseStartFader", 0 }, { "fineStartFader", 0 }, { "coarseEndFader", 127 },
-        { "fineEndFader", 127 }, { "loopFader", 0 }, { "fineLoopFader", 0 }, { "channelAssignment", 11 },
-        { "mixGroup", 11 }, { "stripEqHi", 0.0 }, { "stripEqHiMid", 0.0 }, { "stripEqLoMid", 0.0 },
-        { "stripEqLow", 0.0 }, { "stripComp", 0.0 }, { "stripFader", 1.0 }, { "audioMode", "stereo" },
-        { "triggerMode", "oneShot" }, { "pitchMode", "sp1200" }, { "index", 2 },
+        { "sampleId", juce::String() },
+        { "loading", false },
+        { "volume", 1.0 },
+        { "pan", 0.0 },
+        { "pitch", 0.0 },
+        { "turntableCleanPitch", 0.0 },
+        { "finePitchCents", 0.0 },
+        { "filterCutoff", 500.0 },
+        { "filterResonance", 3.200000047683716 },
+        { "filterEnvAmount", 100.0 },
+        { "ssm2044Bypass", true },
+        { "chebyshevPreset", 1 },
+        { "chebyshevBypass", true },
+        { "chebyshevBrightness", 1.600000023841858 },
+        { "attackTime", 0 },
+        { "decayTime", 31 },
+        { "sustainLevel", 0 },
+        { "releaseTime", 0 },
+        { "startPoint", 0.0 },
+        { "endPoint", 1.0 },
+        { "loopPoint", 0.0 },
+        { "coarseStartFader", 0 },
+        { "fineStartFader", 0 },
+        { "coarseEndFader", 127 },
+        { "fineEndFader", 127 },
+        { "loopFader", 0 },
+        { "fineLoopFader", 0 },
+        { "channelAssignment", 11 },
+        { "mixGroup", 11 },
+        { "stripEqHi", 0.0 },
+        { "stripEqHiMid", 0.0 },
+        { "stripEqLoMid", 0.0 },
+        { "stripEqLow", 0.0 },
+        { "stripComp", 0.0 },
+        { "stripFader", 1.0 },
+        { "audioMode", "stereo" },
+        { "triggerMode", "oneShot" },
+        { "pitchMode", "sp1200" },
+        { "index", 2 },
     };
 
     EXPECT_EQ (node.getNumProperties(), static_cast<int> (expected.size()));
@@ -173,7 +201,10 @@ TEST (PadParameters, MultiInstanceNodesCarryNoStripValues)
 
 TEST (PadParameters, MixGroupFollowsTheChannelOnlyWhileTheyAreEqual)
 {
-    struct Case { int channel, group, newChannel, expectedGroup; };
+    struct Case
+    {
+        int channel, group, newChannel, expectedGroup;
+    };
     for (const auto& c : { Case { 3, 3, 5, 5 }, Case { 3, 7, 5, 7 } })
     {
         auto node = makePadNode();
@@ -204,61 +235,171 @@ TEST (PadParameters, SettersClampAsTheirRulesSay)
 
     const juce::var absent;
     const std::vector<Case> cases {
-        { "volume unclamped", [] (auto& p) { p.setVolume (7.5f); }, ids::volume, 7.5 },
-        { "pan unclamped", [] (auto& p) { p.setPan (-3.0f); }, ids::pan, -3.0 },
-        { "clean pitch high", [] (auto& p) { p.setTurntableCleanPitch (500.0f); }, ids::turntableCleanPitch, 120.0 },
-        { "clean pitch -kInf", [] (auto& p) { p.setTurntableCleanPitch (-kInf); }, ids::turntableCleanPitch, -120.0 },
-        { "clean pitch NaN", [] (auto& p) { p.setTurntableCleanPitch (kNaN); }, ids::turntableCleanPitch, 0.0 },
-        { "fine pitch low", [] (auto& p) { p.setFinePitchCents (-300.0f); }, ids::finePitchCents, -100.0 },
-        { "fine pitch valid", [] (auto& p) { p.setFinePitchCents (25.0f); }, ids::finePitchCents, 25.0 },
-        { "fine pitch NaN", [] (auto& p) { p.setFinePitchCents (kNaN); }, ids::finePitchCents, 0.0 },
-        { "brightness NaN", [] (auto& p) { p.setChebyshevBrightness (kNaN); }, ids::chebyshevBrightness, 1.0 },
-        { "brightness +kInf", [] (auto& p) { p.setChebyshevBrightness (kInf); }, ids::chebyshevBrightness, 1.0 },
-        { "brightness low", [] (auto& p) { p.setChebyshevBrightness (0.1f); }, ids::chebyshevBrightness, 0.5 },
-        { "brightness high", [] (auto& p) { p.setChebyshevBrightness (3.0f); }, ids::chebyshevBrightness, static_cast<double> (1.6f) },
-        { "multi mode high", [] (auto& p) { p.setMultiFilterMode (9); }, ids::multiFilterMode, 2 },
-        { "multi mode low", [] (auto& p) { p.setMultiFilterMode (-1); }, ids::multiFilterMode, 0 },
-        { "multi cutoff low", [] (auto& p) { p.setMultiFilterCutoff (5.0f); }, ids::multiFilterCutoff, 20.0 },
-        { "multi cutoff high", [] (auto& p) { p.setMultiFilterCutoff (1.0e6f); }, ids::multiFilterCutoff, 20000.0 },
-        { "multi cutoff NaN", [] (auto& p) { p.setMultiFilterCutoff (kNaN); }, ids::multiFilterCutoff, 1000.0 },
-        { "multi q -kInf", [] (auto& p) { p.setMultiFilterResonance (-kInf); }, ids::multiFilterResonance, static_cast<double> (0.707f) },
-        { "multi q high", [] (auto& p) { p.setMultiFilterResonance (50.0f); }, ids::multiFilterResonance, 12.0 },
-        { "eq low", [] (auto& p) { p.setStripEqLow (-20.0f); }, ids::stripEqLow, -12.0 },
-        { "eq hi NaN", [] (auto& p) { p.setStripEqHi (kNaN); }, ids::stripEqHi, 0.0 },
-        { "eq hi-mid +kInf", [] (auto& p) { p.setStripEqHiMid (kInf); }, ids::stripEqHiMid, 0.0 },
-        { "eq lo-mid valid", [] (auto& p) { p.setStripEqLoMid (3.0f); }, ids::stripEqLoMid, 3.0 },
-        { "comp NaN", [] (auto& p) { p.setStripComp (kNaN); }, ids::stripComp, 0.0 },
-        { "comp negative", [] (auto& p) { p.setStripComp (-0.5f); }, ids::stripComp, 0.0 },
-        { "comp high", [] (auto& p) { p.setStripComp (2.0f); }, ids::stripComp, 1.0 },
-        { "fader +kInf", [] (auto& p) { p.setStripFader (kInf); }, ids::stripFader, 1.0 },
-        { "fader high", [] (auto& p) { p.setStripFader (4.0f); }, ids::stripFader, static_cast<double> (3.9810717f) },
-        { "fader negative", [] (auto& p) { p.setStripFader (-1.0f); }, ids::stripFader, 0.0 },
-        { "audio mode 7", [] (auto& p) { p.setAudioMode (7); }, ids::audioMode, "stereo" },
-        { "audio mode 1", [] (auto& p) { p.setAudioMode (1); }, ids::audioMode, "monoSum" },
-        { "audio mode 2", [] (auto& p) { p.setAudioMode (2); }, ids::audioMode, "monoL" },
-        { "audio mode 3", [] (auto& p) { p.setAudioMode (3); }, ids::audioMode, "monoR" },
-        { "trigger gate", [] (auto& p) { p.setTriggerMode (1); }, ids::triggerMode, "gate" },
-        { "trigger other", [] (auto& p) { p.setTriggerMode (4); }, ids::triggerMode, "oneShot" },
-        { "pitch clean", [] (auto& p) { p.setPitchMode (1); }, ids::pitchMode, "clean" },
-        { "pitch other", [] (auto& p) { p.setPitchMode (-2); }, ids::pitchMode, "sp1200" },
-        { "midi note high", [] (auto& p) { p.setPadMidiNote (200); }, ids::padMidiNote, 127 },
-        { "midi note valid", [] (auto& p) { p.setPadMidiNote (36); }, ids::padMidiNote, 36 },
-        { "midi note none", [] (auto& p) { p.setPadMidiNote (36); p.setPadMidiNote (-1); }, ids::padMidiNote, absent },
-        { "midi channel 0", [] (auto& p) { p.setPadMidiChannel (0); }, ids::padMidiChannel, 1 },
-        { "midi channel 40", [] (auto& p) { p.setPadMidiChannel (40); }, ids::padMidiChannel, 16 },
-        { "fixed velocity 0", [] (auto& p) { p.setPadMidiVelocityFixed (90); p.setPadMidiVelocityFixed (0); }, ids::padMidiVelocityFixed, absent },
-        { "fixed velocity high", [] (auto& p) { p.setPadMidiVelocityFixed (300); }, ids::padMidiVelocityFixed, 127 },
-        { "velocity in off", [] (auto& p) { p.setPadMidiVelocityIn (true); p.setPadMidiVelocityIn (false); }, ids::padMidiVelocityIn, absent },
-        { "velocity in on", [] (auto& p) { p.setPadMidiVelocityIn (true); }, ids::padMidiVelocityIn, true },
-        { "rpm 44 ignored", [] (auto& p) { p.setTurntableBaseRpm (45); p.setTurntableBaseRpm (44); }, ids::turntableBaseRpm, 45 },
-        { "rpm 78", [] (auto& p) { p.setTurntableBaseRpm (78); }, ids::turntableBaseRpm, 78 },
-        { "input gain -3", [] (auto& p) { p.setInputGainDb (-3); }, ids::inputGainDb, 0 },
-        { "input gain 99", [] (auto& p) { p.setInputGainDb (99); }, ids::inputGainDb, 40 },
-        { "turntable pitch high", [] (auto& p) { p.setTurntablePitch (40.0f); }, ids::turntablePitch, 32.0 },
-        { "turntable pitch NaN", [] (auto& p) { p.setTurntablePitch (kNaN); }, ids::turntablePitch, 0.0 },
-        { "content hash", [] (auto& p) { p.setPadContentHash (juce::int64 (1) << 40); }, ids::padContentHash, juce::int64 (1) << 40 },
-        { "content hash none", [] (auto& p) { p.setPadContentHash (7); p.setPadContentHash (std::nullopt); }, ids::padContentHash, absent },
-        { "preset unclamped", [] (auto& p) { p.setChebyshevPreset (42); }, ids::chebyshevPreset, 42 },
+        { "volume unclamped", [] (auto& p)
+          { p.setVolume (7.5f); },
+          ids::volume, 7.5 },
+        { "pan unclamped", [] (auto& p)
+          { p.setPan (-3.0f); },
+          ids::pan, -3.0 },
+        { "clean pitch high", [] (auto& p)
+          { p.setTurntableCleanPitch (500.0f); },
+          ids::turntableCleanPitch, 120.0 },
+        { "clean pitch -kInf", [] (auto& p)
+          { p.setTurntableCleanPitch (-kInf); },
+          ids::turntableCleanPitch, -120.0 },
+        { "clean pitch NaN", [] (auto& p)
+          { p.setTurntableCleanPitch (kNaN); },
+          ids::turntableCleanPitch, 0.0 },
+        { "fine pitch low", [] (auto& p)
+          { p.setFinePitchCents (-300.0f); },
+          ids::finePitchCents, -100.0 },
+        { "fine pitch valid", [] (auto& p)
+          { p.setFinePitchCents (25.0f); },
+          ids::finePitchCents, 25.0 },
+        { "fine pitch NaN", [] (auto& p)
+          { p.setFinePitchCents (kNaN); },
+          ids::finePitchCents, 0.0 },
+        { "brightness NaN", [] (auto& p)
+          { p.setChebyshevBrightness (kNaN); },
+          ids::chebyshevBrightness, 1.0 },
+        { "brightness +kInf", [] (auto& p)
+          { p.setChebyshevBrightness (kInf); },
+          ids::chebyshevBrightness, 1.0 },
+        { "brightness low", [] (auto& p)
+          { p.setChebyshevBrightness (0.1f); },
+          ids::chebyshevBrightness, 0.5 },
+        { "brightness high", [] (auto& p)
+          { p.setChebyshevBrightness (3.0f); },
+          ids::chebyshevBrightness, static_cast<double> (1.6f) },
+        { "multi mode high", [] (auto& p)
+          { p.setMultiFilterMode (9); },
+          ids::multiFilterMode, 2 },
+        { "multi mode low", [] (auto& p)
+          { p.setMultiFilterMode (-1); },
+          ids::multiFilterMode, 0 },
+        { "multi cutoff low", [] (auto& p)
+          { p.setMultiFilterCutoff (5.0f); },
+          ids::multiFilterCutoff, 20.0 },
+        { "multi cutoff high", [] (auto& p)
+          { p.setMultiFilterCutoff (1.0e6f); },
+          ids::multiFilterCutoff, 20000.0 },
+        { "multi cutoff NaN", [] (auto& p)
+          { p.setMultiFilterCutoff (kNaN); },
+          ids::multiFilterCutoff, 1000.0 },
+        { "multi q -kInf", [] (auto& p)
+          { p.setMultiFilterResonance (-kInf); },
+          ids::multiFilterResonance, static_cast<double> (0.707f) },
+        { "multi q high", [] (auto& p)
+          { p.setMultiFilterResonance (50.0f); },
+          ids::multiFilterResonance, 12.0 },
+        { "eq low", [] (auto& p)
+          { p.setStripEqLow (-20.0f); },
+          ids::stripEqLow, -12.0 },
+        { "eq hi NaN", [] (auto& p)
+          { p.setStripEqHi (kNaN); },
+          ids::stripEqHi, 0.0 },
+        { "eq hi-mid +kInf", [] (auto& p)
+          { p.setStripEqHiMid (kInf); },
+          ids::stripEqHiMid, 0.0 },
+        { "eq lo-mid valid", [] (auto& p)
+          { p.setStripEqLoMid (3.0f); },
+          ids::stripEqLoMid, 3.0 },
+        { "comp NaN", [] (auto& p)
+          { p.setStripComp (kNaN); },
+          ids::stripComp, 0.0 },
+        { "comp negative", [] (auto& p)
+          { p.setStripComp (-0.5f); },
+          ids::stripComp, 0.0 },
+        { "comp high", [] (auto& p)
+          { p.setStripComp (2.0f); },
+          ids::stripComp, 1.0 },
+        { "fader +kInf", [] (auto& p)
+          { p.setStripFader (kInf); },
+          ids::stripFader, 1.0 },
+        { "fader high", [] (auto& p)
+          { p.setStripFader (4.0f); },
+          ids::stripFader, static_cast<double> (3.9810717f) },
+        { "fader negative", [] (auto& p)
+          { p.setStripFader (-1.0f); },
+          ids::stripFader, 0.0 },
+        { "audio mode 7", [] (auto& p)
+          { p.setAudioMode (7); },
+          ids::audioMode, "stereo" },
+        { "audio mode 1", [] (auto& p)
+          { p.setAudioMode (1); },
+          ids::audioMode, "monoSum" },
+        { "audio mode 2", [] (auto& p)
+          { p.setAudioMode (2); },
+          ids::audioMode, "monoL" },
+        { "audio mode 3", [] (auto& p)
+          { p.setAudioMode (3); },
+          ids::audioMode, "monoR" },
+        { "trigger gate", [] (auto& p)
+          { p.setTriggerMode (1); },
+          ids::triggerMode, "gate" },
+        { "trigger other", [] (auto& p)
+          { p.setTriggerMode (4); },
+          ids::triggerMode, "oneShot" },
+        { "pitch clean", [] (auto& p)
+          { p.setPitchMode (1); },
+          ids::pitchMode, "clean" },
+        { "pitch other", [] (auto& p)
+          { p.setPitchMode (-2); },
+          ids::pitchMode, "sp1200" },
+        { "midi note high", [] (auto& p)
+          { p.setPadMidiNote (200); },
+          ids::padMidiNote, 127 },
+        { "midi note valid", [] (auto& p)
+          { p.setPadMidiNote (36); },
+          ids::padMidiNote, 36 },
+        { "midi note none", [] (auto& p)
+          { p.setPadMidiNote (36); p.setPadMidiNote (-1); },
+          ids::padMidiNote, absent },
+        { "midi channel 0", [] (auto& p)
+          { p.setPadMidiChannel (0); },
+          ids::padMidiChannel, 1 },
+        { "midi channel 40", [] (auto& p)
+          { p.setPadMidiChannel (40); },
+          ids::padMidiChannel, 16 },
+        { "fixed velocity 0", [] (auto& p)
+          { p.setPadMidiVelocityFixed (90); p.setPadMidiVelocityFixed (0); },
+          ids::padMidiVelocityFixed, absent },
+        { "fixed velocity high", [] (auto& p)
+          { p.setPadMidiVelocityFixed (300); },
+          ids::padMidiVelocityFixed, 127 },
+        { "velocity in off", [] (auto& p)
+          { p.setPadMidiVelocityIn (true); p.setPadMidiVelocityIn (false); },
+          ids::padMidiVelocityIn, absent },
+        { "velocity in on", [] (auto& p)
+          { p.setPadMidiVelocityIn (true); },
+          ids::padMidiVelocityIn, true },
+        { "rpm 44 ignored", [] (auto& p)
+          { p.setTurntableBaseRpm (45); p.setTurntableBaseRpm (44); },
+          ids::turntableBaseRpm, 45 },
+        { "rpm 78", [] (auto& p)
+          { p.setTurntableBaseRpm (78); },
+          ids::turntableBaseRpm, 78 },
+        { "input gain -3", [] (auto& p)
+          { p.setInputGainDb (-3); },
+          ids::inputGainDb, 0 },
+        { "input gain 99", [] (auto& p)
+          { p.setInputGainDb (99); },
+          ids::inputGainDb, 40 },
+        { "turntable pitch high", [] (auto& p)
+          { p.setTurntablePitch (40.0f); },
+          ids::turntablePitch, 32.0 },
+        { "turntable pitch NaN", [] (auto& p)
+          { p.setTurntablePitch (kNaN); },
+          ids::turntablePitch, 0.0 },
+        { "content hash", [] (auto& p)
+          { p.setPadContentHash (juce::int64 (1) << 40); },
+          ids::padContentHash, juce::int64 (1) << 40 },
+        { "content hash none", [] (auto& p)
+          { p.setPadContentHash (7); p.setPadContentHash (std::nullopt); },
+          ids::padContentHash, absent },
+        { "preset unclamped", [] (auto& p)
+          { p.setChebyshevPreset (42); },
+          ids::chebyshevPreset, 42 },
     };
 
     for (const auto& c : cases)

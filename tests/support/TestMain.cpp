@@ -5,7 +5,8 @@
 int main (int argc, char** argv)
 {
     // Without this, a real window under Xvfb fails with BadAtom inside a test binary.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return nullptr; };
 
     ::testing::InitGoogleTest (&argc, argv);
 

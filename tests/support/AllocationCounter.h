@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tulo::test
+{
+/** Counts heap allocations and frees made by the calling thread while it is alive, to prove
+    that a render path does not allocate. The test binary replaces the global operator new
+    and delete for this; other threads are not counted.
+
+    @code
+    AllocationCounter counter;
+    for (int i = 0; i < 1000; ++i)
+        chain.process (buffer, ...);
+    EXPECT_EQ (counter.allocations(), 0u);
+    @endcode */
+class AllocationCounter
+{
+public:
+    AllocationCounter() noexcept;
+    ~AllocationCounter();
+
+    std::size_t allocations() const noexcept;
+    std::size_t deallocations() const noexcept;
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+private:
+    std::size_t allocationsAtStart = 0;
+    std::size_t deallocationsAtStart = 0;
+};
+} // namespace tulo::test
