@@ -2,31 +2,35 @@
 
 find_program(TULO_CCACHE ccache)
 if(TULO_CCACHE)
-    # JUCE uses __DATE__, and CI clones into another folder: without these two
-    # settings ccache would never hit.
+    # JUCE uses __DATE__, CI clones into another folder, and the sanitizer builds compile the
+    # same JUCE objects in other build folders: without these settings ccache would not hit.
     set(_tulo_launcher
         ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        "CCACHE_NOHASHDIR=1"
         ${TULO_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${_tulo_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_tulo_launcher})
 endif()
 
-add_library(tulo_warnings INTERFACE)
-target_compile_options(tulo_warnings INTERFACE
+# Everything our own targets compile with: warnings and, in the sanitizer builds, the
+# sanitizers. JUCE's modules get neither, so their objects are the same in every build folder
+# and ccache compiles them once per machine.
+add_library(tulo_options INTERFACE)
+target_compile_options(tulo_options INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wcast-align -Wunused -Wnull-dereference -Wformat=2
     -Wimplicit-fallthrough)
 if(TULO_WERROR)
-    target_compile_options(tulo_warnings INTERFACE -Werror)
+    target_compile_options(tulo_options INTERFACE -Werror)
 endif()
 
 if(TULO_SANITIZE)
     list(JOIN TULO_SANITIZE "," _tulo_san)
-    add_compile_options(-fsanitize=${_tulo_san} -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=${_tulo_san})
+    target_compile_options(tulo_options INTERFACE -fsanitize=${_tulo_san} -fno-omit-frame-pointer)
+    target_link_options(tulo_options INTERFACE -fsanitize=${_tulo_san})
     if("undefined" IN_LIST TULO_SANITIZE)
-        add_compile_options(-fno-sanitize-recover=undefined)
+        target_compile_options(tulo_options INTERFACE -fno-sanitize-recover=undefined)
     endif()
 endif()

@@ -47,6 +47,9 @@ target_compile_definitions(tulo_juce
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# Line tables are enough for JUCE's frames in a backtrace, and much cheaper to build.
+target_compile_options(tulo_juce PRIVATE $<$<CONFIG:Debug>:-g1>)
+
 set_target_properties(tulo_juce PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     C_VISIBILITY_PRESET hidden

@@ -19,7 +19,7 @@ function(tulo_add_layer name)
     endif()
 
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-    target_link_libraries(${name} PUBLIC ${LAYER_LINKS} PRIVATE tulo_warnings)
+    target_link_libraries(${name} PUBLIC ${LAYER_LINKS} PRIVATE tulo_options)
     set_target_properties(${name} PROPERTIES
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden
