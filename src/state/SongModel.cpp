@@ -1,0 +1,83 @@
+#include "state/SongModel.h"
+
+#include "state/Identifiers.h"
+#include "state/StateTree.h"
+
+namespace tulo
+{
+SongModel::SongModel (juce::ValueTree& root)
+    : projectState (root)
+{
+    attachSongsNode();
+}
+
+void SongModel::attachSongsNode()
+{
+    songs = state::getOrCreateChild (projectState, ids::songs);
+
+    if (songs.isValid() && ! songs.hasProperty (ids::activeSong))
+        songs.setProperty (ids::activeSong, 1, nullptr);
+}
+
+void SongModel::recomputeNextStepId()
+{
+    int largest = 0;
+
+    for (const auto& song : songs)
+        if (song.hasType (ids::song))
+            for (const auto& step : song.getChildWithName (ids::steps))
+                largest = juce::jmax (largest, static_cast<int> (step.getProperty (ids::stepId, 0)));
+
+    nextStepId = largest + 1;
+}
+
+void SongModel::reset()
+{
+    songCache.clear();
+    attachSongsNode();
+    recomputeNextStepId();
+}
+
+SongStepList& SongModel::getOrCreateSong (int songNumber)
+{
+    const auto number = juce::jlimit (0, numSongs - 1, songNumber);
+
+    if (auto it = songCache.find (number); it != songCache.end())
+        return *it->second;
+
+    auto node = state::findChildWithKey (songs, ids::song, ids::index, number);
+    if (! node.isValid())
+    {
+        node = juce::ValueTree (ids::song);
+        node.setProperty (ids::index, number, nullptr);
+
+        if (songs.isValid())
+            songs.appendChild (node, nullptr);
+    }
+
+    auto& slot = songCache[number];
+    slot = std::make_unique<SongStepList> (node);
+    return *slot;
+}
+
+bool SongModel::songHasSteps (int songNumber) const
+{
+    if (songNumber < 0)
+        return false;
+
+    const auto song = state::findChildWithKey (songs, ids::song, ids::index, songNumber);
+    return song.getChildWithName (ids::steps).getNumChildren() > 0;
+}
+
+//==============================================================================
+int readActiveSong (const juce::ValueTree& songsNode)
+{
+    return static_cast<int> (songsNode.getProperty (ids::activeSong, 1));
+}
+
+void writeActiveSong (juce::ValueTree songsNode, int song)
+{
+    if (songsNode.isValid())
+        songsNode.setProperty (ids::activeSong, song, nullptr);
+}
+} // namespace tulo

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "state/SongStepList.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+#include <memory>
+
+namespace tulo
+{
+/** The project's songs (numbered 0..99) under the `songs` node, one cached step list per
+    song, and the counter new steps take their identities from. Holds handles only; every
+    value lives in the tree. Message thread only. */
+class SongModel
+{
+public:
+    static constexpr int numSongs = 100;
+
+    explicit SongModel (juce::ValueTree& projectState);
+
+    /** Finds (or creates and appends) the `songs` node and gives it `activeSong` 1 when it
+        has none. */
+    void attachSongsNode();
+
+    /** nextStepId := the largest step identity in any song + 1 (1 when there is none). */
+    void recomputeNextStepId();
+
+    /** Drops the cached lists, re-attaches and recomputes nextStepId: after the songs were
+        replaced (a load, a clear or its undo). References taken before must not be used. */
+    void reset();
+
+    /** The step list of the song, the number clamped to 0..99; the song (and its steps)
+        are created and appended when the project has none with that number. */
+    SongStepList& getOrCreateSong (int songNumber);
+
+    /** True when a song with exactly that number holds at least one step; creates nothing. */
+    bool songHasSteps (int songNumber) const;
+
+    const juce::ValueTree& getSongsTree() const noexcept { return songs; }
+
+    /** The identity the next new step takes: read it, then increment it. */
+    int nextStepId = 1;
+
+private:
+    juce::ValueTree& projectState;
+    juce::ValueTree songs;
+    std::map<int, std::unique_ptr<SongStepList>> songCache;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongModel)
+};
+
+/** The `activeSong` of a `songs` node, 1 when absent. Not clamped. */
+int readActiveSong (const juce::ValueTree& songsNode);
+/** Writes `activeSong` when the node exists. Not clamped: callers keep it to 0..99. */
+void writeActiveSong (juce::ValueTree songsNode, int song);
+} // namespace tulo
