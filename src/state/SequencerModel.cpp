@@ -218,4 +218,16 @@ void SequencerModel::setMetronomeGain (float gain)
                           static_cast<double> (clampFinite (gain, 0.0f, 1.0f, defaultMetronomeGain)),
                           nullptr);
 }
+
+//==============================================================================
+int readActiveSegment (const SequencerModel& sequencer)
+{
+    return static_cast<int> (sequencer.getSequencerTree().getProperty (ids::activeSegment, 1));
+}
+
+void writeActiveSegment (SequencerModel& sequencer, int segment)
+{
+    if (auto node = sequencer.getSequencerTree(); node.isValid())
+        node.setProperty (ids::activeSegment, segment, nullptr);
+}
 } // namespace tulo

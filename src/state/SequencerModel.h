@@ -84,4 +84,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerModel)
 };
+
+/** The segment the machine plays and edits: `activeSegment`, 1 when absent. Not clamped. */
+int readActiveSegment (const SequencerModel& sequencer);
+/** Writes `activeSegment` unchanged: callers keep it to 0..99. */
+void writeActiveSegment (SequencerModel& sequencer, int segment);
 } // namespace tulo

@@ -70,14 +70,14 @@ bool SongModel::songHasSteps (int songNumber) const
 }
 
 //==============================================================================
-int readActiveSong (const juce::ValueTree& songsNode)
+int readActiveSong (const SongModel& songs)
 {
-    return static_cast<int> (songsNode.getProperty (ids::activeSong, 1));
+    return static_cast<int> (songs.getSongsTree().getProperty (ids::activeSong, 1));
 }
 
-void writeActiveSong (juce::ValueTree songsNode, int song)
+void writeActiveSong (SongModel& songs, int song)
 {
-    if (songsNode.isValid())
-        songsNode.setProperty (ids::activeSong, song, nullptr);
+    if (auto node = songs.getSongsTree(); node.isValid())
+        node.setProperty (ids::activeSong, song, nullptr);
 }
 } // namespace tulo

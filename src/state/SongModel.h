@@ -50,8 +50,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongModel)
 };
 
-/** The `activeSong` of a `songs` node, 1 when absent. Not clamped. */
-int readActiveSong (const juce::ValueTree& songsNode);
-/** Writes `activeSong` when the node exists. Not clamped: callers keep it to 0..99. */
-void writeActiveSong (juce::ValueTree songsNode, int song);
+/** The song model's `activeSong`, 1 when absent. Not clamped. */
+int readActiveSong (const SongModel& songs);
+/** Writes `activeSong` when the model has its node. Not clamped: callers keep it to 0..99. */
+void writeActiveSong (SongModel& songs, int song);
 } // namespace tulo

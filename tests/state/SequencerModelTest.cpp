@@ -64,6 +64,7 @@ TEST (SequencerModel, FreshProjectGainsTheStructureWithItsDefaults)
     EXPECT_EQ (p.sequencer.getCountInBars(), 1.0);
     EXPECT_EQ (p.sequencer.getMetronomeGain(), 0.5f);
     EXPECT_EQ (p.sequencer.nextEventId, 1);
+    EXPECT_EQ (tulo::readActiveSegment (p.sequencer), 1);
 
     const auto before = p.root.createCopy();
     p.sequencer.ensureStructure();

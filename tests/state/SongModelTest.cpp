@@ -51,10 +51,13 @@ TEST (SongModel, AttachGivesTheSongsNodeAnActiveSong)
     EXPECT_TRUE (node[ids::activeSong].equalsWithSameType (1));
     EXPECT_EQ (songs.nextStepId, 1);
 
-    tulo::writeActiveSong (juce::ValueTree (node), 7);
+    tulo::writeActiveSong (songs, 7);
     songs.reset();
-    EXPECT_EQ (tulo::readActiveSong (node), 7);
-    EXPECT_EQ (tulo::readActiveSong (juce::ValueTree (ids::songs)), 1);
+    EXPECT_EQ (tulo::readActiveSong (songs), 7);
+    EXPECT_TRUE (node[ids::activeSong].equalsWithSameType (7));
+
+    juce::ValueTree (node).removeProperty (ids::activeSong, nullptr);
+    EXPECT_EQ (tulo::readActiveSong (songs), 1);
 }
 
 TEST (SongModel, SongNumbersAreClampedAndEachHasOneList)
