@@ -410,47 +410,45 @@ std::optional<BankMultiModeState> BankMultiMode::lookupCache (int sourcePadSlot,
 }
 
 //==============================================================================
+namespace
+{
+    // Every instance starts as a copy of the source pad's voice; each mode then changes one aspect.
+    BankMultiModeState spreadSource (const PadParameters& source, MultiModeKind mode, int sourcePadSlot)
+    {
+        BankMultiModeState state;
+        state.activeMode = static_cast<int> (mode);
+        state.sourcePad = sourcePadSlot;
+        state.instances.fill (BankMultiMode::readVoiceValues (source));
+        return state;
+    }
+} // namespace
+
 BankMultiModeState BankMultiMode::makeMultiPitchState (const PadParameters& source, int sourcePadSlot, int scaleIndex)
 {
     const auto& scale = scales()[static_cast<std::size_t> (juce::jlimit (0, 7, scaleIndex))];
-    const auto voice = readVoiceValues (source);
-
-    BankMultiModeState state;
-    state.activeMode = static_cast<int> (MultiModeKind::multiPitch);
-    state.sourcePad = sourcePadSlot;
+    auto state = spreadSource (source, MultiModeKind::multiPitch, sourcePadSlot);
 
     for (std::size_t n = 0; n < state.instances.size(); ++n)
-    {
-        state.instances[n] = voice;
         state.instances[n].pitch = juce::jlimit (-16.0f, 16.0f, scale.offsets[n]);
-    }
 
     return state;
 }
 
 BankMultiModeState BankMultiMode::makeMultiLevelState (const PadParameters& source, int sourcePadSlot)
 {
-    const auto voice = readVoiceValues (source);
-
-    BankMultiModeState state;
-    state.activeMode = static_cast<int> (MultiModeKind::multiLevel);
-    state.sourcePad = sourcePadSlot;
+    auto state = spreadSource (source, MultiModeKind::multiLevel, sourcePadSlot);
 
     for (std::size_t n = 0; n < state.instances.size(); ++n)
-    {
-        state.instances[n] = voice;
         state.instances[n].volume = multiLevelForSlot (static_cast<int> (n));
-    }
 
     return state;
 }
 
 BankMultiModeState BankMultiMode::makeMultiChopState (const PadParameters& source, int sourcePadSlot)
 {
-    const auto voice = readVoiceValues (source);
-
-    auto start = juce::jlimit (0.0f, 1.0f, voice.startPoint);
-    const auto end = juce::jlimit (0.0f, 1.0f, voice.endPoint);
+    auto state = spreadSource (source, MultiModeKind::multiChop, sourcePadSlot);
+    auto start = juce::jlimit (0.0f, 1.0f, state.instances[0].startPoint);
+    const auto end = juce::jlimit (0.0f, 1.0f, state.instances[0].endPoint);
     auto length = end - start;
 
     // An empty or inverted range slices the whole sample.
@@ -460,15 +458,10 @@ BankMultiModeState BankMultiMode::makeMultiChopState (const PadParameters& sourc
         length = 1.0f;
     }
 
-    BankMultiModeState state;
-    state.activeMode = multiChop;
-    state.sourcePad = sourcePadSlot;
-
     for (std::size_t i = 0; i < state.instances.size(); ++i)
     {
         const auto slice = static_cast<float> (i);
         auto& instance = state.instances[i];
-        instance = voice;
         instance.startPoint = start + slice * 0.125f * length;
         instance.endPoint = juce::jmin (start + (slice + 1.0f) * 0.125f * length, 1.0f);
         instance.loopPoint = 0.0f;
