@@ -2,6 +2,7 @@
 #include "state/Identifiers.h"
 #include "state/PadParameterSnapshot.h"
 
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -370,4 +371,30 @@ TEST (PadManager, ReplacedBanksOutliveTheirRebuild)
     m.manager.rebuildBanks ({ 0 });
     EXPECT_EQ (retired.size(), 6u);
     EXPECT_EQ (m.manager.getNumHeldBanks(), 1);
+}
+
+TEST (PadManager, AudioThreadReadsNeitherAllocateNorFree)
+{
+    Machine m;
+    m.manager.getBankMultiMode (2)->applyState (tulo::BankMultiMode::makeMultiLevelState (m.pad (16), 0));
+
+    float sum = 0.0f;
+    tulo::test::AllocationCounter counter;
+
+    for (int round = 0; round < 100; ++round)
+    {
+        for (int p = 0; p < 32; ++p)
+            sum += m.manager.getPadParametersByIndex (p)->getLiveSnapshot().volume.get();
+
+        for (int bank = 0; bank < 4; ++bank)
+        {
+            const auto* multi = m.manager.getBankPads (bank)->getMultiMode();
+            if (multi->getActiveMode() != 0)
+                sum += multi->getInstance (multi->getSourcePad())->getLiveSnapshot().volume.get();
+        }
+    }
+
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (counter.deallocations(), 0u);
+    EXPECT_GT (sum, 3200.0f);
 }
