@@ -45,6 +45,13 @@ public:
         renderCounters = counters;
     }
 
+    /** The grace time of objects retired from now on; below 0 counts as 0. */
+    void setGraceMilliseconds (int milliseconds)
+    {
+        const juce::ScopedLock sl (lock);
+        graceMs = juce::jmax (0, milliseconds);
+    }
+
     /** Takes ownership of an object the audio thread may still read. A null object only
         disposes of the guard. */
     void retire (std::unique_ptr<ObjectType> object, StillInUse stillInUse = {})

@@ -1,0 +1,232 @@
+#include "effects/Effect.h"
+
+#include "state/Identifiers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tulo
+{
+namespace
+{
+    // Equal within the smallest normal float, or within one float epsilon of the larger
+    // magnitude: a value that did not really move starts no glide.
+    bool nearlyEqual (float a, float b) noexcept
+    {
+        const auto difference = std::abs (a - b);
+        return difference <= std::numeric_limits<float>::min()
+               || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+} // namespace
+
+Effect::Effect() = default;
+Effect::~Effect() = default;
+
+bool Effect::isParamEnabled (int) const { return true; }
+
+void Effect::onParamChanged (int, float) {}
+
+int Effect::rampLengthFor (double rate) noexcept
+{
+    return rate > 0.0 ? static_cast<int> (std::floor (rate * 0.02)) : 0;
+}
+
+void Effect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = newMaxBlockSize;
+
+    if (paramCount > 0)
+    {
+        const auto length = rampLengthFor (sampleRate);
+        for (int i = 0; i < paramCount; ++i)
+        {
+            auto& ramp = ramps[(size_t) i];
+            ramp.length = length;
+            ramp.current = ramp.target = values[(size_t) i].load (std::memory_order_relaxed);
+            ramp.remaining = 0;
+        }
+    }
+
+    deriveRngState();
+}
+
+void Effect::reset()
+{
+    for (int i = 0; i < paramCount; ++i)
+    {
+        auto& ramp = ramps[(size_t) i];
+        ramp.current = ramp.target = values[(size_t) i].load (std::memory_order_relaxed);
+        ramp.remaining = 0;
+    }
+
+    deriveRngState();
+}
+
+void Effect::setParamDescriptors (std::vector<EffectParamDescriptor> newDescriptors)
+{
+    descriptors = std::move (newDescriptors);
+    paramCount = juce::jmin (static_cast<int> (descriptors.size()), kMaxEffectParams);
+
+    for (int i = 0; i < paramCount; ++i)
+        values[(size_t) i].store (descriptors[(size_t) i].defaultValue, std::memory_order_relaxed);
+}
+
+int Effect::findParamIndex (const juce::String& paramId) const
+{
+    for (size_t i = 0; i < descriptors.size(); ++i)
+        if (descriptors[i].id == paramId)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+void Effect::storeValue (int paramIndex, float value)
+{
+    const auto& descriptor = descriptors[(size_t) paramIndex];
+    const auto clamped = juce::jlimit (descriptor.minValue, descriptor.maxValue, value);
+    values[(size_t) paramIndex].store (clamped, std::memory_order_relaxed);
+    onParamChanged (paramIndex, clamped);
+}
+
+void Effect::setParam (const juce::String& paramId, float value)
+{
+    const auto index = findParamIndex (paramId);
+    if (index < 0 || index >= paramCount || std::isnan (value))
+        return;
+
+    storeValue (index, value);
+}
+
+void Effect::syncRampTargets() noexcept
+{
+    for (int i = 0; i < paramCount; ++i)
+    {
+        auto& ramp = ramps[(size_t) i];
+        const auto value = values[(size_t) i].load (std::memory_order_relaxed);
+        if (nearlyEqual (value, ramp.target))
+            continue;
+
+        ramp.target = value;
+        if (ramp.length > 0)
+        {
+            ramp.remaining = ramp.length;
+            ramp.step = (ramp.target - ramp.current) / static_cast<float> (ramp.length);
+        }
+        else
+        {
+            ramp.current = ramp.target;
+            ramp.remaining = 0;
+        }
+    }
+}
+
+float Effect::advanceRamp (int paramIndex, int numSamples) noexcept
+{
+    if (! juce::isPositiveAndBelow (paramIndex, paramCount))
+        return 0.0f;
+
+    auto& ramp = ramps[(size_t) paramIndex];
+    if (numSamples < ramp.remaining)
+    {
+        ramp.remaining -= numSamples;
+        ramp.current += static_cast<float> (numSamples) * ramp.step;
+    }
+    else
+    {
+        ramp.current = ramp.target;
+        ramp.remaining = 0;
+    }
+
+    return ramp.current;
+}
+
+int Effect::choiceIndex (int paramIndex) const noexcept
+{
+    if (! juce::isPositiveAndBelow (paramIndex, paramCount))
+        return 0;
+
+    const auto value = values[(size_t) paramIndex].load (std::memory_order_relaxed);
+    if (! (std::abs (value) <= 1.0e9f))
+        return 0;
+
+    const auto& descriptor = descriptors[(size_t) paramIndex];
+    const auto rounded = static_cast<int> (std::round (value));
+
+    if (! descriptor.choices.isEmpty())
+        return juce::jlimit (0, descriptor.choices.size() - 1, rounded);
+
+    return juce::jlimit (static_cast<int> (std::ceil (descriptor.minValue)),
+                         static_cast<int> (std::floor (descriptor.maxValue)),
+                         rounded);
+}
+
+void Effect::deriveRngState() noexcept
+{
+    const auto bits = static_cast<std::uint64_t> (seed);
+    rngState = static_cast<std::uint32_t> ((bits >> 32) ^ bits) | 0x9E3779B9u;
+}
+
+std::uint32_t Effect::nextRandom() noexcept
+{
+    rngState ^= rngState << 13;
+    rngState ^= rngState >> 17;
+    rngState ^= rngState << 5;
+    return rngState;
+}
+
+void Effect::saveState (juce::ValueTree slotTree) const
+{
+    if (! slotTree.isValid())
+        return;
+
+    juce::ValueTree params (ids::effectParams);
+    for (size_t i = 0; i < descriptors.size(); ++i)
+    {
+        const auto index = static_cast<int> (i);
+        if (descriptors[i].id.isEmpty())
+            continue;
+
+        const auto value = index < paramCount ? values[i].load (std::memory_order_relaxed)
+                                              : descriptors[i].defaultValue;
+        params.setProperty (juce::Identifier (descriptors[i].id), static_cast<double> (value), nullptr);
+    }
+
+    slotTree.removeChild (slotTree.getChildWithName (ids::effectParams), nullptr);
+    slotTree.appendChild (params, nullptr);
+
+    const auto opaque = getOpaqueState();
+    if (opaque.getSize() > 0)
+        slotTree.setProperty (ids::opaqueState, opaque.toBase64Encoding(), nullptr);
+    else
+        slotTree.removeProperty (ids::opaqueState, nullptr);
+}
+
+void Effect::loadState (const juce::ValueTree& slotTree)
+{
+    const auto params = slotTree.getChildWithName (ids::effectParams);
+    if (params.isValid())
+    {
+        for (int i = 0; i < paramCount; ++i)
+        {
+            if (descriptors[(size_t) i].id.isEmpty())
+                continue;
+
+            const juce::Identifier key (descriptors[(size_t) i].id);
+            if (! params.hasProperty (key))
+                continue;
+
+            const auto value = static_cast<float> (static_cast<double> (params.getProperty (key)));
+            if (! std::isnan (value))
+                storeValue (i, value);
+        }
+    }
+
+    if (slotTree.hasProperty (ids::opaqueState))
+    {
+        juce::MemoryBlock block;
+        block.fromBase64Encoding (slotTree.getProperty (ids::opaqueState).toString());
+        setOpaqueState (block);
+    }
+}
+} // namespace tulo

@@ -1,0 +1,127 @@
+#include "effects/EffectCatalogue.h"
+
+#include "effects/dynamics/CompressorEffect.h"
+#include "effects/dynamics/LimiterEffect.h"
+#include "effects/eq/GraphicEqEffect.h"
+#include "effects/eq/Qv560EqEffect.h"
+#include "effects/lofi/BitCrushEffect.h"
+#include "effects/lofi/SampleRateReduceEffect.h"
+#include "effects/lofi/SaturationEffect.h"
+#include "effects/utility/GainEffect.h"
+#include "effects/utility/MonoMakerEffect.h"
+#include "effects/utility/StereoWidthEffect.h"
+
+#include <array>
+#include <atomic>
+
+namespace tulo::effectCatalogue
+{
+namespace
+{
+    using Maker = std::unique_ptr<Effect> (*)();
+
+    template <typename EffectClass>
+    std::unique_ptr<Effect> make()
+    {
+        return std::make_unique<EffectClass>();
+    }
+
+    struct Entry
+    {
+        const char* key;
+        const char* displayName;
+        const char* brandedName;
+        const char* kindLabel;
+        Maker maker; // null while this build has no such effect
+    };
+
+    // Indexed by type number; entry 0 stands for no effect.
+    constexpr std::array<Entry, numEffectTypes + 1> table { {
+        { "none", "?", "?", "", nullptr },
+        { "gain", "Gain", "Gain", "Gain", make<GainEffect> },
+        { "monoMaker", "Mono Maker", "Mono Maker", "Utility", make<MonoMakerEffect> },
+        { "stereoWidth", "Stereo Width", "Stereo Widener", "Stereo Width", make<StereoWidthEffect> },
+        { "saturation", "Saturation", "Saturnator", "Saturation", make<SaturationEffect> },
+        { "bitCrush", "Bit Crush", "OG Krush", "Bitcrusher", make<BitCrushEffect> },
+        { "sampleRateReduce", "Sample Rate Reduce", "Low Rez", "Downsampler", make<SampleRateReduceEffect> },
+        { "graphicEq", "Graphic EQ", "Graphic EQ", "EQ", make<GraphicEqEffect> },
+        { "qvx160Compressor", "QVX160 Compressor", "QVX160", "Compressor", make<CompressorEffect> },
+        { "limiter", "Limiter", "Sky is the Limiter", "Limiter", make<LimiterEffect> },
+        { "gate", "Gate", "Toll Gate", "Gate", nullptr },
+        { "ducker", "Ducker", "Duck Down", "Ducker", nullptr },
+        { "chorus", "Chorus", "Chorus", "Chorus", nullptr },
+        { "flanger", "Flanger", "Tape Flange", "Flanger", nullptr },
+        { "phaser", "Phaser", "Phase Invader", "Phaser", nullptr },
+        { "autoWah", "Auto-Wah", "Wahmbulance", "Wah-Wah", nullptr },
+        { "tremolo", "Tremolo", "Tremolux", "Tremolo", nullptr },
+        { "delay", "Delay", "Delay's", "Delay", nullptr },
+        { "stutter", "Stutter", "Fishsticks", "Stutter", nullptr },
+        { "reverb", "Reverb", "Brever", "Reverb", nullptr },
+        { "vinyl", "Vinyl", "Not So Quorin", "Vinyl", nullptr },
+        { "tapeWobble", "Tape Wobble", "Tape Wobble Station", "Tape", nullptr },
+        { "hostedPlugin", "Hosted Plugin", "Hosted Plugin", "", nullptr }, // made by the hosting layer
+        { "qv560Eq", "QV560 EQ", "QV560 EQ", "EQ", make<Qv560EqEffect> },
+        { "filter", "Filter", "Multi Filter", "Filter", nullptr },
+        { "overCompensator", "Over-Compensator", "Over-Compensator", "Compressor", nullptr },
+        { "trenShaper", "TREN Shaper", "TREN Shaper", "Transient", nullptr },
+        { "blockbusta", "Blockbusta", "Blockbusta", "VHS", nullptr },
+        { "thicc", "Thicc", "Thicc", "Sub", nullptr },
+    } };
+
+    std::atomic<HostedEffectFactory> hostedFactory { nullptr };
+
+    const Entry& entryFor (EffectType type) noexcept
+    {
+        const auto number = static_cast<int> (type);
+        return table[juce::isPositiveAndNotGreaterThan (number, numEffectTypes) ? (size_t) number : 0];
+    }
+
+    Maker makerFor (EffectType type) noexcept
+    {
+        if (type == EffectType::hostedPlugin)
+            return hostedFactory.load();
+
+        return entryFor (type).maker;
+    }
+} // namespace
+
+juce::String keyFor (EffectType type) { return entryFor (type).key; }
+
+EffectType typeForKey (const juce::String& key)
+{
+    for (int number = 1; number <= numEffectTypes; ++number)
+        if (key == table[(size_t) number].key)
+            return static_cast<EffectType> (number);
+
+    return EffectType::none;
+}
+
+juce::String displayName (EffectType type) { return entryFor (type).displayName; }
+
+juce::String brandedName (EffectType type) { return entryFor (type).brandedName; }
+
+juce::String kindLabel (EffectType type) { return entryFor (type).kindLabel; }
+
+bool isAvailable (EffectType type) { return makerFor (type) != nullptr; }
+
+std::unique_ptr<Effect> createEffect (EffectType type)
+{
+    const auto maker = makerFor (type);
+    return maker != nullptr ? maker() : nullptr;
+}
+
+const std::vector<EffectType>& pickerOrder()
+{
+    static const std::vector<EffectType> order = []
+    {
+        std::vector<EffectType> types;
+        for (const auto number : { 1, 3, 4, 5, 6, 7, 23, 24, 8, 25, 26, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 27, 28 })
+            types.push_back (static_cast<EffectType> (number));
+        return types;
+    }();
+
+    return order;
+}
+
+void setHostedEffectFactory (HostedEffectFactory factory) noexcept { hostedFactory.store (factory); }
+} // namespace tulo::effectCatalogue

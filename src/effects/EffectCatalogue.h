@@ -1,0 +1,42 @@
+#pragma once
+
+#include "effects/Effect.h"
+
+#include <memory>
+#include <vector>
+
+/* The one table of effect types: the key a slot stores, the names the interface shows, the
+   order of the picker, and the factory. Any thread; only createEffect allocates more than the
+   string it returns. */
+namespace tulo::effectCatalogue
+{
+/** The stored key; "none" for 0 and numbers outside the table. */
+juce::String keyFor (EffectType type);
+
+/** The type whose key equals the text exactly; none for any other text. */
+EffectType typeForKey (const juce::String& key);
+
+/** The display name; "?" for 0 and numbers outside the table. */
+juce::String displayName (EffectType type);
+
+/** The branded name, or the display name for a type without one of its own. */
+juce::String brandedName (EffectType type);
+
+/** The kind label; empty for the hosted plug-in, 0 and numbers outside the table. */
+juce::String kindLabel (EffectType type);
+
+/** Whether this build can make the type. */
+bool isAvailable (EffectType type);
+
+/** A new, unprepared instance with its parameters at their defaults, or null for a type this
+    build cannot make. */
+std::unique_ptr<Effect> createEffect (EffectType type);
+
+/** The built-in types in the order the effect picker offers them. */
+const std::vector<EffectType>& pickerOrder();
+
+/** The plug-in hosting layer installs the maker of its hosted effect here at start-up; until
+    then the hosted plug-in type is not available. */
+using HostedEffectFactory = std::unique_ptr<Effect> (*)();
+void setHostedEffectFactory (HostedEffectFactory factory) noexcept;
+} // namespace tulo::effectCatalogue

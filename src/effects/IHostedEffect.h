@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+namespace juce
+{
+class AudioPluginFormatManager;
+class KnownPluginList;
+} // namespace juce
+
+namespace tulo
+{
+/** What the owner of the chains hands every hosted plug-in effect: the format manager, the
+    known plug-in list and the plug-in list store's lists. The chain only forwards it. */
+struct EffectHostingContext
+{
+    juce::AudioPluginFormatManager* formatManager = nullptr;
+    juce::KnownPluginList* knownPlugins = nullptr;
+    void* pluginLists = nullptr; // the plug-in list store's own type, opaque here
+};
+
+/** The face a hosted plug-in effect shows the chain, which cannot see the hosting layer.
+    Everything here runs on the message thread. */
+class IHostedEffect
+{
+public:
+    virtual ~IHostedEffect() = default;
+
+    /** The unique id of the plug-in this instance hosts or is loading, 0 when none. */
+    virtual int currentPluginUid() const = 0;
+
+    /** True while the plug-in instance is being created. */
+    virtual bool isLoading() const = 0;
+
+    /** True once a plug-in instance exists. */
+    virtual bool hasPluginInstance() const = 0;
+
+    virtual void setHostingContext (const EffectHostingContext& context) = 0;
+
+    /** Called on the message thread when the plug-in has finished loading. */
+    virtual void setReadyNotification (std::function<void()> notification) = 0;
+};
+} // namespace tulo

@@ -1,0 +1,587 @@
+#include "effects/chain/EffectChain.h"
+
+#include "effects/EffectCatalogue.h"
+#include "effects/SidechainSource.h"
+#include "engine/SidechainBus.h"
+#include "state/Identifiers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    std::atomic<juce::int64> chainsCreated { 0 };
+
+    IHostedEffect* asHosted (Effect* effect) { return dynamic_cast<IHostedEffect*> (effect); }
+
+    juce::int64 readInstanceId (const juce::ValueTree& slot)
+    {
+        return static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0));
+    }
+
+    float readWetDry (const juce::ValueTree& slot)
+    {
+        const auto wet = static_cast<float> (static_cast<double> (slot.getProperty (ids::wetDry, 1.0)));
+        return std::isnan (wet) ? 1.0f : juce::jlimit (0.0f, 1.0f, wet);
+    }
+} // namespace
+
+EffectChain::EffectChain() : serial (++chainsCreated)
+{
+    for (auto& list : listBuffers)
+        for (auto& entry : list.entries)
+            entry = {};
+}
+
+EffectChain::~EffectChain()
+{
+    awaitingPublication.clear();
+    retired.drainAll();
+}
+
+//==============================================================================
+void EffectChain::bindTree (juce::ValueTree chainNode, std::function<juce::int64()> freshInstanceId)
+{
+    tree = chainNode;
+    if (! tree.isValid())
+        return;
+
+    std::vector<juce::int64> held;
+    juce::int64 largest = 0;
+    for (const auto& child : tree)
+        if (child.hasType (ids::effectSlot))
+        {
+            held.push_back (readInstanceId (child));
+            largest = std::max (largest, held.back());
+        }
+
+    auto nextId = [&]
+    {
+        for (;;)
+        {
+            const auto id = freshInstanceId ? freshInstanceId() : ++largest;
+            if (id != 0 && std::find (held.begin(), held.end(), id) == held.end())
+                return id;
+        }
+    };
+
+    std::vector<juce::int64> seen;
+    for (auto child : tree)
+    {
+        if (! child.hasType (ids::effectSlot))
+            continue;
+
+        auto id = readInstanceId (child);
+        if (id == 0 || std::find (seen.begin(), seen.end(), id) != seen.end())
+        {
+            id = nextId();
+            held.push_back (id);
+            child.setProperty (ids::effectInstanceId, id, nullptr);
+        }
+
+        seen.push_back (id);
+    }
+}
+
+void EffectChain::setRenderCounters (const RenderCounters* counters) { retired.setRenderCounters (counters); }
+
+void EffectChain::setReleaseDelayMs (int milliseconds) { retired.setGraceMilliseconds (milliseconds); }
+
+//==============================================================================
+void EffectChain::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    prepared = true;
+
+    const auto capacity = juce::jmax (1, blockSize);
+    dryBuffer.setSize (2, capacity, false, true, true);
+    latencyScratch.setSize (2, capacity + maxDryDelaySamples, false, true, true);
+    dryBuffer.clear();
+    latencyScratch.clear();
+    for (auto& delay : positionDelays)
+    {
+        delay.setSize (2, maxDryDelaySamples, false, true, true);
+        delay.clear();
+    }
+
+    for (auto& slot : slots)
+        if (slot.effect != nullptr)
+            slot.effect->prepare (sampleRate, blockSize);
+
+    if (tree.isValid())
+        rebuildFromTree();
+    else
+        publishActiveList();
+}
+
+//==============================================================================
+void EffectChain::emptySlots (std::vector<PooledEffect>& pool, std::vector<std::pair<juce::int64, bool>>& previousBypass)
+{
+    for (auto& slot : slots)
+    {
+        if (slot.effect != nullptr)
+        {
+            const auto known = std::any_of (previousBypass.begin(), previousBypass.end(), [&] (const auto& p)
+                                            { return p.first == slot.instanceId; });
+            if (! known)
+                previousBypass.emplace_back (slot.instanceId, slot.bypass);
+
+            // Every instance goes to the pool, also a second one under an id already seen: the
+            // published list may still name it, so it is reused or retired, never deleted here.
+            pool.push_back ({ slot.instanceId, std::move (slot.effect) });
+        }
+
+        slot = EffectSlot {};
+    }
+}
+
+void EffectChain::connectHosted (Effect& effect)
+{
+    if (auto* hosted = asHosted (&effect))
+    {
+        hosted->setHostingContext (hostingContext);
+        hosted->setReadyNotification ([this]
+                                      { notifyHostedEffectReady(); });
+    }
+}
+
+void EffectChain::fillSlot (EffectSlot& slot, const juce::ValueTree& child, std::vector<PooledEffect>& pool, bool wasBypassed)
+{
+    slot.type = effectCatalogue::typeForKey (child.getProperty (ids::effectType).toString());
+    slot.instanceId = readInstanceId (child);
+    slot.bypass = static_cast<bool> (child.getProperty (ids::bypass, false));
+    slot.wetDry = readWetDry (child);
+    slot.sidechainSource = parseSidechainSource (child.getProperty (ids::sidechainSource).toString());
+
+    if (slot.type == EffectType::none)
+        return;
+
+    const auto hostedType = slot.type == EffectType::hostedPlugin;
+    const auto pluginUid = hostedType ? static_cast<int> (child.getChildWithName (ids::hostedPlugin).getProperty (ids::pluginUid, 0)) : 0;
+
+    const auto reusable = std::find_if (pool.begin(), pool.end(), [&] (const PooledEffect& p)
+                                        {
+                                            if (p.effect == nullptr || p.id != slot.instanceId || p.effect->getType() != slot.type)
+                                                return false;
+                                            const auto* hosted = asHosted (p.effect.get());
+                                            return ! hostedType || (hosted != nullptr && hosted->currentPluginUid() == pluginUid); });
+
+    auto created = false;
+    if (reusable != pool.end())
+    {
+        slot.effect = std::move (reusable->effect);
+        if (hostedType)
+            connectHosted (*slot.effect);
+    }
+    else if ((slot.effect = effectCatalogue::createEffect (slot.type)) != nullptr)
+    {
+        slot.effect->instanceId = slot.instanceId;
+        connectHosted (*slot.effect);
+        slot.effect->beginStateRestore();
+        if (prepared)
+            slot.effect->prepare (sampleRate, blockSize);
+        created = true;
+    }
+
+    if (slot.effect == nullptr)
+        return;
+
+    slot.effect->loadState (child);
+
+    // A new instance starts at its stored values; gliding in from the defaults would let a
+    // restored Gain at -60 dB sound its first block at full level.
+    if (created && prepared)
+        slot.effect->reset();
+    slot.effect->wet = slot.wetDry;
+    if (! slot.bypass && wasBypassed)
+        slot.effect->requestFlush();
+}
+
+void EffectChain::rebuildFromTree()
+{
+    std::vector<PooledEffect> pool;
+    std::vector<std::pair<juce::int64, bool>> previousBypass;
+    emptySlots (pool, previousBypass);
+
+    if (tree.isValid())
+    {
+        std::array<bool, numSlots> taken {};
+        for (int childIndex = 0; childIndex < tree.getNumChildren(); ++childIndex)
+        {
+            const auto child = tree.getChild (childIndex);
+            if (! child.hasType (ids::effectSlot))
+                continue;
+
+            const auto wanted = child.hasProperty (ids::slotIndex) ? static_cast<int> (child.getProperty (ids::slotIndex)) : childIndex;
+            auto position = juce::jlimit (0, numSlots - 1, wanted);
+            if (taken[(size_t) position])
+            {
+                const auto firstFree = std::find (taken.begin(), taken.end(), false);
+                if (firstFree == taken.end())
+                    continue;
+                position = static_cast<int> (firstFree - taken.begin());
+            }
+            taken[(size_t) position] = true;
+
+            const auto id = readInstanceId (child);
+            const auto previous = std::find_if (previousBypass.begin(), previousBypass.end(), [id] (const auto& p)
+                                                { return p.first == id; });
+            fillSlot (slots[(size_t) position], child, pool, previous != previousBypass.end() && previous->second);
+        }
+    }
+
+    // Instances that left stay alive until a list without them is published.
+    for (auto& pooled : pool)
+        if (pooled.effect != nullptr)
+            awaitingPublication.push_back (std::move (pooled.effect));
+
+    publishActiveList();
+}
+
+//==============================================================================
+void EffectChain::retireAwaiting()
+{
+    for (auto& effect : awaitingPublication)
+        retired.retire (std::move (effect));
+
+    awaitingPublication.clear();
+}
+
+bool EffectChain::publishActiveList()
+{
+    // A buffer is free when it was never published, or when the audio thread has since
+    // picked up a newer list; the published one is never rewritten.
+    const auto* current = published.load();
+    const auto acknowledged = acknowledgedVersion.load();
+    const auto free = std::find_if (listBuffers.begin(), listBuffers.end(), [&] (const ActiveList& list)
+                                    { return &list != current && (list.version == 0 || list.version < acknowledged); });
+
+    if (free == listBuffers.end())
+    {
+        publicationPending = true;
+        return false;
+    }
+
+    auto& list = *free;
+    int count = 0;
+    for (const auto& slot : slots)
+        if (slot.effect != nullptr && ! slot.bypass && count < (int) list.entries.size())
+            list.entries[(size_t) count++] = { slot.effect.get(), slot.sidechainSource };
+
+    for (auto i = (size_t) count; i < list.entries.size(); ++i)
+        list.entries[i] = {};
+
+    list.count = count;
+    list.version = ++publishCounter;
+
+    // Sequentially consistent, so that a render counted as begun after the retirements below
+    // is sure to see this list.
+    published.store (&list);
+    publicationPending = false;
+    retireAwaiting();
+    return true;
+}
+
+bool EffectChain::publishPendingList()
+{
+    return publicationPending && publishActiveList();
+}
+
+void EffectChain::notifyHostedEffectReady()
+{
+    publishActiveList();
+    if (onHostedEffectReady)
+        onHostedEffectReady();
+}
+
+//==============================================================================
+const float* EffectChain::sidechainFor (const Effect& effect, int source, int startOffset, int numSamples) const noexcept
+{
+    if (sidechainBus == nullptr || ! juce::isPositiveAndBelow (source, SidechainBus::numSlots) || ! effect.usesSidechain()
+        || ! sidechainBus->isEnabled())
+        return nullptr;
+
+    const auto& bus = sidechainBus->getReadBuffer();
+    if (source >= bus.getNumChannels() || startOffset < 0 || startOffset + numSamples > sidechainBus->getCapacity())
+        return nullptr;
+
+    return bus.getReadPointer (source) + startOffset;
+}
+
+void EffectChain::processList (const ActiveList& list,
+                               juce::AudioBuffer<float>& buffer,
+                               int numSamples,
+                               int startOffset,
+                               const EffectTransport* transport) noexcept
+{
+    using Vector = juce::FloatVectorOperations;
+    const auto n = numSamples;
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+
+    for (int position = 0; position < list.count; ++position)
+    {
+        auto* effect = list.entries[(size_t) position].effect;
+        if (effect == nullptr)
+            continue;
+
+        const auto wet = effect->wet.load (std::memory_order_relaxed);
+        const auto* sidechain = sidechainFor (*effect, list.entries[(size_t) position].sidechainSource, startOffset, n);
+        const auto partial = wet > fullyDry && wet < fullyWet;
+        const auto latency = juce::jlimit (0, maxDryDelaySamples, effect->latencySamples());
+
+        // The dry path of a latent effect runs through its position's delay line on every
+        // block, whatever the wet amount, so that it stays continuous.
+        if (latency > 0 && n > 0)
+        {
+            auto& delay = positionDelays[(size_t) position];
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* sequence = latencyScratch.getWritePointer (c);
+                auto* line = delay.getWritePointer (c);
+                Vector::copy (sequence, line, latency);
+                Vector::copy (sequence + latency, buffer.getReadPointer (c), n);
+                if (partial)
+                    Vector::copy (dryBuffer.getWritePointer (c), sequence, n);
+                Vector::copy (line, sequence + n, latency);
+            }
+        }
+
+        if (wet >= fullyWet)
+        {
+            effect->process (buffer, n, transport, sidechain);
+            continue;
+        }
+
+        if (wet <= fullyDry)
+        {
+            effect->requestFlush();
+            continue;
+        }
+
+        const auto inputWasClear = buffer.hasBeenCleared();
+        if (latency == 0)
+            for (int c = 0; c < channels; ++c)
+            {
+                if (inputWasClear)
+                    Vector::clear (dryBuffer.getWritePointer (c), n);
+                else
+                    Vector::copy (dryBuffer.getWritePointer (c), buffer.getReadPointer (c), n);
+            }
+
+        effect->process (buffer, n, transport, sidechain);
+
+        const auto outputIsClear = buffer.hasBeenCleared();
+        for (int c = 0; c < channels; ++c)
+        {
+            if (outputIsClear)
+            {
+                Vector::copyWithMultiply (buffer.getWritePointer (c), dryBuffer.getReadPointer (c), 1.0f - wet, n);
+            }
+            else
+            {
+                auto* out = buffer.getWritePointer (c);
+                Vector::multiply (out, wet, n);
+                Vector::addWithMultiply (out, dryBuffer.getReadPointer (c), 1.0f - wet, n);
+            }
+        }
+    }
+}
+
+void EffectChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int startOffset, const EffectTransport* transport) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto* list = published.load();
+    if (list == nullptr)
+        return;
+
+    acknowledgedVersion.store (list->version);
+    if (list->count == 0)
+        return;
+
+    const auto total = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+    const auto capacity = dryBuffer.getNumSamples();
+
+    auto transportAt = [&] (int offset)
+    {
+        auto copy = *transport;
+        if (offset > 0 && copy.bpm > 0.0 && sampleRate > 0.0)
+            copy.ppqPosition += copy.bpm / 60.0 * offset / sampleRate;
+        return copy;
+    };
+
+    // Before prepare the effects run with no samples.
+    if (capacity == 0 || total <= capacity || buffer.getNumChannels() == 0)
+    {
+        EffectTransport local;
+        if (transport != nullptr)
+            local = transportAt (startOffset);
+
+        processList (*list, buffer, juce::jmin (total, capacity), startOffset, transport != nullptr ? &local : nullptr);
+        return;
+    }
+
+    // A block longer than the prepared size runs in pieces through views of the buffer; a
+    // view of fewer than 32 channels needs no allocation.
+    const auto wasClear = buffer.hasBeenCleared();
+    const auto viewChannels = juce::jmin (buffer.getNumChannels(), 31);
+    auto* const* channelData = const_cast<float* const*> (buffer.getArrayOfReadPointers());
+
+    for (int start = 0; start < total; start += capacity)
+    {
+        const auto length = juce::jmin (capacity, total - start);
+        juce::AudioBuffer<float> view (channelData, viewChannels, start, length);
+        if (wasClear)
+            view.clear();
+
+        EffectTransport local;
+        if (transport != nullptr)
+            local = transportAt (startOffset + start);
+
+        processList (*list, view, length, startOffset + start, transport != nullptr ? &local : nullptr);
+
+        if (wasClear && ! view.hasBeenCleared())
+            buffer.getWritePointer (0); // the buffer holds sound now
+    }
+}
+
+int EffectChain::publishedLatencySamples() const noexcept
+{
+    const auto* list = published.load();
+    if (list == nullptr)
+        return 0;
+
+    int latency = 0;
+    for (int i = 0; i < list->count; ++i)
+        if (const auto* effect = list->entries[(size_t) i].effect; effect != nullptr && effect->wet > fullyDry)
+            latency += juce::jmax (0, effect->latencySamples());
+
+    return latency;
+}
+
+int EffectChain::publishedVersion() const noexcept
+{
+    const auto* list = published.load();
+    return list != nullptr ? list->version : 0;
+}
+
+int EffectChain::publishedCount() const noexcept
+{
+    const auto* list = published.load();
+    return list != nullptr ? list->count : 0;
+}
+
+//==============================================================================
+void EffectChain::release (bool fromOtherThread)
+{
+    for (auto& slot : slots)
+        if (slot.effect != nullptr)
+            slot.effect->reset();
+
+    clearScratchBuffers();
+
+    if (fromOtherThread)
+    {
+        retireAwaiting();
+        retired.expireAll (true);
+    }
+    else
+    {
+        awaitingPublication.clear();
+        retired.drainAll();
+    }
+}
+
+void EffectChain::resetEffects (bool spareHosted)
+{
+    for (auto& slot : slots)
+        if (slot.effect != nullptr && ! (spareHosted && slot.type == EffectType::hostedPlugin))
+            slot.effect->reset();
+
+    clearScratchBuffers();
+}
+
+void EffectChain::clearScratchBuffers()
+{
+    for (auto& delay : positionDelays)
+        if (! delay.hasBeenCleared())
+            delay.clear();
+}
+
+bool EffectChain::allHostedEffectsReady() const
+{
+    return std::none_of (slots.begin(), slots.end(), [] (const EffectSlot& slot)
+                         {
+                             const auto* hosted = slot.bypass ? nullptr : asHosted (slot.effect.get());
+                             return hosted != nullptr && hosted->isLoading(); });
+}
+
+//==============================================================================
+Effect* EffectChain::effectFor (juce::int64 id) const
+{
+    for (const auto& slot : slots)
+        if (slot.effect != nullptr && slot.instanceId == id)
+            return slot.effect.get();
+
+    return nullptr;
+}
+
+float EffectChain::gainReductionDbFor (juce::int64 id) const
+{
+    for (const auto& slot : slots)
+        if (slot.effect != nullptr && slot.instanceId == id)
+            return slot.bypass || slot.effect->wet <= fullyDry ? -120.0f : slot.effect->meterLevelDb();
+
+    return -120.0f;
+}
+
+bool EffectChain::setWetDryFor (juce::int64 id, float wet)
+{
+    auto* effect = effectFor (id);
+    if (effect == nullptr)
+        return false;
+
+    effect->wet = std::isnan (wet) ? 1.0f : juce::jlimit (0.0f, 1.0f, wet);
+    return true;
+}
+
+bool EffectChain::setParamFor (juce::int64 id, const juce::String& paramId, float value)
+{
+    auto* effect = effectFor (id);
+    if (effect == nullptr)
+        return false;
+
+    effect->setParam (paramId, value);
+    return true;
+}
+
+std::vector<juce::int64> EffectChain::activeInstanceIds() const
+{
+    std::vector<juce::int64> active;
+    for (const auto& slot : slots)
+    {
+        if (slot.effect == nullptr || slot.bypass)
+            continue;
+
+        const auto* hosted = asHosted (slot.effect.get());
+        if (hosted == nullptr || hosted->hasPluginInstance())
+            active.push_back (slot.instanceId);
+    }
+
+    return active;
+}
+
+//==============================================================================
+int EffectChain::countRetired (juce::int64 nowMs) const { return retired.countExpired (nowMs); }
+
+int EffectChain::collectRetired (juce::int64 nowMs)
+{
+    publishPendingList();
+    return retired.collect (nowMs);
+}
+
+int EffectChain::numRetired() const { return retired.size() + static_cast<int> (awaitingPublication.size()); }
+} // namespace tulo

@@ -1,0 +1,153 @@
+#include "effects/dynamics/CompressorEffect.h"
+
+#include "effects/EffectMath.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    // The auto-mode time constants use the linear approximation of the one-pole coefficient.
+    inline float linearCoefficient (float milliseconds, double sampleRate) noexcept
+    {
+        return std::fmax (0.0f, 1.0f - 1.0f / (milliseconds * 0.001f * static_cast<float> (sampleRate)));
+    }
+
+    inline float meanSquareDb (float meanSquare) noexcept
+    {
+        return effectMath::levelDb (std::sqrt (std::fmax (meanSquare, 0.0f)));
+    }
+} // namespace
+
+CompressorEffect::CompressorEffect()
+{
+    setParamDescriptors ({
+        makeParamDescriptor ("threshold", "Threshold", -40.0f, 0.0f, -12.0f, "dB"),
+        makeParamDescriptor ("ratio", "Ratio", 1.0f, 40.0f, 4.0f, ":1", 0.27f),
+        makeParamDescriptor ("output", "Output", -20.0f, 20.0f, 0.0f, "dB"),
+        makeParamDescriptor ("mode", "Mode", 0.0f, 1.0f, 0.0f, "", 1.0f, { "Auto", "Manual" }),
+        makeParamDescriptor ("attack", "Attack", 0.1f, 200.0f, 10.0f, "ms", 0.23f),
+        makeParamDescriptor ("release", "Release", 5.0f, 1000.0f, 100.0f, "ms", 0.3f),
+        makeParamDescriptor ("knee", "Knee", 0.0f, 24.0f, 0.0f, "dB"),
+    });
+}
+
+bool CompressorEffect::isParamEnabled (int paramIndex) const
+{
+    const auto manual = values[mode].load (std::memory_order_relaxed) >= 0.5f;
+    return manual || (paramIndex != attack && paramIndex != release && paramIndex != knee);
+}
+
+void CompressorEffect::clearState() noexcept
+{
+    detectorMeanSquare = 0.0f;
+    gainChangeDb = 0.0f;
+    colourState = {};
+    releaseMemory = 0.0f;
+    meterMeanSquare = 0.0f;
+    meterDb.store (-120.0f, std::memory_order_relaxed);
+}
+
+void CompressorEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    Effect::prepare (newSampleRate, newMaxBlockSize);
+    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    clearState();
+}
+
+void CompressorEffect::reset()
+{
+    Effect::reset();
+    clearState();
+}
+
+void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
+{
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+    const auto numChannels = buffer.getNumChannels();
+    if (n < 1 || numChannels == 0)
+        return;
+
+    syncRampTargets();
+    const auto thresholdDb = advanceRamp (threshold, n);
+    const auto ratioValue = std::fmax (advanceRamp (ratio, n), 1.0f);
+    const auto outputDb = advanceRamp (output, n);
+    const auto attackMs = std::fmax (advanceRamp (attack, n), 0.01f);
+    const auto releaseMs = std::fmax (advanceRamp (release, n), 0.01f);
+    const auto kneeValue = advanceRamp (knee, n);
+    const auto manual = values[mode].load (std::memory_order_relaxed) >= 0.5f;
+    const auto kneeDb = manual && kneeValue > 0.0f ? kneeValue : 0.0f;
+
+    const auto detectorCoefficient = effectMath::onePoleCoefficient (0.03, rate);
+    const auto colourCoefficient = effectMath::onePoleCoefficient (0.0008, rate);
+    const auto meterCoefficient = effectMath::onePoleCoefficient (0.3, rate);
+    const auto manualAttack = effectMath::onePoleCoefficient (attackMs * 0.001, rate);
+    const auto manualRelease = effectMath::onePoleCoefficient (releaseMs * 0.001, rate);
+    const auto slope = 1.0f / ratioValue - 1.0f;
+    const auto msPerSample = static_cast<float> (1000.0 / rate);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : inLeft;
+
+        detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
+        const auto overshoot = meanSquareDb (detectorMeanSquare) - thresholdDb;
+
+        auto effective = std::fmax (overshoot, 0.0f);
+        if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
+        {
+            const auto into = overshoot + kneeDb * 0.5f;
+            effective = into * into / (2.0f * kneeDb);
+        }
+
+        const auto target = effective * slope;
+
+        auto attackCoefficient = manualAttack;
+        auto releaseCoefficient = manualRelease;
+        if (! manual)
+        {
+            const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
+            if (effective > 0.0f)
+                releaseMemory = std::fmin (releaseMemory + msPerSample / 250.0f, 1.0f);
+            else
+                releaseMemory = std::fmax (releaseMemory - msPerSample / 500.0f, 0.0f);
+
+            attackCoefficient = linearCoefficient (autoAttackMs, rate);
+            releaseCoefficient = linearCoefficient (80.0f + 320.0f * releaseMemory, rate);
+        }
+
+        gainChangeDb = target + (gainChangeDb - target) * (target < gainChangeDb ? attackCoefficient : releaseCoefficient);
+
+        const auto gain = effectMath::decibelsToGain (gainChangeDb + outputDb);
+        const auto colourWeight = 1.0f + 0.06f * std::abs (gainChangeDb);
+
+        auto colour = [&] (float y, float& state)
+        {
+            state += (y - state) * (1.0f - colourCoefficient);
+            const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
+            return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
+        };
+
+        const auto outLeft = colour (inLeft * gain, colourState[0]);
+        left[i] = outLeft;
+        auto power = outLeft * outLeft;
+
+        if (right != nullptr)
+        {
+            const auto outRight = colour (inRight * gain, colourState[1]);
+            right[i] = outRight;
+            power = (power + outRight * outRight) * 0.5f;
+        }
+
+        meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
+    }
+
+    const auto level = meanSquareDb (meterMeanSquare);
+    meterDb.store (level >= -200.0f && level <= 200.0f ? level : -120.0f, std::memory_order_relaxed);
+}
+} // namespace tulo

@@ -1,0 +1,155 @@
+#include "effects/eq/Qv560EqEffect.h"
+
+#include "effects/EffectMath.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    constexpr float dcPole = 0.9995f;
+
+    // Soft clipping with an even-order term that bends moderate levels asymmetrically and
+    // fades out for large ones.
+    inline float saturate (float x) noexcept
+    {
+        const auto w = juce::jlimit (-8.0f, 8.0f, x) * 1.3f;
+        return std::tanh (w + 0.18f * w * w * std::exp (-std::abs (w))) * 0.7692308f;
+    }
+} // namespace
+
+Qv560EqEffect::Qv560EqEffect()
+{
+    setParamDescriptors (eqDesign::bandDescriptors (12.0f));
+    eqDesign::prepareFilters (filters);
+}
+
+Qv560EqEffect::~Qv560EqEffect() = default;
+
+float Qv560EqEffect::qForGain (float gainDb) noexcept
+{
+    return 0.5f + 2.5f * std::pow (std::fmin (std::abs (gainDb), 12.0f) / 12.0f, 1.2f);
+}
+
+void Qv560EqEffect::designBands (int channel, const std::array<float, eqDesign::numBands>& gainsDb) noexcept
+{
+    for (int band = 0; band < eqDesign::numBands; ++band)
+    {
+        const auto db = gainsDb[(size_t) band];
+        eqDesign::design (filters[(size_t) channel][(size_t) band], eqDesign::Shape::peak, sampleRate,
+                          eqDesign::designFrequency (band, sampleRate), qForGain (db),
+                          effectMath::decibelsToGain (db));
+    }
+}
+
+void Qv560EqEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    Effect::prepare (newSampleRate, newMaxBlockSize);
+
+    const std::array<float, eqDesign::numBands> flat {};
+    for (int channel = 0; channel < 2; ++channel)
+        designBands (channel, flat);
+    eqDesign::resetFilters (filters);
+
+    // Two half-band stages of maximum quality, with the delay rounded to whole samples.
+    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler->initProcessing ((size_t) juce::jmax (maxBlockSize, 1));
+    silentPartner.setSize (1, juce::jmax (maxBlockSize, 1));
+    latency = static_cast<int> (std::round (oversampler->getLatencyInSamples()));
+
+    dcPreviousInput = {};
+    dcPreviousOutput = {};
+}
+
+void Qv560EqEffect::reset()
+{
+    Effect::reset();
+    eqDesign::resetFilters (filters);
+    if (oversampler != nullptr)
+        oversampler->reset();
+    dcPreviousInput = {};
+    dcPreviousOutput = {};
+}
+
+void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel, start);
+        auto& bands = filters[(size_t) channel];
+        for (int i = 0; i < length; ++i)
+        {
+            auto x = samples[i];
+            for (auto& filter : bands)
+                x = filter.processSample (x);
+            samples[i] = x;
+        }
+
+        for (auto& filter : bands)
+            filter.snapToZero();
+    }
+
+    if (oversampler == nullptr)
+        return;
+
+    // A mono buffer gets a silent second channel, as the oversampler's delay needs two.
+    float* channelData[2] = { buffer.getWritePointer (0, start),
+                              channels > 1 ? buffer.getWritePointer (1, start) : silentPartner.getWritePointer (0) };
+    if (channels < 2)
+        juce::FloatVectorOperations::clear (channelData[1], length);
+
+    juce::dsp::AudioBlock<float> block (channelData, 2, (size_t) length);
+    auto upsampled = oversampler->processSamplesUp (block);
+
+    for (size_t channel = 0; channel < upsampled.getNumChannels(); ++channel)
+    {
+        auto* samples = upsampled.getChannelPointer (channel);
+        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
+            samples[i] = saturate (samples[i]);
+    }
+
+    oversampler->processSamplesDown (block);
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel, start);
+        auto previousInput = dcPreviousInput[(size_t) channel];
+        auto previousOutput = dcPreviousOutput[(size_t) channel];
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto x = samples[i];
+            previousOutput = x - previousInput + dcPole * previousOutput;
+            previousInput = x;
+            samples[i] = previousOutput;
+        }
+
+        dcPreviousInput[(size_t) channel] = previousInput;
+        dcPreviousOutput[(size_t) channel] = std::abs (previousOutput) < 1.0e-20f ? 0.0f : previousOutput;
+    }
+}
+
+void Qv560EqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
+{
+    syncRampTargets();
+    const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
+
+    std::array<float, eqDesign::numBands> gainsDb {};
+    for (int band = 0; band < eqDesign::numBands; ++band)
+        gainsDb[(size_t) band] = advanceRamp (band, n);
+
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    if (n == 0 || channels == 0)
+        return;
+
+    for (int channel = 0; channel < channels; ++channel)
+        designBands (channel, gainsDb);
+
+    // The oversampler holds at most the prepared block; a longer block runs in pieces.
+    const auto capacity = oversampler != nullptr ? juce::jmax (maxBlockSize, 1) : n;
+    for (int start = 0; start < n; start += capacity)
+        processChunk (buffer, start, juce::jmin (capacity, n - start), channels);
+}
+} // namespace tulo

@@ -1,0 +1,495 @@
+#include "ChainTestSupport.h"
+
+#include "engine/HighResolutionClock.h"
+#include "engine/SidechainBus.h"
+#include "support/AllocationCounter.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+using namespace tulo;
+using test::ChainFixture;
+using test::makeSlot;
+
+namespace
+{
+constexpr auto hosted = EffectType::hostedPlugin;
+
+juce::AudioBuffer<float> noiseBuffer (int numSamples, unsigned seed = 1)
+{
+    return test::makeBuffer ({ test::makeNoise (numSamples, 0.5f, seed), test::makeNoise (numSamples, 0.5f, seed + 100) });
+}
+} // namespace
+
+TEST (EffectChain, AnUnchangedRebuildKeepsEveryInstanceAndItsState)
+{
+    ChainFixture f;
+    f.add (makeSlot (EffectType::qvx160Compressor, 1, 0));
+    f.add (makeSlot (EffectType::graphicEq, 2, 1, { { "band3", 6.0f } }));
+    f.add (makeSlot (EffectType::gain, 3, 2));
+    f.chain.rebuildFromTree();
+
+    auto* compressor = f.chain.effectFor (1);
+    auto* eq = f.chain.effectFor (2);
+    ASSERT_NE (compressor, nullptr);
+    EXPECT_EQ (eq->values[2], 6.0f);
+
+    auto buffer = noiseBuffer (4096);
+    f.render (buffer, 512);
+    const auto meter = compressor->meterLevelDb();
+    ASSERT_GT (meter, -60.0f);
+
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (f.chain.effectFor (1), compressor);
+    EXPECT_EQ (f.chain.effectFor (2), eq);
+    EXPECT_EQ (compressor->meterLevelDb(), meter); // not reset, not prepared
+    EXPECT_EQ (f.chain.numRetired(), 0);
+}
+
+TEST (EffectChain, ATypeChangeReplacesTheInstanceAndRetiresTheOld)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (EffectType::gain, 7, 0));
+    f.chain.rebuildFromTree();
+    auto* gain = f.chain.effectFor (7);
+
+    const auto before = util::highResolutionTicks();
+    slot.setProperty (ids::effectType, effectCatalogue::keyFor (EffectType::limiter), nullptr);
+    f.chain.rebuildFromTree();
+
+    ASSERT_NE (f.chain.effectFor (7), nullptr);
+    EXPECT_NE (f.chain.effectFor (7), gain);
+    EXPECT_EQ (f.chain.effectFor (7)->getType(), EffectType::limiter);
+    EXPECT_EQ (f.chain.numRetired(), 1);
+    EXPECT_EQ (f.chain.collectRetired (before + 3900), 0);
+    EXPECT_EQ (f.chain.countRetired (util::highResolutionTicks() + 4000), 1);
+    EXPECT_EQ (f.chain.collectRetired (util::highResolutionTicks() + 4000), 1);
+    EXPECT_EQ (f.chain.numRetired(), 0);
+}
+
+TEST (EffectChain, ComingBackFromBypassFlushes)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (hosted, 4, 0));
+    slot.setProperty (ids::bypass, true, nullptr);
+    f.chain.rebuildFromTree();
+    auto* fake = &f.fake (4);
+    EXPECT_EQ (f.chain.publishedCount(), 0);
+
+    slot.setProperty (ids::bypass, false, nullptr);
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (&f.fake (4), fake);
+    EXPECT_EQ (fake->flushRequests, 1);
+    EXPECT_EQ (f.chain.publishedCount(), 1);
+
+    f.chain.rebuildFromTree();
+    slot.setProperty (ids::bypass, true, nullptr);
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (fake->flushRequests, 1); // bypassing does not flush
+}
+
+TEST (EffectChain, SlotsTakeTheirIndexOrTheLowestFreeOne)
+{
+    ChainFixture f;
+    f.add (juce::ValueTree (ids::effectParams)); // children of other types count for the position
+    f.add (makeSlot (EffectType::gain, 1, 3));
+    f.add (makeSlot (EffectType::gain, 2, 3)); // duplicate: lowest free, 0
+    f.add (juce::ValueTree (ids::effectParams));
+    f.add (juce::ValueTree (ids::effectParams));
+    f.add (makeSlot (EffectType::gain, 3)); // sixth child without an index: 5
+    f.add (makeSlot (EffectType::gain, 4, 1));
+    f.add (makeSlot (EffectType::gain, 5, 99)); // clamped to 15
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (f.chain.activeInstanceIds(), (std::vector<juce::int64> { 2, 4, 1, 3, 5 }));
+
+    for (int id = 6; id < 20; ++id)
+        f.add (makeSlot (EffectType::gain, id, 15));
+    f.chain.rebuildFromTree();
+    const auto ids = f.chain.activeInstanceIds();
+    ASSERT_EQ (ids.size(), 16u); // the seventeenth and later are skipped
+    EXPECT_EQ (std::count (ids.begin(), ids.end(), 17), 0);
+}
+
+TEST (EffectChain, UnknownTypesAndBypassedSlotsRunNothing)
+{
+    ChainFixture f;
+    auto unknown = f.add (makeSlot (EffectType::gain, 1, 0, { { "gain", -20.0f } }));
+    unknown.setProperty (ids::effectType, "noSuchEffect", nullptr);
+    auto bypassed = f.add (makeSlot (EffectType::gain, 2, 1, { { "gain", -20.0f } }));
+    bypassed.setProperty (ids::bypass, true, nullptr);
+    f.add (makeSlot (EffectType::gate, 3, 2)); // a type this build cannot make yet
+    f.chain.rebuildFromTree();
+
+    EXPECT_EQ (f.chain.effectFor (1), nullptr);
+    EXPECT_NE (f.chain.effectFor (2), nullptr);
+    EXPECT_EQ (f.chain.effectFor (3), nullptr);
+    EXPECT_EQ (f.chain.publishedCount(), 0);
+
+    auto buffer = noiseBuffer (512);
+    const auto input = buffer;
+    f.render (buffer, 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+}
+
+TEST (EffectChain, HalfWetAlignsTheDryPathWithALatentEffect)
+{
+    struct Case
+    {
+        float latency;
+        int dryDelay;
+    };
+    for (const auto c : { Case { 100.0f, 100 }, Case { 5000.0f, 2048 } })
+    {
+        SCOPED_TRACE (c.latency);
+        ChainFixture f;
+        auto slot = f.add (makeSlot (hosted, 1, 0, { { "latency", c.latency } }));
+        slot.setProperty (ids::wetDry, 0.5, nullptr);
+        f.chain.rebuildFromTree();
+        EXPECT_EQ (f.chain.publishedLatencySamples(), static_cast<int> (c.latency));
+
+        const auto input = noiseBuffer (12000);
+        auto buffer = input;
+        f.render (buffer, 300);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto wetPart = i >= c.latency ? input.getSample (1, i - (int) c.latency) : 0.0f;
+            const auto dryPart = i >= c.dryDelay ? input.getSample (1, i - c.dryDelay) : 0.0f;
+            ASSERT_NEAR (buffer.getSample (1, i), 0.5f * wetPart + 0.5f * dryPart, 1.0e-6f) << i;
+        }
+    }
+}
+
+TEST (EffectChain, NearlyDryNeverProcessesAndNearlyWetMixesNoDry)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (hosted, 1, 0, { { "gain", 0.5f } }));
+    slot.setProperty (ids::wetDry, 0.00005, nullptr);
+    f.chain.rebuildFromTree();
+    auto* fake = &f.fake (1);
+
+    const auto input = noiseBuffer (2048);
+    auto dry = input;
+    f.render (dry, 512);
+    EXPECT_EQ (fake->processCalls, 0);
+    EXPECT_EQ (fake->flushRequests, 4);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ (dry.getSample (0, i), input.getSample (0, i));
+
+    slot.setProperty (ids::wetDry, 0.99995, nullptr);
+    f.chain.rebuildFromTree();
+    auto wet = input;
+    f.render (wet, 512);
+    EXPECT_EQ (fake->processCalls, 4);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ (wet.getSample (0, i), input.getSample (0, i) * 0.5f);
+}
+
+TEST (EffectChain, ABlockLongerThanThePreparedSizeRunsInPieces)
+{
+    ChainFixture whole;
+    ChainFixture pieces;
+    for (auto* f : { &whole, &pieces })
+    {
+        auto slot = f->add (makeSlot (hosted, 1, 0, { { "latency", 100.0f }, { "gain", 2.0f } }));
+        slot.setProperty (ids::wetDry, 0.5, nullptr);
+        f->add (makeSlot (EffectType::gain, 2, 1, { { "gain", -6.0f } }));
+        f->chain.rebuildFromTree();
+    }
+
+    auto a = noiseBuffer (3000);
+    auto b = a;
+    whole.render (a, 1000); // prepared for 512
+    pieces.render (b, 500);
+
+    EXPECT_LE (whole.fake (1).largestBlock, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
+    EXPECT_GT (test::rms (a, 0, 2000, 1000), 0.2f);
+}
+
+TEST (EffectChain, TransportFollowsTheStartOffset)
+{
+    ChainFixture f;
+    f.add (makeSlot (hosted, 1, 0));
+    f.chain.rebuildFromTree();
+    auto* fake = &f.fake (1);
+
+    EffectTransport transport { 120.0, 8.0, true };
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    f.chain.process (buffer, 128, 256, &transport);
+    ASSERT_TRUE (fake->sawTransport);
+    EXPECT_DOUBLE_EQ (fake->lastTransport.ppqPosition, 8.0 + 256.0 / 13020.0);
+    EXPECT_EQ (fake->lastTransport.bpm, 120.0);
+    EXPECT_TRUE (fake->lastTransport.isPlaying);
+    EXPECT_EQ (transport.ppqPosition, 8.0); // the caller's record is not touched
+
+    f.chain.process (buffer, 128, 256, nullptr);
+    EXPECT_FALSE (fake->sawTransport);
+}
+
+TEST (EffectChain, SidechainSourcesReachEffectsThatKeyFromThem)
+{
+    ChainFixture f;
+    SidechainBus bus;
+    bus.prepare (512);
+    bus.setEnabled (true);
+    f.chain.sidechainBus = &bus;
+
+    auto slot = f.add (makeSlot (hosted, 1, 0));
+    juce::AudioBuffer<float> key (1, 512);
+    key.clear();
+    key.setSample (0, 10, 1.0f);
+    bus.beginBlock();
+    bus.addSource (7, key, 0, 512);
+    bus.endBlock();
+
+    const std::tuple<const char*, int, int, const float*> cases[] = {
+        { "pad:7", 10, 100, bus.getSlot (7) + 10 },
+        { "channel:32", 0, 512, bus.getSlot (63) },
+        { "pad:7", 500, 100, nullptr }, // the bus holds too few samples
+        { "pad:32", 0, 100, nullptr },
+        { "", 0, 100, nullptr },
+    };
+
+    for (const auto& [source, offset, length, expected] : cases)
+    {
+        slot.setProperty (ids::sidechainSource, source, nullptr);
+        f.chain.rebuildFromTree();
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        f.chain.process (buffer, length, offset, nullptr);
+        EXPECT_EQ (f.fake (1).lastSidechain, expected) << source << " at " << offset;
+    }
+
+    bus.setEnabled (false);
+    slot.setProperty (ids::sidechainSource, "pad:7", nullptr);
+    f.chain.rebuildFromTree();
+    juce::AudioBuffer<float> buffer (2, 16);
+    f.chain.process (buffer, 16, 0, nullptr);
+    EXPECT_EQ (f.fake (1).lastSidechain, nullptr); // a bus that is not ready serves nothing
+}
+
+TEST (EffectChain, KeepsTheNewestListPendingUntilABufferIsFree)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (EffectType::gain, 1, 0, { { "gain", 0.0f } }));
+    f.chain.rebuildFromTree();
+
+    // No audio runs: the audio thread acknowledges nothing while the edits go on.
+    for (int edit = 0; edit < 40; ++edit)
+    {
+        slot.setProperty (ids::effectInstanceId, 100 + edit, nullptr);
+        test::setSlotParam (slot, "gain", -1.0f - (float) edit * 0.5f);
+        f.chain.rebuildFromTree();
+    }
+    EXPECT_TRUE (f.chain.isPublicationPending());
+    EXPECT_EQ (f.chain.numRetired(), 40); // every replaced instance is kept alive
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    f.chain.process (block, 64, 0, nullptr); // audio picks up the old list
+    f.chain.collectRetired (util::highResolutionTicks());
+    EXPECT_FALSE (f.chain.isPublicationPending());
+
+    auto ones = test::makeBuffer ({ std::vector<float> (512, 1.0f) }, 2);
+    f.render (ones, 512);
+    EXPECT_NEAR (ones.getSample (0, 511), juce::Decibels::decibelsToGain (-20.5f), 1.0e-5f);
+    EXPECT_EQ (f.chain.effectFor (139)->values[0], -20.5f);
+}
+
+TEST (EffectChain, SharedOrMissingIdsNeverDeleteALiveInstance)
+{
+    ChainFixture f;
+    f.add (makeSlot (hosted, 5, 0));
+    auto second = f.add (makeSlot (hosted, 5, 1));
+    f.add (makeSlot (hosted, 0, 2));
+    f.add (makeSlot (hosted, 0, 3));
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (test::FakeHostedEffect::created(), 4);
+
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (test::FakeHostedEffect::created(), 4); // all four reused
+    EXPECT_EQ (f.chain.numRetired(), 0);
+
+    f.node.removeChild (second, nullptr);
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (test::FakeHostedEffect::destroyed(), 0); // the audio thread may still hold it
+    EXPECT_EQ (f.chain.numRetired(), 1);
+    f.chain.release (false);
+    EXPECT_EQ (test::FakeHostedEffect::destroyed(), 1);
+}
+
+TEST (EffectChain, BindingGivesMissingAndRepeatedIdsFreshOnes)
+{
+    juce::ValueTree node (ids::effectChain);
+    for (const auto id : { 0, 0, 7, 7, 3 })
+        node.appendChild (makeSlot (EffectType::gain, id), nullptr);
+
+    EffectChain chain;
+    chain.bindTree (node);
+    std::vector<juce::int64> bound;
+    for (const auto& slot : node)
+        bound.push_back (static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId)));
+    EXPECT_EQ (bound, (std::vector<juce::int64> { 8, 9, 7, 10, 3 }));
+
+    // A project-wide counter is asked instead, skipping what the node already holds.
+    juce::ValueTree other (ids::effectChain);
+    for (const auto id : { 4, 0, 4 })
+        other.appendChild (makeSlot (EffectType::gain, id), nullptr);
+    juce::int64 counter = 2;
+    chain.bindTree (other, [&]
+                    { return ++counter; });
+    EXPECT_EQ (static_cast<juce::int64> (other.getChild (1).getProperty (ids::effectInstanceId)), 3);
+    EXPECT_EQ (static_cast<juce::int64> (other.getChild (2).getProperty (ids::effectInstanceId)), 5);
+
+    chain.prepare (test::engineRate, 256);
+    EXPECT_EQ (chain.activeInstanceIds(), (std::vector<juce::int64> { 4, 3, 5 }));
+}
+
+TEST (EffectChain, LiveSettersChangeTheSoundButNotTheTree)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (EffectType::gain, 1, 0, { { "gain", -6.0f } }));
+    f.add (makeSlot (EffectType::qvx160Compressor, 2, 1));
+    f.chain.rebuildFromTree();
+
+    EXPECT_TRUE (f.chain.setParamFor (1, "gain", -12.0f));
+    EXPECT_TRUE (f.chain.setWetDryFor (2, 3.0f));
+    EXPECT_FALSE (f.chain.setParamFor (9, "gain", 0.0f));
+    EXPECT_FALSE (f.chain.setWetDryFor (9, 0.5f));
+    EXPECT_EQ (f.chain.effectFor (2)->wet, 1.0f);
+    EXPECT_EQ (f.chain.effectFor (9), nullptr);
+
+    auto buffer = noiseBuffer (4096);
+    f.render (buffer, 512);
+    EXPECT_NEAR (test::toDecibels (test::rms (buffer, 0, 3000, 1000)), test::toDecibels (test::rms (noiseBuffer (4096), 0, 3000, 1000)) - 12.0f, 0.5f);
+    EXPECT_GT (f.chain.gainReductionDbFor (2), -60.0f);
+    EXPECT_EQ (f.chain.gainReductionDbFor (9), -120.0f);
+
+    EXPECT_TRUE (f.chain.setWetDryFor (2, 0.0f));
+    EXPECT_EQ (f.chain.gainReductionDbFor (2), -120.0f);
+
+    f.chain.rebuildFromTree(); // the tree's values come back
+    EXPECT_EQ (f.chain.effectFor (1)->values[0], -6.0f);
+    EXPECT_EQ (f.chain.effectFor (2)->wet, 1.0f);
+    slot.setProperty (ids::bypass, true, nullptr);
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (f.chain.gainReductionDbFor (1), -120.0f);
+}
+
+TEST (EffectChain, HostedEffectsGetTheContextAndReportReadiness)
+{
+    ChainFixture f;
+    int readyCalls = 0;
+    f.chain.onHostedEffectReady = [&]
+    { ++readyCalls; };
+    int token = 0;
+    f.chain.hostingContext.pluginLists = &token;
+
+    auto slot = f.add (makeSlot (hosted, 1, 0));
+    slot.getOrCreateChildWithName (ids::hostedPlugin, nullptr).setProperty (ids::pluginUid, 42, nullptr);
+    f.add (makeSlot (EffectType::gain, 2, 1));
+    f.chain.rebuildFromTree();
+
+    auto* fake = &f.fake (1);
+    EXPECT_EQ (fake->context.pluginLists, &token);
+    EXPECT_EQ (fake->instanceId, 1);
+
+    fake->loading = true;
+    fake->hasInstance = false;
+    EXPECT_FALSE (f.chain.allHostedEffectsReady());
+    EXPECT_EQ (f.chain.activeInstanceIds(), (std::vector<juce::int64> { 2 }));
+
+    fake->loading = false;
+    fake->hasInstance = true;
+    const auto version = f.chain.publishedVersion();
+    ASSERT_TRUE (fake->ready);
+    fake->ready();
+    EXPECT_EQ (readyCalls, 1);
+    EXPECT_GT (f.chain.publishedVersion(), version);
+    EXPECT_TRUE (f.chain.allHostedEffectsReady());
+
+    f.chain.rebuildFromTree();
+    EXPECT_EQ (&f.fake (1), fake); // same plug-in: reused
+    slot.getChildWithName (ids::hostedPlugin).setProperty (ids::pluginUid, 43, nullptr);
+    f.chain.rebuildFromTree();
+    EXPECT_NE (&f.fake (1), fake); // another plug-in: a new instance
+    EXPECT_EQ (f.fake (1).currentPluginUid(), 43);
+}
+
+TEST (EffectChain, ReleaseDisposesOfRetiredInstances)
+{
+    ChainFixture f;
+    auto slot = f.add (makeSlot (hosted, 1, 0));
+    f.chain.rebuildFromTree();
+    f.node.removeChild (slot, nullptr);
+    f.chain.rebuildFromTree();
+    ASSERT_EQ (f.chain.numRetired(), 1);
+
+    f.chain.release (true); // off the message thread: the next collection frees it
+    EXPECT_EQ (test::FakeHostedEffect::destroyed(), 0);
+    EXPECT_EQ (f.chain.collectRetired (util::highResolutionTicks()), 1);
+    EXPECT_EQ (test::FakeHostedEffect::destroyed(), 1);
+}
+
+TEST (EffectChain, WithoutPrepareOrTreeNothingBreaks)
+{
+    test::FakeHostedEffect::Scope fakes;
+    EffectChain chain;
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    chain.process (buffer, 64, 0, nullptr); // nothing published
+
+    juce::ValueTree node (ids::effectChain);
+    node.appendChild (makeSlot (hosted, 1, 0), nullptr);
+    chain.tree = node;
+    chain.rebuildFromTree();
+    chain.process (buffer, 64, 0, nullptr);
+    EXPECT_EQ (dynamic_cast<test::FakeHostedEffect*> (chain.effectFor (1))->lastNumSamples, 0);
+
+    chain.tree = {};
+    chain.rebuildFromTree();
+    EXPECT_EQ (chain.publishedCount(), 0);
+    EXPECT_EQ (chain.numRetired(), 1);
+
+    chain.prepare (test::engineRate, 0);
+    chain.process (buffer, 64, 0, nullptr);
+    EXPECT_TRUE (buffer.hasBeenCleared());
+}
+
+TEST (EffectChain, ProcessingAllocatesNothing)
+{
+    ChainFixture f;
+    f.add (makeSlot (EffectType::qv560Eq, 1, 0, { { "band4", 5.0f } }));
+    auto compressor = f.add (makeSlot (EffectType::qvx160Compressor, 2, 1));
+    compressor.setProperty (ids::wetDry, 0.6, nullptr);
+    f.add (makeSlot (EffectType::saturation, 3, 2, { { "drive", 12.0f } }));
+    f.add (makeSlot (EffectType::bitCrush, 4, 3));
+    auto latent = f.add (makeSlot (hosted, 5, 4, { { "latency", 64.0f } }));
+    latent.setProperty (ids::wetDry, 0.3, nullptr);
+    f.add (makeSlot (EffectType::graphicEq, 6, 5, { { "band2", -4.0f } }));
+    f.add (makeSlot (EffectType::limiter, 7, 6));
+    f.add (makeSlot (EffectType::sampleRateReduce, 8, 7, { { "downsample", 3.0f } }));
+    f.add (makeSlot (EffectType::stereoWidth, 9, 8));
+    f.chain.rebuildFromTree();
+
+    auto buffer = noiseBuffer (1300);
+    EffectTransport transport { 90.0, 0.0, true };
+    const juce::String threshold ("threshold");
+    {
+        test::AllocationCounter counter;
+        for (int block = 0; block < 50; ++block)
+        {
+            f.chain.setParamFor (2, threshold, -30.0f + (float) (block % 5)); // glides on the audio side
+            f.chain.process (buffer, 512, block % 3, &transport);
+        }
+        f.chain.process (buffer, 1300, 0, &transport); // in pieces
+        f.chain.process (buffer, 0, 0, &transport);
+        EXPECT_EQ (counter.allocations(), 0u);
+    }
+    EXPECT_TRUE (test::allFinite (buffer));
+}
