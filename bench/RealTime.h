@@ -11,7 +11,8 @@ namespace tulo::bench
 inline void reportRealTimeFraction (benchmark::State& state, double samplesPerIteration, double sampleRate)
 {
     const auto audioSeconds = samplesPerIteration / sampleRate;
-    state.counters["realtime_fraction"] = benchmark::Counter (1.0 / audioSeconds,
+    // Rendered audio seconds per wall second, inverted: wall time per audio second.
+    state.counters["realtime_fraction"] = benchmark::Counter (audioSeconds,
                                                               benchmark::Counter::kIsIterationInvariantRate
                                                                   | benchmark::Counter::kInvert);
 }

@@ -8,7 +8,16 @@ namespace tulo::effectMath
 /** Decibels to a linear gain; -100 dB or lower is silence. */
 inline float decibelsToGain (float db) noexcept
 {
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db * 0.05f);
+    return db <= -100.0f ? 0.0f : std::exp (db * 0.115129255f); // 10^(dB / 20)
+}
+
+/** A mean square in decibels: the level of its root, floored at -120 dB. */
+inline float meanSquareDb (float meanSquare) noexcept
+{
+    if (! (meanSquare > 0.0f))
+        return -120.0f;
+
+    return std::fmax (10.0f * std::log10 (meanSquare), -120.0f);
 }
 
 /** A linear amplitude in decibels, floored at -120 dB (which also stands for 0 and below). */
@@ -18,6 +27,24 @@ inline float levelDb (float amplitude) noexcept
         return -120.0f;
 
     return std::fmax (20.0f * std::log10 (amplitude), -120.0f);
+}
+
+/** The hyperbolic tangent, within 2e-7 of the exact value, several times faster than the
+    library's: per-sample saturation runs it on every sample of every chain. */
+inline float tanh (float x) noexcept
+{
+    const auto magnitude = std::abs (x);
+    if (magnitude < 0.0125f)
+    {
+        const auto square = x * x;
+        return x * (1.0f - square * (1.0f / 3.0f - square * (2.0f / 15.0f)));
+    }
+
+    if (! (magnitude < 10.0f))
+        return std::isnan (x) ? x : std::copysign (1.0f, x);
+
+    const auto e = std::exp (-2.0f * magnitude);
+    return std::copysign ((1.0f - e) / (1.0f + e), x);
 }
 
 /** The coefficient of a one-pole smoother with the time constant, moving as

@@ -13,11 +13,6 @@ namespace
     {
         return std::fmax (0.0f, 1.0f - 1.0f / (milliseconds * 0.001f * static_cast<float> (sampleRate)));
     }
-
-    inline float meanSquareDb (float meanSquare) noexcept
-    {
-        return effectMath::levelDb (std::sqrt (std::fmax (meanSquare, 0.0f)));
-    }
 } // namespace
 
 CompressorEffect::CompressorEffect()
@@ -96,7 +91,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         const auto inRight = right != nullptr ? right[i] : inLeft;
 
         detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
-        const auto overshoot = meanSquareDb (detectorMeanSquare) - thresholdDb;
+        const auto overshoot = effectMath::meanSquareDb (detectorMeanSquare) - thresholdDb;
 
         auto effective = std::fmax (overshoot, 0.0f);
         if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
@@ -147,7 +142,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
     }
 
-    const auto level = meanSquareDb (meterMeanSquare);
+    const auto level = effectMath::meanSquareDb (meterMeanSquare);
     meterDb.store (level >= -200.0f && level <= 200.0f ? level : -120.0f, std::memory_order_relaxed);
 }
 } // namespace tulo

@@ -62,19 +62,7 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
     {
         designBands (channel, gainsDb);
-
-        auto* samples = buffer.getWritePointer (channel);
-        auto& bands = filters[(size_t) channel];
-        for (int i = 0; i < n; ++i)
-        {
-            auto x = samples[i];
-            for (auto& filter : bands)
-                x = filter.processSample (x);
-            samples[i] = x;
-        }
-
-        for (auto& filter : bands)
-            filter.snapToZero();
+        eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel), n);
     }
 }
 } // namespace tulo

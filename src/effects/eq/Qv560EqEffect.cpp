@@ -15,7 +15,7 @@ namespace
     inline float saturate (float x) noexcept
     {
         const auto w = juce::jlimit (-8.0f, 8.0f, x) * 1.3f;
-        return std::tanh (w + 0.18f * w * w * std::exp (-std::abs (w))) * 0.7692308f;
+        return effectMath::tanh (w + 0.18f * w * w * std::exp (-std::abs (w))) * 0.7692308f;
     }
 } // namespace
 
@@ -76,20 +76,7 @@ void Qv560EqEffect::reset()
 void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
 {
     for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel, start);
-        auto& bands = filters[(size_t) channel];
-        for (int i = 0; i < length; ++i)
-        {
-            auto x = samples[i];
-            for (auto& filter : bands)
-                x = filter.processSample (x);
-            samples[i] = x;
-        }
-
-        for (auto& filter : bands)
-            filter.snapToZero();
-    }
+        eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel, start), length);
 
     if (oversampler == nullptr)
         return;

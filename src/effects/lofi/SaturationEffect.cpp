@@ -21,7 +21,7 @@ void SaturationEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     {
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < n; ++i)
-            samples[i] = std::tanh (drive * samples[i]) * output;
+            samples[i] = effectMath::tanh (drive * samples[i]) * output;
     }
 }
 } // namespace tulo
