@@ -1,0 +1,69 @@
+#pragma once
+
+namespace tulo
+{
+/** The voice's multi-mode filter: a two-pole state-variable filter in trapezoidal form whose
+    low-pass, high-pass and notch outputs are mixed by smoothed weights, so that a mode change
+    crossfades (10 ms), cutoff and resonance glide (20 ms) and switching it on or off fades
+    (5 ms). Once faded out it costs one comparison per sample and passes the input untouched.
+
+    A value type owned by one voice; audio thread. */
+class ChannelFilter
+{
+public:
+    enum Mode
+    {
+        lowPass = 0,
+        highPass = 1,
+        notch = 2
+    };
+
+    /** A rate that is not positive counts as 44,100 Hz. Clears all state. */
+    void prepare (double rate) noexcept;
+
+    /** The targets: mode limited to 0..2, cutoff to 20..20,000 Hz, resonance (Q) to 0.5..12. */
+    void configure (bool shouldBeEnabled, int newMode, float newCutoff, float newResonance) noexcept;
+
+    /** Jumps every smoothed value to its target. */
+    void reset() noexcept;
+
+    /** Zeroes the four integrator states (a voice start). */
+    void clearState() noexcept;
+
+    /** One stereo sample pair in place. */
+    void process (float& left, float& right) noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    int getMode() const noexcept { return mode; }
+    float getCutoff() const noexcept { return cutoff; }
+    float getResonance() const noexcept { return resonance; }
+
+    /** The cutoff the filter runs at: 20 Hz at least, at most 0.45 × rate and 20 kHz. */
+    float effectiveCutoff() const noexcept;
+
+private:
+    struct Integrators
+    {
+        float ic1 = 0.0f, ic2 = 0.0f;
+    };
+
+    float filterOne (float x, Integrators& state) const noexcept;
+    void targetWeights (float& low, float& high, float& notchOut) const noexcept;
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    int mode = lowPass;
+    float cutoff = 1000.0f;
+    float resonance = 0.707f;
+    Integrators leftState, rightState;
+    float targetCutoff = 1000.0f;
+    float targetLog2Cutoff = 9.9657843f; // log2 (1000)
+    float smoothedLog2Cutoff = 9.9657843f;
+    float smoothedResonance = 0.707f;
+    float lowWeight = 1.0f, highWeight = 0.0f, notchWeight = 0.0f;
+    float wet = 0.0f;
+    float k = 1.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    bool coefficientsValid = false;
+    float paramSmoothing = 0.0f, modeSmoothing = 0.0f, wetSmoothing = 0.0f;
+};
+} // namespace tulo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace tulo
+{
+/** The integral non-linearity of a 12-bit converter: one entry per code (index code + 2048),
+    each the code's deviation from the ideal line in 12-bit steps. */
+using DacErrorTable = std::array<float, 4096>;
+
+/** One sample through a 12-bit converter with the given non-linearity: clipped to −1..1
+    (NaN gives 0), rounded to 16 bits (ties to even), cut to its 12-bit code, and returned as
+    (code + error) / 2048. Any thread; allocates nothing. */
+inline float quantizeWithDacError (const DacErrorTable& table, float x) noexcept
+{
+    if (! (x == x))
+        x = 0.0f;
+    x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+
+    // The default rounding mode rounds halves to even; arithmetic shift floors to the code.
+    auto code = static_cast<int> (std::lrint (x * 32768.0f)) >> 4;
+    code = code < -2048 ? -2048 : (code > 2047 ? 2047 : code);
+    return (static_cast<float> (code) + table[static_cast<size_t> (code + 2048)]) * (1.0f / 2048.0f);
+}
+} // namespace tulo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/dsp/Biquad.h"
+
+#include <array>
+
+namespace tulo
+{
+/** The voice's resonant 4-pole low-pass (two cascaded sections per channel) with its own
+    attack-decay sweep of the cutoff: 5 ms up, then an exponential fall over 300 ms, raising
+    the cutoff by up to six octaves at full envelope amount. Single precision throughout.
+
+    A value type owned by one voice; audio thread. The coefficients are recomputed only when
+    the effective cutoff or the resonance changes, so a steady sound costs four sections. */
+class Ssm2044Filter
+{
+public:
+    static constexpr float outputGain = 1.60766f;
+
+    /** Stores the rate, sets the sweep lengths, clears sections and sweep. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Cutoff at least 20 Hz, resonance 1..20, envelope amount 0..100. */
+    void setParams (float newCutoff, float newResonance, float newEnvelopeAmount) noexcept;
+
+    void setBypass (bool shouldBypass) noexcept { bypass = shouldBypass; }
+    bool isBypassed() const noexcept { return bypass; }
+
+    /** Clears the four sections' state; the coefficients and the sweep stay. */
+    void clear() noexcept;
+
+    /** Starts the cutoff sweep from its beginning (every voice start). */
+    void trigger() noexcept;
+
+    /** One stereo sample in place; unchanged while bypassed. */
+    void process (float& left, float& right) noexcept;
+
+    float getCutoff() const noexcept { return cutoff; }
+    float getResonance() const noexcept { return resonance; }
+    float getEnvelopeAmount() const noexcept { return envelopeAmount; }
+
+private:
+    enum class SweepStage
+    {
+        idle,
+        attack,
+        decay
+    };
+
+    float nextSweepValue() noexcept;
+    void design (float fc) noexcept;
+
+    std::array<Biquad, 4> sections;
+    float rate = 44100.0f;
+    float cutoff = 20000.0f;
+    float resonance = 1.0f;
+    float envelopeAmount = 50.0f;
+    float designedCutoff = -1.0f;
+    float designedResonance = -1.0f;
+    bool bypass = false;
+    SweepStage sweepStage = SweepStage::idle;
+    float sweepValue = 0.0f;
+    int sweepCount = 0;
+    int attackSamples = 220;
+    int decaySamples = 13230;
+};
+} // namespace tulo

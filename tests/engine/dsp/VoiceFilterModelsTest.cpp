@@ -1,0 +1,240 @@
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/ChebyshevFilter.h"
+#include "engine/dsp/Ssm2044Filter.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using tulo::ChebyshevFilter;
+using tulo::Ssm2044Filter;
+
+namespace
+{
+constexpr double rate = 26040.0;
+constexpr int attackSamples = 130; // 5 ms at 26,040 Hz
+constexpr int decaySamples = 7812; // 300 ms
+
+struct SsmSetup
+{
+    float cutoff = 100.0f, resonance = 1.0f, amount = 100.0f;
+};
+
+Ssm2044Filter makeSsm (const SsmSetup& setup)
+{
+    Ssm2044Filter filter;
+    filter.prepare (rate);
+    filter.setParams (setup.cutoff, setup.resonance, setup.amount);
+    filter.trigger();
+    return filter;
+}
+
+/** The left output of a filter triggered at sample 0 and fed an impulse at `impulseAt`,
+    for `length` samples from the impulse on. */
+std::vector<float> impulseResponse (const SsmSetup& setup, int impulseAt, int length)
+{
+    auto filter = makeSsm (setup);
+    std::vector<float> out;
+    for (int i = 0; i < impulseAt + length; ++i)
+    {
+        float left = i == impulseAt ? 1.0f : 0.0f, right = left;
+        filter.process (left, right);
+        if (i >= impulseAt)
+            out.push_back (left);
+    }
+    return out;
+}
+
+std::vector<float> sine (double frequency, int length, float amplitude = 0.5f)
+{
+    return tulo::test::makeSine (frequency, rate, length, amplitude);
+}
+} // namespace
+
+TEST (Biquad, NaNOutputClearsTheSectionWhichThenStartsFromSilence)
+{
+    tulo::Biquad section;
+    section.setCoefficients (0.5f, 0.2f, 0.1f, -0.3f, 0.1f);
+    for (int i = 0; i < 10; ++i)
+        section.processDirect (1.0f);
+
+    EXPECT_EQ (section.processDirect (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+
+    tulo::Biquad fresh;
+    fresh.setCoefficients (0.5f, 0.2f, 0.1f, -0.3f, 0.1f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (section.processDirect (0.25f), fresh.processDirect (0.25f)) << i;
+
+    EXPECT_EQ (section.processNegatedFeedback (std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_TRUE (std::isfinite (section.processNegatedFeedback (0.5f)));
+}
+
+TEST (Ssm2044Filter, SweepPeaksAtSixtyFourTimesTheCutoffWhenTheDecayStarts)
+{
+    // An impulse sent into silence shows the coefficients of that sample: the swept filter at
+    // the decay start answers exactly as a fixed filter at 64 × the base cutoff.
+    const auto swept = impulseResponse ({ 100.0f, 1.0f, 100.0f }, attackSamples, 1);
+    const auto fixedAt64 = impulseResponse ({ 6400.0f, 1.0f, 0.0f }, 0, 1);
+    EXPECT_EQ (swept[0], fixedAt64[0]);
+
+    // Half an amount gives three octaves.
+    const auto half = impulseResponse ({ 100.0f, 1.0f, 50.0f }, attackSamples, 1);
+    const auto fixedAt8 = impulseResponse ({ 800.0f, 1.0f, 0.0f }, 0, 1);
+    EXPECT_EQ (half[0], fixedAt8[0]);
+}
+
+TEST (Ssm2044Filter, SweepIsIdleAfterAttackAndDecay)
+{
+    const auto after = impulseResponse ({ 300.0f, 2.0f, 100.0f }, attackSamples + decaySamples, 2000);
+    const auto fixed = impulseResponse ({ 300.0f, 2.0f, 0.0f }, 0, 2000);
+    EXPECT_EQ (after, fixed);
+
+    const auto during = impulseResponse ({ 300.0f, 2.0f, 100.0f }, attackSamples + decaySamples - 200, 2000);
+    EXPECT_NE (during, fixed);
+}
+
+TEST (Ssm2044Filter, OutOfRangeSettingsSoundLikeTheirLimits)
+{
+    struct Case
+    {
+        SsmSetup asked, limit;
+        int impulseAt;
+    };
+    const Case cases[] = {
+        { { 5.0f, 2.0f, 0.0f }, { 20.0f, 2.0f, 0.0f }, 0 }, // cutoff raised to 20 Hz
+        { { 20000.0f, 2.0f, 0.0f }, { 11718.0f, 2.0f, 0.0f }, 0 }, // limited to 0.45 × rate
+        { { 1000.0f, 2.0f, 100.0f }, { 11718.0f, 2.0f, 0.0f }, attackSamples }, // 64 × 1 kHz, limited
+        { { 500.0f, 40.0f, 0.0f }, { 500.0f, 20.0f, 0.0f }, 0 }, // resonance 1..20
+        { { 500.0f, 0.2f, 0.0f }, { 500.0f, 1.0f, 0.0f }, 0 },
+        { { 100.0f, 3.0f, 150.0f }, { 100.0f, 3.0f, 100.0f }, 100 }, // amount 0..100
+        { { 100.0f, 3.0f, -5.0f }, { 100.0f, 3.0f, 0.0f }, 100 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto limitAt = c.limit.amount == 0.0f ? 0 : c.impulseAt;
+        EXPECT_EQ (impulseResponse (c.asked, c.impulseAt, 500), impulseResponse (c.limit, limitAt, 500))
+            << c.asked.cutoff << " Hz, resonance " << c.asked.resonance << ", amount " << c.asked.amount;
+    }
+}
+
+TEST (Ssm2044Filter, ResonantLowPassPassesLowAndCutsHighTones)
+{
+    for (const auto& [frequency, expectLoud] : { std::pair { 100.0, true }, std::pair { 8000.0, false } })
+    {
+        auto filter = makeSsm ({ 1000.0f, 3.2f, 0.0f });
+        auto left = sine (frequency, 8192);
+        auto right = left;
+        for (size_t i = 0; i < left.size(); ++i)
+            filter.process (left[i], right[i]);
+
+        const auto level = tulo::test::toneAmplitude (left.data() + 4096, 4096, rate, frequency) / 0.5;
+        if (expectLoud)
+            EXPECT_NEAR (level, Ssm2044Filter::outputGain, 0.1) << frequency;
+        else
+            EXPECT_LT (level, 0.01) << frequency;
+        EXPECT_EQ (left, right);
+    }
+}
+
+TEST (Ssm2044Filter, BypassPassesTheInputUntouched)
+{
+    auto filter = makeSsm ({ 100.0f, 5.0f, 100.0f });
+    filter.setBypass (true);
+    float left = 0.3f, right = -0.7f;
+    filter.process (left, right);
+    EXPECT_EQ (left, 0.3f);
+    EXPECT_EQ (right, -0.7f);
+}
+
+TEST (ChebyshevFilter, EveryPresetHasUnityGainAtDc)
+{
+    for (const auto sampleRate : { 26040.0, 44100.0 })
+        for (int preset = 1; preset <= ChebyshevFilter::numPresets; ++preset)
+            for (const auto brightness : { 0.5, 1.0, 1.6 })
+            {
+                ChebyshevFilter filter;
+                filter.prepare (sampleRate);
+                filter.setPreset (preset);
+                filter.setBrightness (brightness);
+
+                float y = 0.0f;
+                for (int i = 0; i < 20000; ++i)
+                    y = filter.process (0.5f);
+                EXPECT_NEAR (y, 0.5f, 1.0e-4f) << "preset " << preset << " at " << sampleRate << " Hz, brightness " << brightness;
+            }
+}
+
+TEST (ChebyshevFilter, PresetsShapeTheHighsAsDesigned)
+{
+    // Levels of the analog prototypes through the bilinear transform at 26,040 Hz.
+    struct Case
+    {
+        int preset;
+        double at5k, at11k; // dB
+    };
+    for (const auto& c : { Case { 1, -8.90, -24.04 }, Case { 2, -4.19, -17.06 }, Case { 3, -1.53, -7.24 }, Case { 4, -0.12, -4.25 } })
+        for (const auto& [frequency, expectedDb] : { std::pair { 5000.0, c.at5k }, std::pair { 11000.0, c.at11k } })
+        {
+            ChebyshevFilter filter;
+            filter.prepare (rate);
+            filter.setPreset (c.preset);
+            filter.setBrightness (1.0);
+            auto tone = sine (frequency, 16384);
+            for (auto& s : tone)
+                s = filter.process (s);
+            const auto level = tulo::test::toneAmplitude (tone.data() + 8192, 8192, rate, frequency) / 0.5;
+            EXPECT_NEAR (tulo::test::toDecibels (static_cast<float> (level)), expectedDb, 0.2)
+                << "preset " << c.preset << " at " << frequency << " Hz";
+        }
+}
+
+TEST (ChebyshevFilter, PresetZeroPassesTheSignal)
+{
+    ChebyshevFilter filter;
+    filter.prepare (rate);
+    filter.setPreset (2);
+    filter.setPreset (0);
+    EXPECT_FALSE (filter.isEnabled());
+    for (const auto x : { 0.5f, -0.25f, 1.0f })
+        EXPECT_EQ (filter.process (x), x);
+}
+
+TEST (ChebyshevFilter, BrightnessIsLimitedAndNaNMeansOne)
+{
+    const auto render = [] (double brightness)
+    {
+        ChebyshevFilter filter;
+        filter.prepare (rate);
+        filter.setPreset (2);
+        filter.setBrightness (brightness);
+        auto tone = tulo::test::makeNoise (2000, 0.5f, 3);
+        for (auto& s : tone)
+            s = filter.process (s);
+        return tone;
+    };
+    EXPECT_EQ (render (std::numeric_limits<double>::quiet_NaN()), render (1.0));
+    EXPECT_EQ (render (2.0), render (1.6));
+    EXPECT_EQ (render (0.2), render (0.5));
+    EXPECT_NE (render (0.5), render (1.6));
+}
+
+TEST (ChebyshevFilter, NaNInputResetsASectionAndTheOutputRecovers)
+{
+    ChebyshevFilter filter;
+    filter.prepare (rate);
+    filter.setPreset (3);
+    filter.setBrightness (1.0);
+
+    auto tone = sine (440.0, 6000);
+    tone[1000] = std::numeric_limits<float>::quiet_NaN();
+    for (auto& s : tone)
+        s = filter.process (s);
+
+    juce::AudioBuffer<float> out (1, static_cast<int> (tone.size()));
+    out.copyFrom (0, 0, tone.data(), out.getNumSamples());
+    EXPECT_TRUE (tulo::test::allFinite (out));
+    EXPECT_NEAR (tulo::test::toneAmplitude (tone.data() + 3000, 3000, rate, 440.0), 0.5, 0.05);
+}
