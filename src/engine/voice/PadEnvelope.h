@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/voice/VoiceSettings.h"
+
+#include <array>
+
+namespace tulo
+{
+/** The pad's amplitude envelope: attack, decay to sustain, release, stepped at a 250 Hz
+    control rate from three tables of times like the emulated machine's, and smoothed per
+    sample. The longest decay (index 31) never falls: the sound holds until it is released.
+
+    A value type owned by one voice; audio thread. */
+class PadEnvelope
+{
+public:
+    enum class Stage
+    {
+        idle,
+        attack,
+        decay,
+        sustain,
+        release
+    };
+
+    static constexpr int numSteps = 32;
+    static constexpr double controlRate = 250.0;
+
+    /** Times in milliseconds per index 0..31. */
+    static const std::array<float, numSteps> attackTable;
+    static const std::array<float, numSteps> decayTable;
+    static const std::array<float, numSteps> releaseTable;
+
+    static float attackMsFor (int index) noexcept;
+    static float decayMsFor (int index) noexcept;
+    static float releaseMsFor (int index) noexcept;
+    static float sustainFor (int index) noexcept; // index / 31
+
+    /** Sets the tick period, max (1, rate / 250) samples. */
+    void prepare (double rate) noexcept;
+
+    /** Loads the four indices and starts the attack (or the decay, for an attack of 0). Long
+        regions stretch the decay: by max (seconds / 2.5, 1). */
+    void start (const EnvelopeSettings& settings, double regionSeconds) noexcept;
+
+    /** Into the release from the current level; nothing when idle or already releasing. A
+        release time of 0 ends at once. */
+    void release() noexcept;
+
+    /** The release a voice starts together with its declick fade-out: as release, but a
+        release time of 0 keeps the level, so that the fade ends the sound instead of a jump
+        to silence. */
+    void releaseBehindFade() noexcept
+    {
+        if (releaseMs > 0.0f)
+            release();
+    }
+
+    void reset() noexcept;
+
+    /** Levels in steps of 1/255, as the emulated VCA's zipper. */
+    void setQuantise (bool shouldQuantise) noexcept { quantise = shouldQuantise; }
+
+    /** The gain of the next sample (0 while idle). */
+    float nextOutput() noexcept
+    {
+        if (stage == Stage::idle)
+            return 0.0f;
+
+        if (++tickCounter >= tickPeriod)
+        {
+            tickCounter = 0;
+            tick();
+        }
+
+        auto v = level;
+        if (quantise)
+            v = static_cast<float> (static_cast<int> (std::min (std::max (level, 0.0f), 1.0f) * 255.0f + 0.5f)) / 255.0f;
+
+        output += (v - output) * 0.05f;
+        return output;
+    }
+
+    Stage getStage() const noexcept { return stage; }
+    bool isIdle() const noexcept { return stage == Stage::idle; }
+    float getLevel() const noexcept { return level; }
+    float getReleaseMs() const noexcept { return releaseMs; }
+
+private:
+    void tick() noexcept;
+
+    Stage stage = Stage::idle;
+    float level = 0.0f;
+    int tickCounter = 0;
+    int tickPeriod = 176;
+    float attackCoef = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f;
+    float sustain = 0.0f;
+    float attackMs = 0.0f, decayMs = 100000.0f, releaseMs = 0.0f;
+    float lengthFactor = 1.0f;
+    bool quantise = false;
+    float output = 0.0f;
+};
+} // namespace tulo

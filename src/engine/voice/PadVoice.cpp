@@ -1,0 +1,432 @@
+#include "engine/voice/PadVoice.h"
+
+#include "engine/dsp/AdcModel.h"
+#include "engine/dsp/DacQuantizer.h"
+#include "engine/voice/VoiceReader.h"
+#include "engine/voice/VoiceRegion.h"
+#include "state/PadParameters.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<juce::int64>::is_always_lock_free);
+
+    constexpr float silentGain = 0.0001f;
+    constexpr double seekFadeStep = 1.0 / 48.0;
+    const float logLoopFadeFloor = std::log (1.0e-5f); // a loop fades out to −100 dB
+
+    double fraction (double value) noexcept { return value - std::floor (value); }
+
+    PadVoice::AudioMode audioModeFrom (int mode) noexcept
+    {
+        return static_cast<PadVoice::AudioMode> (juce::jlimit (0, 3, mode));
+    }
+} // namespace
+
+PadVoice::PadVoice()
+{
+    prepare (sampleRate);
+    reset();
+}
+
+void PadVoice::prepare (double rate)
+{
+    sampleRate = rate;
+    envelope.prepare (rate);
+    filters.prepare (rate);
+    declick.prepare (rate, declickMilliseconds);
+}
+
+void PadVoice::reset()
+{
+    sounding.exchange (false);
+    pad.exchange (-1);
+    sourcePad.exchange (-1);
+    playPosition.store (-1, std::memory_order_relaxed);
+    platterAngle.store (-1.0f, std::memory_order_relaxed);
+    samplesPerRevolution.store (-1, std::memory_order_relaxed);
+    buffer.store (nullptr, std::memory_order_release);
+    padParameters = nullptr;
+
+    position = 0.0;
+    step = 1.0;
+    regionStart = regionEnd = 0;
+    looping = false;
+    loopStart = 0;
+    loopLength = 0.0;
+    loopCount = 0;
+    cleanPitch = 0.0f;
+    cleanRatio = 1.0;
+    fineCents = 0.0f;
+    fineRatio = 1.0;
+    seekState = 0;
+    seekFade = 1.0;
+    seekTarget = -1;
+    platterPhase = 0.0;
+    smoothedRate = 0.0;
+
+    envelope.reset();
+    filters.clear();
+    declick.reset();
+}
+
+void PadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVelocity, int newPad, float pitch,
+                      const EnvelopeSettings& envelopeSettings, const FilterSettings& filterSettings,
+                      const VoiceSettings& voiceSettings, const PadParameters* parameters,
+                      double bufferRate, bool isPreview, int newSourcePad, bool quantisePitch)
+{
+    padParameters = parameters;
+    buffer.store (newBuffer, std::memory_order_release);
+    preview = isPreview;
+    const auto length = newBuffer != nullptr ? newBuffer->getNumSamples() : 0;
+
+    const auto region = VoiceRegion::fromFractions (length, voiceSettings.startFraction, voiceSettings.endFraction, voiceSettings.loopFraction);
+    regionStart = region.start;
+    regionEnd = region.end;
+    looping = region.looping;
+    loopStart = region.loopStart;
+    loopLength = region.loopLength;
+    loopCount = 0;
+    position = regionStart;
+
+    volume = voiceSettings.volume;
+    audioMode = audioModeFrom (voiceSettings.audioMode);
+    triggerMode = voiceSettings.gateMode ? 1 : 0;
+    channelAssignment = voiceSettings.channel;
+    mixGroup = voiceSettings.outputBus;
+    setPan (voiceSettings.pan, true);
+
+    pitchMode = voiceSettings.cleanPitchMode ? PitchMode::clean : PitchMode::sp1200;
+    pitchSemitones = std::isfinite (pitch) ? std::round (pitch) : 0.0f;
+    step = voicePitchRatio (pitch, pitchMode == PitchMode::clean, quantisePitch) * voiceRateFactor (bufferRate, sampleRate);
+    setCleanPitch (voiceSettings.cleanPitch, true);
+    setFineCents (voiceSettings.fineCents, true);
+
+    velocity = newVelocity;
+    pad.exchange (newPad);
+    sourcePad.exchange (newSourcePad >= 0 ? newSourcePad : newPad);
+
+    const auto seconds = length > 0 && sampleRate > 0.0 ? (regionEnd - regionStart) / sampleRate : 0.0;
+    envelope.start (envelopeSettings, seconds);
+    filters.start (filterSettings);
+    declick.startFadeIn();
+
+    seekState = 0;
+    seekFade = 1.0;
+    seekTarget = -1;
+    platterPhase = 0.0;
+    smoothedRate = externalRate != nullptr ? *externalRate : 0.0;
+
+    sounding.exchange (true);
+}
+
+void PadVoice::setPan (float newPan, bool force) noexcept
+{
+    // The stored pan is not clamped; outside −1..1 the law would invert a channel's phase.
+    newPan = std::isfinite (newPan) ? juce::jlimit (-1.0f, 1.0f, newPan) : 0.0f;
+    if (! force && newPan == pan)
+        return;
+
+    pan = newPan;
+    const auto theta = (pan + 1.0f) * 0.5f * juce::MathConstants<float>::halfPi;
+    gainLeft = std::cos (theta);
+    gainRight = std::sin (theta);
+}
+
+void PadVoice::setCleanPitch (float semitones, bool force) noexcept
+{
+    semitones = std::isfinite (semitones) ? juce::jlimit (-120.0f, 120.0f, semitones) : 0.0f;
+    if (! force && semitones == cleanPitch)
+        return;
+
+    cleanPitch = semitones;
+    cleanRatio = std::pow (2.0, cleanPitch / 12.0);
+}
+
+void PadVoice::setFineCents (float cents, bool force) noexcept
+{
+    cents = std::isfinite (cents) ? juce::jlimit (-100.0f, 100.0f, cents) : 0.0f;
+    if (! force && cents == fineCents)
+        return;
+
+    fineCents = cents;
+    fineRatio = std::pow (2.0, fineCents / 1200.0);
+}
+
+void PadVoice::refreshLiveValues() noexcept
+{
+    if (padParameters == nullptr)
+        return;
+
+    const auto& live = padParameters->getLiveSnapshot();
+    volume = live.volume.get();
+    setPan (live.pan.get(), false);
+    audioMode = audioModeFrom (live.audioMode.get());
+    setCleanPitch (cleanPitchAllowed ? live.turntableCleanPitch.get() : 0.0f, false);
+    setFineCents (live.finePitchCents.get(), false);
+}
+
+float PadVoice::loopFade() const noexcept
+{
+    const auto intoPass = position < loopStart ? 0.0 : (position - loopStart) / loopLength;
+    const auto x = (intoPass + loopCount - loopFadeStart) / static_cast<double> (loopLimit - loopFadeStart);
+    if (x <= 0.0)
+        return 1.0f;
+    return std::exp (logLoopFadeFloor * static_cast<float> (std::min (x, 1.0)));
+}
+
+void PadVoice::endOfRegion() noexcept
+{
+    declick.startFadeOut();
+    envelope.releaseBehindFade();
+}
+
+void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || source == nullptr)
+        return;
+
+    first = std::max (first, 0);
+    count = std::min (count, destination.getNumSamples() - first);
+    if (count <= 0 || destination.getNumChannels() == 0)
+        return;
+
+    const auto length = source->getNumSamples();
+    const auto numChannels = source->getNumChannels();
+    if (length <= 0 || numChannels <= 0)
+    {
+        reset();
+        return;
+    }
+
+    refreshLiveValues();
+
+    const auto extra = cleanRatio * fineRatio;
+    const auto endPos = static_cast<double> (regionEnd - 1);
+    const auto external = externalRate != nullptr;
+    auto effectiveStep = step * extra;
+
+    double revolution = 0.0, wrapLength = 0.0, rateSmoothing = 0.0;
+    if (external)
+    {
+        revolution = step * 1.8 * sampleRate;
+        wrapLength = std::max (revolution, endPos - regionStart);
+        rateSmoothing = 1.0 - std::exp (-1.0 / (sampleRate * 0.005));
+    }
+
+    const VoiceReader reader (*source, regionStart, regionEnd - 1, external || pitchMode == PitchMode::clean, extra);
+    auto* outLeft = destination.getWritePointer (0, first);
+    auto* outRight = destination.getNumChannels() > 1 ? destination.getWritePointer (1, first) : nullptr;
+    const auto* inl = dacModelActive && converter != nullptr ? &converter->getInlTable() : nullptr;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto declickState = declick.getState();
+        if (declickState == DeclickFade::State::done
+            || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))
+        {
+            reset();
+            return;
+        }
+
+        if (! external)
+        {
+            if (position >= endPos)
+            {
+                if (looping && loopCount + 1 < loopLimit)
+                {
+                    ++loopCount;
+                    position = position - endPos + loopStart;
+                }
+                else
+                {
+                    endOfRegion();
+                }
+            }
+        }
+        else
+        {
+            smoothedRate += (*externalRate - smoothedRate) * rateSmoothing;
+            effectiveStep = step * extra * smoothedRate;
+
+            if (seekState == 1)
+            {
+                seekFade -= seekFadeStep;
+                if (seekFade <= 0.0)
+                {
+                    seekFade = 0.0;
+                    if (revolution > 0.0)
+                        platterPhase = fraction (platterPhase + (position - static_cast<double> (seekTarget)) / revolution);
+                    position = static_cast<double> (seekTarget);
+                    seekState = 2;
+                }
+            }
+            else if (seekState == 2)
+            {
+                seekFade += seekFadeStep;
+                if (seekFade >= 1.0)
+                {
+                    seekFade = 1.0;
+                    seekState = 0;
+                    seekTarget = -1;
+                }
+            }
+        }
+
+        auto gain = (holdWithoutEnvelope ? 1.0f : envelope.nextOutput()) * velocity * declick.nextGain();
+        if (looping)
+            gain *= loopFade();
+
+        if (gain >= silentGain)
+        {
+            float left = 0.0f, right = 0.0f;
+            // Past the end of the sound a platter plays silence.
+            if (! external || position < endPos)
+                reader.read (position, effectiveStep, left, right);
+
+            if (inl != nullptr)
+            {
+                left = quantizeWithDacError (*inl, left);
+                right = quantizeWithDacError (*inl, right);
+            }
+
+            switch (audioMode)
+            {
+                case AudioMode::monoSum: left = right = (left + right) * 0.5f; break;
+                case AudioMode::monoL: right = left; break;
+                case AudioMode::monoR: left = right; break;
+                case AudioMode::stereo: break;
+            }
+
+            filters.process (left, right);
+
+            const auto scale = gain * volume * static_cast<float> (seekFade);
+            outLeft[k] += scale * left * gainLeft;
+            if (outRight != nullptr)
+                outRight[k] += scale * right * gainRight;
+        }
+
+        if (! external)
+        {
+            if (position < endPos)
+                position += effectiveStep;
+        }
+        else
+        {
+            position += effectiveStep;
+            if (wrapLength <= 0.0)
+            {
+                position = regionStart;
+            }
+            else
+            {
+                const auto offset = position - regionStart;
+                if (offset < 0.0 || offset >= wrapLength)
+                {
+                    const auto wraps = std::floor (offset / wrapLength);
+                    position -= wraps * wrapLength;
+                    if (revolution > 0.0)
+                        platterPhase = fraction (platterPhase + wraps * wrapLength / revolution);
+                }
+            }
+        }
+    }
+
+    publishPositions (revolution);
+}
+
+void PadVoice::publishPositions (double revolution) noexcept
+{
+    playPosition.store (static_cast<juce::int64> (roundHalfAwayFromZero (position)), std::memory_order_relaxed);
+    if (externalRate != nullptr && step > 0.0 && revolution > 0.0)
+    {
+        platterAngle.store (static_cast<float> (fraction ((position - regionStart) / revolution + platterPhase)), std::memory_order_relaxed);
+        samplesPerRevolution.store (static_cast<juce::int64> (roundHalfAwayFromZero (revolution * cleanRatio * fineRatio)), std::memory_order_relaxed);
+    }
+    else
+    {
+        platterAngle.store (-1.0f, std::memory_order_relaxed);
+        samplesPerRevolution.store (-1, std::memory_order_relaxed);
+    }
+}
+
+void PadVoice::release() noexcept
+{
+    declick.startFadeOut();
+    envelope.releaseBehindFade();
+}
+
+void PadVoice::releaseDeclickOnly() noexcept
+{
+    declick.startFadeOut();
+}
+
+void PadVoice::noteOff() noexcept
+{
+    const auto mode = padParameters != nullptr ? padParameters->getLiveSnapshot().triggerMode.get() : triggerMode;
+    if (mode != 0)
+        release();
+}
+
+void PadVoice::setRange (float startFraction, float endFraction, float loopFraction) noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || source == nullptr || externalRate != nullptr)
+        return;
+
+    const auto region = VoiceRegion::fromFractions (source->getNumSamples(), startFraction, endFraction, loopFraction);
+    regionStart = region.start;
+    regionEnd = region.end;
+    looping = region.looping;
+    loopStart = region.loopStart;
+    loopLength = region.loopLength;
+}
+
+void PadVoice::setChebyshev (int preset, float brightness) noexcept
+{
+    filters.setChebyshev (preset, brightness);
+}
+
+void PadVoice::applyFilterSettings (const FilterSettings& settings) noexcept
+{
+    filters.apply (settings);
+}
+
+void PadVoice::replaceBuffer (const juce::AudioBuffer<float>* newBuffer) noexcept
+{
+    const auto* current = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || current == nullptr || newBuffer == nullptr
+        || externalRate != nullptr || looping || newBuffer->getNumSamples() <= regionEnd)
+        return;
+
+    buffer.store (newBuffer, std::memory_order_release);
+    regionEnd = newBuffer->getNumSamples();
+}
+
+void PadVoice::seek (juce::int64 targetPosition) noexcept
+{
+    if (externalRate == nullptr)
+        return;
+
+    seekTarget = juce::jlimit (static_cast<juce::int64> (regionStart),
+                               static_cast<juce::int64> (std::max (regionStart, regionEnd - 1)),
+                               targetPosition);
+    seekState = 1;
+}
+
+float PadVoice::sampleAt (int channel, double atPosition) const noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    return source != nullptr ? readSampleNearest (*source, channel, atPosition) : 0.0f;
+}
+
+void PadVoice::setLoopLimit (int limit, int fadeStartRepeat) noexcept
+{
+    loopLimit = std::max (1, limit);
+    loopFadeStart = juce::jlimit (0, loopLimit - 1, fadeStartRepeat);
+}
+} // namespace tulo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/dsp/ChannelFilter.h"
+#include "engine/dsp/ChebyshevFilter.h"
+#include "engine/dsp/Ssm2044Filter.h"
+#include "engine/voice/VoiceSettings.h"
+
+namespace tulo
+{
+/** The three filters every voice sound passes, in order: the SSM2044 low-pass with its
+    sweep, the Chebyshev tone filter (one per channel, only while a preset is chosen) and the
+    channel filter. Shared by the pad voice and its offline render; audio thread or the
+    render's job. */
+class VoiceFilters
+{
+public:
+    void prepare (double rate) noexcept;
+
+    /** A voice start: every setting loaded, the SSM2044 and channel filter cleared and the
+        SSM2044 sweep started. */
+    void start (const FilterSettings& settings) noexcept;
+
+    /** A change while the voice sounds: settings only, no state is cleared. */
+    void apply (const FilterSettings& settings) noexcept;
+
+    /** Stores the preset (0..4); both Chebyshev filters follow it and the brightness. */
+    void setChebyshev (int preset, float brightness) noexcept;
+
+    /** Clears every filter's state; the SSM2044 goes back to 500 Hz, 3.2, amount 100. */
+    void clear() noexcept;
+
+    void process (float& left, float& right) noexcept
+    {
+        ssm.process (left, right);
+        if (chebyshevPreset != 0)
+        {
+            left = chebyshevLeft.process (left);
+            right = chebyshevRight.process (right);
+        }
+        multiFilter.process (left, right);
+    }
+
+    int getChebyshevPreset() const noexcept { return chebyshevPreset; }
+    const Ssm2044Filter& getSsm() const noexcept { return ssm; }
+    const ChannelFilter& getMultiFilter() const noexcept { return multiFilter; }
+
+private:
+    void configure (const FilterSettings& settings) noexcept;
+
+    Ssm2044Filter ssm;
+    ChebyshevFilter chebyshevLeft, chebyshevRight;
+    ChannelFilter multiFilter;
+    int chebyshevPreset = 0;
+};
+} // namespace tulo
