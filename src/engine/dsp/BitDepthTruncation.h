@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include <juce_core/juce_core.h>
 
 namespace tulo
 {
@@ -14,7 +14,7 @@ inline float truncateToBitDepth (float x, int bitDepth) noexcept
         x = 0.0f;
     x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
 
-    auto value = static_cast<int> (std::lrint (x * 32768.0f));
+    auto value = juce::roundToInt (x * 32768.0f); // halves to even
     value = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
 
     const auto dropped = 16 - (bitDepth < 1 ? 1 : (bitDepth > 16 ? 16 : bitDepth));

@@ -85,11 +85,9 @@ float ChannelFilter::filterOne (float x, Integrators& state) const noexcept
     return x + wet * (y - x);
 }
 
-void ChannelFilter::process (float& left, float& right) noexcept
+void ChannelFilter::processActive (float& left, float& right) noexcept
 {
     const auto target = enabled ? 1.0f : 0.0f;
-    if (! enabled && wet <= 0.0f)
-        return;
 
     wet += (target - wet) * wetSmoothing;
     if (std::abs (target - wet) < 0.0001f)

@@ -31,7 +31,11 @@ public:
     void clearState() noexcept;
 
     /** One stereo sample pair in place. */
-    void process (float& left, float& right) noexcept;
+    void process (float& left, float& right) noexcept
+    {
+        if (enabled || wet > 0.0f)
+            processActive (left, right);
+    }
 
     bool isEnabled() const noexcept { return enabled; }
     int getMode() const noexcept { return mode; }
@@ -47,6 +51,7 @@ private:
         float ic1 = 0.0f, ic2 = 0.0f;
     };
 
+    void processActive (float& left, float& right) noexcept;
     float filterOne (float x, Integrators& state) const noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
-#include <cmath>
 
 namespace tulo
 {
@@ -18,8 +19,9 @@ inline float quantizeWithDacError (const DacErrorTable& table, float x) noexcept
         x = 0.0f;
     x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
 
-    // The default rounding mode rounds halves to even; arithmetic shift floors to the code.
-    auto code = static_cast<int> (std::lrint (x * 32768.0f)) >> 4;
+    // roundToInt rounds halves to even (the default rounding mode) without a library call;
+    // the arithmetic shift floors to the code.
+    auto code = juce::roundToInt (x * 32768.0f) >> 4;
     code = code < -2048 ? -2048 : (code > 2047 ? 2047 : code);
     return (static_cast<float> (code) + table[static_cast<size_t> (code + 2048)]) * (1.0f / 2048.0f);
 }

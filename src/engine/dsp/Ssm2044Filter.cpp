@@ -76,11 +76,8 @@ float Ssm2044Filter::nextSweepValue() noexcept
     return sweepValue;
 }
 
-void Ssm2044Filter::process (float& left, float& right) noexcept
+void Ssm2044Filter::processSwept (float& left, float& right) noexcept
 {
-    if (bypass)
-        return;
-
     const auto value = nextSweepValue();
     auto fc = value > 0.0f ? cutoff * std::exp2 (envelopeAmount / 100.0f * value * 6.0f) : cutoff;
     fc = std::max (std::min (fc, 0.45f * rate), 20.0f);

@@ -33,7 +33,11 @@ public:
     void trigger() noexcept;
 
     /** One stereo sample in place; unchanged while bypassed. */
-    void process (float& left, float& right) noexcept;
+    void process (float& left, float& right) noexcept
+    {
+        if (! bypass)
+            processSwept (left, right);
+    }
 
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
@@ -47,6 +51,7 @@ private:
         decay
     };
 
+    void processSwept (float& left, float& right) noexcept;
     float nextSweepValue() noexcept;
     void design (float fc) noexcept;
 

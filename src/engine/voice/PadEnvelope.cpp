@@ -70,6 +70,7 @@ void PadEnvelope::start (const EnvelopeSettings& settings, double regionSeconds)
     }
     output = level;
     tickCounter = 0;
+    updateTarget();
 }
 
 void PadEnvelope::release() noexcept
@@ -81,6 +82,7 @@ void PadEnvelope::release() noexcept
     {
         stage = Stage::idle;
         level = 0.0f;
+        updateTarget();
         return;
     }
     stage = Stage::release;
@@ -91,6 +93,7 @@ void PadEnvelope::reset() noexcept
     stage = Stage::idle;
     level = 0.0f;
     output = 0.0f;
+    target = 0.0f;
     tickCounter = 0;
 }
 
@@ -143,5 +146,6 @@ void PadEnvelope::tick() noexcept
             level = 0.0f;
             break;
     }
+    updateTarget();
 }
 } // namespace tulo

@@ -59,7 +59,11 @@ public:
     void reset() noexcept;
 
     /** Levels in steps of 1/255, as the emulated VCA's zipper. */
-    void setQuantise (bool shouldQuantise) noexcept { quantise = shouldQuantise; }
+    void setQuantise (bool shouldQuantise) noexcept
+    {
+        quantise = shouldQuantise;
+        updateTarget();
+    }
 
     /** The gain of the next sample (0 while idle). */
     float nextOutput() noexcept
@@ -73,11 +77,7 @@ public:
             tick();
         }
 
-        auto v = level;
-        if (quantise)
-            v = static_cast<float> (static_cast<int> (std::min (std::max (level, 0.0f), 1.0f) * 255.0f + 0.5f)) / 255.0f;
-
-        output += (v - output) * 0.05f;
+        output += (target - output) * 0.05f;
         return output;
     }
 
@@ -89,6 +89,14 @@ public:
 private:
     void tick() noexcept;
 
+    /** The value the output moves towards: the level, or its 1/255 step. The level only
+        changes at ticks, so this is not worked out per sample. */
+    void updateTarget() noexcept
+    {
+        target = quantise ? static_cast<float> (static_cast<int> (std::min (std::max (level, 0.0f), 1.0f) * 255.0f + 0.5f)) / 255.0f
+                          : level;
+    }
+
     Stage stage = Stage::idle;
     float level = 0.0f;
     int tickCounter = 0;
@@ -99,5 +107,6 @@ private:
     float lengthFactor = 1.0f;
     bool quantise = false;
     float output = 0.0f;
+    float target = 0.0f;
 };
 } // namespace tulo

@@ -33,9 +33,13 @@ public:
                 readSampleSincStereo (buffer, position, effectiveStep, firstTap, lastTap, l, r);
                 return;
             case Mode::nearest:
-                l = readNearest (left, length, position);
-                r = readNearest (right, length, position);
+            {
+                auto index = roundHalfAwayFromZero (position);
+                index = index < 0 ? 0 : (index >= length ? length - 1 : index);
+                l = left[index];
+                r = right[index];
                 return;
+            }
             case Mode::snappedLinear:
             {
                 const auto grid = static_cast<double> (roundHalfAwayFromZero ((position - firstTap) / extraRatio));
