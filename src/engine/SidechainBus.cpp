@@ -25,13 +25,15 @@ void SidechainBus::addSource (int slot, const juce::AudioBuffer<float>& source, 
     if (! enabled || ! juce::isPositiveAndBelow (slot, numSlots) || length <= 0 || source.getNumChannels() == 0)
         return;
 
+    // The source holds the span from its first sample on (the voice host renders every pad
+    // from index 0); only the bus is written at the span's offset in the block.
     start = juce::jmax (start, 0);
-    const auto n = juce::jmin (length, capacity - start, source.getNumSamples() - start);
+    const auto n = juce::jmin (length, capacity - start, source.getNumSamples());
     if (n <= 0)
         return;
 
-    const auto* left = source.getReadPointer (0, start);
-    const auto* right = source.getNumChannels() > 1 ? source.getReadPointer (1, start) : left;
+    const auto* left = source.getReadPointer (0);
+    const auto* right = source.getNumChannels() > 1 ? source.getReadPointer (1) : left;
     auto* out = buffers[writeIndex].getWritePointer (slot, start);
 
     for (int i = 0; i < n; ++i)

@@ -26,8 +26,8 @@ public:
     /** Start of every block: clears the buffer being written. */
     void beginBlock() noexcept;
 
-    /** Adds (left + right) / 2 of the source's samples [start, start + length) into the slot,
-        at the same offsets; a mono source counts as left = right. */
+    /** Adds (left + right) / 2 of the source's first `length` samples into the slot from
+        sample `start` of the block on; a mono source counts as left = right. */
     void addSource (int slot, const juce::AudioBuffer<float>& source, int start, int length) noexcept;
 
     /** End of every block: what was written becomes readable. */

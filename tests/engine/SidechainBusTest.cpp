@@ -51,3 +51,28 @@ TEST (SidechainBus, DisabledBusIgnoresSources)
     bus.endBlock();
     EXPECT_EQ (bus.getSlot (0)[0], 0.0f);
 }
+
+TEST (SidechainBus, SpanSourceLandsAtItsOffsetInTheBlock)
+{
+    tulo::SidechainBus bus;
+    bus.prepare (64);
+    bus.setEnabled (true);
+
+    // A pad's span of 8 samples, rendered from index 0, that starts at sample 20 of the block.
+    juce::AudioBuffer<float> span (2, 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        span.setSample (0, i, static_cast<float> (i + 1));
+        span.setSample (1, i, static_cast<float> (i + 1));
+    }
+
+    bus.beginBlock();
+    bus.addSource (5, span, 20, 8);
+    bus.endBlock();
+
+    const auto* slot = bus.getSlot (5);
+    EXPECT_EQ (slot[19], 0.0f);
+    EXPECT_EQ (slot[20], 1.0f);
+    EXPECT_EQ (slot[27], 8.0f);
+    EXPECT_EQ (slot[28], 0.0f);
+}
