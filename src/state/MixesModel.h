@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tulo
+{
+/** The project's stored mixes under the `mixes` node (the `mix` children and at most one
+    `mixScratch`, the A/B alternate) and the counter new mixes take their identities from.
+    Holds handles only; every value lives in the tree. Message thread only. */
+class MixesModel
+{
+public:
+    explicit MixesModel (juce::ValueTree& projectState);
+
+    /** Finds (or creates and appends) the `mixes` node. */
+    void attachMixesNode();
+
+    /** nextMixId := the largest `mixId` of the stored mixes and of the scratch, + 1 (1 when
+        there is none). The scratch counts because `findMix` finds it by the same identity, so
+        a new mix must never take its id. Returns the new value. */
+    int recomputeNextMixId();
+
+    /** Re-attaches and recomputes the counter: after a load, and after a mix was defined. */
+    void rebuild();
+
+    /** The first `mix` or `mixScratch` child whose `mixId` equals the identity; invalid when
+        there is none. */
+    juce::ValueTree findMix (int mixId) const;
+
+    /** The number of stored mixes; the scratch does not count. */
+    int getNumMixes() const;
+
+    const juce::ValueTree& getMixesTree() const noexcept { return mixes; }
+
+    /** The identity the next stored mix or scratch takes: read it, then increment it. */
+    int nextMixId = 1;
+
+private:
+    juce::ValueTree& projectState;
+    juce::ValueTree mixes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixesModel)
+};
+} // namespace tulo
