@@ -1,0 +1,494 @@
+#include "engine/sequencer/SequencerScheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tulo
+{
+namespace
+{
+    // Positions beyond this many ticks (about 300,000 years at 960 per quarter note) are
+    // treated as an invalid transport, so that no tick arithmetic can overflow.
+    constexpr double maxWindowTicks = 9.0e15;
+
+    constexpr double passEndTolerance = 1.0e-6; // samples
+
+    bool isPadIndex (int pad) noexcept { return pad >= 0 && pad < SequencerScheduler::numPads; }
+
+    std::uint32_t padBit (int pad) noexcept { return 1u << static_cast<unsigned> (pad); }
+
+    int clampOffset (double offset, int n) noexcept
+    {
+        if (! (offset > 0.0)) // negative or NaN
+            return 0;
+
+        return offset >= static_cast<double> (n - 1) ? n - 1 : static_cast<int> (offset);
+    }
+
+    std::int64_t positiveModulo (std::int64_t value, std::int64_t divisor) noexcept
+    {
+        const auto remainder = value % divisor;
+        return remainder < 0 ? remainder + divisor : remainder;
+    }
+
+    std::int64_t stepEnd (const CompiledSongStep& step) noexcept
+    {
+        return step.startTick + static_cast<std::int64_t> (step.repeats) * step.lengthTicks;
+    }
+} // namespace
+
+//==============================================================================
+int SequencerScheduler::scheduleBlock (bool playing, double ppqPosition, double tempo, int numSamples, double sampleRate)
+{
+    triggerCount = 0;
+    songEnded = false;
+
+    const auto* playback = current.load (std::memory_order_acquire);
+    // Release: every read of an older slot in earlier blocks happens before the message
+    // thread, having seen this generation, may rewrite that slot.
+    observedGeneration.store (playback != nullptr ? playback->generation : 0, std::memory_order_release);
+
+    if (playback != nullptr && playback->isSongMode())
+        scheduleSongBlock (*playback, playing, ppqPosition, tempo, numSamples, sampleRate);
+    else
+        scheduleSegmentBlock (playback, playing, ppqPosition, tempo, numSamples, sampleRate);
+
+    return triggerCount;
+}
+
+std::span<const SequencerTrigger> SequencerScheduler::getTriggers() const noexcept
+{
+    return { triggerQueue.data(), static_cast<std::size_t> (triggerCount) };
+}
+
+//==============================================================================
+void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
+                                               bool playing,
+                                               double ppqPosition,
+                                               double tempo,
+                                               int n,
+                                               double rate)
+{
+    lastSongLength = -1;
+    clearSongReadouts();
+
+    const int ppq = playback != nullptr ? playback->ppq : defaultPpq;
+    const bool valid = playing && rate > 0.0 && n >= 1 && tempo > 0.0 && std::isfinite (tempo) && std::isfinite (ppqPosition);
+
+    const auto windowStart = ppq * ppqPosition;
+    const auto windowEnd = ppq * (ppqPosition + tempo / 60.0 * n / rate);
+
+    if (! valid || ! (std::abs (windowStart) < maxWindowTicks && std::abs (windowEnd) < maxWindowTicks))
+    {
+        stopSegment (ppq, ppqPosition);
+        return;
+    }
+
+    const auto offsetOf = [&] (double tick)
+    {
+        return clampOffset (std::round ((tick / ppq - ppqPosition) * 60.0 / tempo * rate), n);
+    };
+
+    bool regenerated = false;
+    if (playback != nullptr && playback->generation != lastGeneration)
+    {
+        flush (true);
+        regenerated = true;
+    }
+
+    if (lastEndTick - 1.0e-6 > windowStart) // the position went back: a loop, relocation or restart
+    {
+        flush (true);
+        lastLoopIndex = -1;
+        loopStartMask = 0;
+    }
+
+    lastEndTick = windowEnd;
+    wasPlaying = true;
+
+    if (playback != nullptr)
+    {
+        lastGeneration = playback->generation;
+        const auto length = playback->loopLengthTicks;
+
+        if (playback->eventCount >= 1 && length >= 1)
+        {
+            const auto lengthTicks = static_cast<double> (length);
+            const auto pass = static_cast<std::int64_t> (std::floor (windowStart / lengthTicks));
+            const auto passStart = pass * length;
+            const bool catchUp = regenerated && playback->retriggerLoopStart && windowStart >= 0.0;
+
+            for (int i = 0; i < playback->eventCount && triggerCount < maxTriggers; ++i)
+            {
+                const auto& event = playback->events[static_cast<std::size_t> (i)];
+
+                if (catchUp && event.tick == 0 && windowStart > static_cast<double> (passStart))
+                {
+                    const bool playedThisPass = pass == lastLoopIndex && isPadIndex (event.pad)
+                                                && (loopStartMask & padBit (event.pad)) != 0;
+                    if (! playedThisPass)
+                    {
+                        startNote (event, offsetOf (static_cast<double> (passStart)), std::llround (windowStart), nullptr);
+                        markLoopStartPad (event.pad, pass);
+                    }
+                }
+
+                std::int64_t k = 0;
+                if (windowStart > event.tick)
+                    k = static_cast<std::int64_t> (std::ceil ((windowStart - event.tick) / lengthTicks));
+
+                for (auto t = event.tick + k * length; static_cast<double> (t) < windowEnd && triggerCount < maxTriggers; t += length)
+                {
+                    if (static_cast<double> (t) < windowStart)
+                        continue;
+
+                    startNote (event, offsetOf (static_cast<double> (t)), t, nullptr);
+                    if (event.tick == 0)
+                        markLoopStartPad (event.pad, t / length);
+                }
+            }
+        }
+    }
+
+    int kept = 0;
+    for (int i = 0; i < pendingReleaseCount; ++i)
+    {
+        const auto& release = pendingReleases[static_cast<std::size_t> (i)];
+        const auto tick = static_cast<double> (release.releaseTick);
+
+        if (tick >= windowEnd)
+            pendingReleases[static_cast<std::size_t> (kept++)] = release;
+        else if (tick >= windowStart)
+            endNote (release, offsetOf (tick), false);
+        else // skipped by a jump
+            endNote (release, 0, true);
+    }
+    pendingReleaseCount = kept;
+
+    finishBlock();
+}
+
+void SequencerScheduler::stopSegment (int ppq, double ppqPosition)
+{
+    if (wasPlaying)
+        for (int i = 0; i < pendingReleaseCount; ++i)
+            endNote (pendingReleases[static_cast<std::size_t> (i)], 0, false);
+
+    pendingReleaseCount = 0;
+    wasPlaying = false;
+    lastLoopIndex = -1;
+    loopStartMask = 0;
+    lastEndTick = std::isfinite (ppqPosition) ? ppq * ppqPosition : 0.0;
+    finishBlock();
+}
+
+//==============================================================================
+void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
+                                            bool playing,
+                                            double ppqPosition,
+                                            double tempo,
+                                            int n,
+                                            double rate)
+{
+    if (! playing || ! (rate > 0.0) || n <= 0)
+    {
+        if (wasPlaying)
+            for (int i = 0; i < pendingReleaseCount; ++i)
+                endNote (pendingReleases[static_cast<std::size_t> (i)], 0, false);
+
+        pendingReleaseCount = 0;
+        wasPlaying = false;
+        clearSongReadouts();
+        finishBlock();
+        return;
+    }
+
+    if (! wasPlaying)
+    {
+        songPosition = 0.0;
+        pendingReleaseCount = 0;
+    }
+
+    const auto songLength = playback.songLengthTicks;
+
+    if (playback.generation != lastGeneration)
+    {
+        const bool keepPosition = lastSongLength > 0 && songPosition >= 0.0
+                                  && songPosition < static_cast<double> (songLength);
+        if (! keepPosition)
+            songPosition = 0.0;
+
+        // The old playback's notes end as they do in segment mode; dropping them unended
+        // would leave gate voices and instrument notes hanging.
+        flush (true);
+    }
+
+    lastGeneration = playback.generation;
+    lastSongLength = songLength;
+
+    if (std::isfinite (tempo) && std::isfinite (ppqPosition) && tempo > 0.0)
+        lastEndTick = playback.ppq * (ppqPosition + tempo / 60.0 * n / rate);
+
+    const auto seek = pendingSeekTick.exchange (-1, std::memory_order_relaxed);
+
+    if (songLength <= 0)
+    {
+        clearSongReadouts();
+        finishBlock();
+        return;
+    }
+
+    if (seek >= 0)
+    {
+        if (wasPlaying)
+            flush (false);
+
+        songPosition = seek < songLength ? static_cast<double> (seek) : 0.0;
+    }
+
+    wasPlaying = true;
+
+    const auto lengthTicks = static_cast<double> (songLength);
+    auto pos = std::isfinite (songPosition) ? songPosition : 0.0;
+    if (playback.songLoop && pos >= lengthTicks)
+        pos = std::fmod (pos, lengthTicks);
+
+    const auto& steps = playback.songSteps;
+    const auto& mixes = playback.songMixes;
+
+    const auto mixOf = [&mixes] (const CompiledSongStep& step) -> const CompiledMix*
+    {
+        return juce::isPositiveAndBelow (step.mixIndex, static_cast<int> (mixes.size()))
+                   ? &mixes[static_cast<std::size_t> (step.mixIndex)]
+                   : nullptr;
+    };
+
+    activeMixId = -1;
+    for (const auto& step : steps)
+    {
+        if (static_cast<double> (step.startTick) <= pos && pos < static_cast<double> (stepEnd (step)))
+        {
+            if (const auto* mix = mixOf (step))
+                activeMixId = mix->mixId;
+            break;
+        }
+    }
+    displayMixId.store (activeMixId, std::memory_order_relaxed);
+
+    const auto ppq = static_cast<double> (playback.ppq);
+    int done = 0;
+    std::size_t cursor = 0;
+
+    for (;;)
+    {
+        if (pos >= lengthTicks)
+        {
+            if (! playback.songLoop)
+            {
+                const auto offset = clampOffset (done, n);
+                for (int i = 0; i < pendingReleaseCount; ++i)
+                    endNote (pendingReleases[static_cast<std::size_t> (i)], offset, false);
+
+                pendingReleaseCount = 0;
+                songEnded = true;
+                break;
+            }
+
+            auto wrapped = pos - lengthTicks;
+            if (wrapped < 0.0 || wrapped >= lengthTicks)
+                wrapped = 0.0;
+
+            // Pending notes carry on across the wrap, as gated notes carry on across a
+            // segment's loop end: their release ticks move back with the song clock.
+            const auto shift = static_cast<std::int64_t> (std::llround (pos - wrapped));
+            for (int i = 0; i < pendingReleaseCount; ++i)
+                pendingReleases[static_cast<std::size_t> (i)].releaseTick -= shift;
+
+            pos = wrapped;
+            cursor = 0;
+            if (done >= n)
+                break;
+            continue;
+        }
+
+        while (cursor < steps.size() && static_cast<double> (stepEnd (steps[cursor])) <= pos)
+            ++cursor;
+
+        if (cursor >= steps.size())
+            break;
+
+        const auto& step = steps[cursor];
+        currentSongStep.store (step.stepIndex, std::memory_order_relaxed);
+
+        const auto ticksPerSample = step.bpm / 60.0 * ppq / rate;
+        if (! std::isfinite (ticksPerSample) || ! (ticksPerSample > 0.0) || step.lengthTicks <= 0)
+            break;
+
+        const auto whole = static_cast<std::int64_t> (pos);
+        const auto passStart = whole - positiveModulo (whole - step.startTick, step.lengthTicks);
+        const auto passEnd = std::min (passStart + step.lengthTicks, songLength);
+
+        // A pass end that falls on a whole sample must not be pushed one sample late by
+        // rounding noise, or the song clock would drift a sample per pass.
+        const auto samplesToPassEnd = (static_cast<double> (passEnd) - pos) / ticksPerSample;
+        const auto toPassEnd = std::max (1.0, std::ceil (samplesToPassEnd - passEndTolerance));
+        const auto remaining = n - done;
+        const auto chunk = toPassEnd < remaining ? static_cast<int> (toPassEnd) : remaining;
+        const auto chunkEnd = pos + chunk * ticksPerSample;
+        const auto* mix = mixOf (step);
+
+        const auto offsetOf = [&] (double tick)
+        {
+            return clampOffset (static_cast<double> (std::llround ((tick - pos) / ticksPerSample) + done), n);
+        };
+
+        const auto first = static_cast<std::size_t> (step.firstEvent);
+        const auto last = first + static_cast<std::size_t> (step.eventCount);
+        for (auto e = first; e < last && e < playback.songEvents.size(); ++e)
+        {
+            const auto& event = playback.songEvents[e];
+            const auto t = passStart + event.tick;
+            const auto tick = static_cast<double> (t);
+            if (! (pos <= tick && tick < chunkEnd && t < passEnd))
+                continue;
+
+            const PadMixOverride* padMix = nullptr;
+            if (mix != nullptr && isPadIndex (event.pad))
+            {
+                padMix = &mix->pads[static_cast<std::size_t> (event.pad)];
+                if (padMix->padMuted || (mix->soloCount > 0 && ! padMix->padSoloed))
+                    continue;
+            }
+
+            startNote (event, offsetOf (tick), t, padMix);
+        }
+
+        int kept = 0;
+        for (int i = 0; i < pendingReleaseCount; ++i)
+        {
+            const auto& release = pendingReleases[static_cast<std::size_t> (i)];
+            const auto tick = static_cast<double> (release.releaseTick);
+
+            if (tick >= chunkEnd)
+                pendingReleases[static_cast<std::size_t> (kept++)] = release;
+            else if (tick >= pos)
+                endNote (release, offsetOf (tick), false);
+            else
+                endNote (release, 0, true);
+        }
+        pendingReleaseCount = kept;
+
+        done += chunk;
+        pos = toPassEnd > remaining ? chunkEnd : static_cast<double> (passEnd);
+
+        if (done >= n)
+            break;
+    }
+
+    songPosition = pos;
+    songTickPosition.store (juce::jlimit<std::int64_t> (0, songLength, static_cast<std::int64_t> (pos)), std::memory_order_relaxed);
+    finishBlock();
+}
+
+//==============================================================================
+void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix)
+{
+    bool releaseScheduled = false;
+    if (event.gateLength > 0 && pendingReleaseCount < maxPendingReleases)
+    {
+        pendingReleases[static_cast<std::size_t> (pendingReleaseCount++)] = { event.pad, baseTick + event.gateLength, event.pitchOffset };
+        releaseScheduled = true;
+    }
+
+    if (triggerCount >= maxTriggers)
+        return;
+
+    auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
+    record = {};
+    record.sampleOffset = offset;
+    record.pad = event.pad;
+    record.velocity = event.velocity;
+    record.isNoteOn = true;
+    record.pitchOffset = event.pitchOffset;
+    record.hasStartOverride = event.hasStartOverride;
+    record.startOverride = event.startOverride;
+    record.hasEndOverride = event.hasEndOverride;
+    record.endOverride = event.endOverride;
+    record.hasPadOverride = mix != nullptr;
+    if (mix != nullptr)
+        record.padOverride = *mix;
+    record.releaseScheduled = releaseScheduled;
+    record.hasBasePitch = event.hasBasePitch;
+    record.basePitch = event.basePitch;
+}
+
+void SequencerScheduler::endNote (const PendingRelease& release, int offset, bool instrumentOnly)
+{
+    if (triggerCount >= maxTriggers)
+        return;
+
+    auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
+    record = {};
+    record.sampleOffset = offset;
+    record.pad = release.pad;
+    record.pitchOffset = release.pitchOffset;
+    record.instrumentNoteOffOnly = instrumentOnly;
+}
+
+void SequencerScheduler::flush (bool instrumentOnly)
+{
+    for (int i = 0; i < pendingReleaseCount; ++i)
+        endNote (pendingReleases[static_cast<std::size_t> (i)], 0, instrumentOnly);
+
+    pendingReleaseCount = 0;
+}
+
+void SequencerScheduler::markLoopStartPad (int pad, std::int64_t pass)
+{
+    if (pass != lastLoopIndex)
+    {
+        lastLoopIndex = pass;
+        loopStartMask = 0;
+    }
+
+    if (isPadIndex (pad))
+        loopStartMask |= padBit (pad);
+}
+
+void SequencerScheduler::finishBlock()
+{
+    const auto count = static_cast<std::size_t> (triggerCount);
+    std::iota (sortOrder.begin(), sortOrder.begin() + static_cast<std::ptrdiff_t> (count), std::uint16_t { 0 });
+
+    // Sorting indices keeps equal records in the order they were queued and moves each
+    // record once.
+    std::sort (sortOrder.begin(), sortOrder.begin() + static_cast<std::ptrdiff_t> (count), [this] (std::uint16_t a, std::uint16_t b)
+               {
+        const auto& x = unsortedQueue[a];
+        const auto& y = unsortedQueue[b];
+        if (x.sampleOffset != y.sampleOffset)
+            return x.sampleOffset < y.sampleOffset;
+        if (x.isNoteOn != y.isNoteOn)
+            return ! x.isNoteOn;
+        return a < b; });
+
+    for (std::size_t i = 0; i < count; ++i)
+        triggerQueue[i] = unsortedQueue[sortOrder[i]];
+
+    std::uint32_t mask = 0;
+    for (int i = 0; i < pendingReleaseCount; ++i)
+        if (const auto pad = pendingReleases[static_cast<std::size_t> (i)].pad; isPadIndex (pad))
+            mask |= padBit (pad);
+
+    heldPadMask = mask;
+}
+
+void SequencerScheduler::clearSongReadouts() noexcept
+{
+    currentSongStep.store (-1, std::memory_order_relaxed);
+    songTickPosition.store (-1, std::memory_order_relaxed);
+    displayMixId.store (-1, std::memory_order_relaxed);
+    activeMixId = -1;
+}
+} // namespace tulo
