@@ -151,29 +151,14 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
         }
     }
 
-    int kept = 0;
-    for (int i = 0; i < pendingReleaseCount; ++i)
-    {
-        const auto& release = pendingReleases[static_cast<std::size_t> (i)];
-        const auto tick = static_cast<double> (release.releaseTick);
-
-        if (tick >= windowEnd)
-            pendingReleases[static_cast<std::size_t> (kept++)] = release;
-        else if (tick >= windowStart)
-            endNote (release, offsetOf (tick), false);
-        else // skipped by a jump
-            endNote (release, 0, true);
-    }
-    pendingReleaseCount = kept;
-
+    endReleasesBefore (windowStart, windowEnd, offsetOf);
     finishBlock();
 }
 
 void SequencerScheduler::stopSegment (int ppq, double ppqPosition)
 {
     if (wasPlaying)
-        for (int i = 0; i < pendingReleaseCount; ++i)
-            endNote (pendingReleases[static_cast<std::size_t> (i)], 0, false);
+        flush (false);
 
     pendingReleaseCount = 0;
     wasPlaying = false;
@@ -194,8 +179,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
     if (! playing || ! (rate > 0.0) || n <= 0)
     {
         if (wasPlaying)
-            for (int i = 0; i < pendingReleaseCount; ++i)
-                endNote (pendingReleases[static_cast<std::size_t> (i)], 0, false);
+            flush (false);
 
         pendingReleaseCount = 0;
         wasPlaying = false;
@@ -286,11 +270,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
         {
             if (! playback.songLoop)
             {
-                const auto offset = clampOffset (done, n);
-                for (int i = 0; i < pendingReleaseCount; ++i)
-                    endNote (pendingReleases[static_cast<std::size_t> (i)], offset, false);
-
-                pendingReleaseCount = 0;
+                flush (false, clampOffset (done, n));
                 songEnded = true;
                 break;
             }
@@ -364,20 +344,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
             startNote (event, offsetOf (tick), t, padMix);
         }
 
-        int kept = 0;
-        for (int i = 0; i < pendingReleaseCount; ++i)
-        {
-            const auto& release = pendingReleases[static_cast<std::size_t> (i)];
-            const auto tick = static_cast<double> (release.releaseTick);
-
-            if (tick >= chunkEnd)
-                pendingReleases[static_cast<std::size_t> (kept++)] = release;
-            else if (tick >= pos)
-                endNote (release, offsetOf (tick), false);
-            else
-                endNote (release, 0, true);
-        }
-        pendingReleaseCount = kept;
+        endReleasesBefore (pos, chunkEnd, offsetOf);
 
         done += chunk;
         pos = toPassEnd > remaining ? chunkEnd : static_cast<double> (passEnd);
@@ -436,12 +403,31 @@ void SequencerScheduler::endNote (const PendingRelease& release, int offset, boo
     record.instrumentNoteOffOnly = instrumentOnly;
 }
 
-void SequencerScheduler::flush (bool instrumentOnly)
+void SequencerScheduler::flush (bool instrumentOnly, int offset)
 {
     for (int i = 0; i < pendingReleaseCount; ++i)
-        endNote (pendingReleases[static_cast<std::size_t> (i)], 0, instrumentOnly);
+        endNote (pendingReleases[static_cast<std::size_t> (i)], offset, instrumentOnly);
 
     pendingReleaseCount = 0;
+}
+
+template <typename OffsetOf>
+void SequencerScheduler::endReleasesBefore (double from, double to, const OffsetOf& offsetOf)
+{
+    int kept = 0;
+    for (int i = 0; i < pendingReleaseCount; ++i)
+    {
+        const auto& release = pendingReleases[static_cast<std::size_t> (i)];
+        const auto tick = static_cast<double> (release.releaseTick);
+
+        if (tick >= to)
+            pendingReleases[static_cast<std::size_t> (kept++)] = release;
+        else if (tick >= from)
+            endNote (release, offsetOf (tick), false);
+        else // skipped by a jump: only an instrument's note can still be sounding for it
+            endNote (release, 0, true);
+    }
+    pendingReleaseCount = kept;
 }
 
 void SequencerScheduler::markLoopStartPad (int pad, std::int64_t pass)

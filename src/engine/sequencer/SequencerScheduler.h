@@ -132,7 +132,12 @@ private:
     void stopSegment (int ppq, double ppqPosition);
     void startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix);
     void endNote (const PendingRelease& release, int offset, bool instrumentOnly);
-    void flush (bool instrumentOnly);
+    /** Ends every pending release at the offset and empties the list. */
+    void flush (bool instrumentOnly, int offset = 0);
+    /** Ends the releases that fall before `to` (those before `from` as instrument-only ends
+        at offset 0) and keeps the rest in order. */
+    template <typename OffsetOf>
+    void endReleasesBefore (double from, double to, const OffsetOf& offsetOf);
     void markLoopStartPad (int pad, std::int64_t pass);
     void finishBlock();
     void clearSongReadouts() noexcept;
