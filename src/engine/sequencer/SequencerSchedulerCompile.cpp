@@ -33,6 +33,20 @@ namespace
         return length > 0 ? length : 0;
     }
 
+    // Every compile starts from an empty playback at its resolution.
+    void resetToEmpty (CompiledPlayback& slot, int ppq)
+    {
+        slot.ppq = ppq;
+        slot.eventCount = 0;
+        slot.loopLengthTicks = 0;
+        slot.songSteps.clear();
+        slot.songEvents.clear();
+        slot.songMixes.clear();
+        slot.songLengthTicks = 0;
+        slot.songLoop = false;
+        slot.retriggerLoopStart = false;
+    }
+
     CompiledEvent compiledFrom (const SequencerEvent& event)
     {
         CompiledEvent compiled;
@@ -167,12 +181,7 @@ void SequencerScheduler::compileSegment (const SegmentModel& segment, int ppq, b
         retrigger = retrigger || heldCompile->retriggerLoopStart;
 
     auto& slot = beginCompile();
-    slot.ppq = ppq;
-    slot.songSteps.clear();
-    slot.songEvents.clear();
-    slot.songMixes.clear();
-    slot.songLengthTicks = 0;
-    slot.songLoop = false;
+    resetToEmpty (slot, ppq);
     slot.loopLengthTicks = loopLengthOf (segment, ppq);
     slot.eventCount = compileSegmentEvents (segment, ppq, slot.loopLengthTicks, slot.events, -1.0, sixteenthSwing);
     slot.retriggerLoopStart = retrigger;
@@ -184,15 +193,7 @@ void SequencerScheduler::clearPlayback (int ppq)
     retriggerRequested = false;
 
     auto& slot = beginCompile();
-    slot.ppq = ppq;
-    slot.eventCount = 0;
-    slot.loopLengthTicks = 0;
-    slot.songSteps.clear();
-    slot.songEvents.clear();
-    slot.songMixes.clear();
-    slot.songLengthTicks = 0;
-    slot.songLoop = false;
-    slot.retriggerLoopStart = false;
+    resetToEmpty (slot, ppq);
     publish (slot);
 }
 
@@ -206,15 +207,8 @@ void SequencerScheduler::compileSong (const SongStepList& steps,
     retriggerRequested = false;
 
     auto& slot = beginCompile();
-    slot.ppq = ppq;
-    slot.eventCount = 0;
-    slot.loopLengthTicks = 0;
-    slot.songSteps.clear();
-    slot.songEvents.clear();
-    slot.songMixes.clear();
-    slot.songLengthTicks = 0;
+    resetToEmpty (slot, ppq);
     slot.songLoop = static_cast<bool> (songNode.getProperty (ids::songLoop, false));
-    slot.retriggerLoopStart = false;
 
     std::map<int, int> mixCache;
     const bool sixteenth = sequencer.getSwingResolution() == 1;
