@@ -29,6 +29,24 @@ struct ChannelStripSettings
     float get (StripParamKind kind) const noexcept { return values[static_cast<size_t> (kind)]; }
     void set (StripParamKind kind, float value) noexcept { values[static_cast<size_t> (kind)] = value; }
 
+    /** Kinds 0..5: the value is exactly 0; kind 6: the fader is exactly 1; any other kind is
+        neutral. A NaN is never neutral. */
+    bool isNeutralValue (int kind) const noexcept
+    {
+        if (kind < 0 || kind >= numStripParamKinds)
+            return true;
+        return values[static_cast<size_t> (kind)] == (kind == 6 ? 1.0f : 0.0f);
+    }
+
+    /** True when every value is at rest: a strip with these settings changes nothing. */
+    bool isNeutral() const noexcept
+    {
+        for (int kind = 0; kind < numStripParamKinds; ++kind)
+            if (! isNeutralValue (kind))
+                return false;
+        return true;
+    }
+
     bool operator== (const ChannelStripSettings&) const = default;
 };
 

@@ -35,3 +35,21 @@ TEST (ChannelStripSettings, KindsMapToTheirPropertiesAndDefaults)
     for (int kind = 0; kind < tulo::numStripParamKinds; ++kind)
         EXPECT_EQ (defaults.values[static_cast<size_t> (kind)], tulo::defaultStripValue (kind));
 }
+
+TEST (ChannelStripSettings, NeutralMeansExactlyAtRest)
+{
+    tulo::ChannelStripSettings settings;
+    EXPECT_TRUE (settings.isNeutral());
+    EXPECT_TRUE (settings.isNeutralValue (7));
+    EXPECT_TRUE (settings.isNeutralValue (-1));
+
+    settings.set (tulo::StripParamKind::fader, 0.999f);
+    EXPECT_FALSE (settings.isNeutralValue (6));
+    EXPECT_FALSE (settings.isNeutral());
+
+    settings = {};
+    settings.set (tulo::StripParamKind::eqLow, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE (settings.isNeutralValue (4));
+    EXPECT_TRUE (settings.isNeutralValue (3));
+    EXPECT_FALSE (settings.isNeutral());
+}

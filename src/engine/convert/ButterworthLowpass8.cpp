@@ -1,0 +1,67 @@
+#include "engine/convert/ButterworthLowpass8.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    // 2Q of the four sections of an eighth-order Butterworth.
+    constexpr double twoQ[ButterworthLowpass8::numSections] { 1.01959116, 1.20268978, 1.79995244, 5.1258309 };
+} // namespace
+
+ButterworthLowpass8::ButterworthLowpass8()
+{
+    for (int s = 0; s < numSections; ++s)
+        b0[s] = 1.0f;
+}
+
+void ButterworthLowpass8::design (double cutoffHz, double sampleRate) noexcept
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    const auto fc = juce::jlimit (10.0, 0.49 * sampleRate, cutoffHz);
+    const auto w = 2.0 * juce::MathConstants<double>::pi * fc / sampleRate;
+    const auto cosw = std::cos (w);
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto alpha = std::sin (w) / twoQ[s];
+        const auto norm = 1.0 + alpha;
+        b0[s] = static_cast<float> ((1.0 - cosw) * 0.5 / norm);
+        b2[s] = b0[s];
+        b1[s] = static_cast<float> ((1.0 - cosw) / norm);
+        a1[s] = static_cast<float> (-2.0 * cosw / norm);
+        a2[s] = static_cast<float> ((1.0 - alpha) / norm);
+    }
+    reset();
+}
+
+void ButterworthLowpass8::reset() noexcept
+{
+    for (int s = 0; s < numSections; ++s)
+        x1[s] = x2[s] = y1[s] = y2[s] = 0.0f;
+}
+
+int ButterworthLowpass8::impulsePeakIndex (int length) const noexcept
+{
+    auto copy = *this;
+    copy.reset();
+
+    int index = 0;
+    float largest = -1.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto magnitude = std::abs (copy.processSample (i == 0 ? 1.0f : 0.0f));
+        if (magnitude > largest)
+        {
+            largest = magnitude;
+            index = i;
+        }
+    }
+    return index;
+}
+} // namespace tulo

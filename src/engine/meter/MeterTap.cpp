@@ -1,0 +1,97 @@
+#include "engine/meter/MeterTap.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    float usablePeak (float value) noexcept
+    {
+        // Written so that NaN fails the test and becomes 0.
+        return (value >= 0.0f && value < 1000000.0f) ? value : 0.0f;
+    }
+
+    void raise (std::atomic<float>& stored, float value) noexcept
+    {
+        auto current = stored.load (std::memory_order_relaxed);
+        while (value > current && ! stored.compare_exchange_weak (current, value, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    float largerMagnitude (float runningMax, float sample) noexcept
+    {
+        const auto magnitude = std::abs (sample);
+        return magnitude > runningMax ? magnitude : runningMax; // a NaN sample never wins
+    }
+} // namespace
+
+void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+    if (buffer.getNumChannels() == 0 || n < 1)
+        return;
+
+    float left = 0.0f, right = 0.0f, mid = 0.0f;
+    const auto* l = buffer.getReadPointer (0);
+
+    if (buffer.getNumChannels() == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            left = largerMagnitude (left, l[i]);
+        right = mid = left;
+    }
+    else
+    {
+        const auto* r = buffer.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            left = largerMagnitude (left, l[i]);
+            right = largerMagnitude (right, r[i]);
+            mid = largerMagnitude (mid, (l[i] + r[i]) * 0.5f);
+        }
+    }
+
+    left = usablePeak (left);
+    right = usablePeak (right);
+    mid = usablePeak (mid);
+
+    raise (peakLeft, left);
+    raise (peakRight, right);
+    raise (peakMid, mid);
+
+    if (left >= 1.0f || right >= 1.0f)
+        clipped.store (true, std::memory_order_relaxed);
+}
+
+MeterTap::Reading MeterTap::read() noexcept
+{
+    Reading reading;
+    reading.left = peakLeft.exchange (0.0f, std::memory_order_relaxed);
+    reading.right = peakRight.exchange (0.0f, std::memory_order_relaxed);
+    reading.peak = peakMid.exchange (0.0f, std::memory_order_relaxed);
+    reading.clipped = clipped.load (std::memory_order_relaxed);
+    return reading;
+}
+
+MeterTap::Reading MeterTap::peek() const noexcept
+{
+    return { peakLeft.load (std::memory_order_relaxed), peakRight.load (std::memory_order_relaxed),
+             peakMid.load (std::memory_order_relaxed), clipped.load (std::memory_order_relaxed) };
+}
+
+void MeterTap::reset() noexcept
+{
+    peakLeft.store (0.0f, std::memory_order_relaxed);
+    peakRight.store (0.0f, std::memory_order_relaxed);
+    peakMid.store (0.0f, std::memory_order_relaxed);
+    clipped.store (false, std::memory_order_relaxed);
+}
+
+void resetMeterBank (MeterBank& bank) noexcept
+{
+    for (auto& tap : bank)
+        tap.reset();
+}
+} // namespace tulo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/mix/IirSections.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace tulo
+{
+/** The three-band EQ of one turntable mixer channel: a high shelf at 4 kHz, a peak at 1 kHz
+    and a low shelf at 120 Hz, set by knob positions 0..1 (0.5 flat). The cut goes deeper
+    than the boost: a knob at 0 cuts by 24 dB, at 1 it boosts by 6 dB.
+
+    `prepare` runs while no render is in progress; everything else on the audio thread. */
+class DeckEq
+{
+public:
+    enum class Band
+    {
+        hi = 0,
+        mid = 1,
+        low = 2
+    };
+
+    static constexpr int numBands = 3;
+
+    /** −24 dB at 0, 0 dB at 0.5, +6 dB at 1, linear in between on each side. */
+    static float knobToDecibels (float knob) noexcept;
+
+    DeckEq();
+
+    /** Designs every band flat, clears the histories and centres every knob without a ramp. */
+    void prepare (double sampleRate);
+
+    /** A new target ramps over 25 ms. */
+    void setKnobTarget (Band band, float knob) noexcept;
+    void setKnobNow (Band band, float knob) noexcept;
+    float getKnob (Band band) const noexcept;
+
+    /** The band's corner or centre in Hz: its nominal frequency, at most 0.49 × the rate. */
+    float getBandFrequency (Band band) const noexcept;
+
+    /** Advances the knobs by n samples, redesigns moved bands and filters the first n samples
+        of the first two channels through all three bands. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+private:
+    void redesign (int band, float decibels) noexcept;
+
+    double sampleRate = 44100.0;
+    std::array<juce::SmoothedValue<float>, numBands> knobs;
+    std::array<float, numBands> appliedDb {};
+    std::array<iir::SectionCoefficients, numBands> designs {};
+    std::array<std::array<iir::SectionState, numBands>, 2> filters {}; // per channel, in band order
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeckEq)
+};
+} // namespace tulo

@@ -1,0 +1,62 @@
+#include "engine/mix/IirSections.h"
+
+#include <cmath>
+
+namespace tulo::iir
+{
+SectionCoefficients normalise (const std::array<double, 6>& raw) noexcept
+{
+    const auto inverse = raw[3] != 0.0 ? 1.0 / raw[3] : 0.0;
+    return { static_cast<float> (raw[0] * inverse), static_cast<float> (raw[1] * inverse), static_cast<float> (raw[2] * inverse),
+             static_cast<float> (raw[4] * inverse), static_cast<float> (raw[5] * inverse) };
+}
+
+SectionCoefficients highShelf (double sampleRate, float frequency, float q, double gainFactor) noexcept
+{
+    return normalise (juce::dsp::IIR::ArrayCoefficients<double>::makeHighShelf (sampleRate, frequency, q, gainFactor));
+}
+
+SectionCoefficients lowShelf (double sampleRate, float frequency, float q, double gainFactor) noexcept
+{
+    return normalise (juce::dsp::IIR::ArrayCoefficients<double>::makeLowShelf (sampleRate, frequency, q, gainFactor));
+}
+
+SectionCoefficients peak (double sampleRate, float frequency, float q, double gainFactor) noexcept
+{
+    return normalise (juce::dsp::IIR::ArrayCoefficients<double>::makePeakFilter (sampleRate, frequency, q, gainFactor));
+}
+
+void assign (juce::dsp::IIR::Coefficients<float>& target, const SectionCoefficients& section)
+{
+    auto& storage = target.coefficients;
+    storage.clearQuick();
+    storage.ensureStorageAllocated (8);
+    for (auto value : { section.b0, section.b1, section.b2, section.a1, section.a2 })
+        storage.add (value);
+}
+
+double decibelsToGainFactor (float decibels) noexcept
+{
+    return decibels <= -100.0f ? 0.0 : std::pow (10.0, static_cast<double> (decibels) * 0.05);
+}
+
+void snapToZero (SectionState& state) noexcept
+{
+    juce::dsp::util::snapToZero (state.s1);
+    juce::dsp::util::snapToZero (state.s2);
+}
+
+bool replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    bool allFinite = true;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! std::isfinite (samples[i]))
+        {
+            samples[i] = 0.0f;
+            allFinite = false;
+        }
+    }
+    return allFinite;
+}
+} // namespace tulo::iir

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tulo
+{
+/** The strip's one-knob compressor: amount 0..1 sets a ratio of 1:1 to 6:1, a threshold of
+    0 to −30 dB and up to 6 dB of makeup. The RMS detector is linked, so both channels get the
+    same gain.
+
+    `prepare` runs while no render is in progress; everything else on the audio thread. */
+class StripCompressor
+{
+public:
+    StripCompressor();
+
+    void prepare (double sampleRate);
+
+    /** Clears the detector and the gain state; the amount stays. */
+    void reset() noexcept;
+
+    void setAmountTarget (float newAmount) noexcept { amount.setTargetValue (newAmount); }
+    void setAmountNow (float newAmount) noexcept { amount.setCurrentAndTargetValue (newAmount); }
+    float getAmount() const noexcept { return amount.getCurrentValue(); }
+    float getAmountTarget() const noexcept { return amount.getTargetValue(); }
+
+    /** The gain change in dB before makeup, as the last sample left it. */
+    float getGainReductionDb() const noexcept { return gainDb; }
+
+    /** Advances the amount by n samples and compresses the first n samples of channels 0
+        and 1 in place; a one-channel buffer is its own right channel. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+private:
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float> amount;
+    double timeRate = 44100.0;
+    float meanSquare = 0.0f;
+    float gainDb = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripCompressor)
+};
+} // namespace tulo

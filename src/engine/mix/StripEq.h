@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/mix/IirSections.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace tulo
+{
+/** The strip's four-band EQ: a high shelf at 6 kHz, peaks at 2.5 kHz and 400 Hz and a low
+    shelf at 100 Hz, each band's gain in dB smoothed over 25 ms. A band at exactly 0 dB is
+    skipped, so its history freezes until it moves again.
+
+    `prepare` runs while no render is in progress; everything else on the audio thread. */
+class StripEq
+{
+public:
+    static constexpr int numBands = 4;
+
+    StripEq();
+
+    /** Designs every band flat and clears its history; band values jump to 0. */
+    void prepare (double sampleRate);
+
+    /** Clears the filter histories; band values and designs stay. */
+    void reset() noexcept;
+
+    /** A new target ramps over 25 ms from the current value. */
+    void setBandTarget (int band, float decibels) noexcept;
+    void setBandNow (int band, float decibels) noexcept;
+
+    float getBandValue (int band) const noexcept;
+    float getBandTarget (int band) const noexcept;
+
+    /** The band's centre or corner in Hz: its nominal frequency, at most 0.49 × the rate. */
+    float getBandFrequency (int band) const noexcept;
+
+    /** Advances the bands by n samples, redesigns moved bands and filters the first n samples of
+        the first two channels in place. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+private:
+    void redesign (int band, float decibels) noexcept;
+
+    double sampleRate = 44100.0;
+    std::array<juce::SmoothedValue<float>, numBands> bands;
+    std::array<float, numBands> appliedDb {};
+    std::array<iir::SectionCoefficients, numBands> designs {};
+    std::array<std::array<iir::SectionState, numBands>, 2> filters {}; // per channel, in band order
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripEq)
+};
+} // namespace tulo

@@ -1,0 +1,133 @@
+#include "engine/output/AnalogStageModel.h"
+
+#include <cmath>
+
+namespace tulo
+{
+void AnalogStageModel::applyOutputBusValues() noexcept
+{
+    rail = 15.0f;
+    headroom = 1.5f;
+    kneeOffset = 0.35f;
+    clipLimit = 1.0e9f;
+    slewRate = 13000000.0f;
+    noiseLevel = 2.0e-7f;
+    noiseTilt = 0.5f;
+    droopAmount = 0.2f;
+    inversionOffset = 3.5f;
+    saturationOn = true;
+    slewOn = true;
+    noiseOn = false;
+    droopOn = false;
+    phaseInversionOn = false;
+}
+
+void AnalogStageModel::prepare (double sampleRate) noexcept
+{
+    maxStep = slewRate / juce::jmax (static_cast<float> (sampleRate), 1.0f);
+    resetChannels();
+}
+
+void AnalogStageModel::resetChannels() noexcept
+{
+    for (auto& channel : channels)
+        resetChannel (channel);
+}
+
+void AnalogStageModel::resetChannel (StageChannel& channel) const noexcept
+{
+    channel.noiseSeed = resetNoiseSeed;
+    channel.noiseLowpass = 0.0f;
+    channel.previous = 0.0f;
+    channel.droopLowpass = 0.0f;
+    channel.inverted = false;
+}
+
+float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool saturation, bool slew, float noiseGain) const noexcept
+{
+    if (phaseInversionOn)
+    {
+        const auto threshold = inversionOffset - rail;
+        if (v < threshold)
+            ch.inverted = true;
+        else if (v > threshold + 1.0f)
+            ch.inverted = false;
+
+        if (ch.inverted)
+        {
+            const auto latched = juce::jmin (clipLimit, rail);
+            ch.previous = latched;
+            return latched;
+        }
+    }
+    else
+    {
+        ch.inverted = false;
+    }
+
+    if (slew)
+        v = ch.previous + juce::jlimit (-stepLimit, stepLimit, v - ch.previous);
+    ch.previous = v;
+
+    auto e = 0.0f;
+    if (droopOn)
+    {
+        ch.droopLowpass = ch.droopLowpass + (v - ch.droopLowpass) * 0.5f;
+        e = (v - ch.droopLowpass) * droopAmount;
+    }
+
+    auto d = v + e;
+    if (saturation)
+    {
+        const auto top = rail - headroom - kneeOffset;
+        const auto bottom = -(rail - headroom);
+        if (d > top)
+            d = top + 1.0f - std::exp (-(d - top));
+        else if (d < bottom)
+            d = bottom - (1.0f - std::exp (d - bottom));
+    }
+
+    d = juce::jlimit (-clipLimit, clipLimit, d);
+    auto out = juce::jlimit (-clipLimit, clipLimit, d - e);
+
+    if (noiseOn)
+    {
+        // 32-bit linear congruential step with wrap-around, as the hardware's noise table.
+        const auto state = static_cast<std::uint32_t> (ch.noiseSeed) * 1103515245u + 12345u;
+        ch.noiseSeed = static_cast<std::int32_t> (state);
+        const auto w = 2.0f * static_cast<float> (static_cast<double> (state & 0x7fffffffu) * (1.0 / 2147483648.0)) - 1.0f;
+        ch.noiseLowpass = ch.noiseLowpass + (w - ch.noiseLowpass) * 0.02f;
+        out = out + (noiseTilt * ch.noiseLowpass + w) * noiseGain;
+    }
+
+    return out;
+}
+
+float AnalogStageModel::processSample (StageChannel& channel, float x, float stepLimit, float drive) const noexcept
+{
+    return stage (channel, x, stepLimit, saturationOn, slewOn, drive * noiseLevel);
+}
+
+void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept
+{
+    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& ch = channels[(size_t) c];
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto v = 8.0f * samples[i];
+            if (! std::isfinite (v))
+            {
+                resetChannel (ch);
+                samples[i] = 0.0f;
+                continue;
+            }
+            samples[i] = stage (ch, v, maxStep, saturation, slew, noiseLevel) * 0.125f;
+        }
+    }
+}
+} // namespace tulo

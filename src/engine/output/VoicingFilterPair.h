@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/mix/IirSections.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace tulo
+{
+/** Two filters (channel 0 and 1) sharing one design: the output stage's low-mid voicing
+    shelf (+0.65 dB below 1,346 Hz) or its presence dip (−2.2 dB at 10 kHz).
+
+    The prepare operations and `reset` run while no render is in progress (or on the audio
+    thread, for a bus that fell silent); `process` on the audio thread. */
+class VoicingFilterPair
+{
+public:
+    VoicingFilterPair();
+
+    void prepareLowMidVoicing (double sampleRate);
+    void preparePresenceDip (double sampleRate);
+
+    /** Clears both histories. */
+    void reset() noexcept;
+
+    /** Filters the first two channels in place; a non-finite input or output clears that
+        channel's history and gives 0. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Where the design sits, in Hz. */
+    float getFrequency() const noexcept { return frequency; }
+
+private:
+    static double designRate (double sampleRate) noexcept { return sampleRate > 0.0 ? sampleRate : 26040.0; }
+
+    juce::dsp::IIR::Coefficients<float>::Ptr design;
+    std::array<juce::dsp::IIR::Filter<float>, 2> filters;
+    float frequency = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicingFilterPair)
+};
+} // namespace tulo

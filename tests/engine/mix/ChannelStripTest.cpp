@@ -1,0 +1,190 @@
+#include "engine/mix/ChannelStrip.h"
+
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using tulo::ChannelStrip;
+using tulo::ChannelStripSettings;
+using tulo::StripParamKind;
+namespace test = tulo::test;
+
+namespace
+{
+constexpr double rate = 26040.0;
+
+juce::AudioBuffer<float> stereo (const std::vector<float>& left, const std::vector<float>& right)
+{
+    juce::AudioBuffer<float> buffer (2, (int) left.size());
+    buffer.copyFrom (0, 0, left.data(), (int) left.size());
+    buffer.copyFrom (1, 0, right.data(), (int) right.size());
+    return buffer;
+}
+
+juce::AudioBuffer<float> stereoSine (double frequency, int numSamples, float amplitude = 1.0f)
+{
+    const auto sine = test::makeSine (frequency, rate, numSamples, amplitude);
+    return stereo (sine, sine);
+}
+
+ChannelStripSettings with (std::initializer_list<std::pair<StripParamKind, float>> values)
+{
+    ChannelStripSettings settings;
+    for (const auto& [kind, value] : values)
+        settings.set (kind, value);
+    return settings;
+}
+
+// Runs the buffer through the strip in blocks, as the render does.
+void render (ChannelStrip& strip, juce::AudioBuffer<float>& buffer, int blockSize, bool compressorFirst = false)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+        strip.process (block, n, compressorFirst);
+        strip.applyFader (block, n);
+    }
+}
+
+double levelDb (const juce::AudioBuffer<float>& buffer, int start, int length, double frequency)
+{
+    return 20.0 * std::log10 (test::toneAmplitude (buffer.getReadPointer (0, start), length, rate, frequency));
+}
+} // namespace
+
+TEST (ChannelStrip, ADefaultStripPassesAudioBitForBit)
+{
+    ChannelStrip strip;
+    strip.prepare (rate);
+    EXPECT_TRUE (strip.isBypassed());
+
+    const auto input = stereo (test::makeNoise (4096, 0.9f, 3), test::makeNoise (4096, 0.9f, 4));
+    auto buffer = input;
+    render (strip, buffer, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+
+    // Back at rest after a ramp to an EQ boost and down again, it is bypassed once more.
+    strip.setSettings (with ({ { StripParamKind::eqHi, 6.0f } }));
+    render (strip, buffer, 256);
+    strip.setSettings ({});
+    EXPECT_FALSE (strip.isBypassed()); // still ramping back
+    render (strip, buffer, 256);
+    EXPECT_TRUE (strip.isBypassed());
+
+    strip.setHoldActive (true);
+    EXPECT_FALSE (strip.isBypassed());
+}
+
+TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInBlockSteps)
+{
+    // 651 samples at 26,040 Hz: three blocks of 217, each designed for the value at its end.
+    constexpr int block = 217;
+    constexpr double tone = 10000.0; // well inside the 6 kHz high shelf
+    ChannelStrip ramped;
+    ramped.prepare (rate);
+    ramped.setSettings (with ({ { StripParamKind::eqHi, 6.0f } }));
+
+    auto buffer = stereoSine (tone, block * 6, 0.25f);
+    render (ramped, buffer, block);
+
+    for (int b = 0; b < 6; ++b)
+    {
+        const auto reached = juce::jmin (b + 1, 3) * 2.0f; // +2, +4, then +6 dB
+        ChannelStrip fixed;
+        fixed.prepare (rate);
+        fixed.setSettingsNow (with ({ { StripParamKind::eqHi, reached } }));
+        auto steady = stereoSine (tone, block * 8, 0.25f);
+        render (fixed, steady, block);
+
+        EXPECT_NEAR (levelDb (buffer, b * block + 40, block - 40, tone), levelDb (steady, 6 * block, block, tone), 0.15)
+            << "block " << b;
+    }
+}
+
+TEST (ChannelStrip, TheCompressorSettlesWhereItsCurvePutsAFullScaleSine)
+{
+    struct Case
+    {
+        float amount;
+        double expectedDb; // −3.01 dB of level, the curve's gain change, then makeup
+    };
+    // amount 1: 6:1 above −30 dB, over 26.99 → −22.49 dB, +6 dB makeup.
+    // amount 0.5: 3.5:1 above −15 dB, over 11.99 → −8.56 dB, +5.36 dB makeup.
+    for (const auto& c : { Case { 1.0f, -22.49 + 6.0 }, Case { 0.5f, -8.565 + 5.357 } })
+    {
+        ChannelStrip strip;
+        strip.prepare (rate);
+        strip.setSettingsNow (with ({ { StripParamKind::comp, c.amount } }));
+
+        auto buffer = stereoSine (1000.0, (int) rate * 2);
+        render (strip, buffer, 512);
+        EXPECT_NEAR (levelDb (buffer, (int) rate, (int) rate / 2, 1000.0), c.expectedDb, 0.15) << "amount " << c.amount;
+    }
+}
+
+TEST (ChannelStrip, TheOrderSettingPutsTheCompressorBeforeOrAfterTheEq)
+{
+    // A 12 dB low boost before the 6:1 compressor is squeezed to about 2 dB; after it, it stays 12.
+    const auto run = [] (bool compressorFirst)
+    {
+        ChannelStrip strip;
+        strip.prepare (rate);
+        strip.setSettingsNow (with ({ { StripParamKind::eqLow, 12.0f }, { StripParamKind::comp, 1.0f } }));
+        auto buffer = stereoSine (40.0, (int) rate * 2, 0.25f);
+        render (strip, buffer, 512, compressorFirst);
+        return levelDb (buffer, (int) rate, (int) rate / 2, 40.0);
+    };
+
+    const auto difference = run (true) - run (false);
+    EXPECT_GT (difference, 8.5);
+    EXPECT_LT (difference, 11.0);
+}
+
+TEST (ChannelStrip, SettingsAreSanitisedAndTheFaderIsAppliedByItsOwner)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        StripParamKind kind;
+        float in, stored;
+    };
+    for (const auto& c : { Case { StripParamKind::fader, 4.0f, 3.9810717f }, Case { StripParamKind::fader, 3.9810717f, 3.9810717f },
+                           Case { StripParamKind::fader, nan, 1.0f }, Case { StripParamKind::fader, -2.0f, 0.0f },
+                           Case { StripParamKind::gain, 30.0f, 24.0f }, Case { StripParamKind::eqLoMid, nan, 0.0f },
+                           Case { StripParamKind::comp, -0.5f, 0.0f }, Case { StripParamKind::comp, nan, 0.0f } })
+    {
+        ChannelStrip strip;
+        strip.prepare (rate);
+        strip.setSettingsNow (with ({ { c.kind, c.in } }));
+        EXPECT_EQ (strip.getSettings().get (c.kind), c.stored) << "kind " << (int) c.kind << " value " << c.in;
+    }
+
+    // A fader of 4.0 plays at +12 dB: process leaves it alone, applyFader applies it.
+    ChannelStrip strip;
+    strip.prepare (rate);
+    strip.setSettingsNow (with ({ { StripParamKind::fader, 4.0f } }));
+    auto buffer = stereoSine (500.0, 1024, 0.2f);
+    strip.process (buffer, 1024, false);
+    EXPECT_NEAR (test::peak (buffer, 0), 0.2f, 1.0e-4f);
+    strip.applyFader (buffer, 1024);
+    EXPECT_NEAR (test::peak (buffer, 0), 0.2f * 3.9810717f, 1.0e-3f);
+}
+
+TEST (ChannelStrip, GainIsAppliedAndANonFiniteSampleDoesNotPoisonTheEq)
+{
+    ChannelStrip strip;
+    strip.prepare (rate);
+    strip.setSettingsNow (with ({ { StripParamKind::gain, -6.0f }, { StripParamKind::eqHiMid, 4.0f } }));
+
+    auto buffer = stereoSine (100.0, 4096, 0.5f);
+    buffer.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    render (strip, buffer, 256);
+
+    EXPECT_TRUE (test::allFinite (buffer));
+    EXPECT_NEAR (levelDb (buffer, 2048, 2048, 100.0), 20.0 * std::log10 (0.5) - 6.0, 0.1);
+}

@@ -1,0 +1,169 @@
+#include "engine/output/OutputBusState.h"
+
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using tulo::AnalogStageModel;
+using tulo::OutputBusState;
+namespace test = tulo::test;
+
+namespace
+{
+constexpr double rate = 26040.0;
+
+juce::AudioBuffer<float> constant (float left, float right, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, left);
+        buffer.setSample (1, i, right);
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (OutputStage, SaturatesOnlyMixesHotterThanFullScale)
+{
+    struct Case
+    {
+        float in, out, tolerance;
+        bool saturation;
+    };
+    for (const auto& c : { Case { 1.0f, 1.0f, 1.0e-6f, true },
+                           Case { 2.0f, 1.7615f, 1.0e-3f, true }, // (13.15 + 1 − e^−2.85) ÷ 8
+                           Case { -2.0f, -1.8023f, 1.0e-3f, true }, // (−13.5 − (1 − e^−2.5)) ÷ 8
+                           Case { 4.0f, 4.0f, 1.0e-6f, false },
+                           Case { -8.0f, -8.0f, 1.0e-6f, false } })
+    {
+        OutputBusState bus;
+        bus.prepare (rate);
+        auto buffer = constant (c.in, c.in, 64);
+        bus.model.processBus (buffer, c.saturation, true);
+        // The slew limit (about 62 × full scale per sample) lets any of these through at once.
+        EXPECT_NEAR (buffer.getSample (0, 0), c.out, c.tolerance) << c.in;
+        EXPECT_NEAR (buffer.getSample (1, 63), c.out, c.tolerance) << c.in;
+    }
+}
+
+TEST (OutputStage, ANonFiniteSampleGivesSilenceAndRestartsOnlyItsChannel)
+{
+    OutputBusState bus;
+    bus.model.noiseOn = true; // makes the channel's state audible
+    bus.prepare (rate);
+
+    auto buffer = constant (0.25f, 0.25f, 512);
+    buffer.setSample (0, 200, std::numeric_limits<float>::quiet_NaN());
+    bus.model.processBus (buffer, true, true);
+
+    OutputBusState fresh;
+    fresh.model.noiseOn = true;
+    fresh.prepare (rate);
+    auto restart = constant (0.25f, 0.25f, 311);
+    fresh.model.processBus (restart, true, true);
+
+    EXPECT_EQ (buffer.getSample (0, 200), 0.0f);
+    for (int i = 201; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), restart.getSample (0, i - 201)) << i;
+    EXPECT_NE (buffer.getSample (1, 201), restart.getSample (1, 0)); // the other channel runs on
+    EXPECT_TRUE (test::allFinite (buffer));
+}
+
+TEST (OutputStage, NoiseRestartsFromTheSameSeedAfterAReset)
+{
+    AnalogStageModel model; // the input stage's constants: noise on
+    model.droopOn = false;
+    model.resetChannels();
+
+    auto& channel = model.channels[0];
+    const auto out = model.processSample (channel, 0.0f, model.maxStep, 1.0f);
+
+    EXPECT_EQ (static_cast<std::uint32_t> (channel.noiseSeed), 490448758u);
+    const auto w = 2.0 * 490448758.0 / 2147483648.0 - 1.0;
+    EXPECT_NEAR (out, (0.5 * 0.02 * w + w) * 2.0e-7, 1.0e-12);
+
+    // Drive scales the noise.
+    model.resetChannels();
+    EXPECT_NEAR (model.processSample (model.channels[0], 0.0f, model.maxStep, 100.0f), out * 100.0f, 1.0e-9);
+}
+
+TEST (OutputStage, PhaseInversionLatchesNearTheNegativeRail)
+{
+    // One-sample form with the input constants: latch below −8.5, release above −7.5, and
+    // while latched the output sits at +11.5 (the smaller of the limit and the rail).
+    AnalogStageModel model;
+    model.noiseOn = false;
+    model.droopOn = false;
+    model.phaseInversionOn = true;
+    model.resetChannels();
+
+    struct Step
+    {
+        float in, out;
+    };
+    for (const auto& s : { Step { -5.0f, -5.0f }, Step { -9.0f, 11.5f }, Step { -8.0f, 11.5f }, Step { -7.6f, 11.5f },
+                           Step { -7.0f, -7.0f }, Step { -8.0f, -8.0f } })
+        EXPECT_NEAR (model.processSample (model.channels[0], s.in, 1.0e9f, 1.0f), s.out, 1.0e-4f) << s.in;
+
+    // On a bus: threshold −11.5 units (−1.4375 of full scale), latched at 15 units.
+    OutputBusState bus;
+    bus.model.phaseInversionOn = true;
+    bus.prepare (rate);
+    auto buffer = constant (-1.5f, -1.3f, 8);
+    bus.model.processBus (buffer, true, false);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 7), 15.0f * 0.125f);
+    EXPECT_NEAR (buffer.getSample (1, 7), -1.3f, 1.0e-6f);
+}
+
+TEST (OutputStage, VoicingShelfAndPresenceDipSitWhereTheRateAllows)
+{
+    struct Case
+    {
+        double sampleRate;
+        bool presence;
+        double tone, expectedDb;
+    };
+    for (const auto& c : { Case { rate, false, 60.0, 0.65 }, Case { rate, false, 8000.0, 0.0 },
+                           Case { rate, true, 10000.0, -2.2 }, Case { rate, true, 300.0, 0.0 },
+                           Case { 16000.0, true, 7840.0, -2.2 } })
+    {
+        tulo::VoicingFilterPair pair;
+        if (c.presence)
+            pair.preparePresenceDip (c.sampleRate);
+        else
+            pair.prepareLowMidVoicing (c.sampleRate);
+
+        const auto length = (int) c.sampleRate;
+        const auto sine = test::makeSine (c.tone, c.sampleRate, length, 0.5f);
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.copyFrom (0, 0, sine.data(), length);
+        buffer.copyFrom (1, 0, sine.data(), length);
+        pair.process (buffer);
+
+        const auto measured = test::toneAmplitude (buffer.getReadPointer (1, length / 2), length / 2, c.sampleRate, c.tone);
+        EXPECT_NEAR (20.0 * std::log10 (measured / 0.5), c.expectedDb, 0.05) << c.sampleRate << " Hz, tone " << c.tone;
+    }
+
+    tulo::VoicingFilterPair dip;
+    dip.preparePresenceDip (16000.0);
+    EXPECT_FLOAT_EQ (dip.getFrequency(), 7840.0f);
+    tulo::VoicingFilterPair shelf;
+    shelf.prepareLowMidVoicing (rate);
+    EXPECT_FLOAT_EQ (shelf.getFrequency(), 1346.0f);
+}
+
+TEST (OutputStage, VoicingFiltersDropNonFiniteSamples)
+{
+    tulo::VoicingFilterPair pair;
+    pair.preparePresenceDip (rate);
+    auto buffer = constant (0.5f, 0.5f, 256);
+    buffer.setSample (0, 10, std::numeric_limits<float>::infinity());
+    pair.process (buffer);
+    EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
+    EXPECT_TRUE (test::allFinite (buffer));
+    EXPECT_NEAR (buffer.getSample (0, 255), 0.5f, 1.0e-3f);
+}
