@@ -1,7 +1,5 @@
 #include "engine/mix/ChannelStrip.h"
 
-#include "state/PadParameterRules.h"
-
 #include <cmath>
 
 namespace tulo
@@ -72,7 +70,7 @@ void ChannelStrip::applyTargets (const ChannelStripSettings& values, bool immedi
 
     for (int band = 0; band < StripEq::numBands; ++band)
     {
-        const auto decibels = clampFinite (settings.values[static_cast<size_t> (band) + 1], -12.0f, 12.0f, 0.0f);
+        const auto decibels = settings.values[static_cast<size_t> (band) + 1]; // the band clamps it again
         if (immediately)
             eq.setBandNow (band, decibels);
         else

@@ -1,5 +1,7 @@
 #include "engine/mix/DeckEq.h"
 
+#include "state/PadParameterRules.h"
+
 #include <cmath>
 
 namespace tulo
@@ -40,12 +42,12 @@ void DeckEq::prepare (double newSampleRate)
 
 void DeckEq::setKnobTarget (Band band, float knob) noexcept
 {
-    knobs[(size_t) band].setTargetValue (knob);
+    knobs[(size_t) band].setTargetValue (clampFinite (knob, 0.0f, 1.0f, 0.5f));
 }
 
 void DeckEq::setKnobNow (Band band, float knob) noexcept
 {
-    knobs[(size_t) band].setCurrentAndTargetValue (knob);
+    knobs[(size_t) band].setCurrentAndTargetValue (clampFinite (knob, 0.0f, 1.0f, 0.5f));
 }
 
 float DeckEq::getKnob (Band band) const noexcept

@@ -33,7 +33,7 @@ public:
     /** Designs every band flat, clears the histories and centres every knob without a ramp. */
     void prepare (double sampleRate);
 
-    /** A new target ramps over 25 ms. */
+    /** A new target ramps over 25 ms. Knobs are clamped to 0..1; a non-finite one is centred. */
     void setKnobTarget (Band band, float knob) noexcept;
     void setKnobNow (Band band, float knob) noexcept;
     float getKnob (Band band) const noexcept;

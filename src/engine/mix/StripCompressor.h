@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/PadParameterRules.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace tulo
@@ -19,8 +21,9 @@ public:
     /** Clears the detector and the gain state; the amount stays. */
     void reset() noexcept;
 
-    void setAmountTarget (float newAmount) noexcept { amount.setTargetValue (newAmount); }
-    void setAmountNow (float newAmount) noexcept { amount.setCurrentAndTargetValue (newAmount); }
+    /** Amounts are clamped to 0..1; a non-finite one counts as 0. */
+    void setAmountTarget (float newAmount) noexcept { amount.setTargetValue (clampFinite (newAmount, 0.0f, 1.0f, 0.0f)); }
+    void setAmountNow (float newAmount) noexcept { amount.setCurrentAndTargetValue (clampFinite (newAmount, 0.0f, 1.0f, 0.0f)); }
     float getAmount() const noexcept { return amount.getCurrentValue(); }
     float getAmountTarget() const noexcept { return amount.getTargetValue(); }
 

@@ -1,5 +1,7 @@
 #include "engine/mix/StripEq.h"
 
+#include "state/PadParameterRules.h"
+
 #include <cmath>
 
 namespace tulo
@@ -77,13 +79,13 @@ void StripEq::reset() noexcept
 void StripEq::setBandTarget (int band, float decibels) noexcept
 {
     if (juce::isPositiveAndBelow (band, numBands))
-        bands[(size_t) band].setTargetValue (decibels);
+        bands[(size_t) band].setTargetValue (clampFinite (decibels, -12.0f, 12.0f, 0.0f));
 }
 
 void StripEq::setBandNow (int band, float decibels) noexcept
 {
     if (juce::isPositiveAndBelow (band, numBands))
-        bands[(size_t) band].setCurrentAndTargetValue (decibels);
+        bands[(size_t) band].setCurrentAndTargetValue (clampFinite (decibels, -12.0f, 12.0f, 0.0f));
 }
 
 float StripEq::getBandValue (int band) const noexcept

@@ -26,7 +26,8 @@ public:
     /** Clears the filter histories; band values and designs stay. */
     void reset() noexcept;
 
-    /** A new target ramps over 25 ms from the current value. */
+    /** A new target ramps over 25 ms from the current value. Values are clamped to
+        −12..12 dB; a non-finite one counts as 0. */
     void setBandTarget (int band, float decibels) noexcept;
     void setBandNow (int band, float decibels) noexcept;
 
