@@ -1,5 +1,7 @@
 #include "engine/convert/ButterworthLowpass8.h"
 
+#include "engine/convert/ImpulsePeak.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -48,20 +50,6 @@ void ButterworthLowpass8::reset() noexcept
 
 int ButterworthLowpass8::impulsePeakIndex (int length) const noexcept
 {
-    auto copy = *this;
-    copy.reset();
-
-    int index = 0;
-    float largest = -1.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto magnitude = std::abs (copy.processSample (i == 0 ? 1.0f : 0.0f));
-        if (magnitude > largest)
-        {
-            largest = magnitude;
-            index = i;
-        }
-    }
-    return index;
+    return firstLargestImpulseIndex (*this, length);
 }
 } // namespace tulo

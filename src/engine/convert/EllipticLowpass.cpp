@@ -1,5 +1,7 @@
 #include "engine/convert/EllipticLowpass.h"
 
+#include "engine/convert/ImpulsePeak.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -72,53 +74,8 @@ void EllipticLowpass::reset() noexcept
 
 void EllipticLowpass::process (const float* source, float* destination, int numSamples) noexcept
 {
-    // In a direct-form-I cascade a section's input history is the previous section's output
-    // history, so seven pairs of values carry the whole state.
-    float c0[numSections], c1[numSections], c2[numSections], c3[numSections], c4[numSections];
-    float h1[numSections + 1], h2[numSections + 1];
-    for (int s = 0; s < numSections; ++s)
-    {
-        c0[s] = b0[s];
-        c1[s] = b1[s];
-        c2[s] = b2[s];
-        c3[s] = a1[s];
-        c4[s] = a2[s];
-        h1[s + 1] = y1[s];
-        h2[s + 1] = y2[s];
-    }
-    h1[0] = x1[0];
-    h2[0] = x2[0];
-    const auto g = firstGain, fa = firstA1;
-    auto fx1 = firstX1, fy1 = firstY1;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = source[i];
-        for (int s = 0; s < numSections; ++s)
-        {
-            const auto y = (c1[s] * h1[s] + c2[s] * h2[s] - c4[s] * h2[s + 1] - c3[s] * h1[s + 1]) + c0[s] * x;
-            h2[s] = h1[s];
-            h1[s] = x;
-            x = y;
-        }
-        h2[numSections] = h1[numSections];
-        h1[numSections] = x;
-
-        const auto y = (x + fx1) * g - fa * fy1;
-        fx1 = x;
-        fy1 = y;
-        destination[i] = y;
-    }
-
-    for (int s = 0; s < numSections; ++s)
-    {
-        x1[s] = h1[s];
-        x2[s] = h2[s];
-        y1[s] = h1[s + 1];
-        y2[s] = h2[s + 1];
-    }
-    firstX1 = fx1;
-    firstY1 = fy1;
+    EllipticLowpass* const filters[] { this };
+    processLanes (filters, &source, &destination, 1, numSamples);
 }
 
 void EllipticLowpass::processLanes (EllipticLowpass* const* filters, const float* const* sources,
@@ -216,20 +173,6 @@ void EllipticLowpass::processLanes (EllipticLowpass* const* filters, const float
 
 int EllipticLowpass::impulsePeakIndex (int length) const noexcept
 {
-    auto copy = *this;
-    copy.reset();
-
-    int index = 0;
-    float largest = -1.0f;
-    for (int i = 0; i < length; ++i)
-    {
-        const auto magnitude = std::abs (copy.processSample (i == 0 ? 1.0f : 0.0f));
-        if (magnitude > largest)
-        {
-            largest = magnitude;
-            index = i;
-        }
-    }
-    return index;
+    return firstLargestImpulseIndex (*this, length);
 }
 } // namespace tulo

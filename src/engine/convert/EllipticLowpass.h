@@ -43,8 +43,8 @@ public:
         return y;
     }
 
-    /** Filters n samples from `source` into `destination` (which may be the same), with the
-        state held in locals: the same arithmetic as `processSample`, several times faster. */
+    /** Filters n samples from `source` into `destination` (which may be the same): the same
+        arithmetic as `processSample`, with the state held in registers. */
     void process (const float* source, float* destination, int numSamples) noexcept;
 
     /** Runs up to four filters that share one design side by side, one per lane, so the
