@@ -11,7 +11,7 @@ void StripParamSnapshot::store (const Rows& newRows) noexcept
 {
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t k = 0; k < rows[r].size(); ++k)
-            rows[r][k].store (newRows[r].values[k], std::memory_order_relaxed);
+            rows[r][k].store (newRows[r].values[k], std::memory_order_release);
 }
 
 void StripParamSnapshot::publish (const Rows& newRows, bool immediate)
@@ -19,11 +19,12 @@ void StripParamSnapshot::publish (const Rows& newRows, bool immediate)
     source = newRows;
     ++counter;
 
+    // A sequence lock with ordered words instead of fences: a reader that sees any value of
+    // this publication also sees the odd count that precedes it, and so rejects its read.
     const auto start = sequence.load (std::memory_order_relaxed);
     sequence.store (start + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
     store (newRows);
-    generation.store (counter * 2 + (immediate ? 1u : 0u), std::memory_order_relaxed);
+    generation.store (counter * 2 + (immediate ? 1u : 0u), std::memory_order_release);
     sequence.store (start + 2, std::memory_order_release);
 }
 
@@ -35,10 +36,9 @@ bool StripParamSnapshot::read (Rows& destination, std::uint64_t& generationRead)
 
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t k = 0; k < rows[r].size(); ++k)
-            destination[r].values[k] = rows[r][k].load (std::memory_order_relaxed);
-    generationRead = generation.load (std::memory_order_relaxed);
+            destination[r].values[k] = rows[r][k].load (std::memory_order_acquire);
+    generationRead = generation.load (std::memory_order_acquire);
 
-    std::atomic_thread_fence (std::memory_order_acquire);
     return sequence.load (std::memory_order_relaxed) == before;
 }
 
@@ -52,9 +52,8 @@ bool StripParamSnapshot::readRow (int row, ChannelStripSettings& destination) co
         return false;
 
     for (size_t k = 0; k < destination.values.size(); ++k)
-        destination.values[k] = rows[(size_t) row][k].load (std::memory_order_relaxed);
+        destination.values[k] = rows[(size_t) row][k].load (std::memory_order_acquire);
 
-    std::atomic_thread_fence (std::memory_order_acquire);
     return sequence.load (std::memory_order_relaxed) == before;
 }
 } // namespace tulo
