@@ -1,12 +1,13 @@
 #include "engine/jobs/SharedThreadPool.h"
 
+#include <thread>
+
 namespace tulo
 {
 namespace
 {
     struct PoolCache
     {
-        // JUCE's spin lock tries once, then 20 more times, then yields between attempts.
         juce::SpinLock lock;
         juce::ThreadPool* current = nullptr;
         std::weak_ptr<juce::ThreadPool> weak;
@@ -17,12 +18,36 @@ namespace
         static PoolCache cache;
         return cache;
     }
+
+    // Holds the cache's spin lock: one attempt, then up to 20 more, then attempts with the
+    // thread yielding between them. Released on every way out, an exception included.
+    class ScopedSpin
+    {
+    public:
+        explicit ScopedSpin (const juce::SpinLock& toHold) noexcept : lock (toHold)
+        {
+            if (lock.tryEnter())
+                return;
+            for (int i = 0; i < 20; ++i)
+                if (lock.tryEnter())
+                    return;
+            while (! lock.tryEnter())
+                std::this_thread::yield();
+        }
+
+        ~ScopedSpin() { lock.exit(); }
+
+    private:
+        const juce::SpinLock& lock;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSpin)
+    };
 } // namespace
 
 std::shared_ptr<juce::ThreadPool> sharedThreadPool()
 {
     auto& cache = poolCache();
-    const juce::SpinLock::ScopedLockType sl (cache.lock);
+    const ScopedSpin held (cache.lock);
 
     if (auto existing = cache.weak.lock(); existing != nullptr && cache.current != nullptr)
         return existing;
