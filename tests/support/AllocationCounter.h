@@ -6,7 +6,8 @@ namespace tulo::test
 {
 /** Counts heap allocations and frees made by the calling thread while it is alive, to prove
     that a render path does not allocate. The test binary replaces the global operator new
-    and delete for this; other threads are not counted.
+    and delete, and in builds without a sanitizer malloc and free as well (JUCE's buffers use
+    those); other threads are not counted.
 
     @code
     AllocationCounter counter;
@@ -19,6 +20,9 @@ class AllocationCounter
 public:
     AllocationCounter() noexcept;
     ~AllocationCounter();
+
+    /** False in the sanitizer builds, where only operator new is counted. */
+    static bool countsMalloc() noexcept;
 
     std::size_t allocations() const noexcept;
     std::size_t deallocations() const noexcept;

@@ -5,6 +5,7 @@
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <memory>
@@ -55,4 +56,16 @@ TEST (TestSupport, PumpsPostedMessagesUntilAConditionHolds)
     EXPECT_FALSE (pumpUntil ([]
                              { return false; },
                              20));
+}
+
+TEST (TestSupport, CountsTheFrameworksBufferAllocations)
+{
+    if (! AllocationCounter::countsMalloc())
+        GTEST_SKIP() << "the sanitizers own malloc in this build";
+
+    AllocationCounter counter;
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    EXPECT_GE (counter.allocations(), 1u);
+    EXPECT_EQ (buffer.getSample (1, 511), 0.0f);
 }
