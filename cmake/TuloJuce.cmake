@@ -47,6 +47,12 @@ target_compile_definitions(tulo_juce
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# ThreadSanitizer only sees the synchronisation of code it instrumented: the framework's locks,
+# thread joins and hand-overs must be built with it too, or they show up as false races.
+if("thread" IN_LIST TULO_SANITIZE)
+    target_compile_options(tulo_juce PRIVATE -fsanitize=thread)
+endif()
+
 # Line tables are enough for JUCE's frames in a backtrace, and much cheaper to build.
 target_compile_options(tulo_juce PRIVATE $<$<CONFIG:Debug>:-g1>)
 
