@@ -1,12 +1,29 @@
 #include "effects/EffectCatalogue.h"
 
+#include "effects/character/BlockbustaEffect.h"
+#include "effects/character/TapeWobbleEffect.h"
+#include "effects/character/ThiccEffect.h"
+#include "effects/character/VinylEffect.h"
 #include "effects/dynamics/CompressorEffect.h"
+#include "effects/dynamics/DuckerEffect.h"
+#include "effects/dynamics/GateEffect.h"
 #include "effects/dynamics/LimiterEffect.h"
+#include "effects/dynamics/OverCompensatorEffect.h"
+#include "effects/dynamics/TrenShaperEffect.h"
 #include "effects/eq/GraphicEqEffect.h"
 #include "effects/eq/Qv560EqEffect.h"
+#include "effects/filter/AutoWahEffect.h"
+#include "effects/filter/FilterEffect.h"
 #include "effects/lofi/BitCrushEffect.h"
 #include "effects/lofi/SampleRateReduceEffect.h"
 #include "effects/lofi/SaturationEffect.h"
+#include "effects/modulation/ChorusEffect.h"
+#include "effects/modulation/FlangerEffect.h"
+#include "effects/modulation/PhaserEffect.h"
+#include "effects/modulation/TremoloEffect.h"
+#include "effects/reverb/ReverbEffect.h"
+#include "effects/time/DelayEffect.h"
+#include "effects/time/StutterEffect.h"
 #include "effects/utility/GainEffect.h"
 #include "effects/utility/MonoMakerEffect.h"
 #include "effects/utility/StereoWidthEffect.h"
@@ -32,7 +49,7 @@ namespace
         const char* displayName;
         const char* brandedName;
         const char* kindLabel;
-        Maker maker; // null while this build has no such effect
+        Maker maker; // null for the hosted plug-in, which the hosting layer makes
     };
 
     // Indexed by type number; entry 0 stands for no effect.
@@ -47,25 +64,25 @@ namespace
         { "graphicEq", "Graphic EQ", "Graphic EQ", "EQ", make<GraphicEqEffect> },
         { "qvx160Compressor", "QVX160 Compressor", "QVX160", "Compressor", make<CompressorEffect> },
         { "limiter", "Limiter", "Sky is the Limiter", "Limiter", make<LimiterEffect> },
-        { "gate", "Gate", "Toll Gate", "Gate", nullptr },
-        { "ducker", "Ducker", "Duck Down", "Ducker", nullptr },
-        { "chorus", "Chorus", "Chorus", "Chorus", nullptr },
-        { "flanger", "Flanger", "Tape Flange", "Flanger", nullptr },
-        { "phaser", "Phaser", "Phase Invader", "Phaser", nullptr },
-        { "autoWah", "Auto-Wah", "Wahmbulance", "Wah-Wah", nullptr },
-        { "tremolo", "Tremolo", "Tremolux", "Tremolo", nullptr },
-        { "delay", "Delay", "Delay's", "Delay", nullptr },
-        { "stutter", "Stutter", "Fishsticks", "Stutter", nullptr },
-        { "reverb", "Reverb", "Brever", "Reverb", nullptr },
-        { "vinyl", "Vinyl", "Not So Quorin", "Vinyl", nullptr },
-        { "tapeWobble", "Tape Wobble", "Tape Wobble Station", "Tape", nullptr },
+        { "gate", "Gate", "Toll Gate", "Gate", make<GateEffect> },
+        { "ducker", "Ducker", "Duck Down", "Ducker", make<DuckerEffect> },
+        { "chorus", "Chorus", "Chorus", "Chorus", make<ChorusEffect> },
+        { "flanger", "Flanger", "Tape Flange", "Flanger", make<FlangerEffect> },
+        { "phaser", "Phaser", "Phase Invader", "Phaser", make<PhaserEffect> },
+        { "autoWah", "Auto-Wah", "Wahmbulance", "Wah-Wah", make<AutoWahEffect> },
+        { "tremolo", "Tremolo", "Tremolux", "Tremolo", make<TremoloEffect> },
+        { "delay", "Delay", "Delay's", "Delay", make<DelayEffect> },
+        { "stutter", "Stutter", "Fishsticks", "Stutter", make<StutterEffect> },
+        { "reverb", "Reverb", "Brever", "Reverb", make<ReverbEffect> },
+        { "vinyl", "Vinyl", "Not So Quorin", "Vinyl", make<VinylEffect> },
+        { "tapeWobble", "Tape Wobble", "Tape Wobble Station", "Tape", make<TapeWobbleEffect> },
         { "hostedPlugin", "Hosted Plugin", "Hosted Plugin", "", nullptr }, // made by the hosting layer
         { "qv560Eq", "QV560 EQ", "QV560 EQ", "EQ", make<Qv560EqEffect> },
-        { "filter", "Filter", "Multi Filter", "Filter", nullptr },
-        { "overCompensator", "Over-Compensator", "Over-Compensator", "Compressor", nullptr },
-        { "trenShaper", "TREN Shaper", "TREN Shaper", "Transient", nullptr },
-        { "blockbusta", "Blockbusta", "Blockbusta", "VHS", nullptr },
-        { "thicc", "Thicc", "Thicc", "Sub", nullptr },
+        { "filter", "Filter", "Multi Filter", "Filter", make<FilterEffect> },
+        { "overCompensator", "Over-Compensator", "Over-Compensator", "Compressor", make<OverCompensatorEffect> },
+        { "trenShaper", "TREN Shaper", "TREN Shaper", "Transient", make<TrenShaperEffect> },
+        { "blockbusta", "Blockbusta", "Blockbusta", "VHS", make<BlockbustaEffect> },
+        { "thicc", "Thicc", "Thicc", "Sub", make<ThiccEffect> },
     } };
 
     std::atomic<HostedEffectFactory> hostedFactory { nullptr };

@@ -194,7 +194,9 @@ TEST (EffectBase, ARestoredEffectRendersBitIdentically)
         juce::ValueTree slot (ids::effectSlot);
         original->saveState (slot);
 
+        // The order a chain restores a new instance in.
         auto restored = effectCatalogue::createEffect (type);
+        restored->beginStateRestore();
         restored->prepare (test::engineRate, 256);
         restored->loadState (slot);
         restored->reset();

@@ -93,9 +93,12 @@ TEST (EffectCatalogue, PickerOrder)
     EXPECT_EQ (&order, &effectCatalogue::pickerOrder());
 }
 
-TEST (EffectCatalogue, CreatesTheBuiltTypesAndReportsTheRestUnavailable)
+TEST (EffectCatalogue, CreatesEveryBuiltInTypeAndLeavesTheHostedOneToTheHostingLayer)
 {
-    const std::set<int> built { 1, 2, 3, 4, 5, 6, 7, 8, 9, 23 };
+    std::set<int> built;
+    for (int number = 1; number <= 28; ++number)
+        if (number != 22)
+            built.insert (number);
     for (int number = 0; number <= 29; ++number)
     {
         const auto type = typeNumber (number);

@@ -117,7 +117,8 @@ TEST (EffectChain, UnknownTypesAndBypassedSlotsRunNothing)
     unknown.setProperty (ids::effectType, "noSuchEffect", nullptr);
     auto bypassed = f.add (makeSlot (EffectType::gain, 2, 1, { { "gain", -20.0f } }));
     bypassed.setProperty (ids::bypass, true, nullptr);
-    f.add (makeSlot (EffectType::gate, 3, 2)); // a type this build cannot make yet
+    f.add (makeSlot (EffectType::hostedPlugin, 3, 2));
+    effectCatalogue::setHostedEffectFactory (nullptr); // a type nobody can make right now
     f.chain.rebuildFromTree();
 
     EXPECT_EQ (f.chain.effectFor (1), nullptr);

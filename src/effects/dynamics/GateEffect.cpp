@@ -1,0 +1,95 @@
+#include "effects/dynamics/GateEffect.h"
+
+#include "effects/EffectMath.h"
+
+#include <cmath>
+
+namespace tulo
+{
+GateEffect::GateEffect()
+{
+    setParamDescriptors ({
+        makeParamDescriptor ("threshold", "Threshold", -80.0f, 0.0f, -40.0f, "dB"),
+        makeParamDescriptor ("attack", "Attack", 0.05f, 50.0f, 1.0f, "ms", 0.3f),
+        makeParamDescriptor ("hold", "Hold", 0.0f, 500.0f, 10.0f, "ms", 0.3f),
+        makeParamDescriptor ("release", "Release", 5.0f, 2000.0f, 100.0f, "ms", 0.3f),
+        makeParamDescriptor ("range", "Range", -80.0f, 0.0f, -80.0f, "dB"),
+    });
+}
+
+void GateEffect::clearState() noexcept
+{
+    meanSquare = 0.0f;
+    closure = 0.0f;
+    holdCountdown = 0;
+}
+
+void GateEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    Effect::prepare (newSampleRate, newMaxBlockSize);
+    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    clearState();
+}
+
+void GateEffect::reset()
+{
+    Effect::reset();
+    clearState();
+}
+
+void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float* sidechain)
+{
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+    const auto channels = buffer.getNumChannels();
+    if (n <= 0 || channels == 0)
+        return;
+
+    syncRampTargets();
+    const auto thresholdDb = advanceRamp (threshold, n);
+    const auto attackCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (attack, n), 0.001f) * 0.001, rate);
+    const auto holdMs = advanceRamp (hold, n);
+    const auto releaseCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (release, n), 0.001f) * 0.001, rate);
+    const auto floor = 1.0f - effectMath::decibelsToGain (advanceRamp (range, n));
+    const auto detectorCoefficient = effectMath::onePoleCoefficient (0.005, rate);
+    const auto holdLength = static_cast<int> (rate * std::fmax (holdMs, 0.0f) * 0.001);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float keyPower;
+        if (sidechain != nullptr)
+        {
+            keyPower = sidechain[i] * sidechain[i];
+        }
+        else
+        {
+            const auto r = right != nullptr ? right[i] : left[i];
+            keyPower = (left[i] * left[i] + r * r) * 0.5f;
+        }
+
+        meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
+
+        auto target = 0.0f;
+        if (thresholdDb < effectMath::meanSquareDb (meanSquare))
+            holdCountdown = holdLength;
+        else if (holdCountdown > 0)
+            --holdCountdown;
+        else
+            target = floor;
+
+        closure = target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient);
+
+        const auto gain = 1.0f - closure;
+        left[i] *= gain;
+        if (right != nullptr)
+            right[i] *= gain;
+    }
+
+    if (meanSquare < 1.0e-30f)
+        meanSquare = 0.0f;
+    if (std::abs (closure) < 1.0e-20f)
+        closure = 0.0f;
+}
+} // namespace tulo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstddef>
+
+namespace tulo
+{
+/** One of the reverb's built-in impulse responses: an embedded stereo WAV at 44,100 Hz. */
+struct ReverbImpulseResponse
+{
+    const char* name;
+    const void* data;
+    std::size_t size;
+};
+
+inline constexpr int numReverbImpulseResponses = 18;
+inline constexpr double impulseResponseRate = 44100.0;
+
+/** The eighteen responses in "IR" choice order, built once (any thread). */
+const std::array<ReverbImpulseResponse, numReverbImpulseResponses>& reverbImpulseResponses();
+
+/** Their names, the labels of the "IR" choice. */
+const juce::StringArray& reverbImpulseNames();
+} // namespace tulo

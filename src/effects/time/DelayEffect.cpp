@@ -1,0 +1,143 @@
+#include "effects/time/DelayEffect.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    // Quarter notes per minute that make one echo per division: the time is 1000 N / BPM ms.
+    constexpr std::array<double, 9> syncFactors { 0.0, 120.0, 60.0, 30.0, 20.0, 15.0, 10.0, 7.5, 5.0 };
+
+    inline float bounded (float x) noexcept
+    {
+        const auto clamped = juce::jlimit (-4.0f, 4.0f, x);
+        return std::abs (clamped) < 1.0e-15f ? 0.0f : clamped;
+    }
+} // namespace
+
+DelayEffect::DelayEffect()
+{
+    setParamDescriptors ({
+        makeParamDescriptor ("mode", "Mode", 0.0f, 2.0f, 1.0f, "", 1.0f, { "Digital", "Tape", "PingPong" }),
+        makeParamDescriptor ("time", "Time", 1.0f, 2000.0f, 350.0f, "ms", 0.3f),
+        makeParamDescriptor ("sync", "Sync", 0.0f, 8.0f, 0.0f, "", 1.0f, { "Free", "1/2", "1/4", "1/8", "1/8t", "1/16", "1/16t", "1/32", "1/32t" }),
+        makeParamDescriptor ("feedback", "Feedback", 0.0f, 95.0f, 40.0f, "%"),
+        makeParamDescriptor ("tone", "Tone", 0.0f, 100.0f, 60.0f, "%"),
+        makeParamDescriptor ("wobble", "Wobble", 0.0f, 100.0f, 25.0f, "%"),
+    });
+}
+
+bool DelayEffect::isParamEnabled (int paramIndex) const
+{
+    if (paramIndex == time)
+        return choiceIndex (sync) == 0;
+    if (paramIndex == wobble)
+        return choiceIndex (mode) == static_cast<int> (Mode::tape);
+    return true;
+}
+
+float DelayEffect::delayTimeMs (float freeTimeMs, int syncChoice, double bpm) noexcept
+{
+    auto ms = static_cast<double> (freeTimeMs);
+    if (juce::isPositiveAndBelow (syncChoice, static_cast<int> (syncFactors.size())) && syncChoice > 0)
+    {
+        const auto beats = syncFactors[(size_t) syncChoice] / bpm;
+        if (beats > 0.0 && beats < 1000000.0)
+            ms = 1000.0 * beats;
+    }
+
+    return static_cast<float> (juce::jlimit (1.0, 2000.0, ms));
+}
+
+void DelayEffect::clearState() noexcept
+{
+    line.clear();
+    lfoPhase = 0.0f;
+    toneState = {};
+}
+
+void DelayEffect::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    Effect::prepare (newSampleRate, newMaxBlockSize);
+    line.prepare (newSampleRate, 2012.0);
+    lfoSampleRate = line.getSampleRate();
+    clearState();
+}
+
+void DelayEffect::reset()
+{
+    Effect::reset();
+    clearState();
+}
+
+void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport* transport, const float*)
+{
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+    if (n < 1 || buffer.getNumChannels() == 0)
+        return;
+
+    if (flushRequested.exchange (false))
+        clearState();
+    syncRampTargets();
+
+    const auto echoMode = static_cast<Mode> (choiceIndex (mode));
+    const auto freeTime = juce::jlimit (1.0f, 2000.0f, advanceRamp (time, n));
+    const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback, n) * 0.01f);
+    const auto brightness = juce::jlimit (0.0f, 1.0f, advanceRamp (tone, n) * 0.01f);
+    const auto wobbleAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (wobble, n) * 0.01f);
+    const auto delayMs = delayTimeMs (freeTime, choiceIndex (sync), transport != nullptr ? transport->bpm : 0.0);
+
+    const auto sr = sampleRate > 0.0 ? static_cast<float> (sampleRate) : 44100.0f;
+    const auto samplesPerMs = sr * 0.001f;
+    const auto cutoff = 200.0f * std::pow (100.0f, brightness);
+    const auto toneCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * cutoff / sr);
+    const auto lfoIncrement = static_cast<float> (0.6 / lfoSampleRate);
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    buffer.setNotClear();
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+    auto lowPass = [toneCoefficient] (float& state, float x)
+    { return state += toneCoefficient * (x - state); };
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto delaySamples = static_cast<double> (delayMs) * samplesPerMs;
+        if (echoMode == Mode::tape)
+            delaySamples = (delayMs + wobbleAmount * 12.0f * std::sin (juce::MathConstants<float>::twoPi * lfoPhase)) * samplesPerMs;
+
+        if (echoMode == Mode::pingPong)
+        {
+            const auto fromLeft = line.read (0, delaySamples);
+            const auto fromRight = line.read (1, delaySamples);
+            const auto xLeft = left[i];
+            const auto xRight = right != nullptr ? right[i] : xLeft;
+
+            // Each side's repeats feed the other side's line.
+            line.write (0, bounded (xLeft + gain * lowPass (toneState[0], fromRight)));
+            line.write (1, bounded (xRight + gain * lowPass (toneState[1], fromLeft)));
+            left[i] = xLeft + fromRight;
+            if (right != nullptr)
+                right[i] = xRight + fromLeft;
+        }
+        else
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                auto& x = (c == 0 ? left : right)[i];
+                const auto echo = line.read (c, delaySamples);
+                line.write (c, bounded (x + gain * lowPass (toneState[(size_t) c], echo)));
+                x += echo;
+            }
+        }
+
+        lfoPhase += lfoIncrement;
+        lfoPhase -= std::floor (lfoPhase);
+    }
+
+    for (auto& state : toneState)
+        if (std::abs (state) < 1.0e-15f)
+            state = 0.0f;
+}
+} // namespace tulo
