@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,3 +80,121 @@ void chainsWithQv560Eq (benchmark::State& state) { runChains (state, tulo::Effec
 
 BENCHMARK (chainsWithGraphicEq);
 BENCHMARK (chainsWithQv560Eq);
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double engineRate = 26040.0;
+
+juce::AudioBuffer<float> noiseBlock()
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, noise (random));
+    return input;
+}
+
+// One instance of one type at its defaults (plus any given values), 512-sample blocks of
+// noise at the engine rate with a playing transport.
+void singleEffect (benchmark::State& state, tulo::EffectType type, std::vector<std::pair<const char*, float>> params)
+{
+    auto effect = tulo::effectCatalogue::createEffect (type);
+    for (const auto& [id, value] : params)
+        effect->setParam (id, value);
+    effect->prepare (engineRate, blockSize);
+
+    const auto input = noiseBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    tulo::EffectTransport transport { 120.0, 0.0, true };
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        effect->process (buffer, blockSize, &transport, input.getReadPointer (1));
+        transport.ppqPosition += 2.0 * blockSize / engineRate;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    tulo::bench::reportRealTimeFraction (state, blockSize, engineRate);
+}
+
+// Sixteen of the most expensive effects in one chain, each half wet so that the chain mixes
+// and aligns every dry path as well.
+void heavyChain (benchmark::State& state)
+{
+    using tulo::EffectType;
+    const std::pair<EffectType, std::vector<std::pair<const char*, float>>> slots[] = {
+        { EffectType::reverb, { { "ir", 8.0f } } },
+        { EffectType::qv560Eq, { { "band3", 6.0f } } },
+        { EffectType::blockbusta, { { "hiss", 5.0f }, { "dropouts", 10.0f }, { "tracking", 10.0f } } },
+        { EffectType::thicc, {} },
+        { EffectType::overCompensator, {} },
+        { EffectType::phaser, { { "stages", 3.0f } } },
+        { EffectType::autoWah, {} },
+        { EffectType::delay, {} },
+        { EffectType::stutter, { { "seed", 5.0f } } },
+        { EffectType::chorus, {} },
+        { EffectType::flanger, {} },
+        { EffectType::tapeWobble, {} },
+        { EffectType::qvx160Compressor, {} },
+        { EffectType::trenShaper, { { "attack", 50.0f } } },
+        { EffectType::filter, { { "mode", 2.0f } } },
+        { EffectType::vinyl, {} },
+    };
+
+    juce::ValueTree node (tulo::ids::effectChain);
+    int index = 0;
+    for (const auto& [type, params] : slots)
+    {
+        juce::ValueTree slot (tulo::ids::effectSlot);
+        slot.setProperty (tulo::ids::slotIndex, index, nullptr);
+        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (type), nullptr);
+        slot.setProperty (tulo::ids::effectInstanceId, ++index, nullptr);
+        slot.setProperty (tulo::ids::wetDry, 0.5, nullptr);
+        juce::ValueTree values (tulo::ids::effectParams);
+        for (const auto& [id, value] : params)
+            values.setProperty (juce::Identifier (id), value, nullptr);
+        slot.appendChild (values, nullptr);
+        node.appendChild (slot, nullptr);
+    }
+
+    tulo::EffectChain chain;
+    chain.tree = node;
+    chain.prepare (engineRate, blockSize);
+
+    const auto input = noiseBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    tulo::EffectTransport transport { 120.0, 0.0, true };
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        chain.process (buffer, blockSize, 0, &transport);
+        transport.ppqPosition += 2.0 * blockSize / engineRate;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    tulo::bench::reportRealTimeFraction (state, blockSize, engineRate);
+}
+
+const bool effectBenchmarksRegistered = []
+{
+    for (int number = 1; number <= tulo::numEffectTypes; ++number)
+    {
+        const auto type = static_cast<tulo::EffectType> (number);
+        if (! tulo::effectCatalogue::isAvailable (type))
+            continue;
+        const auto name = "effect/" + tulo::effectCatalogue::keyFor (type);
+        benchmark::RegisterBenchmark (name.toRawUTF8(), singleEffect, type, std::vector<std::pair<const char*, float>> {});
+    }
+
+    // The reverb with its longest response, "Wide Echo Hall" at full length.
+    benchmark::RegisterBenchmark ("effect/reverb/longestResponse", singleEffect, tulo::EffectType::reverb,
+                                  std::vector<std::pair<const char*, float>> { { "ir", 8.0f }, { "size", 3.0f } });
+    benchmark::RegisterBenchmark ("chain/sixteenHeavyEffects", heavyChain);
+    return true;
+}();
+} // namespace

@@ -231,3 +231,17 @@ TEST (Reverb, ARestoredReverbLoadsItsSavedResponseOnce)
     EXPECT_EQ (loose.impulseResponseLoads(), 1);
     EXPECT_EQ (loose.loadedImpulseResponse(), 17);
 }
+
+TEST (Reverb, ABlockLongerThanThePreparedSizeRunsInPieces)
+{
+    auto whole = preparedReverb();
+    auto pieces = preparedReverb();
+    auto a = impulse (1300);
+    auto b = a;
+    whole->process (a, 1300, nullptr, nullptr);
+    test::renderInBlocks (*pieces, b, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1300; ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
+    EXPECT_GT (energy (a, 0, 600), 1.0e-4); // the reverb runs past the prepared size
+}

@@ -117,9 +117,23 @@ void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         loadedSize = sizeChoice;
     }
 
+    // A block longer than the prepared size runs in pieces of that size.
+    const auto total = juce::jmin (numSamples, buffer.getNumSamples());
+    const auto chunk = dryCopy.getNumSamples();
+    for (int start = 0; start < total; start += chunk)
+    {
+        const auto n = juce::jmin (chunk, total - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        if (buffer.hasBeenCleared())
+            piece.clear();
+        processChunk (piece, n);
+    }
+}
+
+void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
     const auto sr = static_cast<float> (sampleRate > 0.0 ? sampleRate : 44100.0);
     const auto channels = juce::jlimit (1, 2, buffer.getNumChannels());
-    const auto n = juce::jmin (numSamples, buffer.getNumSamples(), dryCopy.getNumSamples());
 
     if (buffer.hasBeenCleared())
     {

@@ -56,6 +56,7 @@ public:
 private:
     void loadImpulseResponse (int irChoice, int sizeChoice) noexcept;
     void reloadImpulseResponse (int irChoice, int sizeChoice);
+    void processChunk (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     juce::dsp::Convolution convolution;
     juce::dsp::ProcessSpec spec { 44100.0, 1, 2 };
