@@ -12,81 +12,50 @@ namespace
 {
 constexpr int ms = 26;
 
-std::unique_ptr<Effect> prepared (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {}, double rate = test::engineRate)
-{
-    auto effect = effectCatalogue::createEffect (type);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->prepare (rate, 512);
-    return effect;
-}
-
 juce::AudioBuffer<float> rendered (Effect& effect, juce::AudioBuffer<float> buffer)
 {
     test::renderInBlocks (effect, buffer, 512);
     return buffer;
 }
 
-juce::AudioBuffer<float> silence (int length)
-{
-    juce::AudioBuffer<float> buffer (2, length);
-    buffer.clear();
-    return buffer;
-}
-
-juce::AudioBuffer<float> tone (double hertz, int length, float amplitude)
-{
-    const auto sine = test::makeSine (hertz, test::engineRate, length, amplitude);
-    return test::makeBuffer ({ sine, sine });
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
-
 double toneGainDb (Effect& effect, double hertz)
 {
-    const auto out = rendered (effect, tone (hertz, 13020, 0.05f));
+    const auto out = rendered (effect, test::stereoTone (hertz, 13020, 0.05f));
     return juce::Decibels::gainToDecibels (test::toneAmplitude (out.getReadPointer (0, 6510), 6510, test::engineRate, hertz) / 0.05);
 }
 } // namespace
 
 TEST (CharacterEffects, VinylNoiseIsFixedByTheSeed)
 {
-    const auto first = rendered (*prepared (EffectType::vinyl, { { "seed", 5.0f } }), silence (8000));
-    const auto again = rendered (*prepared (EffectType::vinyl, { { "seed", 5.0f } }), silence (8000));
-    EXPECT_TRUE (identical (first, again));
+    const auto first = rendered (*test::preparedEffect (EffectType::vinyl, { { "seed", 5.0f } }), test::silence (8000));
+    const auto again = rendered (*test::preparedEffect (EffectType::vinyl, { { "seed", 5.0f } }), test::silence (8000));
+    EXPECT_TRUE (test::identical (first, again));
     EXPECT_GT (test::rms (first, 0), 1.0e-3f); // silence in, noise out
 
-    const auto one = rendered (*prepared (EffectType::vinyl, { { "seed", 1.0f } }), silence (4));
-    const auto two = rendered (*prepared (EffectType::vinyl, { { "seed", 2.0f } }), silence (4));
+    const auto one = rendered (*test::preparedEffect (EffectType::vinyl, { { "seed", 1.0f } }), test::silence (4));
+    const auto two = rendered (*test::preparedEffect (EffectType::vinyl, { { "seed", 2.0f } }), test::silence (4));
     EXPECT_NE (one.getSample (0, 0), two.getSample (0, 0));
 
     // Out of range seeds count as the nearest end.
-    const auto low = rendered (*prepared (EffectType::vinyl, { { "seed", 1.0f } }), silence (500));
+    const auto low = rendered (*test::preparedEffect (EffectType::vinyl, { { "seed", 1.0f } }), test::silence (500));
     auto belowRange = effectCatalogue::createEffect (EffectType::vinyl);
     belowRange->values[VinylEffect::seedParam].store (-40.0f);
     belowRange->prepare (test::engineRate, 512);
-    EXPECT_TRUE (identical (low, rendered (*belowRange, silence (500))));
+    EXPECT_TRUE (test::identical (low, rendered (*belowRange, test::silence (500))));
 }
 
 TEST (CharacterEffects, VinylWithoutNoiseOrCracklePassesTheSignal)
 {
-    const auto input = tone (440.0, 4000, 0.5f);
-    EXPECT_TRUE (identical (rendered (*prepared (EffectType::vinyl, { { "noise", 0.0f }, { "crackle", 0.0f } }), input), input));
+    const auto input = test::stereoTone (440.0, 4000, 0.5f);
+    EXPECT_TRUE (test::identical (rendered (*test::preparedEffect (EffectType::vinyl, { { "noise", 0.0f }, { "crackle", 0.0f } }), input), input));
 }
 
 TEST (CharacterEffects, VinylCrackleAtFullRateIsOneInFiftySamples)
 {
-    auto vinyl = prepared (EffectType::vinyl, { { "crackle", 100.0f }, { "noise", 0.0f } });
+    auto vinyl = test::preparedEffect (EffectType::vinyl, { { "crackle", 100.0f }, { "noise", 0.0f } });
     auto* crackling = dynamic_cast<VinylEffect*> (vinyl.get());
     ASSERT_NE (crackling, nullptr);
-    const auto out = rendered (*vinyl, silence (26040));
+    const auto out = rendered (*vinyl, test::silence (26040));
     EXPECT_NEAR (static_cast<double> (crackling->crackles()), 2.0 * 26040 / 50.0, 130.0);
     EXPECT_LE (test::peak (out, 0), 1.5f);
 }
@@ -95,24 +64,24 @@ TEST (CharacterEffects, ChangingTheSeedRestartsTheSequenceAtTheNextBlock)
 {
     auto counted = [] (Effect& effect)
     { return dynamic_cast<VinylEffect&> (effect).crackles(); };
-    auto running = prepared (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
-    rendered (*running, silence (1024));
+    auto running = test::preparedEffect (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
+    rendered (*running, test::silence (1024));
     const auto before = counted (*running);
 
     running->setParam ("seed", 3.0f);
-    rendered (*running, silence (512));
-    auto fresh = prepared (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 3.0f } });
-    rendered (*fresh, silence (512));
+    rendered (*running, test::silence (512));
+    auto fresh = test::preparedEffect (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 3.0f } });
+    rendered (*fresh, test::silence (512));
     EXPECT_EQ (counted (*running) - before, counted (*fresh));
 
     // Another parameter leaves the sequence running: the crackles fall where they would have.
-    auto other = prepared (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
-    auto reference = prepared (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
-    rendered (*other, silence (1024));
-    rendered (*reference, silence (1024));
+    auto other = test::preparedEffect (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
+    auto reference = test::preparedEffect (EffectType::vinyl, { { "crackle", 100.0f }, { "seed", 1.0f } });
+    rendered (*other, test::silence (1024));
+    rendered (*reference, test::silence (1024));
     other->setParam ("tone", 9000.0f);
-    rendered (*other, silence (512));
-    rendered (*reference, silence (512));
+    rendered (*other, test::silence (512));
+    rendered (*reference, test::silence (512));
     EXPECT_EQ (counted (*other), counted (*reference));
     EXPECT_NE (counted (*other) - before, counted (*fresh)); // a restart would have matched the fresh count
 }
@@ -120,9 +89,9 @@ TEST (CharacterEffects, ChangingTheSeedRestartsTheSequenceAtTheNextBlock)
 TEST (CharacterEffects, TapeWobbleWithoutModulationIsATenMillisecondDelay)
 {
     const auto noise = test::makeNoise (4000, 0.5f, 16);
-    const auto out = rendered (*prepared (EffectType::tapeWobble, { { "wowDepth", 0.0f }, { "flutterDepth", 0.0f }, { "drift", 0.0f } }),
+    const auto out = rendered (*test::preparedEffect (EffectType::tapeWobble, { { "wowDepth", 0.0f }, { "flutterDepth", 0.0f }, { "drift", 0.0f } }),
                                test::makeBuffer ({ noise, noise }));
-    EXPECT_EQ (prepared (EffectType::tapeWobble)->latencySamples(), 0);
+    EXPECT_EQ (test::preparedEffect (EffectType::tapeWobble)->latencySamples(), 0);
 
     // 260.4 samples: 0.6 of the way from 261 samples back to 260.
     for (int i = 262; i < 4000; ++i)
@@ -132,12 +101,12 @@ TEST (CharacterEffects, TapeWobbleWithoutModulationIsATenMillisecondDelay)
 
 TEST (CharacterEffects, TapeWobbleDriftFollowsTheSeed)
 {
-    const auto input = tone (1000.0, 26040, 0.5f);
-    const auto a = rendered (*prepared (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 9.0f } }), input);
-    const auto b = rendered (*prepared (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 9.0f } }), input);
-    const auto c = rendered (*prepared (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 10.0f } }), input);
-    EXPECT_TRUE (identical (a, b));
-    EXPECT_FALSE (identical (a, c));
+    const auto input = test::stereoTone (1000.0, 26040, 0.5f);
+    const auto a = rendered (*test::preparedEffect (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 9.0f } }), input);
+    const auto b = rendered (*test::preparedEffect (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 9.0f } }), input);
+    const auto c = rendered (*test::preparedEffect (EffectType::tapeWobble, { { "drift", 100.0f }, { "seed", 10.0f } }), input);
+    EXPECT_TRUE (test::identical (a, b));
+    EXPECT_FALSE (test::identical (a, c));
 
     // The pitch wobbles: the 1 kHz tone is smeared, but stays near 1 kHz.
     EXPECT_NEAR (test::dominantFrequency (a.getReadPointer (0, 2000), 16384, test::engineRate), 1000.0, 20.0);
@@ -145,27 +114,27 @@ TEST (CharacterEffects, TapeWobbleDriftFollowsTheSeed)
 
 TEST (CharacterEffects, BlockbustaIsEightMillisecondsLateAndShapesTheTone)
 {
-    EXPECT_EQ (prepared (EffectType::blockbusta)->latencySamples(), 208);
-    EXPECT_EQ (prepared (EffectType::blockbusta, {}, 44100.0)->latencySamples(), 353);
+    EXPECT_EQ (test::preparedEffect (EffectType::blockbusta)->latencySamples(), 208);
+    EXPECT_EQ (test::preparedEffect (EffectType::blockbusta, {}, 44100.0)->latencySamples(), 353);
 
     const std::initializer_list<std::pair<const char*, float>> clean { { "tracking", 0.0f }, { "wow", 0.0f }, { "hiss", 0.0f }, { "dropouts", 0.0f } };
     juce::AudioBuffer<float> click (2, 1000);
     click.clear();
     click.setSample (0, 0, 0.5f);
     click.setSample (1, 0, 0.5f);
-    const auto out = rendered (*prepared (EffectType::blockbusta, clean), click);
+    const auto out = rendered (*test::preparedEffect (EffectType::blockbusta, clean), click);
     EXPECT_EQ (test::firstAbove (out.getReadPointer (0), 1000, 1.0e-6f), 208);
 
     // 3 dB more below 180 Hz, flat in the middle, 3 dB down at the 10 kHz corner.
-    EXPECT_GT (toneGainDb (*prepared (EffectType::blockbusta, clean), 60.0), 2.5);
-    EXPECT_NEAR (toneGainDb (*prepared (EffectType::blockbusta, clean), 1500.0), 0.0, 0.4);
-    EXPECT_NEAR (toneGainDb (*prepared (EffectType::blockbusta, clean), 10000.0), -3.0, 0.6);
+    EXPECT_GT (toneGainDb (*test::preparedEffect (EffectType::blockbusta, clean), 60.0), 2.5);
+    EXPECT_NEAR (toneGainDb (*test::preparedEffect (EffectType::blockbusta, clean), 1500.0), 0.0, 0.4);
+    EXPECT_NEAR (toneGainDb (*test::preparedEffect (EffectType::blockbusta, clean), 10000.0), -3.0, 0.6);
 }
 
 TEST (CharacterEffects, BlockbustaTapeSpeedGlidesTheCutoff)
 {
-    auto vcr = prepared (EffectType::blockbusta, { { "tracking", 0.0f }, { "wow", 0.0f }, { "dropouts", 0.0f } });
-    auto buffer = tone (6000.0, 300 * ms, 0.05f);
+    auto vcr = test::preparedEffect (EffectType::blockbusta, { { "tracking", 0.0f }, { "wow", 0.0f }, { "dropouts", 0.0f } });
+    auto buffer = test::stereoTone (6000.0, 300 * ms, 0.05f);
     juce::AudioBuffer<float> before (buffer.getArrayOfWritePointers(), 2, 0, 100 * ms);
     test::renderInBlocks (*vcr, before, 512);
     vcr->setParam ("speed", 2.0f); // SP to EP: 10 kHz down to 4.5 kHz
@@ -177,16 +146,16 @@ TEST (CharacterEffects, BlockbustaTapeSpeedGlidesTheCutoff)
     EXPECT_LT (ep, 0.6f * sp);
     EXPECT_GT (test::rms (buffer, 0, 100 * ms + 8 * ms + 2, 2 * ms), 0.85f * sp); // still gliding
     vcr->reset(); // after a reset the new speed is there at once
-    auto settled = rendered (*vcr, tone (6000.0, 40 * ms, 0.05f));
+    auto settled = rendered (*vcr, test::stereoTone (6000.0, 40 * ms, 0.05f));
     EXPECT_NEAR (test::rms (settled, 0, 20 * ms, 20 * ms), ep, 0.05f * ep);
 }
 
 TEST (CharacterEffects, BlockbustaDropoutsComeAndGoAtRandom)
 {
-    auto vcr = prepared (EffectType::blockbusta, { { "dropouts", 10.0f }, { "tracking", 0.0f } });
+    auto vcr = test::preparedEffect (EffectType::blockbusta, { { "dropouts", 10.0f }, { "tracking", 0.0f } });
     auto* deck = dynamic_cast<BlockbustaEffect*> (vcr.get());
     ASSERT_NE (deck, nullptr);
-    const auto out = rendered (*vcr, tone (800.0, 20 * 26040, 0.1f));
+    const auto out = rendered (*vcr, test::stereoTone (800.0, 20 * 26040, 0.1f));
 
     // A check every 10 ms with a 1.5 % chance while none runs, each 20 to 120 ms long.
     EXPECT_GT (deck->dropoutEvents(), 12);
@@ -206,18 +175,18 @@ TEST (CharacterEffects, BlockbustaDropoutsComeAndGoAtRandom)
 TEST (CharacterEffects, ThiccAtSubZeroIsTransparent)
 {
     const auto input = test::makeBuffer ({ test::makeSine (50.0, test::engineRate, 26040, 0.8f), test::makeNoise (26040, 0.5f, 17) });
-    EXPECT_TRUE (identical (rendered (*prepared (EffectType::thicc, { { "sub", 0.0f } }), input), input));
+    EXPECT_TRUE (test::identical (rendered (*test::preparedEffect (EffectType::thicc, { { "sub", 0.0f } }), input), input));
 }
 
 TEST (CharacterEffects, ThiccAddsAnOctaveBelowAndGatesItOff)
 {
     const int length = 26040 * 2;
-    auto input = tone (50.0, length, 0.5f);
+    auto input = test::stereoTone (50.0, length, 0.5f);
     for (int c = 0; c < 2; ++c)
         for (int i = length / 2; i < length; ++i)
             input.setSample (c, i, 0.0f);
 
-    const auto out = rendered (*prepared (EffectType::thicc), input);
+    const auto out = rendered (*test::preparedEffect (EffectType::thicc), input);
     std::vector<float> added ((size_t) length);
     for (int i = 0; i < length; ++i)
         added[(size_t) i] = out.getSample (0, i) - input.getSample (0, i);
@@ -233,7 +202,7 @@ TEST (CharacterEffects, ThiccAddsAnOctaveBelowAndGatesItOff)
     juce::AudioBuffer<float> offset (2, 26040);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (offset.getWritePointer (c), 0.5f, 26040);
-    const auto held = rendered (*prepared (EffectType::thicc), offset);
+    const auto held = rendered (*test::preparedEffect (EffectType::thicc), offset);
     for (int i = 13020; i < 26040; ++i)
         ASSERT_NEAR (held.getSample (0, i), 0.5f, 1.0e-4f) << i;
 }

@@ -2,9 +2,12 @@
 
 #include "effects/Effect.h"
 #include "effects/EffectCatalogue.h"
+#include "support/SignalAnalysis.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tulo::test
@@ -43,6 +46,44 @@ inline void renderInBlocks (Effect& effect, juce::AudioBuffer<float>& buffer, in
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         effect.process (view, length, nullptr, nullptr);
     }
+}
+
+/** A new effect of the type with the given values, prepared at the rate. */
+inline std::unique_ptr<Effect> preparedEffect (EffectType type,
+                                               std::initializer_list<std::pair<const char*, float>> params = {},
+                                               double rate = engineRate,
+                                               int blockSize = 512)
+{
+    auto effect = effectCatalogue::createEffect (type);
+    for (const auto& [id, value] : params)
+        effect->setParam (id, value);
+    effect->prepare (rate, blockSize);
+    return effect;
+}
+
+/** Whether two buffers of the same shape hold the same samples, bit for bit. */
+inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+
+/** A stereo buffer of silence, marked as cleared. */
+inline juce::AudioBuffer<float> silence (int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    return buffer;
+}
+
+/** The same sine on both channels. */
+inline juce::AudioBuffer<float> stereoTone (double frequency, int numSamples, float amplitude)
+{
+    const auto sine = makeSine (frequency, engineRate, numSamples, amplitude);
+    return makeBuffer ({ sine, sine });
 }
 
 /** A value inside the parameter's range that no default sits on. */

@@ -13,15 +13,6 @@ namespace
 {
 constexpr int ms = 26; // samples per millisecond at the engine rate, near enough for windows
 
-std::unique_ptr<Effect> prepared (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {}, double rate = test::engineRate)
-{
-    auto effect = effectCatalogue::createEffect (type);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->prepare (rate, 512);
-    return effect;
-}
-
 /** Renders with an optional mono key, block by block. */
 void renderKeyed (Effect& effect, juce::AudioBuffer<float>& buffer, const std::vector<float>* key, int blockSize = 512)
 {
@@ -47,14 +38,6 @@ juce::AudioBuffer<float> loudThenQuiet (int length)
     return test::makeBuffer ({ tone, tone });
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (EnvelopeEffects, GateHoldsThenReleases)
@@ -64,9 +47,9 @@ TEST (EnvelopeEffects, GateHoldsThenReleases)
     const auto input = loudThenQuiet (length);
 
     auto held = input;
-    renderKeyed (*prepared (EffectType::gate, { { "hold", 50.0f }, { "release", 20.0f } }), held, nullptr);
+    renderKeyed (*test::preparedEffect (EffectType::gate, { { "hold", 50.0f }, { "release", 20.0f } }), held, nullptr);
     auto unheld = input;
-    renderKeyed (*prepared (EffectType::gate, { { "hold", 0.0f }, { "release", 20.0f } }), unheld, nullptr);
+    renderKeyed (*test::preparedEffect (EffectType::gate, { { "hold", 0.0f }, { "release", 20.0f } }), unheld, nullptr);
 
     // The 5 ms detector falls below -40 dB about 36 ms after the tone drops; the hold keeps
     // the gate open 50 ms longer, then it closes to the -80 dB floor.
@@ -81,8 +64,8 @@ TEST (EnvelopeEffects, GateAtRangeZeroNeverAttenuates)
 {
     const auto input = loudThenQuiet (400 * ms);
     auto output = input;
-    renderKeyed (*prepared (EffectType::gate, { { "range", 0.0f }, { "threshold", -10.0f } }), output, nullptr);
-    EXPECT_TRUE (identical (output, input));
+    renderKeyed (*test::preparedEffect (EffectType::gate, { { "range", 0.0f }, { "threshold", -10.0f } }), output, nullptr);
+    EXPECT_TRUE (test::identical (output, input));
 }
 
 TEST (EnvelopeEffects, GateWithASidechainListensOnlyToIt)
@@ -94,11 +77,11 @@ TEST (EnvelopeEffects, GateWithASidechainListensOnlyToIt)
     const auto loudKey = test::makeSine (90.0, test::engineRate, length, 0.5f);
 
     auto opened = test::makeBuffer ({ quiet, quiet });
-    renderKeyed (*prepared (EffectType::gate), opened, &loudKey);
+    renderKeyed (*test::preparedEffect (EffectType::gate), opened, &loudKey);
     EXPECT_NEAR (test::rms (opened, 0, 100 * ms, 100 * ms), test::rms (quiet.data() + 100 * ms, 100 * ms), 1.0e-5f);
 
     auto shut = test::makeBuffer ({ loud, loud });
-    renderKeyed (*prepared (EffectType::gate), shut, &silentKey);
+    renderKeyed (*test::preparedEffect (EffectType::gate), shut, &silentKey);
     EXPECT_LT (test::rms (shut, 1, 800 * ms, 100 * ms), 0.5f * 1.0e-3f); // closed after the release
 }
 
@@ -106,13 +89,13 @@ TEST (EnvelopeEffects, DuckerNeedsASidechain)
 {
     const auto input = loudThenQuiet (300 * ms);
     auto untouched = input;
-    renderKeyed (*prepared (EffectType::ducker), untouched, nullptr);
-    EXPECT_TRUE (identical (untouched, input));
+    renderKeyed (*test::preparedEffect (EffectType::ducker), untouched, nullptr);
+    EXPECT_TRUE (test::identical (untouched, input));
 
     const auto key = test::makeSine (60.0, test::engineRate, 300 * ms, 1.0f);
     auto unityRatio = input;
-    renderKeyed (*prepared (EffectType::ducker, { { "ratio", 1.0f } }), unityRatio, &key);
-    EXPECT_TRUE (identical (unityRatio, input));
+    renderKeyed (*test::preparedEffect (EffectType::ducker, { { "ratio", 1.0f } }), unityRatio, &key);
+    EXPECT_TRUE (test::identical (unityRatio, input));
 }
 
 TEST (EnvelopeEffects, DuckerTurnsTheSignalDownWhileTheKeyIsLoud)
@@ -124,7 +107,7 @@ TEST (EnvelopeEffects, DuckerTurnsTheSignalDownWhileTheKeyIsLoud)
         key[(size_t) i] = 0.0f;
 
     auto ducked = test::makeBuffer ({ music, music });
-    renderKeyed (*prepared (EffectType::ducker), ducked, &key);
+    renderKeyed (*test::preparedEffect (EffectType::ducker), ducked, &key);
 
     // The key's RMS (-3 dB) lies 27 dB over the -30 dB threshold; at 8:1 that is 23.6 dB down.
     const auto inputDb = test::toDecibels (test::rms (music.data(), length));
@@ -141,8 +124,8 @@ TEST (EnvelopeEffects, TrenShaperIsBitIdenticalWhenNeutral)
     input.setSample (0, 100, 0.0f);
     input.setSample (1, 200, 0.0f);
 
-    renderKeyed (*prepared (EffectType::trenShaper), output, nullptr);
-    EXPECT_TRUE (identical (output, input));
+    renderKeyed (*test::preparedEffect (EffectType::trenShaper), output, nullptr);
+    EXPECT_TRUE (test::identical (output, input));
 }
 
 TEST (EnvelopeEffects, TrenShaperShapesAttacksAndSustainsWithinItsLimits)
@@ -164,7 +147,7 @@ TEST (EnvelopeEffects, TrenShaperShapesAttacksAndSustainsWithinItsLimits)
     {
         SCOPED_TRACE (juce::String (c.attack) + " / " + juce::String (c.sustain));
         auto output = input;
-        renderKeyed (*prepared (EffectType::trenShaper, { { "attack", c.attack }, { "sustain", c.sustain } }), output, nullptr);
+        renderKeyed (*test::preparedEffect (EffectType::trenShaper, { { "attack", c.attack }, { "sustain", c.sustain } }), output, nullptr);
 
         const int hit = 1500 * ms; // the last hit, well after the glides
         const auto onsetDb = test::toDecibels (gainOver (output, input, hit, 8 * ms));
@@ -195,7 +178,7 @@ TEST (EnvelopeEffects, OverCompensatorReportsItsLookAheadAndAnImpulseComesOutTha
 {
     for (const auto& [rate, latency] : { std::pair { test::engineRate, 156 }, std::pair { 44100.0, 264 } })
     {
-        auto comp = prepared (EffectType::overCompensator, {}, rate);
+        auto comp = test::preparedEffect (EffectType::overCompensator, {}, rate);
         EXPECT_EQ (comp->latencySamples(), latency);
 
         juce::AudioBuffer<float> buffer (2, 2000);
@@ -255,7 +238,7 @@ TEST (EnvelopeEffects, OverCompensatorDipsAfterAResetThenSettlesToTheDelayedInpu
     for (const auto attack : { 0.0f, 20.0f, 99.0f })
     {
         SCOPED_TRACE (attack);
-        auto comp = prepared (EffectType::overCompensator, { { "threshold", 0.0f }, { "attack", attack } });
+        auto comp = test::preparedEffect (EffectType::overCompensator, { { "threshold", 0.0f }, { "attack", attack } });
         auto output = test::makeBuffer ({ tone, tone });
         renderKeyed (*comp, output, nullptr);
 

@@ -10,49 +10,26 @@ namespace
 {
 constexpr int ms = 26;
 
-std::unique_ptr<Effect> prepared (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {})
-{
-    auto effect = effectCatalogue::createEffect (type);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->prepare (test::engineRate, 512);
-    return effect;
-}
-
-juce::AudioBuffer<float> tone (double hertz, int length, float amplitude = 0.5f)
-{
-    const auto sine = test::makeSine (hertz, test::engineRate, length, amplitude);
-    return test::makeBuffer ({ sine, sine });
-}
-
 /** The tone's amplitude in the second half of the render, relative to the input's. */
 double gainFor (Effect& effect, double hertz)
 {
-    auto buffer = tone (hertz, 26040);
+    auto buffer = test::stereoTone (hertz, 26040, 0.5f);
     test::renderInBlocks (effect, buffer, 512);
     return test::toneAmplitude (buffer.getReadPointer (0, 13020), 13020, test::engineRate, hertz) / 0.5;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (FilterEffects, CutoffStopsAtFortyFivePercentOfTheRate)
 {
     // 20 kHz at 26,040 Hz is 11,718 Hz: the same filter, 3 dB down there.
-    auto limited = tone (9000.0, 5000);
+    auto limited = test::stereoTone (9000.0, 5000, 0.5f);
     auto exact = limited;
-    test::renderInBlocks (*prepared (EffectType::filter, { { "cutoff", 20000.0f } }), limited, 512);
-    test::renderInBlocks (*prepared (EffectType::filter, { { "cutoff", 11718.0f } }), exact, 512);
-    EXPECT_TRUE (identical (limited, exact));
+    test::renderInBlocks (*test::preparedEffect (EffectType::filter, { { "cutoff", 20000.0f } }), limited, 512);
+    test::renderInBlocks (*test::preparedEffect (EffectType::filter, { { "cutoff", 11718.0f } }), exact, 512);
+    EXPECT_TRUE (test::identical (limited, exact));
 
-    auto filter = prepared (EffectType::filter, { { "cutoff", 20000.0f } });
+    auto filter = test::preparedEffect (EffectType::filter, { { "cutoff", 20000.0f } });
     EXPECT_NEAR (juce::Decibels::gainToDecibels (gainFor (*filter, 11718.0)), -3.01, 0.1);
 }
 
@@ -75,7 +52,7 @@ TEST (FilterEffects, ModesPassAndRemoveWhatTheyShould)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.mode) + " at " + juce::String (c.hertz));
-        auto filter = prepared (EffectType::filter, { { "mode", c.mode }, { "resonance", 0.5f } });
+        auto filter = test::preparedEffect (EffectType::filter, { { "mode", c.mode }, { "resonance", 0.5f } });
         const auto gain = gainFor (*filter, c.hertz);
         EXPECT_GE (gain, c.minGain);
         EXPECT_LE (gain, c.maxGain);
@@ -84,8 +61,8 @@ TEST (FilterEffects, ModesPassAndRemoveWhatTheyShould)
 
 TEST (FilterEffects, ModeChangesCrossfadeOverTenMilliseconds)
 {
-    auto filter = prepared (EffectType::filter);
-    auto buffer = tone (100.0, 400 * ms);
+    auto filter = test::preparedEffect (EffectType::filter);
+    auto buffer = test::stereoTone (100.0, 400 * ms, 0.5f);
     const auto input = buffer;
     const int change = 200 * ms;
 
@@ -103,8 +80,8 @@ TEST (FilterEffects, ModeChangesCrossfadeOverTenMilliseconds)
 
 TEST (FilterEffects, CutoffJumpsGlideInLogFrequency)
 {
-    auto filter = prepared (EffectType::filter, { { "cutoff", 100.0f } });
-    auto buffer = tone (5000.0, 300 * ms);
+    auto filter = test::preparedEffect (EffectType::filter, { { "cutoff", 100.0f } });
+    auto buffer = test::stereoTone (5000.0, 300 * ms, 0.5f);
     juce::AudioBuffer<float> before (buffer.getArrayOfWritePointers(), 2, 0, 100 * ms);
     test::renderInBlocks (*filter, before, 512);
     filter->setParam ("cutoff", 10000.0f);
@@ -123,14 +100,14 @@ TEST (FilterEffects, AutoWahWithoutDepthIsAFixedBandPass)
     auto lfo = input;
     auto envelope = input;
     auto deaf = input;
-    test::renderInBlocks (*prepared (EffectType::autoWah, { { "depth", 0.0f } }), lfo, 512);
-    test::renderInBlocks (*prepared (EffectType::autoWah, { { "depth", 0.0f }, { "mode", 1.0f } }), envelope, 512);
-    test::renderInBlocks (*prepared (EffectType::autoWah, { { "mode", 1.0f }, { "sensitivity", 0.0f } }), deaf, 512);
-    EXPECT_TRUE (identical (lfo, envelope));
-    EXPECT_TRUE (identical (lfo, deaf)); // no sensitivity, no sweep
+    test::renderInBlocks (*test::preparedEffect (EffectType::autoWah, { { "depth", 0.0f } }), lfo, 512);
+    test::renderInBlocks (*test::preparedEffect (EffectType::autoWah, { { "depth", 0.0f }, { "mode", 1.0f } }), envelope, 512);
+    test::renderInBlocks (*test::preparedEffect (EffectType::autoWah, { { "mode", 1.0f }, { "sensitivity", 0.0f } }), deaf, 512);
+    EXPECT_TRUE (test::identical (lfo, envelope));
+    EXPECT_TRUE (test::identical (lfo, deaf)); // no sensitivity, no sweep
 
     // Unity at the 600 Hz centre, Q 4: two octaves away about 24 dB down.
-    auto fixed = prepared (EffectType::autoWah, { { "depth", 0.0f } });
+    auto fixed = test::preparedEffect (EffectType::autoWah, { { "depth", 0.0f } });
     EXPECT_NEAR (gainFor (*fixed, 600.0), 1.0, 0.01);
     fixed->reset();
     EXPECT_NEAR (juce::Decibels::gainToDecibels (gainFor (*fixed, 2400.0)), -23.6, 0.5);
@@ -138,8 +115,8 @@ TEST (FilterEffects, AutoWahWithoutDepthIsAFixedBandPass)
 
 TEST (FilterEffects, AutoWahSweepsTheBand)
 {
-    auto wah = prepared (EffectType::autoWah, { { "depth", 100.0f }, { "rate", 2.0f } });
-    auto buffer = tone (600.0, 26040);
+    auto wah = test::preparedEffect (EffectType::autoWah, { { "depth", 100.0f }, { "rate", 2.0f } });
+    auto buffer = test::stereoTone (600.0, 26040, 0.5f);
     test::renderInBlocks (*wah, buffer, 512);
 
     auto lowest = 1.0f, highest = 0.0f;

@@ -8,14 +8,6 @@ using namespace tulo;
 
 namespace
 {
-std::unique_ptr<Effect> prepared (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {})
-{
-    auto effect = effectCatalogue::createEffect (type);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->prepare (test::engineRate, 512);
-    return effect;
-}
 
 juce::AudioBuffer<float> render (Effect& effect, juce::AudioBuffer<float> buffer, const EffectTransport* transport)
 {
@@ -36,15 +28,6 @@ juce::AudioBuffer<float> constant (float value, int length)
     return buffer;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
-
 const EffectTransport at120 { 120.0, 0.0, true };
 } // namespace
 
@@ -54,23 +37,23 @@ TEST (ModulationEffects, QuarterNoteSyncAt120BpmRunsTheLfoAtTwoHertz)
     for (const auto type : { EffectType::chorus, EffectType::flanger, EffectType::phaser, EffectType::autoWah, EffectType::tremolo })
     {
         SCOPED_TRACE (effectCatalogue::keyFor (type));
-        auto synced = prepared (type, { { "rate", 7.0f }, { "sync", 3.0f } }); // "1/4" in both lists
-        auto atTwoHertz = prepared (type, { { "rate", 2.0f } });
-        auto unsynced = prepared (type, { { "rate", 7.0f } });
+        auto synced = test::preparedEffect (type, { { "rate", 7.0f }, { "sync", 3.0f } }); // "1/4" in both lists
+        auto atTwoHertz = test::preparedEffect (type, { { "rate", 2.0f } });
+        auto unsynced = test::preparedEffect (type, { { "rate", 7.0f } });
 
         const auto rate = synced->findParamIndex ("rate");
         EXPECT_FALSE (synced->isParamEnabled (rate));
         EXPECT_TRUE (atTwoHertz->isParamEnabled (rate));
 
-        EXPECT_TRUE (identical (render (*synced, input, &at120), render (*atTwoHertz, input, nullptr)));
+        EXPECT_TRUE (test::identical (render (*synced, input, &at120), render (*atTwoHertz, input, nullptr)));
 
         // Without a transport the knob rules again.
         synced->reset();
-        EXPECT_TRUE (identical (render (*synced, input, nullptr), render (*unsynced, input, nullptr)));
+        EXPECT_TRUE (test::identical (render (*synced, input, nullptr), render (*unsynced, input, nullptr)));
     }
 
     // Heard on a steady tone: the tremolo's level swings twice a second.
-    auto tremolo = prepared (EffectType::tremolo, { { "rate", 9.0f }, { "sync", 3.0f }, { "depth", 100.0f } });
+    auto tremolo = test::preparedEffect (EffectType::tremolo, { { "rate", 9.0f }, { "sync", 3.0f }, { "depth", 100.0f } });
     const auto length = static_cast<int> (test::engineRate * 4);
     auto swing = render (*tremolo, constant (1.0f, length), &at120);
     auto* samples = swing.getWritePointer (0);
@@ -81,10 +64,10 @@ TEST (ModulationEffects, QuarterNoteSyncAt120BpmRunsTheLfoAtTwoHertz)
 TEST (ModulationEffects, TremoloShapesAndDepth)
 {
     const auto input = test::makeBuffer ({ test::makeNoise (4000, 0.8f, 3) });
-    EXPECT_TRUE (identical (render (*prepared (EffectType::tremolo, { { "depth", 0.0f } }), input, nullptr), input));
+    EXPECT_TRUE (test::identical (render (*test::preparedEffect (EffectType::tremolo, { { "depth", 0.0f } }), input, nullptr), input));
 
     // A square at full depth: silence and unity, half a cycle each.
-    auto square = render (*prepared (EffectType::tremolo, { { "shape", 2.0f }, { "depth", 100.0f }, { "rate", 10.0f } }), constant (1.0f, 5208), nullptr);
+    auto square = render (*test::preparedEffect (EffectType::tremolo, { { "shape", 2.0f }, { "depth", 100.0f }, { "rate", 10.0f } }), constant (1.0f, 5208), nullptr);
     for (int i = 0; i < 5208; ++i)
     {
         const auto expected = (i % 2604) < 1302 ? 1.0f : 0.0f;
@@ -95,7 +78,7 @@ TEST (ModulationEffects, TremoloShapesAndDepth)
     }
 
     // Full stereo puts the right channel half a cycle away.
-    auto opposed = render (*prepared (EffectType::tremolo, { { "depth", 100.0f }, { "stereo", 100.0f } }), constant (1.0f, 2000), nullptr);
+    auto opposed = render (*test::preparedEffect (EffectType::tremolo, { { "depth", 100.0f }, { "stereo", 100.0f } }), constant (1.0f, 2000), nullptr);
     for (int i = 0; i < 2000; ++i)
         ASSERT_NEAR (opposed.getSample (0, i) + opposed.getSample (1, i), 1.0f, 1.0e-5f) << i;
 }
@@ -103,7 +86,7 @@ TEST (ModulationEffects, TremoloShapesAndDepth)
 TEST (ModulationEffects, ChorusAtZeroDepthMixesAFixedDelayedCopy)
 {
     const auto noise = test::makeNoise (3000, 0.5f, 4);
-    const auto out = render (*prepared (EffectType::chorus, { { "depth", 0.0f } }), test::makeBuffer ({ noise, noise }), nullptr);
+    const auto out = render (*test::preparedEffect (EffectType::chorus, { { "depth", 0.0f } }), test::makeBuffer ({ noise, noise }), nullptr);
 
     const auto delay = 15.0 * test::engineRate / 1000.0; // 390.6 samples
     for (int i = 400; i < 3000; ++i)
@@ -122,7 +105,7 @@ TEST (ModulationEffects, NegativeFlangerFeedbackMovesTheCombPeaks)
     // with negative feedback.
     auto gainAt = [] (float feedback, double hertz)
     {
-        auto flanger = prepared (EffectType::flanger, { { "depth", 0.0f }, { "delay", 2.0f }, { "feedback", feedback } });
+        auto flanger = test::preparedEffect (EffectType::flanger, { { "depth", 0.0f }, { "delay", 2.0f }, { "feedback", feedback } });
         const auto tone = test::makeSine (hertz, test::engineRate, 26040, 0.2f);
         const auto out = render (*flanger, test::makeBuffer ({ tone }), nullptr);
         return test::toneAmplitude (out.getReadPointer (0, 13020), 13020, test::engineRate, hertz) / 0.2;
@@ -137,7 +120,7 @@ TEST (ModulationEffects, FeedbackAtItsMaximumStaysBounded)
     for (const auto type : { EffectType::chorus, EffectType::flanger, EffectType::phaser })
     {
         SCOPED_TRACE (effectCatalogue::keyFor (type));
-        auto effect = prepared (type, { { "feedback", 95.0f }, { "depth", 100.0f } });
+        auto effect = test::preparedEffect (type, { { "feedback", 95.0f }, { "depth", 100.0f } });
         auto loud = test::makeNoise (26040, 8.0f, 5);
         for (int i = 13020; i < 26040; ++i)
             loud[(size_t) i] = 0.0f;
@@ -152,16 +135,13 @@ TEST (ModulationEffects, FeedbackAtItsMaximumStaysBounded)
 
 TEST (ModulationEffects, PhaserStagesOutOfUseStartAgainFromSilence)
 {
-    auto phaser = prepared (EffectType::phaser, { { "stages", 3.0f }, { "feedback", 0.0f } });
+    auto phaser = test::preparedEffect (EffectType::phaser, { { "stages", 3.0f }, { "feedback", 0.0f } });
     render (*phaser, test::makeBuffer ({ test::makeNoise (4096, 0.9f, 6) }), nullptr);
 
     phaser->setParam ("stages", 0.0f); // 8 stages down to 2
-    juce::AudioBuffer<float> silence (1, 4096);
-    silence.clear();
-    render (*phaser, silence, nullptr);
+    render (*phaser, test::silence (4096), nullptr);
 
     phaser->setParam ("stages", 3.0f);
-    silence.clear();
-    const auto after = render (*phaser, silence, nullptr);
+    const auto after = render (*phaser, test::silence (4096), nullptr);
     EXPECT_LT (test::peak (after, 0), 1.0e-6f); // no stale state rings out of the six stages
 }

@@ -9,14 +9,6 @@ using namespace tulo;
 
 namespace
 {
-std::unique_ptr<Effect> prepared (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {})
-{
-    auto effect = effectCatalogue::createEffect (type);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->prepare (test::engineRate, 512);
-    return effect;
-}
 
 /** Renders block by block; a playing transport moves on with the blocks. */
 juce::AudioBuffer<float> render (Effect& effect, juce::AudioBuffer<float> buffer, const EffectTransport* transport = nullptr, int blockSize = 512)
@@ -56,20 +48,12 @@ std::vector<int> echoesOf (const juce::AudioBuffer<float>& buffer, int channel, 
     return found;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (TimeEffects, TheFirstEchoLandsOneDelayTimeLate)
 {
     // 350 ms at 26,040 Hz is 9,114 samples; the digital echo lands exactly there.
-    const auto digital = render (*prepared (EffectType::delay, { { "mode", 0.0f } }), impulse (30000));
+    const auto digital = render (*test::preparedEffect (EffectType::delay, { { "mode", 0.0f } }), impulse (30000));
     const auto echoes = echoesOf (digital, 0);
     ASSERT_GE (echoes.size(), 3u);
     EXPECT_EQ (echoes[0], 0);
@@ -78,7 +62,7 @@ TEST (TimeEffects, TheFirstEchoLandsOneDelayTimeLate)
     EXPECT_LT (std::abs (digital.getSample (0, echoes[2])), 0.4f); // the next one has passed feedback and tone
 
     // The tape's wobble moves it by at most 12 ms * 25 %, about 78 samples.
-    const auto tape = render (*prepared (EffectType::delay), impulse (30000));
+    const auto tape = render (*test::preparedEffect (EffectType::delay), impulse (30000));
     const auto tapeEchoes = echoesOf (tape, 0, 0.2f);
     ASSERT_GE (tapeEchoes.size(), 2u);
     EXPECT_NEAR (tapeEchoes[1], 9114, 79);
@@ -87,7 +71,7 @@ TEST (TimeEffects, TheFirstEchoLandsOneDelayTimeLate)
 
 TEST (TimeEffects, PingPongAlternatesSides)
 {
-    const auto out = render (*prepared (EffectType::delay, { { "mode", 2.0f }, { "time", 100.0f } }), impulse (20000, false));
+    const auto out = render (*test::preparedEffect (EffectType::delay, { { "mode", 2.0f }, { "time", 100.0f } }), impulse (20000, false));
     const auto left = echoesOf (out, 0, 0.01f);
     const auto right = echoesOf (out, 1, 0.01f);
 
@@ -127,7 +111,7 @@ TEST (TimeEffects, SyncFollowsTheTempoWithinTwoSeconds)
         SCOPED_TRACE (juce::String (c.sync) + " at " + juce::String (c.bpm));
         EXPECT_NEAR (DelayEffect::delayTimeMs (350.0f, static_cast<int> (c.sync), c.withTransport ? c.bpm : 0.0), c.expectedMs, 1.0e-3f);
 
-        auto delay = prepared (EffectType::delay, { { "mode", 0.0f }, { "sync", c.sync } });
+        auto delay = test::preparedEffect (EffectType::delay, { { "mode", 0.0f }, { "sync", c.sync } });
         EXPECT_FALSE (delay->isParamEnabled (DelayEffect::time));
         const EffectTransport transport { c.bpm, 0.0, true };
         const auto out = render (*delay, impulse (60000), c.withTransport ? &transport : nullptr);
@@ -139,7 +123,7 @@ TEST (TimeEffects, SyncFollowsTheTempoWithinTwoSeconds)
 
 TEST (TimeEffects, FeedbackNeverPassesNinetyFivePercent)
 {
-    auto delay = prepared (EffectType::delay, { { "mode", 0.0f }, { "time", 20.0f }, { "tone", 100.0f }, { "feedback", 100.0f } });
+    auto delay = test::preparedEffect (EffectType::delay, { { "mode", 0.0f }, { "time", 20.0f }, { "tone", 100.0f }, { "feedback", 100.0f } });
     EXPECT_EQ (delay->values[DelayEffect::feedback].load(), 95.0f);
 
     const auto out = render (*delay, impulse (26040));
@@ -158,7 +142,7 @@ TEST (TimeEffects, StutterRepeatsTheFirstSliceOfEveryGroup)
 {
     // 1/16 at 120 BPM is 3,255 samples; of every five slices the first plays and is
     // recorded, the next four repeat it.
-    auto stutter = prepared (EffectType::stutter, { { "smooth", 0.0f } });
+    auto stutter = test::preparedEffect (EffectType::stutter, { { "smooth", 0.0f } });
     const auto noise = test::makeNoise (3255 * 11, 0.5f, 12);
     const EffectTransport transport { 120.0, 0.0, true };
     const auto out = render (*stutter, test::makeBuffer ({ noise, noise }), &transport);
@@ -186,7 +170,7 @@ TEST (TimeEffects, StutterRepeatsTheFirstSliceOfEveryGroup)
 
 TEST (TimeEffects, StutterTripletSlicesFillTheBeat)
 {
-    auto stutter = prepared (EffectType::stutter, { { "slice", 2.0f }, { "smooth", 0.0f }, { "repeats", 2.0f } });
+    auto stutter = test::preparedEffect (EffectType::stutter, { { "slice", 2.0f }, { "smooth", 0.0f }, { "repeats", 2.0f } });
     const auto noise = test::makeNoise (13020 * 2, 0.5f, 13);
     const EffectTransport transport { 120.0, 0.0, true };
     const auto out = render (*stutter, test::makeBuffer ({ noise }), &transport, 300);
@@ -203,13 +187,13 @@ TEST (TimeEffects, ASeededStutterIsTheSameForTheSameSeedAndPosition)
     const auto input = test::makeBuffer ({ noise, noise });
     const EffectTransport transport { 96.0, 8.0, true };
 
-    auto a = prepared (EffectType::stutter, { { "seed", 17.0f } });
-    auto b = prepared (EffectType::stutter, { { "seed", 17.0f } });
-    auto c = prepared (EffectType::stutter, { { "seed", 18.0f } });
+    auto a = test::preparedEffect (EffectType::stutter, { { "seed", 17.0f } });
+    auto b = test::preparedEffect (EffectType::stutter, { { "seed", 17.0f } });
+    auto c = test::preparedEffect (EffectType::stutter, { { "seed", 18.0f } });
     const auto first = render (*a, input, &transport);
-    EXPECT_TRUE (identical (first, render (*b, input, &transport, 333)));
-    EXPECT_FALSE (identical (first, render (*c, input, &transport)));
-    EXPECT_FALSE (identical (first, input));
+    EXPECT_TRUE (test::identical (first, render (*b, input, &transport, 333)));
+    EXPECT_FALSE (test::identical (first, render (*c, input, &transport)));
+    EXPECT_FALSE (test::identical (first, input));
 
     // A seed takes "Slice" out of use; seed 0 brings the grid and the knob back.
     EXPECT_FALSE (a->isParamEnabled (0));
@@ -219,7 +203,7 @@ TEST (TimeEffects, ASeededStutterIsTheSameForTheSameSeedAndPosition)
 
 TEST (TimeEffects, StutterCrossfadesAChangeOfRepeats)
 {
-    auto stutter = prepared (EffectType::stutter, { { "smooth", 0.0f } });
+    auto stutter = test::preparedEffect (EffectType::stutter, { { "smooth", 0.0f } });
     const auto noise = test::makeNoise (20000, 0.5f, 15);
     const auto input = test::makeBuffer ({ noise });
     auto out = input;
