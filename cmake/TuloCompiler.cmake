@@ -20,7 +20,7 @@ endif()
 add_library(tulo_options INTERFACE)
 target_compile_options(tulo_options INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wunused -Wnull-dereference -Wformat=2
+    -Wcast-align -Wunused -Wformat=2
     -Wimplicit-fallthrough)
 if(TULO_WERROR)
     target_compile_options(tulo_options INTERFACE -Werror)
