@@ -31,8 +31,7 @@ void MasterStripModel::ensureStripDefaults()
         return;
 
     for (int kind = 0; kind < faderKind; ++kind)
-        if (! master.hasProperty (stripParamId (kind)))
-            master.setProperty (stripParamId (kind), 0.0, nullptr);
+        state::setIfAbsent (master, stripParamId (kind), 0.0);
 }
 
 void MasterStripModel::attachEngine (MasterFaderTarget* newEngine)

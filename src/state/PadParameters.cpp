@@ -2,6 +2,7 @@
 
 #include "state/Identifiers.h"
 #include "state/PadParameterRules.h"
+#include "state/StateTree.h"
 
 namespace tulo
 {
@@ -47,8 +48,7 @@ void PadParameters::set (const juce::Identifier& property, const juce::var& valu
 
 void PadParameters::remove (const juce::Identifier& property)
 {
-    if (padTree.hasProperty (property))
-        padTree.removeProperty (property, nullptr);
+    state::removeIfPresent (padTree, property);
 }
 
 float PadParameters::readSingle (const juce::Identifier& property, double absent) const
@@ -78,14 +78,8 @@ void PadParameters::ensureDefaults (bool reset)
             padTree.setProperty (property, value, nullptr);
     };
 
-    const auto writeIfMissing = [this] (const juce::Identifier& property, const juce::var& value)
-    {
-        if (! padTree.hasProperty (property))
-            padTree.setProperty (property, value, nullptr);
-    };
-
-    writeIfMissing (ids::sampleId, juce::String());
-    writeIfMissing (ids::loading, false);
+    state::setIfAbsent (padTree, ids::sampleId, juce::String());
+    state::setIfAbsent (padTree, ids::loading, false);
 
     write (ids::volume, 1.0);
     write (ids::pan, 0.0);

@@ -12,37 +12,15 @@ namespace tulo
 namespace
 {
     constexpr double straightSwing = 50.0;
-
-    void writeOptional (juce::ValueTree& node, const juce::Identifier& property, std::optional<float> value)
-    {
-        if (value.has_value())
-            node.setProperty (property, static_cast<double> (*value), nullptr);
-        else
-            state::removeIfPresent (node, property);
-    }
-
-    std::optional<float> readOptional (const juce::ValueTree& node, const juce::Identifier& property)
-    {
-        if (! node.hasProperty (property))
-            return std::nullopt;
-
-        return static_cast<float> (static_cast<double> (node.getProperty (property)));
-    }
 } // namespace
 
 SegmentModel::SegmentModel (juce::ValueTree segmentNode)
     : segmentTree (std::move (segmentNode))
 {
-    const auto writeIfAbsent = [this] (const juce::Identifier& property, const juce::var& value)
-    {
-        if (! segmentTree.hasProperty (property))
-            segmentTree.setProperty (property, value, nullptr);
-    };
-
-    writeIfAbsent (ids::lengthBars, 2);
-    writeIfAbsent (ids::timeSignature, "4/4");
-    writeIfAbsent (ids::swing, straightSwing);
-    writeIfAbsent (ids::quantize, 5);
+    state::setIfAbsent (segmentTree, ids::lengthBars, 2);
+    state::setIfAbsent (segmentTree, ids::timeSignature, "4/4");
+    state::setIfAbsent (segmentTree, ids::swing, straightSwing);
+    state::setIfAbsent (segmentTree, ids::quantize, 5);
 
     eventsTree = state::getOrCreateChild (segmentTree, ids::events);
 }
@@ -106,9 +84,9 @@ SequencerEvent SegmentModel::readEvent (const juce::ValueTree& node)
     event.velocity = static_cast<float> (static_cast<double> (node.getProperty (ids::velocity, 1.0)));
     event.gateLength = static_cast<int> (node.getProperty (ids::gateLength, event.gateLength));
     event.pitchOffset = static_cast<float> (static_cast<double> (node.getProperty (ids::pitchOffset, 0.0)));
-    event.startOverride = readOptional (node, ids::startOverride);
-    event.endOverride = readOptional (node, ids::endOverride);
-    event.capturedBasePitch = readOptional (node, ids::capturedBasePitch);
+    event.startOverride = state::readOptional<float> (node, ids::startOverride);
+    event.endOverride = state::readOptional<float> (node, ids::endOverride);
+    event.capturedBasePitch = state::readOptional<float> (node, ids::capturedBasePitch);
     event.eventId = static_cast<int> (node.getProperty (ids::eventId, event.eventId));
     return event;
 }
@@ -121,9 +99,9 @@ void SegmentModel::writeEvent (juce::ValueTree& node, const SequencerEvent& even
     node.setProperty (ids::gateLength, event.gateLength, nullptr);
     node.setProperty (ids::pitchOffset, static_cast<double> (event.pitchOffset), nullptr);
     node.setProperty (ids::eventId, event.eventId, nullptr);
-    writeOptional (node, ids::startOverride, event.startOverride);
-    writeOptional (node, ids::endOverride, event.endOverride);
-    writeOptional (node, ids::capturedBasePitch, event.capturedBasePitch);
+    state::writeOptional (node, ids::startOverride, event.startOverride);
+    state::writeOptional (node, ids::endOverride, event.endOverride);
+    state::writeOptional (node, ids::capturedBasePitch, event.capturedBasePitch);
 }
 
 juce::ValueTree SegmentModel::findEventById (int id) const

@@ -13,12 +13,6 @@ namespace
     constexpr int numSegments = 100;
     constexpr float defaultMetronomeGain = 0.5f;
 
-    void setIfAbsent (juce::ValueTree& node, const juce::Identifier& property, const juce::var& value)
-    {
-        if (! node.hasProperty (property))
-            node.setProperty (property, value, nullptr);
-    }
-
     bool hasEvents (const juce::ValueTree& segment)
     {
         return segment.getChildWithName (ids::events).getNumChildren() > 0;
@@ -34,17 +28,17 @@ SequencerModel::SequencerModel (juce::ValueTree& root)
 void SequencerModel::ensureStructure()
 {
     sequencer = state::getOrCreateChild (projectState, ids::sequencer);
-    setIfAbsent (sequencer, ids::ppqResolution, 960);
-    setIfAbsent (sequencer, ids::activeSegment, 1);
+    state::setIfAbsent (sequencer, ids::ppqResolution, 960);
+    state::setIfAbsent (sequencer, ids::activeSegment, 1);
 
     segments = state::getOrCreateChild (sequencer, ids::segments);
     mixer = state::getOrCreateChild (sequencer, ids::mixer);
     recorder = state::getOrCreateChild (sequencer, ids::recorder);
 
-    setIfAbsent (recorder, ids::countInBars, 1);
-    setIfAbsent (recorder, ids::metronomeMode, 1);
-    setIfAbsent (recorder, ids::metronomeRate, 1);
-    setIfAbsent (recorder, ids::metronomeGain, static_cast<double> (defaultMetronomeGain));
+    state::setIfAbsent (recorder, ids::countInBars, 1);
+    state::setIfAbsent (recorder, ids::metronomeMode, 1);
+    state::setIfAbsent (recorder, ids::metronomeRate, 1);
+    state::setIfAbsent (recorder, ids::metronomeGain, static_cast<double> (defaultMetronomeGain));
 }
 
 void SequencerModel::reset()

@@ -15,8 +15,7 @@ void SongModel::attachSongsNode()
 {
     songs = state::getOrCreateChild (projectState, ids::songs);
 
-    if (songs.isValid() && ! songs.hasProperty (ids::activeSong))
-        songs.setProperty (ids::activeSong, 1, nullptr);
+    state::setIfAbsent (songs, ids::activeSong, 1);
 }
 
 void SongModel::recomputeNextStepId()

@@ -7,24 +7,6 @@ namespace tulo
 {
 namespace
 {
-    template <typename T>
-    void writeOptional (juce::ValueTree& node, const juce::Identifier& property, const std::optional<T>& value)
-    {
-        if (value.has_value())
-            node.setProperty (property, *value, nullptr);
-        else
-            state::removeIfPresent (node, property);
-    }
-
-    template <typename T>
-    std::optional<T> readOptional (const juce::ValueTree& node, const juce::Identifier& property)
-    {
-        if (! node.hasProperty (property))
-            return std::nullopt;
-
-        return static_cast<T> (node.getProperty (property));
-    }
-
     int positionOf (const juce::ValueTree& steps, int stepId)
     {
         for (int i = 0; i < steps.getNumChildren(); ++i)
@@ -40,10 +22,10 @@ void writeSongStep (juce::ValueTree& node, const SongStep& step)
     node.setProperty (ids::segmentRef, step.segmentRef, nullptr);
     node.setProperty (ids::repeatCount, juce::jmax (step.repeatCount, 1), nullptr);
     node.setProperty (ids::stepId, step.stepId, nullptr);
-    writeOptional (node, ids::bpmOverride, step.bpmOverride);
-    writeOptional (node, ids::swingOverride, step.swingOverride);
-    writeOptional (node, ids::transposeOverride, step.transposeOverride);
-    writeOptional (node, ids::mixRef, step.mixRef);
+    state::writeOptional (node, ids::bpmOverride, step.bpmOverride);
+    state::writeOptional (node, ids::swingOverride, step.swingOverride);
+    state::writeOptional (node, ids::transposeOverride, step.transposeOverride);
+    state::writeOptional (node, ids::mixRef, step.mixRef);
 }
 
 SongStep readSongStep (const juce::ValueTree& node)
@@ -52,10 +34,10 @@ SongStep readSongStep (const juce::ValueTree& node)
     step.segmentRef = static_cast<int> (node.getProperty (ids::segmentRef, 0));
     step.repeatCount = juce::jmax (static_cast<int> (node.getProperty (ids::repeatCount, 1)), 1);
     step.stepId = static_cast<int> (node.getProperty (ids::stepId, 0));
-    step.bpmOverride = readOptional<double> (node, ids::bpmOverride);
-    step.swingOverride = readOptional<double> (node, ids::swingOverride);
-    step.transposeOverride = readOptional<int> (node, ids::transposeOverride);
-    step.mixRef = readOptional<int> (node, ids::mixRef);
+    step.bpmOverride = state::readOptional<double> (node, ids::bpmOverride);
+    step.swingOverride = state::readOptional<double> (node, ids::swingOverride);
+    step.transposeOverride = state::readOptional<int> (node, ids::transposeOverride);
+    step.mixRef = state::readOptional<int> (node, ids::mixRef);
     return step;
 }
 

@@ -51,4 +51,10 @@ void removeIfPresent (juce::ValueTree& node, const juce::Identifier& property)
     if (node.hasProperty (property))
         node.removeProperty (property, nullptr);
 }
+
+void setIfAbsent (juce::ValueTree& node, const juce::Identifier& property, const juce::var& value)
+{
+    if (node.isValid() && ! node.hasProperty (property))
+        node.setProperty (property, value, nullptr);
+}
 } // namespace tulo::state

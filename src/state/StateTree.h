@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 /* The conventions every state-model wrapper shares: a single node is the first child of
    its type, a repeated node is found by position or by a key property, a missing node is
    appended as the last child, and nothing is written through an undo manager (the edit
@@ -26,4 +28,27 @@ juce::ValueTree getOrCreateChildWithKey (juce::ValueTree& parent,
 
 /** Removes the property when the node has it. */
 void removeIfPresent (juce::ValueTree& node, const juce::Identifier& property);
+
+/** Writes the value only when the node lacks the property; an invalid node is left alone. */
+void setIfAbsent (juce::ValueTree& node, const juce::Identifier& property, const juce::var& value);
+
+/** An optional value kept as a property: a value is written, none removes the property. */
+template <typename T>
+void writeOptional (juce::ValueTree& node, const juce::Identifier& property, const std::optional<T>& value)
+{
+    if (value.has_value())
+        node.setProperty (property, *value, nullptr);
+    else
+        removeIfPresent (node, property);
+}
+
+/** The property converted to T, or none when the node lacks it. */
+template <typename T>
+std::optional<T> readOptional (const juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (! node.hasProperty (property))
+        return std::nullopt;
+
+    return static_cast<T> (node.getProperty (property));
+}
 } // namespace tulo::state
