@@ -103,6 +103,6 @@ bool MasterStripModel::hasNonZeroFields() const
 
 bool MasterStripModel::isNeutral() const
 {
-    return ! hasNonZeroFields() && getStripValue (faderKind) == 1.0f;
+    return captureStrip().isNeutral();
 }
 } // namespace tulo
