@@ -14,6 +14,14 @@ namespace
 
     bool isCueNumber (int n) noexcept { return n >= 0 && n < maxCuePoints; }
     bool isUnitPosition (float position) noexcept { return position >= 0.0f && position <= 1.0f; }
+
+    void writeRegion (juce::ValueTree& node, const PadRegion& region)
+    {
+        node.setProperty (ids::regionStart, static_cast<double> (region.start), nullptr);
+        node.setProperty (ids::regionEnd, static_cast<double> (region.end), nullptr);
+        node.setProperty (ids::regionColorIndex, region.colorIndex, nullptr);
+        node.setProperty (ids::regionLabel, region.label, nullptr);
+    }
 } // namespace
 
 PadRegion PadParameters::readRegion (const juce::ValueTree& regionNode)
@@ -29,10 +37,7 @@ PadRegion PadParameters::readRegion (const juce::ValueTree& regionNode)
 juce::ValueTree PadParameters::makeRegionTree (const PadRegion& region)
 {
     juce::ValueTree node (ids::region);
-    node.setProperty (ids::regionStart, static_cast<double> (region.start), nullptr);
-    node.setProperty (ids::regionEnd, static_cast<double> (region.end), nullptr);
-    node.setProperty (ids::regionColorIndex, region.colorIndex, nullptr);
-    node.setProperty (ids::regionLabel, region.label, nullptr);
+    writeRegion (node, region);
     return node;
 }
 
@@ -79,10 +84,7 @@ void PadParameters::setRegion (int regionIndex, const PadRegion& region)
         return;
 
     auto node = regions.getChild (regionIndex);
-    node.setProperty (ids::regionStart, static_cast<double> (region.start), nullptr);
-    node.setProperty (ids::regionEnd, static_cast<double> (region.end), nullptr);
-    node.setProperty (ids::regionColorIndex, region.colorIndex, nullptr);
-    node.setProperty (ids::regionLabel, region.label, nullptr);
+    writeRegion (node, region);
 }
 
 void PadParameters::setRegions (const std::vector<PadRegion>& newRegions)
