@@ -25,6 +25,19 @@ namespace
     {
         return pad.getTree().getChildWithName (ids::padInstrument).isValid();
     }
+
+    // Never invalid, unlike state::getOrCreateChild: ensureBankNodes fills it until it holds
+    // four banks.
+    juce::ValueTree findOrAppendPadsNode (juce::ValueTree& root)
+    {
+        auto node = root.getChildWithName (ids::pads);
+        if (! node.isValid())
+        {
+            node = juce::ValueTree (ids::pads);
+            root.appendChild (node, nullptr);
+        }
+        return node;
+    }
 } // namespace
 
 PadManager::PadManager (juce::ValueTree& root)
@@ -32,12 +45,7 @@ PadManager::PadManager (juce::ValueTree& root)
 {
     selfReference = this;
 
-    pads = projectState.getChildWithName (ids::pads);
-    if (! pads.isValid())
-    {
-        pads = juce::ValueTree (ids::pads);
-        projectState.appendChild (pads, nullptr);
-    }
+    pads = findOrAppendPadsNode (projectState);
 
     if (pads.hasProperty (ids::activeBank))
         activeBank.store (clampBank (pads.getProperty (ids::activeBank)));
@@ -75,12 +83,7 @@ PadManager::~PadManager()
 //==============================================================================
 void PadManager::attachPadsNode()
 {
-    auto current = projectState.getChildWithName (ids::pads);
-    if (! current.isValid())
-    {
-        current = juce::ValueTree (ids::pads);
-        projectState.appendChild (current, nullptr);
-    }
+    auto current = findOrAppendPadsNode (projectState);
 
     pads.removeListener (this);
     pads = current;
