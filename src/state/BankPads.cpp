@@ -13,14 +13,6 @@ BankPads::BankPads (juce::ValueTree&& tree, int index)
     multiMode = std::make_unique<BankMultiMode> (bankTree, bankIndex);
 }
 
-BankPads::~BankPads()
-{
-    multiMode.reset();
-
-    for (auto it = pads.rbegin(); it != pads.rend(); ++it)
-        it->reset();
-}
-
 void BankPads::ensurePads()
 {
     while (bankTree.getNumChildren() < numPads)

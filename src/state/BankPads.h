@@ -20,7 +20,6 @@ public:
 
     /** Writes `bankIndex` on the node and builds the pads and the multi mode over it. */
     BankPads (juce::ValueTree&& bankTree, int bankIndex);
-    ~BankPads();
 
     /** Gives the node eight pad children if it has fewer, and builds a new parameter object
         over each of its first eight children (replacing, and deleting, any built before). */
@@ -39,7 +38,7 @@ private:
     juce::ValueTree bankTree;
     const int bankIndex;
     std::array<std::unique_ptr<PadParameters>, numPads> pads;
-    std::unique_ptr<BankMultiMode> multiMode;
+    std::unique_ptr<BankMultiMode> multiMode; // declared last, so destroyed before the pads
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankPads)
 };
