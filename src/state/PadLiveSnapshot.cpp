@@ -52,7 +52,9 @@ void PadLiveSnapshot::publishSampleId (const juce::String& id) noexcept
     {
         std::uint64_t word;
         std::memcpy (&word, bytes.data() + i * 8, 8);
-        sampleIdText[i].store (word, std::memory_order_relaxed);
+        // Release, so that a reader who takes a new word also sees the odd count on its
+        // second look; the increment above does not order later relaxed stores.
+        sampleIdText[i].store (word, std::memory_order_release);
     }
 
     sampleIdSequence.fetch_add (1, std::memory_order_seq_cst); // even: published
