@@ -60,10 +60,8 @@ void PadLiveSnapshot::publishSampleId (const juce::String& id) noexcept
     sampleIdSequence.fetch_add (1, std::memory_order_seq_cst); // even: published
 }
 
-juce::String PadLiveSnapshot::getSampleId() const
+std::size_t PadLiveSnapshot::readSampleId (SampleIdText& text) const noexcept
 {
-    std::array<char, sampleIdCapacity> bytes;
-
     for (;;)
     {
         const auto before = sampleIdSequence.load (std::memory_order_acquire);
@@ -74,16 +72,24 @@ juce::String PadLiveSnapshot::getSampleId() const
         {
             // Acquire keeps the second counter load below from moving above these reads.
             const auto word = sampleIdText[i].load (std::memory_order_acquire);
-            std::memcpy (bytes.data() + i * 8, &word, 8);
+            std::memcpy (text.data() + i * 8, &word, 8);
         }
 
         if (sampleIdSequence.load (std::memory_order_relaxed) == before)
             break;
     }
 
-    bytes.back() = 0;
-    const auto length = completeUtf8Length (bytes.data(), std::strlen (bytes.data()));
-    return length == 0 ? juce::String() : juce::String::fromUTF8 (bytes.data(), static_cast<int> (length));
+    text.back() = 0;
+    const auto length = completeUtf8Length (text.data(), std::strlen (text.data()));
+    text[length] = 0;
+    return length;
+}
+
+juce::String PadLiveSnapshot::getSampleId() const
+{
+    SampleIdText text;
+    const auto length = readSampleId (text);
+    return length == 0 ? juce::String() : juce::String::fromUTF8 (text.data(), static_cast<int> (length));
 }
 
 std::uint64_t PadLiveSnapshot::makeRoutingWord (int channelAssignment, int mixGroup) noexcept

@@ -45,7 +45,14 @@ struct PadLiveSnapshot
     /** Writer side (message thread): publishes the id, cut to its first 1023 bytes. */
     void publishSampleId (const juce::String& id) noexcept;
 
-    /** Any thread: the published sample id. Never blocks; retries while a write is in flight. */
+    using SampleIdText = std::array<char, sampleIdCapacity>;
+
+    /** Any thread, the audio thread included: copies the published id into the caller's
+        buffer as zero-terminated UTF-8 and returns its length in bytes. Never blocks or
+        allocates; retries while a write is in flight. */
+    std::size_t readSampleId (SampleIdText& text) const noexcept;
+
+    /** Any thread but the audio thread (it builds a string): the published sample id. */
     juce::String getSampleId() const;
 
     /** The routing word: low 32 bits mix group, high 32 bits channel assignment. */

@@ -120,7 +120,7 @@ public:
     int getTurntableBaseRpm() const;
     int getInputGainDb() const;
 
-    /** Any thread. */
+    /** Any thread but the audio thread, which reads the id through the live snapshot. */
     juce::String getSampleId() const { return live.getSampleId(); }
 
     /** Any thread: the pad's playback values. Its address stays fixed for the life of this object. */

@@ -1,5 +1,6 @@
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,16 @@ TEST (PadLiveSnapshotConcurrency, WordFieldsAreReadWhileTheTreeChanges)
     done = true;
     reader.join();
     EXPECT_FALSE (sawBadRouting.load());
+}
+
+TEST (PadLiveSnapshot, AudioThreadReadsTheIdWithoutAllocating)
+{
+    PadFixture f;
+    f.pad.assignSampleId ("content:0123456789abcdef");
+
+    tulo::PadLiveSnapshot::SampleIdText text;
+    tulo::test::AllocationCounter counter;
+    const auto length = f.live.readSampleId (text);
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (juce::String::fromUTF8 (text.data(), static_cast<int> (length)), "content:0123456789abcdef");
 }
