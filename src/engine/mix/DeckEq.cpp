@@ -8,8 +8,11 @@ namespace tulo
 {
 namespace
 {
-    constexpr std::array<float, DeckEq::numBands> bandFrequencies { 4000.0f, 1000.0f, 120.0f };
-    constexpr std::array<float, DeckEq::numBands> bandQs { 0.70710677f, 0.9f, 0.70710677f };
+    constexpr EqBandCascade<DeckEq::numBands>::Shapes bandShapes { { { iir::SectionKind::highShelf, 4000.0f, 0.70710677f },
+                                                                     { iir::SectionKind::peak, 1000.0f, 0.9f },
+                                                                     { iir::SectionKind::lowShelf, 120.0f, 0.70710677f } } };
+
+    constexpr std::uint32_t allBands = (1u << DeckEq::numBands) - 1u;
 } // namespace
 
 float DeckEq::knobToDecibels (float knob) noexcept
@@ -18,7 +21,7 @@ float DeckEq::knobToDecibels (float knob) noexcept
     return knob >= 0.5f ? offset * 6.0f : offset * 24.0f;
 }
 
-DeckEq::DeckEq()
+DeckEq::DeckEq() : filters (bandShapes)
 {
     for (auto& knob : knobs)
         knob.setCurrentAndTargetValue (0.0f);
@@ -26,18 +29,15 @@ DeckEq::DeckEq()
 
 void DeckEq::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    const auto sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     const auto rampSamples = static_cast<int> (std::floor (sampleRate * 0.025f));
 
-    for (int b = 0; b < numBands; ++b)
+    filters.prepare (sampleRate);
+    for (auto& knob : knobs)
     {
-        redesign (b, 0.0f);
-        knobs[(size_t) b].reset (rampSamples);
-        knobs[(size_t) b].setCurrentAndTargetValue (0.5f);
+        knob.reset (rampSamples);
+        knob.setCurrentAndTargetValue (0.5f);
     }
-    for (auto& channel : filters)
-        for (auto& state : channel)
-            state.reset();
 }
 
 void DeckEq::setKnobTarget (Band band, float knob) noexcept
@@ -57,23 +57,7 @@ float DeckEq::getKnob (Band band) const noexcept
 
 float DeckEq::getBandFrequency (Band band) const noexcept
 {
-    return juce::jmin (0.49f * static_cast<float> (sampleRate), bandFrequencies[(size_t) band]);
-}
-
-void DeckEq::redesign (int band, float decibels) noexcept
-{
-    const auto frequency = getBandFrequency (static_cast<Band> (band));
-    const auto gain = iir::decibelsToGainFactor (decibels);
-    const auto q = bandQs[(size_t) band];
-    auto& target = designs[(size_t) band];
-
-    switch (static_cast<Band> (band))
-    {
-        case Band::hi: target = iir::highShelf (sampleRate, frequency, q, gain); break;
-        case Band::mid: target = iir::peak (sampleRate, frequency, q, gain); break;
-        case Band::low: target = iir::lowShelf (sampleRate, frequency, q, gain); break;
-    }
-    appliedDb[(size_t) band] = decibels;
+    return filters.getBandFrequency (static_cast<int> (band));
 }
 
 void DeckEq::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -82,36 +66,8 @@ void DeckEq::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
         return;
 
     for (int b = 0; b < numBands; ++b)
-    {
-        const auto decibels = knobToDecibels (knobs[(size_t) b].skip (numSamples));
-        if (std::abs (decibels - appliedDb[(size_t) b]) > 0.0001f)
-            redesign (b, decibels);
-    }
+        filters.setBandDecibels (b, knobToDecibels (knobs[(size_t) b].skip (numSamples)));
 
-    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-        auto states = filters[(size_t) c];
-        const auto coefficients = designs;
-
-        // All three bands always run, in one pass.
-        for (int i = 0; i < n; ++i)
-        {
-            auto x = samples[i];
-            for (int b = 0; b < numBands; ++b)
-                x = iir::processSection (coefficients[(size_t) b], states[(size_t) b], x);
-            samples[i] = x;
-        }
-
-        for (auto& state : states)
-            iir::snapToZero (state);
-        filters[(size_t) c] = states;
-
-        if (! iir::replaceNonFinite (samples, n))
-            for (auto& state : filters[(size_t) c])
-                state.reset();
-    }
+    filters.process (buffer, numSamples, allBands); // all three bands always run
 }
 } // namespace tulo

@@ -26,6 +26,23 @@ SectionCoefficients peak (double sampleRate, float frequency, float q, double ga
     return normalise (juce::dsp::IIR::ArrayCoefficients<double>::makePeakFilter (sampleRate, frequency, q, gainFactor));
 }
 
+float bandFrequency (const BandShape& shape, double sampleRate) noexcept
+{
+    return juce::jmin (0.49f * static_cast<float> (sampleRate), shape.frequency);
+}
+
+SectionCoefficients design (const BandShape& shape, double sampleRate, double gainFactor) noexcept
+{
+    const auto frequency = bandFrequency (shape, sampleRate);
+    switch (shape.kind)
+    {
+        case SectionKind::highShelf: return highShelf (sampleRate, frequency, shape.q, gainFactor);
+        case SectionKind::peak: return peak (sampleRate, frequency, shape.q, gainFactor);
+        case SectionKind::lowShelf: break;
+    }
+    return lowShelf (sampleRate, frequency, shape.q, gainFactor);
+}
+
 void assign (juce::dsp::IIR::Coefficients<float>& target, const SectionCoefficients& section)
 {
     auto& storage = target.coefficients;

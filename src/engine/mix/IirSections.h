@@ -40,6 +40,27 @@ SectionCoefficients highShelf (double sampleRate, float frequency, float q, doub
 SectionCoefficients lowShelf (double sampleRate, float frequency, float q, double gainFactor) noexcept;
 SectionCoefficients peak (double sampleRate, float frequency, float q, double gainFactor) noexcept;
 
+enum class SectionKind
+{
+    highShelf,
+    peak,
+    lowShelf
+};
+
+/** One band of an EQ or voicing filter: its kind of section, nominal frequency and Q. */
+struct BandShape
+{
+    SectionKind kind;
+    float frequency;
+    float q;
+};
+
+/** The band's nominal frequency, at most 0.49 × the rate (computed in float). */
+float bandFrequency (const BandShape& shape, double sampleRate) noexcept;
+
+/** The band's section at `bandFrequency` with the gain factor. */
+SectionCoefficients design (const BandShape& shape, double sampleRate, double gainFactor) noexcept;
+
 /** Writes the section into a framework coefficient set (allocates only the first time the
     set receives a second-order design). */
 void assign (juce::dsp::IIR::Coefficients<float>& target, const SectionCoefficients& section);

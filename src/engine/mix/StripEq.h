@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/mix/IirSections.h"
+#include "engine/mix/EqBandCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -42,13 +42,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
 private:
-    void redesign (int band, float decibels) noexcept;
-
-    double sampleRate = 44100.0;
     std::array<juce::SmoothedValue<float>, numBands> bands;
-    std::array<float, numBands> appliedDb {};
-    std::array<iir::SectionCoefficients, numBands> designs {};
-    std::array<std::array<iir::SectionState, numBands>, 2> filters {}; // per channel, in band order
+    EqBandCascade<numBands> filters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripEq)
 };

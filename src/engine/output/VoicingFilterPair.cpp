@@ -4,6 +4,12 @@
 
 namespace tulo
 {
+namespace
+{
+    constexpr iir::BandShape lowMidVoicingShape { iir::SectionKind::lowShelf, 1346.0f, 0.58266f };
+    constexpr iir::BandShape presenceDipShape { iir::SectionKind::peak, 10000.0f, 2.3f };
+} // namespace
+
 VoicingFilterPair::VoicingFilterPair()
     : design (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
@@ -16,17 +22,19 @@ VoicingFilterPair::VoicingFilterPair()
 
 void VoicingFilterPair::prepareLowMidVoicing (double sampleRate)
 {
-    const auto rate = designRate (sampleRate);
-    frequency = juce::jmin (0.49f * static_cast<float> (rate), 1346.0f);
-    iir::assign (*design, iir::lowShelf (rate, frequency, 0.58266f, std::pow (10.0, 0.0325)));
-    reset();
+    prepareDesign (lowMidVoicingShape, sampleRate, std::pow (10.0, 0.0325)); // +0.65 dB
 }
 
 void VoicingFilterPair::preparePresenceDip (double sampleRate)
 {
-    const auto rate = designRate (sampleRate);
-    frequency = juce::jmin (0.49f * static_cast<float> (rate), 10000.0f);
-    iir::assign (*design, iir::peak (rate, frequency, 2.3f, std::pow (10.0, -0.11)));
+    prepareDesign (presenceDipShape, sampleRate, std::pow (10.0, -0.11)); // −2.2 dB
+}
+
+void VoicingFilterPair::prepareDesign (const iir::BandShape& shape, double sampleRate, double gainFactor)
+{
+    const auto rate = sampleRate > 0.0 ? sampleRate : 26040.0;
+    frequency = iir::bandFrequency (shape, rate);
+    iir::assign (*design, iir::design (shape, rate, gainFactor));
     reset();
 }
 

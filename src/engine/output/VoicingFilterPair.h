@@ -32,7 +32,7 @@ public:
     float getFrequency() const noexcept { return frequency; }
 
 private:
-    static double designRate (double sampleRate) noexcept { return sampleRate > 0.0 ? sampleRate : 26040.0; }
+    void prepareDesign (const iir::BandShape& shape, double sampleRate, double gainFactor);
 
     juce::dsp::IIR::Coefficients<float>::Ptr design;
     std::array<juce::dsp::IIR::Filter<float>, 2> filters;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/mix/IirSections.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace tulo
+{
+/** The bands of a two-channel EQ: one shelf or peak section per band, designed for the dB
+    value it was last given and shared by both channels, with each channel's history. A band
+    is redesigned only when its value moved by more than 0.0001 dB, and a redesign allocates
+    nothing, so it may happen on the audio thread once per block.
+
+    `prepare` runs while no render is in progress; everything else on the audio thread. */
+template <int numBands>
+class EqBandCascade
+{
+public:
+    using Shapes = std::array<iir::BandShape, numBands>;
+
+    explicit EqBandCascade (const Shapes& bandShapes) noexcept : shapes (bandShapes) {}
+
+    /** Designs every band flat (0 dB) for the rate and clears every history. */
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        for (int b = 0; b < numBands; ++b)
+            redesign (b, 0.0f);
+        reset();
+    }
+
+    /** Clears both channels' histories; the designs stay. */
+    void reset() noexcept
+    {
+        for (auto& channel : states)
+            for (auto& state : channel)
+                state.reset();
+    }
+
+    /** Designs the band for the value unless it is within 0.0001 dB of its last design. */
+    void setBandDecibels (int band, float decibels) noexcept
+    {
+        if (std::abs (decibels - appliedDb[(size_t) band]) > 0.0001f)
+            redesign (band, decibels);
+    }
+
+    /** The band's corner or centre in Hz: its nominal frequency, at most 0.49 × the rate. */
+    float getBandFrequency (int band) const noexcept { return iir::bandFrequency (shapes[(size_t) band], sampleRate); }
+
+    /** Filters the first n samples of the first two channels in place through the bands whose
+        bit is set in `activeBands`, in band order; the other bands keep their history. A
+        channel whose output turns non-finite gets 0 there and starts again from a clean
+        history, rather than staying poisoned. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, std::uint32_t activeBands) noexcept
+    {
+        std::array<int, numBands> order {};
+        int count = 0;
+        for (int b = 0; b < numBands; ++b)
+            if (((activeBands >> b) & 1u) != 0)
+                order[(size_t) count++] = b;
+
+        const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+        const auto channels = juce::jmin (2, buffer.getNumChannels());
+        if (count == 0 || channels == 0)
+            return;
+
+        // The active bands side by side, so that the cascade runs without gaps.
+        Designs coefficients;
+        std::array<States, 2> local {};
+        for (int i = 0; i < count; ++i)
+        {
+            coefficients[(size_t) i] = designs[(size_t) order[(size_t) i]];
+            for (int c = 0; c < 2; ++c)
+                local[(size_t) c][(size_t) i] = states[(size_t) c][(size_t) order[(size_t) i]];
+        }
+
+        auto* left = buffer.getWritePointer (0);
+        auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+        runFirst (count, coefficients, local[0], local[1], left, right, n);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& channelStates = states[(size_t) c];
+            for (int i = 0; i < count; ++i)
+            {
+                iir::snapToZero (local[(size_t) c][(size_t) i]);
+                channelStates[(size_t) order[(size_t) i]] = local[(size_t) c][(size_t) i];
+            }
+
+            if (! iir::replaceNonFinite (buffer.getWritePointer (c), n))
+                for (auto& state : channelStates)
+                    state.reset();
+        }
+    }
+
+private:
+    using Designs = std::array<iir::SectionCoefficients, numBands>;
+    using States = std::array<iir::SectionState, numBands>;
+
+    void redesign (int band, float decibels) noexcept
+    {
+        designs[(size_t) band] = iir::design (shapes[(size_t) band], sampleRate, iir::decibelsToGainFactor (decibels));
+        appliedDb[(size_t) band] = decibels;
+    }
+
+    // The first `count` sections over both channels in one pass, so that their recursions
+    // overlap instead of queuing; a missing right channel runs on silence.
+    template <int count>
+    static void run (const Designs& coefficients, States& leftStates, States& rightStates, float* left, float* right, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto l = left[i];
+            auto r = right != nullptr ? right[i] : 0.0f;
+            for (int b = 0; b < count; ++b)
+            {
+                l = iir::processSection (coefficients[(size_t) b], leftStates[(size_t) b], l);
+                r = iir::processSection (coefficients[(size_t) b], rightStates[(size_t) b], r);
+            }
+            left[i] = l;
+            if (right != nullptr)
+                right[i] = r;
+        }
+    }
+
+    template <int count = 1>
+    static void runFirst (int active, const Designs& coefficients, States& leftStates, States& rightStates,
+                          float* left, float* right, int n) noexcept
+    {
+        if constexpr (count < numBands)
+        {
+            if (active > count)
+                return runFirst<count + 1> (active, coefficients, leftStates, rightStates, left, right, n);
+        }
+        run<count> (coefficients, leftStates, rightStates, left, right, n);
+    }
+
+    Shapes shapes;
+    double sampleRate = 44100.0;
+    std::array<float, numBands> appliedDb {};
+    Designs designs {};
+    std::array<States, 2> states {}; // per channel, in band order
+};
+} // namespace tulo
