@@ -16,8 +16,8 @@ namespace
 
 ButterworthLowpass8::ButterworthLowpass8()
 {
-    for (int s = 0; s < numSections; ++s)
-        b0[s] = 1.0f;
+    for (auto& b0 : sections.b0)
+        b0 = 1.0f; // passes everything until designed
 }
 
 void ButterworthLowpass8::design (double cutoffHz, double sampleRate) noexcept
@@ -33,19 +33,18 @@ void ButterworthLowpass8::design (double cutoffHz, double sampleRate) noexcept
     {
         const auto alpha = std::sin (w) / twoQ[s];
         const auto norm = 1.0 + alpha;
-        b0[s] = static_cast<float> ((1.0 - cosw) * 0.5 / norm);
-        b2[s] = b0[s];
-        b1[s] = static_cast<float> ((1.0 - cosw) / norm);
-        a1[s] = static_cast<float> (-2.0 * cosw / norm);
-        a2[s] = static_cast<float> ((1.0 - alpha) / norm);
+        sections.b0[s] = static_cast<float> ((1.0 - cosw) * 0.5 / norm);
+        sections.b2[s] = sections.b0[s];
+        sections.b1[s] = static_cast<float> ((1.0 - cosw) / norm);
+        sections.a1[s] = static_cast<float> (-2.0 * cosw / norm);
+        sections.a2[s] = static_cast<float> ((1.0 - alpha) / norm);
     }
     reset();
 }
 
 void ButterworthLowpass8::reset() noexcept
 {
-    for (int s = 0; s < numSections; ++s)
-        x1[s] = x2[s] = y1[s] = y2[s] = 0.0f;
+    sections.reset();
 }
 
 int ButterworthLowpass8::impulsePeakIndex (int length) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/convert/BiquadCascade.h"
+
 namespace tulo
 {
 /** An eighth-order Butterworth low-pass: four cookbook second-order sections in direct form
@@ -18,19 +20,7 @@ public:
 
     void reset() noexcept;
 
-    float processSample (float x) noexcept
-    {
-        for (int s = 0; s < numSections; ++s)
-        {
-            const auto y = (b1[s] * x1[s] + b2[s] * x2[s] - a2[s] * y2[s] - a1[s] * y1[s]) + b0[s] * x; // input last: the shortest path
-            x2[s] = x1[s];
-            x1[s] = x;
-            y2[s] = y1[s];
-            y1[s] = y;
-            x = y;
-        }
-        return x;
-    }
+    float processSample (float x) noexcept { return sections.processSample (x); }
 
     void process (float* samples, int numSamples) noexcept
     {
@@ -42,7 +32,6 @@ public:
     int impulsePeakIndex (int length = 512) const noexcept;
 
 private:
-    float b0[numSections] {}, b1[numSections] {}, b2[numSections] {}, a1[numSections] {}, a2[numSections] {};
-    float x1[numSections] {}, x2[numSections] {}, y1[numSections] {}, y2[numSections] {};
+    BiquadCascade<numSections> sections;
 };
 } // namespace tulo

@@ -52,11 +52,11 @@ void EllipticLowpass::design (double cutoffHz, double sampleRate) noexcept
         const auto z2 = z * z;
         const auto h = c2 - 2.0 * sr * c + p2;
 
-        b0[s] = static_cast<float> ((c2 + z2) / h);
-        b2[s] = b0[s];
-        b1[s] = static_cast<float> (2.0 * (z2 - c2) / h);
-        a1[s] = static_cast<float> (2.0 * (p2 - c2) / h);
-        a2[s] = static_cast<float> ((c2 + 2.0 * sr * c + p2) / h);
+        sections.b0[s] = static_cast<float> ((c2 + z2) / h);
+        sections.b2[s] = sections.b0[s];
+        sections.b1[s] = static_cast<float> (2.0 * (z2 - c2) / h);
+        sections.a1[s] = static_cast<float> (2.0 * (p2 - c2) / h);
+        sections.a2[s] = static_cast<float> ((c2 + 2.0 * sr * c + p2) / h);
     }
 
     const auto q = k * firstOrderPole;
@@ -67,8 +67,7 @@ void EllipticLowpass::design (double cutoffHz, double sampleRate) noexcept
 
 void EllipticLowpass::reset() noexcept
 {
-    for (int s = 0; s < numSections; ++s)
-        x1[s] = x2[s] = y1[s] = y2[s] = 0.0f;
+    sections.reset();
     firstX1 = firstY1 = 0.0f;
 }
 
@@ -105,14 +104,14 @@ void EllipticLowpass::processLanes (EllipticLowpass* const* filters, const float
         for (int s = 0; s < numSections; ++s)
         {
             h1[s + 1] = gather ([s] (const EllipticLowpass& f)
-                                { return f.y1[s]; });
+                                { return f.sections.y1[s]; });
             h2[s + 1] = gather ([s] (const EllipticLowpass& f)
-                                { return f.y2[s]; });
+                                { return f.sections.y2[s]; });
         }
         h1[0] = gather ([] (const EllipticLowpass& f)
-                        { return f.x1[0]; });
+                        { return f.sections.x1[0]; });
         h2[0] = gather ([] (const EllipticLowpass& f)
-                        { return f.x2[0]; });
+                        { return f.sections.x2[0]; });
         fx1 = gather ([] (const EllipticLowpass& f)
                       { return f.firstX1; });
         fy1 = gather ([] (const EllipticLowpass& f)
@@ -121,11 +120,11 @@ void EllipticLowpass::processLanes (EllipticLowpass* const* filters, const float
         Vector c0[numSections], c1[numSections], c2[numSections], c3[numSections], c4[numSections];
         for (int s = 0; s < numSections; ++s)
         {
-            c0[s] = Vector::expand (design.b0[s]);
-            c1[s] = Vector::expand (design.b1[s]);
-            c2[s] = Vector::expand (design.b2[s]);
-            c3[s] = Vector::expand (design.a1[s]);
-            c4[s] = Vector::expand (design.a2[s]);
+            c0[s] = Vector::expand (design.sections.b0[s]);
+            c1[s] = Vector::expand (design.sections.b1[s]);
+            c2[s] = Vector::expand (design.sections.b2[s]);
+            c3[s] = Vector::expand (design.sections.a1[s]);
+            c4[s] = Vector::expand (design.sections.a2[s]);
         }
         const auto g = Vector::expand (design.firstGain);
         const auto fa = Vector::expand (design.firstA1);
@@ -160,10 +159,10 @@ void EllipticLowpass::processLanes (EllipticLowpass* const* filters, const float
             auto& f = *filters[first + l];
             for (int s = 0; s < numSections; ++s)
             {
-                f.x1[s] = h1[s].get ((size_t) l);
-                f.x2[s] = h2[s].get ((size_t) l);
-                f.y1[s] = h1[s + 1].get ((size_t) l);
-                f.y2[s] = h2[s + 1].get ((size_t) l);
+                f.sections.x1[s] = h1[s].get ((size_t) l);
+                f.sections.x2[s] = h2[s].get ((size_t) l);
+                f.sections.y1[s] = h1[s + 1].get ((size_t) l);
+                f.sections.y2[s] = h2[s + 1].get ((size_t) l);
             }
             f.firstX1 = fx1.get ((size_t) l);
             f.firstY1 = fy1.get ((size_t) l);

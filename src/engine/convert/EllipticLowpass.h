@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include "engine/convert/BiquadCascade.h"
 
 namespace tulo
 {
@@ -23,20 +23,10 @@ public:
 
     void reset() noexcept;
 
-    /** y = b0·x + b1·x1 + b2·x2 − a1·y1 − a2·y2 per section, summed with the current input
-        last, so that a sample's way through the seven sections is as short as it can be. */
+    /** The six sections, then the first-order one. */
     float processSample (float x) noexcept
     {
-        for (int s = 0; s < numSections; ++s)
-        {
-            const auto y = (b1[s] * x1[s] + b2[s] * x2[s] - a2[s] * y2[s] - a1[s] * y1[s]) + b0[s] * x;
-            x2[s] = x1[s];
-            x1[s] = x;
-            y2[s] = y1[s];
-            y1[s] = y;
-            x = y;
-        }
-
+        x = sections.processSample (x);
         const auto y = (x + firstX1) * firstGain - firstA1 * firstY1;
         firstX1 = x;
         firstY1 = y;
@@ -60,8 +50,7 @@ public:
     int impulsePeakIndex (int length = 2048) const noexcept;
 
 private:
-    float b0[numSections] {}, b1[numSections] {}, b2[numSections] {}, a1[numSections] {}, a2[numSections] {};
-    float x1[numSections] {}, x2[numSections] {}, y1[numSections] {}, y2[numSections] {};
+    BiquadCascade<numSections> sections;
     float firstGain = 0.0f, firstA1 = 0.0f;
     float firstX1 = 0.0f, firstY1 = 0.0f;
 };
