@@ -63,11 +63,9 @@ namespace
 
     using Channels = std::array<std::vector<double>, 2>;
 
-    Channels room (const Recipe& r)
+    void room (const Recipe& r, Random& random, Channels& out)
     {
-        const auto frames = static_cast<size_t> (r.frames);
-        Random random (r.seed);
-        Channels out { std::vector<double> (frames, 0.0), std::vector<double> (frames, 0.0) };
+        const auto frames = out[0].size();
 
         // Direct sound and early reflections, each side its own pattern.
         for (size_t ch = 0; ch < 2; ++ch)
@@ -133,15 +131,11 @@ namespace
                 out[1][n] += r.echoGain * loopTone[1].process (r.echoAlternates ? fromLeft : fromRight);
             }
         }
-
-        return out;
     }
 
-    Channels spring (const Recipe& r)
+    void spring (const Recipe& r, Random& random, Channels& out)
     {
-        const auto frames = static_cast<size_t> (r.frames);
-        Random random (r.seed);
-        Channels out { std::vector<double> (frames, 0.0), std::vector<double> (frames, 0.0) };
+        const auto frames = out[0].size();
 
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -180,15 +174,11 @@ namespace
                 out[ch][n] = s;
             }
         }
-
-        return out;
     }
 
-    Channels speaker (const Recipe& r)
+    void speaker (const Recipe& r, Random& random, Channels& out)
     {
-        const auto frames = static_cast<size_t> (r.frames);
-        Random random (r.seed);
-        Channels out { std::vector<double> (frames, 0.0), std::vector<double> (frames, 0.0) };
+        const auto frames = out[0].size();
 
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -216,8 +206,6 @@ namespace
                 out[ch][n] = x;
             }
         }
-
-        return out;
     }
 
     void finish (Channels& channels, const Recipe& r)
@@ -246,6 +234,31 @@ namespace
                 if (r.format == SampleFormat::pcm16)
                     value += (dither.unit() - dither.unit()) / 32767.0; // triangular dither of one step
             }
+    }
+
+    /** The response of a recipe, finished: every kind starts from silence and the recipe's seed. */
+    Channels synthesise (const Recipe& r)
+    {
+        Random random (r.seed);
+        Channels out;
+        for (auto& channel : out)
+            channel.assign (static_cast<size_t> (r.frames), 0.0);
+
+        switch (r.kind)
+        {
+            case Kind::room:
+                room (r, random, out);
+                break;
+            case Kind::spring:
+                spring (r, random, out);
+                break;
+            case Kind::speaker:
+                speaker (r, random, out);
+                break;
+        }
+
+        finish (out, r);
+        return out;
     }
 
     Recipe makeRoom (const char* name, int frames, SampleFormat format, std::uint64_t seed, double rt60Low, double rt60High, double toneHz, double onsetMs,
@@ -352,11 +365,7 @@ int main (int argc, char** argv)
     const std::string folder = argv[1];
     for (const auto& recipe : recipes())
     {
-        auto channels = recipe.kind == Kind::room     ? room (recipe)
-                        : recipe.kind == Kind::spring ? spring (recipe)
-                                                      : speaker (recipe);
-        finish (channels, recipe);
-
+        const auto channels = synthesise (recipe);
         const auto path = folder + "/" + recipe.name + ".wav";
         if (! WavWriter::write (path, channels[0], channels[1], recipe.format))
         {
