@@ -79,7 +79,7 @@ void BlockbustaEffect::prepare (double newSampleRate, int newMaxBlockSize)
     driftCoeff = juce::jlimit (0.0f, 1.0f, static_cast<float> (1.0 - std::exp (-juce::MathConstants<double>::twoPi / sr)));
     speedCoeff = static_cast<float> (1.0 - std::exp (-1.0 / (sr * 0.02)));
 
-    shelf.setLowShelf (180.0, 1.0, std::pow (10.0, 0.075), sr);
+    shelf.setLowShelf (180.0, juce::MathConstants<double>::sqrt2 * 0.5, std::pow (10.0, 0.15), sr); // +3 dB
     hissHighPass.setHighPass (std::fmin (0.45 * sr, 2000.0), juce::MathConstants<double>::sqrt2 * 0.5, sr);
     hissLowPass.setLowPass (std::fmin (0.45 * sr, 8000.0), juce::MathConstants<double>::sqrt2 * 0.5, sr);
 
