@@ -136,6 +136,8 @@ void BlockbustaEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto samplesPerMs = sr * 0.001f;
     const auto channels = juce::jmin (2, buffer.getNumChannels());
     const auto twoPi = juce::MathConstants<float>::twoPi;
+    const auto wowIncrement = static_cast<float> (0.5 / wowSampleRate);
+    const auto flutterIncrement = static_cast<float> (9.0 / flutterSampleRate);
     buffer.setNotClear();
 
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
@@ -242,8 +244,8 @@ void BlockbustaEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
             samples[c][i] = finiteOrZero (z);
         }
 
-        wowPhase = wrapped (wowPhase + static_cast<float> (0.5 / wowSampleRate));
-        flutterPhase = wrapped (flutterPhase + static_cast<float> (9.0 / flutterSampleRate));
+        wowPhase = wrapped (wowPhase + wowIncrement);
+        flutterPhase = wrapped (flutterPhase + flutterIncrement);
     }
 }
 } // namespace tulo
