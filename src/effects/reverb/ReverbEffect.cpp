@@ -117,14 +117,16 @@ void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         loadedSize = sizeChoice;
     }
 
-    // A block longer than the prepared size runs in pieces of that size.
+    // A block longer than the prepared size runs in pieces of that size. Taking the write
+    // pointers marks the buffer as not clear, so whether it was is read first.
     const auto total = juce::jmin (numSamples, buffer.getNumSamples());
     const auto chunk = dryCopy.getNumSamples();
+    const auto inputWasClear = buffer.hasBeenCleared();
     for (int start = 0; start < total; start += chunk)
     {
         const auto n = juce::jmin (chunk, total - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        if (buffer.hasBeenCleared())
+        if (inputWasClear)
             piece.clear();
         processChunk (piece, n);
     }
@@ -137,8 +139,7 @@ void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexce
 
     if (buffer.hasBeenCleared())
     {
-        if (! dryCopy.hasBeenCleared())
-            dryCopy.clear();
+        dryCopy.clear(); // nothing to do while the copy is still clear
     }
     else
     {
