@@ -7,7 +7,7 @@ namespace tulo
 {
 /** A two-channel delay line with fractional reads, sized for a longest delay once, off the
     audio thread. Reads and writes are per channel: an effect reads behind the write position
-    and then writes (or writes first and reads behind the new position), as its design asks.
+    and then writes, so that a delay of d samples reads the sample written d samples ago.
 
     Audio thread for everything but `prepare`. */
 class StereoDelayLine
