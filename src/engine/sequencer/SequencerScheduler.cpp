@@ -361,15 +361,17 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 //==============================================================================
 void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix)
 {
+    // A start that finds the queue full never sounds, so it must not leave an end behind that
+    // would later cut another note of the same pad.
+    if (triggerCount >= maxTriggers)
+        return;
+
     bool releaseScheduled = false;
     if (event.gateLength > 0 && pendingReleaseCount < maxPendingReleases)
     {
         pendingReleases[static_cast<std::size_t> (pendingReleaseCount++)] = { event.pad, baseTick + event.gateLength, event.pitchOffset };
         releaseScheduled = true;
     }
-
-    if (triggerCount >= maxTriggers)
-        return;
 
     auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
     record = {};

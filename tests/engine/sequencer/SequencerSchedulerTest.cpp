@@ -232,6 +232,24 @@ TEST_F (SongPlayback, StepsPlayAtTheirOwnTempoAndTheSongEnds)
     EXPECT_TRUE (scheduler.hasSongEnded()); // and so on while the transport plays past the end
 }
 
+TEST_F (SongPlayback, AStartDroppedFromAFullBlockLeavesNoNoteEnd)
+{
+    project.segment (1);
+    for (int i = 0; i < 600; ++i)
+        project.addEvent (1, i % 31 < 5 ? i % 31 : i % 31 + 1, i % 37, 0); // every pad but 5
+    project.addEvent (1, 5, 37, 480);
+    project.addStep (0, step (1, 1, 120.0));
+    project.compileSong (scheduler, 0);
+
+    const auto first = runner.run (1);
+    EXPECT_EQ (first.size(), static_cast<std::size_t> (SequencerScheduler::maxTriggers));
+    for (const auto& timed : first)
+        EXPECT_NE (timed.trigger.pad, 5);
+
+    for (const auto& timed : runner.run (20))
+        EXPECT_NE (timed.trigger.pad, 5) << "an end without its start at sample " << timed.sample;
+}
+
 TEST_F (SongPlayback, SeekEndsPendingNotesAndPlaysFromTheTickInTheSameBlock)
 {
     project.segment (1);
