@@ -62,8 +62,8 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
 
     const auto region = VoiceRegion::fromFractions (length, settings.startFraction, settings.endFraction, 0.0f);
     const auto cleanMode = settings.cleanPitchMode;
-    const auto cleanRatio = std::pow (2.0, juce::jlimit (-120.0f, 120.0f, std::isfinite (settings.cleanPitch) ? settings.cleanPitch : 0.0f) / 12.0);
-    const auto fineRatio = std::pow (2.0, juce::jlimit (-100.0f, 100.0f, std::isfinite (settings.fineCents) ? settings.fineCents : 0.0f) / 1200.0);
+    const auto cleanRatio = std::pow (2.0, limitCleanPitch (settings.cleanPitch) / 12.0);
+    const auto fineRatio = std::pow (2.0, limitFineCents (settings.fineCents) / 1200.0);
     const auto extra = cleanRatio * fineRatio;
     const auto step = voicePitchRatio (pitchSemitones, cleanMode, config.quantisePitch)
                       * voiceRateFactor (sourceRate, outputRate) * extra;

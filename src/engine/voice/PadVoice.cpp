@@ -4,6 +4,7 @@
 #include "engine/dsp/DacQuantizer.h"
 #include "engine/voice/VoiceReader.h"
 #include "engine/voice/VoiceRegion.h"
+#include "state/PadParameterRules.h"
 #include "state/PadParameters.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ void PadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVeloci
 void PadVoice::setPan (float newPan, bool force) noexcept
 {
     // The stored pan is not clamped; outside −1..1 the law would invert a channel's phase.
-    newPan = std::isfinite (newPan) ? juce::jlimit (-1.0f, 1.0f, newPan) : 0.0f;
+    newPan = clampFinite (newPan, -1.0f, 1.0f, 0.0f);
     if (! force && newPan == pan)
         return;
 
@@ -138,7 +139,7 @@ void PadVoice::setPan (float newPan, bool force) noexcept
 
 void PadVoice::setCleanPitch (float semitones, bool force) noexcept
 {
-    semitones = std::isfinite (semitones) ? juce::jlimit (-120.0f, 120.0f, semitones) : 0.0f;
+    semitones = limitCleanPitch (semitones);
     if (! force && semitones == cleanPitch)
         return;
 
@@ -148,7 +149,7 @@ void PadVoice::setCleanPitch (float semitones, bool force) noexcept
 
 void PadVoice::setFineCents (float cents, bool force) noexcept
 {
-    cents = std::isfinite (cents) ? juce::jlimit (-100.0f, 100.0f, cents) : 0.0f;
+    cents = limitFineCents (cents);
     if (! force && cents == fineCents)
         return;
 

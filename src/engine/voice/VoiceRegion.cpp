@@ -1,5 +1,7 @@
 #include "engine/voice/VoiceRegion.h"
 
+#include "state/PadParameterRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,4 +61,7 @@ double voiceRateFactor (double bufferRate, double engineRate) noexcept
 {
     return bufferRate > 0.0 && engineRate > 0.0 ? bufferRate / engineRate : 1.0;
 }
+
+float limitCleanPitch (float semitones) noexcept { return clampFinite (semitones, -120.0f, 120.0f, 0.0f); }
+float limitFineCents (float cents) noexcept { return clampFinite (cents, -100.0f, 100.0f, 0.0f); }
 } // namespace tulo

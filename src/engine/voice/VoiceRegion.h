@@ -23,4 +23,9 @@ double voicePitchRatio (float semitones, bool cleanMode, bool quantise) noexcept
 
 /** bufferRate / engineRate, or 1 when either is not positive. */
 double voiceRateFactor (double bufferRate, double engineRate) noexcept;
+
+/** The clean pitch a voice plays on top of its hit, in semitones within ±120, and the fine
+    pitch, in cents within ±100; a value that is not finite counts as 0. */
+float limitCleanPitch (float semitones) noexcept;
+float limitFineCents (float cents) noexcept;
 } // namespace tulo
