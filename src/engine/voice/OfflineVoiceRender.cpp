@@ -8,7 +8,6 @@
 #include "engine/voice/VoiceRegion.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace tulo
@@ -50,8 +49,8 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
                                                        const EnvelopeSettings& envelope, const FilterSettings& filter,
                                                        const VoiceSettings& settings, const RenderConfig& config)
 {
-    const auto audioMode = juce::jlimit (0, 3, static_cast<int> (settings.audioMode));
-    const auto outputChannels = audioMode == static_cast<int> (PadVoice::AudioMode::stereo) ? 2 : 1;
+    const auto audioMode = static_cast<PadVoice::AudioMode> (juce::jlimit (0, 3, static_cast<int> (settings.audioMode)));
+    const auto outputChannels = audioMode == PadVoice::AudioMode::stereo ? 2 : 1;
 
     Result result;
     result.sampleRate = outputRate;
@@ -68,11 +67,11 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
     const auto step = voicePitchRatio (pitchSemitones, cleanMode, config.quantisePitch)
                       * voiceRateFactor (sourceRate, outputRate) * extra;
 
-    auto voice = std::make_unique<ScratchVoice>();
-    voice->prepare (outputRate);
-    voice->envelope.start (envelope, (region.end - region.start) / outputRate);
-    voice->filters.start (filter);
-    voice->declick.startFadeIn();
+    ScratchVoice voice;
+    voice.prepare (outputRate);
+    voice.envelope.start (envelope, (region.end - region.start) / outputRate);
+    voice.filters.start (filter);
+    voice.declick.startFadeIn();
 
     const auto threshold = static_cast<float> (std::pow (10.0, config.tailThresholdDb / 20.0));
     const auto silenceRun = std::max (1, ceilToInt (outputRate * config.silenceMs / 1000.0));
@@ -96,9 +95,9 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
 
     while (static_cast<int> (channels[0].size()) < maximumLength)
     {
-        const auto declickState = voice->declick.getState();
+        const auto declickState = voice.declick.getState();
         if (declickState == DeclickFade::State::done
-            || (voice->envelope.isIdle() && declickState == DeclickFade::State::idle))
+            || (voice.envelope.isIdle() && declickState == DeclickFade::State::idle))
         {
             ending = Ending::voiceFinished;
             break;
@@ -107,8 +106,8 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
         if (! ended && position >= endPos)
         {
             ended = true;
-            voice->declick.startFadeOut();
-            voice->envelope.releaseBehindFade();
+            voice.declick.startFadeOut();
+            voice.envelope.releaseBehindFade();
         }
 
         if (ended && producedAfterEnd >= tail)
@@ -117,19 +116,13 @@ OfflineVoiceRender::Result OfflineVoiceRender::render (const juce::AudioBuffer<f
             break;
         }
 
-        const auto gain = voice->envelope.nextOutput() * voice->declick.nextGain();
+        const auto gain = voice.envelope.nextOutput() * voice.declick.nextGain();
         float left = 0.0f, right = 0.0f;
         if (gain >= 1.0e-4f)
         {
             reader.read (position, step, left, right);
-            switch (static_cast<PadVoice::AudioMode> (audioMode))
-            {
-                case PadVoice::AudioMode::monoSum: left = right = (left + right) * 0.5f; break;
-                case PadVoice::AudioMode::monoL: right = left; break;
-                case PadVoice::AudioMode::monoR: left = right; break;
-                case PadVoice::AudioMode::stereo: break;
-            }
-            voice->filters.process (left, right);
+            PadVoice::applyAudioMode (audioMode, left, right);
+            voice.filters.process (left, right);
             left *= gain;
             right *= gain;
         }

@@ -179,12 +179,6 @@ float PadVoice::loopFade() const noexcept
     return std::exp (logLoopFadeFloor * static_cast<float> (std::min (x, 1.0)));
 }
 
-void PadVoice::endOfRegion() noexcept
-{
-    declick.startFadeOut();
-    envelope.releaseBehindFade();
-}
-
 void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
 {
     const auto* source = buffer.load (std::memory_order_relaxed);
@@ -209,7 +203,8 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
     const auto extra = cleanRatio * fineRatio;
     const auto endPos = static_cast<double> (regionEnd - 1);
     const auto external = externalRate != nullptr;
-    auto effectiveStep = step * extra;
+    const auto baseStep = step * extra;
+    auto effectiveStep = baseStep;
 
     double revolution = 0.0, wrapLength = 0.0, rateSmoothing = 0.0;
     if (external)
@@ -245,14 +240,14 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
                 }
                 else
                 {
-                    endOfRegion();
+                    release();
                 }
             }
         }
         else
         {
             smoothedRate += (*externalRate - smoothedRate) * rateSmoothing;
-            effectiveStep = step * extra * smoothedRate;
+            effectiveStep = baseStep * smoothedRate;
 
             if (seekState == 1)
             {
@@ -295,14 +290,7 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
                 right = quantizeWithDacError (*inl, right);
             }
 
-            switch (audioMode)
-            {
-                case AudioMode::monoSum: left = right = (left + right) * 0.5f; break;
-                case AudioMode::monoL: right = left; break;
-                case AudioMode::monoR: left = right; break;
-                case AudioMode::stereo: break;
-            }
-
+            applyAudioMode (audioMode, left, right);
             filters.process (left, right);
 
             const auto scale = gain * volume * static_cast<float> (seekFade);

@@ -45,6 +45,18 @@ public:
 
     static constexpr double declickMilliseconds = 1.5;
 
+    /** One stereo sample in place: both sides the sum's half, the left, the right, or as it is. */
+    static void applyAudioMode (AudioMode mode, float& left, float& right) noexcept
+    {
+        switch (mode)
+        {
+            case AudioMode::monoSum: left = right = (left + right) * 0.5f; break;
+            case AudioMode::monoL: right = left; break;
+            case AudioMode::monoR: left = right; break;
+            case AudioMode::stereo: break;
+        }
+    }
+
     PadVoice();
 
     /** Stores the engine rate and prepares envelope, filters and declick for it. While the
@@ -141,7 +153,6 @@ private:
     float loopFade() const noexcept;
     void setCleanPitch (float semitones, bool force) noexcept;
     void setFineCents (float cents, bool force) noexcept;
-    void endOfRegion() noexcept;
     void publishPositions (double revolution) noexcept;
 
     std::atomic<const juce::AudioBuffer<float>*> buffer { nullptr };

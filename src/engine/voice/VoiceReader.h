@@ -33,13 +33,9 @@ public:
                 readSampleSincStereo (buffer, position, effectiveStep, firstTap, lastTap, l, r);
                 return;
             case Mode::nearest:
-            {
-                auto index = roundHalfAwayFromZero (position);
-                index = index < 0 ? 0 : (index >= length ? length - 1 : index);
-                l = left[index];
-                r = right[index];
+                l = readNearest (left, length, position);
+                r = readNearest (right, length, position);
                 return;
-            }
             case Mode::snappedLinear:
             {
                 const auto grid = static_cast<double> (roundHalfAwayFromZero ((position - firstTap) / extraRatio));
