@@ -8,8 +8,7 @@ void VoiceFilters::prepare (double rate) noexcept
 {
     ssm.prepare (rate);
     chebyshevLeft.prepare (rate);
-    chebyshevRight.prepare (rate);
-    setChebyshev (chebyshevPreset, static_cast<float> (chebyshevLeft.getBrightness()));
+    chebyshevRight.prepare (rate); // each re-applies its preset
     multiFilter.prepare (rate);
 }
 

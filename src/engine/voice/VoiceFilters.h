@@ -40,10 +40,6 @@ public:
         multiFilter.process (left, right);
     }
 
-    int getChebyshevPreset() const noexcept { return chebyshevPreset; }
-    const Ssm2044Filter& getSsm() const noexcept { return ssm; }
-    const ChannelFilter& getMultiFilter() const noexcept { return multiFilter; }
-
 private:
     void configure (const FilterSettings& settings) noexcept;
 
