@@ -21,10 +21,6 @@ void InternalTransportSource::advance (int samples, double sampleRate)
 
 double InternalTransportSource::shiftPosition (double quarterNotes)
 {
-    auto current = positionQuarterNotes.load();
-    while (! positionQuarterNotes.compare_exchange_weak (current, current + quarterNotes))
-    {
-    }
-    return current + quarterNotes;
+    return positionQuarterNotes.fetch_add (quarterNotes) + quarterNotes;
 }
 } // namespace tulo
