@@ -36,22 +36,16 @@ void Effect::prepare (double newSampleRate, int newMaxBlockSize)
     sampleRate = newSampleRate;
     maxBlockSize = newMaxBlockSize;
 
-    if (paramCount > 0)
-    {
-        const auto length = rampLengthFor (sampleRate);
-        for (int i = 0; i < paramCount; ++i)
-        {
-            auto& ramp = ramps[(size_t) i];
-            ramp.length = length;
-            ramp.current = ramp.target = values[(size_t) i].load (std::memory_order_relaxed);
-            ramp.remaining = 0;
-        }
-    }
+    const auto length = rampLengthFor (sampleRate);
+    for (int i = 0; i < paramCount; ++i)
+        ramps[(size_t) i].length = length;
 
-    deriveRngState();
+    snapRampsAndRestartRandom();
 }
 
-void Effect::reset()
+void Effect::reset() { snapRampsAndRestartRandom(); }
+
+void Effect::snapRampsAndRestartRandom() noexcept
 {
     for (int i = 0; i < paramCount; ++i)
     {

@@ -152,6 +152,10 @@ public:
     /** The glide length at a rate: 20 ms. */
     static int rampLengthFor (double rate) noexcept;
 
+    /** The rate to compute time constants with: the prepared rate, or 44,100 Hz when that is
+        not positive. */
+    double usableSampleRate() const noexcept { return sampleRate > 0.0 ? sampleRate : 44100.0; }
+
     //==============================================================================
     double sampleRate = 44100.0;
     int maxBlockSize = 0;
@@ -166,6 +170,7 @@ public:
 
 private:
     void storeValue (int paramIndex, float value);
+    void snapRampsAndRestartRandom() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Effect)
 };

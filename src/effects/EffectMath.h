@@ -53,4 +53,11 @@ inline float onePoleCoefficient (double seconds, double sampleRate) noexcept
 {
     return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
 }
+
+/** The one-pole coefficient of an attack or release time in milliseconds; times below
+    0.001 ms count as 0.001 ms, so that 0 never divides by zero. */
+inline float onePoleCoefficientForMs (float milliseconds, double sampleRate) noexcept
+{
+    return onePoleCoefficient (std::fmax (milliseconds, 0.001f) * 0.001, sampleRate);
+}
 } // namespace tulo::effectMath

@@ -47,7 +47,6 @@ void CompressorEffect::clearState() noexcept
 void CompressorEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     Effect::prepare (newSampleRate, newMaxBlockSize);
-    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     clearState();
 }
 
@@ -74,11 +73,12 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto manual = values[mode].load (std::memory_order_relaxed) >= 0.5f;
     const auto kneeDb = manual && kneeValue > 0.0f ? kneeValue : 0.0f;
 
+    const auto rate = usableSampleRate();
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.03, rate);
     const auto colourCoefficient = effectMath::onePoleCoefficient (0.0008, rate);
     const auto meterCoefficient = effectMath::onePoleCoefficient (0.3, rate);
-    const auto manualAttack = effectMath::onePoleCoefficient (attackMs * 0.001, rate);
-    const auto manualRelease = effectMath::onePoleCoefficient (releaseMs * 0.001, rate);
+    const auto manualAttack = effectMath::onePoleCoefficientForMs (attackMs, rate);
+    const auto manualRelease = effectMath::onePoleCoefficientForMs (releaseMs, rate);
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 

@@ -39,7 +39,6 @@ public:
 private:
     void clearState() noexcept;
 
-    double rate = 44100.0;
     float detectorMeanSquare = 0.0f;
     float gainChangeDb = 0.0f;
     std::array<float, 2> colourState {};

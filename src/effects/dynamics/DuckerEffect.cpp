@@ -19,7 +19,6 @@ DuckerEffect::DuckerEffect()
 void DuckerEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     Effect::prepare (newSampleRate, newMaxBlockSize);
-    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     meanSquare = 0.0f;
     gainChangeDb = 0.0f;
 }
@@ -39,10 +38,11 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         return;
 
     syncRampTargets();
+    const auto rate = usableSampleRate();
     const auto thresholdDb = advanceRamp (threshold, n);
     const auto slope = 1.0f - 1.0f / std::fmax (advanceRamp (ratio, n), 1.0f);
-    const auto attackCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (attack, n), 0.001f) * 0.001, rate);
-    const auto releaseCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (release, n), 0.001f) * 0.001, rate);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack, n), rate);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.015, rate);
 
     auto* left = buffer.getWritePointer (0);

@@ -26,7 +26,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float* sidechain) override;
 
 private:
-    double rate = 44100.0;
     float meanSquare = 0.0f;
     float gainChangeDb = 0.0f;
 };

@@ -27,7 +27,6 @@ void GateEffect::clearState() noexcept
 void GateEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     Effect::prepare (newSampleRate, newMaxBlockSize);
-    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     clearState();
 }
 
@@ -45,10 +44,11 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
         return;
 
     syncRampTargets();
+    const auto rate = usableSampleRate();
     const auto thresholdDb = advanceRamp (threshold, n);
-    const auto attackCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (attack, n), 0.001f) * 0.001, rate);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack, n), rate);
     const auto holdMs = advanceRamp (hold, n);
-    const auto releaseCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (release, n), 0.001f) * 0.001, rate);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
     const auto floor = 1.0f - effectMath::decibelsToGain (advanceRamp (range, n));
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.005, rate);
     const auto holdLength = static_cast<int> (rate * std::fmax (holdMs, 0.0f) * 0.001);

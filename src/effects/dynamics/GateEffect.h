@@ -29,7 +29,6 @@ public:
 private:
     void clearState() noexcept;
 
-    double rate = 44100.0;
     float meanSquare = 0.0f;
     float closure = 0.0f; // 0 = open
     int holdCountdown = 0;

@@ -18,7 +18,6 @@ LimiterEffect::LimiterEffect()
 void LimiterEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     Effect::prepare (newSampleRate, newMaxBlockSize);
-    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     gainChangeDb = 0.0f;
 }
 
@@ -36,9 +35,10 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
         return;
 
     syncRampTargets();
+    const auto rate = usableSampleRate();
     const auto ceilingDb = advanceRamp (0, n);
-    const auto attackCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (1, n), 0.001f) * 0.001, rate);
-    const auto releaseCoefficient = effectMath::onePoleCoefficient (std::fmax (advanceRamp (2, n), 0.001f) * 0.001, rate);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (1, n), rate);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (2, n), rate);
     const auto ceiling = effectMath::decibelsToGain (ceilingDb);
 
     auto* left = buffer.getWritePointer (0);

@@ -18,7 +18,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*) override;
 
 private:
-    double rate = 44100.0;
     float gainChangeDb = 0.0f;
 };
 } // namespace tulo

@@ -8,8 +8,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr float dbToExponent = 0.115129255f; // ln(10) / 20
-
     inline float ratioDb (float numerator, float denominator) noexcept
     {
         return 20.0f * std::log10 (std::fmax (numerator, 1.0e-6f) / std::fmax (denominator, 1.0e-6f));
@@ -37,9 +35,9 @@ void TrenShaperEffect::clearState() noexcept
 void TrenShaperEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
     Effect::prepare (newSampleRate, newMaxBlockSize);
-    rate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
 
-    auto coefficient = [this] (double ms)
+    const auto rate = usableSampleRate();
+    auto coefficient = [rate] (double ms)
     { return effectMath::onePoleCoefficient (ms * 0.001, rate); };
     const auto fast = coefficient (0.5);
     followers[0].rise = fast;
@@ -131,7 +129,7 @@ void TrenShaperEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         if (smoothedGainDb == 0.0f && outputDb == 0.0f)
             continue;
 
-        const auto gain = std::exp (smoothedGainDb * dbToExponent) * std::exp (outputDb * dbToExponent);
+        const auto gain = effectMath::decibelsToGain (smoothedGainDb) * effectMath::decibelsToGain (outputDb);
         for (int c = 0; c < channels; ++c)
             samples[c][i] *= gain;
     }

@@ -36,7 +36,6 @@ private:
 
     void clearState() noexcept;
 
-    double rate = 44100.0;
     std::array<Follower, 4> followers; // fast / slow attack, fast / slow release
     float holdFall = 0.0f, gainSmoothing = 0.0f;
     int holdLength = 1;
