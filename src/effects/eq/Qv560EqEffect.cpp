@@ -19,11 +19,7 @@ namespace
     }
 } // namespace
 
-Qv560EqEffect::Qv560EqEffect()
-{
-    setParamDescriptors (eqDesign::bandDescriptors (12.0f));
-    eqDesign::prepareFilters (filters);
-}
+Qv560EqEffect::Qv560EqEffect() : EightBandEqEffect (12.0f) {}
 
 Qv560EqEffect::~Qv560EqEffect() = default;
 
@@ -32,25 +28,14 @@ float Qv560EqEffect::qForGain (float gainDb) noexcept
     return 0.5f + 2.5f * std::pow (std::fmin (std::abs (gainDb), 12.0f) / 12.0f, 1.2f);
 }
 
-void Qv560EqEffect::designBands (int channel, const std::array<float, eqDesign::numBands>& gainsDb) noexcept
+EightBandEqEffect::BandShape Qv560EqEffect::shapeFor (int, float gainDb) const noexcept
 {
-    for (int band = 0; band < eqDesign::numBands; ++band)
-    {
-        const auto db = gainsDb[(size_t) band];
-        eqDesign::design (filters[(size_t) channel][(size_t) band], eqDesign::Shape::peak, sampleRate,
-                          eqDesign::designFrequency (band, sampleRate), qForGain (db),
-                          effectMath::decibelsToGain (db));
-    }
+    return { eqDesign::Shape::peak, qForGain (gainDb) };
 }
 
 void Qv560EqEffect::prepare (double newSampleRate, int newMaxBlockSize)
 {
-    Effect::prepare (newSampleRate, newMaxBlockSize);
-
-    const std::array<float, eqDesign::numBands> flat {};
-    for (int channel = 0; channel < 2; ++channel)
-        designBands (channel, flat);
-    eqDesign::resetFilters (filters);
+    EightBandEqEffect::prepare (newSampleRate, newMaxBlockSize);
 
     // Two half-band stages of maximum quality, with the delay rounded to whole samples.
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
@@ -65,8 +50,7 @@ void Qv560EqEffect::prepare (double newSampleRate, int newMaxBlockSize)
 
 void Qv560EqEffect::reset()
 {
-    Effect::reset();
-    eqDesign::resetFilters (filters);
+    EightBandEqEffect::reset();
     if (oversampler != nullptr)
         oversampler->reset();
     dcPreviousInput = {};
@@ -120,12 +104,8 @@ void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
 
 void Qv560EqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
 {
-    syncRampTargets();
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
-
-    std::array<float, eqDesign::numBands> gainsDb {};
-    for (int band = 0; band < eqDesign::numBands; ++band)
-        gainsDb[(size_t) band] = advanceRamp (band, n);
+    const auto gainsDb = advanceBandGains (n);
 
     const auto channels = juce::jmin (2, buffer.getNumChannels());
     if (n == 0 || channels == 0)

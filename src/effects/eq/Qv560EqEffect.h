@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/eq/EqBandDesign.h"
+#include "effects/eq/EightBandEqEffect.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace tulo
 /** An eight-band console equaliser, +-12 dB per band, whose bands narrow as they boost or cut,
     followed by a four-times oversampled asymmetric soft saturator and a DC blocker. The
     oversampler delays the output; `latencySamples` reports by how much. */
-class Qv560EqEffect : public Effect
+class Qv560EqEffect : public EightBandEqEffect
 {
 public:
     Qv560EqEffect();
@@ -25,10 +25,9 @@ public:
     static float qForGain (float gainDb) noexcept;
 
 private:
-    void designBands (int channel, const std::array<float, eqDesign::numBands>& gainsDb) noexcept;
+    BandShape shapeFor (int band, float gainDb) const noexcept override;
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept;
 
-    eqDesign::BandFilters filters;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> silentPartner; // the oversampler always runs two channels
     int latency = 0;
