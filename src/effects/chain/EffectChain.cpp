@@ -28,12 +28,7 @@ namespace
     }
 } // namespace
 
-EffectChain::EffectChain() : serial (++chainsCreated)
-{
-    for (auto& list : listBuffers)
-        for (auto& entry : list.entries)
-            entry = {};
-}
+EffectChain::EffectChain() : serial (++chainsCreated) {}
 
 EffectChain::~EffectChain()
 {
@@ -405,22 +400,24 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int
     const auto total = juce::jlimit (0, buffer.getNumSamples(), numSamples);
     const auto capacity = dryBuffer.getNumSamples();
 
-    auto transportAt = [&] (int offset)
+    // Each piece sees the transport moved on to its first sample.
+    auto processPiece = [&] (juce::AudioBuffer<float>& piece, int length, int offset)
     {
-        auto copy = *transport;
-        if (offset > 0 && copy.bpm > 0.0 && sampleRate > 0.0)
-            copy.ppqPosition += copy.bpm / 60.0 * offset / sampleRate;
-        return copy;
+        EffectTransport local;
+        if (transport != nullptr)
+        {
+            local = *transport;
+            if (offset > 0 && local.bpm > 0.0 && sampleRate > 0.0)
+                local.ppqPosition += local.bpm / 60.0 * offset / sampleRate;
+        }
+
+        processList (*list, piece, length, offset, transport != nullptr ? &local : nullptr);
     };
 
     // Before prepare the effects run with no samples.
     if (capacity == 0 || total <= capacity || buffer.getNumChannels() == 0)
     {
-        EffectTransport local;
-        if (transport != nullptr)
-            local = transportAt (startOffset);
-
-        processList (*list, buffer, juce::jmin (total, capacity), startOffset, transport != nullptr ? &local : nullptr);
+        processPiece (buffer, juce::jmin (total, capacity), startOffset);
         return;
     }
 
@@ -437,11 +434,7 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int
         if (wasClear)
             view.clear();
 
-        EffectTransport local;
-        if (transport != nullptr)
-            local = transportAt (startOffset + start);
-
-        processList (*list, view, length, startOffset + start, transport != nullptr ? &local : nullptr);
+        processPiece (view, length, startOffset + start);
 
         if (wasClear && ! view.hasBeenCleared())
             buffer.getWritePointer (0); // the buffer holds sound now
