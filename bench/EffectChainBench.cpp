@@ -11,21 +11,48 @@
 
 namespace
 {
+constexpr int blockSize = 512;
+constexpr double engineRate = 26040.0;
+
+using ParamValues = std::vector<std::pair<const char*, float>>;
+
+juce::AudioBuffer<float> noiseBlock (unsigned int seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    juce::AudioBuffer<float> input (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, noise (random));
+    return input;
+}
+
+// Appends a slot of the type at the next index, with instance id index + 1.
+void appendSlot (juce::ValueTree& node, tulo::EffectType type, const ParamValues& params = {}, double wetDry = 1.0)
+{
+    const auto index = node.getNumChildren();
+    juce::ValueTree slot (tulo::ids::effectSlot);
+    slot.setProperty (tulo::ids::slotIndex, index, nullptr);
+    slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (type), nullptr);
+    slot.setProperty (tulo::ids::effectInstanceId, index + 1, nullptr);
+    if (wetDry < 1.0)
+        slot.setProperty (tulo::ids::wetDry, wetDry, nullptr);
+    if (! params.empty())
+    {
+        juce::ValueTree values (tulo::ids::effectParams);
+        for (const auto& [id, value] : params)
+            values.setProperty (juce::Identifier (id), value, nullptr);
+        slot.appendChild (values, nullptr);
+    }
+    node.appendChild (slot, nullptr);
+}
+
 juce::ValueTree makeChainNode (tulo::EffectType eqType)
 {
     using tulo::EffectType;
     juce::ValueTree node (tulo::ids::effectChain);
-    const EffectType types[] = { eqType, EffectType::qvx160Compressor, EffectType::saturation, EffectType::bitCrush };
-
-    int index = 0;
-    for (const auto type : types)
-    {
-        juce::ValueTree slot (tulo::ids::effectSlot);
-        slot.setProperty (tulo::ids::slotIndex, index, nullptr);
-        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (type), nullptr);
-        slot.setProperty (tulo::ids::effectInstanceId, ++index, nullptr);
-        node.appendChild (slot, nullptr);
-    }
+    for (const auto type : { eqType, EffectType::qvx160Compressor, EffectType::saturation, EffectType::bitCrush })
+        appendSlot (node, type);
     return node;
 }
 
@@ -34,8 +61,6 @@ juce::ValueTree makeChainNode (tulo::EffectType eqType)
 void runChains (benchmark::State& state, tulo::EffectType eqType)
 {
     constexpr int numChains = 65;
-    constexpr int blockSize = 512;
-    constexpr double rate = 26040.0;
 
     std::vector<juce::ValueTree> nodes;
     std::vector<std::unique_ptr<tulo::EffectChain>> chains;
@@ -44,20 +69,14 @@ void runChains (benchmark::State& state, tulo::EffectType eqType)
         nodes.push_back (makeChainNode (eqType));
         auto chain = std::make_unique<tulo::EffectChain>();
         chain->tree = nodes.back();
-        chain->prepare (rate, blockSize);
+        chain->prepare (engineRate, blockSize);
         chain->setParamFor (1, "band3", 4.0f);
         chain->setParamFor (1, "band6", -3.0f);
         chain->setParamFor (3, "drive", 9.0f);
         chains.push_back (std::move (chain));
     }
 
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, noise (random));
-
+    const auto input = noiseBlock (7);
     juce::AudioBuffer<float> buffer (2, blockSize);
     const tulo::EffectTransport transport { 90.0, 0.0, true };
 
@@ -71,7 +90,7 @@ void runChains (benchmark::State& state, tulo::EffectType eqType)
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
     }
 
-    tulo::bench::reportRealTimeFraction (state, blockSize, rate);
+    tulo::bench::reportRealTimeFraction (state, blockSize, engineRate);
 }
 
 void chainsWithGraphicEq (benchmark::State& state) { runChains (state, tulo::EffectType::graphicEq); }
@@ -83,30 +102,16 @@ BENCHMARK (chainsWithQv560Eq);
 
 namespace
 {
-constexpr int blockSize = 512;
-constexpr double engineRate = 26040.0;
-
-juce::AudioBuffer<float> noiseBlock()
-{
-    std::mt19937 random (11);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, noise (random));
-    return input;
-}
-
 // One instance of one type at its defaults (plus any given values), 512-sample blocks of
 // noise at the engine rate with a playing transport.
-void singleEffect (benchmark::State& state, tulo::EffectType type, std::vector<std::pair<const char*, float>> params)
+void singleEffect (benchmark::State& state, tulo::EffectType type, ParamValues params)
 {
     auto effect = tulo::effectCatalogue::createEffect (type);
     for (const auto& [id, value] : params)
         effect->setParam (id, value);
     effect->prepare (engineRate, blockSize);
 
-    const auto input = noiseBlock();
+    const auto input = noiseBlock (11);
     juce::AudioBuffer<float> buffer (2, blockSize);
     tulo::EffectTransport transport { 120.0, 0.0, true };
 
@@ -126,7 +131,7 @@ void singleEffect (benchmark::State& state, tulo::EffectType type, std::vector<s
 void heavyChain (benchmark::State& state)
 {
     using tulo::EffectType;
-    const std::pair<EffectType, std::vector<std::pair<const char*, float>>> slots[] = {
+    const std::pair<EffectType, ParamValues> slots[] = {
         { EffectType::reverb, { { "ir", 8.0f } } },
         { EffectType::qv560Eq, { { "band3", 6.0f } } },
         { EffectType::blockbusta, { { "hiss", 5.0f }, { "dropouts", 10.0f }, { "tracking", 10.0f } } },
@@ -146,26 +151,14 @@ void heavyChain (benchmark::State& state)
     };
 
     juce::ValueTree node (tulo::ids::effectChain);
-    int index = 0;
     for (const auto& [type, params] : slots)
-    {
-        juce::ValueTree slot (tulo::ids::effectSlot);
-        slot.setProperty (tulo::ids::slotIndex, index, nullptr);
-        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (type), nullptr);
-        slot.setProperty (tulo::ids::effectInstanceId, ++index, nullptr);
-        slot.setProperty (tulo::ids::wetDry, 0.5, nullptr);
-        juce::ValueTree values (tulo::ids::effectParams);
-        for (const auto& [id, value] : params)
-            values.setProperty (juce::Identifier (id), value, nullptr);
-        slot.appendChild (values, nullptr);
-        node.appendChild (slot, nullptr);
-    }
+        appendSlot (node, type, params, 0.5);
 
     tulo::EffectChain chain;
     chain.tree = node;
     chain.prepare (engineRate, blockSize);
 
-    const auto input = noiseBlock();
+    const auto input = noiseBlock (11);
     juce::AudioBuffer<float> buffer (2, blockSize);
     tulo::EffectTransport transport { 120.0, 0.0, true };
 
@@ -188,12 +181,12 @@ const bool effectBenchmarksRegistered = []
         if (! tulo::effectCatalogue::isAvailable (type))
             continue;
         const auto name = "effect/" + tulo::effectCatalogue::keyFor (type);
-        benchmark::RegisterBenchmark (name.toRawUTF8(), singleEffect, type, std::vector<std::pair<const char*, float>> {});
+        benchmark::RegisterBenchmark (name.toRawUTF8(), singleEffect, type, ParamValues {});
     }
 
     // The reverb with its longest response, "Wide Echo Hall" at full length.
     benchmark::RegisterBenchmark ("effect/reverb/longestResponse", singleEffect, tulo::EffectType::reverb,
-                                  std::vector<std::pair<const char*, float>> { { "ir", 8.0f }, { "size", 3.0f } });
+                                  ParamValues { { "ir", 8.0f }, { "size", 3.0f } });
     benchmark::RegisterBenchmark ("chain/sixteenHeavyEffects", heavyChain);
     return true;
 }();
