@@ -9,16 +9,6 @@ using namespace tulo;
 
 namespace
 {
-std::unique_ptr<Effect> preparedDynamics (EffectType type, std::initializer_list<std::pair<const char*, float>> params = {})
-{
-    auto effect = effectCatalogue::createEffect (type);
-    effect->prepare (test::engineRate, 512);
-    for (const auto& [id, value] : params)
-        effect->setParam (id, value);
-    effect->reset();
-    return effect;
-}
-
 // A quiet passage, a loud burst and a quiet tail: what makes attack and release audible.
 juce::AudioBuffer<float> burst()
 {
@@ -35,18 +25,15 @@ bool sameRender (Effect& a, Effect& b)
     auto y = burst();
     test::renderInBlocks (a, x, 512);
     test::renderInBlocks (b, y, 512);
-    for (int i = 0; i < x.getNumSamples(); ++i)
-        if (x.getSample (0, i) != y.getSample (0, i))
-            return false;
-    return true;
+    return test::identical (x, y);
 }
 } // namespace
 
 TEST (Dynamics, CompressorInAutoIgnoresKneeAttackAndRelease)
 {
-    auto plain = preparedDynamics (EffectType::qvx160Compressor, { { "threshold", -30.0f } });
-    auto tweaked = preparedDynamics (EffectType::qvx160Compressor,
-                                     { { "threshold", -30.0f }, { "knee", 18.0f }, { "attack", 150.0f }, { "release", 900.0f } });
+    auto plain = test::preparedEffect (EffectType::qvx160Compressor, { { "threshold", -30.0f } });
+    auto tweaked = test::preparedEffect (EffectType::qvx160Compressor,
+                                         { { "threshold", -30.0f }, { "knee", 18.0f }, { "attack", 150.0f }, { "release", 900.0f } });
     EXPECT_TRUE (sameRender (*plain, *tweaked));
     EXPECT_FALSE (tweaked->isParamEnabled (CompressorEffect::attack));
     EXPECT_FALSE (tweaked->isParamEnabled (CompressorEffect::knee));
@@ -64,7 +51,7 @@ TEST (Dynamics, CompressorReducesTheLoudPartByTheRatio)
 {
     const auto threshold = -24.0f;
     const auto ratio = 4.0f;
-    auto comp = preparedDynamics (EffectType::qvx160Compressor, { { "threshold", threshold }, { "ratio", ratio } });
+    auto comp = test::preparedEffect (EffectType::qvx160Compressor, { { "threshold", threshold }, { "ratio", ratio } });
     auto buffer = burst();
     test::renderInBlocks (*comp, buffer, 512);
 
@@ -77,7 +64,7 @@ TEST (Dynamics, CompressorReducesTheLoudPartByTheRatio)
 
 TEST (Dynamics, CompressorAtUnityRatioOnlyColours)
 {
-    auto comp = preparedDynamics (EffectType::qvx160Compressor, { { "threshold", -40.0f }, { "ratio", 1.0f }, { "output", 6.0f } });
+    auto comp = test::preparedEffect (EffectType::qvx160Compressor, { { "threshold", -40.0f }, { "ratio", 1.0f }, { "output", 6.0f } });
     auto buffer = burst();
     test::renderInBlocks (*comp, buffer, 512);
     const auto loudDb = test::toDecibels (test::rms (buffer, 0, 11000, 2600));
@@ -86,7 +73,7 @@ TEST (Dynamics, CompressorAtUnityRatioOnlyColours)
 
 TEST (Dynamics, CompressorMeterFollowsTheOutputLevel)
 {
-    auto comp = preparedDynamics (EffectType::qvx160Compressor);
+    auto comp = test::preparedEffect (EffectType::qvx160Compressor);
     EXPECT_EQ (comp->meterLevelDb(), -120.0f);
 
     auto buffer = test::makeBuffer ({ test::makeSine (300.0, test::engineRate, 26040, 0.1f) });
@@ -102,7 +89,7 @@ TEST (Dynamics, LimiterNeverPassesItsCeiling)
     const float ceilings[] = { -6.0f, -0.3f, -18.0f };
     for (const auto ceilingDb : ceilings)
     {
-        auto limiter = preparedDynamics (EffectType::limiter, { { "ceiling", ceilingDb }, { "attack", 10.0f } });
+        auto limiter = test::preparedEffect (EffectType::limiter, { { "ceiling", ceilingDb }, { "attack", 10.0f } });
         auto hot = test::makeBuffer ({ test::makeNoise (26040, 1.0f, 8), test::makeSine (80.0, test::engineRate, 26040, 4.0f) });
         hot.setSample (0, 0, 1.0f); // a full-scale first sample
         test::renderInBlocks (*limiter, hot, 512);
@@ -113,7 +100,7 @@ TEST (Dynamics, LimiterNeverPassesItsCeiling)
         EXPECT_GT (test::peak (hot, 1), ceiling * 0.9f) << ceilingDb;
     }
 
-    auto limiter = preparedDynamics (EffectType::limiter, { { "ceiling", -6.0f } });
+    auto limiter = test::preparedEffect (EffectType::limiter, { { "ceiling", -6.0f } });
     auto first = test::makeBuffer ({ std::vector<float> (8, 1.0f) });
     limiter->process (first, 8, nullptr, nullptr);
     EXPECT_LE (test::peak (first, 0), 0.5012f); // -6 dB
@@ -121,7 +108,7 @@ TEST (Dynamics, LimiterNeverPassesItsCeiling)
 
 TEST (Dynamics, LimiterOnMonoAndBelowTheCeilingLeavesTheSignal)
 {
-    auto limiter = preparedDynamics (EffectType::limiter);
+    auto limiter = test::preparedEffect (EffectType::limiter);
     const auto quiet = test::makeSine (440.0, test::engineRate, 4096, 0.5f);
     auto mono = test::makeBuffer ({ quiet });
     test::renderInBlocks (*limiter, mono, 512);

@@ -37,14 +37,15 @@ inline juce::AudioBuffer<float> makeBuffer (const std::vector<std::vector<float>
     return buffer;
 }
 
-/** Runs the whole buffer through the effect in blocks of the given size, as a chain would. */
-inline void renderInBlocks (Effect& effect, juce::AudioBuffer<float>& buffer, int blockSize)
+/** Runs the whole buffer through the effect in blocks of the given size, as a chain would,
+    with a mono key as long as the buffer when one is given. */
+inline void renderInBlocks (Effect& effect, juce::AudioBuffer<float>& buffer, int blockSize, const float* sidechain = nullptr)
 {
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
     {
         const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        effect.process (view, length, nullptr, nullptr);
+        effect.process (view, length, nullptr, sidechain != nullptr ? sidechain + start : nullptr);
     }
 }
 

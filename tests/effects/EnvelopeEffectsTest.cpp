@@ -13,17 +13,6 @@ namespace
 {
 constexpr int ms = 26; // samples per millisecond at the engine rate, near enough for windows
 
-/** Renders with an optional mono key, block by block. */
-void renderKeyed (Effect& effect, juce::AudioBuffer<float>& buffer, const std::vector<float>* key, int blockSize = 512)
-{
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        effect.process (view, length, nullptr, key != nullptr ? key->data() + start : nullptr);
-    }
-}
-
 float gainOver (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int start, int length)
 {
     return test::rms (out, 0, start, length) / test::rms (in, 0, start, length);
@@ -47,9 +36,9 @@ TEST (EnvelopeEffects, GateHoldsThenReleases)
     const auto input = loudThenQuiet (length);
 
     auto held = input;
-    renderKeyed (*test::preparedEffect (EffectType::gate, { { "hold", 50.0f }, { "release", 20.0f } }), held, nullptr);
+    test::renderInBlocks (*test::preparedEffect (EffectType::gate, { { "hold", 50.0f }, { "release", 20.0f } }), held, 512);
     auto unheld = input;
-    renderKeyed (*test::preparedEffect (EffectType::gate, { { "hold", 0.0f }, { "release", 20.0f } }), unheld, nullptr);
+    test::renderInBlocks (*test::preparedEffect (EffectType::gate, { { "hold", 0.0f }, { "release", 20.0f } }), unheld, 512);
 
     // The 5 ms detector falls below -40 dB about 36 ms after the tone drops; the hold keeps
     // the gate open 50 ms longer, then it closes to the -80 dB floor.
@@ -64,7 +53,7 @@ TEST (EnvelopeEffects, GateAtRangeZeroNeverAttenuates)
 {
     const auto input = loudThenQuiet (400 * ms);
     auto output = input;
-    renderKeyed (*test::preparedEffect (EffectType::gate, { { "range", 0.0f }, { "threshold", -10.0f } }), output, nullptr);
+    test::renderInBlocks (*test::preparedEffect (EffectType::gate, { { "range", 0.0f }, { "threshold", -10.0f } }), output, 512);
     EXPECT_TRUE (test::identical (output, input));
 }
 
@@ -77,11 +66,11 @@ TEST (EnvelopeEffects, GateWithASidechainListensOnlyToIt)
     const auto loudKey = test::makeSine (90.0, test::engineRate, length, 0.5f);
 
     auto opened = test::makeBuffer ({ quiet, quiet });
-    renderKeyed (*test::preparedEffect (EffectType::gate), opened, &loudKey);
+    test::renderInBlocks (*test::preparedEffect (EffectType::gate), opened, 512, loudKey.data());
     EXPECT_NEAR (test::rms (opened, 0, 100 * ms, 100 * ms), test::rms (quiet.data() + 100 * ms, 100 * ms), 1.0e-5f);
 
     auto shut = test::makeBuffer ({ loud, loud });
-    renderKeyed (*test::preparedEffect (EffectType::gate), shut, &silentKey);
+    test::renderInBlocks (*test::preparedEffect (EffectType::gate), shut, 512, silentKey.data());
     EXPECT_LT (test::rms (shut, 1, 800 * ms, 100 * ms), 0.5f * 1.0e-3f); // closed after the release
 }
 
@@ -89,12 +78,12 @@ TEST (EnvelopeEffects, DuckerNeedsASidechain)
 {
     const auto input = loudThenQuiet (300 * ms);
     auto untouched = input;
-    renderKeyed (*test::preparedEffect (EffectType::ducker), untouched, nullptr);
+    test::renderInBlocks (*test::preparedEffect (EffectType::ducker), untouched, 512);
     EXPECT_TRUE (test::identical (untouched, input));
 
     const auto key = test::makeSine (60.0, test::engineRate, 300 * ms, 1.0f);
     auto unityRatio = input;
-    renderKeyed (*test::preparedEffect (EffectType::ducker, { { "ratio", 1.0f } }), unityRatio, &key);
+    test::renderInBlocks (*test::preparedEffect (EffectType::ducker, { { "ratio", 1.0f } }), unityRatio, 512, key.data());
     EXPECT_TRUE (test::identical (unityRatio, input));
 }
 
@@ -107,7 +96,7 @@ TEST (EnvelopeEffects, DuckerTurnsTheSignalDownWhileTheKeyIsLoud)
         key[(size_t) i] = 0.0f;
 
     auto ducked = test::makeBuffer ({ music, music });
-    renderKeyed (*test::preparedEffect (EffectType::ducker), ducked, &key);
+    test::renderInBlocks (*test::preparedEffect (EffectType::ducker), ducked, 512, key.data());
 
     // The key's RMS (-3 dB) lies 27 dB over the -30 dB threshold; at 8:1 that is 23.6 dB down.
     const auto inputDb = test::toDecibels (test::rms (music.data(), length));
@@ -124,7 +113,7 @@ TEST (EnvelopeEffects, TrenShaperIsBitIdenticalWhenNeutral)
     input.setSample (0, 100, 0.0f);
     input.setSample (1, 200, 0.0f);
 
-    renderKeyed (*test::preparedEffect (EffectType::trenShaper), output, nullptr);
+    test::renderInBlocks (*test::preparedEffect (EffectType::trenShaper), output, 512);
     EXPECT_TRUE (test::identical (output, input));
 }
 
@@ -147,7 +136,7 @@ TEST (EnvelopeEffects, TrenShaperShapesAttacksAndSustainsWithinItsLimits)
     {
         SCOPED_TRACE (juce::String (c.attack) + " / " + juce::String (c.sustain));
         auto output = input;
-        renderKeyed (*test::preparedEffect (EffectType::trenShaper, { { "attack", c.attack }, { "sustain", c.sustain } }), output, nullptr);
+        test::renderInBlocks (*test::preparedEffect (EffectType::trenShaper, { { "attack", c.attack }, { "sustain", c.sustain } }), output, 512);
 
         const int hit = 1500 * ms; // the last hit, well after the glides
         const auto onsetDb = test::toDecibels (gainOver (output, input, hit, 8 * ms));
@@ -185,7 +174,7 @@ TEST (EnvelopeEffects, OverCompensatorReportsItsLookAheadAndAnImpulseComesOutTha
         buffer.clear();
         buffer.setSample (0, 0, 1.0f);
         buffer.setSample (1, 0, 1.0f);
-        renderKeyed (*comp, buffer, nullptr, 100);
+        test::renderInBlocks (*comp, buffer, 100);
 
         EXPECT_EQ (test::firstAbove (buffer.getReadPointer (0), 2000, 0.0f), latency);
         EXPECT_EQ (test::endOfSound (buffer.getReadPointer (1), 2000, 0.0f), latency + 1);
@@ -208,7 +197,7 @@ TEST (EnvelopeEffects, OverCompensatorCompressesWithMakeUpAndNoKinkInItsCurve)
     const int length = 26040 * 2;
     const auto tone = test::makeSine (200.0, test::engineRate, length, 1.0f);
     auto output = test::makeBuffer ({ tone, tone });
-    renderKeyed (comp, output, nullptr);
+    test::renderInBlocks (comp, output, 512);
 
     // Full scale comes down by the curve's 15 dB and 60 % of that comes back as make-up, so
     // the peaks sit near -6 dB; without compression the make-up alone would lift them 9 dB.
@@ -240,7 +229,7 @@ TEST (EnvelopeEffects, OverCompensatorDipsAfterAResetThenSettlesToTheDelayedInpu
         SCOPED_TRACE (attack);
         auto comp = test::preparedEffect (EffectType::overCompensator, { { "threshold", 0.0f }, { "attack", attack } });
         auto output = test::makeBuffer ({ tone, tone });
-        renderKeyed (*comp, output, nullptr);
+        test::renderInBlocks (*comp, output, 512);
 
         auto dip = 1.0f;
         for (int start = 0; start < 1000 * ms; start += 5 * ms)

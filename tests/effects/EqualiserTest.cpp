@@ -9,13 +9,6 @@ using namespace tulo;
 
 namespace
 {
-std::unique_ptr<Effect> preparedEq (EffectType type, double rate = test::engineRate, int blockSize = 512)
-{
-    auto effect = effectCatalogue::createEffect (type);
-    effect->prepare (rate, blockSize);
-    return effect;
-}
-
 // The level in dB that a sine of the frequency comes out at, once the filters settled; quiet
 // enough by default that the QV560's saturator stays linear.
 double toneGainDb (Effect& effect, double frequency, double rate = test::engineRate, float amplitude = 0.02f)
@@ -30,7 +23,7 @@ double toneGainDb (Effect& effect, double frequency, double rate = test::engineR
 
 TEST (Equalisers, AFlatGraphicEqIsTransparent)
 {
-    auto eq = preparedEq (EffectType::graphicEq);
+    auto eq = test::preparedEffect (EffectType::graphicEq);
     const auto left = test::makeNoise (8192, 0.7f, 3);
     const auto right = test::makeSine (997.0, test::engineRate, 8192, 0.7f);
     auto buffer = test::makeBuffer ({ left, right });
@@ -57,7 +50,7 @@ TEST (Equalisers, GraphicEqBandsBoostAndCutTheirRegion)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.band);
-        auto eq = preparedEq (EffectType::graphicEq);
+        auto eq = test::preparedEffect (EffectType::graphicEq);
         eq->setParam (c.band, c.gainDb);
         eq->reset();
         EXPECT_NEAR (toneGainDb (*eq, c.probeHz), c.gainDb, 1.0);
@@ -70,7 +63,7 @@ TEST (Equalisers, BandsAboveTheRateLimitMoveDownToIt)
 {
     // At 12 kHz the 8 kHz shelf turns at 0.49 times the rate, and stays a stable shelf.
     const double rate = 12000.0;
-    auto eq = preparedEq (EffectType::graphicEq, rate);
+    auto eq = test::preparedEffect (EffectType::graphicEq, {}, rate);
     eq->setParam ("band8", 12.0f);
     eq->reset();
     EXPECT_GT (toneGainDb (*eq, 5970.0, rate), 8.0);
@@ -93,7 +86,7 @@ TEST (Equalisers, Qv560BandwidthNarrowsWithGain)
     EXPECT_NEAR (Qv560EqEffect::qForGain (-6.0f), 1.588f, 1.0e-3f);
 
     // A narrow boost leaves an octave away nearly alone; a gentle one spreads wide.
-    auto eq = preparedEq (EffectType::qv560Eq);
+    auto eq = test::preparedEffect (EffectType::qv560Eq);
     eq->setParam ("band5", 12.0f);
     eq->reset();
     EXPECT_NEAR (toneGainDb (*eq, 1000.0), 12.0, 1.0);
@@ -108,7 +101,7 @@ TEST (Equalisers, Qv560BandwidthNarrowsWithGain)
 
 TEST (Equalisers, Qv560OutputLagsByItsReportedLatency)
 {
-    auto eq = preparedEq (EffectType::qv560Eq);
+    auto eq = test::preparedEffect (EffectType::qv560Eq);
     const auto latency = eq->latencySamples();
     ASSERT_GT (latency, 0);
     ASSERT_LT (latency, 32);
@@ -141,7 +134,7 @@ TEST (Equalisers, Qv560OutputLagsByItsReportedLatency)
 
 TEST (Equalisers, Qv560ColoursAndRemovesDc)
 {
-    auto eq = preparedEq (EffectType::qv560Eq);
+    auto eq = test::preparedEffect (EffectType::qv560Eq);
     auto dc = test::makeBuffer ({ std::vector<float> (26040, 0.5f) });
     test::renderInBlocks (*eq, dc, 512);
     EXPECT_GT (test::peak (dc, 0, 0, 2000), 0.3f);
@@ -159,8 +152,8 @@ TEST (Equalisers, Qv560ColoursAndRemovesDc)
 
 TEST (Equalisers, Qv560HandlesBlocksLongerThanPrepared)
 {
-    auto reference = preparedEq (EffectType::qv560Eq, test::engineRate, 256);
-    auto split = preparedEq (EffectType::qv560Eq, test::engineRate, 256);
+    auto reference = test::preparedEffect (EffectType::qv560Eq, {}, test::engineRate, 256);
+    auto split = test::preparedEffect (EffectType::qv560Eq, {}, test::engineRate, 256);
     auto a = test::makeBuffer ({ test::makeNoise (1024, 0.5f, 5), test::makeNoise (1024, 0.5f, 6) });
     auto b = a;
 

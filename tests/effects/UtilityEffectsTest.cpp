@@ -10,13 +10,6 @@ using namespace tulo;
 
 namespace
 {
-std::unique_ptr<Effect> prepared (EffectType type, int blockSize = 512)
-{
-    auto effect = effectCatalogue::createEffect (type);
-    effect->prepare (test::engineRate, blockSize);
-    return effect;
-}
-
 juce::AudioBuffer<float> constant (float value, int numSamples, int numChannels = 2)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
@@ -28,7 +21,7 @@ juce::AudioBuffer<float> constant (float value, int numSamples, int numChannels 
 
 TEST (UtilityEffects, GainGlidesAcrossOneBlockThenHolds)
 {
-    auto gain = prepared (EffectType::gain);
+    auto gain = test::preparedEffect (EffectType::gain);
     auto first = constant (1.0f, 256);
     gain->process (first, 256, nullptr, nullptr);
     EXPECT_EQ (first.getSample (0, 255), 1.0f);
@@ -49,7 +42,7 @@ TEST (UtilityEffects, GainGlidesAcrossOneBlockThenHolds)
 
 TEST (UtilityEffects, GainLeavesAClearedBufferAlone)
 {
-    auto gain = prepared (EffectType::gain);
+    auto gain = test::preparedEffect (EffectType::gain);
     gain->setParam ("gain", 12.0f);
     juce::AudioBuffer<float> silent (2, 64);
     silent.clear();
@@ -61,7 +54,7 @@ TEST (UtilityEffects, StereoToolsLeaveMonoAlone)
 {
     for (const auto type : { EffectType::monoMaker, EffectType::stereoWidth })
     {
-        auto effect = prepared (type);
+        auto effect = test::preparedEffect (type);
         effect->setParam (effect->descriptors[0].id, 0.0f);
         const auto sine = test::makeSine (440.0, test::engineRate, 512, 0.5f);
         auto mono = test::makeBuffer ({ sine });
@@ -79,7 +72,7 @@ TEST (UtilityEffects, WidthScalesTheSideSignal)
     const std::pair<float, float> cases[] = { { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 2.0f, 2.0f } };
     for (const auto& [width, sideScale] : cases)
     {
-        auto effect = prepared (EffectType::stereoWidth);
+        auto effect = test::preparedEffect (EffectType::stereoWidth);
         effect->setParam ("width", width);
         effect->reset();
         auto buffer = test::makeBuffer ({ left, right });
@@ -97,7 +90,7 @@ TEST (UtilityEffects, WidthScalesTheSideSignal)
 
 TEST (UtilityEffects, MonoMakerFoldsToMidAtFullAmount)
 {
-    auto effect = prepared (EffectType::monoMaker);
+    auto effect = test::preparedEffect (EffectType::monoMaker);
     auto buffer = test::makeBuffer ({ test::makeSine (300.0, test::engineRate, 512, 0.6f), test::makeNoise (512, 0.3f) });
     effect->process (buffer, 512, nullptr, nullptr);
     for (int i = 0; i < 512; ++i)
@@ -106,7 +99,7 @@ TEST (UtilityEffects, MonoMakerFoldsToMidAtFullAmount)
 
 TEST (UtilityEffects, SaturationSoftensEvenAtUnityDrive)
 {
-    auto effect = prepared (EffectType::saturation);
+    auto effect = test::preparedEffect (EffectType::saturation);
     auto buffer = test::makeBuffer ({ test::makeSine (200.0, test::engineRate, 2604) });
     effect->process (buffer, 2604, nullptr, nullptr);
     EXPECT_NEAR (test::peak (buffer, 0), std::tanh (1.0f), 1.0e-3f); // about 0.76
@@ -127,7 +120,7 @@ TEST (UtilityEffects, BitCrushQuantisesToItsStepSize)
 
     for (const auto& [bits, step] : cases)
     {
-        auto effect = prepared (EffectType::bitCrush, 4096);
+        auto effect = test::preparedEffect (EffectType::bitCrush, {}, test::engineRate, 4096);
         effect->setParam ("bits", bits);
         effect->reset();
         auto buffer = test::makeBuffer ({ sine });
@@ -144,7 +137,7 @@ TEST (UtilityEffects, BitCrushQuantisesToItsStepSize)
         EXPECT_GT (levels.size(), 2u);
     }
 
-    auto oneBit = prepared (EffectType::bitCrush, 4096);
+    auto oneBit = test::preparedEffect (EffectType::bitCrush, {}, test::engineRate, 4096);
     oneBit->setParam ("bits", 1.0f);
     oneBit->reset();
     auto buffer = test::makeBuffer ({ sine });
@@ -158,7 +151,7 @@ TEST (UtilityEffects, BitCrushQuantisesToItsStepSize)
 
 TEST (UtilityEffects, SampleAndHoldKeepsItsPhaseAcrossBlocks)
 {
-    auto effect = prepared (EffectType::sampleRateReduce, 64);
+    auto effect = test::preparedEffect (EffectType::sampleRateReduce, {}, test::engineRate, 64);
     effect->setParam ("downsample", 4.0f);
     effect->reset();
 
@@ -182,7 +175,7 @@ TEST (UtilityEffects, SampleAndHoldKeepsItsPhaseAcrossBlocks)
 
 TEST (UtilityEffects, FractionalHoldAveragesToTheFactor)
 {
-    auto effect = prepared (EffectType::sampleRateReduce, 1000);
+    auto effect = test::preparedEffect (EffectType::sampleRateReduce, {}, test::engineRate, 1000);
     effect->setParam ("downsample", 2.5f);
     effect->reset();
 
@@ -198,7 +191,7 @@ TEST (UtilityEffects, FractionalHoldAveragesToTheFactor)
             ++changes;
     EXPECT_EQ (changes, 399); // 400 holds of 2.5 samples on average
 
-    auto unity = prepared (EffectType::sampleRateReduce, 1000);
+    auto unity = test::preparedEffect (EffectType::sampleRateReduce, {}, test::engineRate, 1000);
     auto untouched = test::makeBuffer ({ ramp });
     unity->process (untouched, 1000, nullptr, nullptr);
     for (int i = 0; i < 1000; ++i)
