@@ -437,6 +437,41 @@ TEST (EffectChain, ReleaseDisposesOfRetiredInstances)
     EXPECT_EQ (test::FakeHostedEffect::destroyed(), 1);
 }
 
+TEST (EffectChain, ReleaseSparesWhatTheStillPublishedListNames)
+{
+    for (const auto fromOtherThread : { false, true })
+    {
+        SCOPED_TRACE (fromOtherThread ? "off the message thread" : "on the message thread");
+        ChainFixture f;
+        auto slot = f.add (makeSlot (hosted, 1, 0));
+        f.chain.rebuildFromTree();
+
+        // Edits while no audio runs, until no list buffer is free.
+        for (int edit = 0; edit < 40; ++edit)
+        {
+            slot.setProperty (ids::effectInstanceId, 100 + edit, nullptr);
+            f.chain.rebuildFromTree();
+        }
+        ASSERT_TRUE (f.chain.isPublicationPending());
+
+        // The audio stops and comes back before it picked up a newer list, so it runs the old
+        // list again: the instance that list names must still be alive.
+        f.chain.release (fromOtherThread);
+        f.chain.collectRetired (util::highResolutionTicks());
+        f.chain.prepare (test::engineRate, 512);
+        ASSERT_TRUE (f.chain.isPublicationPending());
+        EXPECT_GT (test::FakeHostedEffect::created() - test::FakeHostedEffect::destroyed(), 1);
+
+        auto block = noiseBuffer (64);
+        f.chain.process (block, 64, 0, nullptr);
+        f.chain.collectRetired (util::highResolutionTicks());
+        EXPECT_FALSE (f.chain.isPublicationPending());
+
+        f.chain.release (false);
+        EXPECT_EQ (test::FakeHostedEffect::created() - test::FakeHostedEffect::destroyed(), 1); // only the slot's own
+    }
+}
+
 TEST (EffectChain, WithoutPrepareOrTreeNothingBreaks)
 {
     test::FakeHostedEffect::Scope fakes;

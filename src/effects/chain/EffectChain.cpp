@@ -476,16 +476,12 @@ void EffectChain::release (bool fromOtherThread)
 
     clearScratchBuffers();
 
+    // Instances that wait for a pending publication stay: the published list still names
+    // them, and the audio thread runs it again if it comes back before a newer one goes out.
     if (fromOtherThread)
-    {
-        retireAwaiting();
         retired.expireAll (true);
-    }
     else
-    {
-        awaitingPublication.clear();
         retired.drainAll();
-    }
 }
 
 void EffectChain::resetEffects (bool spareHosted)

@@ -138,7 +138,8 @@ public:
 
     //==============================================================================
     /** Resets every effect and the dry delays, and disposes of the retired effects: at once,
-        or, when called off the message thread, by letting the next collection free them. */
+        or, when called off the message thread, by letting the next collection free them.
+        Instances removed while a publication is pending wait for that publication. */
     void release (bool fromOtherThread);
 
     /** Resets the effect of every occupied slot (hosted plug-ins spared when asked) and the
