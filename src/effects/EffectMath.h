@@ -60,4 +60,11 @@ inline float onePoleCoefficientForMs (float milliseconds, double sampleRate) noe
 {
     return onePoleCoefficient (std::fmax (milliseconds, 0.001f) * 0.001, sampleRate);
 }
+
+/** A filter or follower state below 1e-15 (a denormal on its way) or beyond ±1e30 (a runaway,
+    NaN included) becomes 0, so the state starts again from silence. */
+inline float flushed (float x) noexcept
+{
+    return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x;
+}
 } // namespace tulo::effectMath

@@ -1,5 +1,7 @@
 #include "effects/character/TapeWobbleEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -8,7 +10,7 @@ namespace
 {
     constexpr float signedScale = 1.0f / 2147483648.0f;
 
-    inline float flushed (float x) noexcept { return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x; }
+    using effectMath::flushed;
 
     inline float wrapped (float phase) noexcept { return phase - std::floor (phase); }
 } // namespace

@@ -1,5 +1,7 @@
 #include "effects/character/VinylEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -9,7 +11,7 @@ namespace
     constexpr float signedScale = 1.0f / 2147483648.0f; // u * 2^-31 - 1 lies in -1..1
     constexpr float unitScale = 1.0f / 4294967296.0f;
 
-    inline float flushed (float x) noexcept { return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x; }
+    using effectMath::flushed;
 } // namespace
 
 VinylEffect::VinylEffect() : SeededEffect (seedParam, 1000)

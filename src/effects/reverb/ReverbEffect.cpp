@@ -1,5 +1,6 @@
 #include "effects/reverb/ReverbEffect.h"
 
+#include "effects/EffectMath.h"
 #include "effects/reverb/ReverbImpulseResponses.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace tulo
 {
 namespace
 {
-    inline float flushed (float x) noexcept { return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x; }
+    using effectMath::flushed;
 } // namespace
 
 ReverbEffect::ReverbEffect()
