@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/BankMultiMode.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -16,7 +17,7 @@ namespace tulo
 class BankPads
 {
 public:
-    static constexpr int numPads = 8;
+    static constexpr int numPads = tulo::padsPerBank;
 
     /** Writes `bankIndex` on the node and builds the pads and the multi mode over it. */
     BankPads (juce::ValueTree&& bankTree, int bankIndex);
@@ -43,6 +44,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankPads)
 };
 } // namespace tulo
-
-// The engine and the edit commands name the bank object without the namespace.
-using tulo::BankPads;

@@ -1,4 +1,5 @@
 #include "state/MixModel.h"
+#include "state/MachineCounts.h"
 
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
@@ -13,7 +14,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int numPads = 32;
 
     constexpr int kindOf (StripParamKind kind) { return static_cast<int> (kind); }
 

@@ -1,4 +1,5 @@
 #include "state/PadGroupModel.h"
+#include "state/MachineCounts.h"
 
 #include "state/Identifiers.h"
 #include "state/StateTree.h"
@@ -12,8 +13,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int numBanks = 4;
-    constexpr int padsPerBank = 8;
 
     bool hasAnyStripProperty (const juce::ValueTree& node)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/ChannelStripSettings.h"
+#include "state/MachineCounts.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
@@ -20,7 +21,7 @@ namespace tulo
 class PadGroupModel
 {
 public:
-    static constexpr int numGroups = 32;
+    static constexpr int numGroups = tulo::numGroups;
 
     explicit PadGroupModel (juce::ValueTree& projectState);
 

@@ -3,6 +3,7 @@
 #include "state/BankPads.h"
 #include "state/BankSwitchListener.h"
 #include "state/IPadManager.h"
+#include "state/MachineCounts.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -34,9 +35,9 @@ enum class MidiTriggerMode : std::int32_t
 class PadManager : private juce::ValueTree::Listener, public IPadManager
 {
 public:
-    static constexpr int numBanks = 4;
-    static constexpr int padsPerBank = BankPads::numPads;
-    static constexpr int numPads = numBanks * padsPerBank;
+    static constexpr int numBanks = tulo::numBanks;
+    static constexpr int padsPerBank = tulo::padsPerBank;
+    static constexpr int numPads = tulo::numPads;
 
     /** Takes what a replaced bank object is handed to; it must keep the object alive for as
         long as the audio thread or a voice may still read it. */

@@ -1,4 +1,5 @@
 #include "state/SequencerModel.h"
+#include "state/MachineCounts.h"
 
 #include "state/Identifiers.h"
 #include "state/PadParameterRules.h"
@@ -10,7 +11,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int numSegments = 100;
     constexpr float defaultMetronomeGain = 0.5f;
 
     bool hasEvents (const juce::ValueTree& segment)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/MachineCounts.h"
 #include "state/SongStepList.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,7 +16,7 @@ namespace tulo
 class SongModel
 {
 public:
-    static constexpr int numSongs = 100;
+    static constexpr int numSongs = tulo::numSongs;
 
     explicit SongModel (juce::ValueTree& projectState);
 

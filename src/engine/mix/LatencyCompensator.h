@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/MachineCounts.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -16,8 +18,8 @@ class LatencyCompensator
 {
 public:
     static constexpr int maxDelaySamples = 8192;
-    static constexpr int numPads = 32;
-    static constexpr int numGroups = 32;
+    static constexpr int numPads = tulo::numPads;
+    static constexpr int numGroups = tulo::numGroups;
 
     using PadTable = std::array<int, numPads>;
     using GroupTable = std::array<int, numGroups>;

@@ -2,6 +2,7 @@
 
 #include "engine/sequencer/CompiledPlayback.h"
 #include "engine/sequencer/SequencerTrigger.h"
+#include "state/MachineCounts.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -39,7 +40,7 @@ public:
     static constexpr int maxTriggers = 512;
     static constexpr int maxPendingReleases = 256;
     static constexpr int maxCompiledEvents = CompiledPlayback::maxEvents;
-    static constexpr int numPads = 32;
+    static constexpr int numPads = tulo::numPads;
     static constexpr int defaultPpq = 960;
 
     SequencerScheduler();

@@ -1,4 +1,5 @@
 #include "engine/sequencer/SequencerScheduler.h"
+#include "state/MachineCounts.h"
 
 #include "state/Identifiers.h"
 #include "state/MixModel.h"
@@ -16,7 +17,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int numSegments = 100;
     constexpr double fallbackProjectBpm = 90.0;
     constexpr double minStepBpm = 30.0;
     constexpr double maxStepBpm = 400.0;
