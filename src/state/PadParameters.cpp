@@ -39,6 +39,13 @@ PadParameters::~PadParameters()
     padTree.removeListener (this);
 }
 
+void PadParameters::detachFromTree()
+{
+    padTree.removeListener (this);
+    padTree = {};
+    detached = true;
+}
+
 //==============================================================================
 void PadParameters::set (const juce::Identifier& property, const juce::var& value)
 {
@@ -215,6 +222,9 @@ void PadParameters::setPitchMode (int mode) { set (ids::pitchMode, juce::String 
 
 void PadParameters::setChannelAssignment (int channel)
 {
+    if (! padTree.isValid())
+        return;
+
     const auto group = live.mixGroup.get();
     const bool groupFollowsChannel = group == live.channelAssignment.get();
 
@@ -227,6 +237,9 @@ void PadParameters::setChannelAssignment (int channel)
 
 void PadParameters::setMixGroup (int group)
 {
+    if (! padTree.isValid())
+        return;
+
     publishRoutingWord (live.channelAssignment.get(), group);
     set (ids::mixGroup, group);
 }
@@ -343,6 +356,9 @@ void PadParameters::publishSampleId()
 
 void PadParameters::refreshMultiFilterSnapshot()
 {
+    if (detached)
+        return;
+
     live.multiFilterBypass.set (readBool (ids::multiFilterBypass, true));
     live.multiFilterMode.set (clampMultiFilterMode (readInt (ids::multiFilterMode, 0)));
     live.multiFilterCutoff.set (clampMultiFilterCutoff (readSingle (ids::multiFilterCutoff, 1000.0)));
@@ -453,6 +469,9 @@ bool PadParameters::refreshField (const juce::Identifier& p)
 
 void PadParameters::refreshSnapshot()
 {
+    if (detached)
+        return;
+
     static const juce::Identifier* const order[] = {
         &ids::sampleId, &ids::loading, &ids::volume, &ids::pan, &ids::pitch, &ids::turntableCleanPitch,
         &ids::finePitchCents, &ids::filterCutoff, &ids::filterResonance, &ids::filterEnvAmount,
