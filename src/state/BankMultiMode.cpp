@@ -53,6 +53,20 @@ BankMultiMode::~BankMultiMode()
     }
 }
 
+void BankMultiMode::detachFromTree()
+{
+    multiModeTree.removeListener (this);
+    detachSourcePad();
+
+    for (auto& instance : instances)
+        if (instance != nullptr)
+            instance->detachFromTree();
+
+    multiModeTree = {};
+    bankTree = {};
+    detached = true;
+}
+
 PadParameters* BankMultiMode::getInstance (int slot) const noexcept
 {
     if (! juce::isPositiveAndBelow (slot, numInstances))
@@ -252,6 +266,9 @@ BankMultiModeState BankMultiMode::captureState() const
 
 void BankMultiMode::applyState (const BankMultiModeState& state)
 {
+    if (detached)
+        return;
+
     if (state.activeMode == 0)
     {
         if (multiModeTree.isValid())
@@ -340,7 +357,7 @@ void BankMultiMode::writeInstanceState (juce::ValueTree& node, const MultiInstan
 
 void BankMultiMode::storeInCache (const BankMultiModeState& state)
 {
-    if (state.activeMode == 0)
+    if (detached || state.activeMode == 0)
         return;
 
     auto cache = state::getOrCreateChild (bankTree, ids::multiModeCache);

@@ -84,6 +84,11 @@ public:
     /** Any thread: the instance of a slot 0..7; null while the bank has no `multiMode` node. */
     PadParameters* getInstance (int slot) const noexcept;
 
+    /** Stops listening and lets go of the bank's nodes, for a bank that was replaced: the
+        mode, source pad and instances keep their last values for readers that still hold
+        them, and from here on tree changes no longer reach them and nothing is written. */
+    void detachFromTree();
+
     BankMultiModeState captureState() const;
 
     /** Enters (mode 1..3) or leaves (mode 0) a multi mode. Leaving keeps the instances and
@@ -144,6 +149,7 @@ private:
     std::array<std::atomic<PadParameters*>, numInstances> publishedInstances {};
     std::atomic<int> activeMode { 0 };
     std::atomic<int> sourcePad { 0 };
+    bool detached = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankMultiMode)
 };

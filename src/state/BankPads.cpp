@@ -15,6 +15,9 @@ BankPads::BankPads (juce::ValueTree&& tree, int index)
 
 void BankPads::ensurePads()
 {
+    if (detached)
+        return;
+
     while (bankTree.getNumChildren() < numPads)
         bankTree.appendChild (juce::ValueTree (ids::pad), nullptr);
 
@@ -22,5 +25,16 @@ void BankPads::ensurePads()
         pads[static_cast<std::size_t> (slot)] = std::make_unique<PadParameters> (bankTree.getChild (slot),
                                                                                  slot,
                                                                                  bankIndex * numPads + slot + 1);
+}
+
+void BankPads::detachFromTree()
+{
+    multiMode->detachFromTree();
+
+    for (auto& pad : pads)
+        pad->detachFromTree();
+
+    bankTree = {};
+    detached = true;
 }
 } // namespace tulo

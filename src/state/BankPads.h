@@ -26,6 +26,11 @@ public:
         over each of its first eight children (replacing, and deleting, any built before). */
     void ensurePads();
 
+    /** Makes a replaced bank inert: its pads and multi mode stop listening and let go of
+        their nodes, keeping their last values for readers that still hold them, and write
+        nothing from here on. */
+    void detachFromTree();
+
     /** Any thread: the pad of a slot 0..7 (not range-checked). */
     PadParameters* pad (int slot) const noexcept { return pads[static_cast<std::size_t> (slot)].get(); }
 
@@ -38,6 +43,7 @@ public:
 private:
     juce::ValueTree bankTree;
     const int bankIndex;
+    bool detached = false;
     std::array<std::unique_ptr<PadParameters>, numPads> pads;
     std::unique_ptr<BankMultiMode> multiMode; // declared last, so destroyed before the pads
 

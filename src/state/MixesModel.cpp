@@ -3,7 +3,7 @@
 #include "state/Identifiers.h"
 #include "state/StateTree.h"
 
-#include <limits>
+#include <vector>
 
 namespace tulo
 {
@@ -28,14 +28,12 @@ void MixesModel::attachMixesNode()
 
 int MixesModel::recomputeNextMixId()
 {
-    int largest = 0;
+    std::vector<int> liveIds;
     for (const auto& child : mixes)
         if (isMixNode (child))
-            largest = juce::jmax (largest, static_cast<int> (child.getProperty (ids::mixId, 0)));
+            liveIds.push_back (static_cast<int> (child.getProperty (ids::mixId, 0)));
 
-    // A loaded identity at the top of the range must not overflow the counter.
-    nextMixId = largest < std::numeric_limits<int>::max() ? largest + 1 : largest;
-    return nextMixId;
+    return nextMixId.recompute (std::move (liveIds));
 }
 
 void MixesModel::rebuild()

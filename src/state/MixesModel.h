@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/IdCounter.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace tulo
@@ -16,7 +18,8 @@ public:
     void attachMixesNode();
 
     /** nextMixId := the largest `mixId` of the stored mixes and of the scratch, + 1 (1 when
-        there is none). The scratch counts because `findMix` finds it by the same identity, so
+        there is none, the smallest free identity when the largest is the top of the range).
+        The scratch counts because `findMix` finds it by the same identity, so
         a new mix must never take its id. Returns the new value. */
     int recomputeNextMixId();
 
@@ -33,7 +36,7 @@ public:
     const juce::ValueTree& getMixesTree() const noexcept { return mixes; }
 
     /** The identity the next stored mix or scratch takes: read it, then increment it. */
-    int nextMixId = 1;
+    IdCounter nextMixId;
 
 private:
     juce::ValueTree& projectState;

@@ -107,6 +107,12 @@ void PadManager::ensureBanks()
 void PadManager::replaceBank (int bank)
 {
     const auto index = static_cast<std::size_t> (bank);
+
+    // Detached first, so that neither the replacement's construction nor any later change
+    // reaches the old objects; readers keep their last values until the new bank is out.
+    if (banks[index] != nullptr)
+        banks[index]->detachFromTree();
+
     auto fresh = std::make_unique<BankPads> (pads.getChild (bank), bank);
     publishedBanks[index].store (fresh.get(), std::memory_order_release);
     retire (std::exchange (banks[index], std::move (fresh)));
@@ -118,9 +124,15 @@ void PadManager::retire (std::unique_ptr<BankPads> bank)
         return;
 
     if (retireBank)
+    {
         retireBank (std::move (bank));
-    else
-        heldBanks.push_back (std::move (bank));
+        return;
+    }
+
+    if (static_cast<int> (heldBanks.size()) >= maxHeldBanks)
+        heldBanks.erase (heldBanks.begin());
+
+    heldBanks.push_back (std::move (bank));
 }
 
 void PadManager::setBankRetirement (BankRetirement retire)

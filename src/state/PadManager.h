@@ -28,8 +28,9 @@ enum class MidiTriggerMode : std::int32_t
     bank, the selected pad, pad copy and swap, and three machine switches kept on the node.
 
     Bank objects are read by the audio thread without locks, so a replaced bank is never
-    deleted at once: it goes to the retirement hook, or is held here until one is connected
-    or the manager goes away.
+    deleted at once: it is detached from the tree (inert, still readable) and goes to the
+    retirement hook, or is held here until one is connected or the manager goes away. Without
+    a hook only the most recently replaced banks are held, so rebuilds cannot pile them up.
 
     Tree writes and the rebuilds run on the message thread unless a method says otherwise. */
 class PadManager : private juce::ValueTree::Listener, public IPadManager
@@ -94,6 +95,10 @@ public:
     /** Connects the retirement hook and hands it every replaced bank held so far; an empty
         function disconnects it. Whoever connects it disconnects it before going away. */
     void setBankRetirement (BankRetirement retire);
+
+    /** The most replaced banks held while no retirement hook is connected: with no hook no
+        engine renders, so older ones have no reader left. */
+    static constexpr int maxHeldBanks = 2 * numBanks;
 
     /** How many replaced banks are held while no retirement hook is connected. */
     int getNumHeldBanks() const noexcept { return static_cast<int> (heldBanks.size()); }

@@ -1,6 +1,7 @@
 #include "state/PadParameterSnapshot.h"
 
 #include "state/Identifiers.h"
+#include "state/PadLiveFields.h"
 #include "state/PadParameters.h"
 #include "state/StateTree.h"
 
@@ -16,32 +17,15 @@ PadParameterSnapshot PadParameterSnapshot::capture (const PadParameters& pad)
     s.padName = node.getProperty (ids::padName).toString();
     s.sampleSource = node.getProperty (ids::sampleSource).toString();
     s.padContentHash = pad.getPadContentHash();
-    s.volume = live.volume;
-    s.pan = live.pan;
-    s.pitch = live.pitch;
-    s.finePitchCents = live.finePitchCents;
-    s.turntableCleanPitch = live.turntableCleanPitch;
     s.turntableBaseRpm = pad.getTurntableBaseRpm();
     s.turntablePitch = pad.getTurntablePitch();
     s.inputGainDb = pad.getInputGainDb();
-    s.startPoint = live.startPoint;
-    s.endPoint = live.endPoint;
-    s.loopPoint = live.loopPoint;
-    s.coarseStartFader = live.coarseStartFader;
-    s.fineStartFader = live.fineStartFader;
-    s.coarseEndFader = live.coarseEndFader;
-    s.fineEndFader = live.fineEndFader;
-    s.loopFader = live.loopFader;
-    s.fineLoopFader = live.fineLoopFader;
-    s.channelAssignment = live.channelAssignment;
-    s.mixGroup = live.mixGroup;
-    s.audioMode = live.audioMode;
-    s.triggerMode = live.triggerMode;
-    s.pitchMode = live.pitchMode;
-    s.attackTime = live.attackTime;
-    s.decayTime = live.decayTime;
-    s.sustainLevel = live.sustainLevel;
-    s.releaseTime = live.releaseTime;
+
+    forEachPadLiveField ([&s, &live] (const auto& row)
+                         {
+        if (row.copy != nullptr)
+            s.*row.copy = (live.*row.field).get(); });
+
     s.hasPadBpm = node.hasProperty (ids::padBpm);
     s.padBpm = pad.getPadBpm();
     s.padBpmManual = pad.getPadBpmManual();
@@ -72,36 +56,19 @@ void PadParameterSnapshot::applyTo (PadParameters& target, bool keepMixGroup) co
 
     target.setPadContentHash (padContentHash);
 
-    target.setVolume (volume);
-    target.setPan (pan);
-    target.setPitch (pitch);
-    target.setFinePitchCents (finePitchCents);
-    target.setTurntableCleanPitch (turntableCleanPitch);
     target.setTurntableBaseRpm (turntableBaseRpm);
     target.setTurntablePitch (turntablePitch);
     target.setInputGainDb (inputGainDb);
-    target.setStartPoint (startPoint);
-    target.setEndPoint (endPoint);
-    target.setLoopPoint (loopPoint);
-    target.setCoarseStartFader (coarseStartFader);
-    target.setFineStartFader (fineStartFader);
-    target.setCoarseEndFader (coarseEndFader);
-    target.setFineEndFader (fineEndFader);
-    target.setLoopFader (loopFader);
-    target.setFineLoopFader (fineLoopFader);
 
     // The explicit mix group wins over whatever the channel rule did to it.
     const int targetMixGroup = target.getLiveSnapshot().mixGroup;
     target.setChannelAssignment (channelAssignment);
     target.setMixGroup (keepMixGroup ? targetMixGroup : mixGroup);
 
-    target.setAudioMode (audioMode);
-    target.setTriggerMode (triggerMode);
-    target.setPitchMode (pitchMode);
-    target.setAttackTime (attackTime);
-    target.setDecayTime (decayTime);
-    target.setSustainLevel (sustainLevel);
-    target.setReleaseTime (releaseTime);
+    forEachPadLiveField ([this, &target] (const auto& row)
+                         {
+        if (row.copy != nullptr && row.apply != nullptr)
+            (target.*row.apply) (this->*row.copy); });
 
     if (hasPadBpm)
     {

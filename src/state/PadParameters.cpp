@@ -1,6 +1,7 @@
 #include "state/PadParameters.h"
 
 #include "state/Identifiers.h"
+#include "state/PadLiveFields.h"
 #include "state/PadParameterRules.h"
 #include "state/StateTree.h"
 
@@ -10,6 +11,12 @@ namespace
 {
     // Single-precision defaults are stored widened, exactly as a setter would store them.
     constexpr double widened (float value) noexcept { return static_cast<double> (value); }
+
+    bool isMultiFilterProperty (const juce::Identifier& property)
+    {
+        return property == ids::multiFilterBypass || property == ids::multiFilterMode
+               || property == ids::multiFilterCutoff || property == ids::multiFilterResonance;
+    }
 
     // Clamped setters keep a NaN out of the tree: it would otherwise reach the voices.
     float clampRange (float value, float low, float high) noexcept
@@ -37,6 +44,13 @@ PadParameters::PadParameters (juce::ValueTree&& padNode, int padIndex, int defau
 PadParameters::~PadParameters()
 {
     padTree.removeListener (this);
+}
+
+void PadParameters::detachFromTree()
+{
+    padTree.removeListener (this);
+    padTree = {};
+    detached = true;
 }
 
 //==============================================================================
@@ -215,6 +229,9 @@ void PadParameters::setPitchMode (int mode) { set (ids::pitchMode, juce::String 
 
 void PadParameters::setChannelAssignment (int channel)
 {
+    if (! padTree.isValid())
+        return;
+
     const auto group = live.mixGroup.get();
     const bool groupFollowsChannel = group == live.channelAssignment.get();
 
@@ -227,6 +244,9 @@ void PadParameters::setChannelAssignment (int channel)
 
 void PadParameters::setMixGroup (int group)
 {
+    if (! padTree.isValid())
+        return;
+
     publishRoutingWord (live.channelAssignment.get(), group);
     set (ids::mixGroup, group);
 }
@@ -343,130 +363,47 @@ void PadParameters::publishSampleId()
 
 void PadParameters::refreshMultiFilterSnapshot()
 {
-    live.multiFilterBypass.set (readBool (ids::multiFilterBypass, true));
-    live.multiFilterMode.set (clampMultiFilterMode (readInt (ids::multiFilterMode, 0)));
-    live.multiFilterCutoff.set (clampMultiFilterCutoff (readSingle (ids::multiFilterCutoff, 1000.0)));
-    live.multiFilterResonance.set (clampMultiFilterResonance (readSingle (ids::multiFilterResonance, widened (0.707f))));
+    if (detached)
+        return;
+
+    forEachPadLiveField ([this] (const auto& row)
+                         {
+        if (isMultiFilterProperty (row.property))
+            (live.*row.field).set (row.readFrom (padTree)); });
 }
 
-bool PadParameters::refreshField (const juce::Identifier& p)
+bool PadParameters::refreshField (const juce::Identifier& property)
 {
-    const auto word = [this] (const juce::Identifier& property)
-    { return padTree.getProperty (property).toString(); };
-
-    if (p == ids::sampleId)
-        publishSampleId();
-    else if (p == ids::loading)
-        live.loading.set (readBool (p, false));
-    else if (p == ids::volume)
-        live.volume.set (readSingle (p, 0.0));
-    else if (p == ids::pan)
-        live.pan.set (readSingle (p, 0.0));
-    else if (p == ids::pitch)
-        live.pitch.set (readSingle (p, 0.0));
-    else if (p == ids::turntableCleanPitch)
-        live.turntableCleanPitch.set (readSingle (p, 0.0));
-    else if (p == ids::finePitchCents)
-        live.finePitchCents.set (clampFinite (readSingle (p, 0.0), -100.0f, 100.0f, 0.0f));
-    else if (p == ids::filterCutoff)
-        live.filterCutoff.set (readSingle (p, 0.0));
-    else if (p == ids::filterResonance)
-        live.filterResonance.set (readSingle (p, 0.0));
-    else if (p == ids::filterEnvAmount)
-        live.filterEnvAmount.set (readSingle (p, 0.0));
-    else if (p == ids::ssm2044Bypass)
-        live.ssm2044Bypass.set (readBool (p, false));
-    else if (p == ids::chebyshevPreset)
-        live.chebyshevPreset.set (readInt (p, 0));
-    else if (p == ids::chebyshevBypass)
-        live.chebyshevBypass.set (readBool (p, false));
-    else if (p == ids::chebyshevBrightness)
-        live.chebyshevBrightness.set (clampChebyshevBrightness (readSingle (p, 0.0)));
-    else if (p == ids::multiFilterBypass || p == ids::multiFilterMode
-             || p == ids::multiFilterCutoff || p == ids::multiFilterResonance)
-        refreshMultiFilterSnapshot();
-    else if (p == ids::attackTime)
-        live.attackTime.set (readInt (p, 0));
-    else if (p == ids::decayTime)
-        live.decayTime.set (readInt (p, 0));
-    else if (p == ids::sustainLevel)
-        live.sustainLevel.set (readInt (p, 0));
-    else if (p == ids::releaseTime)
-        live.releaseTime.set (readInt (p, 0));
-    else if (p == ids::startPoint)
-        live.startPoint.set (readSingle (p, 0.0));
-    else if (p == ids::endPoint)
-        live.endPoint.set (readSingle (p, 0.0));
-    else if (p == ids::loopPoint)
-        live.loopPoint.set (readSingle (p, 0.0));
-    else if (p == ids::coarseStartFader)
-        live.coarseStartFader.set (readInt (p, 0));
-    else if (p == ids::fineStartFader)
-        live.fineStartFader.set (readInt (p, 0));
-    else if (p == ids::coarseEndFader)
-        live.coarseEndFader.set (readInt (p, 0));
-    else if (p == ids::fineEndFader)
-        live.fineEndFader.set (readInt (p, 0));
-    else if (p == ids::loopFader)
-        live.loopFader.set (readInt (p, 0));
-    else if (p == ids::fineLoopFader)
-        live.fineLoopFader.set (readInt (p, 0));
-    else if (p == ids::channelAssignment || p == ids::mixGroup)
+    if (property == ids::sampleId)
     {
-        const auto channel = readInt (ids::channelAssignment, 0);
-        const auto group = readInt (ids::mixGroup, 0);
-        live.channelAssignment.set (channel);
-        live.mixGroup.set (group);
-        publishRoutingWord (channel, group);
+        publishSampleId();
+        return true;
     }
-    else if (p == ids::audioMode)
-        live.audioMode.set (parseAudioMode (word (p)));
-    else if (p == ids::triggerMode)
-        live.triggerMode.set (parseTriggerMode (word (p)));
-    else if (p == ids::pitchMode)
-        live.pitchMode.set (parsePitchMode (word (p)));
-    else if (p == ids::stripEqHi)
-        live.stripEqHi.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqHiMid)
-        live.stripEqHiMid.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqLoMid)
-        live.stripEqLoMid.set (readSingle (p, 0.0));
-    else if (p == ids::stripEqLow)
-        live.stripEqLow.set (readSingle (p, 0.0));
-    else if (p == ids::stripComp)
-        live.stripComp.set (readSingle (p, 0.0));
-    else if (p == ids::stripFader)
-        live.stripFader.set (readSingle (p, 1.0));
-    else if (p == ids::padMidiNote)
-        live.padMidiNote.set (readMidiNote (readInt (p, -1)));
-    else if (p == ids::padMidiChannel)
-        live.padMidiChannel.set (readInt (p, 1));
-    else if (p == ids::padMidiVelocityFixed)
-        live.padMidiVelocityFixed.set (readInt (p, -1));
-    else if (p == ids::padMidiVelocityIn)
-        live.padMidiVelocityIn.set (readBool (p, false));
-    else
-        return false;
 
-    return true;
+    bool mirrored = false;
+    forEachPadLiveField ([&] (const auto& row)
+                         {
+        if (row.property == property)
+        {
+            (live.*row.field).set (row.readFrom (padTree));
+            mirrored = true;
+        } });
+
+    if (property == ids::channelAssignment || property == ids::mixGroup)
+        publishRoutingWord (live.channelAssignment.get(), live.mixGroup.get());
+
+    return mirrored;
 }
 
 void PadParameters::refreshSnapshot()
 {
-    static const juce::Identifier* const order[] = {
-        &ids::sampleId, &ids::loading, &ids::volume, &ids::pan, &ids::pitch, &ids::turntableCleanPitch,
-        &ids::finePitchCents, &ids::filterCutoff, &ids::filterResonance, &ids::filterEnvAmount,
-        &ids::ssm2044Bypass, &ids::chebyshevPreset, &ids::chebyshevBypass, &ids::chebyshevBrightness,
-        &ids::multiFilterBypass, &ids::attackTime, &ids::decayTime, &ids::sustainLevel, &ids::releaseTime,
-        &ids::startPoint, &ids::endPoint, &ids::loopPoint, &ids::coarseStartFader, &ids::fineStartFader,
-        &ids::coarseEndFader, &ids::fineEndFader, &ids::loopFader, &ids::fineLoopFader, &ids::channelAssignment,
-        &ids::audioMode, &ids::triggerMode, &ids::pitchMode, &ids::stripEqHi, &ids::stripEqHiMid,
-        &ids::stripEqLoMid, &ids::stripEqLow, &ids::stripComp, &ids::stripFader, &ids::padMidiNote,
-        &ids::padMidiChannel, &ids::padMidiVelocityFixed, &ids::padMidiVelocityIn
-    };
+    if (detached)
+        return;
 
-    for (const auto* property : order)
-        refreshField (*property);
+    publishSampleId();
+    forEachPadLiveField ([this] (const auto& row)
+                         { (live.*row.field).set (row.readFrom (padTree)); });
+    publishRoutingWord (live.channelAssignment.get(), live.mixGroup.get());
 }
 
 void PadParameters::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

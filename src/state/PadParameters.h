@@ -130,9 +130,14 @@ public:
     int getIndex() const noexcept { return index; }
     int getDefaultChannel() const noexcept { return defaultChannel; }
 
-    /** Re-reads every field of the live snapshot from the node. */
+    /** Re-reads every field of the live snapshot from the node; does nothing once detached. */
     void refreshSnapshot();
     void refreshMultiFilterSnapshot();
+
+    /** Stops listening and lets go of the node, for a pad whose bank was replaced: the live
+        snapshot keeps its last values for readers that still hold the pad, and from here on
+        nothing reaches it and every setter does nothing. */
+    void detachFromTree();
 
     //==============================================================================
     juce::ValueTree getRegionsTree();
@@ -184,6 +189,7 @@ private:
     int index = 0;
     int defaultChannel = 0;
     LiveSnapshot live;
+    bool detached = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadParameters)
 };

@@ -6,6 +6,7 @@
 #include "state/StateTree.h"
 
 #include <array>
+#include <vector>
 
 namespace tulo
 {
@@ -50,13 +51,13 @@ void SequencerModel::reset()
 
 void SequencerModel::recomputeNextEventId()
 {
-    int largest = 0;
+    std::vector<int> liveIds;
 
     for (const auto& segment : segments)
         for (const auto& event : segment.getChildWithName (ids::events))
-            largest = juce::jmax (largest, static_cast<int> (event.getProperty (ids::eventId, 0)));
+            liveIds.push_back (static_cast<int> (event.getProperty (ids::eventId, 0)));
 
-    nextEventId = largest + 1;
+    nextEventId.recompute (std::move (liveIds));
 }
 
 //==============================================================================

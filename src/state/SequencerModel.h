@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/IdCounter.h"
 #include "state/SegmentModel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -26,7 +27,8 @@ public:
         before must not be used after. */
     void reset();
 
-    /** nextEventId := the largest event id present + 1 (1 when there is none). */
+    /** nextEventId := the largest event id present + 1 (1 when there is none), or the
+        smallest free id when the largest is the top of the range. */
     void recomputeNextEventId();
 
     /** The segment with that index, its node created (and appended) when the project has
@@ -69,7 +71,7 @@ public:
     const juce::ValueTree& getRecorderTree() const noexcept { return recorder; }
 
     /** The id the next new event takes: read it, then increment it. */
-    int nextEventId = 1;
+    IdCounter nextEventId;
 
 private:
     juce::ValueTree findSegment (int index) const;

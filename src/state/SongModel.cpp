@@ -3,6 +3,8 @@
 #include "state/Identifiers.h"
 #include "state/StateTree.h"
 
+#include <vector>
+
 namespace tulo
 {
 SongModel::SongModel (juce::ValueTree& root)
@@ -20,14 +22,14 @@ void SongModel::attachSongsNode()
 
 void SongModel::recomputeNextStepId()
 {
-    int largest = 0;
+    std::vector<int> liveIds;
 
     for (const auto& song : songs)
         if (song.hasType (ids::song))
             for (const auto& step : song.getChildWithName (ids::steps))
-                largest = juce::jmax (largest, static_cast<int> (step.getProperty (ids::stepId, 0)));
+                liveIds.push_back (static_cast<int> (step.getProperty (ids::stepId, 0)));
 
-    nextStepId = largest + 1;
+    nextStepId.recompute (std::move (liveIds));
 }
 
 void SongModel::reset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/IdCounter.h"
 #include "state/MachineCounts.h"
 #include "state/SongStepList.h"
 
@@ -24,7 +25,8 @@ public:
         has none. */
     void attachSongsNode();
 
-    /** nextStepId := the largest step identity in any song + 1 (1 when there is none). */
+    /** nextStepId := the largest step identity in any song + 1 (1 when there is none), or
+        the smallest free identity when the largest is the top of the range. */
     void recomputeNextStepId();
 
     /** Drops the cached lists, re-attaches and recomputes nextStepId: after the songs were
@@ -41,7 +43,7 @@ public:
     const juce::ValueTree& getSongsTree() const noexcept { return songs; }
 
     /** The identity the next new step takes: read it, then increment it. */
-    int nextStepId = 1;
+    IdCounter nextStepId;
 
 private:
     juce::ValueTree& projectState;

@@ -1,4 +1,5 @@
 #include "state/Identifiers.h"
+#include "state/OverlappingThreads.h"
 #include "state/PadParameters.h"
 #include "support/AllocationCounter.h"
 
@@ -112,61 +113,51 @@ TEST (PadLiveSnapshotConcurrency, ReaderNeverSeesAMixtureOfTwoIds)
     const auto longId = juce::String::repeatedString ("L", 1023);
     const juce::String shortId ("short");
     snapshot.publishSampleId (shortId);
+    int mixtures = 0;
 
-    std::atomic<bool> done { false };
-    std::atomic<int> reads { 0 };
-    std::atomic<int> mixtures { 0 };
-
-    std::thread reader ([&]
-                        {
-        while (! done.load())
+    const auto counts = tulo::test::runOverlapping (
+        [&]
         {
             const auto id = snapshot.getSampleId();
             if (id != longId && id != shortId)
                 ++mixtures;
-            ++reads;
-        } });
+        },
+        [&] (int round)
+        { snapshot.publishSampleId ((round & 1) == 0 ? longId : shortId); },
+        20000,
+        1000);
 
-    for (int i = 0; i < 20000; ++i)
-        snapshot.publishSampleId ((i & 1) == 0 ? longId : shortId);
-
-    // Let the reader see the final state at least a few times.
-    while (reads.load() < 1000)
-        std::this_thread::yield();
-
-    done = true;
-    reader.join();
-
-    EXPECT_EQ (mixtures.load(), 0);
+    EXPECT_GE (counts.overlappingReads, 1000);
+    EXPECT_EQ (mixtures, 0);
 }
 
 TEST (PadLiveSnapshotConcurrency, WordFieldsAreReadWhileTheTreeChanges)
 {
     PadFixture f;
-    std::atomic<bool> done { false };
-    std::atomic<bool> sawBadRouting { false };
+    bool sawBadRouting = false;
+    float volumes = 0.0f;
 
-    std::thread reader ([&]
-                        {
-        while (! done.load())
+    const auto counts = tulo::test::runOverlapping (
+        [&]
         {
             const auto word = f.live.routingWord.get();
             const auto channel = PadLiveSnapshot::routingChannel (word);
             const auto group = PadLiveSnapshot::routingMixGroup (word);
             if (channel < 1 || channel > 32 || group < 1 || group > 32)
                 sawBadRouting = true;
-            [[maybe_unused]] volatile float v = f.live.volume.get();
-        } });
+            volumes += f.live.volume.get();
+        },
+        [&] (int round)
+        {
+            f.pad.setChannelAssignment (1 + round % 32);
+            f.pad.setVolume (static_cast<float> (round % 100) / 100.0f);
+        },
+        5000,
+        1000);
 
-    for (int i = 0; i < 5000; ++i)
-    {
-        f.pad.setChannelAssignment (1 + i % 32);
-        f.pad.setVolume (static_cast<float> (i % 100) / 100.0f);
-    }
-
-    done = true;
-    reader.join();
-    EXPECT_FALSE (sawBadRouting.load());
+    EXPECT_GE (counts.overlappingReads, 1000);
+    EXPECT_GE (volumes, 0.0f);
+    EXPECT_FALSE (sawBadRouting);
 }
 
 TEST (PadLiveSnapshot, AudioThreadReadsTheIdWithoutAllocating)

@@ -1,11 +1,13 @@
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 
+#include "state/OverlappingThreads.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,48 +32,60 @@ struct LastSelection : tulo::BankSwitchListener
 
 // The audio thread reads pads and multi modes through plain pointers while the message
 // thread rebuilds banks; what it holds must stay alive and every read must be race-free.
+// Replaced banks go to a retirement list, as the engine's deferred release list takes them.
 TEST (PadManagerConcurrency, ReaderKeepsReadingThroughRebuilds)
 {
     juce::ValueTree root (ids::projectState);
     PadManager manager (root);
     manager.getPad (2, 3)->setVolume (0.5f);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> reads { 0 };
+    std::vector<std::unique_ptr<tulo::BankPads>> retired;
+    manager.setBankRetirement ([&] (std::unique_ptr<tulo::BankPads> bank)
+                               { retired.push_back (std::move (bank)); });
 
-    std::thread reader ([&]
-                        {
-        const tulo::PadParameters* held = manager.getPad (2, 3);
-        float sum = 0.0f;
+    const tulo::PadParameters* held = manager.getPad (2, 3); // taken before any rebuild
+    float sum = 0.0f;
 
-        while (! stop.load())
+    const auto read = [&]
+    {
+        for (int p = 0; p < 32; ++p)
+            sum += manager.getPadParametersByIndex (p)->getLiveSnapshot().volume.get();
+
+        for (int bank = 0; bank < 4; ++bank)
         {
-            for (int p = 0; p < 32; ++p)
-                sum += manager.getPadParametersByIndex (p)->getLiveSnapshot().volume.get();
-
-            for (int bank = 0; bank < 4; ++bank)
-                sum += static_cast<float> (manager.getBankMultiMode (bank)->getActiveMode());
-
-            sum += held->getLiveSnapshot().volume.get(); // taken before any rebuild
-            reads.fetch_add (1);
+            const auto* multi = manager.getBankMultiMode (bank);
+            if (multi->getActiveMode() != 0)
+                if (const auto* instance = multi->getInstance (multi->getSourcePad()))
+                    sum += instance->getLiveSnapshot().volume.get();
         }
 
-        EXPECT_GT (sum, 0.0f); });
+        sum += held->getLiveSnapshot().volume.get();
+    };
 
-    for (int round = 0; round < 20; ++round)
+    const auto write = [&] (int round)
     {
+        // Some rounds put bank 1 in a multi mode or take it out, so readers also meet
+        // instances coming and going.
+        if (round % 3 == 0)
+            manager.getBankMultiMode (1)->applyState (
+                tulo::BankMultiMode::makeMultiLevelState (*manager.getPad (1, 0), round % 8));
+        else if (round % 3 == 1)
+            manager.getBankMultiMode (1)->applyState ({});
+
         manager.rebuildBanks ({ round % 4 });
         manager.reloadFromTree();
-    }
+    };
 
-    while (reads.load() < 10)
-        std::this_thread::yield();
+    const auto counts = tulo::test::runOverlapping (read, write, 20, 50);
 
-    stop.store (true);
-    reader.join();
-
-    EXPECT_EQ (manager.getBankGeneration(), 40);
+    EXPECT_GT (sum, 0.0f);
+    EXPECT_GE (counts.overlappingReads, 50);
+    EXPECT_EQ (manager.getBankGeneration(), 2 * counts.writes);
     EXPECT_EQ (manager.getPad (2, 3)->getLiveSnapshot().volume.get(), 0.5f);
+    EXPECT_EQ (held->getLiveSnapshot().volume.get(), 0.5f);
+    EXPECT_EQ (retired.size(), static_cast<std::size_t> (5 * counts.writes));
+
+    manager.setBankRetirement (nullptr);
 }
 
 TEST (PadManagerConcurrency, LastSelectionFromAnyThreadIsDelivered)

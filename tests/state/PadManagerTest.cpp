@@ -373,6 +373,101 @@ TEST (PadManager, ReplacedBanksOutliveTheirRebuild)
     EXPECT_EQ (m.manager.getNumHeldBanks(), 1);
 }
 
+// Rebuilds and reloads, as the clear-bank edit and project loads make them: once replaced,
+// a bank hears nothing from the tree and writes nothing to it, while readers that still
+// hold its objects keep their last values.
+TEST (PadManager, RetiredBanksNoLongerFollowOrWriteTheTree)
+{
+    Machine m;
+    std::vector<std::unique_ptr<tulo::BankPads>> retired;
+    m.manager.setBankRetirement ([&] (std::unique_ptr<tulo::BankPads> bank)
+                                 { retired.push_back (std::move (bank)); });
+
+    auto* firstMulti = m.manager.getBankMultiMode (1);
+    firstMulti->applyState (tulo::BankMultiMode::makeMultiLevelState (m.pad (8), 0));
+
+    for (int round = 0; round < 20; ++round)
+    {
+        m.manager.rebuildBanks ({ round % 4 });
+        m.manager.reloadFromTree();
+    }
+    ASSERT_EQ (retired.size(), 20u * 5u);
+
+    // Every pad node and multi-mode node of the live tree changes once more.
+    auto pads = m.padsNode();
+    for (int bank = 0; bank < 4; ++bank)
+        for (int slot = 0; slot < 8; ++slot)
+            pads.getChild (bank).getChild (slot).setProperty (ids::volume, 0.125, nullptr);
+
+    // Only bank 1 has entered a multi mode, so only it has the node.
+    auto multiMode = pads.getChild (1).getChildWithName (ids::multiMode);
+    ASSERT_TRUE (multiMode.isValid());
+    multiMode.setProperty (ids::multiSourcePad, 5, nullptr);
+    for (auto instance : multiMode)
+        instance.setProperty (ids::volume, 0.125, nullptr);
+    pads.getChild (1).getChild (0).setProperty (ids::triggerMode, "gate", nullptr);
+
+    for (int p = 0; p < 32; ++p)
+        EXPECT_EQ (m.pad (p).getLiveSnapshot().volume.get(), 0.125f) << p;
+    EXPECT_EQ (m.manager.getBankMultiMode (1)->getSourcePad(), 5);
+
+    for (const auto& bank : retired)
+    {
+        for (int slot = 0; slot < 8; ++slot)
+            EXPECT_EQ (bank->pad (slot)->getLiveSnapshot().volume.get(), 1.0f);
+
+        const auto* multi = bank->getMultiMode();
+        EXPECT_EQ (multi->getSourcePad(), 0);
+        EXPECT_EQ (multi->getActiveMode(), bank->getBankIndex() == 1 ? 2 : 0);
+        if (const auto* instance = multi->getInstance (0))
+        {
+            EXPECT_NE (instance->getLiveSnapshot().volume.get(), 0.125f);
+        }
+    }
+
+    // Calls that reach a retired bank by mistake leave the tree alone.
+    const auto before = m.root.createCopy();
+    firstMulti->applyState (tulo::BankMultiMode::makeMultiPitchState (m.pad (8), 3, 1));
+    firstMulti->storeInCache (firstMulti->captureState());
+    retired.front()->pad (0)->setVolume (0.5f);
+    retired.front()->pad (0)->setChannelAssignment (9);
+    retired.front()->pad (0)->resetAll();
+    retired.front()->ensurePads();
+    EXPECT_TRUE (m.root.isEquivalentTo (before));
+    EXPECT_EQ (retired.front()->pad (0)->getLiveSnapshot().channelAssignment.get(), 1); // pad 0 of bank 0
+
+    m.manager.setBankRetirement (nullptr);
+}
+
+TEST (PadManager, WithoutAHookRebuildsAndLoadsHoldABoundedNumberOfBanks)
+{
+    Machine m;
+    std::vector<juce::ValueTree> replacedBankNodes;
+
+    for (int round = 0; round < 100; ++round)
+    {
+        m.manager.rebuildBanks ({ 0, 1, 2, 3 });
+
+        // A project load puts a new pads subtree in place of the old one.
+        auto old = m.padsNode();
+        m.root.removeChild (old, nullptr);
+        m.root.appendChild (old.createCopy(), nullptr);
+        m.manager.reloadFromTree();
+
+        for (const auto& bankNode : old)
+            replacedBankNodes.push_back (bankNode);
+
+        EXPECT_LE (m.manager.getNumHeldBanks(), PadManager::maxHeldBanks);
+    }
+
+    // The held banks keep no node alive, so a replaced subtree is freed with its last handle.
+    ASSERT_EQ (replacedBankNodes.size(), 400u);
+    for (const auto& node : replacedBankNodes)
+        EXPECT_EQ (node.getReferenceCount(), 1);
+
+    EXPECT_EQ (m.manager.getBankGeneration(), 200);
+}
+
 TEST (PadManager, AudioThreadReadsNeitherAllocateNorFree)
 {
     Machine m;
