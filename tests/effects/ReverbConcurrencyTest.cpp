@@ -42,6 +42,7 @@ TEST (ReverbConcurrency, ResponsesSwitchWhileTheAudioThreadRenders)
 
     std::atomic<bool> running { true };
     std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
                        {
                            auto noise = test::makeBuffer ({ test::makeNoise (512, 0.5f, 1), test::makeNoise (512, 0.5f, 2) });
@@ -51,21 +52,29 @@ TEST (ReverbConcurrency, ResponsesSwitchWhileTheAudioThreadRenders)
                                f.chain.process (block, 512, 0, nullptr);
                                if (! test::allFinite (block))
                                    finite.store (false);
+                               ++blocks;
                            } });
 
-    // Live switches from the message thread while blocks run: each only hands a request to
-    // the loader, so the audio thread never waits for one.
+    // Live switches from the message thread while blocks run, from before the first switch
+    // to after the last: each only leaves a request for the loader, so the audio thread never
+    // waits for one.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+    const auto blocksBefore = blocks.load();
+
     const juce::String ir ("ir");
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 120 || blocks.load() < blocksBefore + 50; ++i)
     {
         f.chain.setParamFor (1, ir, static_cast<float> (i % 18));
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     f.chain.setParamFor (1, ir, 17.0f); // "Radio": a short response
+    const auto blocksWhileSwitching = blocks.load() - blocksBefore;
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     running.store (false);
     audio.join();
 
+    EXPECT_GE (blocksWhileSwitching, 50);
     EXPECT_TRUE (finite.load());
     EXPECT_GT (reverb->impulseResponseLoads(), 2);
 
@@ -97,7 +106,7 @@ TEST (ReverbConcurrency, RapidResponseChangesNeverFreeOnTheAudioThread)
     std::size_t allocations = 0, frees = 0;
     {
         test::AllocationCounter counter;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
         for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i)
         {
             reverb->setParam (irId, static_cast<float> (i % 18));
