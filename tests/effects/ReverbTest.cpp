@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tulo;
 
 namespace
@@ -244,4 +247,86 @@ TEST (Reverb, ABlockLongerThanThePreparedSizeRunsInPieces)
         for (int i = 0; i < 1300; ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << i;
     EXPECT_GT (energy (a, 0, 600), 1.0e-4); // the reverb runs past the prepared size
+}
+
+TEST (Reverb, ARateChangeKeepsTheTimingInMillisecondsWithoutABurst)
+{
+    struct Sound
+    {
+        double onsetMs, endMs;
+        float peak;
+    };
+
+    // An impulse at the rate the reverb is prepared for: where its tail starts and ends.
+    auto hear = [] (ReverbEffect& reverb, double rate)
+    {
+        const auto length = static_cast<int> (rate * 1.5);
+        auto out = renderImpulse (reverb, length);
+        const auto* left = out.getReadPointer (0);
+        return Sound { test::firstAbove (left, length, 1.0e-3f) * 1000.0 / rate, test::endOfSound (left, length, 1.0e-3f) * 1000.0 / rate,
+                       test::peak (out, 0) };
+    };
+
+    auto reverb = preparedReverb ({ { "ir", 1.0f }, { "predelay", 40.0f }, { "dry", 0.0f } });
+    const auto atEngineRate = hear (*reverb, test::engineRate);
+    EXPECT_NEAR (atEngineRate.onsetMs, 40.0, 1.0);
+    EXPECT_GT (atEngineRate.endMs, 200.0);
+
+    for (const auto rate : { 48000.0, test::engineRate })
+    {
+        SCOPED_TRACE (rate);
+
+        // Re-prepared in the middle of a tail: what follows never rises above the tail.
+        auto ringing = impulse (4096);
+        test::renderInBlocks (*reverb, ringing, 512);
+        reverb->prepare (rate, 512);
+        juce::AudioBuffer<float> after (2, static_cast<int> (rate));
+        after.clear();
+        test::renderInBlocks (*reverb, after, 512);
+        EXPECT_TRUE (test::allFinite (after));
+        EXPECT_LE (test::peak (after, 0), test::peak (ringing, 0));
+        EXPECT_LE (test::peak (after, 1), test::peak (ringing, 1));
+
+        const auto sound = hear (*reverb, rate);
+        EXPECT_NEAR (sound.onsetMs, atEngineRate.onsetMs, 1.0);
+        EXPECT_NEAR (sound.endMs, atEngineRate.endMs, atEngineRate.endMs * 0.1);
+        EXPECT_LT (sound.peak, atEngineRate.peak * 2.0f);
+        EXPECT_GT (sound.peak, atEngineRate.peak * 0.5f);
+    }
+}
+
+TEST (Reverb, ALiveSwitchCrossfadesToTheNewResponse)
+{
+    auto reverb = preparedReverb ({ { "ir", 0.0f }, { "dry", 0.0f } });
+    const auto sine = test::makeSine (100.0, test::engineRate, 512 * 400, 0.5f);
+
+    // A steady low tone, then the switch; the loader builds the new response meanwhile.
+    float steadyPeak = 0.0f, largestStep = 0.0f, last = 0.0f;
+    for (int blockIndex = 0; blockIndex < 400; ++blockIndex)
+    {
+        if (blockIndex == 100)
+            reverb->setParam ("ir", 6.0f);
+        if (blockIndex > 100 && blockIndex < 300)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+        juce::AudioBuffer<float> block (2, 512);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, sine.data() + blockIndex * 512, 512);
+        reverb->process (block, 512, nullptr, nullptr);
+
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto y = block.getSample (0, i);
+            if (blockIndex > 40)
+                largestStep = std::fmax (largestStep, std::fabs (y - last));
+            if (blockIndex > 40 && blockIndex < 100)
+                steadyPeak = std::fmax (steadyPeak, std::fabs (y));
+            last = y;
+        }
+    }
+
+    // A 100 Hz tone moves by at most 2 pi 100 / 26,040 of its peak per sample; a cut from one
+    // response to the other would jump by a good part of the peak.
+    ASSERT_GT (steadyPeak, 0.05f);
+    EXPECT_LT (largestStep, steadyPeak * 0.1f);
 }

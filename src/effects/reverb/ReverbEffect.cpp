@@ -13,7 +13,7 @@ namespace
     using effectMath::flushed;
 } // namespace
 
-ReverbEffect::ReverbEffect()
+ReverbEffect::ReverbEffect() : loader (ReverbResponseLoader::shared())
 {
     setParamDescriptors ({
         makeParamDescriptor ("ir", "IR", 0.0f, 17.0f, 2.0f, "", 1.0f, reverbImpulseNames()),
@@ -25,37 +25,62 @@ ReverbEffect::ReverbEffect()
         makeParamDescriptor ("dry", "Dry", 0.0f, 100.0f, 100.0f, "%"),
         makeParamDescriptor ("wet", "Wet", 0.0f, 100.0f, 35.0f, "%"),
     });
+    loader->add (exchange);
 }
 
-ReverbEffect::~ReverbEffect() = default;
+ReverbEffect::~ReverbEffect() { loader->remove (exchange); }
 
 void ReverbEffect::loadImpulseResponse (int irChoice, int sizeChoice) noexcept
 {
-    const auto& entry = reverbImpulseResponses()[(size_t) juce::jlimit (0, numReverbImpulseResponses - 1, irChoice)];
-    const auto seconds = sizeSeconds[(size_t) juce::jlimit (0, 3, sizeChoice)];
-
-    // The framework cuts the response while reading the file, so the limit counts samples
-    // at the response's own rate (44,100 Hz), not the engine's.
-    size_t maxLength = 0;
-    if (seconds > 0.0)
-        maxLength = static_cast<size_t> (std::max (1LL, std::llround (seconds * impulseResponseRate)));
-
-    if (entry.data == nullptr)
-        return;
-
-    // Only hands the request to the framework's loader thread: no allocation, no wait.
-    convolution.loadImpulseResponse (entry.data, entry.size, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes,
-                                     maxLength, juce::dsp::Convolution::Normalise::yes);
+    // Only leaves the request for the loader: no allocation, no wait.
+    exchange.wanted.store (ReverbResponseLoader::responseKey (irChoice, sizeChoice));
+    loadedIr = irChoice;
+    loadedSize = sizeChoice;
     loadCount.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ReverbEffect::reloadImpulseResponse (int irChoice, int sizeChoice)
 {
-    loadImpulseResponse (irChoice, sizeChoice);
-    convolution.prepare (spec); // builds the engine for the new response here and now
-    convolutionPrepared = true;
+    // Builds the response here and now; the audio thread is not running this instance.
+    current = loader->rebuildNow (exchange, ReverbResponseLoader::responseKey (irChoice, sizeChoice), spec);
+    previous.reset();
+    fadeRemaining = 0;
+    resetPending = false;
     loadedIr = irChoice;
     loadedSize = sizeChoice;
+    loadCount.fetch_add (1, std::memory_order_relaxed);
+}
+
+void ReverbEffect::takeReadyResponse() noexcept
+{
+    if (previous != nullptr)
+        return; // the last one is still fading out or waits to be handed back
+
+    auto* ready = exchange.ready.exchange (nullptr);
+    if (ready == nullptr)
+        return;
+
+    previous.swap (current);
+    current.reset (ready); // current was empty: nothing is freed here
+    fadeRemaining = previous != nullptr ? fadeLength : 0;
+    resetPending = false; // the new response starts clear
+}
+
+void ReverbEffect::handBackPrevious() noexcept
+{
+    if (previous == nullptr || fadeRemaining > 0)
+        return;
+
+    // The loader frees it; while it has not collected the last one, this one waits here.
+    ReverbResponse* empty = nullptr;
+    if (exchange.spent.compare_exchange_strong (empty, previous.get()))
+        (void) previous.release();
+}
+
+void ReverbEffect::resetResponse() noexcept
+{
+    fadeRemaining = 0; // the old response's tail goes with the reset
+    resetPending = current != nullptr && ! loader->tryReset (*current);
 }
 
 void ReverbEffect::prepare (double newSampleRate, int newMaxBlockSize)
@@ -70,6 +95,8 @@ void ReverbEffect::prepare (double newSampleRate, int newMaxBlockSize)
     predelayLine.prepare (rate, 200.0);
     dryCopy.setSize (2, blockSize, false, false, true);
     dryCopy.clear();
+    fadeCopy.setSize (2, blockSize, false, false, true);
+    fadeLength = juce::jmax (1, static_cast<int> (std::lround (crossfadeSeconds * rate)));
     lowPassState = {};
     lowCutState = {};
 
@@ -98,7 +125,7 @@ void ReverbEffect::reset()
     predelayLine.clear();
     lowPassState = {};
     lowCutState = {};
-    convolution.reset();
+    resetResponse();
 }
 
 void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
@@ -112,11 +139,11 @@ void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     const auto irChoice = choiceIndex (ir);
     const auto sizeChoice = choiceIndex (size);
     if (irChoice != loadedIr || sizeChoice != loadedSize)
-    {
         loadImpulseResponse (irChoice, sizeChoice);
-        loadedIr = irChoice;
-        loadedSize = sizeChoice;
-    }
+
+    if (resetPending.load (std::memory_order_relaxed))
+        resetResponse();
+    takeReadyResponse();
 
     // A block longer than the prepared size runs in pieces of that size. Taking the write
     // pointers marks the buffer as not clear, so whether it was is read first.
@@ -131,6 +158,48 @@ void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
             piece.clear();
         processChunk (piece, n);
     }
+}
+
+void ReverbEffect::convolve (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept
+{
+    if (current == nullptr)
+        return;
+
+    auto run = [channels, n] (ReverbResponse& response, juce::AudioBuffer<float>& samples)
+    {
+        juce::dsp::AudioBlock<float> block (samples.getArrayOfWritePointers(), (size_t) channels, 0, (size_t) n);
+        response.convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+
+    const auto fading = previous != nullptr && fadeRemaining > 0;
+    if (fading)
+        for (int c = 0; c < channels; ++c)
+            fadeCopy.copyFrom (c, 0, buffer, c, 0, n);
+
+    run (*current, buffer);
+
+    if (fading)
+    {
+        run (*previous, fadeCopy);
+
+        // A linear crossfade from the old response to the new one.
+        const auto start = fadeRemaining;
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = buffer.getWritePointer (c);
+            const auto* old = fadeCopy.getReadPointer (c);
+            auto remaining = start;
+            for (int i = 0; i < n; ++i)
+            {
+                remaining = juce::jmax (0, remaining - 1);
+                const auto oldGain = static_cast<float> (remaining) / static_cast<float> (fadeLength);
+                out[i] = out[i] * (1.0f - oldGain) + old[i] * oldGain;
+            }
+        }
+        fadeRemaining = juce::jmax (0, start - n);
+    }
+
+    handBackPrevious();
 }
 
 void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -171,11 +240,7 @@ void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexce
         }
     }
 
-    if (convolutionPrepared)
-    {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels, 0, (size_t) n);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+    convolve (buffer, channels, n);
 
     const auto twoPi = juce::MathConstants<float>::twoPi;
     const auto cutoff = juce::jlimit (200.0f, 0.49f * sr, 20000.0f * std::pow (0.075f, dampingAmount));

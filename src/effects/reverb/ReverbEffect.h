@@ -2,11 +2,14 @@
 
 #include "effects/Effect.h"
 #include "effects/StereoDelayLine.h"
+#include "effects/reverb/ReverbImpulseResponses.h"
+#include "effects/reverb/ReverbResponseLoader.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace tulo
 {
@@ -14,10 +17,12 @@ namespace tulo
     200 ms, the convolution, a damping low-pass and a low cut on the reverb, mid/side width,
     and its own dry and wet levels.
 
-    A response is loaded only when the chosen response or length changes. The framework
-    loads it in the background and swaps it in, the old one sounding until then, so neither
-    thread waits. An instance that a chain rebuild creates loads nothing until its saved
-    parameters are known, so a restored reverb loads its response exactly once. */
+    A response is loaded only when the chosen response or length changes. A change while
+    running is built by the process-wide loader; the audio thread takes the built response
+    whole and crossfades to it over 50 ms, the old one sounding until then, and hands the old
+    one back to the loader to free, so it never waits, allocates or frees. Only the newest of
+    quick changes is built. An instance that a chain rebuild creates loads nothing until its
+    saved parameters are known, so a restored reverb loads its response exactly once. */
 class ReverbEffect : public Effect
 {
 public:
@@ -34,7 +39,10 @@ public:
     };
 
     /** Seconds of the response that each "Size" choice keeps; 0 keeps all of it. */
-    static constexpr std::array<double, 4> sizeSeconds { 0.5, 1.5, 3.0, 0.0 };
+    static constexpr std::array<double, 4> sizeSeconds = reverbSizeSeconds;
+
+    /** How long a new response takes over from the old one. */
+    static constexpr double crossfadeSeconds = 0.05;
 
     ReverbEffect();
     ~ReverbEffect() override;
@@ -46,24 +54,31 @@ public:
     void beginStateRestore() override { restoring = true; }
     void loadState (const juce::ValueTree& slotTree) override;
 
-    /** How many responses have been handed to the convolution so far. Any thread. */
+    /** How many responses have been asked for so far. Any thread. */
     int impulseResponseLoads() const noexcept { return loadCount.load (std::memory_order_relaxed); }
 
-    /** The response and size choice last handed to the convolution, -1 before any. */
+    /** The response and size choice last asked for, -1 before any. */
     int loadedImpulseResponse() const noexcept { return loadedIr; }
     int loadedSizeChoice() const noexcept { return loadedSize; }
 
 private:
     void loadImpulseResponse (int irChoice, int sizeChoice) noexcept;
     void reloadImpulseResponse (int irChoice, int sizeChoice);
+    void takeReadyResponse() noexcept;
+    void handBackPrevious() noexcept;
+    void resetResponse() noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void convolve (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept;
 
-    juce::dsp::Convolution convolution;
+    const std::shared_ptr<ReverbResponseLoader> loader; // first, so it outlives every response
+    ReverbResponseExchange exchange;
+    std::unique_ptr<ReverbResponse> current, previous; // previous: fading out, then handed back
+    int fadeLength = 1, fadeRemaining = 0;
+    std::atomic<bool> resetPending { false };
     juce::dsp::ProcessSpec spec { 44100.0, 1, 2 };
     bool prepared = false;
-    bool convolutionPrepared = false;
     StereoDelayLine predelayLine;
-    juce::AudioBuffer<float> dryCopy;
+    juce::AudioBuffer<float> dryCopy, fadeCopy;
     std::array<float, 2> lowPassState {};
     std::array<float, 2> lowCutState {};
     int loadedIr = -1, loadedSize = -1;

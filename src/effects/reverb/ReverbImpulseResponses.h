@@ -18,6 +18,9 @@ struct ReverbImpulseResponse
 inline constexpr int numReverbImpulseResponses = 18;
 inline constexpr double impulseResponseRate = 44100.0;
 
+/** Seconds of the response that each "Size" choice keeps; 0 keeps all of it. */
+inline constexpr std::array<double, 4> reverbSizeSeconds { 0.5, 1.5, 3.0, 0.0 };
+
 /** The eighteen responses in "IR" choice order, built once (any thread). */
 const std::array<ReverbImpulseResponse, numReverbImpulseResponses>& reverbImpulseResponses();
 
