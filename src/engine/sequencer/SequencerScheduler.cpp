@@ -90,16 +90,18 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
         return clampOffset (std::round ((tick / ppq - ppqPosition) * 60.0 / tempo * rate), n);
     };
 
+    // The notes of an older playback, and those left behind by a jump back, end in full:
+    // a sample pad's gate voice would otherwise sound on, a looping one until its next hit.
     bool regenerated = false;
     if (playback != nullptr && playback->generation != lastGeneration)
     {
-        flush (true);
+        flush();
         regenerated = true;
     }
 
     if (lastEndTick - 1.0e-6 > windowStart) // the position went back: a loop, relocation or restart
     {
-        flush (true);
+        flush();
         lastLoopIndex = -1;
         loopStartMask = 0;
     }
@@ -158,7 +160,7 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
 void SequencerScheduler::stopSegment (int ppq, double ppqPosition)
 {
     if (wasPlaying)
-        flush (false);
+        flush();
 
     pendingReleaseCount = 0;
     wasPlaying = false;
@@ -179,7 +181,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
     if (! playing || ! (rate > 0.0) || n <= 0)
     {
         if (wasPlaying)
-            flush (false);
+            flush();
 
         pendingReleaseCount = 0;
         wasPlaying = false;
@@ -205,7 +207,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 
         // The old playback's notes end as they do in segment mode; dropping them unended
         // would leave gate voices and instrument notes hanging.
-        flush (true);
+        flush();
     }
 
     lastGeneration = playback.generation;
@@ -226,7 +228,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
     if (seek >= 0)
     {
         if (wasPlaying)
-            flush (false);
+            flush();
 
         songPosition = seek < songLength ? static_cast<double> (seek) : 0.0;
     }
@@ -270,7 +272,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
         {
             if (! playback.songLoop)
             {
-                flush (false, clampOffset (done, n));
+                flush (clampOffset (done, n));
                 songEnded = true;
                 break;
             }
@@ -392,7 +394,7 @@ void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std:
     record.basePitch = event.basePitch;
 }
 
-void SequencerScheduler::endNote (const PendingRelease& release, int offset, bool instrumentOnly)
+void SequencerScheduler::endNote (const PendingRelease& release, int offset)
 {
     if (triggerCount >= maxTriggers)
         return;
@@ -402,13 +404,12 @@ void SequencerScheduler::endNote (const PendingRelease& release, int offset, boo
     record.sampleOffset = offset;
     record.pad = release.pad;
     record.pitchOffset = release.pitchOffset;
-    record.instrumentNoteOffOnly = instrumentOnly;
 }
 
-void SequencerScheduler::flush (bool instrumentOnly, int offset)
+void SequencerScheduler::flush (int offset)
 {
     for (int i = 0; i < pendingReleaseCount; ++i)
-        endNote (pendingReleases[static_cast<std::size_t> (i)], offset, instrumentOnly);
+        endNote (pendingReleases[static_cast<std::size_t> (i)], offset);
 
     pendingReleaseCount = 0;
 }
@@ -425,9 +426,9 @@ void SequencerScheduler::endReleasesBefore (double from, double to, const Offset
         if (tick >= to)
             pendingReleases[static_cast<std::size_t> (kept++)] = release;
         else if (tick >= from)
-            endNote (release, offsetOf (tick), false);
-        else // skipped by a jump: only an instrument's note can still be sounding for it
-            endNote (release, 0, true);
+            endNote (release, offsetOf (tick));
+        else // skipped by a jump: the note still sounds and ends now
+            endNote (release, 0);
     }
     pendingReleaseCount = kept;
 }

@@ -86,7 +86,7 @@ TEST_F (SegmentPlayback, JumpBackFlushesPendingNotesAndTheLoopStartMemory)
     ASSERT_EQ (scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate), 2);
     const auto& flushed = scheduler.getTriggers()[0];
     EXPECT_FALSE (flushed.isNoteOn);
-    EXPECT_TRUE (flushed.instrumentNoteOffOnly);
+    EXPECT_FALSE (flushed.instrumentNoteOffOnly); // a full end: the pad's gate voice is released too
     EXPECT_EQ (flushed.sampleOffset, 0);
     EXPECT_TRUE (scheduler.getTriggers()[1].isNoteOn); // the loop start plays again
 }
@@ -342,7 +342,7 @@ TEST_F (SongPlayback, RecompileWhilePlayingEndsTheOldNotesAndKeepsThePosition)
     const auto triggers = runner.run (1);
     ASSERT_EQ (triggers.size(), 1u);
     EXPECT_FALSE (triggers[0].trigger.isNoteOn);
-    EXPECT_TRUE (triggers[0].trigger.instrumentNoteOffOnly);
+    EXPECT_FALSE (triggers[0].trigger.instrumentNoteOffOnly);
     EXPECT_EQ (triggers[0].trigger.pitchOffset, -3.0f);
     EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
     EXPECT_GT (scheduler.getSongTickPosition(), position);

@@ -1,0 +1,107 @@
+#include "ScheduledPadVoices.h"
+
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tulo::test;
+using tulo::SequencerScheduler;
+namespace ids = tulo::ids;
+
+// Every note the sequencer starts must end, whatever happens to the playback while it is
+// held. Gated, looping sample pads play the scheduler's records and must fall silent.
+namespace
+{
+constexpr float heldLevel = 0.3f; // well below the held sound, far above silence
+
+struct Machine
+{
+    SequenceProject project;
+    SequencerScheduler scheduler;
+    ScheduledPadVoices pads { scheduler };
+
+    void compileSegment() { scheduler.compileSegment (project.sequencer.getSegment (1), 960, false); }
+
+    void compileSong (bool loop = false)
+    {
+        juce::ValueTree (project.song (0).getSongTree()).setProperty (ids::songLoop, loop, nullptr);
+        project.compileSong (scheduler, 0);
+    }
+
+    void addSongStep (int repeats, std::optional<double> bpm = {})
+    {
+        tulo::SongStep step;
+        step.segmentRef = 1;
+        step.repeatCount = repeats;
+        step.bpmOverride = bpm;
+        project.addStep (0, step);
+    }
+
+    void removeEvents() { juce::ValueTree (project.sequencer.getSegment (1).getEventsTree()).removeAllChildren (nullptr); }
+};
+
+float peakOf (const juce::AudioBuffer<float>& audio, std::int64_t from, std::int64_t to = -1)
+{
+    const auto end = to < 0 ? audio.getNumSamples() : static_cast<int> (to);
+    return peak (audio, 0, static_cast<int> (from), end - static_cast<int> (from));
+}
+
+/** Holds the gated pad for ten blocks, disturbs the playback, and plays ten more blocks: the
+    held voice must fall silent within its release. */
+void expectHeldVoiceEnds (Machine& machine, const std::function<void()>& disturb)
+{
+    const auto held = machine.pads.play (10);
+    ASSERT_GT (peakOf (held, 9 * blockSize), heldLevel) << "the pad is not held";
+
+    disturb();
+    const auto after = machine.pads.play (10);
+    EXPECT_EQ (peakOf (after, ScheduledPadVoices::releaseTail), 0.0f) << "the held voice never ended";
+}
+} // namespace
+
+TEST (SequencerHeldNotes, SegmentRecompileReleasesTheHeldVoice)
+{
+    Machine machine;
+    machine.project.segment (1);
+    machine.project.addEvent (1, 4, 0, 3000);
+    machine.compileSegment();
+
+    expectHeldVoiceEnds (machine, [&machine]
+                         {
+        machine.removeEvents(); // the note is deleted while it sounds
+        machine.compileSegment(); });
+}
+
+TEST (SequencerHeldNotes, SongRecompileReleasesTheHeldVoice)
+{
+    Machine machine;
+    machine.project.segment (1);
+    machine.project.addEvent (1, 4, 0, 3000);
+    machine.addSongStep (4);
+    machine.compileSong();
+
+    expectHeldVoiceEnds (machine, [&machine]
+                         {
+        machine.removeEvents();
+        machine.compileSong(); });
+}
+
+TEST (SequencerHeldNotes, PositionJumpsReleaseTheHeldVoice)
+{
+    // A 2-bar loop with a note at tick 1920 held for 3000 ticks; from inside the note the
+    // transport jumps back before it, or forward past its end.
+    for (const auto target : { 0.1, 6.0 })
+    {
+        SCOPED_TRACE (target);
+        Machine machine;
+        machine.project.segment (1, 2);
+        machine.project.addEvent (1, 4, 1920, 3000);
+        machine.compileSegment();
+        machine.pads.position = 1.9;
+
+        expectHeldVoiceEnds (machine, [&machine, target]
+                             { machine.pads.position = target; });
+    }
+}
