@@ -237,8 +237,11 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 
     const auto lengthTicks = static_cast<double> (songLength);
     auto pos = std::isfinite (songPosition) ? songPosition : 0.0;
-    if (playback.songLoop && pos >= lengthTicks)
+    if (playback.songLoop && pos >= lengthTicks) // the last block ended right at the wrap
+    {
+        flush();
         pos = std::fmod (pos, lengthTicks);
+    }
 
     const auto& steps = playback.songSteps;
     const auto& mixes = playback.songMixes;
@@ -281,11 +284,9 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
             if (wrapped < 0.0 || wrapped >= lengthTicks)
                 wrapped = 0.0;
 
-            // Pending notes carry on across the wrap, as gated notes carry on across a
-            // segment's loop end: their release ticks move back with the song clock.
-            const auto shift = static_cast<std::int64_t> (std::llround (pos - wrapped));
-            for (int i = 0; i < pendingReleaseCount; ++i)
-                pendingReleases[static_cast<std::size_t> (i)].releaseTick -= shift;
+            // Pending notes end at the wrap, as they do when a segment's transport jumps
+            // back: carried over, an old note's end would cut the pad restarting at the top.
+            flush (clampOffset (done, n));
 
             pos = wrapped;
             cursor = 0;

@@ -105,3 +105,51 @@ TEST (SequencerHeldNotes, PositionJumpsReleaseTheHeldVoice)
                              { machine.pads.position = target; });
     }
 }
+
+TEST (SequencerHeldNotes, LoopingSongEndsItsNotesAtTheWrap)
+{
+    // Pad 9 plays at the top of a one-bar song, held for 1000 ticks, and again at tick 3600
+    // with a gate reaching past the song's end. At 120 BPM the wrap falls inside a block; at
+    // 244.125 BPM a pass is exactly 50 blocks, so the wrap falls on a block's start.
+    for (const auto bpm : { 120.0, 244.125 })
+    {
+        SCOPED_TRACE (bpm);
+        Machine machine;
+        machine.project.segment (1);
+        machine.project.addEvent (1, 9, 0, 1000);
+        machine.project.addEvent (1, 9, 3600, 480);
+        machine.addSongStep (1, bpm);
+        machine.compileSong (true);
+
+        const auto samplesPerTick = 60.0 / bpm / 960.0 * engineRate;
+        const auto pass = std::llround (3840 * samplesPerTick);
+        const auto at = [&] (std::int64_t passIndex, int tick)
+        { return passIndex * pass + std::llround (tick * samplesPerTick); };
+
+        const auto blocks = static_cast<int> ((at (3, 100) + blockSize - 1) / blockSize);
+        const auto audio = machine.pads.play (blocks);
+
+        for (std::int64_t wrap = 1; wrap <= 2; ++wrap)
+        {
+            // The restarted note sounds its whole gate, not cut by the old note's end.
+            EXPECT_GT (peakOf (audio, at (wrap, 1000) - 200, at (wrap, 1000) - 100), heldLevel) << "pass " << wrap;
+            EXPECT_EQ (peakOf (audio, at (wrap, 1000) + ScheduledPadVoices::releaseTail, at (wrap, 3600)), 0.0f) << "pass " << wrap;
+
+            // The old note ends where the song wraps; both notes end once each.
+            std::vector<std::int64_t> ends;
+            for (const auto& timed : machine.pads.played)
+                if (! timed.trigger.isNoteOn && timed.sample >= at (wrap, 0) - 1 && timed.sample <= at (wrap, 1000) + 1)
+                    ends.push_back (timed.sample);
+            ASSERT_EQ (ends.size(), 2u) << "pass " << wrap;
+            EXPECT_NEAR (static_cast<double> (ends[0]), static_cast<double> (at (wrap, 0)), 1.0);
+            EXPECT_NEAR (static_cast<double> (ends[1]), static_cast<double> (at (wrap, 1000)), 1.0);
+        }
+
+        // 100 ticks into the fourth pass one note sounds, and a recompile ends just that one.
+        EXPECT_EQ (machine.scheduler.getHeldPadMask(), 1u << 9);
+        machine.compileSong (true);
+        machine.pads.played.clear();
+        machine.pads.play (1);
+        EXPECT_EQ (onlyStarts (machine.pads.played, false).size(), 1u);
+    }
+}

@@ -307,7 +307,7 @@ TEST_F (SongPlayback, StepMixMutesAndSolosItsPadsAndTravelsWithTheNotes)
     EXPECT_TRUE (second[0].trigger.padOverride.padSoloed);
 }
 
-TEST_F (SongPlayback, LoopingSongCarriesANoteAcrossItsWrap)
+TEST_F (SongPlayback, LoopingSongEndsANoteAtItsWrap)
 {
     project.segment (1);
     project.addEvent (1, 9, 3600, 480);
@@ -319,13 +319,13 @@ TEST_F (SongPlayback, LoopingSongCarriesANoteAcrossItsWrap)
     const auto ends = onlyStarts (triggers, false);
     ASSERT_EQ (ends.size(), 2u);
     ASSERT_EQ (onlyStarts (triggers).size(), 2u);
-    // Started 240 ticks before each wrap, the note ends 240 ticks (3,255 samples) after it.
+    // Started 240 ticks before each wrap, the note ends at the wrap, 3,255 samples later.
     for (int pass = 0; pass < 2; ++pass)
     {
-        const auto wrap = static_cast<double> (samplesPerBar * (pass + 1));
-        EXPECT_NEAR (static_cast<double> (ends[static_cast<size_t> (pass)].sample), wrap + 3255.0, 1.0);
+        EXPECT_EQ (ends[static_cast<size_t> (pass)].sample, samplesPerBar * (pass + 1));
         EXPECT_FALSE (ends[static_cast<size_t> (pass)].trigger.instrumentNoteOffOnly);
     }
+    EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
 }
 
 TEST_F (SongPlayback, RecompileWhilePlayingEndsTheOldNotesAndKeepsThePosition)
