@@ -364,16 +364,17 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 //==============================================================================
 void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix)
 {
-    // A start that finds the queue full never sounds, so it must not leave an end behind that
-    // would later cut another note of the same pad.
-    if (triggerCount >= maxTriggers)
+    // Every pending note keeps a place in the queue for its end, so that no block can fill up
+    // with starts and lose an end: a start is queued only with room for itself, its own end
+    // and the ends of all notes pending. A start that finds no room never sounds, and leaves
+    // no end behind that would later cut another note of the same pad.
+    const bool releaseScheduled = event.gateLength > 0 && pendingReleaseCount < maxPendingReleases;
+    if (triggerCount + pendingReleaseCount + (releaseScheduled ? 2 : 1) > maxTriggers)
         return;
 
-    bool releaseScheduled = false;
-    if (event.gateLength > 0 && pendingReleaseCount < maxPendingReleases)
+    if (releaseScheduled)
     {
         pendingReleases[static_cast<std::size_t> (pendingReleaseCount++)] = { event.pad, baseTick + event.gateLength, event.pitchOffset };
-        releaseScheduled = true;
     }
 
     auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
@@ -397,6 +398,8 @@ void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std:
 
 void SequencerScheduler::endNote (const PendingRelease& release, int offset)
 {
+    // Never full for an end: startNote keeps a place for every pending one.
+    jassert (triggerCount < maxTriggers);
     if (triggerCount >= maxTriggers)
         return;
 

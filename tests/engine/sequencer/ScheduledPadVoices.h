@@ -25,6 +25,7 @@ struct ScheduledPadVoices
     double tempo = 120.0;
     juce::AudioBuffer<float> sample { 1, 2600 };
     std::array<PadVoice, SequencerScheduler::numPads> voices;
+    std::uint32_t audiblePads = ~0u; // the records of other pads are kept but not played
     std::vector<TimedTrigger> played; // every record so far, at its engine sample
     int blocksPlayed = 0;
 
@@ -59,7 +60,8 @@ struct ScheduledPadVoices
                 renderVoices (block, renderedUpTo, trigger.sampleOffset);
                 renderedUpTo = trigger.sampleOffset;
 
-                if (! juce::isPositiveAndBelow (trigger.pad, SequencerScheduler::numPads))
+                if (! juce::isPositiveAndBelow (trigger.pad, SequencerScheduler::numPads)
+                    || (audiblePads & (1u << static_cast<unsigned> (trigger.pad))) == 0)
                     continue;
 
                 auto& voice = voices[static_cast<std::size_t> (trigger.pad)];

@@ -153,3 +153,59 @@ TEST (SequencerHeldNotes, LoopingSongEndsItsNotesAtTheWrap)
         EXPECT_EQ (onlyStarts (machine.pads.played, false).size(), 1u);
     }
 }
+
+TEST (SequencerHeldNotes, DenseBlockStillDeliversEveryNoteEndInTime)
+{
+    // Pad 5 holds a note from tick 0; its end falls in a block with 600 note starts of other
+    // pads, more than the queue holds: in the start's own block, or two blocks later. The
+    // other pads' notes are gated too in one case: each of their ends must come as well.
+    struct Case
+    {
+        bool song;
+        int gate;
+        int denseFrom; // the other pads' hits fill ticks denseFrom .. denseFrom + 36
+        int denseGate;
+    };
+    const Case cases[] = { { false, 30, 1, 0 }, { false, 100, 76, 0 }, { true, 100, 76, 0 }, { false, 30, 1, 20 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (c.song ? "song" : "segment") << ", gate " << c.gate);
+        Machine machine;
+        machine.project.segment (1);
+        machine.project.addEvent (1, 5, 0, c.gate);
+        for (int i = 0; i < 600; ++i)
+            machine.project.addEvent (1, i % 31 < 5 ? i % 31 : i % 31 + 1, c.denseFrom + i % 37, c.denseGate);
+
+        if (c.song)
+        {
+            machine.addSongStep (1);
+            machine.compileSong();
+        }
+        else
+        {
+            machine.compileSegment();
+        }
+
+        machine.pads.audiblePads = 1u << 5;
+        const auto audio = machine.pads.play (8);
+
+        std::vector<std::int64_t> ends;
+        int endsScheduled = 0, endsQueued = 0;
+        for (const auto& timed : machine.pads.played)
+        {
+            endsScheduled += timed.trigger.isNoteOn && timed.trigger.releaseScheduled ? 1 : 0;
+            endsQueued += timed.trigger.isNoteOn ? 0 : 1;
+            if (timed.trigger.pad == 5 && ! timed.trigger.isNoteOn)
+                ends.push_back (timed.sample);
+        }
+        EXPECT_EQ (endsQueued, endsScheduled);
+
+        const auto endSample = static_cast<double> (c.gate) * 13020.0 / 960.0;
+        ASSERT_EQ (ends.size(), 1u);
+        EXPECT_NEAR (static_cast<double> (ends[0]), endSample, 1.0);
+        EXPECT_GT (peakOf (audio, static_cast<std::int64_t> (endSample) - 100, static_cast<std::int64_t> (endSample) - 10), heldLevel);
+        EXPECT_EQ (peakOf (audio, static_cast<std::int64_t> (endSample) + ScheduledPadVoices::releaseTail), 0.0f);
+        EXPECT_EQ (machine.scheduler.getHeldPadMask(), 0u);
+    }
+}
