@@ -365,3 +365,33 @@ TEST_F (SongPlayback, StopClearsTheReadoutsAndTheNextStartBeginsAtTheTop)
     ASSERT_EQ (restart.size(), 1u);
     EXPECT_EQ (restart[0].trigger.sampleOffset, 0);
 }
+
+TEST_F (SegmentPlayback, PositionsAndTemposBeyondAnyRealTransportPlayNothing)
+{
+    project.segment (1);
+    project.addEvent (1, 2, 0, 3000);
+    compile();
+    ASSERT_EQ (onlyStarts (runner.run (2)).size(), 1u);
+
+    // About 300,000 years in, or a tempo no transport has: handled as a stop, so the held
+    // note ends in full and nothing starts.
+    constexpr auto huge = 1.0e13; // quarter notes
+    ASSERT_EQ (scheduler.scheduleBlock (true, huge, 120.0, blockSize, engineRate), 1);
+    EXPECT_FALSE (scheduler.getTriggers()[0].isNoteOn);
+    EXPECT_FALSE (scheduler.getTriggers()[0].instrumentNoteOffOnly);
+    EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
+
+    for (const auto& [position, tempo] : { std::pair { huge, 120.0 }, { -huge, 120.0 }, { 0.0, 1.0e300 }, { 1.0e300, 1.0e-300 } })
+        EXPECT_EQ (scheduler.scheduleBlock (true, position, tempo, blockSize, engineRate), 0) << position << " " << tempo;
+
+    // Far out but still a real position, the loop keeps its time: 0.01 quarter notes
+    // before a loop start, the hit lands 130 samples in.
+    ASSERT_EQ (scheduler.scheduleBlock (true, 1.0e11 - 0.01, 120.0, blockSize, engineRate), 1);
+    EXPECT_NEAR (scheduler.getTriggers()[0].sampleOffset, 130, 1);
+    EXPECT_TRUE (scheduler.getTriggers()[0].isNoteOn);
+
+    // Back at the top, the loop start plays again.
+    ASSERT_EQ (scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate), 2);
+    EXPECT_TRUE (scheduler.getTriggers()[1].isNoteOn);
+    EXPECT_EQ (scheduler.getTriggers()[1].sampleOffset, 0);
+}
