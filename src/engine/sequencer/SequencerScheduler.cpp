@@ -373,9 +373,7 @@ void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std:
         return;
 
     if (releaseScheduled)
-    {
         pendingReleases[static_cast<std::size_t> (pendingReleaseCount++)] = { event.pad, baseTick + event.gateLength, event.pitchOffset };
-    }
 
     auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
     record = {};
