@@ -90,16 +90,18 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
         return clampOffset (std::round ((tick / ppq - ppqPosition) * 60.0 / tempo * rate), n);
     };
 
+    // The notes of an older playback, and those left behind by a jump back, end in full:
+    // a sample pad's gate voice would otherwise sound on, a looping one until its next hit.
     bool regenerated = false;
     if (playback != nullptr && playback->generation != lastGeneration)
     {
-        flush (true);
+        flush();
         regenerated = true;
     }
 
     if (lastEndTick - 1.0e-6 > windowStart) // the position went back: a loop, relocation or restart
     {
-        flush (true);
+        flush();
         lastLoopIndex = -1;
         loopStartMask = 0;
     }
@@ -158,7 +160,7 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
 void SequencerScheduler::stopSegment (int ppq, double ppqPosition)
 {
     if (wasPlaying)
-        flush (false);
+        flush();
 
     pendingReleaseCount = 0;
     wasPlaying = false;
@@ -179,7 +181,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
     if (! playing || ! (rate > 0.0) || n <= 0)
     {
         if (wasPlaying)
-            flush (false);
+            flush();
 
         pendingReleaseCount = 0;
         wasPlaying = false;
@@ -205,7 +207,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 
         // The old playback's notes end as they do in segment mode; dropping them unended
         // would leave gate voices and instrument notes hanging.
-        flush (true);
+        flush();
     }
 
     lastGeneration = playback.generation;
@@ -226,7 +228,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
     if (seek >= 0)
     {
         if (wasPlaying)
-            flush (false);
+            flush();
 
         songPosition = seek < songLength ? static_cast<double> (seek) : 0.0;
     }
@@ -235,8 +237,11 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 
     const auto lengthTicks = static_cast<double> (songLength);
     auto pos = std::isfinite (songPosition) ? songPosition : 0.0;
-    if (playback.songLoop && pos >= lengthTicks)
+    if (playback.songLoop && pos >= lengthTicks) // the last block ended right at the wrap
+    {
+        flush();
         pos = std::fmod (pos, lengthTicks);
+    }
 
     const auto& steps = playback.songSteps;
     const auto& mixes = playback.songMixes;
@@ -270,7 +275,7 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
         {
             if (! playback.songLoop)
             {
-                flush (false, clampOffset (done, n));
+                flush (clampOffset (done, n));
                 songEnded = true;
                 break;
             }
@@ -279,11 +284,9 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
             if (wrapped < 0.0 || wrapped >= lengthTicks)
                 wrapped = 0.0;
 
-            // Pending notes carry on across the wrap, as gated notes carry on across a
-            // segment's loop end: their release ticks move back with the song clock.
-            const auto shift = static_cast<std::int64_t> (std::llround (pos - wrapped));
-            for (int i = 0; i < pendingReleaseCount; ++i)
-                pendingReleases[static_cast<std::size_t> (i)].releaseTick -= shift;
+            // Pending notes end at the wrap, as they do when a segment's transport jumps
+            // back: carried over, an old note's end would cut the pad restarting at the top.
+            flush (clampOffset (done, n));
 
             pos = wrapped;
             cursor = 0;
@@ -361,17 +364,16 @@ void SequencerScheduler::scheduleSongBlock (const CompiledPlayback& playback,
 //==============================================================================
 void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix)
 {
-    // A start that finds the queue full never sounds, so it must not leave an end behind that
-    // would later cut another note of the same pad.
-    if (triggerCount >= maxTriggers)
+    // Every pending note keeps a place in the queue for its end, so that no block can fill up
+    // with starts and lose an end: a start is queued only with room for itself, its own end
+    // and the ends of all notes pending. A start that finds no room never sounds, and leaves
+    // no end behind that would later cut another note of the same pad.
+    const bool releaseScheduled = event.gateLength > 0 && pendingReleaseCount < maxPendingReleases;
+    if (triggerCount + pendingReleaseCount + (releaseScheduled ? 2 : 1) > maxTriggers)
         return;
 
-    bool releaseScheduled = false;
-    if (event.gateLength > 0 && pendingReleaseCount < maxPendingReleases)
-    {
+    if (releaseScheduled)
         pendingReleases[static_cast<std::size_t> (pendingReleaseCount++)] = { event.pad, baseTick + event.gateLength, event.pitchOffset };
-        releaseScheduled = true;
-    }
 
     auto& record = unsortedQueue[static_cast<std::size_t> (triggerCount++)];
     record = {};
@@ -392,8 +394,10 @@ void SequencerScheduler::startNote (const CompiledEvent& event, int offset, std:
     record.basePitch = event.basePitch;
 }
 
-void SequencerScheduler::endNote (const PendingRelease& release, int offset, bool instrumentOnly)
+void SequencerScheduler::endNote (const PendingRelease& release, int offset)
 {
+    // Never full for an end: startNote keeps a place for every pending one.
+    jassert (triggerCount < maxTriggers);
     if (triggerCount >= maxTriggers)
         return;
 
@@ -402,13 +406,12 @@ void SequencerScheduler::endNote (const PendingRelease& release, int offset, boo
     record.sampleOffset = offset;
     record.pad = release.pad;
     record.pitchOffset = release.pitchOffset;
-    record.instrumentNoteOffOnly = instrumentOnly;
 }
 
-void SequencerScheduler::flush (bool instrumentOnly, int offset)
+void SequencerScheduler::flush (int offset)
 {
     for (int i = 0; i < pendingReleaseCount; ++i)
-        endNote (pendingReleases[static_cast<std::size_t> (i)], offset, instrumentOnly);
+        endNote (pendingReleases[static_cast<std::size_t> (i)], offset);
 
     pendingReleaseCount = 0;
 }
@@ -425,9 +428,9 @@ void SequencerScheduler::endReleasesBefore (double from, double to, const Offset
         if (tick >= to)
             pendingReleases[static_cast<std::size_t> (kept++)] = release;
         else if (tick >= from)
-            endNote (release, offsetOf (tick), false);
-        else // skipped by a jump: only an instrument's note can still be sounding for it
-            endNote (release, 0, true);
+            endNote (release, offsetOf (tick));
+        else // skipped by a jump: the note still sounds and ends now
+            endNote (release, 0);
     }
     pendingReleaseCount = kept;
 }

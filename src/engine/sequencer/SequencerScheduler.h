@@ -132,11 +132,13 @@ private:
     void scheduleSongBlock (const CompiledPlayback& playback, bool playing, double ppqPosition, double tempo, int n, double rate);
     void stopSegment (int ppq, double ppqPosition);
     void startNote (const CompiledEvent& event, int offset, std::int64_t baseTick, const PadMixOverride* mix);
-    void endNote (const PendingRelease& release, int offset, bool instrumentOnly);
+    /** Queues a full note end: it releases a sample pad's gate voice and ends an
+        instrument's note. */
+    void endNote (const PendingRelease& release, int offset);
     /** Ends every pending release at the offset and empties the list. */
-    void flush (bool instrumentOnly, int offset = 0);
-    /** Ends the releases that fall before `to` (those before `from` as instrument-only ends
-        at offset 0) and keeps the rest in order. */
+    void flush (int offset = 0);
+    /** Ends the releases that fall before `to` (those before `from`, skipped by a jump, at
+        offset 0) and keeps the rest in order. */
     template <typename OffsetOf>
     void endReleasesBefore (double from, double to, const OffsetOf& offsetOf);
     void markLoopStartPad (int pad, std::int64_t pass);

@@ -40,7 +40,7 @@ struct SequencerTrigger
     float endOverride = 0.0f;
     bool hasPadOverride = false; // a song step with a stored mix
     PadMixOverride padOverride;
-    bool instrumentNoteOffOnly = false; // a flush: end only a hosted instrument's note
+    bool instrumentNoteOffOnly = false; // end only a hosted instrument's note; the scheduler queues full ends
     bool releaseScheduled = false; // a note end for this start is pending
     bool hasBasePitch = false;
     float basePitch = 0.0f;

@@ -268,3 +268,97 @@ TEST_F (PlaybackCompiler, NewerCompileSupersedesTheHeldOne)
     EXPECT_EQ (scheduler.getCurrentPlayback()->eventCount, 0);
     EXPECT_FALSE (scheduler.retryPendingCompile());
 }
+
+TEST_F (PlaybackCompiler, WildSwingFromALoadedProjectKeepsEveryTickInsideTheLoop)
+{
+    // Off-beats of two pads in a one-bar segment; the swing reaches the compiler from a
+    // project file (the segment's own) or from a song step's override, unchecked.
+    project.segment (1);
+    project.addEvent (1, 1, 480);
+    project.addEvent (1, 2, 1440);
+    project.addEvent (1, 3, 960);
+
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double swing;
+        std::vector<int> ticks;
+    };
+    const Case cases[] = {
+        { 1.0e300, { 960, 3839, 3839 } }, // as far as the loop allows
+        { inf, { 960, 3839, 3839 } },
+        { 1.0e9, { 960, 3839, 3839 } },
+        { -inf, { 480, 960, 1440 } }, // straight
+        { -1.0e300, { 480, 960, 1440 } },
+        { std::numeric_limits<double>::quiet_NaN(), { 480, 960, 1440 } },
+    };
+
+    int song = 0;
+    for (const auto& c : cases)
+    {
+        // As the segment's own swing...
+        juce::ValueTree (project.sequencer.getSegment (1).getTree()).setProperty (ids::swing, c.swing, nullptr);
+        EXPECT_EQ (swungTicks (1, -1.0, false), c.ticks) << c.swing;
+        EXPECT_EQ (swungTicks (1, -1.0, true), (std::vector<int> { 480, 960, 1440 })) << c.swing; // not sixteenth off-beats
+
+        // ...and as a song step's override, which is clamped to 0..100 when it is finite.
+        project.sequencer.getSegment (1).setSwing (50.0);
+        auto swung = step (1);
+        swung.swingOverride = c.swing;
+        project.addStep (++song, swung);
+        project.compileSong (scheduler, song);
+        scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate); // frees the slots
+
+        const auto& events = scheduler.getCurrentPlayback()->songEvents;
+        ASSERT_EQ (events.size(), 3u) << c.swing;
+        const auto swing100 = std::isfinite (c.swing) && c.swing > 100.0; // else none, or the segment's straight one
+        EXPECT_EQ (events[2].tick, swing100 ? 1920 : 1440) << c.swing;
+        for (const auto& event : events)
+            EXPECT_TRUE (event.tick >= 0 && event.tick < 3840) << c.swing;
+    }
+}
+
+TEST_F (PlaybackCompiler, SongTooLongForExactTicksEndsBeforeTheStepThatOverflows)
+{
+    // Bar counts and repeats straight from a corrupt file: one step of 2^20 bars × 2^21
+    // repeats fits (about 8.4e15 ticks), a second does not, nor does INT_MAX × INT_MAX.
+    project.segment (1);
+    project.addEvent (1, 0, 0);
+    project.segment (2, 1 << 20);
+    project.segment (3, std::numeric_limits<int>::max());
+
+    auto huge = step (2, 1 << 21);
+    auto absurd = step (3, std::numeric_limits<int>::max());
+    for (const auto& s : { step (1), huge, huge, step (1) })
+        project.addStep (0, s);
+    project.addStep (1, step (1));
+    project.addStep (1, absurd);
+    project.addStep (1, step (1));
+
+    constexpr std::int64_t hugeTicks = std::int64_t { 3840 } * (1 << 20) * (1 << 21);
+    project.compileSong (scheduler, 1);
+    EXPECT_EQ (scheduler.getCurrentPlayback()->songSteps.size(), 1u);
+    EXPECT_EQ (scheduler.getCurrentPlayback()->songLengthTicks, 3840);
+
+    project.compileSong (scheduler, 0);
+    const auto* playback = scheduler.getCurrentPlayback();
+    ASSERT_EQ (playback->songSteps.size(), 2u);
+    EXPECT_EQ (playback->songLengthTicks, 3840 + hugeTicks);
+    EXPECT_EQ (scheduler.stepStartTick (1), 3840);
+    EXPECT_EQ (scheduler.stepStartTick (2), -1);
+    EXPECT_GT (scheduler.lengthInSamples (engineRate, 120.0), 0);
+
+    // The song clock still runs out there (whole ticks stay exact, fractions of one do not):
+    // 100 ticks before the end, the song ends 1,356 samples later, 13.5625 samples a tick.
+    scheduler.requestSongSeek (playback->songLengthTicks - 100);
+    EXPECT_EQ (scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate), 0);
+    EXPECT_NEAR (static_cast<double> (playback->songLengthTicks - scheduler.getSongTickPosition()), 62.25, 1.0);
+    int blocks = 1;
+    while (! scheduler.hasSongEnded() && blocks < 10)
+    {
+        scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate);
+        ++blocks;
+    }
+    EXPECT_EQ (blocks, 3); // 1,356 samples: in the third block
+    EXPECT_EQ (scheduler.getSongTickPosition(), playback->songLengthTicks);
+}

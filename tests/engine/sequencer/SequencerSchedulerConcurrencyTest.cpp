@@ -34,6 +34,7 @@ TEST (SequencerSchedulerConcurrency, BlocksNeverSeeATornOrStalePlayback)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::atomic<int> faults { 0 };
+    std::atomic<int> playbacksTaken { 0 }; // blocks that took a newer compile than the one before
 
     std::thread audio ([&]
                        {
@@ -59,12 +60,23 @@ TEST (SequencerSchedulerConcurrency, BlocksNeverSeeATornOrStalePlayback)
                 faults.fetch_add (1);
             if (number < highest)
                 faults.fetch_add (1);
+            if (number > highest)
+                playbacksTaken.fetch_add (1);
             highest = std::max (highest, number);
             blocks.fetch_add (1);
         } });
 
+    // The audio thread is playing before the first recompile...
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
+    // ...and the recompiles go on until it has taken a good number of them while they came,
+    // however the two threads happen to be scheduled.
+    constexpr int minimumTaken = 200;
+    constexpr int maximumCompiles = 1000000;
     int published = 0;
-    for (int number = 1; number <= 3000; ++number)
+    int number = 0;
+    while (++number <= 3000 || (playbacksTaken.load() < minimumTaken && number <= maximumCompiles))
     {
         stamp (number);
         scheduler.compileSegment (segment, 960, false);
@@ -74,6 +86,9 @@ TEST (SequencerSchedulerConcurrency, BlocksNeverSeeATornOrStalePlayback)
         if (number % 50 == 0)
             std::this_thread::yield();
     }
+
+    --number;
+    EXPECT_GE (playbacksTaken.load(), minimumTaken);
 
     // Let the audio thread take the last compile, then stop it.
     while (scheduler.hasPendingCompile())
@@ -90,5 +105,5 @@ TEST (SequencerSchedulerConcurrency, BlocksNeverSeeATornOrStalePlayback)
 
     EXPECT_EQ (faults.load(), 0);
     EXPECT_GT (published, 0);
-    EXPECT_EQ (scheduler.getCurrentPlayback()->events[0].pitchOffset, 3000.0f);
+    EXPECT_EQ (scheduler.getCurrentPlayback()->events[0].pitchOffset, static_cast<float> (number));
 }

@@ -86,7 +86,7 @@ TEST_F (SegmentPlayback, JumpBackFlushesPendingNotesAndTheLoopStartMemory)
     ASSERT_EQ (scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate), 2);
     const auto& flushed = scheduler.getTriggers()[0];
     EXPECT_FALSE (flushed.isNoteOn);
-    EXPECT_TRUE (flushed.instrumentNoteOffOnly);
+    EXPECT_FALSE (flushed.instrumentNoteOffOnly); // a full end: the pad's gate voice is released too
     EXPECT_EQ (flushed.sampleOffset, 0);
     EXPECT_TRUE (scheduler.getTriggers()[1].isNoteOn); // the loop start plays again
 }
@@ -307,7 +307,7 @@ TEST_F (SongPlayback, StepMixMutesAndSolosItsPadsAndTravelsWithTheNotes)
     EXPECT_TRUE (second[0].trigger.padOverride.padSoloed);
 }
 
-TEST_F (SongPlayback, LoopingSongCarriesANoteAcrossItsWrap)
+TEST_F (SongPlayback, LoopingSongEndsANoteAtItsWrap)
 {
     project.segment (1);
     project.addEvent (1, 9, 3600, 480);
@@ -319,13 +319,13 @@ TEST_F (SongPlayback, LoopingSongCarriesANoteAcrossItsWrap)
     const auto ends = onlyStarts (triggers, false);
     ASSERT_EQ (ends.size(), 2u);
     ASSERT_EQ (onlyStarts (triggers).size(), 2u);
-    // Started 240 ticks before each wrap, the note ends 240 ticks (3,255 samples) after it.
+    // Started 240 ticks before each wrap, the note ends at the wrap, 3,255 samples later.
     for (int pass = 0; pass < 2; ++pass)
     {
-        const auto wrap = static_cast<double> (samplesPerBar * (pass + 1));
-        EXPECT_NEAR (static_cast<double> (ends[static_cast<size_t> (pass)].sample), wrap + 3255.0, 1.0);
+        EXPECT_EQ (ends[static_cast<size_t> (pass)].sample, samplesPerBar * (pass + 1));
         EXPECT_FALSE (ends[static_cast<size_t> (pass)].trigger.instrumentNoteOffOnly);
     }
+    EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
 }
 
 TEST_F (SongPlayback, RecompileWhilePlayingEndsTheOldNotesAndKeepsThePosition)
@@ -342,7 +342,7 @@ TEST_F (SongPlayback, RecompileWhilePlayingEndsTheOldNotesAndKeepsThePosition)
     const auto triggers = runner.run (1);
     ASSERT_EQ (triggers.size(), 1u);
     EXPECT_FALSE (triggers[0].trigger.isNoteOn);
-    EXPECT_TRUE (triggers[0].trigger.instrumentNoteOffOnly);
+    EXPECT_FALSE (triggers[0].trigger.instrumentNoteOffOnly);
     EXPECT_EQ (triggers[0].trigger.pitchOffset, -3.0f);
     EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
     EXPECT_GT (scheduler.getSongTickPosition(), position);
@@ -364,4 +364,34 @@ TEST_F (SongPlayback, StopClearsTheReadoutsAndTheNextStartBeginsAtTheTop)
     const auto restart = runner.run (1);
     ASSERT_EQ (restart.size(), 1u);
     EXPECT_EQ (restart[0].trigger.sampleOffset, 0);
+}
+
+TEST_F (SegmentPlayback, PositionsAndTemposBeyondAnyRealTransportPlayNothing)
+{
+    project.segment (1);
+    project.addEvent (1, 2, 0, 3000);
+    compile();
+    ASSERT_EQ (onlyStarts (runner.run (2)).size(), 1u);
+
+    // About 300,000 years in, or a tempo no transport has: handled as a stop, so the held
+    // note ends in full and nothing starts.
+    constexpr auto huge = 1.0e13; // quarter notes
+    ASSERT_EQ (scheduler.scheduleBlock (true, huge, 120.0, blockSize, engineRate), 1);
+    EXPECT_FALSE (scheduler.getTriggers()[0].isNoteOn);
+    EXPECT_FALSE (scheduler.getTriggers()[0].instrumentNoteOffOnly);
+    EXPECT_EQ (scheduler.getHeldPadMask(), 0u);
+
+    for (const auto& [position, tempo] : { std::pair { huge, 120.0 }, { -huge, 120.0 }, { 0.0, 1.0e300 }, { 1.0e300, 1.0e-300 } })
+        EXPECT_EQ (scheduler.scheduleBlock (true, position, tempo, blockSize, engineRate), 0) << position << " " << tempo;
+
+    // Far out but still a real position, the loop keeps its time: 0.01 quarter notes
+    // before a loop start, the hit lands 130 samples in.
+    ASSERT_EQ (scheduler.scheduleBlock (true, 1.0e11 - 0.01, 120.0, blockSize, engineRate), 1);
+    EXPECT_NEAR (scheduler.getTriggers()[0].sampleOffset, 130, 1);
+    EXPECT_TRUE (scheduler.getTriggers()[0].isNoteOn);
+
+    // Back at the top, the loop start plays again.
+    ASSERT_EQ (scheduler.scheduleBlock (true, 0.0, 120.0, blockSize, engineRate), 2);
+    EXPECT_TRUE (scheduler.getTriggers()[1].isNoteOn);
+    EXPECT_EQ (scheduler.getTriggers()[1].sampleOffset, 0);
 }
