@@ -1,5 +1,6 @@
 #include "edit/SequenceEditCommand.h"
 
+#include "edit/SegmentLookup.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 
@@ -246,15 +247,6 @@ int SequenceEditCommand::affectedPad() const
 }
 
 //==============================================================================
-SegmentModel* SequenceEditCommand::findSegment() const
-{
-    // Looking up any other number would append a stray segment node.
-    if (sequencer == nullptr || ! juce::isPositiveAndBelow (segment, numSegments))
-        return nullptr;
-
-    return &sequencer->getSegment (segment);
-}
-
 void SequenceEditCommand::removeHits (SegmentModel& target, const Hits& removed)
 {
     removedAt.clear();
@@ -289,7 +281,7 @@ void SequenceEditCommand::restoreHits (SegmentModel& target, const Hits& removed
 
 void SequenceEditCommand::apply (bool forwards)
 {
-    auto* target = findSegment();
+    auto* target = findEditableSegment (sequencer, segment);
     if (target == nullptr)
         return;
 

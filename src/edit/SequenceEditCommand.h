@@ -83,7 +83,6 @@ private:
     SequenceEditCommand (Kind, SequencerModel*, int segment);
     static std::unique_ptr<SequenceEditCommand> createWithHits (Kind, SequencerModel*, int segment, Hits);
 
-    SegmentModel* findSegment() const;
     void apply (bool forwards);
     void removeHits (SegmentModel&, const Hits&);
     void restoreHits (SegmentModel&, const Hits&);
