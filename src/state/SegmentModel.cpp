@@ -33,6 +33,10 @@ juce::String SegmentModel::getTimeSignature() const
 int SegmentModel::getLengthBars() const { return static_cast<int> (segmentTree.getProperty (ids::lengthBars, 2)); }
 int SegmentModel::getQuantize() const { return static_cast<int> (segmentTree.getProperty (ids::quantize, 5)); }
 
+void SegmentModel::setLengthBars (int bars) { segmentTree.setProperty (ids::lengthBars, bars, nullptr); }
+void SegmentModel::setQuantize (int code) { segmentTree.setProperty (ids::quantize, juce::jlimit (0, 9, code), nullptr); }
+void SegmentModel::setTimeSignature (const juce::String& text) { segmentTree.setProperty (ids::timeSignature, text, nullptr); }
+
 double SegmentModel::getSwing() const
 {
     return static_cast<double> (segmentTree.getProperty (ids::swing, straightSwing));

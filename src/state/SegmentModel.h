@@ -35,6 +35,13 @@ public:
     int getLengthBars() const;
     int getQuantize() const;
 
+    /** Writes the length as given: the commands that set it clamp it themselves. */
+    void setLengthBars (int bars);
+    /** Clamps to the quantize codes 0..9. */
+    void setQuantize (int code);
+    /** Writes the text as given; ticksPerBar copes with a malformed one. */
+    void setTimeSignature (const juce::String& text);
+
     double getSwing() const;
     /** Clamps to 0..100; a value that is not a number plays straight (50). */
     void setSwing (double percent);

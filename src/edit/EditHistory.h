@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace tulo
+{
+/** The project's one undo history. Every edit of project data is a command (a
+    juce::UndoableAction) handed to perform() with the pad it concerns and a label; the
+    history runs it at once and groups it into named steps the user undoes as a whole.
+    Commands are never merged. Listeners hear of every change of the step list
+    synchronously, from the message thread. Message thread only. */
+class EditHistory : public juce::ChangeListener, public juce::ChangeBroadcaster
+{
+public:
+    /** Room for about 128 MB of command state, and never fewer than the 8 newest steps. */
+    static constexpr int maxStoredUnits = 134217728;
+    static constexpr int minStepsKept = 8;
+
+    EditHistory();
+    ~EditHistory() override;
+
+    /** Runs and records the command, which the history owns from here on (and deletes at
+        once when it fails). Outside a transaction it starts a step named by the label;
+        inside one it joins it. False for a null command or one that fails. */
+    bool perform (juce::UndoableAction* command, int pad, const juce::String& label);
+
+    /** Opens a step that the following performs join; ignored while one is open. */
+    void beginTransaction (const juce::String& label);
+    void endTransaction();
+
+    /** False when there is nothing to undo (redo) or the veto refuses. A step whose
+        command fails to go back empties the whole history. */
+    bool undo();
+    bool redo();
+
+    /** Empties the history (after a load or a new project) and tells listeners at once. */
+    void clear();
+
+    /** The pad of the newest command performed, undone or redone; −1 when none. */
+    int getCurrentPad() const noexcept { return currentPad; }
+
+    /** True from a successful undo or redo until its change has been broadcast, so
+        listeners can tell it from a new edit. */
+    bool isApplyingUndoRedo() const noexcept { return applyingUndoRedo; }
+
+    bool isTransactionOpen() const noexcept { return transactionOpen; }
+
+    /** When set and returning true, undo and redo refuse. */
+    void setUndoRedoVeto (std::function<bool()> veto) { undoRedoVeto = std::move (veto); }
+
+    /** For menus and pages: whether undo or redo is possible and the step labels. */
+    const juce::UndoManager& getUndoManager() const noexcept { return undoManager; }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+private:
+    class PadTaggedAction;
+
+    juce::UndoManager undoManager;
+    int currentPad = -1;
+    bool transactionOpen = false;
+    bool applyingUndoRedo = false;
+    std::function<bool()> undoRedoVeto;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditHistory)
+};
+} // namespace tulo
