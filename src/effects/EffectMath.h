@@ -61,10 +61,22 @@ inline float onePoleCoefficientForMs (float milliseconds, double sampleRate) noe
     return onePoleCoefficient (std::fmax (milliseconds, 0.001f) * 0.001, sampleRate);
 }
 
-/** A filter or follower state below 1e-15 (a denormal on its way) or beyond ±1e30 (a runaway,
-    NaN included) becomes 0, so the state starts again from silence. */
-inline float flushed (float x) noexcept
+/** The guard of every recursive state, and of every sample on its way into one: a value whose
+    magnitude is below the floor (a denormal on its way) or beyond 1e30 (a runaway, NaN and the
+    infinities included) becomes 0, so the state starts again from silence. `std::clamp` and
+    `juce::jlimit` pass NaN through, so a bounded value is flushed before it is clamped. */
+template <typename Sample>
+inline Sample flushed (Sample x, Sample floor = Sample (1.0e-15)) noexcept
 {
-    return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x;
+    const auto magnitude = std::abs (x);
+    return magnitude < floor || ! (magnitude <= Sample (1.0e30)) ? Sample (0) : x;
+}
+
+/** The guard over a span of samples, in place: the input of an effect whose filters run over
+    whole blocks, so that a non-finite sample reaches them as silence. */
+inline void flushSamples (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = flushed (samples[i]);
 }
 } // namespace tulo::effectMath

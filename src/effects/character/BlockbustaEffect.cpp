@@ -14,7 +14,7 @@ namespace
     constexpr float pi = juce::MathConstants<float>::pi;
 
     using effectMath::flushed;
-    inline float finiteOrZero (float x) noexcept { return std::abs (x) <= 1.0e30f ? x : 0.0f; }
+    inline float finiteOrZero (float x) noexcept { return effectMath::flushed (x, 0.0f); }
     inline float wrapped (float phase) noexcept { return phase - std::floor (phase); }
 } // namespace
 
