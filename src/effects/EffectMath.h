@@ -72,11 +72,18 @@ inline Sample flushed (Sample x, Sample floor = Sample (1.0e-15)) noexcept
     return magnitude < floor || ! (magnitude <= Sample (1.0e30)) ? Sample (0) : x;
 }
 
-/** The guard over a span of samples, in place: the input of an effect whose filters run over
-    whole blocks, so that a non-finite sample reaches them as silence. */
-inline void flushSamples (float* samples, int numSamples) noexcept
+/** The same guard for a sample on its way into a state: a non-finite or runaway sample
+    becomes silence, and every other sample, however quiet, passes as it is. */
+inline float finiteOrZero (float x) noexcept
+{
+    return flushed (x, 0.0f);
+}
+
+/** `finiteOrZero` over a span of samples, in place: the input of an effect whose filters run
+    over whole blocks, or what an effect put out. */
+inline void zeroNonFinite (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = flushed (samples[i]);
+        samples[i] = finiteOrZero (samples[i]);
 }
 } // namespace tulo::effectMath

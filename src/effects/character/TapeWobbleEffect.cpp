@@ -95,7 +95,7 @@ void TapeWobbleEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         {
             const auto x = samples[ch][i];
             samples[ch][i] = line.read (ch, delaySamples);
-            line.write (ch, x);
+            line.write (ch, effectMath::finiteOrZero (x));
         }
 
         wowPhase = wrapped (wowPhase + wowIncrement);

@@ -14,7 +14,7 @@ namespace
     constexpr std::array<double, 2> shapeQs { 1.3065629648763766, 0.541196100146197 };
 
     inline double flushed (double x) noexcept { return effectMath::flushed (x, flushBelow); }
-    inline float finiteOrZero (float x) noexcept { return effectMath::flushed (x, 0.0f); }
+    using effectMath::finiteOrZero;
 } // namespace
 
 void ThiccEffect::LevelSmoother::setTarget (float newTarget) noexcept

@@ -87,10 +87,11 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
     for (int i = 0; i < n; ++i)
     {
-        const auto inLeft = left[i];
-        const auto inRight = right != nullptr ? right[i] : inLeft;
+        const auto inLeft = effectMath::finiteOrZero (left[i]);
+        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
 
-        detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
+        detectorMeanSquare = effectMath::flushed (
+            detectorMeanSquare + ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient));
         const auto overshoot = effectMath::meanSquareDb (detectorMeanSquare) - thresholdDb;
 
         auto effective = std::fmax (overshoot, 0.0f);
@@ -123,7 +124,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
         auto colour = [&] (float y, float& state)
         {
-            state += (y - state) * (1.0f - colourCoefficient);
+            state = effectMath::flushed (state + (y - state) * (1.0f - colourCoefficient));
             const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
             return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
         };
@@ -139,7 +140,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
             power = (power + outRight * outRight) * 0.5f;
         }
 
-        meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
+        meterMeanSquare = effectMath::flushed (meterMeanSquare + (power - meterMeanSquare) * (1.0f - meterCoefficient));
     }
 
     const auto level = effectMath::meanSquareDb (meterMeanSquare);

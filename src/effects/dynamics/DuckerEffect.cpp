@@ -50,21 +50,17 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
 
     for (int i = 0; i < n; ++i)
     {
-        const auto keyPower = sidechain[i] * sidechain[i];
-        meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
+        const auto key = effectMath::finiteOrZero (sidechain[i]);
+        const auto keyPower = key * key;
+        meanSquare = effectMath::flushed (keyPower + (meanSquare - keyPower) * detectorCoefficient);
         const auto target = -std::fmax (effectMath::meanSquareDb (meanSquare) - thresholdDb, 0.0f) * slope;
 
-        gainChangeDb = target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient);
+        gainChangeDb = effectMath::flushed (target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient));
 
         const auto gain = effectMath::decibelsToGain (gainChangeDb);
-        left[i] *= gain;
+        left[i] = effectMath::finiteOrZero (left[i]) * gain;
         if (right != nullptr)
-            right[i] *= gain;
+            right[i] = effectMath::finiteOrZero (right[i]) * gain;
     }
-
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
-    if (std::abs (gainChangeDb) < 1.0e-20f)
-        gainChangeDb = 0.0f;
 }
 } // namespace tulo

@@ -58,18 +58,21 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
 
     for (int i = 0; i < n; ++i)
     {
+        const auto inLeft = effectMath::finiteOrZero (left[i]);
+        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
+
         float keyPower;
         if (sidechain != nullptr)
         {
-            keyPower = sidechain[i] * sidechain[i];
+            const auto key = effectMath::finiteOrZero (sidechain[i]);
+            keyPower = key * key;
         }
         else
         {
-            const auto r = right != nullptr ? right[i] : left[i];
-            keyPower = (left[i] * left[i] + r * r) * 0.5f;
+            keyPower = (inLeft * inLeft + inRight * inRight) * 0.5f;
         }
 
-        meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
+        meanSquare = effectMath::flushed (keyPower + (meanSquare - keyPower) * detectorCoefficient);
 
         auto target = 0.0f;
         if (thresholdDb < effectMath::meanSquareDb (meanSquare))
@@ -79,17 +82,12 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
         else
             target = floor;
 
-        closure = target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient);
+        closure = effectMath::flushed (target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient));
 
         const auto gain = 1.0f - closure;
-        left[i] *= gain;
+        left[i] = inLeft * gain;
         if (right != nullptr)
-            right[i] *= gain;
+            right[i] = inRight * gain;
     }
-
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
-    if (std::abs (closure) < 1.0e-20f)
-        closure = 0.0f;
 }
 } // namespace tulo

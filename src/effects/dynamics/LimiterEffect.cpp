@@ -46,14 +46,16 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     for (int i = 0; i < n; ++i)
     {
-        const auto peak = right != nullptr ? std::fmax (std::abs (left[i]), std::abs (right[i])) : std::abs (left[i]);
+        const auto inLeft = effectMath::finiteOrZero (left[i]);
+        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : 0.0f;
+        const auto peak = std::fmax (std::abs (inLeft), std::abs (inRight));
         const auto target = std::fmin (ceilingDb - effectMath::levelDb (peak), 0.0f);
         gainChangeDb = target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient);
 
         const auto gain = effectMath::decibelsToGain (gainChangeDb);
-        left[i] = juce::jlimit (-ceiling, ceiling, left[i] * gain);
+        left[i] = juce::jlimit (-ceiling, ceiling, inLeft * gain);
         if (right != nullptr)
-            right[i] = juce::jlimit (-ceiling, ceiling, right[i] * gain);
+            right[i] = juce::jlimit (-ceiling, ceiling, inRight * gain);
     }
 }
 } // namespace tulo

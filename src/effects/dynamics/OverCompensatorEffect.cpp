@@ -1,5 +1,7 @@
 #include "effects/dynamics/OverCompensatorEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -156,8 +158,8 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         if (shapingCounter == 0)
             updateShaping();
 
-        const auto inLeft = left[i];
-        const auto inRight = right != nullptr ? right[i] : inLeft;
+        const auto inLeft = effectMath::finiteOrZero (left[i]);
+        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
         delay[0][(size_t) writeIndex] = inLeft;
         delay[1][(size_t) writeIndex] = inRight;
         const auto x = std::fmax (std::abs (inLeft), std::abs (inRight));

@@ -1,5 +1,7 @@
 #include "effects/eq/GraphicEqEffect.h"
 
+#include "effects/EffectMath.h"
+
 namespace tulo
 {
 namespace
@@ -31,6 +33,7 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
     {
         designBands (channel, gainsDb);
+        effectMath::zeroNonFinite (buffer.getWritePointer (channel), n);
         eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel), n);
     }
 }

@@ -60,7 +60,10 @@ void Qv560EqEffect::reset()
 void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
 {
     for (int channel = 0; channel < channels; ++channel)
+    {
+        effectMath::zeroNonFinite (buffer.getWritePointer (channel, start), length);
         eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel, start), length);
+    }
 
     if (oversampler == nullptr)
         return;
@@ -98,7 +101,7 @@ void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
         }
 
         dcPreviousInput[(size_t) channel] = previousInput;
-        dcPreviousOutput[(size_t) channel] = std::abs (previousOutput) < 1.0e-20f ? 0.0f : previousOutput;
+        dcPreviousOutput[(size_t) channel] = effectMath::flushed (previousOutput, 1.0e-20f);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "effects/filter/AutoWahEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -97,12 +99,15 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     for (int i = 0; i < n; ++i)
     {
+        for (int c = 0; c < channels; ++c)
+            samples[c][i] = effectMath::finiteOrZero (samples[c][i]);
+
         float sweep;
         if (followEnvelope)
         {
             const auto left = samples[0][i];
             const auto right = channels > 1 ? samples[1][i] : left;
-            meanSquare += ((left * left + right * right) * 0.5f - meanSquare) * envelopeFactor;
+            meanSquare = effectMath::flushed (meanSquare + ((left * left + right * right) * 0.5f - meanSquare) * envelopeFactor);
             sweep = amount * juce::jlimit (0.0f, 1.0f, std::sqrt (meanSquare) * 30.0f * sense);
         }
         else
@@ -118,7 +123,5 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     for (auto& filter : filters)
         filter.snapToZero();
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "effects/filter/FilterEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -104,7 +106,7 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int c = 0; c < channels; ++c)
         {
             auto& [s1, s2] = integrators[(size_t) c];
-            const auto x = samples[c][i];
+            const auto x = effectMath::finiteOrZero (samples[c][i]);
             const auto d = x - s2;
             const auto band = a1 * s1 + a2 * d;
             const auto low = s2 + a2 * s1 + a3 * d;
@@ -117,7 +119,6 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
 
     for (auto& channel : integrators)
         for (auto& state : channel)
-            if (std::abs (state) < 1.0e-20f)
-                state = 0.0f;
+            state = effectMath::flushed (state, 1.0e-20f);
 }
 } // namespace tulo

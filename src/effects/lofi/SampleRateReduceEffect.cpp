@@ -1,5 +1,7 @@
 #include "effects/lofi/SampleRateReduceEffect.h"
 
+#include "effects/EffectMath.h"
+
 namespace tulo
 {
 SampleRateReduceEffect::SampleRateReduceEffect()
@@ -42,7 +44,7 @@ void SampleRateReduceEffect::process (juce::AudioBuffer<float>& buffer, int numS
             if (count <= 0.0f)
             {
                 count += factor;
-                hold = samples[i];
+                hold = effectMath::finiteOrZero (samples[i]);
             }
 
             samples[i] = hold;

@@ -1,5 +1,7 @@
 #include "effects/modulation/ModulatedDelayEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -54,12 +56,9 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
             const auto delayMs = std::fmax (baseMs + swing * shape.swingMs * amount, shape.minDelayMs);
             const auto delaySamples = juce::jlimit (1.0f, maxDelay, delayMs * samplesPerMs);
 
-            const auto x = samples[i];
+            const auto x = effectMath::finiteOrZero (samples[i]);
             const auto y = line.read (c, delaySamples);
-            auto written = juce::jlimit (-4.0f, 4.0f, x + gain * y);
-            if (std::abs (written) < 1.0e-15f)
-                written = 0.0f;
-            line.write (c, written);
+            line.write (c, juce::jlimit (-4.0f, 4.0f, effectMath::flushed (x + gain * y)));
             samples[i] = (x + y) * 0.5f;
         }
 

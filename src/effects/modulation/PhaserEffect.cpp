@@ -1,14 +1,11 @@
 #include "effects/modulation/PhaserEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
 {
-namespace
-{
-    inline float flushed (float x) noexcept { return std::abs (x) < 1.0e-15f ? 0.0f : x; }
-} // namespace
-
 PhaserEffect::PhaserEffect()
 {
     setParamDescriptors ({
@@ -79,20 +76,20 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int c = 0; c < channels; ++c)
         {
             auto* samples = buffer.getWritePointer (c);
-            const auto x = samples[i];
+            const auto x = effectMath::finiteOrZero (samples[i]);
             auto u = x + gain * feedbackSample[(size_t) c];
 
             auto& channelStages = stageState[(size_t) c];
             for (int s = 0; s < numStages; ++s)
             {
                 auto& stage = channelStages[(size_t) s];
-                const auto y = flushed (a * u + stage.previousIn - a * stage.previousOut);
+                const auto y = effectMath::flushed (a * u + stage.previousIn - a * stage.previousOut);
                 stage.previousIn = u;
                 stage.previousOut = y;
                 u = y;
             }
 
-            const auto last = flushed (juce::jlimit (-4.0f, 4.0f, u));
+            const auto last = juce::jlimit (-4.0f, 4.0f, effectMath::flushed (u));
             feedbackSample[(size_t) c] = last;
             samples[i] = (last + x) * 0.5f;
         }

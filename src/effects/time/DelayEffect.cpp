@@ -1,5 +1,7 @@
 #include "effects/time/DelayEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -9,11 +11,7 @@ namespace
     // Quarter notes per minute that make one echo per division: the time is 1000 N / BPM ms.
     constexpr std::array<double, 9> syncFactors { 0.0, 120.0, 60.0, 30.0, 20.0, 15.0, 10.0, 7.5, 5.0 };
 
-    inline float bounded (float x) noexcept
-    {
-        const auto clamped = juce::jlimit (-4.0f, 4.0f, x);
-        return std::abs (clamped) < 1.0e-15f ? 0.0f : clamped;
-    }
+    inline float bounded (float x) noexcept { return juce::jlimit (-4.0f, 4.0f, effectMath::flushed (x)); }
 } // namespace
 
 DelayEffect::DelayEffect()
@@ -111,8 +109,8 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         {
             const auto fromLeft = line.read (0, delaySamples);
             const auto fromRight = line.read (1, delaySamples);
-            const auto xLeft = left[i];
-            const auto xRight = right != nullptr ? right[i] : xLeft;
+            const auto xLeft = effectMath::finiteOrZero (left[i]);
+            const auto xRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : xLeft;
 
             // Each side's repeats feed the other side's line.
             line.write (0, bounded (xLeft + gain * lowPass (toneState[0], fromRight)));
@@ -126,6 +124,7 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
             for (int c = 0; c < channels; ++c)
             {
                 auto& x = (c == 0 ? left : right)[i];
+                x = effectMath::finiteOrZero (x);
                 const auto echo = line.read (c, delaySamples);
                 line.write (c, bounded (x + gain * lowPass (toneState[(size_t) c], echo)));
                 x += echo;
@@ -137,7 +136,6 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     }
 
     for (auto& state : toneState)
-        if (std::abs (state) < 1.0e-15f)
-            state = 0.0f;
+        state = effectMath::flushed (state);
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "effects/time/StutterEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -141,7 +143,7 @@ void StutterEffect::renderSample (int index, int offset, int length, int repeat,
         const auto slot = (size_t) juce::jlimit (0, capacity - 1, offset);
         for (int c = 0; c < context.channels; ++c)
         {
-            const auto x = context.buffer->getSample (c, index);
+            const auto x = effectMath::finiteOrZero (context.buffer->getSample (c, index));
             captureBuffer[(size_t) c][slot] = x;
             out[(size_t) c] = window * x;
         }
