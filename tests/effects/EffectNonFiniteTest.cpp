@@ -1,4 +1,4 @@
-#include "EffectTestSupport.h"
+#include "ChainTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +143,58 @@ TEST (EffectNonFinite, EveryTypeRecoversFromABurstWithinOneBlock)
 TEST (EffectNonFinite, DISABLED_ReverbRecoversFromABurstWithinOneBlock)
 {
     expectRecovery (EffectType::reverb);
+}
+
+TEST (EffectNonFinite, AChainOfEveryTypeOutputsOnlyFiniteSamples)
+{
+    for (const auto type : test::builtEffectTypes())
+    {
+        SCOPED_TRACE (effectCatalogue::keyFor (type));
+        test::ChainFixture fixture (blockSize);
+        fixture.add (test::makeSlot (type, 1));
+        fixture.chain.rebuildFromTree();
+
+        auto heard = tone (true);
+        const EffectTransport transport { 120.0, 0.0, true };
+        fixture.render (heard, blockSize, &transport);
+        EXPECT_EQ (firstNonFinite (heard, 0), -1);
+    }
+}
+
+TEST (EffectNonFinite, ChainSilencesWhatAHostedEffectEmitsBeforeTheNextEffectHearsIt)
+{
+    const float emitted[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
+    for (const auto wetDry : { 1.0f, 0.5f })
+        for (const auto value : emitted)
+        {
+            SCOPED_TRACE ("emitting " + juce::String (value) + " at wet/dry " + juce::String (wetDry));
+
+            // A plug-in that misbehaves for one block, then a delay full of feedback after it.
+            // The reference's plug-in is silent for that block instead.
+            auto renderChain = [&] (float misbehaviour)
+            {
+                test::ChainFixture fixture (blockSize);
+                auto hosted = test::makeSlot (EffectType::hostedPlugin, 1);
+                hosted.setProperty (ids::wetDry, wetDry, nullptr);
+                fixture.add (hosted);
+                fixture.add (test::makeSlot (EffectType::delay, 2, -1, { { "feedback", 80.0f }, { "time", 60.0f } }));
+                fixture.chain.rebuildFromTree();
+
+                auto buffer = tone (false);
+                for (int start = 0; start < length; start += blockSize)
+                {
+                    fixture.fake (1).values[0].store (start / blockSize == 10 ? misbehaviour : 1.0f);
+                    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, length - start));
+                    fixture.chain.process (view, view.getNumSamples(), 0, nullptr);
+                }
+                return buffer;
+            };
+
+            const auto heard = renderChain (value);
+            const auto reference = renderChain (0.0f);
+            EXPECT_EQ (firstNonFinite (heard, 0), -1);
+            EXPECT_LE (largestDifference (heard, reference, 11 * blockSize, length), 1.0e-6f);
+            EXPECT_GT (test::rms (heard, 0, length - blockSize, blockSize), 0.001f);
+        }
 }
