@@ -224,7 +224,6 @@ void ThiccEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
                 samples[c][i] += static_cast<float> (subSample * level);
     }
 
-    if (envelope < 1.0e-30f)
-        envelope = 0.0f;
+    envelope = effectMath::flushed (envelope, 1.0e-30f);
 }
 } // namespace tulo

@@ -187,10 +187,8 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         if (++shapingCounter == 32)
         {
             shapingCounter = 0;
-            if (std::abs (peakGain) < smallestNormal)
-                peakGain = 0.0f;
-            if (std::abs (position) < smallestNormal)
-                position = 0.0f;
+            peakGain = effectMath::flushed (peakGain, smallestNormal);
+            position = effectMath::flushed (position, smallestNormal);
         }
     }
 }
