@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 /* The level conventions every effect shares. */
@@ -79,11 +81,20 @@ inline float finiteOrZero (float x) noexcept
     return flushed (x, 0.0f);
 }
 
-/** `finiteOrZero` over a span of samples, in place: the input of an effect whose filters run
-    over whole blocks, or what an effect put out. */
-inline void zeroNonFinite (float* samples, int numSamples) noexcept
+/** `finiteOrZero` over the first samples of the first channels of a buffer, in place: at the
+    start of an effect with memory, so that its states hear a non-finite sample as silence, and
+    after an effect, so that nothing downstream hears one. One pass that vectorises costs far
+    less than a guard inside each recursion; a buffer marked clear holds nothing to guard. */
+inline void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = finiteOrZero (samples[i]);
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = finiteOrZero (samples[i]);
+    }
 }
 } // namespace tulo::effectMath

@@ -32,11 +32,7 @@ namespace
     // silence before the mix, the next effect or the output hears it.
     void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
     {
-        if (buffer.hasBeenCleared())
-            return;
-
-        for (int c = 0; c < channels; ++c)
-            effectMath::zeroNonFinite (buffer.getWritePointer (c), numSamples);
+        effectMath::zeroNonFinite (buffer, channels, numSamples);
     }
 } // namespace
 

@@ -82,16 +82,16 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto inLeft = effectMath::finiteOrZero (left[i]);
-        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : inLeft;
 
-        detectorMeanSquare = effectMath::flushed (
-            detectorMeanSquare + ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient));
+        detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
         const auto overshoot = effectMath::meanSquareDb (detectorMeanSquare) - thresholdDb;
 
         auto effective = std::fmax (overshoot, 0.0f);
@@ -124,7 +124,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
         auto colour = [&] (float y, float& state)
         {
-            state = effectMath::flushed (state + (y - state) * (1.0f - colourCoefficient));
+            state += (y - state) * (1.0f - colourCoefficient);
             const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
             return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
         };
@@ -140,8 +140,15 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
             power = (power + outRight * outRight) * 0.5f;
         }
 
-        meterMeanSquare = effectMath::flushed (meterMeanSquare + (power - meterMeanSquare) * (1.0f - meterCoefficient));
+        meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
     }
+
+    // Inputs too loud to square would leave a state at infinity; it starts again from silence.
+    detectorMeanSquare = effectMath::flushed (detectorMeanSquare);
+    gainChangeDb = effectMath::flushed (gainChangeDb);
+    for (auto& state : colourState)
+        state = effectMath::flushed (state);
+    meterMeanSquare = effectMath::flushed (meterMeanSquare);
 
     const auto level = effectMath::meanSquareDb (meterMeanSquare);
     meterDb.store (level >= -200.0f && level <= 200.0f ? level : -120.0f, std::memory_order_relaxed);

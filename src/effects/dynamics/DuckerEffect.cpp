@@ -45,6 +45,7 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.015, rate);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
@@ -52,15 +53,19 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     {
         const auto key = effectMath::finiteOrZero (sidechain[i]);
         const auto keyPower = key * key;
-        meanSquare = effectMath::flushed (keyPower + (meanSquare - keyPower) * detectorCoefficient);
+        meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
         const auto target = -std::fmax (effectMath::meanSquareDb (meanSquare) - thresholdDb, 0.0f) * slope;
 
-        gainChangeDb = effectMath::flushed (target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient));
+        gainChangeDb = target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient);
 
         const auto gain = effectMath::decibelsToGain (gainChangeDb);
-        left[i] = effectMath::finiteOrZero (left[i]) * gain;
+        left[i] *= gain;
         if (right != nullptr)
-            right[i] = effectMath::finiteOrZero (right[i]) * gain;
+            right[i] *= gain;
     }
+
+    // Per block, not per sample: the guard stays off the recursion's critical path.
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
+    gainChangeDb = effectMath::flushed (gainChangeDb, 1.0e-20f);
 }
 } // namespace tulo

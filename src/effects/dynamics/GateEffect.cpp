@@ -53,13 +53,14 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.005, rate);
     const auto holdLength = static_cast<int> (rate * std::fmax (holdMs, 0.0f) * 0.001);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto inLeft = effectMath::finiteOrZero (left[i]);
-        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : inLeft;
 
         float keyPower;
         if (sidechain != nullptr)
@@ -72,7 +73,7 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
             keyPower = (inLeft * inLeft + inRight * inRight) * 0.5f;
         }
 
-        meanSquare = effectMath::flushed (keyPower + (meanSquare - keyPower) * detectorCoefficient);
+        meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
 
         auto target = 0.0f;
         if (thresholdDb < effectMath::meanSquareDb (meanSquare))
@@ -82,12 +83,16 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
         else
             target = floor;
 
-        closure = effectMath::flushed (target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient));
+        closure = target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient);
 
         const auto gain = 1.0f - closure;
         left[i] = inLeft * gain;
         if (right != nullptr)
             right[i] = inRight * gain;
     }
+
+    // Per block, not per sample: the guard stays off the recursion's critical path.
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
+    closure = effectMath::flushed (closure, 1.0e-20f);
 }
 } // namespace tulo

@@ -41,13 +41,14 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (2, n), rate);
     const auto ceiling = effectMath::decibelsToGain (ceilingDb);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto inLeft = effectMath::finiteOrZero (left[i]);
-        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : 0.0f;
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : 0.0f;
         const auto peak = std::fmax (std::abs (inLeft), std::abs (inRight));
         const auto target = std::fmin (ceilingDb - effectMath::levelDb (peak), 0.0f);
         gainChangeDb = target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient);
@@ -57,5 +58,7 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
         if (right != nullptr)
             right[i] = juce::jlimit (-ceiling, ceiling, inRight * gain);
     }
+
+    gainChangeDb = effectMath::flushed (gainChangeDb);
 }
 } // namespace tulo

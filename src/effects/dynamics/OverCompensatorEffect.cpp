@@ -147,6 +147,7 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         return;
 
     syncRampTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto peakRiseSamples = 0.0025f * static_cast<float> (sampleRate);
@@ -158,8 +159,8 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         if (shapingCounter == 0)
             updateShaping();
 
-        const auto inLeft = effectMath::finiteOrZero (left[i]);
-        const auto inRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : inLeft;
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : inLeft;
         delay[0][(size_t) writeIndex] = inLeft;
         delay[1][(size_t) writeIndex] = inRight;
         const auto x = std::fmax (std::abs (inLeft), std::abs (inRight));

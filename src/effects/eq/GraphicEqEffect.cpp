@@ -30,10 +30,10 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
     if (n == 0)
         return;
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
     {
         designBands (channel, gainsDb);
-        effectMath::zeroNonFinite (buffer.getWritePointer (channel), n);
         eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel), n);
     }
 }

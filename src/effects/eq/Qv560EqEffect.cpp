@@ -60,10 +60,7 @@ void Qv560EqEffect::reset()
 void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
 {
     for (int channel = 0; channel < channels; ++channel)
-    {
-        effectMath::zeroNonFinite (buffer.getWritePointer (channel, start), length);
         eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel, start), length);
-    }
 
     if (oversampler == nullptr)
         return;
@@ -116,6 +113,7 @@ void Qv560EqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     for (int channel = 0; channel < channels; ++channel)
         designBands (channel, gainsDb);
+    effectMath::zeroNonFinite (buffer, channels, n);
 
     // The oversampler holds at most the prepared block; a longer block runs in pieces.
     const auto capacity = oversampler != nullptr ? juce::jmax (maxBlockSize, 1) : n;

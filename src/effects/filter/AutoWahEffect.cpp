@@ -95,19 +95,17 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     const auto envelopeFactor = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * envelopeRate)));
     const auto increment = static_cast<float> (sweepRate / lfoRate);
+    effectMath::zeroNonFinite (buffer, 2, n);
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     for (int i = 0; i < n; ++i)
     {
-        for (int c = 0; c < channels; ++c)
-            samples[c][i] = effectMath::finiteOrZero (samples[c][i]);
-
         float sweep;
         if (followEnvelope)
         {
             const auto left = samples[0][i];
             const auto right = channels > 1 ? samples[1][i] : left;
-            meanSquare = effectMath::flushed (meanSquare + ((left * left + right * right) * 0.5f - meanSquare) * envelopeFactor);
+            meanSquare += ((left * left + right * right) * 0.5f - meanSquare) * envelopeFactor;
             sweep = amount * juce::jlimit (0.0f, 1.0f, std::sqrt (meanSquare) * 30.0f * sense);
         }
         else
@@ -122,6 +120,7 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     }
 
     for (auto& filter : filters)
-        filter.snapToZero();
+        filter.snapToZero(); // which also clears a state gone to NaN
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
 }
 } // namespace tulo

@@ -83,6 +83,7 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         return;
 
     const auto targets = currentTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     for (int i = 0; i < n; ++i)
@@ -106,7 +107,7 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int c = 0; c < channels; ++c)
         {
             auto& [s1, s2] = integrators[(size_t) c];
-            const auto x = effectMath::finiteOrZero (samples[c][i]);
+            const auto x = samples[c][i];
             const auto d = x - s2;
             const auto band = a1 * s1 + a2 * d;
             const auto low = s2 + a2 * s1 + a3 * d;

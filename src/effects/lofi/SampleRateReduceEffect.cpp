@@ -33,6 +33,7 @@ void SampleRateReduceEffect::process (juce::AudioBuffer<float>& buffer, int numS
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
     const auto factor = std::fmax (advanceRamp (0, n), 1.0f);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()) && n > 0; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -44,7 +45,7 @@ void SampleRateReduceEffect::process (juce::AudioBuffer<float>& buffer, int numS
             if (count <= 0.0f)
             {
                 count += factor;
-                hold = effectMath::finiteOrZero (samples[i]);
+                hold = samples[i];
             }
 
             samples[i] = hold;

@@ -45,6 +45,7 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
     const auto samplesPerMs = static_cast<float> (rateCopy * 0.001);
     const auto increment = static_cast<float> (lfoRate / rateCopy);
     const auto maxDelay = static_cast<float> (line.getLength() - 2);
+    effectMath::zeroNonFinite (buffer, 2, n);
     buffer.setNotClear();
 
     for (int i = 0; i < n; ++i)
@@ -56,7 +57,7 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
             const auto delayMs = std::fmax (baseMs + swing * shape.swingMs * amount, shape.minDelayMs);
             const auto delaySamples = juce::jlimit (1.0f, maxDelay, delayMs * samplesPerMs);
 
-            const auto x = effectMath::finiteOrZero (samples[i]);
+            const auto x = samples[i];
             const auto y = line.read (c, delaySamples);
             line.write (c, juce::jlimit (-4.0f, 4.0f, effectMath::flushed (x + gain * y)));
             samples[i] = (x + y) * 0.5f;

@@ -63,6 +63,7 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int s = numStages; s < maxStages; ++s)
             channelStages[(size_t) s] = {};
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     const auto increment = lfoRate / sr;
     const auto piOverRate = juce::MathConstants<float>::pi / sr;
 
@@ -76,7 +77,7 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int c = 0; c < channels; ++c)
         {
             auto* samples = buffer.getWritePointer (c);
-            const auto x = effectMath::finiteOrZero (samples[i]);
+            const auto x = samples[i];
             auto u = x + gain * feedbackSample[(size_t) c];
 
             auto& channelStages = stageState[(size_t) c];

@@ -92,6 +92,7 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     const auto toneCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * cutoff / sr);
     const auto lfoIncrement = static_cast<float> (0.6 / lfoSampleRate);
     const auto channels = juce::jmin (2, buffer.getNumChannels());
+    effectMath::zeroNonFinite (buffer, 2, n);
     buffer.setNotClear();
 
     auto* left = buffer.getWritePointer (0);
@@ -109,8 +110,8 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         {
             const auto fromLeft = line.read (0, delaySamples);
             const auto fromRight = line.read (1, delaySamples);
-            const auto xLeft = effectMath::finiteOrZero (left[i]);
-            const auto xRight = right != nullptr ? effectMath::finiteOrZero (right[i]) : xLeft;
+            const auto xLeft = left[i];
+            const auto xRight = right != nullptr ? right[i] : xLeft;
 
             // Each side's repeats feed the other side's line.
             line.write (0, bounded (xLeft + gain * lowPass (toneState[0], fromRight)));
@@ -124,7 +125,6 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
             for (int c = 0; c < channels; ++c)
             {
                 auto& x = (c == 0 ? left : right)[i];
-                x = effectMath::finiteOrZero (x);
                 const auto echo = line.read (c, delaySamples);
                 line.write (c, bounded (x + gain * lowPass (toneState[(size_t) c], echo)));
                 x += echo;

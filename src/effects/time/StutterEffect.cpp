@@ -143,7 +143,7 @@ void StutterEffect::renderSample (int index, int offset, int length, int repeat,
         const auto slot = (size_t) juce::jlimit (0, capacity - 1, offset);
         for (int c = 0; c < context.channels; ++c)
         {
-            const auto x = effectMath::finiteOrZero (context.buffer->getSample (c, index));
+            const auto x = context.buffer->getSample (c, index);
             captureBuffer[(size_t) c][slot] = x;
             out[(size_t) c] = window * x;
         }
@@ -204,6 +204,7 @@ void StutterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (flushRequested.exchange (false))
         clearState();
     syncRampTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
 
     const auto sliceChoice = choiceIndex (slice);
     const auto repeatCount = choiceIndex (repeats);
