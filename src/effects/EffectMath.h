@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 /* The level conventions every effect shares. */
@@ -61,10 +63,38 @@ inline float onePoleCoefficientForMs (float milliseconds, double sampleRate) noe
     return onePoleCoefficient (std::fmax (milliseconds, 0.001f) * 0.001, sampleRate);
 }
 
-/** A filter or follower state below 1e-15 (a denormal on its way) or beyond ±1e30 (a runaway,
-    NaN included) becomes 0, so the state starts again from silence. */
-inline float flushed (float x) noexcept
+/** The guard of every recursive state, and of every sample on its way into one: a value whose
+    magnitude is below the floor (a denormal on its way) or beyond 1e30 (a runaway, NaN and the
+    infinities included) becomes 0, so the state starts again from silence. `std::clamp` and
+    `juce::jlimit` pass NaN through, so a bounded value is flushed before it is clamped. */
+template <typename Sample>
+inline Sample flushed (Sample x, Sample floor = Sample (1.0e-15)) noexcept
 {
-    return std::abs (x) < 1.0e-15f || ! (std::abs (x) <= 1.0e30f) ? 0.0f : x;
+    const auto magnitude = std::abs (x);
+    return magnitude < floor || ! (magnitude <= Sample (1.0e30)) ? Sample (0) : x;
+}
+
+/** The same guard for a sample on its way into a state: a non-finite or runaway sample
+    becomes silence, and every other sample, however quiet, passes as it is. */
+inline float finiteOrZero (float x) noexcept
+{
+    return flushed (x, 0.0f);
+}
+
+/** `finiteOrZero` over the first samples of the first channels of a buffer, in place: at the
+    start of an effect with memory, so that its states hear a non-finite sample as silence, and
+    after an effect, so that nothing downstream hears one. One pass that vectorises costs far
+    less than a guard inside each recursion; a buffer marked clear holds nothing to guard. */
+inline void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = finiteOrZero (samples[i]);
+    }
 }
 } // namespace tulo::effectMath

@@ -1,6 +1,7 @@
 #include "effects/chain/EffectChain.h"
 
 #include "effects/EffectCatalogue.h"
+#include "effects/EffectMath.h"
 #include "effects/SidechainSource.h"
 #include "engine/SidechainBus.h"
 #include "state/Identifiers.h"
@@ -25,6 +26,13 @@ namespace
     {
         const auto wet = static_cast<float> (static_cast<double> (slot.getProperty (ids::wetDry, 1.0)));
         return std::isnan (wet) ? 1.0f : juce::jlimit (0.0f, 1.0f, wet);
+    }
+
+    // A non-finite sample an effect put out (a hosted plug-in's, or one passed through) becomes
+    // silence before the mix, the next effect or the output hears it.
+    void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+    {
+        effectMath::zeroNonFinite (buffer, channels, numSamples);
     }
 } // namespace
 
@@ -347,6 +355,7 @@ void EffectChain::processList (const ActiveList& list,
         if (wet >= fullyWet)
         {
             effect->process (buffer, n, transport, sidechain);
+            silenceNonFinite (buffer, channels, n);
             continue;
         }
 
@@ -367,6 +376,7 @@ void EffectChain::processList (const ActiveList& list,
             }
 
         effect->process (buffer, n, transport, sidechain);
+        silenceNonFinite (buffer, channels, n);
 
         const auto outputIsClear = buffer.hasBeenCleared();
         for (int c = 0; c < channels; ++c)

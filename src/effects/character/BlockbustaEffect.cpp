@@ -13,8 +13,8 @@ namespace
     constexpr float dbToExponent = 0.115129255f;
     constexpr float pi = juce::MathConstants<float>::pi;
 
+    using effectMath::finiteOrZero;
     using effectMath::flushed;
-    inline float finiteOrZero (float x) noexcept { return std::abs (x) <= 1.0e30f ? x : 0.0f; }
     inline float wrapped (float phase) noexcept { return phase - std::floor (phase); }
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/EffectMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -33,8 +35,8 @@ public:
     {
         auto& [s1, s2] = state[(size_t) channel];
         const auto y = b0 * x + s1;
-        s1 = flushed (b1 * x - a1 * y + s2);
-        s2 = flushed (b2 * x - a2 * y);
+        s1 = effectMath::flushed (b1 * x - a1 * y + s2, flushBelow);
+        s2 = effectMath::flushed (b2 * x - a2 * y, flushBelow);
         return y;
     }
 
@@ -50,12 +52,6 @@ private:
         b2 = static_cast<Sample> (raw[2] / raw[3]);
         a1 = static_cast<Sample> (raw[4] / raw[3]);
         a2 = static_cast<Sample> (raw[5] / raw[3]);
-    }
-
-    Sample flushed (Sample v) const noexcept
-    {
-        const auto magnitude = std::abs (v);
-        return magnitude < flushBelow || ! (magnitude <= Sample (1.0e30)) ? Sample (0) : v;
     }
 
     Sample b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;

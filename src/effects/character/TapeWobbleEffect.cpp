@@ -74,6 +74,7 @@ void TapeWobbleEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto flutterIncrement = static_cast<float> (flutterHz / flutterSampleRate);
     const auto channels = juce::jmin (2, buffer.getNumChannels());
     const auto twoPi = juce::MathConstants<float>::twoPi;
+    effectMath::zeroNonFinite (buffer, 2, n);
     buffer.setNotClear();
 
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };

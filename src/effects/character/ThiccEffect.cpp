@@ -1,5 +1,7 @@
 #include "effects/character/ThiccEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -11,8 +13,8 @@ namespace
     constexpr std::array<double, 4> isolateQs { 2.5629154477415055, 0.8999762231364156, 0.6013448869350453, 0.5097955791041592 };
     constexpr std::array<double, 2> shapeQs { 1.3065629648763766, 0.541196100146197 };
 
-    inline double flushed (double x) noexcept { return std::abs (x) < flushBelow || ! (std::abs (x) <= 1.0e30) ? 0.0 : x; }
-    inline float finiteOrZero (float x) noexcept { return std::abs (x) <= 1.0e30f ? x : 0.0f; }
+    inline double flushed (double x) noexcept { return effectMath::flushed (x, flushBelow); }
+    using effectMath::finiteOrZero;
 } // namespace
 
 void ThiccEffect::LevelSmoother::setTarget (float newTarget) noexcept
@@ -222,7 +224,6 @@ void ThiccEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
                 samples[c][i] += static_cast<float> (subSample * level);
     }
 
-    if (envelope < 1.0e-30f)
-        envelope = 0.0f;
+    envelope = effectMath::flushed (envelope, 1.0e-30f);
 }
 } // namespace tulo

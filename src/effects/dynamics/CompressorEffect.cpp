@@ -82,6 +82,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
@@ -141,6 +142,13 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
         meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
     }
+
+    // Inputs too loud to square would leave a state at infinity; it starts again from silence.
+    detectorMeanSquare = effectMath::flushed (detectorMeanSquare);
+    gainChangeDb = effectMath::flushed (gainChangeDb);
+    for (auto& state : colourState)
+        state = effectMath::flushed (state);
+    meterMeanSquare = effectMath::flushed (meterMeanSquare);
 
     const auto level = effectMath::meanSquareDb (meterMeanSquare);
     meterDb.store (level >= -200.0f && level <= 200.0f ? level : -120.0f, std::memory_order_relaxed);

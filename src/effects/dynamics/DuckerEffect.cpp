@@ -45,12 +45,14 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.015, rate);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto keyPower = sidechain[i] * sidechain[i];
+        const auto key = effectMath::finiteOrZero (sidechain[i]);
+        const auto keyPower = key * key;
         meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
         const auto target = -std::fmax (effectMath::meanSquareDb (meanSquare) - thresholdDb, 0.0f) * slope;
 
@@ -62,9 +64,8 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
             right[i] *= gain;
     }
 
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
-    if (std::abs (gainChangeDb) < 1.0e-20f)
-        gainChangeDb = 0.0f;
+    // Per block, not per sample: the guard stays off the recursion's critical path.
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
+    gainChangeDb = effectMath::flushed (gainChangeDb, 1.0e-20f);
 }
 } // namespace tulo

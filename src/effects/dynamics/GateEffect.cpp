@@ -53,20 +53,24 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.005, rate);
     const auto holdLength = static_cast<int> (rate * std::fmax (holdMs, 0.0f) * 0.001);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : inLeft;
+
         float keyPower;
         if (sidechain != nullptr)
         {
-            keyPower = sidechain[i] * sidechain[i];
+            const auto key = effectMath::finiteOrZero (sidechain[i]);
+            keyPower = key * key;
         }
         else
         {
-            const auto r = right != nullptr ? right[i] : left[i];
-            keyPower = (left[i] * left[i] + r * r) * 0.5f;
+            keyPower = (inLeft * inLeft + inRight * inRight) * 0.5f;
         }
 
         meanSquare = keyPower + (meanSquare - keyPower) * detectorCoefficient;
@@ -82,14 +86,13 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
         closure = target + (closure - target) * (target < closure ? attackCoefficient : releaseCoefficient);
 
         const auto gain = 1.0f - closure;
-        left[i] *= gain;
+        left[i] = inLeft * gain;
         if (right != nullptr)
-            right[i] *= gain;
+            right[i] = inRight * gain;
     }
 
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
-    if (std::abs (closure) < 1.0e-20f)
-        closure = 0.0f;
+    // Per block, not per sample: the guard stays off the recursion's critical path.
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
+    closure = effectMath::flushed (closure, 1.0e-20f);
 }
 } // namespace tulo

@@ -41,19 +41,24 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (2, n), rate);
     const auto ceiling = effectMath::decibelsToGain (ceilingDb);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto peak = right != nullptr ? std::fmax (std::abs (left[i]), std::abs (right[i])) : std::abs (left[i]);
+        const auto inLeft = left[i];
+        const auto inRight = right != nullptr ? right[i] : 0.0f;
+        const auto peak = std::fmax (std::abs (inLeft), std::abs (inRight));
         const auto target = std::fmin (ceilingDb - effectMath::levelDb (peak), 0.0f);
         gainChangeDb = target + (gainChangeDb - target) * (gainChangeDb > target ? attackCoefficient : releaseCoefficient);
 
         const auto gain = effectMath::decibelsToGain (gainChangeDb);
-        left[i] = juce::jlimit (-ceiling, ceiling, left[i] * gain);
+        left[i] = juce::jlimit (-ceiling, ceiling, inLeft * gain);
         if (right != nullptr)
-            right[i] = juce::jlimit (-ceiling, ceiling, right[i] * gain);
+            right[i] = juce::jlimit (-ceiling, ceiling, inRight * gain);
     }
+
+    gainChangeDb = effectMath::flushed (gainChangeDb);
 }
 } // namespace tulo

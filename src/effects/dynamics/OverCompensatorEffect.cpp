@@ -1,5 +1,7 @@
 #include "effects/dynamics/OverCompensatorEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -145,6 +147,7 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         return;
 
     syncRampTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto peakRiseSamples = 0.0025f * static_cast<float> (sampleRate);
@@ -185,10 +188,8 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
         if (++shapingCounter == 32)
         {
             shapingCounter = 0;
-            if (std::abs (peakGain) < smallestNormal)
-                peakGain = 0.0f;
-            if (std::abs (position) < smallestNormal)
-                position = 0.0f;
+            peakGain = effectMath::flushed (peakGain, smallestNormal);
+            position = effectMath::flushed (position, smallestNormal);
         }
     }
 }

@@ -135,10 +135,8 @@ void TrenShaperEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     }
 
     // A held peak and followers that sank below the smallest normal float would only cost.
-    if (heldPeak < 1.0e-30f)
-        heldPeak = 0.0f;
+    heldPeak = effectMath::flushed (heldPeak, 1.0e-30f);
     for (auto& follower : followers)
-        if (follower.level < 1.0e-30f)
-            follower.level = 0.0f;
+        follower.level = effectMath::flushed (follower.level, 1.0e-30f);
 }
 } // namespace tulo

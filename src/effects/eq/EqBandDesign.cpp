@@ -28,39 +28,22 @@ void design (Filter& filter, Shape shape, double sampleRate, float frequency, fl
         return;
     }
 
-    const auto A = std::sqrt (std::fmax (gain, 1.0e-15f));
-    const auto omega = 2.0f * juce::MathConstants<float>::pi * std::fmax (frequency, 2.0f) / static_cast<float> (sampleRate);
-    const auto cosOmega = std::cos (omega);
-    const auto sinOmega = std::sin (omega);
-
-    if (shape == Shape::peak)
+    // The framework's cookbook designs, made into an array: no allocation on the audio thread.
+    // A gain of 0 (silence) would make the peaking design divide by zero.
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto factor = std::fmax (gain, 1.0e-15f);
+    switch (shape)
     {
-        const auto alpha = sinOmega / (q * 2.0f);
-        const auto c2 = -2.0f * cosOmega;
-        *filter.coefficients = std::array<float, 6> { 1.0f + alpha * A, c2, 1.0f - alpha * A,
-                                                      1.0f + alpha / A, c2, 1.0f - alpha / A };
-        return;
+        case Shape::lowShelf:
+            *filter.coefficients = Design::makeLowShelf (sampleRate, frequency, q, factor);
+            return;
+        case Shape::highShelf:
+            *filter.coefficients = Design::makeHighShelf (sampleRate, frequency, q, factor);
+            return;
+        case Shape::peak:
+            break;
     }
-
-    const auto aMinus1 = A - 1.0f;
-    const auto aPlus1 = A + 1.0f;
-    const auto beta = sinOmega * std::sqrt (A) / q;
-    const auto aMinus1Cos = aMinus1 * cosOmega;
-
-    if (shape == Shape::lowShelf)
-        *filter.coefficients = std::array<float, 6> { A * (aPlus1 - aMinus1Cos + beta),
-                                                      A * 2.0f * (aMinus1 - aPlus1 * cosOmega),
-                                                      A * (aPlus1 - aMinus1Cos - beta),
-                                                      aPlus1 + aMinus1Cos + beta,
-                                                      -2.0f * (aMinus1 + aPlus1 * cosOmega),
-                                                      aPlus1 + aMinus1Cos - beta };
-    else
-        *filter.coefficients = std::array<float, 6> { A * (aPlus1 + aMinus1Cos + beta),
-                                                      A * -2.0f * (aMinus1 + aPlus1 * cosOmega),
-                                                      A * (aPlus1 + aMinus1Cos - beta),
-                                                      aPlus1 - aMinus1Cos + beta,
-                                                      2.0f * (aMinus1 - aPlus1 * cosOmega),
-                                                      aPlus1 - aMinus1Cos - beta };
+    *filter.coefficients = Design::makePeakFilter (sampleRate, frequency, q, factor);
 }
 
 void prepareFilters (BandFilters& filters)

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-/* What the two eight-band equalisers share: the band table and the Audio EQ Cookbook designs,
+/* What the two eight-band equalisers share: the band table and the framework's cookbook designs,
    written into a filter's existing coefficient storage so that a redesign on the audio thread
    allocates nothing. */
 namespace tulo::eqDesign

@@ -1,5 +1,7 @@
 #include "effects/eq/GraphicEqEffect.h"
 
+#include "effects/EffectMath.h"
+
 namespace tulo
 {
 namespace
@@ -28,6 +30,7 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
     if (n == 0)
         return;
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
     {
         designBands (channel, gainsDb);

@@ -98,7 +98,7 @@ void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
         }
 
         dcPreviousInput[(size_t) channel] = previousInput;
-        dcPreviousOutput[(size_t) channel] = std::abs (previousOutput) < 1.0e-20f ? 0.0f : previousOutput;
+        dcPreviousOutput[(size_t) channel] = effectMath::flushed (previousOutput, 1.0e-20f);
     }
 }
 
@@ -113,6 +113,7 @@ void Qv560EqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     for (int channel = 0; channel < channels; ++channel)
         designBands (channel, gainsDb);
+    effectMath::zeroNonFinite (buffer, channels, n);
 
     // The oversampler holds at most the prepared block; a longer block runs in pieces.
     const auto capacity = oversampler != nullptr ? juce::jmax (maxBlockSize, 1) : n;

@@ -1,5 +1,7 @@
 #include "effects/filter/AutoWahEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -93,6 +95,7 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     const auto envelopeFactor = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * envelopeRate)));
     const auto increment = static_cast<float> (sweepRate / lfoRate);
+    effectMath::zeroNonFinite (buffer, 2, n);
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     for (int i = 0; i < n; ++i)
@@ -117,8 +120,7 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     }
 
     for (auto& filter : filters)
-        filter.snapToZero();
-    if (meanSquare < 1.0e-30f)
-        meanSquare = 0.0f;
+        filter.snapToZero(); // which also clears a state gone to NaN
+    meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "effects/filter/FilterEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -81,6 +83,7 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         return;
 
     const auto targets = currentTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     for (int i = 0; i < n; ++i)
@@ -117,7 +120,6 @@ void FilterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
 
     for (auto& channel : integrators)
         for (auto& state : channel)
-            if (std::abs (state) < 1.0e-20f)
-                state = 0.0f;
+            state = effectMath::flushed (state, 1.0e-20f);
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "effects/lofi/SampleRateReduceEffect.h"
 
+#include "effects/EffectMath.h"
+
 namespace tulo
 {
 SampleRateReduceEffect::SampleRateReduceEffect()
@@ -31,6 +33,7 @@ void SampleRateReduceEffect::process (juce::AudioBuffer<float>& buffer, int numS
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
     const auto factor = std::fmax (advanceRamp (0, n), 1.0f);
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()) && n > 0; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);

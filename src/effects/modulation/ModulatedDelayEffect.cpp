@@ -1,5 +1,7 @@
 #include "effects/modulation/ModulatedDelayEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -43,6 +45,7 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
     const auto samplesPerMs = static_cast<float> (rateCopy * 0.001);
     const auto increment = static_cast<float> (lfoRate / rateCopy);
     const auto maxDelay = static_cast<float> (line.getLength() - 2);
+    effectMath::zeroNonFinite (buffer, 2, n);
     buffer.setNotClear();
 
     for (int i = 0; i < n; ++i)
@@ -56,10 +59,7 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
 
             const auto x = samples[i];
             const auto y = line.read (c, delaySamples);
-            auto written = juce::jlimit (-4.0f, 4.0f, x + gain * y);
-            if (std::abs (written) < 1.0e-15f)
-                written = 0.0f;
-            line.write (c, written);
+            line.write (c, juce::jlimit (-4.0f, 4.0f, effectMath::flushed (x + gain * y)));
             samples[i] = (x + y) * 0.5f;
         }
 

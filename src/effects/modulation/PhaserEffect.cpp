@@ -1,14 +1,11 @@
 #include "effects/modulation/PhaserEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
 {
-namespace
-{
-    inline float flushed (float x) noexcept { return std::abs (x) < 1.0e-15f ? 0.0f : x; }
-} // namespace
-
 PhaserEffect::PhaserEffect()
 {
     setParamDescriptors ({
@@ -66,6 +63,7 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
         for (int s = numStages; s < maxStages; ++s)
             channelStages[(size_t) s] = {};
 
+    effectMath::zeroNonFinite (buffer, 2, n);
     const auto increment = lfoRate / sr;
     const auto piOverRate = juce::MathConstants<float>::pi / sr;
 
@@ -86,13 +84,13 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
             for (int s = 0; s < numStages; ++s)
             {
                 auto& stage = channelStages[(size_t) s];
-                const auto y = flushed (a * u + stage.previousIn - a * stage.previousOut);
+                const auto y = effectMath::flushed (a * u + stage.previousIn - a * stage.previousOut);
                 stage.previousIn = u;
                 stage.previousOut = y;
                 u = y;
             }
 
-            const auto last = flushed (juce::jlimit (-4.0f, 4.0f, u));
+            const auto last = juce::jlimit (-4.0f, 4.0f, effectMath::flushed (u));
             feedbackSample[(size_t) c] = last;
             samples[i] = (last + x) * 0.5f;
         }

@@ -1,5 +1,7 @@
 #include "effects/time/DelayEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -9,11 +11,7 @@ namespace
     // Quarter notes per minute that make one echo per division: the time is 1000 N / BPM ms.
     constexpr std::array<double, 9> syncFactors { 0.0, 120.0, 60.0, 30.0, 20.0, 15.0, 10.0, 7.5, 5.0 };
 
-    inline float bounded (float x) noexcept
-    {
-        const auto clamped = juce::jlimit (-4.0f, 4.0f, x);
-        return std::abs (clamped) < 1.0e-15f ? 0.0f : clamped;
-    }
+    inline float bounded (float x) noexcept { return juce::jlimit (-4.0f, 4.0f, effectMath::flushed (x)); }
 } // namespace
 
 DelayEffect::DelayEffect()
@@ -94,6 +92,7 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     const auto toneCoefficient = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * cutoff / sr);
     const auto lfoIncrement = static_cast<float> (0.6 / lfoSampleRate);
     const auto channels = juce::jmin (2, buffer.getNumChannels());
+    effectMath::zeroNonFinite (buffer, 2, n);
     buffer.setNotClear();
 
     auto* left = buffer.getWritePointer (0);
@@ -137,7 +136,6 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     }
 
     for (auto& state : toneState)
-        if (std::abs (state) < 1.0e-15f)
-            state = 0.0f;
+        state = effectMath::flushed (state);
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "effects/time/StutterEffect.h"
 
+#include "effects/EffectMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -202,6 +204,7 @@ void StutterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (flushRequested.exchange (false))
         clearState();
     syncRampTargets();
+    effectMath::zeroNonFinite (buffer, 2, n);
 
     const auto sliceChoice = choiceIndex (slice);
     const auto repeatCount = choiceIndex (repeats);
