@@ -134,15 +134,7 @@ void expectRecovery (EffectType type)
 TEST (EffectNonFinite, EveryTypeRecoversFromABurstWithinOneBlock)
 {
     for (const auto type : test::builtEffectTypes())
-        if (type != EffectType::reverb)
-            expectRecovery (type);
-}
-
-// The reverb's convolution keeps a non-finite sample in its history; the guard belongs in front
-// of it, in the reverb.
-TEST (EffectNonFinite, DISABLED_ReverbRecoversFromABurstWithinOneBlock)
-{
-    expectRecovery (EffectType::reverb);
+        expectRecovery (type);
 }
 
 TEST (EffectNonFinite, AChainOfEveryTypeOutputsOnlyFiniteSamples)

@@ -213,6 +213,9 @@ void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexce
     }
     else
     {
+        // The convolution would keep a non-finite sample in its history for good.
+        effectMath::zeroNonFinite (buffer, channels, n);
+
         for (int c = 0; c < channels; ++c)
             dryCopy.copyFrom (c, 0, buffer, c, 0, n);
     }
