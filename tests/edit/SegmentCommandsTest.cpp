@@ -1,3 +1,4 @@
+#include "UndoRoundTrip.h"
 #include "edit/EditHistory.h"
 #include "edit/SegmentAppendCommand.h"
 #include "edit/SegmentDuplicateCommand.h"
@@ -43,23 +44,10 @@ struct SegmentCommands : ::testing::Test
     void performThenUndo (std::unique_ptr<Command> command, const juce::String& label, const std::function<void()>& checkPerformed)
     {
         ASSERT_NE (command, nullptr);
-        const auto before = root.createCopy();
         int changes = 0;
         command->onChanged = [&]
         { ++changes; };
-
-        ASSERT_TRUE (history.perform (command.release(), -1, label));
-        EXPECT_EQ (changes, 1);
-        EXPECT_EQ (history.getUndoManager().getUndoDescription(), label);
-        checkPerformed();
-
-        ASSERT_TRUE (history.undo());
-        EXPECT_EQ (changes, 2);
-        EXPECT_TRUE (root.isEquivalentTo (before)) << root.toXmlString();
-
-        ASSERT_TRUE (history.redo());
-        checkPerformed();
-        ASSERT_TRUE (history.undo());
+        tulo::test::expectUndoRoundTrip (history, root, std::move (command), -1, label, checkPerformed, &changes);
     }
 
     juce::ValueTree root { ids::projectState };

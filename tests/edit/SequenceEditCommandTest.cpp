@@ -1,4 +1,5 @@
 #include "edit/SequenceEditCommand.h"
+#include "UndoRoundTrip.h"
 #include "edit/EditHistory.h"
 
 #include "state/Identifiers.h"
@@ -46,24 +47,12 @@ struct SequenceEdit : ::testing::Test
         checking that each undo gives back the tree. */
     void performAndUndo (std::unique_ptr<SequenceEditCommand> command, const std::function<void()>& checkPerformed)
     {
-        const auto before = root.createCopy();
+        ASSERT_NE (command, nullptr);
         int changes = 0;
         command->onChanged = [&]
         { ++changes; };
         const auto label = SequenceEditCommand::labelFor (command->getKind());
-
-        ASSERT_TRUE (history.perform (command.release(), 0, label));
-        EXPECT_EQ (changes, 1);
-        checkPerformed();
-
-        ASSERT_TRUE (history.undo());
-        EXPECT_EQ (changes, 2);
-        EXPECT_TRUE (root.isEquivalentTo (before)) << root.toXmlString();
-
-        ASSERT_TRUE (history.redo());
-        checkPerformed();
-        ASSERT_TRUE (history.undo());
-        EXPECT_TRUE (root.isEquivalentTo (before));
+        tulo::test::expectUndoRoundTrip (history, root, std::move (command), 0, label, checkPerformed, &changes);
     }
 
     juce::ValueTree root { ids::projectState };

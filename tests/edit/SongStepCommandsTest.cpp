@@ -1,4 +1,5 @@
 #include "edit/SongStepCommands.h"
+#include "UndoRoundTrip.h"
 #include "edit/EditHistory.h"
 
 #include "state/Identifiers.h"
@@ -45,18 +46,7 @@ struct SongSteps : ::testing::Test
     template <typename Command>
     void performThenUndo (std::unique_ptr<Command> command, const juce::String& label, const std::function<void()>& checkPerformed)
     {
-        ASSERT_NE (command, nullptr);
-        const auto before = root.createCopy();
-
-        ASSERT_TRUE (history.perform (command.release(), -1, label));
-        checkPerformed();
-        ASSERT_TRUE (history.undo());
-        EXPECT_TRUE (root.isEquivalentTo (before)) << root.toXmlString();
-
-        ASSERT_TRUE (history.redo());
-        checkPerformed();
-        ASSERT_TRUE (history.undo());
-        EXPECT_TRUE (root.isEquivalentTo (before));
+        test::expectUndoRoundTrip (history, root, std::move (command), -1, label, checkPerformed);
     }
 
     juce::ValueTree root { ids::projectState };
