@@ -106,7 +106,8 @@ int main (int argc, char** argv)
         return usage();
 
     const juce::String command (argv[1]);
-    auto fileArg = [argv] (int index) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[index])); };
+    auto fileArg = [argv] (int index)
+    { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[index])); };
 
     if (command == "check" && argc == 3)
         return check (fileArg (2));
