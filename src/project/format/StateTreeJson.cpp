@@ -141,16 +141,18 @@ namespace
         out.write (text, length);
     }
 
+    /** A line feed and two spaces a level, in one write for the usual depths. */
     void writeIndent (juce::OutputStream& out, int depth)
     {
-        static const std::string spaces (256, ' ');
-        out.writeByte ('\n');
+        static const std::string lineStart = "\n" + std::string (256, ' ');
+        auto remaining = static_cast<size_t> (juce::jmax (0, depth)) * 2;
+        auto chunk = juce::jmin (remaining, lineStart.size() - 1);
+        writeRaw (out, lineStart.data(), chunk + 1);
 
-        for (auto remaining = static_cast<size_t> (juce::jmax (0, depth)) * 2; remaining > 0;)
+        for (remaining -= chunk; remaining > 0; remaining -= chunk)
         {
-            const auto chunk = juce::jmin (remaining, spaces.size());
-            writeRaw (out, spaces.data(), chunk);
-            remaining -= chunk;
+            chunk = juce::jmin (remaining, lineStart.size() - 1);
+            writeRaw (out, lineStart.data() + 1, chunk);
         }
     }
 
