@@ -11,16 +11,18 @@ namespace tulo::project
     keeps a copy of the last successful one. */
 struct ReadReport
 {
+    // What the checks repaired: values fixed, records dropped, one line each.
     juce::int32 fixedCount = 0;
     juce::int32 droppedCount = 0;
     juce::StringArray repairLines;
-    juce::int32 formatVersionRead = 0;
-    juce::int32 minReaderVersionRead = 0;
-    juce::String appName;
-    juce::String appVersion;
-    bool updated = false; // the migration changed the project
-    juce::StringArray migrationLines;
+
+    juce::int32 formatVersion = 0; // as the bundle carried them, before migration
+    juce::int32 minReaderVersion = 0;
+    juce::String savedByVersion; // the writing program's app.version and app.build
+    juce::String savedByBuild;
+    bool migratedFromV0 = false;
     bool newerFormat = false; // formatVersion above the one this program writes
+    juce::StringArray migrationLines;
 
     juce::StringArray missing; // one line per pad whose audio or gain base did not load
     juce::int32 missingPads = 0; // pads whose own audio is missing
@@ -28,9 +30,7 @@ struct ReadReport
     bool audioOnTablet = false; // unresolvedReceipts, and the file was read without a store
     std::set<juce::String> receipts; // every store entry the loaded project refers to
     juce::int32 receiptCount = 0;
-    bool sampleStoreAvailable = false; // the reader always sets it
-    bool historyUnreadable = false;
-    std::set<juce::String> historyBlobsFromStore;
+    bool historyBlobsDamaged = false;
     juce::int32 checkpointsMissingAudio = 0;
     juce::int32 padsLoaded = 0;
 };
