@@ -4,10 +4,10 @@ namespace tulo
 {
 SampleCache::SampleCache()
 {
-    formatManager.registerBasicFormats();
+    formatManager->registerBasicFormats();
 #if JUCE_USE_MP3AUDIOFORMAT
-    if (formatManager.findFormatForFileExtension (".mp3") == nullptr)
-        formatManager.registerFormat (new juce::MP3AudioFormat(), false);
+    if (formatManager->findFormatForFileExtension (".mp3") == nullptr)
+        formatManager->registerFormat (new juce::MP3AudioFormat(), false);
 #endif
     publishTable();
 }
@@ -79,7 +79,7 @@ bool SampleCache::canReadExtension (juce::String extension) const
     if (! extension.startsWithChar ('.'))
         extension = "." + extension;
 
-    for (auto* format : formatManager)
+    for (auto* format : *formatManager)
         if (format->getFileExtensions().contains (extension, true))
             return true;
     return false;

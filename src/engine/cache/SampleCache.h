@@ -57,7 +57,11 @@ public:
     CachedSample findForAudio (std::string_view key) const noexcept;
 
     //==============================================================================
-    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+    juce::AudioFormatManager& getFormatManager() noexcept { return *formatManager; }
+
+    /** The same formats for a background job, which may outlive the cache. The registry is
+        only read after construction, so jobs may use it concurrently. */
+    std::shared_ptr<juce::AudioFormatManager> shareFormatManager() const noexcept { return formatManager; }
 
     /** Whether a registered format handles the extension (a leading "." is added when missing). */
     bool canReadExtension (juce::String extension) const;
@@ -99,7 +103,7 @@ private:
     void publishTable();
     void retireBuffer (std::unique_ptr<Buffer> buffer);
 
-    juce::AudioFormatManager formatManager;
+    std::shared_ptr<juce::AudioFormatManager> formatManager = std::make_shared<juce::AudioFormatManager>();
     std::map<juce::String, Entry> entries;
     int generation = 0;
     juce::int64 nextSequence = 1;

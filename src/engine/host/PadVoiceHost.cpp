@@ -13,7 +13,8 @@ PadVoiceHost::PadVoiceHost()
 {
     for (auto& voice : voices)
         voice = std::make_unique<PadVoice>();
-    groupRouting.fill (defaultGroupRouting);
+    for (auto& word : groupRouting)
+        word.store (defaultGroupRouting, std::memory_order_relaxed);
     for (auto& gain : audibility)
         gain.setCurrentAndTargetValue (1.0f);
     audibilityStart.fill (1.0f);
@@ -96,9 +97,10 @@ void PadVoiceHost::startVoice (int pad, const Buffer* buffer, float velocity, fl
 
     auto& voice = *voices[(size_t) chosen];
     voice.reset();
-    voice.setLoopLimit (loopRepeatLimit, loopRepeatLimit * 3 / 7);
+    const auto limit = getLoopRepeatLimit();
+    voice.setLoopLimit (limit, limit * 3 / 7);
     voice.start (buffer, velocity, pad, pitch, envelope, filter, voiceSettings, parameters,
-                 bufferRate, preview, sourcePad, quantisePitch);
+                 bufferRate, preview, sourcePad, getQuantisePitch());
     const auto stamp = startCounter.fetch_add (1, std::memory_order_acq_rel) + 1;
     voiceStartStamps[(size_t) chosen].store (stamp, std::memory_order_release);
 }
@@ -303,13 +305,13 @@ void PadVoiceHost::setGroupRouting (int group, int word) noexcept
 {
     if (group < 0 || group > numGroups)
         return;
-    groupRouting[(size_t) group] = word;
+    groupRouting[(size_t) group].store (word, std::memory_order_relaxed);
     if (group == 1)
-        groupRouting[0] = word;
+        groupRouting[0].store (word, std::memory_order_relaxed);
 }
 
 int PadVoiceHost::getGroupRouting (int group) const noexcept
 {
-    return group >= 0 && group <= numGroups ? groupRouting[(size_t) group] : defaultGroupRouting;
+    return group >= 0 && group <= numGroups ? groupRouting[(size_t) group].load (std::memory_order_relaxed) : defaultGroupRouting;
 }
 } // namespace tulo

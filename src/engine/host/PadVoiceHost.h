@@ -112,22 +112,23 @@ public:
     void setRenderCounters (const RenderCounters* counters);
     void setHostingContext (const EffectHostingContext& context);
 
-    void setQuantisePitch (bool on) noexcept { quantisePitch = on; }
-    void setLoopRepeatLimit (int limit) noexcept { loopRepeatLimit = juce::jlimit (1, 16, limit); }
-    void setDacInlActive (bool on) noexcept { dacInlActive = on; }
-    void setVcaZipperActive (bool on) noexcept { vcaZipperActive = on; }
-    void setGroupsAlsoToMain (bool on) noexcept { groupsAlsoToMain = on; }
-    void setCompressorBeforeEq (bool on) noexcept { compressorBeforeEq = on; }
+    // The options: written whole by the message thread at any time, read by the render.
+    void setQuantisePitch (bool on) noexcept { quantisePitch.store (on, std::memory_order_relaxed); }
+    void setLoopRepeatLimit (int limit) noexcept { loopRepeatLimit.store (juce::jlimit (1, 16, limit), std::memory_order_relaxed); }
+    void setDacInlActive (bool on) noexcept { dacInlActive.store (on, std::memory_order_relaxed); }
+    void setVcaZipperActive (bool on) noexcept { vcaZipperActive.store (on, std::memory_order_relaxed); }
+    void setGroupsAlsoToMain (bool on) noexcept { groupsAlsoToMain.store (on, std::memory_order_relaxed); }
+    void setCompressorBeforeEq (bool on) noexcept { compressorBeforeEq.store (on, std::memory_order_relaxed); }
 
     /** Group 1..32 (0 mirrors 1): width (1 mono, 2 stereo) + first output channel × 65,536. */
     void setGroupRouting (int group, int word) noexcept;
 
-    bool getQuantisePitch() const noexcept { return quantisePitch; }
-    int getLoopRepeatLimit() const noexcept { return loopRepeatLimit; }
-    bool isDacInlActive() const noexcept { return dacInlActive; }
-    bool isVcaZipperActive() const noexcept { return vcaZipperActive; }
-    bool getGroupsAlsoToMain() const noexcept { return groupsAlsoToMain; }
-    bool getCompressorBeforeEq() const noexcept { return compressorBeforeEq; }
+    bool getQuantisePitch() const noexcept { return quantisePitch.load (std::memory_order_relaxed); }
+    int getLoopRepeatLimit() const noexcept { return loopRepeatLimit.load (std::memory_order_relaxed); }
+    bool isDacInlActive() const noexcept { return dacInlActive.load (std::memory_order_relaxed); }
+    bool isVcaZipperActive() const noexcept { return vcaZipperActive.load (std::memory_order_relaxed); }
+    bool getGroupsAlsoToMain() const noexcept { return groupsAlsoToMain.load (std::memory_order_relaxed); }
+    bool getCompressorBeforeEq() const noexcept { return compressorBeforeEq.load (std::memory_order_relaxed); }
     int getGroupRouting (int group) const noexcept;
 
     /** Bit c: output channel c received a group since the owner last cleared the mask. */
@@ -168,14 +169,14 @@ private:
     std::array<std::unique_ptr<PadVoice>, numVoices> voices;
     std::array<std::atomic<std::uint64_t>, numVoices> voiceStartStamps {};
     std::atomic<std::uint64_t> startCounter { 0 };
-    bool quantisePitch = true;
-    int loopRepeatLimit = 7;
+    std::atomic<bool> quantisePitch { true };
+    std::atomic<int> loopRepeatLimit { 7 };
     AdcModel converter;
-    bool dacInlActive = false;
-    bool vcaZipperActive = false;
-    bool groupsAlsoToMain = true;
-    bool compressorBeforeEq = false;
-    std::array<int, numGroups + 1> groupRouting {};
+    std::atomic<bool> dacInlActive { false };
+    std::atomic<bool> vcaZipperActive { false };
+    std::atomic<bool> groupsAlsoToMain { true };
+    std::atomic<bool> compressorBeforeEq { false };
+    std::array<std::atomic<int>, numGroups + 1> groupRouting {};
     std::uint64_t usedOutputChannels = 0;
 
     std::array<EffectChain, numPads> padChains;

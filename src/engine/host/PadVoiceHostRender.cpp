@@ -63,6 +63,9 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
     stripRan.fill (false);
     groupUsed.fill (false);
 
+    const auto dacInl = isDacInlActive();
+    const auto vcaZipper = isVcaZipperActive();
+
     for (int pad = 0; pad < numPads; ++pad)
     {
         auto* instrument = instrumentHost.liveInstrument (pad);
@@ -81,8 +84,8 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
                 if (! voice->isSounding() || voice->getSourcePad() != pad)
                     continue;
 
-                voice->setDacModelActive (dacInlActive);
-                voice->setVcaZipperActive (vcaZipperActive);
+                voice->setDacModelActive (dacInl);
+                voice->setVcaZipperActive (vcaZipper);
                 voice->setCleanPitchAllowed (true);
                 voice->render (padBus, 0, m); // adds
                 rendered = true;
@@ -217,7 +220,7 @@ void PadVoiceHost::runPadStrip (int pad, int m) noexcept
     if (! padStripLive[(size_t) pad])
         strip.reset();
     stripRan[(size_t) pad] = true;
-    strip.process (padBus, m, compressorBeforeEq);
+    strip.process (padBus, m, getCompressorBeforeEq());
 }
 
 void PadVoiceHost::finishPad (int pad, int group, int start, int m) noexcept
@@ -281,7 +284,7 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
     auto& strip = groupStrips[(size_t) group - 1];
     if (! groupStripLive[(size_t) group - 1])
         strip.reset();
-    strip.process (view, m, compressorBeforeEq);
+    strip.process (view, m, getCompressorBeforeEq());
 
     if (auto* chain = chainForGroup (group, overlay))
         chain->process (view, m, start, &transport);
@@ -298,7 +301,7 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
 
 void PadVoiceHost::routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept
 {
-    const auto word = groupRouting[(size_t) group];
+    const auto word = getGroupRouting (group);
     const auto first = word >> 16;
     const auto width = word & 0xffff;
     const auto channels = out.getNumChannels();
@@ -327,7 +330,7 @@ void PadVoiceHost::routeGroup (Buffer& out, const Buffer& view, int group, int s
     }
 
     const auto mainPair = juce::jmin (channels, 2);
-    if (! groupsAlsoToMain || first < mainPair)
+    if (! getGroupsAlsoToMain() || first < mainPair)
         return;
 
     if (stereo && channels >= 2)
