@@ -209,7 +209,7 @@ public:
     void stopPreview() override;
     bool isPreviewPlaying() const override { return previewActive.load (std::memory_order_relaxed); }
     int previewStartCount() const override { return previewStarts.load (std::memory_order_relaxed); }
-    /** How many decodes previews have started. */
+    /** How many preview decodes have come back. */
     int previewDecodeCount() const noexcept { return previewDecodes.load (std::memory_order_relaxed); }
 
     // IPadAuditionOverlay

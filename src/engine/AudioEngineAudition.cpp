@@ -76,11 +76,11 @@ void AudioEngine::previewFile (const juce::File& file)
         return;
 
     const auto request = ++previewRequest;
-    previewDecodes.fetch_add (1);
     decodeFileForCommitAsync (
         file,
         [this, request, file] (std::unique_ptr<juce::AudioBuffer<float>> buffer, double rate)
         {
+            previewDecodes.fetch_add (1);
             if (previewRequest != request || buffer == nullptr)
                 return;
 
@@ -90,11 +90,11 @@ void AudioEngine::previewFile (const juce::File& file)
                 return;
 
             // The first eight seconds play already; the whole file takes over when it lands.
-            previewDecodes.fetch_add (1);
             decodeFileForCommitAsync (
                 file,
                 [this, request] (std::unique_ptr<juce::AudioBuffer<float>> whole, double wholeRate)
                 {
+                    previewDecodes.fetch_add (1);
                     if (previewRequest == request && whole != nullptr)
                         installPreviewBuffer (std::move (whole), wholeRate, true);
                 },

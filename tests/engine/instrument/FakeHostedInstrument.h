@@ -74,7 +74,7 @@ public:
         numSamples = juce::jmin (numSamples, out.getNumSamples());
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto value = soundingNotes > 0 ? toneLevel * (float) std::sin (phase) : 0.0f;
+            const auto value = soundingNotes > 0 ? toneLevel * (float) std::cos (phase) : 0.0f;
             phase += juce::MathConstants<double>::twoPi * toneFrequency / rate;
             for (int c = 0; c < out.getNumChannels(); ++c)
                 out.setSample (c, i, value);
