@@ -5,6 +5,8 @@
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
 
+#include <optional>
+
 namespace tulo
 {
 namespace
@@ -55,10 +57,16 @@ AudioEngine::~AudioEngine()
 
 void AudioEngine::retireBank (std::unique_ptr<BankPads> bank)
 {
-    // A voice started before now may hold one of the bank's pads as its parameters.
-    const auto stamp = voiceHost->currentStamp();
+    // Voices may hold the bank's pads as their parameters, and a render already running may
+    // still start one from it. The list asks the guard only once every such render has
+    // finished, so the voice stamp taken at that first question covers every voice that
+    // could hold the old bank.
+    auto stamp = std::make_shared<std::optional<std::uint64_t>>();
     retiredBanks.retire (std::move (bank), [this, stamp]
-                         { return voiceHost->anyStartedUpTo (stamp); });
+                         {
+                             if (! stamp->has_value())
+                                 *stamp = voiceHost->currentStamp();
+                             return voiceHost->anyStartedUpTo (**stamp); });
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "engine/sequencer/SequencerTrigger.h"
 #include "state/BankMultiMode.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,46 @@ TEST (AudioEngineTriggering, LiveFilterChangesReachASoundingVoice)
     f.pad (0).setFilterEnvAmount (0.0f);
     const auto closed = rms (f.render (4096), 0, 2048);
     EXPECT_LT (closed, open * 0.3f);
+}
+
+TEST (AudioEngineTriggering, SequencerHitsWithAStoredMixIgnoreMuteAndTakeTheirOverrides)
+{
+    EngineFixture f;
+    f.load (2, toneBuffer (300.0, 2.0));
+    f.load (3, toneBuffer (300.0, 2.0));
+    f.sequencer.setPadMuted (2, true);
+    f.engine.applyMuteSoloFromMix (f.sequencer);
+
+    f.engine.triggerScheduledPad (2, 1.0f, 0.0f, false, 0.0f, false, 1.0f, nullptr, 0, false, false, 0.0f);
+    f.render (128);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 0) << "a plain hit obeys the mute";
+
+    tulo::PadMixOverride mix;
+    f.engine.triggerScheduledPad (2, 1.0f, 0.0f, false, 0.0f, false, 1.0f, &mix, 0, false, false, 0.0f);
+    f.render (128);
+    EXPECT_EQ (f.engine.activeVoiceCount(), 1) << "a stored mix's hit starts";
+
+    f.engine.triggerScheduledPad (3, 1.0f, 0.0f, false, 0.0f, true, 0.1f, nullptr, 0, false, false, 0.0f);
+    const auto out = f.render (8192);
+    EXPECT_GT (rms (out, 0, 512, 1024), 0.05f);
+    EXPECT_LT (endOfSound (out.getReadPointer (0), 8192, 1.0e-4f), 5300) << "its end override cut it at a tenth";
+}
+
+TEST (AudioEngineTriggering, DirectHitsOnAMultiPitchInstrumentBankPlayTheSoundPathNotTheNote)
+{
+    EngineFixture f;
+    auto& synth = f.hostInstrument (0, 60);
+    f.load (0, toneBuffer (300.0, 1.0)); // the source has a sample beside its instrument
+    enterMultiMode (f, 0, 0, tulo::MultiModeKind::multiPitch);
+
+    f.engine.triggerPadDirect (3, 1.0f, 0.0f);
+    const auto out = f.render (1024);
+    EXPECT_EQ (synth.countOf (Kind::noteOn), 0) << "not redirected to the source's instrument";
+    EXPECT_GT (rms (out, 0, 256), 0.05f);
+    ASSERT_GE (f.sink.count, 1);
+    EXPECT_EQ (f.sink.events[0].pad, 3);
+
+    f.engine.triggerPad (3, 1.0f);
+    f.render (128);
+    EXPECT_EQ (synth.countOf (Kind::noteOn), 1) << "a plain hit plays the note";
 }

@@ -3,8 +3,6 @@
 #include "../instrument/FakeHostedInstrument.h"
 #include "effects/EffectTestSupport.h"
 #include "engine/AudioEngine.h"
-#include "engine/midi/MidiClockEmitter.h"
-#include "engine/midi/MidiIntentSource.h"
 #include "engine/midi/PadNoteSink.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
@@ -42,29 +40,6 @@ struct FakePadNoteSink : PadNoteSink
     std::array<PadNoteEvent, 1024> events {};
     int count = 0;
     int blocks = 0;
-};
-
-/** A router that hands out a fixed list of intents. */
-struct FakeMidiIntentSource : MidiIntentSource
-{
-    MidiIntentList process (const juce::MidiBuffer&, int) override { return { intents.data(), (int) intents.size() }; }
-    void setClock (const MidiClockState& state) override { clock = state; }
-
-    std::vector<MidiIntent> intents;
-    MidiClockState clock;
-};
-
-/** A clock sender that remembers the blocks it was asked for. */
-struct FakeMidiClockEmitter : MidiClockEmitter
-{
-    void emitForBlock (const TransportState& state, int numSamples, double) override
-    {
-        last = state;
-        samples += numSamples;
-    }
-
-    TransportState last;
-    int samples = 0;
 };
 
 /** An engine over a fresh project, prepared at 26,040 Hz for blocks of 128, with a fake
