@@ -80,27 +80,27 @@ public:
     void setSp1200SampleRate (int rate);
     int getSp1200SampleRate() const noexcept { return sp1200SampleRate; }
     void setEngineBitDepth (int bits);
-    int getEngineBitDepth() const noexcept { return engineBitDepth; }
+    int getEngineBitDepth() const noexcept { return engineBitDepth.load (std::memory_order_relaxed); }
     void setDcRemovalEnabled (bool on);
     bool isDcRemovalEnabled() const noexcept { return dcRemovalEnabled; }
     void setInputStageSwitch (int index, bool on); // InputStageSwitch order
     bool getInputStageSwitch (int index) const noexcept;
     void setOutputStageEnabled (bool on);
-    bool isOutputStageEnabled() const noexcept { return outputStageEnabled; }
+    bool isOutputStageEnabled() const noexcept { return outputStageEnabled.load (std::memory_order_relaxed); }
     void setOutputDacInlEnabled (bool on);
-    bool isOutputDacInlEnabled() const noexcept { return outputDacInlEnabled; }
+    bool isOutputDacInlEnabled() const noexcept { return outputDacInlEnabled.load (std::memory_order_relaxed); }
     void setOutputVcaZipperEnabled (bool on);
-    bool isOutputVcaZipperEnabled() const noexcept { return outputVcaZipperEnabled; }
-    void setOutputSaturationEnabled (bool on) noexcept { outputSaturationEnabled = on; }
-    bool isOutputSaturationEnabled() const noexcept { return outputSaturationEnabled; }
-    void setOutputSlewEnabled (bool on) noexcept { outputSlewEnabled = on; }
-    bool isOutputSlewEnabled() const noexcept { return outputSlewEnabled; }
-    void setOutputMixPhaseInvertEnabled (bool on) noexcept { outputMixPhaseInvertEnabled = on; }
-    bool isOutputMixPhaseInvertEnabled() const noexcept { return outputMixPhaseInvertEnabled; }
+    bool isOutputVcaZipperEnabled() const noexcept { return outputVcaZipperEnabled.load (std::memory_order_relaxed); }
+    void setOutputSaturationEnabled (bool on) noexcept { outputSaturationEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputSaturationEnabled() const noexcept { return outputSaturationEnabled.load (std::memory_order_relaxed); }
+    void setOutputSlewEnabled (bool on) noexcept { outputSlewEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputSlewEnabled() const noexcept { return outputSlewEnabled.load (std::memory_order_relaxed); }
+    void setOutputMixPhaseInvertEnabled (bool on) noexcept { outputMixPhaseInvertEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputMixPhaseInvertEnabled() const noexcept { return outputMixPhaseInvertEnabled.load (std::memory_order_relaxed); }
     void setOutputLowMidVoicingEnabled (bool on);
-    bool isOutputLowMidVoicingEnabled() const noexcept { return outputLowMidVoicingEnabled; }
+    bool isOutputLowMidVoicingEnabled() const noexcept { return outputLowMidVoicingEnabled.load (std::memory_order_relaxed); }
     void setOutputPresenceDipEnabled (bool on);
-    bool isOutputPresenceDipEnabled() const noexcept { return outputPresenceDipEnabled; }
+    bool isOutputPresenceDipEnabled() const noexcept { return outputPresenceDipEnabled.load (std::memory_order_relaxed); }
     void setMixerStripOrder (bool compressorFirst) noexcept { voiceHost->setCompressorBeforeEq (compressorFirst); }
     bool getMixerStripOrder() const noexcept { return voiceHost->getCompressorBeforeEq(); }
     void setRoutedChannelsStayInMain (bool on) noexcept { voiceHost->setGroupsAlsoToMain (on); }
@@ -117,7 +117,7 @@ public:
     float getPreviewGain() const noexcept { return previewGain.load (std::memory_order_relaxed); }
 
     /** The output stage runs (and the voices' DAC INL and VCA zipper may) only at 12 bits. */
-    bool is12BitOutputStageActive() const noexcept { return outputStageEnabled && engineBitDepth == 12; }
+    bool is12BitOutputStageActive() const noexcept { return isOutputStageEnabled() && engineBitDepth.load (std::memory_order_relaxed) == 12; }
     void applyBitDepthGatedFlags();
     void setInputStageFlags();
 
@@ -363,19 +363,19 @@ private:
     std::function<void()> changeHook;
     SidechainBus sidechainBus;
 
-    bool outputStageEnabled = true;
-    bool outputSaturationEnabled = true;
-    bool outputSlewEnabled = true;
-    bool outputMixPhaseInvertEnabled = false;
-    bool outputLowMidVoicingEnabled = true;
-    bool outputDacInlEnabled = true;
-    bool outputVcaZipperEnabled = true;
+    std::atomic<bool> outputStageEnabled { true };
+    std::atomic<bool> outputSaturationEnabled { true };
+    std::atomic<bool> outputSlewEnabled { true };
+    std::atomic<bool> outputMixPhaseInvertEnabled { false };
+    std::atomic<bool> outputLowMidVoicingEnabled { true };
+    std::atomic<bool> outputDacInlEnabled { true };
+    std::atomic<bool> outputVcaZipperEnabled { true };
     std::unique_ptr<OutputBusStates> outputStages;
-    bool outputPresenceDipEnabled = true;
+    std::atomic<bool> outputPresenceDipEnabled { true };
     int busHoldSamples = 0;
 
     bool sp1200SevenBitPitch = true;
-    int engineBitDepth = 12;
+    std::atomic<int> engineBitDepth { 12 };
     std::array<bool, numInputStageSwitches> inputStageSwitches {};
     bool dcRemovalEnabled = true;
     int sp1200SampleRate = 26040;

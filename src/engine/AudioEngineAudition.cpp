@@ -169,13 +169,18 @@ void AudioEngine::renderPreview (juce::AudioBuffer<float>& out, int numSamples) 
         return;
     }
 
-    const auto m = juce::jmin (numSamples, previewScratch.getNumSamples());
+    const auto capacity = previewScratch.getNumSamples();
     const auto channels = juce::jmin (out.getNumChannels(), previewScratch.getNumChannels());
-    previewScratch.clear();
-    previewVoice.render (previewScratch, 0, m);
     const auto gain = getPreviewGain();
-    for (int c = 0; c < channels; ++c)
-        out.addFrom (c, 0, previewScratch, c, 0, m, gain);
+    numSamples = juce::jmin (numSamples, out.getNumSamples());
+    for (int done = 0; done < numSamples && previewVoice.isSounding(); done += capacity)
+    {
+        const auto m = juce::jmin (capacity, numSamples - done);
+        previewScratch.clear();
+        previewVoice.render (previewScratch, 0, m);
+        for (int c = 0; c < channels; ++c)
+            out.addFrom (c, done, previewScratch, c, 0, m, gain);
+    }
 
     previewActive.store (previewVoice.isSounding(), std::memory_order_relaxed);
 }

@@ -10,7 +10,7 @@ void AudioEngine::setSp1200SampleRate (int rate)
 
 void AudioEngine::setEngineBitDepth (int bits)
 {
-    engineBitDepth = juce::jlimit (6, 24, bits);
+    engineBitDepth.store (juce::jlimit (6, 24, bits), std::memory_order_relaxed);
     sampleCache->incrementGeneration();
     applyBitDepthGatedFlags();
 }
@@ -43,33 +43,32 @@ void AudioEngine::setInputStageFlags()
 
 void AudioEngine::setOutputStageEnabled (bool on)
 {
-    outputStageEnabled = on;
+    outputStageEnabled.store (on, std::memory_order_relaxed);
     applyBitDepthGatedFlags();
 }
 
 void AudioEngine::setOutputDacInlEnabled (bool on)
 {
-    outputDacInlEnabled = on;
+    outputDacInlEnabled.store (on, std::memory_order_relaxed);
     applyBitDepthGatedFlags();
 }
 
 void AudioEngine::setOutputVcaZipperEnabled (bool on)
 {
-    outputVcaZipperEnabled = on;
+    outputVcaZipperEnabled.store (on, std::memory_order_relaxed);
     applyBitDepthGatedFlags();
 }
 
 void AudioEngine::applyBitDepthGatedFlags()
 {
     const auto gate = is12BitOutputStageActive();
-    voiceHost->setDacInlActive (gate && outputDacInlEnabled);
-    voiceHost->setVcaZipperActive (gate && outputVcaZipperEnabled);
+    voiceHost->setDacInlActive (gate && isOutputDacInlEnabled());
+    voiceHost->setVcaZipperActive (gate && isOutputVcaZipperEnabled());
 }
 
 void AudioEngine::setOutputLowMidVoicingEnabled (bool on)
 {
-    const auto switchedOn = on && ! outputLowMidVoicingEnabled;
-    outputLowMidVoicingEnabled = on;
+    const auto switchedOn = ! outputLowMidVoicingEnabled.exchange (on) && on;
     if (switchedOn)
         for (auto& bus : *outputStages)
             bus.lowMidVoicing.reset();
@@ -77,8 +76,7 @@ void AudioEngine::setOutputLowMidVoicingEnabled (bool on)
 
 void AudioEngine::setOutputPresenceDipEnabled (bool on)
 {
-    const auto switchedOn = on && ! outputPresenceDipEnabled;
-    outputPresenceDipEnabled = on;
+    const auto switchedOn = ! outputPresenceDipEnabled.exchange (on) && on;
     if (switchedOn)
         for (auto& bus : *outputStages)
             bus.presenceDip.reset();

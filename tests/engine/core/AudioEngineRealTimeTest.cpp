@@ -37,7 +37,8 @@ TEST (AudioEngineRealTime, CommandsStartsTheDrainAndTheRenderAllocateNothing)
                             { return f.engine.previewDecodeCount() == 1; },
                             5000));
 
-    juce::AudioBuffer<float> block (2, EngineFixture::blockSize);
+    juce::AudioBuffer<float> block (2, 4 * EngineFixture::blockSize);
+    constexpr int lengths[] { 128, 1, 0, 300, 512, 77 }; // and longer than prepared
     const auto nan = std::numeric_limits<float>::quiet_NaN();
 
     AllocationCounter counter;
@@ -59,7 +60,7 @@ TEST (AudioEngineRealTime, CommandsStartsTheDrainAndTheRenderAllocateNothing)
             f.engine.stopAllRepeats();
         }
         block.clear();
-        f.engine.renderPadBlock (block, i % 17 == 0 ? 1 : EngineFixture::blockSize);
+        f.engine.renderPadBlock (block, lengths[(size_t) i % std::size (lengths)]);
         f.engine.editorPlayhead (pad);
     }
     EXPECT_EQ (counter.allocations(), 0u);

@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 
+#include "../instrument/FakeHostedInstrument.h"
 #include "effects/ChainTestSupport.h"
 #include "engine/mix/MixOverlay.h"
 #include "state/Identifiers.h"
@@ -232,4 +233,29 @@ TEST (PadVoiceHost, AnOverlayTakesOverStripsAndChains)
 
     out = f.render (256);
     EXPECT_NEAR (out.getSample (0, 0), full, 1.0e-4f) << "and leaving it returns at once";
+}
+
+TEST (PadVoiceHost, VoicesOfAPadWithALatentInstrumentWaitForIt)
+{
+    HostFixture f;
+    f.host.setGroupRouting (1, stereoTo (0));
+    f.host.setGroupRouting (2, stereoTo (2));
+    f.host.setGroupsAlsoToMain (false);
+    f.host.instruments().setInstrumentFactory ([]
+                                               { return std::make_unique<FakeHostedInstrument>(); });
+    f.host.instruments().rebuildPad (0, makeInstrumentNode (1));
+    auto* synth = dynamic_cast<FakeHostedInstrument*> (f.host.instruments().liveInstrument (0));
+    ASSERT_NE (synth, nullptr);
+    synth->latency = 50;
+    f.host.instruments().setPadRouting (0, 0 * 256 + 1);
+
+    const auto level = constantBuffer (static_cast<int> (hostRate), 0.5f);
+    f.render (256, 4);
+    f.start (0, 0, 1, &level);
+    f.start (1, 1, 2, &level);
+    const auto out = f.render (1024, 4);
+
+    const auto withInstrument = firstAbove (out.getReadPointer (0), 1024, 0.01f);
+    EXPECT_GE (withInstrument, 50);
+    EXPECT_EQ (withInstrument, firstAbove (out.getReadPointer (2), 1024, 0.01f)) << "the other group waits as well";
 }
