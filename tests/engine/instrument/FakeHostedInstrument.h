@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace tulo::test
 {
@@ -64,6 +65,10 @@ public:
             && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
             ++messageThreadRenders;
         ++renders;
+        insideRender = true;
+        while (holdRender.load())
+            std::this_thread::yield();
+        insideRender = false;
 
         if (panicRequested.exchange (false))
         {
@@ -135,6 +140,8 @@ public:
     }
 
     std::atomic<bool> ready { true };
+    std::atomic<bool> holdRender { false }; // keeps a render waiting, to stand for a slow plug-in
+    std::atomic<bool> insideRender { false };
     std::atomic<int> latency { 0 };
     std::atomic<bool> panicRequested { false };
     std::atomic<int> renders { 0 };
