@@ -233,6 +233,20 @@ TEST (PadVoiceHost, AnOverlayTakesOverStripsAndChains)
 
     out = f.render (256);
     EXPECT_NEAR (out.getSample (0, 0), full, 1.0e-4f) << "and leaving it returns at once";
+
+    // A rebuilt overlay: group 1's strip at record 33, and the mix's own chain on pad 0.
+    tulo::MixOverlay rebuilt;
+    rebuilt.strips.records[(size_t) tulo::MixStripTable::groupRecord (1)].set (tulo::StripParamKind::fader, 0.5f);
+    auto chain = std::make_unique<tulo::EffectChain>();
+    chain->tree = juce::ValueTree (tulo::ids::effectChain);
+    chain->tree.appendChild (makeSlot (tulo::EffectType::gain, 1, 0, { { "gain", -6.0206f } }), nullptr);
+    chain->prepare (hostRate, HostFixture::blockSize);
+    rebuilt.padChains[0] = std::move (chain);
+    ASSERT_NE (rebuilt.identity, overlay.identity);
+
+    out.clear();
+    f.host.renderSpan (out, 0, 256, f.transport, true, &rebuilt);
+    EXPECT_NEAR (out.getSample (0, 128), full * 0.25f, 1.0e-3f) << "the mix's chain halves, its group strip halves";
 }
 
 TEST (PadVoiceHost, VoicesOfAPadWithALatentInstrumentWaitForIt)
