@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tulo
 {
@@ -17,6 +18,219 @@ namespace
     constexpr float sin72 = 0.951056516f;
     constexpr float cos144 = -0.809016994f;
     constexpr float sin144 = 0.587785252f;
+
+    struct Twiddles
+    {
+        float c1, s1, c2, s2, c3, s3;
+    };
+
+    // `count` radix-4 butterflies over contiguous runs; the buffers never overlap, which lets the
+    // compiler vectorise the loop.
+    template <bool isInverse>
+    void radix4Butterflies (int count, Twiddles w,
+                            const float* __restrict aRe, const float* __restrict aIm,
+                            const float* __restrict bRe, const float* __restrict bIm,
+                            const float* __restrict cRe, const float* __restrict cIm,
+                            const float* __restrict dRe, const float* __restrict dIm,
+                            float* __restrict out0Re, float* __restrict out0Im,
+                            float* __restrict out1Re, float* __restrict out1Im,
+                            float* __restrict out2Re, float* __restrict out2Im,
+                            float* __restrict out3Re, float* __restrict out3Im) noexcept
+    {
+        for (int q = 0; q < count; ++q)
+        {
+            const auto apcRe = aRe[q] + cRe[q], apcIm = aIm[q] + cIm[q];
+            const auto amcRe = aRe[q] - cRe[q], amcIm = aIm[q] - cIm[q];
+            const auto bpdRe = bRe[q] + dRe[q], bpdIm = bIm[q] + dIm[q];
+            // i·(b − d) forward, −i·(b − d) inverse.
+            const auto bmdRe = bRe[q] - dRe[q], bmdIm = bIm[q] - dIm[q];
+            const auto jRe = isInverse ? bmdIm : -bmdIm;
+            const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+            out0Re[q] = apcRe + bpdRe;
+            out0Im[q] = apcIm + bpdIm;
+
+            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+            out1Re[q] = t1Re * w.c1 - t1Im * w.s1;
+            out1Im[q] = t1Re * w.s1 + t1Im * w.c1;
+
+            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+            out2Re[q] = t2Re * w.c2 - t2Im * w.s2;
+            out2Im[q] = t2Re * w.s2 + t2Im * w.c2;
+
+            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+            out3Re[q] = t3Re * w.c3 - t3Im * w.s3;
+            out3Im[q] = t3Re * w.s3 + t3Im * w.c3;
+        }
+    }
+
+    // Four floats in one register, through the compiler's portable vector extension; the
+    // arithmetic per lane is exactly the scalar arithmetic, so results do not depend on it.
+    typedef float Float4 __attribute__ ((vector_size (16)));
+
+    inline Float4 load4 (const float* source) noexcept
+    {
+        Float4 v;
+        std::memcpy (&v, source, sizeof (v));
+        return v;
+    }
+
+    inline void store4 (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
+
+    // Writes the four vectors' lanes interleaved: destination[4i + k] = rows[k][i].
+    inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+    {
+        using Mask = int __attribute__ ((vector_size (16)));
+        const auto t0 = __builtin_shuffle (r0, r1, Mask { 0, 4, 1, 5 });
+        const auto t1 = __builtin_shuffle (r0, r1, Mask { 2, 6, 3, 7 });
+        const auto t2 = __builtin_shuffle (r2, r3, Mask { 0, 4, 1, 5 });
+        const auto t3 = __builtin_shuffle (r2, r3, Mask { 2, 6, 3, 7 });
+        store4 (destination, __builtin_shuffle (t0, t2, Mask { 0, 1, 4, 5 }));
+        store4 (destination + 4, __builtin_shuffle (t0, t2, Mask { 2, 3, 6, 7 }));
+        store4 (destination + 8, __builtin_shuffle (t1, t3, Mask { 0, 1, 4, 5 }));
+        store4 (destination + 12, __builtin_shuffle (t1, t3, Mask { 2, 3, 6, 7 }));
+    }
+
+    // The first pass (stride 1) writes its four outputs interleaved, which the plain loop cannot
+    // vectorise: four butterflies at a time here, with a transpose on the way out.
+    template <bool isInverse>
+    void firstPassByFour (int quarter, const float* xRe, const float* xIm, float* yRe, float* yIm,
+                          const float* wRe, const float* wIm) noexcept
+    {
+        for (int p = 0; p < quarter; p += 4)
+        {
+            const auto aRe = load4 (xRe + p), aIm = load4 (xIm + p);
+            const auto bRe = load4 (xRe + p + quarter), bIm = load4 (xIm + p + quarter);
+            const auto cRe = load4 (xRe + p + 2 * quarter), cIm = load4 (xIm + p + 2 * quarter);
+            const auto dRe = load4 (xRe + p + 3 * quarter), dIm = load4 (xIm + p + 3 * quarter);
+            const auto c1 = load4 (wRe + p), c2 = load4 (wRe + quarter + p), c3 = load4 (wRe + 2 * quarter + p);
+            auto s1 = load4 (wIm + p), s2 = load4 (wIm + quarter + p), s3 = load4 (wIm + 2 * quarter + p);
+            if constexpr (isInverse)
+            {
+                s1 = -s1;
+                s2 = -s2;
+                s3 = -s3;
+            }
+
+            const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
+            const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
+            const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
+            const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
+            const auto jRe = isInverse ? bmdIm : -bmdIm;
+            const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+            const auto out0Re = apcRe + bpdRe, out0Im = apcIm + bpdIm;
+            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+            const auto out1Re = t1Re * c1 - t1Im * s1, out1Im = t1Re * s1 + t1Im * c1;
+            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+            const auto out2Re = t2Re * c2 - t2Im * s2, out2Im = t2Re * s2 + t2Im * c2;
+            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+            const auto out3Re = t3Re * c3 - t3Im * s3, out3Im = t3Re * s3 + t3Im * c3;
+
+            storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
+            storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
+        }
+    }
+
+    // Element j of a sequence times e^(∓2πi·r·j/M).
+    template <bool isInverse>
+    void turnSequence (int count, float* __restrict seqRe, float* __restrict seqIm,
+                       const float* __restrict wRe, const float* __restrict wIm) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const auto c = wRe[j];
+            const auto s = isInverse ? -wIm[j] : wIm[j];
+            const auto xr = seqRe[j], xi = seqIm[j];
+            seqRe[j] = xr * c - xi * s;
+            seqIm[j] = xr * s + xi * c;
+        }
+    }
+
+    // Three-point DFTs across three sequences of `count`, held one after another in seqRe/seqIm.
+    // Multiplying by −i (forward) or +i (inverse) is (x, y) → (sign·y, −sign·x).
+    template <bool isInverse>
+    void joinThree (int count, const float* __restrict seqRe, const float* __restrict seqIm,
+                    float* __restrict re, float* __restrict im) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        const auto* s0Re = seqRe;
+        const auto* s0Im = seqIm;
+        const auto* s1Re = s0Re + count;
+        const auto* s1Im = s0Im + count;
+        const auto* s2Re = s1Re + count;
+        const auto* s2Im = s1Im + count;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto sumRe = s1Re[j] + s2Re[j], sumIm = s1Im[j] + s2Im[j];
+            const auto midRe = s0Re[j] - 0.5f * sumRe, midIm = s0Im[j] - 0.5f * sumIm;
+            const auto difRe = sin60 * (s1Re[j] - s2Re[j]), difIm = sin60 * (s1Im[j] - s2Im[j]);
+            re[j] = s0Re[j] + sumRe;
+            im[j] = s0Im[j] + sumIm;
+            re[j + count] = midRe + sign * difIm;
+            im[j + count] = midIm - sign * difRe;
+            re[j + 2 * count] = midRe - sign * difIm;
+            im[j + 2 * count] = midIm + sign * difRe;
+        }
+    }
+
+    template <bool isInverse>
+    void joinFive (int count, const float* __restrict seqRe, const float* __restrict seqIm,
+                   float* __restrict re, float* __restrict im) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        const auto* s0Re = seqRe;
+        const auto* s0Im = seqIm;
+        const auto* s1Re = s0Re + count;
+        const auto* s1Im = s0Im + count;
+        const auto* s2Re = s1Re + count;
+        const auto* s2Im = s1Im + count;
+        const auto* s3Re = s2Re + count;
+        const auto* s3Im = s2Im + count;
+        const auto* s4Re = s3Re + count;
+        const auto* s4Im = s3Im + count;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto aRe = s0Re[j], aIm = s0Im[j];
+            const auto bePlusRe = s1Re[j] + s4Re[j], bePlusIm = s1Im[j] + s4Im[j];
+            const auto beMinusRe = s1Re[j] - s4Re[j], beMinusIm = s1Im[j] - s4Im[j];
+            const auto cdPlusRe = s2Re[j] + s3Re[j], cdPlusIm = s2Im[j] + s3Im[j];
+            const auto cdMinusRe = s2Re[j] - s3Re[j], cdMinusIm = s2Im[j] - s3Im[j];
+
+            const auto near1Re = aRe + cos72 * bePlusRe + cos144 * cdPlusRe;
+            const auto near1Im = aIm + cos72 * bePlusIm + cos144 * cdPlusIm;
+            const auto rot1Re = sin72 * beMinusRe + sin144 * cdMinusRe;
+            const auto rot1Im = sin72 * beMinusIm + sin144 * cdMinusIm;
+            const auto near2Re = aRe + cos144 * bePlusRe + cos72 * cdPlusRe;
+            const auto near2Im = aIm + cos144 * bePlusIm + cos72 * cdPlusIm;
+            const auto rot2Re = sin144 * beMinusRe - sin72 * cdMinusRe;
+            const auto rot2Im = sin144 * beMinusIm - sin72 * cdMinusIm;
+
+            re[j] = aRe + bePlusRe + cdPlusRe;
+            im[j] = aIm + bePlusIm + cdPlusIm;
+            re[j + count] = near1Re + sign * rot1Im;
+            im[j + count] = near1Im - sign * rot1Re;
+            re[j + 4 * count] = near1Re - sign * rot1Im;
+            im[j + 4 * count] = near1Im + sign * rot1Re;
+            re[j + 2 * count] = near2Re + sign * rot2Im;
+            im[j + 2 * count] = near2Im - sign * rot2Re;
+            re[j + 3 * count] = near2Re - sign * rot2Im;
+            im[j + 3 * count] = near2Im + sign * rot2Re;
+        }
+    }
+
+    // Sequence r of the split takes x[jR + r].
+    template <int radix>
+    void splitInterleaved (int count, const float* __restrict re, const float* __restrict im,
+                           float* __restrict splitRe, float* __restrict splitIm) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            for (int r = 0; r < radix; ++r)
+            {
+                splitRe[r * count + j] = re[j * radix + r];
+                splitIm[r * count + j] = im[j * radix + r];
+            }
+    }
 } // namespace
 
 bool ComplexFft::isSupportedSize (int value) noexcept
@@ -84,18 +298,12 @@ void ComplexFft::transform (float* re, float* im) noexcept
         return;
     }
 
-    // Sequence r holds x[jR + r], laid out contiguously.
+    if (radix == 3)
+        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else
+        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
     for (int r = 0; r < radix; ++r)
-    {
-        auto* destRe = splitRe.data() + r * powerOfTwo;
-        auto* destIm = splitIm.data() + r * powerOfTwo;
-        for (int j = 0; j < powerOfTwo; ++j)
-        {
-            destRe[j] = re[j * radix + r];
-            destIm[j] = im[j * radix + r];
-        }
-        transformPowerOfTwo<isInverse> (destRe, destIm);
-    }
+        transformPowerOfTwo<isInverse> (splitRe.data() + r * powerOfTwo, splitIm.data() + r * powerOfTwo);
     joinSequences<isInverse> (re, im);
 }
 
@@ -119,54 +327,26 @@ void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
         const auto* w3Re = w2Re + quarter;
         const auto* w3Im = w2Im + quarter;
 
+        if (s == 1 && quarter % 4 == 0)
+        {
+            firstPassByFour<isInverse> (quarter, xRe, xIm, yRe, yIm, w1Re, w1Im);
+            std::swap (xRe, yRe);
+            std::swap (xIm, yIm);
+            continue;
+        }
+
         for (int p = 0; p < quarter; ++p)
         {
-            const auto c1 = w1Re[p], s1 = isInverse ? -w1Im[p] : w1Im[p];
-            const auto c2 = w2Re[p], s2 = isInverse ? -w2Im[p] : w2Im[p];
-            const auto c3 = w3Re[p], s3 = isInverse ? -w3Im[p] : w3Im[p];
-
-            const auto* aRe = xRe + s * p;
-            const auto* aIm = xIm + s * p;
-            const auto* bRe = aRe + s * quarter;
-            const auto* bIm = aIm + s * quarter;
-            const auto* cRe = bRe + s * quarter;
-            const auto* cIm = bIm + s * quarter;
-            const auto* dRe = cRe + s * quarter;
-            const auto* dIm = cIm + s * quarter;
-            auto* out0Re = yRe + s * 4 * p;
-            auto* out0Im = yIm + s * 4 * p;
-            auto* out1Re = out0Re + s;
-            auto* out1Im = out0Im + s;
-            auto* out2Re = out1Re + s;
-            auto* out2Im = out1Im + s;
-            auto* out3Re = out2Re + s;
-            auto* out3Im = out2Im + s;
-
-            for (int q = 0; q < s; ++q)
-            {
-                const auto apcRe = aRe[q] + cRe[q], apcIm = aIm[q] + cIm[q];
-                const auto amcRe = aRe[q] - cRe[q], amcIm = aIm[q] - cIm[q];
-                const auto bpdRe = bRe[q] + dRe[q], bpdIm = bIm[q] + dIm[q];
-                // i·(b − d) forward, −i·(b − d) inverse.
-                const auto bmdRe = bRe[q] - dRe[q], bmdIm = bIm[q] - dIm[q];
-                const auto jRe = isInverse ? bmdIm : -bmdIm;
-                const auto jIm = isInverse ? -bmdRe : bmdRe;
-
-                out0Re[q] = apcRe + bpdRe;
-                out0Im[q] = apcIm + bpdIm;
-
-                const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
-                out1Re[q] = t1Re * c1 - t1Im * s1;
-                out1Im[q] = t1Re * s1 + t1Im * c1;
-
-                const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
-                out2Re[q] = t2Re * c2 - t2Im * s2;
-                out2Im[q] = t2Re * s2 + t2Im * c2;
-
-                const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
-                out3Re[q] = t3Re * c3 - t3Im * s3;
-                out3Im[q] = t3Re * s3 + t3Im * c3;
-            }
+            const Twiddles w { w1Re[p], isInverse ? -w1Im[p] : w1Im[p], w2Re[p], isInverse ? -w2Im[p] : w2Im[p],
+                               w3Re[p], isInverse ? -w3Im[p] : w3Im[p] };
+            const auto* inRe = xRe + s * p;
+            const auto* inIm = xIm + s * p;
+            auto* outRe = yRe + s * 4 * p;
+            auto* outIm = yIm + s * 4 * p;
+            const auto step = s * quarter;
+            radix4Butterflies<isInverse> (s, w, inRe, inIm, inRe + step, inIm + step, inRe + 2 * step, inIm + 2 * step,
+                                          inRe + 3 * step, inIm + 3 * step, outRe, outIm, outRe + s, outIm + s,
+                                          outRe + 2 * s, outIm + 2 * s, outRe + 3 * s, outIm + 3 * s);
         }
         std::swap (xRe, yRe);
         std::swap (xIm, yIm);
@@ -198,78 +378,12 @@ void ComplexFft::joinSequences (float* re, float* im) noexcept
 {
     const auto count = powerOfTwo;
     for (int r = 1; r < radix; ++r)
-    {
-        auto* seqRe = splitRe.data() + r * count;
-        auto* seqIm = splitIm.data() + r * count;
-        const auto* wRe = joinRe.data() + (r - 1) * count;
-        const auto* wIm = joinIm.data() + (r - 1) * count;
-        for (int j = 0; j < count; ++j)
-        {
-            const auto c = wRe[j];
-            const auto s = isInverse ? -wIm[j] : wIm[j];
-            const auto xr = seqRe[j], xi = seqIm[j];
-            seqRe[j] = xr * c - xi * s;
-            seqIm[j] = xr * s + xi * c;
-        }
-    }
-
-    // Multiplying by −i (forward) or +i (inverse): (x, y) → (sign·y, −sign·x).
-    constexpr float sign = isInverse ? -1.0f : 1.0f;
-    const auto* s0Re = splitRe.data();
-    const auto* s0Im = splitIm.data();
-    const auto* s1Re = s0Re + count;
-    const auto* s1Im = s0Im + count;
-    const auto* s2Re = s1Re + count;
-    const auto* s2Im = s1Im + count;
+        turnSequence<isInverse> (count, splitRe.data() + r * count, splitIm.data() + r * count,
+                                 joinRe.data() + (r - 1) * count, joinIm.data() + (r - 1) * count);
 
     if (radix == 3)
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            const auto sumRe = s1Re[j] + s2Re[j], sumIm = s1Im[j] + s2Im[j];
-            const auto midRe = s0Re[j] - 0.5f * sumRe, midIm = s0Im[j] - 0.5f * sumIm;
-            const auto difRe = sin60 * (s1Re[j] - s2Re[j]), difIm = sin60 * (s1Im[j] - s2Im[j]);
-            re[j] = s0Re[j] + sumRe;
-            im[j] = s0Im[j] + sumIm;
-            re[j + count] = midRe + sign * difIm;
-            im[j + count] = midIm - sign * difRe;
-            re[j + 2 * count] = midRe - sign * difIm;
-            im[j + 2 * count] = midIm + sign * difRe;
-        }
-        return;
-    }
-
-    const auto* s3Re = s2Re + count;
-    const auto* s3Im = s2Im + count;
-    const auto* s4Re = s3Re + count;
-    const auto* s4Im = s3Im + count;
-    for (int j = 0; j < count; ++j)
-    {
-        const auto aRe = s0Re[j], aIm = s0Im[j];
-        const auto bePlusRe = s1Re[j] + s4Re[j], bePlusIm = s1Im[j] + s4Im[j];
-        const auto beMinusRe = s1Re[j] - s4Re[j], beMinusIm = s1Im[j] - s4Im[j];
-        const auto cdPlusRe = s2Re[j] + s3Re[j], cdPlusIm = s2Im[j] + s3Im[j];
-        const auto cdMinusRe = s2Re[j] - s3Re[j], cdMinusIm = s2Im[j] - s3Im[j];
-
-        const auto near1Re = aRe + cos72 * bePlusRe + cos144 * cdPlusRe;
-        const auto near1Im = aIm + cos72 * bePlusIm + cos144 * cdPlusIm;
-        const auto rot1Re = sin72 * beMinusRe + sin144 * cdMinusRe;
-        const auto rot1Im = sin72 * beMinusIm + sin144 * cdMinusIm;
-        const auto near2Re = aRe + cos144 * bePlusRe + cos72 * cdPlusRe;
-        const auto near2Im = aIm + cos144 * bePlusIm + cos72 * cdPlusIm;
-        const auto rot2Re = sin144 * beMinusRe - sin72 * cdMinusRe;
-        const auto rot2Im = sin144 * beMinusIm - sin72 * cdMinusIm;
-
-        re[j] = aRe + bePlusRe + cdPlusRe;
-        im[j] = aIm + bePlusIm + cdPlusIm;
-        re[j + count] = near1Re + sign * rot1Im;
-        im[j + count] = near1Im - sign * rot1Re;
-        re[j + 4 * count] = near1Re - sign * rot1Im;
-        im[j + 4 * count] = near1Im + sign * rot1Re;
-        re[j + 2 * count] = near2Re + sign * rot2Im;
-        im[j + 2 * count] = near2Im - sign * rot2Re;
-        re[j + 3 * count] = near2Re - sign * rot2Im;
-        im[j + 3 * count] = near2Im + sign * rot2Re;
-    }
+        joinThree<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+    else
+        joinFive<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
 }
 } // namespace tulo

@@ -24,6 +24,22 @@ namespace
         }
         return phase * std::sqrt (prediction.energy / n);
     }
+
+    // The current spectrum at a fractional band, 0 outside it. floor() by truncation and a
+    // correction, which is exact and much cheaper than the library call on plain SSE2.
+    forcedinline ComplexFloat interpolateBands (const SpectralStretcher::Band* channelBands, int numBands, float position) noexcept
+    {
+        // Only positions from −1 up to the last band reach a band; this also rejects non-numbers.
+        if (! (position >= -1.0f && position < static_cast<float> (numBands)))
+            return {};
+        auto i = static_cast<int> (position);
+        if (static_cast<float> (i) > position)
+            --i;
+        const auto t = position - static_cast<float> (i);
+        const auto lo = i >= 0 ? channelBands[i].current : ComplexFloat {};
+        const auto hi = i + 1 < numBands ? channelBands[i + 1].current : ComplexFloat {};
+        return lo + (hi - lo) * t;
+    }
 } // namespace
 
 SpectralStretcher::SpectralStretcher() = default;
@@ -202,19 +218,6 @@ float SpectralStretcher::nextJitter (float factor, float low) noexcept
     return low + u * (factor - low);
 }
 
-ComplexFloat SpectralStretcher::interpolateCurrent (const Band* channelBands, float position) const noexcept
-{
-    const auto floored = std::floor (position);
-    const auto t = position - floored;
-    // Far-off positions (a jittered factor times L) are simply outside the spectrum.
-    if (! (floored > -2.0f && floored < static_cast<float> (numBands)))
-        return {};
-    const auto i = static_cast<int> (floored);
-    const auto lo = i >= 0 && i < numBands ? channelBands[i].current : ComplexFloat {};
-    const auto hi = i + 1 >= 0 && i + 1 < numBands ? channelBands[i + 1].current : ComplexFloat {};
-    return lo + (hi - lo) * t;
-}
-
 void SpectralStretcher::processSpectrumStep()
 {
     const auto factor = std::max (minStretchFactor, stretchFactor);
@@ -282,16 +285,16 @@ void SpectralStretcher::processSpectrumStep()
         if (b > 0)
         {
             const auto f = jitter ? nextJitter (factor, low) : factor;
-            sum = sum + o[b - 1].output * mulConj (p[b].current, interpolateCurrent (o, bf - f));
+            sum = sum + o[b - 1].output * mulConj (p[b].current, interpolateBands (o, count, bf - f));
             if (b >= far)
-                sum = sum + o[b - far].output * mulConj (p[b].current, interpolateCurrent (o, bf - farF * f));
+                sum = sum + o[b - far].output * mulConj (p[b].current, interpolateBands (o, count, bf - farF * f));
         }
         if (b < count - 1)
         {
             const auto f = jitter ? nextJitter (factor, low) : factor;
-            sum = sum + o[b + 1].output * conj (mulConj (p[b + 1].current, interpolateCurrent (o, static_cast<float> (b + 1) - f)));
+            sum = sum + o[b + 1].output * conj (mulConj (p[b + 1].current, interpolateBands (o, count, static_cast<float> (b + 1) - f)));
             if (b < count - far)
-                sum = sum + o[b + far].output * conj (mulConj (p[b + far].current, interpolateCurrent (o, static_cast<float> (b + far) - farF * f)));
+                sum = sum + o[b + far].output * conj (mulConj (p[b + far].current, interpolateBands (o, count, static_cast<float> (b + far) - farF * f)));
         }
 
         o[b].output = shapeToEnergy (sum, p[b]);

@@ -66,7 +66,6 @@ private:
     void copyInput (const float* const* inputs, int upTo);
     void processFrame();
     void processSpectrumStep();
-    ComplexFloat interpolateCurrent (const Band* bands, float position) const noexcept;
     float nextJitter (float factor, float low) noexcept;
     Band* bandsOf (int channel) noexcept { return bands.data() + static_cast<size_t> (channel) * static_cast<size_t> (numBands); }
     Prediction* predictionsOf (int channel) noexcept
