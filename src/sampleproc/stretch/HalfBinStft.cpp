@@ -13,6 +13,22 @@ namespace
 
     int ceilHalf (int value) noexcept { return (value + 1) / 2; }
 
+    // Visits `count` positions of a ring of `length` from `first` as contiguous runs:
+    // visit (ring index, offset into the count, run length). Counts beyond the ring wrap again.
+    template <typename Visit>
+    void forEachRun (int first, int length, int count, Visit&& visit)
+    {
+        int done = 0;
+        auto at = first;
+        while (done < count)
+        {
+            const auto run = std::min (count - done, length - at);
+            visit (at, done, run);
+            done += run;
+            at = 0;
+        }
+    }
+
     // The modified Bessel function of order 0, summed until a term falls to 1e-4.
     double besselI0 (double x) noexcept
     {
@@ -64,6 +80,7 @@ void HalfBinStft::configure (int channels, int newFrameLength, int newHop)
     output.assign (rows * static_cast<size_t> (frameLength), 0.0f);
     weights.assign (static_cast<size_t> (frameLength), 0.0f);
     frame.assign (static_cast<size_t> (fftSize), 0.0f);
+    linear.assign (static_cast<size_t> (frameLength), 0.0f);
     spectra.assign (rows * static_cast<size_t> (getNumBands()), {});
     fft.configure (fftSize);
 
@@ -122,14 +139,13 @@ void HalfBinStft::setHop (int newHop)
 void HalfBinStft::accumulateWeights() noexcept
 {
     const auto n = static_cast<float> (fftSize);
-    auto q = readPosition;
-    for (int i = 0; i < frameLength; ++i)
-    {
-        const auto index = static_cast<size_t> (i);
-        weights[static_cast<size_t> (q)] += analysisWindow[index] * synthesisWindow[index] * n;
-        if (++q == frameLength)
-            q = 0;
-    }
+    const auto* a = analysisWindow.data();
+    const auto* w = synthesisWindow.data();
+    forEachRun (readPosition, frameLength, frameLength, [&] (int at, int from, int count)
+                {
+                    auto* dest = weights.data() + at;
+                    for (int i = 0; i < count; ++i)
+                        dest[i] += a[from + i] * w[from + i] * n; });
 }
 
 void HalfBinStft::clear (float scale) noexcept
@@ -175,20 +191,20 @@ void HalfBinStft::analyseFrame (int channel, int delay) noexcept
     if (start < 0)
         start += inputLength;
 
+    auto* samples = linear.data();
+    forEachRun (start, inputLength, frameLength, [&] (int at, int from, int count)
+                { std::copy (row + at, row + at + count, samples + from); });
+
+    // Rotated so that the window's peak is time zero; the part before it wraps to the end
+    // with its sign inverted.
     auto* out = frame.data();
+    const auto* w = analysisWindow.data();
     const auto peak = analysisPeak;
-    auto q = start;
-    for (int i = 0; i < frameLength; ++i)
-    {
-        const auto v = row[q] * analysisWindow[static_cast<size_t> (i)];
-        const auto t = i - peak;
-        if (t >= 0)
-            out[t] = v;
-        else
-            out[fftSize + t] = -v;
-        if (++q == inputLength)
-            q = 0;
-    }
+    auto* wrapped = out + (fftSize - peak);
+    for (int i = 0; i < peak; ++i)
+        wrapped[i] = -(samples[i] * w[i]);
+    for (int i = peak; i < frameLength; ++i)
+        out[i - peak] = samples[i] * w[i];
     std::fill (out + (frameLength - peak), out + (fftSize - peak), 0.0f);
 
     fft.forward (out, getSpectrum (channel));
@@ -201,44 +217,45 @@ void HalfBinStft::synthesiseFrame (int channel) noexcept
 
     fft.inverse (getSpectrum (channel), frame.data());
 
-    auto* row = output.data() + static_cast<size_t> (channel) * static_cast<size_t> (frameLength);
     const auto* in = frame.data();
+    const auto* w = synthesisWindow.data();
     const auto peak = synthesisPeak;
-    auto q = readPosition;
-    for (int i = 0; i < frameLength; ++i)
-    {
-        const auto t = i - peak;
-        const auto v = t >= 0 ? in[t] : -in[fftSize + t];
-        row[q] += v * synthesisWindow[static_cast<size_t> (i)];
-        if (++q == frameLength)
-            q = 0;
-    }
+    auto* samples = linear.data();
+    const auto* wrapped = in + (fftSize - peak);
+    for (int i = 0; i < peak; ++i)
+        samples[i] = -wrapped[i] * w[i];
+    for (int i = peak; i < frameLength; ++i)
+        samples[i] = in[i - peak] * w[i];
+
+    auto* row = output.data() + static_cast<size_t> (channel) * static_cast<size_t> (frameLength);
+    forEachRun (readPosition, frameLength, frameLength, [&] (int at, int from, int count)
+                {
+                    for (int i = 0; i < count; ++i)
+                        row[at + i] += samples[from + i]; });
 }
 
 void HalfBinStft::peekOutput (int channel, int offset, int count, float* destination) const noexcept
 {
     const auto* row = output.data() + static_cast<size_t> (channel) * static_cast<size_t> (frameLength);
-    auto q = static_cast<int> ((static_cast<long long> (readPosition) + offset) % frameLength);
-    for (int k = 0; k < count; ++k)
-    {
-        destination[k] = row[q] / weights[static_cast<size_t> (q)];
-        if (++q == frameLength)
-            q = 0;
-    }
+    const auto* w = weights.data();
+    const auto first = static_cast<int> ((static_cast<long long> (readPosition) + offset) % frameLength);
+    forEachRun (first, frameLength, count, [&] (int at, int from, int run)
+                {
+                    for (int k = 0; k < run; ++k)
+                        destination[from + k] = row[at + k] / w[at + k]; });
 }
 
 void HalfBinStft::advanceOutput (int count) noexcept
 {
-    auto q = readPosition;
-    for (int k = 0; k < count; ++k)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            output[static_cast<size_t> (c) * static_cast<size_t> (frameLength) + static_cast<size_t> (q)] = 0.0f;
-        weights[static_cast<size_t> (q)] = emptyWeight;
-        if (++q == frameLength)
-            q = 0;
-    }
-    readPosition = q;
+    forEachRun (readPosition, frameLength, count, [&] (int at, int, int run)
+                {
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        auto* row = output.data() + static_cast<size_t> (c) * static_cast<size_t> (frameLength);
+                        std::fill (row + at, row + at + run, 0.0f);
+                    }
+                    std::fill (weights.data() + at, weights.data() + at + run, emptyWeight); });
+    readPosition = static_cast<int> ((static_cast<long long> (readPosition) + count) % frameLength);
 }
 
 void HalfBinStft::holdWeights() noexcept

@@ -88,6 +88,7 @@ private:
     int synthesisPeak = 0;
 
     std::vector<float> frame;
+    std::vector<float> linear; // one frame of ring samples, unwrapped
     std::vector<ComplexFloat> spectra; // numChannels rows of N/2
     HalfBinRealFft fft;
 };
