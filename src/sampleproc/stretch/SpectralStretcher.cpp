@@ -59,6 +59,22 @@ void SpectralStretcher::configure (int channels, int frameLength, int hop)
     refreshPrevious = false;
     stretchFactor = 0.0f;
     scratch.assign (static_cast<size_t> (stft.getFrameLength() + stft.getHop()), 0.0f);
+
+    // Each band turns by one hop of its own centre frequency, 2π(b + ½)H/N, built by the same
+    // float recurrence for every frame, so it is built once.
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+    const auto n = static_cast<float> (stft.getFftSize());
+    const auto h = static_cast<float> (stft.getHop());
+    const auto theta = twoPi * 0.5f * h / n;
+    const auto delta = twoPi * h * (1.5f / n - 0.5f / n);
+    const ComplexFloat step { std::cos (delta), std::sin (delta) };
+    ComplexFloat rot { std::cos (theta), std::sin (theta) };
+    hopTurn.resize (static_cast<size_t> (numBands));
+    for (auto& turn : hopTurn)
+    {
+        turn = rot;
+        rot = rot * step;
+    }
 }
 
 void SpectralStretcher::preRoll (const float* const* inputs, int length, double speed)
@@ -229,28 +245,8 @@ void SpectralStretcher::processSpectrumStep()
     const auto farF = static_cast<float> (far);
     const auto count = numBands;
 
-    if (freshSpectrum)
-    {
-        // Turn every band by one hop of its own centre frequency, 2π(b + ½)H/N.
-        const auto twoPi = juce::MathConstants<float>::twoPi;
-        const auto n = static_cast<float> (fftSize);
-        const auto h = static_cast<float> (hop);
-        const auto theta = twoPi * 0.5f * h / n;
-        const auto delta = twoPi * h * (1.5f / n - 0.5f / n);
-        const ComplexFloat step { std::cos (delta), std::sin (delta) };
-        for (int c = 0; c < numChannels; ++c)
-        {
-            ComplexFloat rot { std::cos (theta), std::sin (theta) };
-            auto* channelBands = bandsOf (c);
-            for (int b = 0; b < count; ++b)
-            {
-                channelBands[b].output = channelBands[b].output * rot;
-                channelBands[b].previous = channelBands[b].previous * rot;
-                rot = rot * step;
-            }
-        }
-    }
-
+    const auto* turn = hopTurn.data();
+    const auto fresh = freshSpectrum;
     for (int c = 0; c < numChannels; ++c)
     {
         auto* channelBands = bandsOf (c);
@@ -258,9 +254,16 @@ void SpectralStretcher::processSpectrumStep()
         for (int b = 0; b < count; ++b)
         {
             auto& band = channelBands[b];
+            if (fresh)
+            {
+                band.output = band.output * turn[b];
+                band.previous = band.previous * turn[b];
+            }
+
             auto& prediction = channelPredictions[b];
             band.energy = norm (band.current);
 
+            // Horizontal prediction: the input's own phase advance over the hop.
             const auto previousEnergy = prediction.energy;
             prediction.energy = band.energy;
             prediction.current = band.current;

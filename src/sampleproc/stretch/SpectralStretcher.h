@@ -78,6 +78,7 @@ private:
     HalfBinStft stft;
     std::vector<Band> bands;
     std::vector<Prediction> predictions;
+    std::vector<ComplexFloat> hopTurn;
 
     std::uint64_t samplesSinceFrame = std::numeric_limits<std::uint64_t>::max();
     bool freshSpectrum = false;
