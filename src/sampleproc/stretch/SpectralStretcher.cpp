@@ -12,6 +12,10 @@ namespace
     constexpr float minStretchFactor = 0.5f;
     constexpr float jitterThreshold = 2.0f;
     constexpr float outputLimit = 4.0f;
+    constexpr double minFactor = 0.1;
+    constexpr double maxFactor = 8.0;
+    constexpr double maxSampleRate = 1.0e7;
+    constexpr int maxOutputSamples = 1 << 26;
 
     // The phase of `phase` with the magnitude that the prediction's energy asks for.
     ComplexFloat shapeToEnergy (ComplexFloat phase, const SpectralStretcher::Prediction& prediction) noexcept
@@ -352,11 +356,19 @@ namespace timeStretch
 {
     juce::AudioBuffer<float> renderClean (const juce::AudioBuffer<float>& source, double sampleRate, double factor)
     {
+        // Callers pass 0.1..8 and a decoded file's rate; anything else must still not reach
+        // undefined conversions.
+        factor = std::isnan (factor) ? 1.0 : juce::jlimit (minFactor, maxFactor, factor);
         const auto numChannels = source.getNumChannels();
         const auto n = source.getNumSamples();
-        const auto outLength = static_cast<int> (std::max (1LL, std::llround (static_cast<double> (n) * factor)));
-        if (numChannels <= 0)
-            return juce::AudioBuffer<float> (0, outLength);
+        const auto outLength = static_cast<int> (std::min (static_cast<long long> (maxOutputSamples),
+                                                           std::max (1LL, std::llround (static_cast<double> (n) * factor))));
+        if (numChannels <= 0 || ! (sampleRate > 0.0 && sampleRate < maxSampleRate))
+        {
+            juce::AudioBuffer<float> silence (std::max (0, numChannels), outLength);
+            silence.clear();
+            return silence;
+        }
 
         const auto rate = static_cast<double> (static_cast<float> (sampleRate));
         const auto frameLength = std::max (1, static_cast<int> (rate * SpectralStretcher::frameSeconds));

@@ -88,23 +88,31 @@ namespace timeStretch
     }
 
     juce::AudioBuffer<float> renderS950 (const juce::AudioBuffer<float>& source, double sampleRate,
-                                         const TimeStretchEngine::Options& options)
+                                         const TimeStretchEngine::Options& request)
     {
+        // render has normalised already; a direct caller may not have.
+        auto options = request;
+        normaliseOptions (options);
         const auto numChannels = source.getNumChannels();
         const auto n = source.getNumSamples();
         const auto factor = static_cast<double> (options.percent) / 100.0;
-        const auto outLength = static_cast<int> (outputLengthFor (n, factor));
+        const auto outLength = static_cast<int> (std::min (static_cast<long long> (TimeStretchEngine::maxOutputSamples),
+                                                           outputLengthFor (n, factor)));
 
-        int pieceLength = 0;
-        if (options.mono)
+        // A rate that is no rate at all leaves the shortest pieces.
+        int pieceLength = minPieceLength;
+        if (sampleRate > 0.0 && sampleRate < 1.0e7)
         {
-            pieceLength = detectPeriod (source, sampleRate);
-            if (pieceLength == 0)
-                pieceLength = juce::roundToInt (sampleRate * 0.025);
-        }
-        else
-        {
-            pieceLength = juce::roundToInt (static_cast<double> (options.cycleMs) * 0.001 * sampleRate);
+            if (options.mono)
+            {
+                pieceLength = detectPeriod (source, sampleRate);
+                if (pieceLength == 0)
+                    pieceLength = juce::roundToInt (sampleRate * 0.025);
+            }
+            else
+            {
+                pieceLength = juce::roundToInt (static_cast<double> (options.cycleMs) * 0.001 * sampleRate);
+            }
         }
         pieceLength = std::min (std::max (pieceLength, minPieceLength), n);
         const auto fade = std::max (1, juce::roundToInt (pieceLength * 0.25));

@@ -39,7 +39,8 @@ namespace timeStretch
                                                     TimeStretchEngine::Options& options);
 
     /** The cyclic splice of a 12-bit sampler: whole pieces repeated or skipped, joined by
-        linear crossfades at zero crossings, faded to 0 at the end and quantised to 12 bits. */
+        linear crossfades at zero crossings, faded to 0 at the end and quantised to 12 bits
+        (hot samples clip; values that are not numbers become 0). Options are used normalised. */
     juce::AudioBuffer<float> renderS950 (const juce::AudioBuffer<float>& source, double sampleRate,
                                          const TimeStretchEngine::Options& options);
 

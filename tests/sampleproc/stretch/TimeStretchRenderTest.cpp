@@ -1,3 +1,4 @@
+#include "sampleproc/stretch/SpectralStretcher.h"
 #include "sampleproc/stretch/TimeStretchEngine.h"
 #include "support/SignalAnalysis.h"
 
@@ -280,5 +281,28 @@ TEST (S950Stretch, monoFallsBackTo25MsOnSilence)
     const auto samples = alternatingRamp (44100, 2400);
     const auto result = tulo::timeStretch::renderS950 (monoOf (samples), rate, { 1, 200.0f, 10.0f, true });
     expectPieces (result, samples, 2.0, 1102, 276, 2700);
+}
+} // namespace
+
+namespace
+{
+TEST (TimeStretchRender, directCallsSurviveRequestsRenderWouldHaveRefused)
+{
+    const auto source = monoOf (tulo::test::makeSine (440.0, rate, 4000, 0.5f));
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    // S950 uses its options normalised: 0 % is 10 %.
+    const auto s950 = tulo::timeStretch::renderS950 (source, rate, { 1, 0.0f, 25.0f, false });
+    EXPECT_EQ (s950.getNumSamples(), 400);
+    const auto noRate = tulo::timeStretch::renderS950 (source, nan, { 1, 150.0f, 25.0f, true });
+    EXPECT_EQ (noRate.getNumSamples(), 6000);
+    EXPECT_TRUE (tulo::test::allFinite (noRate));
+
+    // Clean limits its factor to 0.1..8 and gives silence without a rate.
+    EXPECT_EQ (tulo::timeStretch::renderClean (source, rate, 0.0).getNumSamples(), 400);
+    EXPECT_EQ (tulo::timeStretch::renderClean (source, rate, nan).getNumSamples(), 4000);
+    const auto silent = tulo::timeStretch::renderClean (source, 0.0, 2.0);
+    EXPECT_EQ (silent.getNumSamples(), 8000);
+    EXPECT_TRUE (tulo::test::isSilent (silent, 0.0f));
 }
 } // namespace
