@@ -279,10 +279,17 @@ void SpectralStretcher::processSpectrumStep()
 
     for (int b = 0; b < count; ++b)
     {
+        // Which channel is loudest changes from band to band without a pattern, so it is
+        // chosen without branches: a mispredicted branch here stalls the whole band chain.
         int loudest = 0;
+        auto loudestEnergy = predictionsOf (0)[b].energy;
         for (int c = 1; c < numChannels; ++c)
-            if (predictionsOf (c)[b].energy > predictionsOf (loudest)[b].energy)
-                loudest = c;
+        {
+            const auto energy = predictionsOf (c)[b].energy;
+            const auto louder = energy > loudestEnergy;
+            loudest = louder ? c : loudest;
+            loudestEnergy = louder ? energy : loudestEnergy;
+        }
 
         const auto* p = predictionsOf (loudest);
         auto* o = bandsOf (loudest);
@@ -306,10 +313,9 @@ void SpectralStretcher::processSpectrumStep()
 
         o[b].output = shapeToEnergy (sum, p[b]);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k + 1 < numChannels; ++k)
         {
-            if (c == loudest)
-                continue;
+            const auto c = k + (k >= loudest ? 1 : 0);
             const auto& own = predictionsOf (c)[b];
             bandsOf (c)[b].output = shapeToEnergy (o[b].output * mulConj (own.current, p[b].current), own);
         }
@@ -374,6 +380,9 @@ namespace timeStretch
         const auto frameLength = std::max (1, static_cast<int> (rate * SpectralStretcher::frameSeconds));
         const auto hop = std::max (1, static_cast<int> (rate * SpectralStretcher::hopSeconds));
 
+        // Quiet bands would otherwise take the slow denormal path; flushing them is also the
+        // same on every calling thread, whatever its own floating-point mode.
+        const juce::ScopedNoDenormals noDenormals;
         SpectralStretcher stretcher;
         stretcher.configure (numChannels, frameLength, hop);
         const auto inDelay = stretcher.inputDelay();
