@@ -277,6 +277,9 @@ void SpectralStretcher::processSpectrumStep()
         }
     }
 
+    // Vertical propagation, in ascending band order: bands below b are final when b is
+    // reached, bands above still hold their horizontal prediction. Only the loudest channel's
+    // phase is rebuilt; the others follow it with their own inter-channel phase.
     for (int b = 0; b < count; ++b)
     {
         // Which channel is loudest changes from band to band without a pattern, so it is

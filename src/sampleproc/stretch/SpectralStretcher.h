@@ -24,7 +24,8 @@ namespace tulo
     fixed-seed MT19937, so a render is the same on every run and every machine.
 
     Calling order: configure, preRoll, process (one or more calls), drain. `configure`
-    allocates; `process` allocates only when its scratch has to grow. One thread at a time. */
+    allocates; `process` allocates nothing; `drain` allocates its zero input. One thread at a
+    time. */
 class SpectralStretcher
 {
 public:
