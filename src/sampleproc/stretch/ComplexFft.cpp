@@ -1,10 +1,11 @@
 #include "sampleproc/stretch/ComplexFft.h"
 
+#include "sampleproc/stretch/Float4.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tulo
 {
@@ -64,33 +65,6 @@ namespace
         }
     }
 
-    // Four floats in one register, through the compiler's portable vector extension; the
-    // arithmetic per lane is exactly the scalar arithmetic, so results do not depend on it.
-    typedef float Float4 __attribute__ ((vector_size (16)));
-
-    inline Float4 load4 (const float* source) noexcept
-    {
-        Float4 v;
-        std::memcpy (&v, source, sizeof (v));
-        return v;
-    }
-
-    inline void store4 (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
-
-    // Writes the four vectors' lanes interleaved: destination[4i + k] = rows[k][i].
-    inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
-    {
-        using Mask = int __attribute__ ((vector_size (16)));
-        const auto t0 = __builtin_shuffle (r0, r1, Mask { 0, 4, 1, 5 });
-        const auto t1 = __builtin_shuffle (r0, r1, Mask { 2, 6, 3, 7 });
-        const auto t2 = __builtin_shuffle (r2, r3, Mask { 0, 4, 1, 5 });
-        const auto t3 = __builtin_shuffle (r2, r3, Mask { 2, 6, 3, 7 });
-        store4 (destination, __builtin_shuffle (t0, t2, Mask { 0, 1, 4, 5 }));
-        store4 (destination + 4, __builtin_shuffle (t0, t2, Mask { 2, 3, 6, 7 }));
-        store4 (destination + 8, __builtin_shuffle (t1, t3, Mask { 0, 1, 4, 5 }));
-        store4 (destination + 12, __builtin_shuffle (t1, t3, Mask { 2, 3, 6, 7 }));
-    }
-
     // The first pass (stride 1) writes its four outputs interleaved, which the plain loop cannot
     // vectorise: four butterflies at a time here, with a transpose on the way out.
     template <bool isInverse>
@@ -99,12 +73,12 @@ namespace
     {
         for (int p = 0; p < quarter; p += 4)
         {
-            const auto aRe = load4 (xRe + p), aIm = load4 (xIm + p);
-            const auto bRe = load4 (xRe + p + quarter), bIm = load4 (xIm + p + quarter);
-            const auto cRe = load4 (xRe + p + 2 * quarter), cIm = load4 (xIm + p + 2 * quarter);
-            const auto dRe = load4 (xRe + p + 3 * quarter), dIm = load4 (xIm + p + 3 * quarter);
-            const auto c1 = load4 (wRe + p), c2 = load4 (wRe + quarter + p), c3 = load4 (wRe + 2 * quarter + p);
-            auto s1 = load4 (wIm + p), s2 = load4 (wIm + quarter + p), s3 = load4 (wIm + 2 * quarter + p);
+            const auto aRe = simd::load (xRe + p), aIm = simd::load (xIm + p);
+            const auto bRe = simd::load (xRe + p + quarter), bIm = simd::load (xIm + p + quarter);
+            const auto cRe = simd::load (xRe + p + 2 * quarter), cIm = simd::load (xIm + p + 2 * quarter);
+            const auto dRe = simd::load (xRe + p + 3 * quarter), dIm = simd::load (xIm + p + 3 * quarter);
+            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
+            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
             if constexpr (isInverse)
             {
                 s1 = -s1;
@@ -127,8 +101,8 @@ namespace
             const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
             const auto out3Re = t3Re * c3 - t3Im * s3, out3Im = t3Re * s3 + t3Im * c3;
 
-            storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
-            storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
+            simd::storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
+            simd::storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
         }
     }
 

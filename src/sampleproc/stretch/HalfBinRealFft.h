@@ -33,8 +33,9 @@ public:
 private:
     int size = 0;
     ComplexFft fft;
-    std::vector<ComplexFloat> preRotation; // e^(−2πij/N), j < N/2
-    std::vector<ComplexFloat> combination; // −i·e^(−2πi(k + ½)/N), k ≤ N/4
+    // Phasor tables, real and imaginary parts apart for the vector loops.
+    std::vector<float> preRe, preIm; // e^(−2πij/N), j < N/2
+    std::vector<float> combRe, combIm; // −i·e^(−2πi(k + ½)/N), k ≤ N/4
     std::vector<float> packedRe, packedIm;
 };
 } // namespace tulo
