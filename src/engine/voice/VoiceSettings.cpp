@@ -1,5 +1,6 @@
 #include "engine/voice/VoiceSettings.h"
 
+#include "engine/sequencer/SequencerTrigger.h"
 #include "state/PadLiveSnapshot.h"
 
 namespace tulo
@@ -48,5 +49,16 @@ VoiceStartSettings startSettingsFor (const PadLiveSnapshot& snapshot) noexcept
     voice.cleanPitchMode = snapshot.pitchMode.get() == 1;
     voice.fineCents = snapshot.finePitchCents.get();
     return start;
+}
+
+FilterSettings filterSettingsFromOverride (const PadMixOverride& mix) noexcept
+{
+    FilterSettings settings;
+    settings.cutoff = mix.filterCutoff;
+    settings.resonance = mix.filterResonance;
+    settings.envAmount = mix.filterEnvAmount;
+    settings.ssmBypassed = (mix.filterCutoff >= ssmOpenCutoff && mix.filterResonance <= 1.0f) || mix.ssm2044Bypass;
+    settings.chebyshevPreset = mix.chebyshevBypass ? 0 : mix.chebyshevPreset;
+    return settings; // brightness 1, channel filter off: a stored mix carries neither
 }
 } // namespace tulo

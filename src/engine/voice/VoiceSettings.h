@@ -5,6 +5,7 @@
 namespace tulo
 {
 struct PadLiveSnapshot;
+struct PadMixOverride;
 
 /** The envelope indices of a pad (each 0..31 into the envelope time tables). */
 struct EnvelopeSettings
@@ -66,4 +67,8 @@ FilterSettings filterSettingsFor (const PadLiveSnapshot& snapshot) noexcept;
 
 /** Pitch and all three records of a pad's live snapshot. Any thread; no locks. */
 VoiceStartSettings startSettingsFor (const PadLiveSnapshot& snapshot) noexcept;
+
+/** The filter record of a stored mix's pad values: its SSM2044 and Chebyshev settings, a
+    brightness of 1 and no channel filter. Any thread. */
+FilterSettings filterSettingsFromOverride (const PadMixOverride& mix) noexcept;
 } // namespace tulo

@@ -1,0 +1,388 @@
+#pragma once
+
+#include "effects/chain/EffectChain.h"
+#include "engine/DeferredReleaseList.h"
+#include "engine/InputStageSwitches.h"
+#include "engine/PadCommand.h"
+#include "engine/RenderCounters.h"
+#include "engine/SidechainBus.h"
+#include "engine/audition/AuditionOverlaySlot.h"
+#include "engine/cache/SampleCache.h"
+#include "engine/host/PadVoiceHost.h"
+#include "engine/interfaces/IEditorPlayback.h"
+#include "engine/interfaces/IPadActivitySource.h"
+#include "engine/interfaces/IPadAuditionOverlay.h"
+#include "engine/interfaces/IPadTrigger.h"
+#include "engine/interfaces/IPreviewPlayback.h"
+#include "engine/meter/MeterTap.h"
+#include "engine/mix/ChannelStrip.h"
+#include "engine/mix/StripParamSnapshot.h"
+#include "engine/output/OutputBusState.h"
+#include "engine/transport/HostTransportSource.h"
+#include "engine/transport/InternalTransportSource.h"
+#include "state/MachineCounts.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tulo
+{
+class BankPads;
+class MidiClockEmitter;
+class MidiIntentSource;
+class PadManager;
+class PadNoteSink;
+class SequencerModel;
+class SequencerScheduler;
+struct PadMixOverride;
+
+/** Where one channel's mix group goes: its first output channel and its width. */
+struct ChannelRoute
+{
+    int firstChannel = 0;
+    int width = 2; // 1 mono, 2 stereo
+};
+
+/** The engine: everything that makes sound at the engine rate. It owns the pad voice host,
+    the sample cache, the transports, the sequencer scheduler, the master chain and strip,
+    the sidechain bus, the meters, the output stages and the queues between the message
+    thread and the audio thread, and plays pads, previews and auditions.
+
+    Views, commands and services reach it through small interfaces; it never touches a voice
+    from the caller's thread: it queues a command, publishes a pointer with a generation, or
+    reads an atomic. Everything runs on the message thread unless it says "audio thread". */
+class AudioEngine : public IPadTrigger, public IEditorPlayback, public IPreviewPlayback, public IPadAuditionOverlay, public IPadActivitySource
+{
+public:
+    static constexpr int numPads = tulo::numPads;
+    static constexpr int commandQueueSize = 256;
+    static constexpr int numChannelRoutes = 33;
+    static constexpr double defaultRate = 26040.0;
+    static constexpr double previewFirstSeconds = 8.0;
+
+    explicit AudioEngine (PadManager& padManager);
+    ~AudioEngine() override;
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    void release();
+
+    /** Audio thread: one block of the pads: the queued commands, the voices' filter and
+        routing refresh, the voice host over the whole block, and the preview. Raises the
+        render counters around it. */
+    void renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    //==============================================================================
+    // Settings. Each setter clamps and stores its value; each has a plain getter.
+    void setSp1200SampleRate (int rate);
+    int getSp1200SampleRate() const noexcept { return sp1200SampleRate; }
+    void setEngineBitDepth (int bits);
+    int getEngineBitDepth() const noexcept { return engineBitDepth.load (std::memory_order_relaxed); }
+    void setDcRemovalEnabled (bool on);
+    bool isDcRemovalEnabled() const noexcept { return dcRemovalEnabled; }
+    void setInputStageSwitch (int index, bool on); // InputStageSwitch order
+    bool getInputStageSwitch (int index) const noexcept;
+    void setOutputStageEnabled (bool on);
+    bool isOutputStageEnabled() const noexcept { return outputStageEnabled.load (std::memory_order_relaxed); }
+    void setOutputDacInlEnabled (bool on);
+    bool isOutputDacInlEnabled() const noexcept { return outputDacInlEnabled.load (std::memory_order_relaxed); }
+    void setOutputVcaZipperEnabled (bool on);
+    bool isOutputVcaZipperEnabled() const noexcept { return outputVcaZipperEnabled.load (std::memory_order_relaxed); }
+    void setOutputSaturationEnabled (bool on) noexcept { outputSaturationEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputSaturationEnabled() const noexcept { return outputSaturationEnabled.load (std::memory_order_relaxed); }
+    void setOutputSlewEnabled (bool on) noexcept { outputSlewEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputSlewEnabled() const noexcept { return outputSlewEnabled.load (std::memory_order_relaxed); }
+    void setOutputMixPhaseInvertEnabled (bool on) noexcept { outputMixPhaseInvertEnabled.store (on, std::memory_order_relaxed); }
+    bool isOutputMixPhaseInvertEnabled() const noexcept { return outputMixPhaseInvertEnabled.load (std::memory_order_relaxed); }
+    void setOutputLowMidVoicingEnabled (bool on);
+    bool isOutputLowMidVoicingEnabled() const noexcept { return outputLowMidVoicingEnabled.load (std::memory_order_relaxed); }
+    void setOutputPresenceDipEnabled (bool on);
+    bool isOutputPresenceDipEnabled() const noexcept { return outputPresenceDipEnabled.load (std::memory_order_relaxed); }
+    void setMixerStripOrder (bool compressorFirst) noexcept { voiceHost->setCompressorBeforeEq (compressorFirst); }
+    bool getMixerStripOrder() const noexcept { return voiceHost->getCompressorBeforeEq(); }
+    void setRoutedChannelsStayInMain (bool on) noexcept { voiceHost->setGroupsAlsoToMain (on); }
+    bool getRoutedChannelsStayInMain() const noexcept { return voiceHost->getGroupsAlsoToMain(); }
+    void setSp1200Mode (int mode) noexcept { sp1200Mode = juce::jlimit (0, 2, mode); }
+    int getSp1200Mode() const noexcept { return sp1200Mode; }
+    void setSp1200SevenBitPitch (bool on) noexcept;
+    bool getSp1200SevenBitPitch() const noexcept { return sp1200SevenBitPitch; }
+    void setLoopRepeats (int repeats) noexcept;
+    int getLoopRepeats() const noexcept { return loopRepeats; }
+    void setLockPitchOnRecord (bool on) noexcept { lockPitchOnRecord = on; }
+    bool getLockPitchOnRecord() const noexcept { return lockPitchOnRecord; }
+    void setPreviewGain (float gain) noexcept;
+    float getPreviewGain() const noexcept { return previewGain.load (std::memory_order_relaxed); }
+
+    /** The output stage runs (and the voices' DAC INL and VCA zipper may) only at 12 bits. */
+    bool is12BitOutputStageActive() const noexcept { return isOutputStageEnabled() && engineBitDepth.load (std::memory_order_relaxed) == 12; }
+    void applyBitDepthGatedFlags();
+    void setInputStageFlags();
+
+    //==============================================================================
+    // Transports. The selection runs on the audio thread before each block.
+    void useInternalTransport() noexcept;
+    void useMidiClockTransport() noexcept;
+    void useHostTransport (const juce::AudioPlayHead::PositionInfo& position) noexcept;
+    TransportSource& getCurrentTransport() const noexcept { return *currentTransport.load (std::memory_order_acquire); }
+    InternalTransportSource& getInternalTransport() noexcept { return internalTransport; }
+    HostTransportSource& getHostTransport() noexcept { return hostTransport; }
+    /** The standalone program's MIDI clock follower, or none. */
+    void setMidiClockTransport (TransportSource* source) noexcept { midiClockTransport = source; }
+
+    //==============================================================================
+    // Outside parts the processor attaches after construction.
+    void setMidiIntentSource (MidiIntentSource* source) noexcept { midiIntentSource = source; }
+    void setPadNoteSink (PadNoteSink* sink) noexcept { padNoteSink = sink; }
+    void setMidiClockEmitter (MidiClockEmitter* emitter) noexcept { midiClockEmitter = emitter; }
+    MidiIntentSource* getMidiIntentSource() const noexcept { return midiIntentSource; }
+    MidiClockEmitter* getMidiClockEmitter() const noexcept { return midiClockEmitter; }
+
+    //==============================================================================
+    /** Stores the table (entry 0 repeats entry 1) and hands each channel's route to the
+        voice host as width + first channel × 65,536. */
+    void setChannelRouting (const std::array<ChannelRoute, numChannelRoutes>& routes);
+    ChannelRoute getChannelRoute (int index) const noexcept;
+
+    /** max (gain, 0); a change tells the change broadcaster (once per burst) and the hook. */
+    void setMasterFaderGain (float gain);
+    float getMasterFaderGain() const noexcept { return masterFaderGain.load (std::memory_order_relaxed); }
+    void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
+    juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
+
+    /** Copies the sequencer mixer's mute and solo flags of every pad. */
+    void applyMuteSoloFromMix (const SequencerModel& sequencer);
+    bool isPadMuted (int pad) const noexcept;
+    bool isPadSoloed (int pad) const noexcept;
+
+    /** The 100 ms housekeeping: frees what is due in every deferred release list; returns
+        how many objects it freed, 0 without touching anything when none is due. */
+    int collectRetired (juce::int64 nowMs);
+
+    /** While set, commands are dropped, the preview rests and nothing reaches MIDI out. */
+    void setOfflineRendering (bool offline) noexcept { offlineRendering.store (offline, std::memory_order_relaxed); }
+    bool isOfflineRendering() const noexcept { return offlineRendering.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    PadVoiceHost& getVoiceHost() noexcept { return *voiceHost; }
+    SampleCache& getSampleCache() noexcept { return *sampleCache; }
+    PadInstrumentHost& instrumentHost() noexcept { return voiceHost->instruments(); }
+    SequencerScheduler& getScheduler() noexcept { return *scheduler; }
+    EffectChain& padChain (int pad) noexcept;
+    EffectChain& groupChain (int group) noexcept;
+    EffectChain& getMasterChain() noexcept { return masterChain; }
+    ChannelStrip& getMasterStrip() noexcept { return masterStrip; }
+    StripParamSnapshot& getStripSnapshot() noexcept { return stripSnapshot; }
+    const RenderCounters& getRenderCounters() const noexcept { return renderCounters; }
+    MeterBank& getMeterBank() noexcept { return *meterBank; }
+    void setMeterBank (MeterBank* bank) noexcept;
+    void setStemSink (IStemSink* sink) noexcept { voiceHost->setStemSink (sink); }
+    SidechainBus& getSidechainBus() noexcept { return sidechainBus; }
+    OutputBusState& getOutputStage (int bus) noexcept { return (*outputStages)[(size_t) juce::jlimit (0, numOutputBuses - 1, bus)]; }
+    int activeVoiceCount() const noexcept { return voiceHost->activeVoiceCount(); }
+    double getSampleRate() const noexcept { return renderRate.load (std::memory_order_relaxed); }
+    int getMaximumBlockSize() const noexcept { return maximumBlock.load (std::memory_order_relaxed); }
+    int numRetiredBanks() const { return retiredBanks.size(); }
+
+    //==============================================================================
+    // IPadTrigger
+    void triggerPad (int pad, float velocity) override;
+    void releasePad (int pad) override;
+    void triggerPadDirect (int pad, float velocity, float pitch) override;
+    void releasePadDirect (int pad) override;
+    void pressPad (int pad, float velocity) override;
+    void liftPad (int pad) override;
+    void startRepeat (int pad, float velocity, int ticks) override;
+    void stopRepeat (int pad) override;
+    void stopAllRepeats() override;
+
+    // IEditorPlayback
+    void playPadFromEditor (int pad) override { triggerPad (pad, 1.0f); }
+    void cutPadFromEditor (int pad) override;
+    void setPlayingRegion (int pad, float start, float end, float loop) override;
+    juce::int64 editorPlayhead (int pad) override;
+
+    // IPreviewPlayback
+    void previewFile (const juce::File& file) override;
+    void stopPreview() override;
+    bool isPreviewPlaying() const override { return previewActive.load (std::memory_order_relaxed); }
+    int previewStartCount() const override { return previewStarts.load (std::memory_order_relaxed); }
+    /** How many preview decodes have come back. */
+    int previewDecodeCount() const noexcept { return previewDecodes.load (std::memory_order_relaxed); }
+
+    // IPadAuditionOverlay
+    void auditionSampleOnPad (int pad, const juce::File& file, juce::int64 tag, std::function<void (bool)> done) override;
+    void stopAudition() override;
+    bool isAuditioning() const override { return auditionActive; }
+    int auditionPad() const override { return auditioningPad; }
+    juce::int64 auditionTag() const override { return auditioningTag; }
+    /** Ends the audition when it runs on this pad. */
+    void stopAuditionForPad (int pad);
+
+    // IPadActivitySource
+    int padStartCount (int pad) const override;
+    int padHitCount (int pad) const override;
+    int padHoldLevel (int pad) const override;
+
+    /** The face's hooks: a press the capture hook takes goes no further, and its lift goes
+        to the release hook. Empty hooks hand back every captured pad. */
+    void setPadActivityCallbacks (std::function<bool (int)> captureHook, std::function<void (int)> releaseHook);
+
+    /** Queues a command; false when the queue is full. */
+    bool pushPadCommand (const PadCommand& command) noexcept;
+
+    //==============================================================================
+    // Audio thread: what the block render and the command drain call.
+    void drainPadCommands (const TransportSnapshot& transport) noexcept;
+    void triggerPadVoice (int pad, float velocity, float pitch, int offset, bool direct) noexcept;
+    void triggerScheduledPad (int pad, float velocity, float pitchOffset, bool hasStart, float startFraction,
+                              bool hasEnd, float endFraction, const PadMixOverride* mix, int offset,
+                              bool gateFromEvent, bool hasBasePitch, float basePitch) noexcept;
+    void releasePadVoices (int pad, int offset) noexcept;
+    void releaseScheduledNote (int pad, float pitch, int offset) noexcept;
+    void releaseInstrumentNote (int pad) noexcept;
+    void instrumentNoteOn (int pad, float velocity, float pitch, bool rememberNote, bool allowGate) noexcept;
+    void instrumentNoteOff (int pad, float pitch) noexcept;
+    bool isPadAudible (int pad) const noexcept;
+    bool isPadAudibleForTrigger (int pad) const noexcept;
+    int multiModeSourcePad (int pad) const noexcept;
+    bool padPlaysItself (int pad) const noexcept;
+    float instrumentPitchFor (int pad, float pitch) const noexcept;
+    void refreshVoiceFilters (PadVoice& voice) noexcept;
+    void refreshAllVoiceFilters() noexcept;
+
+private:
+    struct HeldInstrumentNote
+    {
+        int sourcePad = -1;
+        int note = -1;
+        int extraHolds = 0;
+    };
+
+    struct DecodedAudio;
+    using DecodeCallback = std::function<void (std::unique_ptr<juce::AudioBuffer<float>>, double)>;
+
+    void padDown (int pad, float velocity);
+    void queue (PadCommandKind kind, int pad, float velocity = 0.0f, float pitch = 0.0f, bool direct = false);
+    void cutPad (int pad) noexcept;
+    void notifySink (int offset, int pad, float velocity, bool noteOn, float pitch) noexcept;
+    CachedSample lookUpSample (int pad, bool& emptyId) const noexcept;
+    const AuditionOverlay* overlayFor (int pad) const noexcept;
+    void renderPreview (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void writeInstrumentRouting() noexcept;
+    void retireBank (std::unique_ptr<BankPads> bank);
+    void decodeFileForCommitAsync (const juce::File& file, DecodeCallback callback, double secondsLimit, bool processInputStages);
+    std::function<bool()> makePreviewLivenessGuard();
+    std::function<bool()> makeAuditionLivenessGuard (const juce::AudioBuffer<float>* buffer);
+    std::function<bool()> makeSampleCacheLivenessGuard (const juce::AudioBuffer<float>* buffer);
+    void installPreviewBuffer (std::unique_ptr<juce::AudioBuffer<float>> buffer, double rate, bool replacement);
+
+    // The command queue.
+    juce::AbstractFifo padCommandQueue { commandQueueSize };
+    std::array<PadCommand, commandQueueSize> padCommands {};
+    std::atomic<bool> clearRepeatsPending { false };
+
+    std::array<HeldInstrumentNote, numPads> heldInstrumentNotes {};
+    std::function<bool (int)> padCaptureHook;
+    std::function<void (int)> capturedReleaseHook;
+    std::array<bool, numPads> padCaptured {};
+    bool recordArmed = false;
+    std::atomic<int> lastTriggeredPad { -1 };
+    std::atomic<int> triggerSequence { 0 };
+
+    MidiIntentSource* midiIntentSource = nullptr;
+    PadNoteSink* padNoteSink = nullptr;
+    MidiClockEmitter* midiClockEmitter = nullptr;
+
+    std::atomic<float> masterFaderGain { 1.0f };
+    juce::ChangeBroadcaster changeBroadcaster;
+
+    RenderCounters renderCounters;
+    std::unique_ptr<MeterBank> ownMeterBank;
+    MeterBank* meterBank = nullptr;
+    std::atomic<bool> offlineRendering { false };
+    StripParamSnapshot stripSnapshot;
+
+    std::unique_ptr<PadVoiceHost> voiceHost;
+    std::unique_ptr<SampleCache> sampleCache;
+    InternalTransportSource internalTransport;
+    HostTransportSource hostTransport;
+    std::atomic<TransportSource*> currentTransport { nullptr };
+    TransportSource* midiClockTransport = nullptr;
+    std::unique_ptr<SequencerScheduler> scheduler;
+
+    std::array<std::atomic<bool>, numPads> padMuted {};
+    std::array<std::atomic<bool>, numPads> padSoloed {};
+    std::atomic<int> soloCount { 0 };
+    std::array<std::atomic<int>, numPads> padStarts {};
+    std::array<std::atomic<int>, numPads> padSequencerGate {};
+    std::array<std::atomic<int>, numPads> padHeldCount {};
+    std::array<std::atomic<int>, numPads> padHits {};
+
+    std::shared_ptr<juce::ThreadPool> jobPool;
+    std::shared_ptr<bool> livenessToken = std::make_shared<bool> (true);
+
+    // Preview.
+    DeferredReleaseList<juce::AudioBuffer<float>> previewBuffers;
+    PadVoice previewVoice;
+    juce::AudioBuffer<float> previewScratch;
+    std::unique_ptr<juce::AudioBuffer<float>> previewBuffer;
+    std::atomic<const juce::AudioBuffer<float>*> previewCurrent { nullptr };
+    std::atomic<const juce::AudioBuffer<float>*> previewReplacement { nullptr };
+    std::atomic<double> previewRate { 0.0 };
+    int previewRequest = 0;
+    std::atomic<int> previewStartGeneration { 0 };
+    std::atomic<int> previewSwapGeneration { 0 };
+    int seenStartGeneration = 0;
+    int seenSwapGeneration = 0;
+    std::atomic<bool> previewStopRequested { false };
+    std::atomic<bool> previewActive { false };
+    std::atomic<int> previewStarts { 0 };
+    std::atomic<int> previewDecodes { 0 };
+    std::atomic<float> previewGain { 1.0f };
+
+    // Audition.
+    DeferredReleaseList<juce::AudioBuffer<float>> auditionBuffers;
+    AuditionOverlaySlot auditionSlot;
+    std::unique_ptr<juce::AudioBuffer<float>> auditionBuffer;
+    std::atomic<int> auditionGeneration { 0 };
+    int auditioningPad = -1;
+    juce::int64 auditioningTag = -1;
+    bool auditionActive = false;
+
+    std::array<ChannelRoute, numChannelRoutes> channelRouting {};
+    std::atomic<double> renderRate { 0.0 };
+    std::atomic<int> maximumBlock { 0 };
+    PadManager& padManager;
+    DeferredReleaseList<BankPads> retiredBanks;
+
+    EffectChain masterChain;
+    ChannelStrip masterStrip;
+    std::function<void()> changeHook;
+    SidechainBus sidechainBus;
+
+    std::atomic<bool> outputStageEnabled { true };
+    std::atomic<bool> outputSaturationEnabled { true };
+    std::atomic<bool> outputSlewEnabled { true };
+    std::atomic<bool> outputMixPhaseInvertEnabled { false };
+    std::atomic<bool> outputLowMidVoicingEnabled { true };
+    std::atomic<bool> outputDacInlEnabled { true };
+    std::atomic<bool> outputVcaZipperEnabled { true };
+    std::unique_ptr<OutputBusStates> outputStages;
+    std::atomic<bool> outputPresenceDipEnabled { true };
+    int busHoldSamples = 0;
+
+    bool sp1200SevenBitPitch = true;
+    std::atomic<int> engineBitDepth { 12 };
+    std::array<bool, numInputStageSwitches> inputStageSwitches {};
+    bool dcRemovalEnabled = true;
+    int sp1200SampleRate = 26040;
+    int sp1200Mode = 0;
+    int loopRepeats = 7;
+    bool lockPitchOnRecord = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
+};
+} // namespace tulo

@@ -1,0 +1,234 @@
+#include "engine/AudioEngine.h"
+
+#include "engine/midi/PadNoteSink.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
+
+    // A velocity or pitch that is not a number would reach the voices as NaN: such a call
+    // is bad input and is dropped like a pad outside the range.
+    bool usable (float value) noexcept { return std::isfinite (value); }
+} // namespace
+
+bool AudioEngine::pushPadCommand (const PadCommand& command) noexcept
+{
+    int start1, size1, start2, size2;
+    padCommandQueue.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 < 1)
+        return false;
+
+    padCommands[(size_t) (size1 > 0 ? start1 : start2)] = command;
+    padCommandQueue.finishedWrite (1);
+    return true;
+}
+
+void AudioEngine::queue (PadCommandKind kind, int pad, float velocity, float pitch, bool direct)
+{
+    PadCommand command;
+    command.kind = kind;
+    command.pad = pad;
+    command.velocity = juce::jlimit (0.0f, 1.0f, velocity);
+    command.pitch = pitch;
+    command.direct = direct;
+    pushPadCommand (command);
+}
+
+void AudioEngine::triggerPad (int pad, float velocity)
+{
+    if (validPad (pad) && usable (velocity))
+        queue (PadCommandKind::trigger, pad, velocity);
+}
+
+void AudioEngine::releasePad (int pad)
+{
+    if (validPad (pad))
+        queue (PadCommandKind::release, pad);
+}
+
+void AudioEngine::triggerPadDirect (int pad, float velocity, float pitch)
+{
+    if (validPad (pad) && usable (velocity) && usable (pitch))
+        queue (PadCommandKind::trigger, pad, velocity, pitch, true);
+}
+
+void AudioEngine::releasePadDirect (int pad)
+{
+    if (validPad (pad))
+        queue (PadCommandKind::release, pad, 0.0f, 0.0f, true);
+}
+
+void AudioEngine::pressPad (int pad, float velocity)
+{
+    if (validPad (pad) && padCaptureHook && padCaptureHook (pad))
+    {
+        padCaptured[(size_t) pad] = true;
+        return;
+    }
+    padDown (pad, velocity);
+}
+
+void AudioEngine::padDown (int pad, float velocity)
+{
+    if (! validPad (pad) || ! usable (velocity))
+        return;
+
+    padStarts[(size_t) pad].fetch_add (1, std::memory_order_relaxed);
+    padHits[(size_t) pad].fetch_add (1, std::memory_order_relaxed);
+    padHeldCount[(size_t) pad].store (1, std::memory_order_relaxed);
+    lastTriggeredPad.store (pad, std::memory_order_relaxed);
+    triggerSequence.fetch_add (1, std::memory_order_relaxed);
+    triggerPad (pad, velocity);
+}
+
+void AudioEngine::liftPad (int pad)
+{
+    if (validPad (pad))
+    {
+        if (padCaptured[(size_t) pad])
+        {
+            padCaptured[(size_t) pad] = false;
+            if (capturedReleaseHook)
+                capturedReleaseHook (pad);
+            return;
+        }
+
+        auto& held = padHeldCount[(size_t) pad];
+        auto current = held.load (std::memory_order_relaxed);
+        while (current > 0 && ! held.compare_exchange_weak (current, current - 1, std::memory_order_relaxed))
+        {
+        }
+    }
+    releasePad (pad);
+}
+
+void AudioEngine::startRepeat (int pad, float velocity, int ticks)
+{
+    if (! validPad (pad) || ticks <= 0 || ! usable (velocity))
+        return;
+
+    PadCommand command;
+    command.kind = PadCommandKind::repeatStart;
+    command.pad = pad;
+    command.velocity = juce::jlimit (0.0f, 1.0f, velocity);
+    command.repeatInterval = ticks / 960.0;
+    pushPadCommand (command);
+}
+
+void AudioEngine::stopRepeat (int pad)
+{
+    if (validPad (pad))
+        queue (PadCommandKind::repeatStop, pad);
+}
+
+void AudioEngine::stopAllRepeats()
+{
+    PadCommand command;
+    command.kind = PadCommandKind::repeatAllOff;
+    if (! pushPadCommand (command))
+        clearRepeatsPending.store (true);
+}
+
+void AudioEngine::cutPadFromEditor (int pad)
+{
+    if (validPad (pad))
+        queue (PadCommandKind::cut, pad);
+}
+
+void AudioEngine::setPlayingRegion (int pad, float start, float end, float loop)
+{
+    if (! validPad (pad) || ! usable (start) || ! usable (end) || ! usable (loop))
+        return;
+
+    PadCommand command;
+    command.kind = PadCommandKind::setRegion;
+    command.pad = pad;
+    command.regionStart = start;
+    command.regionEnd = end;
+    command.regionLoop = loop;
+    pushPadCommand (command);
+}
+
+juce::int64 AudioEngine::editorPlayhead (int pad)
+{
+    return validPad (pad) ? voiceHost->newestPlayPosition (pad) : -1;
+}
+
+void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook, std::function<void (int)> releaseHook)
+{
+    if (! captureHook)
+    {
+        // The face is going away: hand back every pad it had taken.
+        for (int pad = 0; pad < numPads; ++pad)
+        {
+            if (padCaptured[(size_t) pad] && capturedReleaseHook)
+                capturedReleaseHook (pad);
+            padCaptured[(size_t) pad] = false;
+        }
+    }
+    padCaptureHook = std::move (captureHook);
+    capturedReleaseHook = std::move (releaseHook);
+}
+
+//==============================================================================
+void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
+{
+    juce::ignoreUnused (transport); // the tick of recorded hits, once recording lands
+
+    const auto ready = padCommandQueue.getNumReady();
+    int start1, size1, start2, size2;
+    padCommandQueue.prepareToRead (ready, start1, size1, start2, size2);
+    const auto offline = isOfflineRendering();
+
+    const auto run = [this] (const PadCommand& command)
+    {
+        switch (command.kind)
+        {
+            case PadCommandKind::trigger:
+                triggerPadVoice (command.pad, command.velocity, command.pitch, 0, command.direct);
+                break;
+            case PadCommandKind::release:
+                releasePadVoices (command.pad, 0);
+                break;
+            case PadCommandKind::cut:
+                cutPad (command.pad);
+                break;
+            case PadCommandKind::setRegion:
+                voiceHost->updatePadRange (command.pad, command.regionStart, command.regionEnd, command.regionLoop);
+                break;
+            case PadCommandKind::repeatStart:
+            case PadCommandKind::repeatStop:
+            case PadCommandKind::repeatAllOff:
+                break; // the note-repeat slots are not part of this engine yet
+        }
+    };
+
+    if (! offline)
+    {
+        for (int i = 0; i < size1; ++i)
+            run (padCommands[(size_t) (start1 + i)]);
+        for (int i = 0; i < size2; ++i)
+            run (padCommands[(size_t) (start2 + i)]);
+    }
+
+    padCommandQueue.finishedRead (size1 + size2);
+    clearRepeatsPending.exchange (false);
+}
+
+void AudioEngine::cutPad (int pad) noexcept
+{
+    voiceHost->releasePad (pad);
+    voiceHost->instruments().silencePad (pad);
+    notifySink (0, pad, 0.0f, false, 0.0f);
+}
+
+void AudioEngine::notifySink (int offset, int pad, float velocity, bool noteOn, float pitch) noexcept
+{
+    if (padNoteSink != nullptr && ! isOfflineRendering())
+        padNoteSink->padNote ({ offset, pad, velocity, noteOn, pitch });
+}
+} // namespace tulo

@@ -1,0 +1,358 @@
+#include "engine/IStemSink.h"
+#include "engine/SidechainBus.h"
+#include "engine/host/PadVoiceHost.h"
+#include "engine/mix/MixOverlay.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    int clampGroup (int group) noexcept { return juce::jlimit (1, tulo::numGroups, group); }
+
+    float spanRms (const juce::AudioBuffer<float>& buffer, int channel, int m) noexcept
+    {
+        if (channel >= buffer.getNumChannels())
+            return 0.0f;
+        return buffer.getRMSLevel (channel, 0, m);
+    }
+} // namespace
+
+void PadVoiceHost::renderSpan (Buffer& out, int start, int count, const ChainTransport& transport,
+                               bool overlayActive, const MixOverlay* overlay) noexcept
+{
+    count = juce::jmin (count, out.getNumSamples() - start);
+    if (out.getNumChannels() == 0 || count < 1 || start < 0)
+        return;
+
+    const auto effectTransport = EffectTransport::from (transport);
+    const auto* activeOverlay = overlayActive ? overlay : nullptr;
+    const auto capacity = padBus.getNumSamples();
+    if (capacity < 1)
+        return;
+
+    for (int done = 0; done < count; done += capacity)
+        renderChunk (out, start + done, juce::jmin (capacity, count - done), effectTransport, activeOverlay);
+}
+
+void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+{
+    applyStripSources (overlay);
+
+    instrumentHost.applyChangedPads();
+    instrumentHost.countDownScheduledOffs (m);
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        auto& gain = audibility[(size_t) pad];
+        audibilityStart[(size_t) pad] = gain.getCurrentValue();
+        audibilityEnd[(size_t) pad] = gain.skip (m);
+    }
+
+    voiceGroupOfPad.fill (0);
+    for (const auto& voice : voices)
+        if (voice->isSounding())
+        {
+            const auto source = voice->getSourcePad();
+            if (source >= 0 && source < numPads && voiceGroupOfPad[(size_t) source] == 0)
+                voiceGroupOfPad[(size_t) source] = clampGroup (voice->getMixGroup());
+        }
+
+    planLatency (overlay);
+    stripRan.fill (false);
+    groupUsed.fill (false);
+
+    const auto dacInl = isDacInlActive();
+    const auto vcaZipper = isVcaZipperActive();
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        auto* instrument = instrumentHost.liveInstrument (pad);
+        const auto instrumentReady = instrument != nullptr && instrument->isReady();
+        if (voiceGroupOfPad[(size_t) pad] == 0 && ! instrumentReady)
+            continue; // silent, or a tail (below)
+
+        auto rendered = false;
+        auto group = 1;
+        padBus.clear (0, m);
+
+        if (voiceGroupOfPad[(size_t) pad] != 0)
+        {
+            for (auto& voice : voices)
+            {
+                if (! voice->isSounding() || voice->getSourcePad() != pad)
+                    continue;
+
+                voice->setDacModelActive (dacInl);
+                voice->setVcaZipperActive (vcaZipper);
+                voice->setCleanPitchAllowed (true);
+                voice->render (padBus, 0, m); // adds
+                rendered = true;
+            }
+            group = voiceGroupOfPad[(size_t) pad];
+        }
+
+        if (instrumentReady)
+        {
+            latency.delayPadBy (pad, instrument->latencySamples(), padBus, m);
+            instrument->render (instrumentBuffer, m);
+            for (int c = 0; c < 2; ++c)
+                padBus.addFrom (c, 0, instrumentBuffer, c, 0, m);
+            if (! rendered)
+                group = clampGroup (instrumentHost.getPadMixGroup (pad));
+            rendered = true;
+        }
+
+        if (! rendered)
+            continue;
+
+        if (sidechain != nullptr)
+            sidechain->addSource (pad, padBus, start, m);
+
+        runPadStrip (pad, m);
+        auto* chain = chainForPad (pad, overlay);
+        if (chain != nullptr)
+            chain->process (padBus, m, start, &transport);
+
+        padGroup[(size_t) pad] = group;
+        tailLeft[(size_t) pad] = tailHold;
+        padChainIdentity[(size_t) pad] = chain != nullptr ? ChainIdentity { chain, chain->publishedVersion() } : ChainIdentity {};
+        finishPad (pad, group, start, m);
+    }
+
+    for (int pad = 0; pad < numPads; ++pad)
+        if (! stripRan[(size_t) pad] && tailLeft[(size_t) pad] >= 1)
+            runTail (pad, start, m, transport, overlay);
+
+    padStripLive = stripRan;
+
+    for (int group = 1; group <= numGroups; ++group)
+        if (groupUsed[(size_t) group - 1])
+            runGroup (out, group, start, m, transport, overlay);
+
+    groupStripLive = groupUsed;
+}
+
+void PadVoiceHost::applyStripSources (const MixOverlay* overlay) noexcept
+{
+    const auto overlayActive = overlay != nullptr;
+    const auto overlayIdentity = overlayActive ? overlay->identity : 0;
+    const auto switched = overlayActive != overlayWasActive || overlayIdentity != seenOverlay;
+
+    auto generation = seenGeneration;
+    auto haveRows = false;
+    if (stripSnapshot != nullptr && (switched || stripSnapshot->getGeneration() != seenGeneration))
+        haveRows = stripSnapshot->read (snapshotRows, generation);
+
+    if (! switched && (! haveRows || generation == seenGeneration))
+        return;
+
+    const auto now = switched || seenGeneration == 0 || (generation & 1u) != 0;
+    static const ChannelStripSettings neutral;
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        const auto& row = overlayActive ? overlay->strips.records[(size_t) MixStripTable::padRecord (pad)]
+                                        : (haveRows ? snapshotRows[(size_t) pad] : neutral);
+        now ? padStrips[(size_t) pad].setSettingsNow (row) : padStrips[(size_t) pad].setSettings (row);
+    }
+
+    for (int group = 1; group <= numGroups; ++group)
+    {
+        const auto& row = overlayActive ? overlay->strips.records[(size_t) MixStripTable::groupRecord (group)]
+                                        : (haveRows ? snapshotRows[(size_t) StripParamSnapshot::groupRow (group)] : neutral);
+        now ? groupStrips[(size_t) group - 1].setSettingsNow (row) : groupStrips[(size_t) group - 1].setSettings (row);
+    }
+
+    if (haveRows)
+        seenGeneration = generation;
+    overlayWasActive = overlayActive;
+    seenOverlay = overlayIdentity;
+}
+
+void PadVoiceHost::planLatency (const MixOverlay* overlay) noexcept
+{
+    auto anyLatency = false;
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        const auto* chain = chainForPad (pad, overlay);
+        auto total = chain != nullptr ? chain->publishedLatencySamples() : 0;
+        const auto* instrument = instrumentHost.liveInstrument (pad);
+        const auto instrumentReady = instrument != nullptr && instrument->isReady();
+        if (instrumentReady)
+            total += instrument->latencySamples();
+        padLatency[(size_t) pad] = total;
+        anyLatency = anyLatency || total > 0;
+
+        auto group = voiceGroupOfPad[(size_t) pad];
+        if (group == 0 && instrumentReady)
+            group = clampGroup (instrumentHost.getPadMixGroup (pad));
+        if (group == 0 && total > 0)
+            group = clampGroup (padGroup[(size_t) pad]);
+        planGroup[(size_t) pad] = group;
+    }
+
+    for (int group = 1; group <= numGroups; ++group)
+    {
+        const auto* chain = chainForGroup (group, overlay);
+        groupLatency[(size_t) group - 1] = chain != nullptr ? chain->publishedLatencySamples() : 0;
+        anyLatency = anyLatency || groupLatency[(size_t) group - 1] > 0;
+    }
+
+    if (anyLatency || latency.isActive())
+        latency.plan (padLatency, groupLatency, planGroup);
+}
+
+EffectChain* PadVoiceHost::chainForPad (int pad, const MixOverlay* overlay) noexcept
+{
+    return overlay != nullptr ? overlay->padChain (pad) : &padChains[(size_t) pad];
+}
+
+EffectChain* PadVoiceHost::chainForGroup (int group, const MixOverlay* overlay) noexcept
+{
+    return overlay != nullptr ? overlay->groupChain (group) : &groupChains[(size_t) group - 1];
+}
+
+void PadVoiceHost::runPadStrip (int pad, int m) noexcept
+{
+    auto& strip = padStrips[(size_t) pad];
+    if (! padStripLive[(size_t) pad])
+        strip.reset();
+    stripRan[(size_t) pad] = true;
+    strip.process (padBus, m, getCompressorBeforeEq());
+}
+
+void PadVoiceHost::finishPad (int pad, int group, int start, int m) noexcept
+{
+    updateMeter (meterTaps::padPreFader (pad), padBus, m);
+    padStrips[(size_t) pad].applyFader (padBus, m);
+
+    const auto from = audibilityStart[(size_t) pad], to = audibilityEnd[(size_t) pad];
+    if (from != 1.0f || to != 1.0f)
+        padBus.applyGainRamp (0, m, from, to);
+
+    updateMeter (meterTaps::padPostFader (pad), padBus, m);
+    latency.delayPad (pad, padBus, m);
+    if (stemSink != nullptr)
+        stemSink->capturePad (pad, padBus, start, m);
+
+    // The first pad of a group in this span overwrites what the last span left there.
+    auto& used = groupUsed[(size_t) group - 1];
+    for (int c = 0; c < 2; ++c)
+        used ? groupBus.addFrom (2 * group - 2 + c, 0, padBus, c, 0, m)
+             : groupBus.copyFrom (2 * group - 2 + c, 0, padBus, c, 0, m);
+    used = true;
+}
+
+void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+{
+    auto* chain = chainForPad (pad, overlay);
+    if (chain == nullptr || ! (padChainIdentity[(size_t) pad] == ChainIdentity { chain, chain->publishedVersion() })
+        || chain->publishedCount() < 1)
+    {
+        tailLeft[(size_t) pad] = 0;
+        return;
+    }
+
+    padBus.clear (0, m);
+    runPadStrip (pad, m);
+    chain->process (padBus, m, start, &transport);
+
+    const auto level = spanRms (padBus, 0, m) + spanRms (padBus, 1, m);
+    auto& left = tailLeft[(size_t) pad];
+    if (left - m < 1 && level >= tailSilence)
+    {
+        // The window ends inside this span: fade its last samples so the cut does not click.
+        const auto length = juce::jmin (tailFade, m);
+        padBus.applyGainRamp (m - length, length, 1.0f, 0.0f);
+    }
+
+    left -= m;
+    if (level < tailSilence)
+        left = 0;
+
+    finishPad (pad, clampGroup (padGroup[(size_t) pad]), start, m);
+}
+
+void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+{
+    Buffer view (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
+    if (sidechain != nullptr)
+        sidechain->addSource (31 + group, view, start, m);
+
+    auto& strip = groupStrips[(size_t) group - 1];
+    if (! groupStripLive[(size_t) group - 1])
+        strip.reset();
+    strip.process (view, m, getCompressorBeforeEq());
+
+    if (auto* chain = chainForGroup (group, overlay))
+        chain->process (view, m, start, &transport);
+
+    updateMeter (meterTaps::groupPreFader (group), view, m);
+    strip.applyFader (view, m);
+    updateMeter (meterTaps::groupPostFader (group), view, m);
+    latency.delayGroup (group, view, m);
+    if (stemSink != nullptr)
+        stemSink->captureGroup (group, view, start, m);
+
+    routeGroup (out, view, group, start, m);
+}
+
+void PadVoiceHost::routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept
+{
+    const auto word = getGroupRouting (group);
+    const auto first = word >> 16;
+    const auto width = word & 0xffff;
+    const auto channels = out.getNumChannels();
+    if (first < 0 || first >= channels)
+        return;
+
+    const auto mark = [this] (int channel)
+    {
+        if (channel < 64)
+            usedOutputChannels |= std::uint64_t { 1 } << channel;
+    };
+
+    const auto stereo = width >= 2 && first + 1 < channels;
+    if (stereo)
+    {
+        out.addFrom (first, start, view, 0, 0, m);
+        out.addFrom (first + 1, start, view, 1, 0, m);
+        mark (first);
+        mark (first + 1);
+    }
+    else
+    {
+        out.addFrom (first, start, view, 0, 0, m, 0.5f);
+        out.addFrom (first, start, view, 1, 0, m, 0.5f);
+        mark (first);
+    }
+
+    const auto mainPair = juce::jmin (channels, 2);
+    if (! getGroupsAlsoToMain() || first < mainPair)
+        return;
+
+    if (stereo && channels >= 2)
+    {
+        out.addFrom (0, start, view, 0, 0, m);
+        out.addFrom (1, start, view, 1, 0, m);
+    }
+    else
+    {
+        for (int c = 0; c < mainPair; ++c)
+        {
+            out.addFrom (c, start, view, 0, 0, m, 0.5f);
+            out.addFrom (c, start, view, 1, 0, m, 0.5f);
+        }
+    }
+    for (int c = 0; c < mainPair; ++c)
+        mark (c);
+}
+
+void PadVoiceHost::updateMeter (int tap, const Buffer& buffer, int m) noexcept
+{
+    if (meterTaps != nullptr)
+        (*meterTaps)[(size_t) tap].update (buffer, m);
+}
+} // namespace tulo

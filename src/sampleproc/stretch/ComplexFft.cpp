@@ -1,0 +1,363 @@
+#include "sampleproc/stretch/ComplexFft.h"
+
+#include "sampleproc/stretch/Float4.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    int largestPowerOfTwoFactor (int value) noexcept { return value & -value; }
+
+    // √3/2, and the cosines and sines of 2π/5 and 4π/5.
+    constexpr float sin60 = 0.8660254f;
+    constexpr float cos72 = 0.309016994f;
+    constexpr float sin72 = 0.951056516f;
+    constexpr float cos144 = -0.809016994f;
+    constexpr float sin144 = 0.587785252f;
+
+    struct Twiddles
+    {
+        float c1, s1, c2, s2, c3, s3;
+    };
+
+    // `count` radix-4 butterflies over contiguous runs; the buffers never overlap, which lets the
+    // compiler vectorise the loop.
+    template <bool isInverse>
+    void radix4Butterflies (int count, Twiddles w,
+                            const float* __restrict aRe, const float* __restrict aIm,
+                            const float* __restrict bRe, const float* __restrict bIm,
+                            const float* __restrict cRe, const float* __restrict cIm,
+                            const float* __restrict dRe, const float* __restrict dIm,
+                            float* __restrict out0Re, float* __restrict out0Im,
+                            float* __restrict out1Re, float* __restrict out1Im,
+                            float* __restrict out2Re, float* __restrict out2Im,
+                            float* __restrict out3Re, float* __restrict out3Im) noexcept
+    {
+        for (int q = 0; q < count; ++q)
+        {
+            const auto apcRe = aRe[q] + cRe[q], apcIm = aIm[q] + cIm[q];
+            const auto amcRe = aRe[q] - cRe[q], amcIm = aIm[q] - cIm[q];
+            const auto bpdRe = bRe[q] + dRe[q], bpdIm = bIm[q] + dIm[q];
+            // i·(b − d) forward, −i·(b − d) inverse.
+            const auto bmdRe = bRe[q] - dRe[q], bmdIm = bIm[q] - dIm[q];
+            const auto jRe = isInverse ? bmdIm : -bmdIm;
+            const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+            out0Re[q] = apcRe + bpdRe;
+            out0Im[q] = apcIm + bpdIm;
+
+            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+            out1Re[q] = t1Re * w.c1 - t1Im * w.s1;
+            out1Im[q] = t1Re * w.s1 + t1Im * w.c1;
+
+            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+            out2Re[q] = t2Re * w.c2 - t2Im * w.s2;
+            out2Im[q] = t2Re * w.s2 + t2Im * w.c2;
+
+            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+            out3Re[q] = t3Re * w.c3 - t3Im * w.s3;
+            out3Im[q] = t3Re * w.s3 + t3Im * w.c3;
+        }
+    }
+
+    // The first pass (stride 1) writes its four outputs interleaved, which the plain loop cannot
+    // vectorise: four butterflies at a time here, with a transpose on the way out.
+    template <bool isInverse>
+    void firstPassByFour (int quarter, const float* xRe, const float* xIm, float* yRe, float* yIm,
+                          const float* wRe, const float* wIm) noexcept
+    {
+        for (int p = 0; p < quarter; p += 4)
+        {
+            const auto aRe = simd::load (xRe + p), aIm = simd::load (xIm + p);
+            const auto bRe = simd::load (xRe + p + quarter), bIm = simd::load (xIm + p + quarter);
+            const auto cRe = simd::load (xRe + p + 2 * quarter), cIm = simd::load (xIm + p + 2 * quarter);
+            const auto dRe = simd::load (xRe + p + 3 * quarter), dIm = simd::load (xIm + p + 3 * quarter);
+            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
+            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
+            if constexpr (isInverse)
+            {
+                s1 = -s1;
+                s2 = -s2;
+                s3 = -s3;
+            }
+
+            const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
+            const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
+            const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
+            const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
+            const auto jRe = isInverse ? bmdIm : -bmdIm;
+            const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+            const auto out0Re = apcRe + bpdRe, out0Im = apcIm + bpdIm;
+            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+            const auto out1Re = t1Re * c1 - t1Im * s1, out1Im = t1Re * s1 + t1Im * c1;
+            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+            const auto out2Re = t2Re * c2 - t2Im * s2, out2Im = t2Re * s2 + t2Im * c2;
+            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+            const auto out3Re = t3Re * c3 - t3Im * s3, out3Im = t3Re * s3 + t3Im * c3;
+
+            simd::storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
+            simd::storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
+        }
+    }
+
+    // Element j of a sequence times e^(∓2πi·r·j/M).
+    template <bool isInverse>
+    void turnSequence (int count, float* __restrict seqRe, float* __restrict seqIm,
+                       const float* __restrict wRe, const float* __restrict wIm) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const auto c = wRe[j];
+            const auto s = isInverse ? -wIm[j] : wIm[j];
+            const auto xr = seqRe[j], xi = seqIm[j];
+            seqRe[j] = xr * c - xi * s;
+            seqIm[j] = xr * s + xi * c;
+        }
+    }
+
+    // Three-point DFTs across three sequences of `count`, held one after another in seqRe/seqIm.
+    // Multiplying by −i (forward) or +i (inverse) is (x, y) → (sign·y, −sign·x).
+    template <bool isInverse>
+    void joinThree (int count, const float* __restrict seqRe, const float* __restrict seqIm,
+                    float* __restrict re, float* __restrict im) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        const auto* s0Re = seqRe;
+        const auto* s0Im = seqIm;
+        const auto* s1Re = s0Re + count;
+        const auto* s1Im = s0Im + count;
+        const auto* s2Re = s1Re + count;
+        const auto* s2Im = s1Im + count;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto sumRe = s1Re[j] + s2Re[j], sumIm = s1Im[j] + s2Im[j];
+            const auto midRe = s0Re[j] - 0.5f * sumRe, midIm = s0Im[j] - 0.5f * sumIm;
+            const auto difRe = sin60 * (s1Re[j] - s2Re[j]), difIm = sin60 * (s1Im[j] - s2Im[j]);
+            re[j] = s0Re[j] + sumRe;
+            im[j] = s0Im[j] + sumIm;
+            re[j + count] = midRe + sign * difIm;
+            im[j + count] = midIm - sign * difRe;
+            re[j + 2 * count] = midRe - sign * difIm;
+            im[j + 2 * count] = midIm + sign * difRe;
+        }
+    }
+
+    template <bool isInverse>
+    void joinFive (int count, const float* __restrict seqRe, const float* __restrict seqIm,
+                   float* __restrict re, float* __restrict im) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        const auto* s0Re = seqRe;
+        const auto* s0Im = seqIm;
+        const auto* s1Re = s0Re + count;
+        const auto* s1Im = s0Im + count;
+        const auto* s2Re = s1Re + count;
+        const auto* s2Im = s1Im + count;
+        const auto* s3Re = s2Re + count;
+        const auto* s3Im = s2Im + count;
+        const auto* s4Re = s3Re + count;
+        const auto* s4Im = s3Im + count;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto aRe = s0Re[j], aIm = s0Im[j];
+            const auto bePlusRe = s1Re[j] + s4Re[j], bePlusIm = s1Im[j] + s4Im[j];
+            const auto beMinusRe = s1Re[j] - s4Re[j], beMinusIm = s1Im[j] - s4Im[j];
+            const auto cdPlusRe = s2Re[j] + s3Re[j], cdPlusIm = s2Im[j] + s3Im[j];
+            const auto cdMinusRe = s2Re[j] - s3Re[j], cdMinusIm = s2Im[j] - s3Im[j];
+
+            const auto near1Re = aRe + cos72 * bePlusRe + cos144 * cdPlusRe;
+            const auto near1Im = aIm + cos72 * bePlusIm + cos144 * cdPlusIm;
+            const auto rot1Re = sin72 * beMinusRe + sin144 * cdMinusRe;
+            const auto rot1Im = sin72 * beMinusIm + sin144 * cdMinusIm;
+            const auto near2Re = aRe + cos144 * bePlusRe + cos72 * cdPlusRe;
+            const auto near2Im = aIm + cos144 * bePlusIm + cos72 * cdPlusIm;
+            const auto rot2Re = sin144 * beMinusRe - sin72 * cdMinusRe;
+            const auto rot2Im = sin144 * beMinusIm - sin72 * cdMinusIm;
+
+            re[j] = aRe + bePlusRe + cdPlusRe;
+            im[j] = aIm + bePlusIm + cdPlusIm;
+            re[j + count] = near1Re + sign * rot1Im;
+            im[j + count] = near1Im - sign * rot1Re;
+            re[j + 4 * count] = near1Re - sign * rot1Im;
+            im[j + 4 * count] = near1Im + sign * rot1Re;
+            re[j + 2 * count] = near2Re + sign * rot2Im;
+            im[j + 2 * count] = near2Im - sign * rot2Re;
+            re[j + 3 * count] = near2Re - sign * rot2Im;
+            im[j + 3 * count] = near2Im + sign * rot2Re;
+        }
+    }
+
+    // Sequence r of the split takes x[jR + r].
+    template <int radix>
+    void splitInterleaved (int count, const float* __restrict re, const float* __restrict im,
+                           float* __restrict splitRe, float* __restrict splitIm) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            for (int r = 0; r < radix; ++r)
+            {
+                splitRe[r * count + j] = re[j * radix + r];
+                splitIm[r * count + j] = im[j * radix + r];
+            }
+    }
+} // namespace
+
+bool ComplexFft::isSupportedSize (int value) noexcept
+{
+    if (value <= 0)
+        return false;
+    const auto rest = value / largestPowerOfTwoFactor (value);
+    return rest == 1 || rest == 3 || rest == 5;
+}
+
+void ComplexFft::configure (int newSize)
+{
+    jassert (isSupportedSize (newSize));
+    size = isSupportedSize (newSize) ? newSize : 1;
+    powerOfTwo = largestPowerOfTwoFactor (size);
+    radix = size / powerOfTwo;
+
+    passes.clear();
+    twiddleRe.clear();
+    twiddleIm.clear();
+    int length = powerOfTwo;
+    int stride = 1;
+    while (length >= 4)
+    {
+        passes.push_back ({ length, stride, static_cast<int> (twiddleRe.size()) });
+        const auto quarter = length / 4;
+        for (int k = 1; k <= 3; ++k)
+            for (int p = 0; p < quarter; ++p)
+            {
+                const auto angle = -2.0 * juce::MathConstants<double>::pi * k * p / length;
+                twiddleRe.push_back (static_cast<float> (std::cos (angle)));
+                twiddleIm.push_back (static_cast<float> (std::sin (angle)));
+            }
+        length /= 4;
+        stride *= 4;
+    }
+    finalRadix2 = length == 2;
+
+    joinRe.assign (static_cast<size_t> ((radix - 1) * powerOfTwo), 0.0f);
+    joinIm.assign (joinRe.size(), 0.0f);
+    for (int r = 1; r < radix; ++r)
+        for (int j = 0; j < powerOfTwo; ++j)
+        {
+            const auto angle = -2.0 * juce::MathConstants<double>::pi * r * j / size;
+            const auto index = static_cast<size_t> ((r - 1) * powerOfTwo + j);
+            joinRe[index] = static_cast<float> (std::cos (angle));
+            joinIm[index] = static_cast<float> (std::sin (angle));
+        }
+
+    workRe.assign (static_cast<size_t> (size), 0.0f);
+    workIm.assign (workRe.size(), 0.0f);
+    splitRe.assign (radix > 1 ? workRe.size() : 0, 0.0f);
+    splitIm.assign (splitRe.size(), 0.0f);
+}
+
+void ComplexFft::forward (float* re, float* im) noexcept { transform<false> (re, im); }
+void ComplexFft::inverse (float* re, float* im) noexcept { transform<true> (re, im); }
+
+template <bool isInverse>
+void ComplexFft::transform (float* re, float* im) noexcept
+{
+    if (radix == 1)
+    {
+        transformPowerOfTwo<isInverse> (re, im);
+        return;
+    }
+
+    if (radix == 3)
+        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else
+        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    for (int r = 0; r < radix; ++r)
+        transformPowerOfTwo<isInverse> (splitRe.data() + r * powerOfTwo, splitIm.data() + r * powerOfTwo);
+    joinSequences<isInverse> (re, im);
+}
+
+template <bool isInverse>
+void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
+{
+    // Stockham autosort: each pass reads one buffer and writes the other, so no bit reversal.
+    float* xRe = re;
+    float* xIm = im;
+    float* yRe = workRe.data();
+    float* yIm = workIm.data();
+
+    for (const auto& pass : passes)
+    {
+        const auto s = pass.stride;
+        const auto quarter = pass.length / 4;
+        const auto* w1Re = twiddleRe.data() + pass.twiddleOffset;
+        const auto* w1Im = twiddleIm.data() + pass.twiddleOffset;
+        const auto* w2Re = w1Re + quarter;
+        const auto* w2Im = w1Im + quarter;
+        const auto* w3Re = w2Re + quarter;
+        const auto* w3Im = w2Im + quarter;
+
+        if (s == 1 && quarter % 4 == 0)
+        {
+            firstPassByFour<isInverse> (quarter, xRe, xIm, yRe, yIm, w1Re, w1Im);
+            std::swap (xRe, yRe);
+            std::swap (xIm, yIm);
+            continue;
+        }
+
+        for (int p = 0; p < quarter; ++p)
+        {
+            const Twiddles w { w1Re[p], isInverse ? -w1Im[p] : w1Im[p], w2Re[p], isInverse ? -w2Im[p] : w2Im[p],
+                               w3Re[p], isInverse ? -w3Im[p] : w3Im[p] };
+            const auto* inRe = xRe + s * p;
+            const auto* inIm = xIm + s * p;
+            auto* outRe = yRe + s * 4 * p;
+            auto* outIm = yIm + s * 4 * p;
+            const auto step = s * quarter;
+            radix4Butterflies<isInverse> (s, w, inRe, inIm, inRe + step, inIm + step, inRe + 2 * step, inIm + 2 * step,
+                                          inRe + 3 * step, inIm + 3 * step, outRe, outIm, outRe + s, outIm + s,
+                                          outRe + 2 * s, outIm + 2 * s, outRe + 3 * s, outIm + 3 * s);
+        }
+        std::swap (xRe, yRe);
+        std::swap (xIm, yIm);
+    }
+
+    if (finalRadix2)
+    {
+        const auto s = powerOfTwo / 2;
+        for (int q = 0; q < s; ++q)
+        {
+            const auto aRe = xRe[q], aIm = xIm[q];
+            const auto bRe = xRe[q + s], bIm = xIm[q + s];
+            xRe[q] = aRe + bRe;
+            xIm[q] = aIm + bIm;
+            xRe[q + s] = aRe - bRe;
+            xIm[q + s] = aIm - bIm;
+        }
+    }
+
+    if (xRe != re)
+    {
+        std::copy (xRe, xRe + powerOfTwo, re);
+        std::copy (xIm, xIm + powerOfTwo, im);
+    }
+}
+
+template <bool isInverse>
+void ComplexFft::joinSequences (float* re, float* im) noexcept
+{
+    const auto count = powerOfTwo;
+    for (int r = 1; r < radix; ++r)
+        turnSequence<isInverse> (count, splitRe.data() + r * count, splitIm.data() + r * count,
+                                 joinRe.data() + (r - 1) * count, joinIm.data() + (r - 1) * count);
+
+    if (radix == 3)
+        joinThree<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+    else
+        joinFive<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+}
+} // namespace tulo
