@@ -199,6 +199,17 @@ TEST (ContainerReader, HostileContainersAreRefusedWithinBoundedMemory)
         }
     }
 
+    // From a file as well, which reading leaves byte for byte as it was.
+    const auto file = temp.folder.getChildFile ("hostile.tulo");
+    const auto hostileZip = withExtra (test::textEntry ("../x", "escape"));
+    ASSERT_TRUE (file.replaceWithData (hostileZip.getData(), hostileZip.getSize()));
+    ProjectBundle fromFile;
+    EXPECT_TRUE (readBundleFromFile (fromFile, file, nullptr).ok);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, hostileZip);
+    file.deleteFile();
+
     ProjectBundle nested;
     ASSERT_TRUE (decodeInto (nested, withExtra (test::storedEntry ("history/index.json", textBlock ("[[[[")))).ok);
     EXPECT_TRUE (nested.historyUnreadable);
