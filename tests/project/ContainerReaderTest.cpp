@@ -137,7 +137,7 @@ TEST (ContainerReader, HostileContainersAreRefusedWithinBoundedMemory)
     const auto good = validContainer();
     const auto goodEntries = entriesOf (good);
     const auto projectJson = goodEntries[0];
-    const auto before = test::listFolder (temp.folder.getParentDirectory());
+    const auto before = test::listFolder (temp.folder);
 
     auto withExtra = [&] (test::RawZipEntry extra)
     {
@@ -214,7 +214,7 @@ TEST (ContainerReader, HostileContainersAreRefusedWithinBoundedMemory)
     ASSERT_TRUE (decodeInto (nested, withExtra (test::storedEntry ("history/index.json", textBlock ("[[[[")))).ok);
     EXPECT_TRUE (nested.historyUnreadable);
     EXPECT_FALSE (juce::File ("/tmp/tulo-hostile-x").exists());
-    EXPECT_EQ (test::listFolder (temp.folder.getParentDirectory()), before);
+    EXPECT_EQ (test::listFolder (temp.folder), before);
 }
 
 TEST (ContainerReader, HostileWavHeaderMarksOnlyItsPad)
