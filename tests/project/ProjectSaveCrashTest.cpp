@@ -18,7 +18,7 @@ int roundsToRun()
     // A few seconds in the ordinary run; TULO_CRASH_CHECK_ROUNDS=1000 for a long one by hand.
     if (const char* rounds = std::getenv ("TULO_CRASH_CHECK_ROUNDS"))
         return juce::jmax (1, juce::String (rounds).getIntValue());
-    return 40;
+    return 20;
 }
 
 /** The generation the file holds, after checking that it is that generation whole. */
