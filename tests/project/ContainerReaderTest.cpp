@@ -252,3 +252,28 @@ TEST (ContainerReader, HostileWavHeaderMarksOnlyItsPad)
     EXPECT_EQ (bundle.pads[0].audioProblem, "WAV too long");
     EXPECT_FALSE (bundle.pads[1].audioInvalid);
 }
+
+TEST (ContainerReader, CutAndCorruptedContainersFailOrLoadButNeverCrash)
+{
+    const auto good = validContainer();
+    juce::Random random (4242);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        auto bytes = good;
+        const auto size = static_cast<int> (good.getSize());
+        if (trial % 3 == 0)
+            bytes.setSize (static_cast<size_t> (random.nextInt (size)));
+        // Anywhere, or in the directory and the manifest, where most of the structure lies.
+        const auto from = trial % 3 == 1 ? 0 : (random.nextBool() ? size - 400 : 0);
+        const auto span = trial % 3 == 1 ? size : 400;
+        for (int flips = 0; trial % 3 != 0 && flips < 4; ++flips)
+            bytes[static_cast<size_t> (from + random.nextInt (span))] = static_cast<char> (random.nextInt (256));
+
+        ProjectBundle bundle;
+        const auto result = decodeInto (bundle, bytes);
+        if (! result.ok)
+            continue;
+        for (const auto& pad : bundle.pads)
+            EXPECT_TRUE (pad.audioInvalid || pad.audio != nullptr);
+    }
+}

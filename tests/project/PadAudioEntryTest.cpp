@@ -211,3 +211,22 @@ TEST (PadAudioEntry, EncodeKeysNeedBothTheKeyAndTheToken)
     const auto nanKey = makeEncodeKey ("k", 1, std::numeric_limits<double>::quiet_NaN());
     EXPECT_FALSE (nanKey.matches (nanKey));
 }
+
+TEST (PadAudioEntry, DamagedHeadersFailOrDecodeButNeverCrash)
+{
+    const auto entry = encode (*tulo::test::sineBuffer (2, 300, 3.0));
+    juce::Random random (99);
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        auto bytes = entry.bytes;
+        for (int flips = 0; flips < 3; ++flips)
+            bytes[static_cast<size_t> (random.nextInt (48))] = static_cast<char> (random.nextInt (256));
+        juce::AudioBuffer<float> out;
+        double rate = 0.0;
+        if (readWavEntry (bytes, out, rate, 0).ok)
+        {
+            EXPECT_GT (out.getNumChannels(), 0);
+            EXPECT_GT (out.getNumSamples(), 0);
+        }
+    }
+}

@@ -16,9 +16,12 @@ namespace
     constexpr int kFileBufferBytes = 16384;
     const char* const kHistoryIndex = "history/index.json";
 
+    /** The entry as text; empty when it is not UTF-8, which the JSON readers then refuse. */
     juce::String textOf (const juce::MemoryBlock& bytes)
     {
-        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+        const auto* text = static_cast<const char*> (bytes.getData());
+        const auto size = static_cast<int> (bytes.getSize());
+        return juce::CharPointer_UTF8::isValidString (text, size) ? juce::String::fromUTF8 (text, size) : juce::String();
     }
 
     /** The entry's bytes when it exists, reads cleanly and, with an exact size, has it. */

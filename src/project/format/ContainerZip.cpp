@@ -8,7 +8,7 @@ namespace
 {
     constexpr juce::uint32 kEndOfDirectory = 0x06054b50;
     constexpr juce::uint32 kDirectoryHeader = 0x02014b50;
-    constexpr juce::int64 kEndSearchBytes = 65535 + 22; // the longest comment and the record
+    constexpr juce::int64 kEndSearchBytes = 1048576; // as far back as the framework looks
     constexpr int kChunkBytes = 65536;
 
     juce::uint32 littleEndian32 (const juce::uint8* p)
@@ -21,83 +21,107 @@ namespace
 } // namespace
 
 ContainerZip::ContainerZip (std::unique_ptr<juce::InputStream> stream)
-    : source (std::move (stream)), zip (*source)
+    : source (std::move (stream))
 {
-    readDirectoryCrcs();
+    const auto records = readDirectory();
+    if (! records.has_value())
+        return;
+
+    zip = std::make_unique<juce::ZipFile> (*source);
+    directoryCrcs.assign (static_cast<size_t> (zip->getNumEntries()), std::nullopt);
+    // An entry whose record does not line up with the framework's has no known CRC, and a
+    // checked read of it fails.
+    for (size_t index = 0; index < directoryCrcs.size() && index < records->size(); ++index)
+        if (const auto* known = zip->getEntry (static_cast<int> (index)); known != nullptr && known->filename == (*records)[index].name)
+            directoryCrcs[index] = (*records)[index].crc;
 }
 
 int ContainerZip::indexOf (const juce::String& name) const
 {
-    for (int index = 0; index < zip.getNumEntries(); ++index)
-        if (const auto* found = zip.getEntry (index); found != nullptr && ! found->isSymbolicLink && found->filename == name)
+    for (int index = 0; index < getNumEntries(); ++index)
+        if (const auto* found = zip->getEntry (index); found != nullptr && ! found->isSymbolicLink && found->filename == name)
             return index;
     return -1;
 }
 
-// The framework's reader keeps no CRC, so the directory is walked once more; an entry whose
-// record does not line up with the framework's has no known CRC, and a checked read fails.
-void ContainerZip::readDirectoryCrcs()
+// The framework's reader keeps no CRC, so the directory is walked here as well, the same way
+// it walks it, so that record n here is its entry n.
+std::optional<std::vector<ContainerZip::DirectoryRecord>> ContainerZip::readDirectory()
 {
-    directoryCrcs.assign (static_cast<size_t> (zip.getNumEntries()), std::nullopt);
-    const auto total = source->getTotalLength();
-    if (total < 22 || directoryCrcs.empty())
-        return;
+    std::vector<DirectoryRecord> records;
+    auto& in = *source;
+    const auto total = in.getTotalLength();
 
-    const auto tailStart = juce::jmax<juce::int64> (0, total - kEndSearchBytes);
-    juce::MemoryBlock tail;
-    source->setPosition (tailStart);
-    if (source->readIntoMemoryBlock (tail, static_cast<ssize_t> (total - tailStart)) != static_cast<size_t> (total - tailStart))
-        return;
+    auto readAt = [&in] (juce::int64 position, void* into, int size)
+    { return in.setPosition (juce::jmax<juce::int64> (0, position)) && in.read (into, size) == size; };
 
-    const auto* bytes = static_cast<const juce::uint8*> (tail.getData());
+    // The end record: searched backwards over the last MiB in windows of 22 bytes.
     std::optional<juce::int64> directoryStart;
-    for (auto at = static_cast<juce::int64> (tail.getSize()) - 22; at >= 0; --at)
+    int count = 0;
+    juce::uint8 window[32] = {};
+    auto position = total;
+    const auto lowest = juce::jmax<juce::int64> (0, total - kEndSearchBytes);
+    while (position > lowest && ! directoryStart.has_value())
     {
-        if (littleEndian32 (bytes + at) == kEndOfDirectory)
+        position = juce::jmax<juce::int64> (0, position - 22);
+        std::memcpy (window + 22, window, 4);
+        if (! readAt (position, window, 22))
+            return records;
+        for (int i = 0; i < 22; ++i)
         {
-            directoryStart = static_cast<juce::int64> (littleEndian32 (bytes + at + 16));
+            if (littleEndian32 (window + i) != kEndOfDirectory)
+                continue;
+            // A short read leaves the window's older bytes in place, as the framework's does.
+            in.setPosition (position + i);
+            in.read (window, 22);
+            count = littleEndian16 (window + 10);
+            auto offset = static_cast<juce::int64> (littleEndian32 (window + 16));
+            juce::uint8 signature[4];
+            if (offset >= 4 && ! (readAt (offset, signature, 4) && littleEndian32 (signature) == kDirectoryHeader))
+                if (readAt (offset - 4, signature, 4) && littleEndian32 (signature) == kDirectoryHeader)
+                    offset -= 4;
+            directoryStart = offset;
             break;
         }
     }
-    if (! directoryStart.has_value() || *directoryStart >= total)
-        return;
+    if (! directoryStart.has_value() || *directoryStart < 0 || *directoryStart >= total)
+        return records;
 
-    auto readAt = [this] (juce::int64 position, void* into, int size)
-    { return source->setPosition (position) && source->read (into, size) == size; };
+    juce::MemoryBlock directory;
+    const auto size = static_cast<size_t> (total - *directoryStart);
+    in.setPosition (*directoryStart);
+    if (in.readIntoMemoryBlock (directory, static_cast<ssize_t> (size)) != size)
+        return records;
 
-    juce::uint8 header[46];
-    if (*directoryStart >= 4 && (! readAt (*directoryStart, header, 4) || littleEndian32 (header) != kDirectoryHeader))
-        if (readAt (*directoryStart - 4, header, 4) && littleEndian32 (header) == kDirectoryHeader)
-            *directoryStart -= 4;
-
-    auto position = *directoryStart;
-    for (size_t index = 0; index < directoryCrcs.size(); ++index)
+    const auto* bytes = static_cast<const juce::uint8*> (directory.getData());
+    size_t at = 0;
+    for (int index = 0; index < count; ++index)
     {
-        if (! readAt (position, header, 46) || littleEndian32 (header) != kDirectoryHeader)
-            return;
-        const auto nameLength = littleEndian16 (header + 28);
-        juce::HeapBlock<char> name (static_cast<size_t> (nameLength) + 1, true);
-        if (nameLength > 0 && ! readAt (position + 46, name.get(), nameLength))
-            return;
-        const auto* known = zip.getEntry (static_cast<int> (index));
-        if (known == nullptr || known->filename != juce::String::fromUTF8 (name.get(), nameLength))
-            return;
-        directoryCrcs[index] = littleEndian32 (header + 16);
-        position += 46 + nameLength + littleEndian16 (header + 30) + littleEndian16 (header + 32);
+        if (at + 46 > size)
+            break;
+        const auto nameLength = static_cast<size_t> (littleEndian16 (bytes + at + 28));
+        if (at + 46 + nameLength > size)
+            break;
+        const auto* name = reinterpret_cast<const char*> (bytes + at + 46);
+        if (! juce::CharPointer_UTF8::isValidString (name, static_cast<int> (nameLength)))
+            return std::nullopt;
+        records.push_back ({ juce::String::fromUTF8 (name, static_cast<int> (nameLength)), littleEndian32 (bytes + at + 16) });
+        at += 46 + nameLength + static_cast<size_t> (littleEndian16 (bytes + at + 30)) + static_cast<size_t> (littleEndian16 (bytes + at + 32));
     }
+    return records;
 }
 
 LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
 {
     out.reset();
-    const auto* found = zip.getEntry (index);
+    const auto* found = entry (index);
     if (found == nullptr)
         return LoadResult::failure ("could not open zip entry");
     const auto recorded = found->uncompressedSize;
     if (recorded > kMaxEntryBytes)
         return LoadResult::failure ("zip entry too large");
 
-    std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+    std::unique_ptr<juce::InputStream> stream (zip->createStreamForEntry (index));
     if (stream == nullptr)
         return LoadResult::failure ("could not open zip entry");
 
