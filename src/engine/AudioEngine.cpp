@@ -45,6 +45,7 @@ AudioEngine::AudioEngine (PadManager& manager)
 
     padManager.setBankRetirement ([this] (std::unique_ptr<BankPads> bank)
                                   { retireBank (std::move (bank)); });
+    initialiseRenderParts();
 }
 
 AudioEngine::~AudioEngine()
@@ -111,6 +112,7 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
     voiceHost->setSidechainBus (&sidechainBus);
 
     applyBitDepthGatedFlags();
+    prepareRenderParts (sampleRate, maximumBlockSize);
 }
 
 void AudioEngine::release()
@@ -136,6 +138,7 @@ void AudioEngine::release()
     stopAudition();
     previewBuffers.expireAll (! onMessageThread);
     auditionBuffers.expireAll (! onMessageThread);
+    releaseRenderParts (! onMessageThread);
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -263,7 +266,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 {
     auto due = voiceHost->countRetired (nowMs) + masterChain.countRetired (nowMs) + sampleCache->countRetired (nowMs)
                + auditionSlot.countReclaimable (nowMs) + previewBuffers.countExpired (nowMs)
-               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs);
+               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs);
 
     // A chain whose list could not go out yet is brought in by its collection too.
     auto pending = masterChain.isPublicationPending();
@@ -278,7 +281,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 
     return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
            + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs);
+           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs);
 }
 
 //==============================================================================
