@@ -63,11 +63,14 @@ void AudioEngine::retireBank (std::unique_ptr<BankPads> bank)
     // finished, so the voice stamp taken at that first question covers every voice that
     // could hold the old bank.
     auto stamp = std::make_shared<std::optional<std::uint64_t>>();
-    retiredBanks.retire (std::move (bank), [this, stamp]
+    auto deckStamp = std::make_shared<std::optional<std::uint64_t>>();
+    retiredBanks.retire (std::move (bank), [this, stamp, deckStamp]
                          {
                              if (! stamp->has_value())
                                  *stamp = voiceHost->currentStamp();
-                             return voiceHost->anyStartedUpTo (**stamp); });
+                             if (! deckStamp->has_value())
+                                 *deckStamp = deckStarts.load (std::memory_order_acquire);
+                             return voiceHost->anyStartedUpTo (**stamp) || deckHoldsBankFrom (**deckStamp); });
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include "engine/RecordedEvent.h"
 #include "engine/RenderCounters.h"
 #include "engine/SidechainBus.h"
+#include "engine/TurntableDeck.h"
 #include "engine/audition/AuditionOverlaySlot.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/host/PadVoiceHost.h"
@@ -320,6 +321,11 @@ public:
     const BlockTrigger& getBlockTrigger (int index) const noexcept { return blockTriggers[(size_t) index]; }
     const RepeatSlot& getRepeatSlot (int index) const noexcept { return repeatSlots[(size_t) index]; }
 
+    /** The turntable deck; its controls are written from the message thread. */
+    TurntableDeck& getTurntable() noexcept { return turntable; }
+    void setTurntablePad (int pad) noexcept { turntable.setPad (pad); }
+    void setTurntableEngaged (bool engaged) noexcept { turntable.setEngaged (engaged); }
+
     // The metronome.
     void setMetronomeSound (const juce::String& name) { metronome.setSound (name); }
     juce::String getMetronomeSound() const { return metronome.getSoundName(); }
@@ -497,6 +503,8 @@ private:
     void removeUnreadTriggers (int pad, int firstUnread) noexcept;
     void sortTriggers (int from) noexcept;
     void pushRecordedRaw (const RecordedEvent& event) noexcept;
+    bool startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept;
+    bool deckHoldsBankFrom (std::uint64_t deckStamp) const noexcept;
 
     std::array<RepeatSlot, 8> repeatSlots {};
     std::array<BlockTrigger, 64> blockTriggers {};
@@ -525,6 +533,9 @@ private:
 
     MasterCapture masterCapture;
     Metronome metronome { &renderCounters };
+    TurntableDeck turntable;
+    std::atomic<std::uint64_t> deckStarts { 0 };
+    std::atomic<std::uint64_t> deckVoiceStart { 0 }; // the start number of the deck voice's sound
     juce::AudioBuffer<float> clickBuffer;
     juce::MidiBuffer scratchMidi;
     EffectChainHost effectChainHost;

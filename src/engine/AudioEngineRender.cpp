@@ -49,6 +49,7 @@ void AudioEngine::prepareRenderParts (double sampleRate, int maximumBlockSize)
     midiCaptured.fill (false);
 
     metronome.prepare (sampleRate);
+    turntable.prepare (sampleRate, maximumBlockSize);
     masterCapture.allocate();
     masterCapture.abort();
     if (clickBuffer.getNumSamples() < juce::jmax (maximumBlockSize, 8192))
@@ -206,7 +207,10 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     // 19. The main bus.
     auto mainBus = channelView (buffer, 0, juce::jmin (buffer.getNumChannels(), 2), n);
 
-    // 20. The turntable deck mixes in here.
+    // 20. The turntable deck.
+    if (! offline)
+        turntable.mix (mainBus, n, [this] (PadVoice& voice, int pad, const double* deckRate)
+                       { return startDeckVoice (voice, pad, deckRate); });
 
     // 21. Master strip. 22. Master chain.
     applyMasterStrip (mainBus, n, overlayActive, overlay);
@@ -604,6 +608,37 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
         auto pair = channelView (buffer, 2 * bus, 2, n);
         (*outputStages)[(size_t) bus].process (pair, switches);
     }
+}
+
+bool AudioEngine::startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept
+{
+    bool emptyId = true;
+    const auto found = validPad (pad) ? lookUpSample (pad, emptyId) : CachedSample {};
+    const auto* parameters = validPad (pad) ? padManager.getPadParametersByIndex (pad) : nullptr;
+    if (found.buffer == nullptr || parameters == nullptr)
+        return false;
+
+    // The sample plays at full level for as long as the platter turns.
+    auto start = startSettingsFor (parameters->getLiveSnapshot());
+    start.envelope = { 0, 31, 31, 0 };
+    start.voice.loopFraction = 0.0f;
+
+    deckVoiceStart.store (deckStarts.fetch_add (1, std::memory_order_acq_rel) + 1, std::memory_order_release);
+    voice.setExternalRate (rate);
+    voice.setHoldWithoutEnvelope (true);
+    voice.setCleanPitchAllowed (true);
+    voice.start (found.buffer, 1.0f, pad, start.pitch, start.envelope, start.filter, start.voice, parameters, found.rate,
+                 false, -1, getSp1200SevenBitPitch());
+
+    voiceHost->noteOffPad (pad);
+    notifySink (0, pad, 0.0f, false, 0.0f); // the pad's MIDI note ends while the deck plays it
+    return true;
+}
+
+bool AudioEngine::deckHoldsBankFrom (std::uint64_t deckStamp) const noexcept
+{
+    // A started deck sound numbered at or before the stamp may hold the retired bank's pad.
+    return turntable.getVoice().isSounding() && deckVoiceStart.load (std::memory_order_acquire) <= deckStamp;
 }
 
 void AudioEngine::updatePadActivityMask() noexcept
