@@ -1,9 +1,27 @@
 #include "support/OfflineHarness.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo::test
 {
+MidiIntentList OfflineHarness::NoteRouter::process (const juce::MidiBuffer& midi, int numSamples)
+{
+    int count = 0;
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if ((! message.isNoteOn() && ! message.isNoteOff()) || count >= (int) intents.size())
+            continue;
+        const auto pad = message.getNoteNumber() - 36;
+        if (pad < 0 || pad > 31)
+            continue;
+        intents[(size_t) count++] = { juce::jmin (metadata.samplePosition, numSamples - 1), pad, message.getFloatVelocity(),
+                                      message.isNoteOn(), -1 };
+    }
+    return { intents.data(), count };
+}
+
 OfflineHarness::OfflineHarness (AudioEngine& engineToDrive, Options optionsToUse)
     : engine (engineToDrive), options (optionsToUse)
 {
@@ -27,11 +45,19 @@ void OfflineHarness::prepare()
         converter.reset();
     }
     devicePosition = 0;
+    engineRendered = 0;
+    nextMidi = 0;
 }
 
 void OfflineHarness::addMidi (const juce::MidiMessage& message, juce::int64 deviceSample)
 {
-    pendingMidi.addEvent (message, static_cast<int> (deviceSample));
+    // The engine runs ahead of the device by what the converter holds: MIDI is timed in
+    // engine samples so that it lands where the device hears it.
+    const auto at = static_cast<juce::int64> (std::floor (deviceSample * options.engineRate / options.deviceRate));
+    auto position = pendingMidi.begin() + static_cast<std::ptrdiff_t> (nextMidi);
+    while (position != pendingMidi.end() && position->first <= at)
+        ++position;
+    pendingMidi.insert (position, { at, message });
 }
 
 juce::AudioBuffer<float> OfflineHarness::render (int numSamples)
@@ -55,13 +81,13 @@ void OfflineHarness::processBlock (juce::AudioBuffer<float>& out)
     const auto n = out.getNumSamples();
     if (! converting)
     {
-        renderEngine (out, n, devicePosition, n);
+        renderEngine (out, n);
     }
     else
     {
         const auto needed = juce::jmin (converter.getInputNeeded (n), engineBlock);
         juce::AudioBuffer<float> engineView (engineBuffer.getArrayOfWritePointers(), engineBuffer.getNumChannels(), needed);
-        renderEngine (engineView, needed, devicePosition, n);
+        renderEngine (engineView, needed);
 
         std::uint64_t channelBits = 0;
         const auto buses = engine.getActiveBusMask();
@@ -75,7 +101,7 @@ void OfflineHarness::processBlock (juce::AudioBuffer<float>& out)
     devicePosition += n;
 }
 
-void OfflineHarness::renderEngine (juce::AudioBuffer<float>& target, int numSamples, juce::int64 deviceStart, int deviceLength)
+void OfflineHarness::renderEngine (juce::AudioBuffer<float>& target, int numSamples)
 {
     const auto scale = options.engineRate / options.deviceRate;
     for (int done = 0; done < numSamples; done += engineBlock)
@@ -83,23 +109,21 @@ void OfflineHarness::renderEngine (juce::AudioBuffer<float>& target, int numSamp
         const auto m = juce::jmin (engineBlock, numSamples - done);
         juce::AudioBuffer<float> chunk (target.getArrayOfWritePointers(), target.getNumChannels(), done, m);
 
-        // MIDI of the device block, at engine-rate offsets, into the chunk it falls in.
         chunkMidi.clear();
-        for (const auto metadata : pendingMidi)
+        const auto chunkStart = engineRendered;
+        while (nextMidi < pendingMidi.size() && pendingMidi[nextMidi].first < chunkStart + m)
         {
-            const auto at = metadata.samplePosition - deviceStart;
-            if (at < 0 || at >= deviceLength)
-                continue;
-            const auto engineOffset = static_cast<int> (std::floor (at * scale)) - done;
-            if (engineOffset >= 0 && (engineOffset < m || done + m >= numSamples))
-                chunkMidi.addEvent (metadata.getMessage(), juce::jmin (engineOffset, m - 1));
+            const auto offset = static_cast<int> (std::max<juce::int64> (0, pendingMidi[nextMidi].first - chunkStart));
+            chunkMidi.addEvent (pendingMidi[nextMidi].second, offset);
+            ++nextMidi;
         }
 
         if (hostScript)
-            engine.useHostTransport (hostScript (deviceStart + static_cast<juce::int64> (done / scale)));
+            engine.useHostTransport (hostScript (static_cast<juce::int64> (std::floor (chunkStart / scale))));
         else
             engine.useInternalTransport();
         engine.renderBlock (chunk, chunkMidi);
+        engineRendered += m;
     }
 }
 

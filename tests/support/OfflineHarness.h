@@ -2,6 +2,11 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "engine/midi/MidiIntentSource.h"
+
+#include <array>
+#include <utility>
+#include <vector>
 
 #include <functional>
 #include <optional>
@@ -16,6 +21,17 @@ namespace tulo::test
 class OfflineHarness
 {
 public:
+    /** Stands in for the MIDI router: note 36 + p hits pad p (0..31), velocity as sent. */
+    class NoteRouter : public MidiIntentSource
+    {
+    public:
+        MidiIntentList process (const juce::MidiBuffer& midi, int numSamples) override;
+        void setClock (const MidiClockState&) override {}
+
+    private:
+        std::array<MidiIntent, 256> intents {};
+    };
+
     struct Options
     {
         double engineRate = 26040.0;
@@ -37,6 +53,9 @@ public:
     /** From now on every chunk follows the script; an empty one returns to the internal transport. */
     void setHostScript (HostScript script) { hostScript = std::move (script); }
 
+    /** Makes the harness's note router the engine's MIDI source. */
+    void useNoteRouter() { engine.setMidiIntentSource (&router); }
+
     /** A MIDI message at a device sample (from the start of rendering). */
     void addMidi (const juce::MidiMessage& message, juce::int64 deviceSample);
 
@@ -51,16 +70,19 @@ public:
     static bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 private:
-    void renderEngine (juce::AudioBuffer<float>& target, int numSamples, juce::int64 deviceStart, int deviceLength);
+    void renderEngine (juce::AudioBuffer<float>& target, int numSamples);
 
     AudioEngine& engine;
     Options options;
+    NoteRouter router;
     SampleRateConverter converter;
     bool converting = false;
     int engineBlock = 0;
     juce::AudioBuffer<float> engineBuffer;
-    juce::MidiBuffer pendingMidi; // device-sample times
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> pendingMidi; // engine-sample times, in order
+    size_t nextMidi = 0;
     juce::MidiBuffer chunkMidi;
+    juce::int64 engineRendered = 0;
     HostScript hostScript;
     juce::int64 devicePosition = 0;
 };
