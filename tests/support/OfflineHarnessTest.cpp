@@ -1,5 +1,5 @@
-#include "engine/core/EngineTestSupport.h"
 #include "support/OfflineHarness.h"
+#include "engine/core/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
