@@ -309,8 +309,7 @@ public:
     int getRecordedEventOverflow() const noexcept { return recordedEventOverflow.load (std::memory_order_relaxed); }
     void clearRecordedEventOverflow() noexcept { recordedEventOverflow.store (0, std::memory_order_relaxed); }
 
-    /** The rate presses and MIDI note-ons repeat at, in quarter notes (0: off). Any thread. */
-    void setRepeatRate (double quarterNotes) noexcept;
+    void setRepeatRate (double quarterNotes) noexcept override;
     double getRepeatRate() const noexcept { return repeatInterval.load (std::memory_order_relaxed); }
     // Audio thread: note repeat.
     void buildBlockTriggers (const TransportState& transport, int numSamples, double sampleRate) noexcept;
@@ -503,6 +502,9 @@ private:
     void removeUnreadTriggers (int pad, int firstUnread) noexcept;
     void sortTriggers (int from) noexcept;
     void pushRecordedRaw (const RecordedEvent& event) noexcept;
+    // The sampling input path joins the render at these two steps.
+    void feedFileSampling (int numSamples) noexcept;
+    void mixInputMonitoring (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept;
     bool startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept;
     bool deckHoldsBankFrom (std::uint64_t deckStamp) const noexcept;
 

@@ -150,7 +150,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     buffer.clear();
     voiceHost->clearUsedOutputChannels();
 
-    // 7. The file-sampling feed joins here with the sampling input path; then the sidechain.
+    // 7. The file-sampling feed, then the sidechain.
+    feedFileSampling (n);
     sidechainBus.beginBlock();
 
     // 8. Transport bookkeeping.
@@ -261,7 +262,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
         for (int c = 0; c < mainBus.getNumChannels(); ++c)
             mainBus.addFrom (c, 0, clickBuffer, c, 0, n, fader);
 
-    // 31. Input monitoring mixes in here with the sampling input path.
+    // 31. Input monitoring.
+    mixInputMonitoring (mainBus, n);
 
     // 32. Polarity.
     if (invert)
@@ -608,6 +610,16 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
         auto pair = channelView (buffer, 2 * bus, 2, n);
         (*outputStages)[(size_t) bus].process (pair, switches);
     }
+}
+
+void AudioEngine::feedFileSampling (int numSamples) noexcept
+{
+    juce::ignoreUnused (numSamples); // no file is sampled until the sampling input path exists
+}
+
+void AudioEngine::mixInputMonitoring (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept
+{
+    juce::ignoreUnused (mainBus, numSamples); // nothing is monitored until the sampling input path exists
 }
 
 bool AudioEngine::startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept
