@@ -12,7 +12,8 @@
 #include <memory>
 #include <random>
 
-// The whole machine as the processor drives it: 32 pads in a looping two-bar pattern, every
+// The whole machine as the processor drives it: 32 pads in a looping two-bar pattern, all
+// ringing at once once the loop has come round, every
 // pad strip with EQ and compressor, two-effect chains on 8 pads and on the master, the output
 // stages, and the conversion to a 48 kHz device in blocks of 128. The second benchmark renders
 // a 30 s pattern offline with renderScratchBlock, as an export does.
@@ -45,10 +46,11 @@ struct Machine
         std::uniform_real_distribution<float> noise (-0.4f, 0.4f);
         for (int pad = 0; pad < tulo::numPads; ++pad)
         {
-            auto sample = std::make_unique<juce::AudioBuffer<float>> (2, static_cast<int> (engineRate * (0.15 + 0.01 * pad)));
+            // Long enough that every pad still rings when the pattern comes round again.
+            auto sample = std::make_unique<juce::AudioBuffer<float>> (2, static_cast<int> (engineRate * (4.2 + 0.01 * pad)));
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < sample->getNumSamples(); ++i)
-                    sample->setSample (c, i, noise (generator) * std::exp (-i / 2000.0f));
+                    sample->setSample (c, i, noise (generator) * std::exp (-i / 60000.0f));
             const auto key = "bench:" + juce::String (pad);
             engine.getSampleCache().store (key, std::move (sample), engineRate);
             auto& parameters = *pads.getPadParametersByIndex (pad);
