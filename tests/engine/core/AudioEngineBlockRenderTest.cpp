@@ -313,3 +313,33 @@ TEST (AudioEngineBlockRender, TheCaptureHoldsWhatIsPlayedAndDropsAFullBlock)
     EXPECT_GT (f.engine.getMasterCapture().getDroppedFrames(), 0);
     EXPECT_EQ (f.engine.getMasterCapture().getDroppedFrames() % EngineFixture::blockSize, 0);
 }
+
+TEST (AudioEngineBlockRender, AnyBufferShapeRendersAndLongBlocksRunInPieces)
+{
+    BlockRenderFixture f;
+    f.load (0, dcBuffer (0.5));
+    f.engine.setMetronomeMode (2);
+    f.play();
+    const auto starts = f.engine.getRenderCounters().rendersStarted.load();
+
+    juce::MidiBuffer midi;
+    for (const auto channels : { 0, 1, 2, 6 })
+    {
+        juce::AudioBuffer<float> block (channels, 300); // longer than the prepared 128
+        f.engine.triggerPad (0, 1.0f);
+        f.engine.renderBlock (block, midi);
+        EXPECT_TRUE (allFinite (block)) << channels;
+        if (channels > 0)
+        {
+            EXPECT_GT (peak (block, 0), 0.01f) << channels;
+        }
+    }
+    // 300 samples are three pieces each time.
+    EXPECT_EQ (f.engine.getRenderCounters().rendersStarted.load() - starts, 12u);
+    EXPECT_EQ (f.engine.getRenderCounters().rendersFinished.load(), f.engine.getRenderCounters().rendersStarted.load());
+
+    juce::AudioBuffer<float> scratch (2, 128);
+    f.engine.setOfflineRendering (true);
+    f.engine.renderScratchBlock (scratch);
+    EXPECT_TRUE (allFinite (scratch));
+}
