@@ -4,6 +4,7 @@
 #include "state/MixesModel.h"
 #include "state/SegmentModel.h"
 #include "state/SongModel.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,10 @@ TEST (AudioEngineBlockRender, AnIdleBusStaysActiveForAQuarterSecond)
     int lastWritten = -1, cleared = -1;
     juce::AudioBuffer<float> block (4, EngineFixture::blockSize);
     juce::MidiBuffer midi;
-    for (int i = 0; i < 100 && cleared < 0; ++i)
+    f.engine.renderBlock (block, midi);
+
+    AllocationCounter counter; // the reset of a bus that fell idle allocates nothing
+    for (int i = 1; i < 100 && cleared < 0; ++i)
     {
         f.engine.renderBlock (block, midi);
         if (f.engine.getVoiceHost().getUsedOutputChannels() & 0b1100u)
@@ -194,6 +198,7 @@ TEST (AudioEngineBlockRender, AnIdleBusStaysActiveForAQuarterSecond)
         if (lastWritten >= 0 && (f.engine.getActiveBusMask() & 2u) == 0)
             cleared = i;
     }
+    EXPECT_EQ (counter.allocations(), 0u);
     ASSERT_GE (lastWritten, 0);
     ASSERT_GT (cleared, lastWritten);
     const auto held = (cleared - lastWritten) * EngineFixture::blockSize;
