@@ -77,9 +77,9 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     void release();
 
-    /** Audio thread: one block of the pads: the queued commands, the voices' filter and
+    /** Audio thread: one block of the pads alone: the queued commands, the voices' filter and
         routing refresh, the voice host over the whole block, and the preview. Raises the
-        render counters around it. */
+        render counters around it. The machine's output is `renderBlock`'s. */
     void renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==============================================================================
