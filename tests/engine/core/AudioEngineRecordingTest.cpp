@@ -156,3 +156,61 @@ TEST (AudioEngineRecording, CapturedMidiHitsGoThroughTheFacesHooks)
         EXPECT_EQ (released, face == Face::takes ? std::vector<int> { 4 } : std::vector<int> {});
     }
 }
+
+TEST (AudioEngineRecording, MultiModeHitsRecordTheirSourcePad)
+{
+    // Multi pitch over an instrument: two hits without a note-off close the first note.
+    {
+        BlockRenderFixture f;
+        f.hostInstrument (8);
+        f.pads.getBankMultiMode (1)->applyState (tulo::BankMultiMode::makeMultiPitchState (f.pad (8), 0, 0));
+        f.engine.setRecordArmed (true);
+        f.play();
+        f.engine.triggerPad (9, 1.0f);
+        f.renderBlocks (EngineFixture::blockSize);
+        f.engine.triggerPad (9, 0.5f);
+        f.renderBlocks (EngineFixture::blockSize);
+
+        const auto events = drainAll (f.engine);
+        ASSERT_EQ (events.size(), 3u);
+        EXPECT_TRUE (events[0].noteOn);
+        EXPECT_EQ (events[0].targetPad, 8);
+        EXPECT_TRUE (events[0].heldByEngine);
+        EXPECT_FALSE (events[1].noteOn);
+        EXPECT_FLOAT_EQ (events[1].pitch, events[0].pitch);
+        EXPECT_TRUE (events[1].pitched);
+        EXPECT_TRUE (events[2].noteOn);
+        EXPECT_FLOAT_EQ (events[2].velocity, 0.5f);
+    }
+
+    // Multi level: the source pad is the target and the instance's volume scales the hit.
+    {
+        BlockRenderFixture f;
+        f.load (0, dcBuffer (0.2));
+        f.pads.getBankMultiMode (0)->applyState (tulo::BankMultiMode::makeMultiLevelState (f.pad (0), 0));
+        const auto hit = f.engine.buildRecordedHit (3, 0.8f);
+        const auto* instance = f.pads.getBankMultiMode (0)->getInstance (3);
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (hit.targetPad, 0);
+        EXPECT_FLOAT_EQ (hit.velocity, instance->getLiveSnapshot().volume.get() * 0.8f);
+        EXPECT_FALSE (hit.hasStart);
+        EXPECT_FALSE (hit.hasEnd);
+    }
+}
+
+TEST (AudioEngineRecording, OfflineRenderingReadsNoMidiAndPlaysNoClickDeckOrNotices)
+{
+    BlockRenderFixture f;
+    f.load (0, dcBuffer (0.5));
+    f.engine.setMetronomeMode (2);
+    f.engine.getTurntable().setPad (0);
+    f.engine.getTurntable().start();
+    f.engine.setOfflineRendering (true);
+    f.play();
+    f.midi.add (0, 0, 1.0f, true);
+    const auto out = f.renderBlocks (4096);
+    EXPECT_TRUE (isSilent (out));
+    EXPECT_EQ (f.midi.lastBlock, 0); // never asked
+    EXPECT_EQ (f.sink.blocks, 0);
+    EXPECT_EQ (f.sink.count, 0);
+}
