@@ -32,7 +32,8 @@ public:
     void allocate();
     bool isAllocated() const noexcept { return ring.getNumSamples() > 0; }
 
-    /** Armed, counters 0, the aborted flag clear, the ring empty. */
+    /** Armed, counters 0, the aborted flag clear, the ring empty. Only from idle or finished:
+        a running capture is still written by the render. */
     void arm() noexcept;
 
     /** An armed or running capture is marked aborted and goes idle. */
