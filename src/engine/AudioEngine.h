@@ -122,9 +122,6 @@ public:
     bool getLockPitchOnRecord() const noexcept { return lockPitchOnRecord; }
     void setPreviewGain (float gain) noexcept;
     float getPreviewGain() const noexcept { return previewGain.load (std::memory_order_relaxed); }
-    /** Records the chosen metronome sound by name ("default" in a new engine). */
-    void setMetronomeSound (const juce::String& name) { metronomeSound = name; }
-    const juce::String& getMetronomeSound() const noexcept { return metronomeSound; }
 
     /** The output stage runs (and the voices' DAC INL and VCA zipper may) only at 12 bits. */
     bool is12BitOutputStageActive() const noexcept { return isOutputStageEnabled() && engineBitDepth.load (std::memory_order_relaxed) == 12; }
@@ -475,7 +472,6 @@ private:
     int sp1200SampleRate = 26040;
     int sp1200Mode = 0;
     int loopRepeats = 7;
-    juce::String metronomeSound { "default" };
     bool lockPitchOnRecord = false;
 
     //==============================================================================
