@@ -5,10 +5,12 @@
 #include "engine/InputStageSwitches.h"
 #include "engine/PadCommand.h"
 #include "engine/RenderCounters.h"
+#include "engine/SampleAssignmentListener.h"
 #include "engine/SidechainBus.h"
 #include "engine/audition/AuditionOverlaySlot.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/host/PadVoiceHost.h"
+#include "engine/interfaces/ICaptureSwitchSink.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "engine/interfaces/IPadActivitySource.h"
 #include "engine/interfaces/IPadAuditionOverlay.h"
@@ -253,6 +255,44 @@ public:
     void refreshVoiceFilters (PadVoice& voice) noexcept;
     void refreshAllVoiceFilters() noexcept;
 
+    //==============================================================================
+    // Samples: loading to pads, clearing, decoding, and the stock kit.
+    struct DecodedAudio
+    {
+        juce::String error;
+        std::unique_ptr<juce::AudioBuffer<float>> buffer;
+        double rate = 0.0;
+    };
+
+    /** Loads a file into the cache on this thread and points the pad at it. On failure the
+        pad and the cache stay as they were. */
+    LoadResult loadSampleToPad (int pad, const juce::File& file);
+
+    /** Cuts the pad's voice in the next block, empties its sample id and makes every load or
+        resample of the pad still in flight stale. The cache keeps the buffer. */
+    void clearPadSample (int pad);
+    void deletePadSample (int pad) { clearPadSample (pad); }
+
+    /** Tells the listeners, later on the message thread, that the pad's sample id changed. */
+    void notifySampleAssigned (int pad, const juce::String& sampleId);
+    void addSampleAssignmentListener (SampleAssignmentListener* listener);
+    void removeSampleAssignmentListener (SampleAssignmentListener* listener);
+
+    /** No registered format reads the file's extension (or it has none). */
+    bool needsFfmpegDecode (const juce::File& file) const;
+
+    /** A container's bytes through FFmpeg, or through the given formats. Any thread. */
+    static DecodedAudio decodeAudioBlock (juce::MemoryBlock data, const juce::String& name, bool useFfmpeg,
+                                          juce::AudioFormatManager& formats);
+
+    /** The sound of an audio or video file through FFmpeg. Any thread. */
+    static DecodedAudio decodeVideoFile (const juce::String& path);
+
+    int getPadLoadGeneration (int pad) const noexcept;
+
+    /** Where the live analog-input switches go; none until the sampling input exists. */
+    void setCaptureSwitchSink (ICaptureSwitchSink* sink);
+
 private:
     struct HeldInstrumentNote
     {
@@ -261,7 +301,6 @@ private:
         int extraHolds = 0;
     };
 
-    struct DecodedAudio;
     using DecodeCallback = std::function<void (std::unique_ptr<juce::AudioBuffer<float>>, double)>;
 
     void padDown (int pad, float velocity);
@@ -382,6 +421,16 @@ private:
     int sp1200Mode = 0;
     int loopRepeats = 7;
     bool lockPitchOnRecord = false;
+
+    //==============================================================================
+    // Samples.
+    bool padHostsInstrument (int pad) const;
+
+    std::array<int, numPads> padLoadGeneration {};
+    std::array<int, numPads> padResampleGeneration {};
+    juce::CriticalSection sampleListenerLock;
+    juce::Array<SampleAssignmentListener*> sampleListeners;
+    ICaptureSwitchSink* captureSwitchSink = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };
