@@ -293,6 +293,18 @@ public:
     /** Where the live analog-input switches go; none until the sampling input exists. */
     void setCaptureSwitchSink (ICaptureSwitchSink* sink);
 
+    /** Gives every pad without a sample or an instrument its stock sound (and a stock pad
+        whose audio has left the cache its audio again); nothing in the SP-1200 modes.
+        Returns how many pads were filled. */
+    int loadStockKitIntoEmptyPads();
+
+    /** Clears every pad whose sample source or sample id is a stock sound; returns how many. */
+    int clearStockPads();
+
+    /** Every sounding voice and instrument note is released at the start of the next block;
+        at once only while the engine is not prepared, when no render can run. */
+    void stopAllVoices();
+
 private:
     struct HeldInstrumentNote
     {
@@ -425,12 +437,14 @@ private:
     //==============================================================================
     // Samples.
     bool padHostsInstrument (int pad) const;
+    void applyStopAllVoices() noexcept;
 
     std::array<int, numPads> padLoadGeneration {};
     std::array<int, numPads> padResampleGeneration {};
     juce::CriticalSection sampleListenerLock;
     juce::Array<SampleAssignmentListener*> sampleListeners;
     ICaptureSwitchSink* captureSwitchSink = nullptr;
+    std::atomic<bool> stopAllVoicesRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };

@@ -179,6 +179,10 @@ void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
 {
     juce::ignoreUnused (transport); // the tick of recorded hits, once recording lands
 
+    // A stop of every voice asked for on the message thread lands here, at offset 0.
+    if (stopAllVoicesRequested.exchange (false, std::memory_order_acq_rel))
+        applyStopAllVoices();
+
     const auto ready = padCommandQueue.getNumReady();
     int start1, size1, start2, size2;
     padCommandQueue.prepareToRead (ready, start1, size1, start2, size2);
