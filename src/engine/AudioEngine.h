@@ -305,6 +305,12 @@ public:
         at once only while the engine is not prepared, when no render can run. */
     void stopAllVoices();
 
+    /** Every pad, group and master chain rebuilt from its tree (after a project load). */
+    void rebuildAllChains();
+
+    /** Where hosted plug-ins come from, for every chain; a null context hosts none. */
+    void setHostingContext (const EffectHostingContext& context);
+
 private:
     struct HeldInstrumentNote
     {

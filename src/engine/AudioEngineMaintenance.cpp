@@ -90,4 +90,20 @@ void AudioEngine::applyStopAllVoices() noexcept
         padHeldCount[(size_t) pad].store (0, std::memory_order_relaxed);
     }
 }
+
+void AudioEngine::rebuildAllChains()
+{
+    for (int pad = 0; pad < numPads; ++pad)
+        voiceHost->padChain (pad).rebuildFromTree();
+    for (int group = 1; group <= PadVoiceHost::numGroups; ++group)
+        voiceHost->groupChain (group).rebuildFromTree();
+    voiceHost->clearChainBookkeeping();
+    masterChain.rebuildFromTree();
+}
+
+void AudioEngine::setHostingContext (const EffectHostingContext& context)
+{
+    voiceHost->setHostingContext (context);
+    masterChain.hostingContext = context;
+}
 } // namespace tulo

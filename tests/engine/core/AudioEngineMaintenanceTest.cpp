@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "effects/ChainTestSupport.h"
 #include "engine/StockKit.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST (AudioEngineStockKit, TheSp1200ModesLoadNothingAndStockPadsClearBySource)
     EXPECT_FALSE (f.pad (2).getSampleId().isEmpty());
 }
 
-TEST (AudioEngineStockKit, StopAllVoicesWaitsForTheNextBlock)
+TEST (AudioEngineMaintenance, StopAllVoicesWaitsForTheNextBlock)
 {
     EngineFixture f;
     f.load (0, toneBuffer (300.0, 3.0));
@@ -74,4 +75,29 @@ TEST (AudioEngineStockKit, StopAllVoicesWaitsForTheNextBlock)
     EXPECT_GT (f.engine.activeVoiceCount(), 0) << "nothing is touched from the message thread";
     const auto out = f.render (26040);
     EXPECT_LT (rms (out, 0, 20000, 6000), 1.0e-4f) << "released from the next block on";
+}
+
+TEST (AudioEngineMaintenance, RebuildingAllChainsTakesEveryTreeAfresh)
+{
+    EngineFixture f;
+    const auto chainWith = [] (juce::int64 id)
+    {
+        juce::ValueTree chain (ids::effectChain);
+        chain.appendChild (makeSlot (EffectType::gain, id, 0), nullptr);
+        return chain;
+    };
+    f.engine.padChain (3).tree = chainWith (1);
+    f.engine.groupChain (2).tree = chainWith (2);
+    f.engine.getMasterChain().tree = chainWith (3);
+    f.engine.setHostingContext ({});
+
+    f.engine.rebuildAllChains();
+    EXPECT_EQ (f.engine.padChain (3).activeInstanceIds(), std::vector<juce::int64> { 1 });
+    EXPECT_EQ (f.engine.groupChain (2).activeInstanceIds(), std::vector<juce::int64> { 2 });
+    EXPECT_EQ (f.engine.getMasterChain().activeInstanceIds(), std::vector<juce::int64> { 3 });
+    EXPECT_TRUE (f.engine.padChain (4).activeInstanceIds().empty());
+
+    f.load (3, toneBuffer (300.0, 0.5));
+    f.engine.triggerPad (3, 1.0f);
+    EXPECT_GT (rms (f.render (4000), 0, 1000, 2000), 0.02f) << "the pad still sounds through its rebuilt chain";
 }
