@@ -1,5 +1,6 @@
 #include "engine/import/SampleImportProcessor.h"
 #include "engine/convert/BufferResampler.h"
+#include "engine/convert/EllipticLowpass.h"
 #include "engine/dsp/BitDepthTruncation.h"
 #include "engine/import/AntiAliasFilter.h"
 #include "engine/import/DcRemoval.h"
@@ -333,4 +334,50 @@ TEST (ImportFilters, ResamplersKeepPitchAndTheAntiAliasedOneStopsFoldback)
     EXPECT_EQ (resampleBuffer (tone, fileRate, -1.0), nullptr);
     EXPECT_TRUE (sameSamples (*resampleBufferAntiAliased (tone, fileRate, fileRate + 0.05), tone));
     EXPECT_TRUE (sameSamples (*resampleBuffer (tone, fileRate, fileRate), tone));
+}
+
+TEST (ImportFilters, TheAntiAliasedResamplerIsAsCleanAsTheFrameworksWindowedSinc)
+{
+    // The same chain written with the framework's interpolator: low-pass, 100 samples of
+    // delay taken out, silence past the end. Each output is measured by what is left after
+    // the best-fitting 3 kHz sine is taken away.
+    const auto input = sine (1, 20000, fileRate, 3000.0, 0.5f, 0.0f);
+    const auto ratio = fileRate / engineRate;
+    const auto outLength = (int) std::ceil (20000 * engineRate / fileRate);
+    const auto skip = (int) std::ceil (100.0 / ratio);
+
+    std::vector<float> filtered (20000 + 104, 0.0f);
+    EllipticLowpass lowpass;
+    lowpass.design (0.492 * engineRate, fileRate);
+    lowpass.process (input.getReadPointer (0), filtered.data(), 20000);
+    std::vector<float> reference ((size_t) (outLength + skip));
+    juce::WindowedSincInterpolator interpolator;
+    interpolator.process (ratio, filtered.data(), reference.data(), outLength + skip, (int) filtered.size(), 0);
+
+    const auto residual = [] (const float* samples, int n)
+    {
+        const auto w = 2.0 * juce::MathConstants<double>::pi * 3000.0 / engineRate;
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = std::sin (w * i), c = std::cos (w * i);
+            ss += s * s, sc += s * c, cc += c * c, ys += samples[i] * s, yc += samples[i] * c;
+        }
+        const auto det = ss * cc - sc * sc;
+        const auto a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        double error = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto e = samples[i] - (a * std::sin (w * i) + b * std::cos (w * i));
+            error += e * e;
+        }
+        return std::sqrt (error / n);
+    };
+
+    const auto ours = resampleBufferAntiAliased (input, fileRate, engineRate);
+    ASSERT_EQ (ours->getNumSamples(), outLength);
+    const auto ourResidual = residual (ours->getReadPointer (0) + 2000, 6000);
+    const auto theirResidual = residual (reference.data() + skip + 2000, 6000);
+    EXPECT_LT (ourResidual, 1.0e-3);
+    EXPECT_LE (ourResidual, theirResidual * 1.05) << ourResidual << " against " << theirResidual;
 }
