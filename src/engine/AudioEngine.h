@@ -9,11 +9,13 @@
 #include "engine/PadCommand.h"
 #include "engine/RecordedEvent.h"
 #include "engine/RenderCounters.h"
+#include "engine/SampleAssignmentListener.h"
 #include "engine/SidechainBus.h"
 #include "engine/TurntableDeck.h"
 #include "engine/audition/AuditionOverlaySlot.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/host/PadVoiceHost.h"
+#include "engine/interfaces/ICaptureSwitchSink.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "engine/interfaces/IPadActivitySource.h"
 #include "engine/interfaces/IPadAuditionOverlay.h"
@@ -343,6 +345,60 @@ public:
     Metronome& getMetronome() noexcept { return metronome; }
     /** Audio thread: the block's clicks into `target`. */
     void renderMetronome (juce::AudioBuffer<float>& target, const TransportState& transport, int numSamples, double sampleRate) noexcept;
+    // Samples: loading to pads, clearing, decoding, and the stock kit.
+    struct DecodedAudio
+    {
+        juce::String error;
+        std::unique_ptr<juce::AudioBuffer<float>> buffer;
+        double rate = 0.0;
+    };
+
+    /** Loads a file into the cache on this thread and points the pad at it. On failure the
+        pad and the cache stay as they were. */
+    LoadResult loadSampleToPad (int pad, const juce::File& file);
+
+    /** Cuts the pad's voice in the next block, empties its sample id and makes every load or
+        resample of the pad still in flight stale. The cache keeps the buffer. */
+    void clearPadSample (int pad);
+    void deletePadSample (int pad) { clearPadSample (pad); }
+
+    /** Tells the listeners, later on the message thread, that the pad's sample id changed. */
+    void notifySampleAssigned (int pad, const juce::String& sampleId);
+    void addSampleAssignmentListener (SampleAssignmentListener* listener);
+    void removeSampleAssignmentListener (SampleAssignmentListener* listener);
+
+    /** No registered format reads the file's extension (or it has none). */
+    bool needsFfmpegDecode (const juce::File& file) const;
+
+    /** A container's bytes through FFmpeg, or through the given formats. Any thread. */
+    static DecodedAudio decodeAudioBlock (juce::MemoryBlock data, const juce::String& name, bool useFfmpeg,
+                                          juce::AudioFormatManager& formats);
+
+    /** The sound of an audio or video file through FFmpeg. Any thread. */
+    static DecodedAudio decodeVideoFile (const juce::String& path);
+
+    int getPadLoadGeneration (int pad) const noexcept;
+
+    /** Where the live analog-input switches go; none until the sampling input exists. */
+    void setCaptureSwitchSink (ICaptureSwitchSink* sink);
+
+    /** Gives every pad without a sample or an instrument its stock sound (and a stock pad
+        whose audio has left the cache its audio again); nothing in the SP-1200 modes.
+        Returns how many pads were filled. */
+    int loadStockKitIntoEmptyPads();
+
+    /** Clears every pad whose sample source or sample id is a stock sound; returns how many. */
+    int clearStockPads();
+
+    /** Every sounding voice and instrument note is released at the start of the next block;
+        at once only while the engine is not prepared, when no render can run. */
+    void stopAllVoices();
+
+    /** Every pad, group and master chain rebuilt from its tree (after a project load). */
+    void rebuildAllChains();
+
+    /** Where hosted plug-ins come from, for every chain; a null context hosts none. */
+    void setHostingContext (const EffectHostingContext& context);
 
 private:
     struct HeldInstrumentNote
@@ -352,7 +408,6 @@ private:
         int extraHolds = 0;
     };
 
-    struct DecodedAudio;
     using DecodeCallback = std::function<void (std::unique_ptr<juce::AudioBuffer<float>>, double)>;
 
     void padDown (int pad, float velocity);
@@ -556,6 +611,16 @@ private:
 
     std::array<int, numOutputBuses - 1> busHoldCounters {};
     std::atomic<std::uint32_t> activeBusMask { 1 };
+    // Samples.
+    bool padHostsInstrument (int pad) const;
+    void applyStopAllVoices() noexcept;
+
+    std::array<int, numPads> padLoadGeneration {};
+    std::array<int, numPads> padResampleGeneration {};
+    juce::CriticalSection sampleListenerLock;
+    juce::Array<SampleAssignmentListener*> sampleListeners;
+    ICaptureSwitchSink* captureSwitchSink = nullptr;
+    std::atomic<bool> stopAllVoicesRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };

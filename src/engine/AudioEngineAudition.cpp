@@ -1,10 +1,12 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/cache/ReaderLimits.h"
 #include "engine/convert/BufferResampler.h"
 #include "state/BankMultiMode.h"
 #include "state/PadManager.h"
 
 #include <cmath>
+#include <new>
 
 namespace tulo
 {
@@ -14,34 +16,56 @@ namespace
     constexpr double maxDecodedSeconds = 600.0;
     constexpr double longPreviewSeconds = 7.95;
 
-    /** A file's audio for a preview (resampled to the engine rate) or an audition (at the
-        file's own rate); none on any failure. Runs on a pool thread. */
-    std::pair<std::unique_ptr<juce::AudioBuffer<float>>, double> decodeFile (juce::AudioFormatManager& formats, const juce::File& file,
-                                                                             double engineRate, double secondsLimit, bool forAudition)
+    /** A file's audio for a preview (anti-aliased to the engine rate) or an audition (through
+        the import chain, as a load would bring it); none on any failure. Runs on a pool
+        thread. */
+    std::pair<std::unique_ptr<juce::AudioBuffer<float>>, double> decodeFile (juce::AudioFormatManager& formats,
+                                                                             SampleCache::ImportProcessing& importProcessing,
+                                                                             const juce::File& file, double engineRate,
+                                                                             double secondsLimit, bool forAudition)
     {
         auto stream = file.createInputStream();
         if (stream == nullptr)
             return {};
 
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-        if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->lengthInSamples > maxDecodedSamples)
-            return {};
-        if (reader->sampleRate > 0.0 && static_cast<double> (reader->lengthInSamples) / reader->sampleRate > maxDecodedSeconds)
+        if (reader == nullptr || ! readerLimits::isPlausible (*reader))
             return {};
 
-        const auto fileRate = reader->sampleRate > 0.0 ? reader->sampleRate : engineRate;
-        auto count = reader->lengthInSamples;
-        if (secondsLimit > 0.0 && fileRate > 0.0)
+        auto count = readerLimits::framesPresent (*reader, file.getSize());
+        if (count < 1 || count > maxDecodedSamples)
+            return {};
+        if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)
+            return {};
+
+        const auto fileRate = reader->sampleRate;
+        if (secondsLimit > 0.0)
             count = std::min<juce::int64> (count, std::max<juce::int64> (1, std::llround (fileRate * secondsLimit)));
 
-        auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (count));
+        std::unique_ptr<juce::AudioBuffer<float>> buffer;
+        try
+        {
+            buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (count));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return {};
+        }
         if (! reader->read (buffer.get(), 0, static_cast<int> (count), 0, true, true))
             return {};
 
-        if (forAudition || ! (engineRate > 0.0))
+        if (forAudition)
+        {
+            auto prepared = importProcessing.prepare (*buffer, fileRate);
+            if (! prepared.ok || prepared.buffer == nullptr)
+                return {};
+            return { std::move (prepared.buffer), prepared.outputRate > 0.0 ? prepared.outputRate : fileRate };
+        }
+
+        if (! (engineRate > 0.0))
             return { std::move (buffer), fileRate };
 
-        auto resampled = resampleWholeBuffer (*buffer, fileRate, engineRate);
+        auto resampled = resampleBufferAntiAliased (*buffer, fileRate, engineRate);
         if (resampled == nullptr)
             return {};
         return { std::move (resampled), engineRate };
@@ -52,13 +76,14 @@ void AudioEngine::decodeFileForCommitAsync (const juce::File& file, DecodeCallba
 {
     const auto rate = renderRate.load();
     auto formats = sampleCache->shareFormatManager();
+    auto importProcessing = sampleCache->shareImportProcessing();
     std::weak_ptr<bool> alive = livenessToken;
     auto holder = std::make_shared<DecodeCallback> (std::move (callback));
 
-    jobPool->addJob ([file, rate, secondsLimit, processInputStages, formats, alive, holder]
+    jobPool->addJob ([file, rate, secondsLimit, processInputStages, formats, importProcessing, alive, holder]
                      {
                          auto decoded = std::make_shared<std::pair<std::unique_ptr<juce::AudioBuffer<float>>, double>> (
-                             decodeFile (*formats, file, rate, secondsLimit, processInputStages));
+                             decodeFile (*formats, *importProcessing, file, rate, secondsLimit, processInputStages));
                          if (decoded->first == nullptr)
                              decoded->second = 0.0;
 

@@ -182,6 +182,10 @@ void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook
 //==============================================================================
 void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
 {
+    // A stop of every voice asked for on the message thread lands here, at offset 0.
+    if (stopAllVoicesRequested.exchange (false, std::memory_order_acq_rel))
+        applyStopAllVoices();
+
     const auto ready = padCommandQueue.getNumReady();
     int start1, size1, start2, size2;
     padCommandQueue.prepareToRead (ready, start1, size1, start2, size2);

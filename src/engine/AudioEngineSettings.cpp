@@ -5,12 +5,14 @@ namespace tulo
 void AudioEngine::setSp1200SampleRate (int rate)
 {
     sp1200SampleRate = juce::jlimit (8000, 48000, rate);
+    sampleCache->getImportProcessing().setTargetRate (sp1200SampleRate);
     sampleCache->incrementGeneration();
 }
 
 void AudioEngine::setEngineBitDepth (int bits)
 {
     engineBitDepth.store (juce::jlimit (6, 24, bits), std::memory_order_relaxed);
+    sampleCache->getImportProcessing().setBitDepth (engineBitDepth.load (std::memory_order_relaxed));
     sampleCache->incrementGeneration();
     applyBitDepthGatedFlags();
 }
@@ -18,7 +20,7 @@ void AudioEngine::setEngineBitDepth (int bits)
 void AudioEngine::setDcRemovalEnabled (bool on)
 {
     dcRemovalEnabled = on;
-    sampleCache->incrementGeneration();
+    setInputStageFlags();
 }
 
 void AudioEngine::setInputStageSwitch (int index, bool on)
@@ -36,9 +38,20 @@ bool AudioEngine::getInputStageSwitch (int index) const noexcept
 
 void AudioEngine::setInputStageFlags()
 {
-    // The import processing reads the switches when it lands; until then a push only makes
-    // every cached buffer stale, so the next load processes its file again.
+    InputStageSwitches switches;
+    switches.flags = inputStageSwitches;
+    switches.dcRemovalEnabled = dcRemovalEnabled;
+    sampleCache->getImportProcessing().setSwitches (switches);
+
+    // Every cached buffer is now stale: the next load of it processes its audio again.
     sampleCache->incrementGeneration();
+
+    if (captureSwitchSink != nullptr)
+    {
+        std::array<bool, 6> analog {};
+        std::copy_n (inputStageSwitches.begin(), analog.size(), analog.begin());
+        captureSwitchSink->setAnalogInputSwitches (analog);
+    }
 }
 
 void AudioEngine::setOutputStageEnabled (bool on)

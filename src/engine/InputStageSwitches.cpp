@@ -24,4 +24,12 @@ const std::array<InputStageSwitchSpec, numInputStageSwitches>& inputStageSwitchS
     } };
     return specs;
 }
+
+std::array<bool, numInputStageSwitches> InputStageSwitches::initialFlags()
+{
+    std::array<bool, numInputStageSwitches> flags {};
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags[i] = inputStageSwitchSpecs()[i].initial;
+    return flags;
+}
 } // namespace tulo

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-/* Stereo 44,100 Hz WAV files, byte by byte, so that the output does not depend on the host's
+/* Stereo WAV files (44,100 Hz unless told), byte by byte, so that the output does not depend on the host's
    byte order or on any library. */
 namespace irgen
 {
@@ -24,7 +24,8 @@ public:
     static constexpr std::uint16_t numChannels = 2;
 
     /** Writes the two channels (of equal length, in -1..1) and returns false on a write error. */
-    static bool write (const std::string& path, const std::vector<double>& left, const std::vector<double>& right, SampleFormat format)
+    static bool write (const std::string& path, const std::vector<double>& left, const std::vector<double>& right, SampleFormat format,
+                       std::uint32_t sampleRate = rate)
     {
         const auto frames = static_cast<std::uint32_t> (left.size());
         const auto isFloat = format == SampleFormat::float32;
@@ -60,8 +61,8 @@ public:
         u32 (fmtBytes);
         u16 (isFloat ? 3 : 1);
         u16 (numChannels);
-        u32 (rate);
-        u32 (rate * numChannels * bytesPerSample);
+        u32 (sampleRate);
+        u32 (sampleRate * numChannels * bytesPerSample);
         u16 (static_cast<std::uint32_t> (numChannels * bytesPerSample));
         u16 (static_cast<std::uint32_t> (bytesPerSample * 8));
         if (isFloat)

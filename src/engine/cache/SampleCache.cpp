@@ -1,7 +1,117 @@
 #include "engine/cache/SampleCache.h"
 
+#include "engine/cache/ReaderLimits.h"
+#include "engine/convert/BufferResampler.h"
+
+#include <cstring>
+#include <new>
+
 namespace tulo
 {
+namespace
+{
+    juce::String limitText() { return "Sample exceeds " + juce::String (static_cast<int> (SampleCache::maxSampleSeconds)) + "s limit"; }
+
+    bool exceedsLimit (juce::int64 samples, double rate)
+    {
+        return rate > 0.0 && static_cast<double> (samples) / rate > SampleCache::maxSampleSeconds;
+    }
+
+    bool sameAudio (const juce::AudioBuffer<float>& a, double rateA, const juce::AudioBuffer<float>& b, double rateB)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || rateA != rateB)
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+} // namespace
+
+//==============================================================================
+ImportResult SampleCache::ImportProcessing::prepare (const Buffer& buffer, double rate)
+{
+    ImportResult result;
+    result.sourceRate = result.outputRate = rate;
+
+    if (buffer.getNumSamples() <= 0 || buffer.getNumChannels() <= 0)
+    {
+        result.error = "Buffer is empty";
+        return result;
+    }
+    if (exceedsLimit (buffer.getNumSamples(), rate))
+    {
+        result.error = limitText();
+        return result;
+    }
+
+    try
+    {
+        auto scratch = std::make_unique<Buffer> (buffer);
+        {
+            const std::lock_guard<std::mutex> held (importMutex);
+            result = processor->processImportedSample (*scratch, rate);
+        }
+
+        if (! result.ok || result.buffer == nullptr)
+        {
+            // A failed run never fails the load: the audio plays as it came.
+            result.buffer = std::move (scratch);
+            result.sourceRate = result.outputRate = rate;
+            result.ok = true;
+            result.error.clear();
+        }
+
+        const auto target = cacheRate.load();
+        if (result.ok && target > 0.0 && std::abs (result.outputRate - target) > 0.5)
+        {
+            if (auto converted = resampleBuffer (*result.buffer, result.outputRate, target))
+            {
+                result.buffer = std::move (converted);
+                result.outputRate = target;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = {};
+        result.sourceRate = result.outputRate = rate;
+        result.error = "Out of memory";
+    }
+    return result;
+}
+
+void SampleCache::ImportProcessing::setSwitches (const InputStageSwitches& switches)
+{
+    const std::lock_guard<std::mutex> held (importMutex);
+    processor->setSwitches (switches);
+}
+
+InputStageSwitches SampleCache::ImportProcessing::getSwitches()
+{
+    const std::lock_guard<std::mutex> held (importMutex);
+    return processor->getSwitches();
+}
+
+void SampleCache::ImportProcessing::setBitDepth (int bits)
+{
+    const std::lock_guard<std::mutex> held (importMutex);
+    processor->setBitDepth (bits);
+}
+
+void SampleCache::ImportProcessing::setTargetRate (double rate)
+{
+    const std::lock_guard<std::mutex> held (importMutex);
+    processor->setTargetRate (rate);
+}
+
+void SampleCache::ImportProcessing::setSkipAnalogStage (bool skip)
+{
+    const std::lock_guard<std::mutex> held (importMutex);
+    processor->setSkipAnalogStage (skip);
+}
+
+//==============================================================================
 SampleCache::SampleCache()
 {
     formatManager->registerBasicFormats();
@@ -48,13 +158,25 @@ bool SampleCache::isCurrentGeneration (const juce::String& key) const
 
 LoadResult SampleCache::store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate)
 {
+    return storeEntry (key, std::move (buffer), rate, {});
+}
+
+LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp)
+{
     if (buffer == nullptr)
         return LoadResult::failure ("Null processed buffer");
 
     auto& entry = entries[key];
-    if (entry.buffer != nullptr && entry.generation == generation)
-        return LoadResult::success();
+    entry.file = stamp;
+    if (entry.buffer != nullptr && entry.generation == generation && sameAudio (*entry.buffer, entry.rate, *buffer, rate))
+        return LoadResult::success(); // voices already playing it keep the same buffer
 
+    replaceEntry (entry, std::move (buffer), rate);
+    return LoadResult::success();
+}
+
+void SampleCache::replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate)
+{
     auto old = std::move (entry.buffer);
     entry.buffer = std::move (buffer);
     entry.rate = rate;
@@ -65,7 +187,156 @@ LoadResult SampleCache::store (const juce::String& key, std::unique_ptr<Buffer> 
     // still hold the old one began before the retirement and is waited for.
     publishTable();
     retireBuffer (std::move (old));
+}
+
+LoadResult SampleCache::loadFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || ! file.existsAsFile())
+        return LoadResult::failure ("File not found: " + path);
+
+    const FileStamp stamp { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+    if (const auto it = entries.find (path); it != entries.end() && it->second.buffer != nullptr && it->second.generation == generation
+                                             && it->second.file == stamp)
+        return LoadResult::success();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager->createReaderFor (file));
+    if (reader == nullptr || ! readerLimits::isPlausible (*reader))
+        return LoadResult::failure ("Could not read audio file: " + path);
+
+    const auto frames = readerLimits::framesPresent (*reader, stamp.size);
+    if (frames <= 0)
+        return LoadResult::failure ("Audio file is empty: " + path);
+    if (exceedsLimit (frames, reader->sampleRate))
+        return LoadResult::failure (limitText());
+
+    std::unique_ptr<Buffer> audio;
+    try
+    {
+        audio = std::make_unique<Buffer> (static_cast<int> (reader->numChannels), static_cast<int> (frames));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return LoadResult::failure ("Out of memory");
+    }
+    if (! reader->read (audio.get(), 0, static_cast<int> (frames), 0, true, true))
+        return LoadResult::failure ("Could not read audio file: " + path);
+
+    return processAndStoreEntry (path, *audio, reader->sampleRate, stamp);
+}
+
+LoadResult SampleCache::addBuffer (const juce::String& key, const Buffer& buffer, double rate)
+{
+    if (buffer.getNumSamples() <= 0 || buffer.getNumChannels() <= 0)
+        return LoadResult::failure ("Buffer is empty");
+    if (exceedsLimit (buffer.getNumSamples(), rate))
+        return LoadResult::failure (limitText());
+    return processAndStore (key, buffer, rate);
+}
+
+LoadResult SampleCache::processAndStore (const juce::String& key, const Buffer& buffer, double rate)
+{
+    return processAndStoreEntry (key, buffer, rate, {});
+}
+
+LoadResult SampleCache::processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp)
+{
+    auto prepared = prepareBuffer (buffer, rate);
+    if (! prepared.ok || prepared.buffer == nullptr)
+        return LoadResult::failure (prepared.error.isNotEmpty() ? prepared.error : juce::String ("Processing failed"));
+    return storeEntry (key, std::move (prepared.buffer), prepared.outputRate, stamp);
+}
+
+LoadResult SampleCache::commitPadBuffer (int pad, const Buffer& buffer, double rate)
+{
+    if (buffer.getNumSamples() <= 0 || buffer.getNumChannels() <= 0)
+        return LoadResult::failure ("Buffer is empty");
+    if (pad < 0 || pad >= 32)
+        return LoadResult::failure ("Invalid pad index: " + juce::String (pad));
+
+    std::unique_ptr<Buffer> copy;
+    try
+    {
+        copy = std::make_unique<Buffer> (buffer);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return LoadResult::failure ("Out of memory");
+    }
+
+    auto& entry = entries["pad:" + juce::String (pad)];
+    entry.file = {};
+    replaceEntry (entry, std::move (copy), rate);
     return LoadResult::success();
+}
+
+int SampleCache::removeWithPrefix (const juce::String& prefix, const std::function<bool (const juce::String&)>& keep)
+{
+    std::vector<juce::String> doomed;
+    for (const auto& [key, entry] : entries)
+        if (key.startsWith (prefix) && ! (keep && keep (key)))
+            doomed.push_back (key);
+    if (doomed.empty())
+        return 0;
+
+    std::vector<std::unique_ptr<Buffer>> removed;
+    for (const auto& key : doomed)
+    {
+        const auto it = entries.find (key);
+        removed.push_back (std::move (it->second.buffer));
+        entries.erase (it);
+    }
+
+    publishTable();
+    for (auto& buffer : removed)
+        retireBuffer (std::move (buffer));
+    return static_cast<int> (doomed.size());
+}
+
+std::vector<SampleCache::ReresampleEntry> SampleCache::collectReresampleEntries (double rate) const
+{
+    std::vector<ReresampleEntry> list;
+    if (! (rate > 0.0))
+        return list;
+
+    for (const auto& [key, entry] : entries)
+        if (entry.buffer != nullptr && entry.rate > 0.0 && std::abs (entry.rate - rate) > 0.5)
+            list.push_back ({ key, std::make_unique<Buffer> (*entry.buffer), entry.rate });
+    return list;
+}
+
+void SampleCache::replaceIfRateDiffers (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate)
+{
+    const auto it = entries.find (key);
+    if (buffer == nullptr || it == entries.end() || it->second.buffer == nullptr || std::abs (it->second.rate - rate) <= 0.5)
+        return;
+
+    auto& entry = it->second;
+    auto old = std::move (entry.buffer);
+    entry.buffer = std::move (buffer);
+    entry.rate = rate;
+    entry.sequence = nextSequence++;
+    publishTable();
+    retireBuffer (std::move (old));
+}
+
+std::unique_ptr<juce::AudioFormatReader> SampleCache::createReaderForStream (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr)
+        return nullptr;
+
+    const auto start = stream->getPosition();
+    for (auto* format : *formatManager)
+    {
+        stream->setPosition (start);
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            // The reader owns the stream from here on.
+            stream.release();
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+    }
+    return nullptr;
 }
 
 CachedSample SampleCache::findForAudio (std::string_view key) const noexcept

@@ -3,6 +3,7 @@
 #include "engine/DeferredReleaseList.h"
 #include "engine/LoadResult.h"
 #include "engine/cache/SampleTable.h"
+#include "engine/import/SampleImportProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,13 +11,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace tulo
 {
 /** The engine's store of playable sample buffers, keyed by text (a file path, "pad:" and a
     number, a stock id or a render-variant key), with the rate and the input-stage settings
-    generation each was processed under, and the engine's audio format registry.
+    generation each was processed under, and the engine's audio format registry. It owns the
+    import chain that new audio passes through on its way in, the 600-second limit, and the
+    conversion to the rate the engine renders at.
 
     The entries belong to the message thread. What the audio thread reads is a published
     `SampleTable`, rebuilt and swapped whole on every store; replaced tables and buffers go
@@ -30,8 +35,86 @@ public:
     using Buffer = juce::AudioBuffer<float>;
     using GuardFactory = std::function<std::function<bool()> (const Buffer*)>;
 
+    static constexpr double maxSampleSeconds = 600.0;
+
+    /** A copy of an entry that is not at the rate asked for, for a job to convert. */
+    struct ReresampleEntry
+    {
+        juce::String key;
+        std::unique_ptr<Buffer> buffer;
+        double rate = 0.0;
+    };
+
+    /** The import chain with its lock and the rate processed audio is converted to. Shared
+        so that a job still running when the engine goes can finish; any thread but the
+        audio thread. */
+    class ImportProcessing
+    {
+    public:
+        /** The chain over a copy of the audio, then conversion to the cache rate. A run of
+            the chain that fails keeps the audio as it was. "Buffer is empty" or the limit
+            text fail it. */
+        ImportResult prepare (const Buffer& buffer, double rate);
+
+        void setSwitches (const InputStageSwitches& switches);
+        InputStageSwitches getSwitches();
+        void setBitDepth (int bits);
+        void setTargetRate (double rate);
+        void setSkipAnalogStage (bool skip);
+
+        /** Runs something on the processor under the import lock (the sampling capture's
+            commit, tests). */
+        template <typename Function>
+        auto withProcessor (Function&& function)
+        {
+            const std::lock_guard<std::mutex> held (importMutex);
+            return function (*processor);
+        }
+
+        std::atomic<double> cacheRate { 0.0 };
+
+    private:
+        std::mutex importMutex;
+        std::unique_ptr<SampleImportProcessor> processor = makeSampleImportProcessor();
+    };
+
     SampleCache();
     ~SampleCache();
+
+    //==============================================================================
+    /** Loads a file under its full path as key. A file already cached under the current
+        settings, whose size and modification time are unchanged, is not read again. */
+    LoadResult loadFile (const juce::File& file);
+
+    /** Adds decoded audio under a key: processed and stored, replacing an entry whose audio
+        differs and keeping one whose audio is the same. */
+    LoadResult addBuffer (const juce::String& key, const Buffer& buffer, double rate);
+
+    /** `prepareBuffer`, then `store`. */
+    LoadResult processAndStore (const juce::String& key, const Buffer& buffer, double rate);
+
+    /** The import chain and rate conversion over a copy. Any thread but the audio thread. */
+    ImportResult prepareBuffer (const Buffer& buffer, double rate) const { return importProcessing->prepare (buffer, rate); }
+
+    /** A pad's own recording under "pad:" and its number, unprocessed, replacing the entry. */
+    LoadResult commitPadBuffer (int pad, const Buffer& buffer, double rate);
+
+    /** Removes every entry whose key starts with the prefix and that `keep` does not hold
+        back; returns how many went. */
+    int removeWithPrefix (const juce::String& prefix, const std::function<bool (const juce::String&)>& keep = {});
+
+    /** Copies of the entries not within 0.5 Hz of the rate; none for a rate that is not positive. */
+    std::vector<ReresampleEntry> collectReresampleEntries (double rate) const;
+
+    /** Installs a converted buffer when the key is still cached at another rate; otherwise
+        the buffer is dropped. */
+    void replaceIfRateDiffers (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate);
+
+    /** A reader from the first registered format that takes the stream; null otherwise. */
+    std::unique_ptr<juce::AudioFormatReader> createReaderForStream (std::unique_ptr<juce::InputStream> stream);
+
+    ImportProcessing& getImportProcessing() noexcept { return *importProcessing; }
+    std::shared_ptr<ImportProcessing> shareImportProcessing() const noexcept { return importProcessing; }
 
     /** The cached buffer of the key, or null; the cache keeps ownership. */
     const Buffer* find (const juce::String& key) const;
@@ -48,8 +131,9 @@ public:
     bool isCurrentGeneration (const juce::String& key) const;
 
     /** Puts processed audio under a key. An entry processed under the current generation
-        stays and the offered buffer is dropped; otherwise the buffer replaces the entry and
-        the old one is retired. A null buffer fails with "Null processed buffer". */
+        whose audio (channels, length, rate, samples) is the same stays and the offered buffer
+        is dropped; otherwise the buffer replaces the entry and the old one is retired. A null
+        buffer fails with "Null processed buffer". */
     LoadResult store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate);
 
     /** Audio thread: the buffer and rate of a key given as its UTF-8 bytes, from the
@@ -70,9 +154,11 @@ public:
     void incrementGeneration() noexcept { ++generation; }
     int getGeneration() const noexcept { return generation; }
 
-    /** The rate the engine renders at (0 until prepared). */
-    void setCacheRate (double rate) noexcept { cacheRate = rate; }
-    double getCacheRate() const noexcept { return cacheRate; }
+    /** The rate the engine renders at (0 until prepared); processed audio is converted to it. */
+    void setCacheRate (double rate) noexcept { importProcessing->cacheRate.store (rate); }
+    double getCacheRate() const noexcept { return importProcessing->cacheRate.load(); }
+
+    int numEntries() const noexcept { return static_cast<int> (entries.size()); }
 
     //==============================================================================
     void setRenderCounters (const RenderCounters* counters);
@@ -92,22 +178,35 @@ public:
     int numRetiredBuffers() const { return retiredBuffers.size(); }
 
 private:
+    /** What a file looked like when it was read, so a changed file is read again. */
+    struct FileStamp
+    {
+        juce::int64 size = -1;
+        juce::int64 modified = 0;
+
+        bool operator== (const FileStamp&) const = default;
+    };
+
     struct Entry
     {
         std::unique_ptr<Buffer> buffer;
         double rate = 0.0;
         int generation = 0;
         juce::int64 sequence = 0;
+        FileStamp file;
     };
 
+    LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp);
+    LoadResult processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp);
+    void replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate);
     void publishTable();
     void retireBuffer (std::unique_ptr<Buffer> buffer);
 
     std::shared_ptr<juce::AudioFormatManager> formatManager = std::make_shared<juce::AudioFormatManager>();
     std::map<juce::String, Entry> entries;
+    std::shared_ptr<ImportProcessing> importProcessing = std::make_shared<ImportProcessing>();
     int generation = 0;
     juce::int64 nextSequence = 1;
-    double cacheRate = 0.0;
 
     std::unique_ptr<SampleTable> table;
     std::atomic<const SampleTable*> published { nullptr };

@@ -218,6 +218,11 @@ void PadVoiceHost::resetChains()
     for (auto& chain : groupChains)
         chain.resetEffects();
     tailLeft.fill (0);
+    clearChainBookkeeping();
+}
+
+void PadVoiceHost::clearChainBookkeeping()
+{
     padChainIdentity.fill ({});
     padStripLive.fill (false);
     groupStripLive.fill (false);

@@ -100,6 +100,9 @@ public:
     // Message thread, rendering stopped.
 
     void resetChains();
+
+    /** Forgets which chain each pad ran last, so the next render takes every chain afresh. */
+    void clearChainBookkeeping();
     void release (bool fromOtherThread);
     void refreshChains();
     int countRetired (juce::int64 now) const;

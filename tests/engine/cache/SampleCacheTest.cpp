@@ -44,28 +44,52 @@ TEST (SampleCache, StoredBufferIsFoundByKeyAndByItsBytes)
     EXPECT_EQ (cache.findForAudio ("").buffer, nullptr);
 }
 
-TEST (SampleCache, CurrentEntryStaysAndStaleEntryIsReplaced)
+TEST (SampleCache, IdenticalAudioKeepsTheEntryAndDifferentAudioReplacesIt)
 {
     tulo::SampleCache cache;
     auto first = makeBuffer (10);
     const auto* firstAddress = first.get();
     ASSERT_TRUE (cache.store ("a", std::move (first), 44100.0).ok);
 
-    // Same generation: the entry processed under the current settings wins.
-    EXPECT_TRUE (cache.store ("a", makeBuffer (20), 48000.0).ok);
+    // The same audio under the same settings: voices keep playing the buffer they have.
+    EXPECT_TRUE (cache.store ("a", makeBuffer (10), 44100.0).ok);
     EXPECT_EQ (cache.find ("a"), firstAddress);
     EXPECT_EQ (cache.numRetiredBuffers(), 0);
 
+    struct Change
+    {
+        const char* what;
+        std::unique_ptr<Buffer> buffer;
+        double rate;
+    };
+    auto oneChannel = std::make_unique<Buffer> (1, 10);
+    oneChannel->clear();
+    auto oneSample = makeBuffer (10);
+    oneSample->setSample (1, 9, 0.25f);
+    Change changes[] = {
+        { "length", makeBuffer (20), 44100.0 },
+        { "rate", makeBuffer (20), 48000.0 },
+        { "channels", std::move (oneChannel), 48000.0 },
+        { "samples", std::move (oneSample), 48000.0 },
+    };
+
+    int retired = 0;
+    for (auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        const auto* address = change.buffer.get();
+        EXPECT_TRUE (cache.store ("a", std::move (change.buffer), change.rate).ok);
+        EXPECT_EQ (cache.find ("a"), address);
+        EXPECT_EQ (cache.findForAudio ("a").buffer, address);
+        EXPECT_EQ (cache.sourceRateFor ("a"), change.rate);
+        EXPECT_EQ (cache.numRetiredBuffers(), ++retired);
+    }
+
     cache.incrementGeneration();
     EXPECT_FALSE (cache.isCurrentGeneration ("a"));
-    auto second = makeBuffer (20);
-    const auto* secondAddress = second.get();
-    EXPECT_TRUE (cache.store ("a", std::move (second), 48000.0).ok);
-    EXPECT_EQ (cache.find ("a"), secondAddress);
-    EXPECT_EQ (cache.findForAudio ("a").buffer, secondAddress);
-    EXPECT_EQ (cache.sourceRateFor ("a"), 48000.0);
-    EXPECT_TRUE (cache.isCurrentGeneration ("a"));
-    EXPECT_EQ (cache.numRetiredBuffers(), 1);
+    EXPECT_TRUE (cache.store ("a", makeBuffer (10), 48000.0).ok);
+    EXPECT_TRUE (cache.isCurrentGeneration ("a")) << "a stale entry is replaced even by the same audio";
+    EXPECT_EQ (cache.numRetiredBuffers(), ++retired);
 
     const auto result = cache.store ("b", nullptr, 1.0);
     EXPECT_FALSE (result.ok);

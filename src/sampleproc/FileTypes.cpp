@@ -1,4 +1,4 @@
-#include "edit/FileTypes.h"
+#include "sampleproc/FileTypes.h"
 
 #include <array>
 

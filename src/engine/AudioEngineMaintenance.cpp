@@ -1,0 +1,109 @@
+#include "engine/AudioEngine.h"
+
+#include "engine/StockKit.h"
+#include "state/Identifiers.h"
+#include "state/PadManager.h"
+
+namespace tulo
+{
+int AudioEngine::loadStockKitIntoEmptyPads()
+{
+    if (sp1200Mode != 0)
+        return 0;
+
+    juce::WavAudioFormat wav;
+    int filled = 0;
+    const auto& kit = stockKit::entries();
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        const auto& entry = kit[(size_t) pad];
+        const auto id = stockKit::makeStockId (entry.fileName);
+        if (padHostsInstrument (pad))
+            continue;
+
+        auto* parameters = padManager.getPadParametersByIndex (pad);
+        const auto current = parameters->getSampleId();
+        const auto cached = sampleCache->contains (id);
+        if (current.isNotEmpty() && ! (current == id && ! cached))
+            continue;
+
+        if (! cached)
+        {
+            if (entry.data == nullptr || entry.size == 0)
+                continue;
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                wav.createReaderFor (new juce::MemoryInputStream (entry.data, entry.size, false), true));
+            if (reader == nullptr || reader->lengthInSamples < 1)
+                continue;
+
+            auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels),
+                                                                      static_cast<int> (reader->lengthInSamples));
+            if (! reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true)
+                || ! sampleCache->store (id, std::move (buffer), reader->sampleRate).ok)
+                continue;
+        }
+
+        parameters->assignSampleId (id);
+        parameters->setPadName (entry.displayName);
+        notifySampleAssigned (pad, id);
+        ++filled;
+    }
+    return filled;
+}
+
+int AudioEngine::clearStockPads()
+{
+    int cleared = 0;
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        const auto* parameters = padManager.getPadParametersByIndex (pad);
+        if (parameters == nullptr)
+            continue;
+
+        const auto source = parameters->getTree().getProperty (ids::sampleSource).toString();
+        if (stockKit::isStockId (source) || stockKit::isStockId (parameters->getSampleId()))
+        {
+            clearPadSample (pad);
+            ++cleared;
+        }
+    }
+    return cleared;
+}
+
+void AudioEngine::stopAllVoices()
+{
+    // Voices and instruments belong to the render; only an engine that cannot render may be
+    // touched from here.
+    if (renderRate.load() <= 0.0)
+        applyStopAllVoices();
+    else
+        stopAllVoicesRequested.store (true, std::memory_order_release);
+}
+
+void AudioEngine::applyStopAllVoices() noexcept
+{
+    voiceHost->releaseAll();
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        voiceHost->instruments().silencePad (pad);
+        padSequencerGate[(size_t) pad].store (0, std::memory_order_relaxed);
+        padHeldCount[(size_t) pad].store (0, std::memory_order_relaxed);
+    }
+}
+
+void AudioEngine::rebuildAllChains()
+{
+    for (int pad = 0; pad < numPads; ++pad)
+        voiceHost->padChain (pad).rebuildFromTree();
+    for (int group = 1; group <= PadVoiceHost::numGroups; ++group)
+        voiceHost->groupChain (group).rebuildFromTree();
+    voiceHost->clearChainBookkeeping();
+    masterChain.rebuildFromTree();
+}
+
+void AudioEngine::setHostingContext (const EffectHostingContext& context)
+{
+    voiceHost->setHostingContext (context);
+    masterChain.hostingContext = context;
+}
+} // namespace tulo

@@ -1,0 +1,168 @@
+#include "engine/AudioEngine.h"
+
+#include "engine/cache/ReaderLimits.h"
+#include "sampleproc/FfmpegDecode.h"
+#include "state/Identifiers.h"
+#include "state/PadManager.h"
+
+#include <new>
+
+namespace tulo
+{
+namespace
+{
+    bool validPadIndex (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
+
+    juce::String limitText()
+    {
+        return "Sample exceeds " + juce::String (static_cast<int> (SampleCache::maxSampleSeconds)) + "s limit";
+    }
+
+    AudioEngine::DecodedAudio decodeFailure (const juce::String& error)
+    {
+        AudioEngine::DecodedAudio decoded;
+        decoded.error = error;
+        return decoded;
+    }
+
+    AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result)
+    {
+        if (! result.ok || result.buffer == nullptr)
+            return decodeFailure (result.error.isNotEmpty() ? result.error : juce::String ("Video decode failed"));
+
+        AudioEngine::DecodedAudio decoded;
+        decoded.buffer = std::move (result.buffer);
+        decoded.rate = result.sampleRate;
+        return decoded;
+    }
+} // namespace
+
+LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
+{
+    if (! validPadIndex (pad))
+        return LoadResult::failure ("Invalid pad index: " + juce::String (pad));
+    if (padHostsInstrument (pad))
+        return LoadResult::failure ("Pad hosts an instrument - clear it first");
+    if (auditioningPad == pad)
+        stopAudition();
+
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || ! file.existsAsFile())
+        return LoadResult::failure ("File does not exist: " + path);
+
+    const auto loaded = sampleCache->loadFile (file);
+    if (! loaded.ok)
+        return loaded;
+
+    padManager.getPadParametersByIndex (pad)->assignSampleId (path);
+    notifySampleAssigned (pad, path);
+    return LoadResult::success();
+}
+
+void AudioEngine::clearPadSample (int pad)
+{
+    if (! validPadIndex (pad))
+        return;
+
+    queue (PadCommandKind::cut, pad, 1.0f);
+    auto* parameters = padManager.getPadParametersByIndex (pad);
+    parameters->assignSampleId ({});
+    ++padLoadGeneration[(size_t) pad];
+    ++padResampleGeneration[(size_t) pad];
+    parameters->setLoading (false);
+    notifySampleAssigned (pad, {});
+}
+
+int AudioEngine::getPadLoadGeneration (int pad) const noexcept
+{
+    return validPadIndex (pad) ? padLoadGeneration[(size_t) pad] : 0;
+}
+
+bool AudioEngine::padHostsInstrument (int pad) const
+{
+    const auto* parameters = padManager.getPadParametersByIndex (pad);
+    return parameters != nullptr && parameters->getTree().getChildWithName (ids::padInstrument).isValid();
+}
+
+void AudioEngine::notifySampleAssigned (int pad, const juce::String& sampleId)
+{
+    std::weak_ptr<bool> alive = livenessToken;
+    juce::MessageManager::callAsync ([this, alive, pad, sampleId]
+                                     {
+                                         if (alive.lock() == nullptr)
+                                             return;
+
+                                         juce::Array<SampleAssignmentListener*> listeners;
+                                         {
+                                             const juce::ScopedLock held (sampleListenerLock);
+                                             listeners = sampleListeners;
+                                         }
+                                         for (auto* listener : listeners)
+                                             if (listener != nullptr)
+                                                 listener->sampleAssigned (pad, sampleId); });
+}
+
+void AudioEngine::addSampleAssignmentListener (SampleAssignmentListener* listener)
+{
+    const juce::ScopedLock held (sampleListenerLock);
+    sampleListeners.addIfNotAlreadyThere (listener);
+}
+
+void AudioEngine::removeSampleAssignmentListener (SampleAssignmentListener* listener)
+{
+    const juce::ScopedLock held (sampleListenerLock);
+    sampleListeners.removeAllInstancesOf (listener);
+}
+
+bool AudioEngine::needsFfmpegDecode (const juce::File& file) const
+{
+    const auto path = file.getFullPathName();
+    const auto dot = path.lastIndexOfChar ('.');
+    const auto separator = path.lastIndexOfChar (juce::File::getSeparatorChar());
+    const auto extension = dot > separator ? path.substring (dot) : juce::String();
+    return extension.isEmpty() || sampleCache->getFormatManager().findFormatForFileExtension (extension) == nullptr;
+}
+
+AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data, const juce::String&, bool useFfmpeg,
+                                                         juce::AudioFormatManager& formats)
+{
+    if (useFfmpeg)
+        return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds));
+
+    const auto bytes = static_cast<juce::int64> (data.getSize());
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
+    if (reader == nullptr || ! readerLimits::isPlausible (*reader))
+        return decodeFailure ("Could not read audio from URL stream");
+
+    const auto frames = readerLimits::framesPresent (*reader, bytes);
+    if (frames <= 0)
+        return decodeFailure ("URL audio stream is empty");
+    if (static_cast<double> (frames) / reader->sampleRate > SampleCache::maxSampleSeconds)
+        return decodeFailure (limitText());
+
+    DecodedAudio decoded;
+    try
+    {
+        decoded.buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (frames));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return decodeFailure ("Out of memory");
+    }
+    if (! reader->read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
+        return decodeFailure ("Could not read audio from URL stream");
+    decoded.rate = reader->sampleRate;
+    return decoded;
+}
+
+AudioEngine::DecodedAudio AudioEngine::decodeVideoFile (const juce::String& path)
+{
+    return fromFfmpeg (ffmpegDecode::decodeFile (juce::File (path), SampleCache::maxSampleSeconds));
+}
+
+void AudioEngine::setCaptureSwitchSink (ICaptureSwitchSink* sink)
+{
+    captureSwitchSink = sink;
+    setInputStageFlags();
+}
+} // namespace tulo

@@ -1,0 +1,461 @@
+#include "sampleproc/FfmpegDecode.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace tulo::ffmpegDecode
+{
+namespace
+{
+    constexpr int ioBufferSize = 0x8000;
+    constexpr int maxOutputChannels = 2;
+
+    // A send that keeps answering "again" after the decoder was drained is a broken decoder;
+    // give up rather than spin.
+    constexpr int maxSendRetries = 8;
+
+    DecodeResult failure (const juce::String& message)
+    {
+        DecodeResult result;
+        result.error = message;
+        return result;
+    }
+
+    juce::String openErrorText (int code)
+    {
+        if (code == AVERROR_INVALIDDATA)
+            return "Corrupt file";
+        if (code == AVERROR (EACCES))
+            return "Access denied";
+        if (code == AVERROR (EIO))
+            return "I/O error";
+        if (code == AVERROR (ENOENT))
+            return "File not found";
+        return "Could not open file";
+    }
+
+    juce::String limitText (double maxSeconds)
+    {
+        return "Sample exceeds " + juce::String (static_cast<juce::int64> (maxSeconds)) + "s limit";
+    }
+
+    // Bad files are reported through the result; FFmpeg's own console chatter about them
+    // would only be noise.
+    void quietenLogging()
+    {
+        static std::once_flag once;
+        std::call_once (once, []
+                        { av_log_set_level (AV_LOG_FATAL); });
+    }
+
+    int readCallback (void* opaque, std::uint8_t* destination, int size)
+    {
+        return readMemory (*static_cast<MemoryReadContext*> (opaque), destination, size);
+    }
+
+    std::int64_t seekCallback (void* opaque, std::int64_t offset, int whence)
+    {
+        return seekMemory (*static_cast<MemoryReadContext*> (opaque), offset, whence);
+    }
+
+    /** Every FFmpeg object one decode loop owns, freed whatever the outcome. */
+    struct DecodeSession
+    {
+        AVCodecContext* codec = nullptr;
+        SwrContext* converter = nullptr;
+        AVPacket* packet = nullptr;
+        AVFrame* frame = nullptr;
+        AVChannelLayout inputLayout {};
+        AVChannelLayout outputLayout {};
+
+        double rate = 0.0;
+        int inputChannels = 0;
+        int outputChannels = 0;
+        std::int64_t maxSamples = 0;
+        double maxSeconds = 0.0;
+        std::array<std::vector<float>, maxOutputChannels> channels;
+        std::array<std::vector<float>, maxOutputChannels> scratch;
+        juce::String error;
+
+        DecodeSession() = default;
+        DecodeSession (const DecodeSession&) = delete;
+        DecodeSession& operator= (const DecodeSession&) = delete;
+
+        ~DecodeSession()
+        {
+            av_frame_free (&frame);
+            av_packet_free (&packet);
+            swr_free (&converter);
+            av_channel_layout_uninit (&inputLayout);
+            av_channel_layout_uninit (&outputLayout);
+            avcodec_free_context (&codec);
+        }
+
+        /** Converts one frame (or, with none, what the converter still holds) and appends it. */
+        bool append (const AVFrame* source)
+        {
+            const auto inputCount = source != nullptr ? source->nb_samples : 0;
+
+            // A frame that carries fewer planes than the converter was set up for would be
+            // read past its end.
+            if (source != nullptr && (source->ch_layout.nb_channels < inputChannels || source->nb_samples < 0))
+            {
+                error = "Decode error";
+                return false;
+            }
+
+            auto room = static_cast<std::int64_t> (inputCount) + swr_get_delay (converter, static_cast<std::int64_t> (rate));
+            if (room < 1)
+                room = inputCount;
+            room = std::max<std::int64_t> (room, 1);
+            room = std::min<std::int64_t> (room, std::numeric_limits<int>::max());
+
+            try
+            {
+                std::array<std::uint8_t*, maxOutputChannels> planes {};
+                for (int c = 0; c < outputChannels; ++c)
+                {
+                    if (static_cast<std::int64_t> (scratch[(size_t) c].size()) < room)
+                        scratch[(size_t) c].resize ((size_t) room);
+                    planes[(size_t) c] = reinterpret_cast<std::uint8_t*> (scratch[(size_t) c].data());
+                }
+
+                const auto** input = source != nullptr ? const_cast<const std::uint8_t**> (source->extended_data) : nullptr;
+                const auto converted = swr_convert (converter, planes.data(), static_cast<int> (room), input, inputCount);
+                if (converted < 0)
+                {
+                    error = "Decode error";
+                    return false;
+                }
+
+                for (int c = 0; c < outputChannels; ++c)
+                {
+                    const auto* first = scratch[(size_t) c].data();
+                    channels[(size_t) c].insert (channels[(size_t) c].end(), first, first + converted);
+                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                error = "Out of memory";
+                return false;
+            }
+
+            if (static_cast<std::int64_t> (channels[0].size()) > maxSamples)
+            {
+                error = limitText (maxSeconds);
+                return false;
+            }
+            return true;
+        }
+
+        /** Receives and appends frames until the decoder wants more input or is finished. */
+        bool drain()
+        {
+            for (;;)
+            {
+                const auto received = avcodec_receive_frame (codec, frame);
+                if (received == AVERROR (EAGAIN) || received == AVERROR_EOF)
+                    return true;
+                if (received < 0)
+                {
+                    error = "Decode error";
+                    return false;
+                }
+
+                const auto appended = append (frame);
+                av_frame_unref (frame);
+                if (! appended)
+                    return false;
+            }
+        }
+
+        /** Sends one packet, draining first whenever the decoder is full. */
+        bool send (const AVPacket* source)
+        {
+            for (int attempt = 0; attempt <= maxSendRetries; ++attempt)
+            {
+                const auto sent = avcodec_send_packet (codec, source);
+                if (sent >= 0)
+                    return drain();
+                if (sent != AVERROR (EAGAIN))
+                {
+                    // Sending the end after the decoder has already ended is harmless.
+                    if (source == nullptr && sent == AVERROR_EOF)
+                        return drain();
+                    error = "Decode error";
+                    return false;
+                }
+                if (! drain())
+                    return false;
+            }
+            error = "Decode error";
+            return false;
+        }
+    };
+
+    double declaredDuration (const AVFormatContext& formatContext, const AVStream& stream)
+    {
+        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+            return static_cast<double> (stream.duration) * av_q2d (stream.time_base);
+        if (formatContext.duration != AV_NOPTS_VALUE && formatContext.duration > 0)
+            return static_cast<double> (formatContext.duration) / 1000000.0;
+        return 0.0;
+    }
+
+    /** Room to set aside per channel before decoding. A header's duration is only a claim, so
+        the reservation is also held to one frame per byte of input: a lying header cannot
+        make us reserve memory the file could never fill, and real audio grows past it. */
+    std::int64_t reservationFor (AVFormatContext& formatContext, double rate, double duration, std::int64_t maxSamples)
+    {
+        auto frames = duration > 0.0 ? std::min (maxSamples, static_cast<std::int64_t> (rate * duration) + static_cast<std::int64_t> (rate))
+                                     : maxSamples;
+
+        const auto bytesPresent = formatContext.pb != nullptr ? avio_size (formatContext.pb) : std::int64_t { -1 };
+        frames = std::min (frames, bytesPresent > 0 ? bytesPresent : static_cast<std::int64_t> (rate * 10.0));
+        return std::max<std::int64_t> (frames, 0);
+    }
+} // namespace
+
+int readMemory (MemoryReadContext& context, std::uint8_t* destination, int size) noexcept
+{
+    if (context.position >= context.size)
+        return AVERROR_EOF;
+    if (size <= 0)
+        return 0;
+
+    const auto count = static_cast<int> (std::min<std::int64_t> (context.size - context.position, size));
+    std::memcpy (destination, context.data + context.position, (size_t) count);
+    context.position += count;
+    return count;
+}
+
+std::int64_t seekMemory (MemoryReadContext& context, std::int64_t offset, int whence) noexcept
+{
+    whence &= ~AVSEEK_FORCE;
+
+    std::int64_t target = 0;
+    switch (whence)
+    {
+        case AVSEEK_SIZE:
+            return context.size;
+        case SEEK_SET:
+            target = offset;
+            break;
+        case SEEK_CUR:
+            target = context.position + offset;
+            break;
+        case SEEK_END:
+            target = context.size + offset;
+            break;
+        default:
+            return -1;
+    }
+
+    if (target < 0 || target > context.size)
+        return -1;
+    context.position = target;
+    return target;
+}
+
+DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
+{
+    if (formatContext == nullptr)
+        return failure ("Could not open file");
+    if (! (maxSeconds >= 0.0))
+        maxSeconds = 0.0;
+
+    if (avformat_find_stream_info (formatContext, nullptr) < 0)
+        return failure ("Corrupt file");
+
+    const AVCodec* decoder = nullptr;
+    const auto streamIndex = av_find_best_stream (formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (streamIndex < 0 || decoder == nullptr)
+        return failure ("No audio stream");
+
+    const auto& stream = *formatContext->streams[streamIndex];
+    const auto duration = declaredDuration (*formatContext, stream);
+    if (duration > maxSeconds)
+        return failure (limitText (maxSeconds));
+
+    DecodeSession session;
+    session.maxSeconds = maxSeconds;
+
+    session.codec = avcodec_alloc_context3 (decoder);
+    if (session.codec == nullptr)
+        return failure ("Out of memory");
+    if (avcodec_parameters_to_context (session.codec, stream.codecpar) < 0)
+        return failure ("Codec setup failed");
+    if (avcodec_open2 (session.codec, decoder, nullptr) < 0)
+        return failure ("No decoder");
+
+    const auto decoderChannels = session.codec->ch_layout.nb_channels;
+    session.outputChannels = std::min (std::clamp (decoderChannels, 1, 8), maxOutputChannels);
+
+    // A header may claim any rate; one beyond what any converter produces only serves to
+    // size absurd allocations.
+    session.rate = static_cast<double> (session.codec->sample_rate);
+    if (session.codec->sample_rate <= 0 || session.rate > maxDecodeSampleRate)
+        return failure ("Unknown sample rate");
+
+    av_channel_layout_default (&session.outputLayout, session.outputChannels);
+    if (av_channel_layout_check (&session.codec->ch_layout) == 0
+        || av_channel_layout_copy (&session.inputLayout, &session.codec->ch_layout) < 0)
+    {
+        av_channel_layout_uninit (&session.inputLayout);
+        av_channel_layout_default (&session.inputLayout, std::max (decoderChannels, 1));
+    }
+    session.inputChannels = session.inputLayout.nb_channels;
+
+    if (swr_alloc_set_opts2 (&session.converter, &session.outputLayout, AV_SAMPLE_FMT_FLTP, session.codec->sample_rate,
+                             &session.inputLayout, session.codec->sample_fmt, session.codec->sample_rate, 0, nullptr)
+            < 0
+        || session.converter == nullptr || swr_init (session.converter) < 0)
+        return failure ("Resampler init failed");
+
+    session.packet = av_packet_alloc();
+    session.frame = av_frame_alloc();
+    if (session.packet == nullptr || session.frame == nullptr)
+        return failure ("Out of memory");
+
+    session.maxSamples = static_cast<std::int64_t> ((maxSeconds + 1.0) * session.rate);
+
+    try
+    {
+        const auto reserve = reservationFor (*formatContext, session.rate, duration, session.maxSamples);
+        for (int c = 0; c < session.outputChannels; ++c)
+            session.channels[(size_t) c].reserve ((size_t) reserve);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failure ("Out of memory");
+    }
+
+    auto reachedEnd = false;
+    for (auto keepGoing = true; keepGoing;)
+    {
+        const auto read = av_read_frame (formatContext, session.packet);
+        if (read == AVERROR_EOF)
+        {
+            reachedEnd = true;
+            break;
+        }
+        if (read < 0)
+        {
+            session.error = openErrorText (read);
+            break;
+        }
+
+        if (session.packet->stream_index == streamIndex)
+            keepGoing = session.send (session.packet);
+        av_packet_unref (session.packet);
+    }
+
+    if (reachedEnd && session.send (nullptr))
+        session.append (nullptr);
+
+    if (session.error.isNotEmpty())
+        return failure (session.error);
+    if (session.channels[0].empty())
+        return failure ("No audio decoded");
+
+    DecodeResult result;
+    try
+    {
+        const auto length = static_cast<int> (session.channels[0].size());
+        result.buffer = std::make_unique<juce::AudioBuffer<float>> (session.outputChannels, length);
+        for (int c = 0; c < session.outputChannels; ++c)
+            result.buffer->copyFrom (c, 0, session.channels[(size_t) c].data(), length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failure ("Out of memory");
+    }
+
+    result.sampleRate = session.rate;
+    result.numChannels = session.outputChannels;
+    result.ok = true;
+    return result;
+}
+
+DecodeResult decodeFile (const juce::File& file, double maxSeconds)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || ! file.existsAsFile())
+        return failure ("File not found");
+
+    quietenLogging();
+
+    AVFormatContext* formatContext = nullptr;
+    const auto opened = avformat_open_input (&formatContext, path.toRawUTF8(), nullptr, nullptr);
+    if (opened < 0)
+        return failure (openErrorText (opened));
+
+    auto result = decodeStream (formatContext, maxSeconds);
+    avformat_close_input (&formatContext);
+    return result;
+}
+
+DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
+{
+    juce::MemoryBlock owned;
+    owned.swapWith (bytes);
+    if (owned.isEmpty())
+        return failure ("Empty container buffer");
+
+    quietenLogging();
+
+    MemoryReadContext context { static_cast<const std::uint8_t*> (owned.getData()), static_cast<std::int64_t> (owned.getSize()), 0 };
+
+    auto* ioBuffer = static_cast<std::uint8_t*> (av_malloc (ioBufferSize));
+    if (ioBuffer == nullptr)
+        return failure ("Out of memory");
+
+    auto* io = avio_alloc_context (ioBuffer, ioBufferSize, 0, &context, readCallback, nullptr, seekCallback);
+    if (io == nullptr)
+    {
+        av_free (ioBuffer);
+        return failure ("Out of memory");
+    }
+
+    const auto freeIo = [&io]
+    {
+        av_freep (&io->buffer); // FFmpeg may have replaced the buffer it was given
+        avio_context_free (&io);
+    };
+
+    auto* formatContext = avformat_alloc_context();
+    if (formatContext == nullptr)
+    {
+        freeIo();
+        return failure ("Out of memory");
+    }
+    formatContext->pb = io;
+    formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    // On failure the open frees the format context but leaves our I/O context to us.
+    const auto opened = avformat_open_input (&formatContext, nullptr, nullptr, nullptr);
+    if (opened < 0)
+    {
+        freeIo();
+        return failure (openErrorText (opened));
+    }
+
+    auto result = decodeStream (formatContext, maxSeconds);
+    avformat_close_input (&formatContext);
+    freeIo();
+    return result;
+}
+} // namespace tulo::ffmpegDecode

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <memory>
+
+struct AVFormatContext;
+
+/* Audio files, and the sound of video files, decoded by FFmpeg into planar float at the
+   file's own rate. Each call owns and frees every FFmpeg object it opens; there is no shared
+   state, so decodes may run at once on any threads but the audio thread. */
+namespace tulo::ffmpegDecode
+{
+/** The outcome of one decode: audio on success, else one short message. */
+struct DecodeResult
+{
+    std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    bool ok = false;
+    juce::String error;
+};
+
+/** The state behind the in-memory read context: the container bytes, their size and the
+    read position. */
+struct MemoryReadContext
+{
+    const std::uint8_t* data = nullptr;
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+};
+
+/** The highest rate a decoded file may declare; a header claiming more is refused. */
+inline constexpr double maxDecodeSampleRate = 768000.0;
+
+/** Decodes a file on disk; a missing path or a folder is "File not found". */
+DecodeResult decodeFile (const juce::File& file, double maxSeconds);
+
+/** Decodes a whole container held in memory. Takes the caller's block (it is left empty) and
+    frees the bytes before returning. */
+DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds);
+
+/** The decode loop on an opened format context; the caller closes the context. */
+DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds);
+
+/** The read and seek callbacks of the in-memory context, exposed for their edge cases. */
+int readMemory (MemoryReadContext& context, std::uint8_t* destination, int size) noexcept;
+std::int64_t seekMemory (MemoryReadContext& context, std::int64_t offset, int whence) noexcept;
+} // namespace tulo::ffmpegDecode

@@ -1,0 +1,240 @@
+#include "sampleproc/FfmpegDecode.h"
+#include "sampleproc/MediaFixtures.h"
+#include "support/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+extern "C"
+{
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+}
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+constexpr double engineLimit = 600.0;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+void expectFailure (const ffmpegDecode::DecodeResult& result, const juce::String& message)
+{
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.buffer, nullptr);
+    EXPECT_EQ (result.error, message);
+}
+} // namespace
+
+TEST (FfmpegDecode, DecodesWavAndFlacAtTheirOwnRateFromDiskAndMemory)
+{
+    MediaFolder media;
+    const auto source = makeSineBuffer (2, 22050, 44100.0, 441.0, 0.5f);
+
+    for (const auto* format : { "wav", "flac" })
+    {
+        SCOPED_TRACE (format);
+        const auto file = media.file (juce::String ("tone.") + format);
+        ASSERT_TRUE (writeAudioFile (file, source, 44100.0, 16, format));
+
+        auto bytes = bytesOf (file);
+        const auto fromDisk = ffmpegDecode::decodeFile (file, engineLimit);
+        const auto fromMemory = ffmpegDecode::decodeMemory (bytes, engineLimit);
+        EXPECT_TRUE (bytes.isEmpty()) << "the decode takes the caller's block";
+
+        for (const auto* result : { &fromDisk, &fromMemory })
+        {
+            ASSERT_TRUE (result->ok) << result->error;
+            EXPECT_TRUE (result->error.isEmpty());
+            EXPECT_EQ (result->sampleRate, 44100.0);
+            EXPECT_EQ (result->numChannels, 2);
+            ASSERT_EQ (result->buffer->getNumSamples(), 22050);
+            EXPECT_NEAR (dominantFrequency (result->buffer->getReadPointer (0), 22050, 44100.0), 441.0, 1.0);
+            EXPECT_NEAR (dominantFrequency (result->buffer->getReadPointer (1), 22050, 44100.0), 882.0, 1.0);
+            EXPECT_NEAR (peak (*result->buffer, 0), 0.5f, 0.001f);
+        }
+    }
+}
+
+TEST (FfmpegDecode, MonoStaysMonoAndEveryMultichannelFileBecomesStereo)
+{
+    MediaFolder media;
+    for (const auto channels : { 1, 2, 6, 8 })
+    {
+        SCOPED_TRACE (channels);
+        const auto file = media.file ("ch" + juce::String (channels) + ".wav");
+        ASSERT_TRUE (writeAudioFile (file, makeSineBuffer (channels, 4800, 48000.0, 200.0, 0.25f), 48000.0));
+
+        const auto result = ffmpegDecode::decodeFile (file, engineLimit);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.numChannels, std::min (channels, 2));
+        EXPECT_EQ (result.buffer->getNumChannels(), std::min (channels, 2));
+        EXPECT_EQ (result.buffer->getNumSamples(), 4800);
+        EXPECT_GT (rms (*result.buffer, 0), 0.01f) << "the down-mix keeps the sound";
+    }
+}
+
+TEST (FfmpegDecode, MissingFilesFoldersAndEmptyBlocksFailWithTheirMessages)
+{
+    MediaFolder media;
+    expectFailure (ffmpegDecode::decodeFile (media.folder, engineLimit), "File not found");
+    expectFailure (ffmpegDecode::decodeFile (media.file ("absent.wav"), engineLimit), "File not found");
+    expectFailure (ffmpegDecode::decodeFile (juce::File(), engineLimit), "File not found");
+
+    juce::MemoryBlock empty;
+    expectFailure (ffmpegDecode::decodeMemory (empty, engineLimit), "Empty container buffer");
+}
+
+TEST (FfmpegDecode, ADeclaredDurationOverTheLimitFailsBeforeDecoding)
+{
+    MediaFolder media;
+
+    // 600.5 s at a low rate keeps the file small. The decoded count alone would pass (the
+    // decode stops only past limit + 1 s), so the failure is the declared duration's.
+    const auto longFile = media.file ("long.wav");
+    ASSERT_TRUE (writeAudioFile (longFile, makeSineBuffer (1, 600500, 1000.0, 50.0, 0.5f), 1000.0, 8));
+    expectFailure (ffmpegDecode::decodeFile (longFile, engineLimit), "Sample exceeds 600s limit");
+
+    const auto exact = media.file ("exact.wav");
+    ASSERT_TRUE (writeAudioFile (exact, makeSineBuffer (1, 600000, 1000.0, 50.0, 0.5f), 1000.0, 8));
+    const auto passes = ffmpegDecode::decodeFile (exact, engineLimit);
+    ASSERT_TRUE (passes.ok) << passes.error;
+    EXPECT_EQ (passes.buffer->getNumSamples(), 600000);
+}
+
+TEST (FfmpegDecode, HostileAndDamagedInputGivesAMessageNotACrash)
+{
+    MediaFolder media;
+    const auto good = media.file ("good.wav");
+    ASSERT_TRUE (writeAudioFile (good, makeSineBuffer (2, 44100, 44100.0, 441.0, 0.5f), 44100.0));
+    const auto goodBytes = bytesOf (good);
+    const auto format = findWavChunk (goodBytes, "fmt ");
+    ASSERT_GE (format, 0);
+
+    const auto hugeRate = media.file ("hugeRate.wav");
+    ASSERT_TRUE (good.copyFileTo (hugeRate));
+    ASSERT_TRUE (patchUint32 (hugeRate, format + 12, 0xF0000000u));
+
+    const auto overRate = media.file ("overRate.wav");
+    ASSERT_TRUE (good.copyFileTo (overRate));
+    ASSERT_TRUE (patchUint32 (overRate, format + 12, 800000u));
+
+    const auto hugeLength = media.file ("hugeLength.wav");
+    ASSERT_TRUE (good.copyFileTo (hugeLength));
+    ASSERT_TRUE (patchUint32 (hugeLength, findWavChunk (goodBytes, "data") + 4, 0xFFFFFFF0u));
+
+    const auto text = media.file ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("These are not the sounds you are looking for.\n"));
+
+    const auto truncatedHeader = media.file ("cut.wav");
+    ASSERT_TRUE (truncatedHeader.replaceWithData (goodBytes.getData(), 20));
+
+    const auto zeroLength = media.file ("zero.wav");
+    ASSERT_TRUE (zeroLength.create());
+
+    struct Case
+    {
+        juce::File file;
+        juce::StringArray acceptable;
+    };
+    const Case cases[] = {
+        { hugeRate, { "Unknown sample rate", "Corrupt file" } },
+        { overRate, { "Unknown sample rate" } },
+        { text, { "Corrupt file" } },
+        { truncatedHeader, { "Corrupt file", "Could not open file", "I/O error" } },
+        { zeroLength, { "Corrupt file", "Could not open file", "I/O error" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName().toStdString());
+        const auto fromDisk = ffmpegDecode::decodeFile (c.file, engineLimit);
+        auto bytes = bytesOf (c.file);
+        const auto fromMemory = ffmpegDecode::decodeMemory (bytes, engineLimit);
+        for (const auto* result : { &fromDisk, &fromMemory })
+        {
+            if (result == &fromMemory && c.file.getSize() == 0)
+            {
+                EXPECT_EQ (result->error, "Empty container buffer");
+                continue;
+            }
+            EXPECT_FALSE (result->ok);
+            EXPECT_EQ (result->buffer, nullptr);
+            EXPECT_TRUE (c.acceptable.contains (result->error)) << result->error;
+        }
+    }
+
+    // A data chunk that claims 4 GB decodes what is there.
+    const auto claimed = ffmpegDecode::decodeFile (hugeLength, engineLimit);
+    ASSERT_TRUE (claimed.ok) << claimed.error;
+    EXPECT_EQ (claimed.buffer->getNumSamples(), 44100);
+}
+
+TEST (FfmpegDecode, TruncatedAudioDecodesWhatIsPresentOrFailsWithAMessage)
+{
+    MediaFolder media;
+    const auto flac = media.file ("whole.flac");
+    ASSERT_TRUE (writeAudioFile (flac, makeSineBuffer (2, 44100, 44100.0, 441.0, 0.5f), 44100.0, 16, "flac"));
+    const auto bytes = bytesOf (flac);
+
+    for (const auto keep : { 0.1, 0.5, 0.9 })
+    {
+        SCOPED_TRACE (keep);
+        juce::MemoryBlock cut (bytes.getData(), (size_t) (keep * (double) bytes.getSize()));
+        const auto result = ffmpegDecode::decodeMemory (cut, engineLimit);
+        if (result.ok)
+        {
+            EXPECT_LT (result.buffer->getNumSamples(), 44100);
+            EXPECT_TRUE (allFinite (*result.buffer));
+        }
+        else
+        {
+            EXPECT_TRUE (juce::StringArray ({ "Corrupt file", "Decode error", "No audio decoded" }).contains (result.error)) << result.error;
+        }
+    }
+}
+
+TEST (FfmpegDecode, VideoFilesGiveTheirSoundOrNoAudioStream)
+{
+    MediaFolder media;
+    const auto withSound = media.file ("clip.mkv");
+    const auto silent = media.file ("silent.mkv");
+    ASSERT_TRUE (writeVideoFile (withSound, true));
+    ASSERT_TRUE (writeVideoFile (silent, false));
+
+    const auto result = ffmpegDecode::decodeFile (withSound, engineLimit);
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.sampleRate, 44100.0);
+    EXPECT_EQ (result.numChannels, 2);
+    EXPECT_EQ (result.buffer->getNumSamples(), 44100);
+    EXPECT_NEAR (dominantFrequency (result.buffer->getReadPointer (0), 44100, 44100.0), 440.0, 1.0);
+
+    expectFailure (ffmpegDecode::decodeFile (silent, engineLimit), "No audio stream");
+    auto silentBytes = bytesOf (silent);
+    expectFailure (ffmpegDecode::decodeMemory (silentBytes, engineLimit), "No audio stream");
+}
+
+TEST (FfmpegDecode, MemorySeekStaysWithinTheBytes)
+{
+    const std::uint8_t data[10] {};
+    ffmpegDecode::MemoryReadContext context { data, 10, 0 };
+
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, 10, SEEK_SET), 10);
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, 11, SEEK_SET), -1);
+    EXPECT_EQ (context.position, 10) << "a refused seek leaves the position";
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, -4, SEEK_END), 6);
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, 2, SEEK_CUR | AVSEEK_FORCE), 8);
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, -9, SEEK_CUR), -1);
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, 0, AVSEEK_SIZE), 10);
+    EXPECT_EQ (ffmpegDecode::seekMemory (context, 0, 77), -1);
+
+    std::uint8_t out[8] {};
+    EXPECT_EQ (ffmpegDecode::readMemory (context, out, 8), 2);
+    EXPECT_EQ (ffmpegDecode::readMemory (context, out, 8), AVERROR_EOF);
+}
