@@ -15,7 +15,7 @@ juce::File builtBundle()
     return juce::File (TULO_VST3_BUNDLE);
 }
 
-TEST (PluginHostView, AHostFindsAndLoadsTheBuiltPlugin)
+TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
 {
     TemporaryHome home; // the plug-in's settings file goes there
     ASSERT_TRUE (builtBundle().isDirectory()) << builtBundle().getFullPathName();
@@ -39,6 +39,29 @@ TEST (PluginHostView, AHostFindsAndLoadsTheBuiltPlugin)
     EXPECT_EQ (instance->getBusCount (false), 32);
     for (int bus = 0; bus < instance->getBusCount (false); ++bus)
         EXPECT_EQ (instance->getChannelCountOfBus (false, bus), 2) << bus;
+
+    // Blocks no longer than prepared, as VST3 hosts promise. There is no stock kit yet: the
+    // machine answers a note with silence, and garbage in the buffers must not come out.
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        instance->prepareToPlay (rate, 256);
+        EXPECT_TRUE (tulo::test::pumpUntil ([&instance]
+                                            { return instance->getLatencySamples() > 32; },
+                                            2000));
+
+        juce::AudioBuffer<float> buffer (instance->getTotalNumOutputChannels(), 256);
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, buffer.getNumSamples());
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 100);
+            instance->processBlock (buffer, midi);
+            EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+        }
+        instance->releaseResources();
+    }
 
     instance.reset();
     tulo::test::pumpFor (50);
