@@ -226,7 +226,7 @@ private:
     void prepareLocked (double sampleRate, int samplesPerBlock);
     void takeRenderLockSpinning() noexcept;
     void primeConverter() noexcept;
-    /** Audio thread. */
+    /** Audio thread, under the render lock that processBlock took. */
     void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     void settleTransport() noexcept;
     /** The engine's whole block at the engine rate; returns the output channels written. */

@@ -176,6 +176,17 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    // One attempt for the whole block: a re-prepare on the message thread resizes the chunk
+    // buffers this loop uses.
+    int expected = 0;
+    const RenderLockRelease lock { renderLock, renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire) };
+    if (! lock.held)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const auto n = buffer.getNumSamples();
     const auto p = preparedBlockSize;
     if (p <= 0 || n <= p)
@@ -217,11 +228,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
 {
-    int expected = 0;
-    const RenderLockRelease lock { renderLock, renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire) };
     const auto n = buffer.getNumSamples();
 
-    if (! lock.held || isSuspended() || renderingSuspended.load (std::memory_order_relaxed) || preparedBlockSize <= 0)
+    if (isSuspended() || renderingSuspended.load (std::memory_order_relaxed) || preparedBlockSize <= 0)
     {
         buffer.clear();
         midi.clear();
