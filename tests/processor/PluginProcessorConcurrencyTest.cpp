@@ -35,7 +35,11 @@ TEST (PluginProcessorConcurrency, RendersNeverMeetASuspensionOrARepreparation)
                            {
                                midi.clear();
                                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 300);
-                               f.p().processBlock (buffer, midi);
+                               {
+                                   // As the framework's wrappers do around every block.
+                                   const juce::ScopedLock callback (f.p().getCallbackLock());
+                                   f.p().processBlock (buffer, midi);
+                               }
                                if (! allFinite (buffer))
                                    finite.store (false);
                                blocks.fetch_add (1);
