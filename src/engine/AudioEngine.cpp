@@ -45,6 +45,7 @@ AudioEngine::AudioEngine (PadManager& manager)
 
     padManager.setBankRetirement ([this] (std::unique_ptr<BankPads> bank)
                                   { retireBank (std::move (bank)); });
+    initialiseRenderParts();
 }
 
 AudioEngine::~AudioEngine()
@@ -62,11 +63,14 @@ void AudioEngine::retireBank (std::unique_ptr<BankPads> bank)
     // finished, so the voice stamp taken at that first question covers every voice that
     // could hold the old bank.
     auto stamp = std::make_shared<std::optional<std::uint64_t>>();
-    retiredBanks.retire (std::move (bank), [this, stamp]
+    auto deckStamp = std::make_shared<std::optional<std::uint64_t>>();
+    retiredBanks.retire (std::move (bank), [this, stamp, deckStamp]
                          {
                              if (! stamp->has_value())
                                  *stamp = voiceHost->currentStamp();
-                             return voiceHost->anyStartedUpTo (**stamp); });
+                             if (! deckStamp->has_value())
+                                 *deckStamp = deckStarts.load (std::memory_order_acquire);
+                             return voiceHost->anyStartedUpTo (**stamp) || deckHoldsBankFrom (**deckStamp); });
 }
 
 //==============================================================================
@@ -111,6 +115,7 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
     voiceHost->setSidechainBus (&sidechainBus);
 
     applyBitDepthGatedFlags();
+    prepareRenderParts (sampleRate, maximumBlockSize);
 }
 
 void AudioEngine::release()
@@ -136,6 +141,7 @@ void AudioEngine::release()
     stopAudition();
     previewBuffers.expireAll (! onMessageThread);
     auditionBuffers.expireAll (! onMessageThread);
+    releaseRenderParts (! onMessageThread);
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -263,7 +269,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 {
     auto due = voiceHost->countRetired (nowMs) + masterChain.countRetired (nowMs) + sampleCache->countRetired (nowMs)
                + auditionSlot.countReclaimable (nowMs) + previewBuffers.countExpired (nowMs)
-               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs);
+               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs);
 
     // A chain whose list could not go out yet is brought in by its collection too.
     auto pending = masterChain.isPublicationPending();
@@ -278,7 +284,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 
     return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
            + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs);
+           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs);
 }
 
 //==============================================================================

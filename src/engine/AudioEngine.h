@@ -3,9 +3,14 @@
 #include "effects/chain/EffectChain.h"
 #include "engine/DeferredReleaseList.h"
 #include "engine/InputStageSwitches.h"
+#include "engine/MasterCapture.h"
+#include "engine/Metronome.h"
+#include "engine/NoteRepeat.h"
 #include "engine/PadCommand.h"
+#include "engine/RecordedEvent.h"
 #include "engine/RenderCounters.h"
 #include "engine/SidechainBus.h"
+#include "engine/TurntableDeck.h"
 #include "engine/audition/AuditionOverlaySlot.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/host/PadVoiceHost.h"
@@ -15,9 +20,12 @@
 #include "engine/interfaces/IPadTrigger.h"
 #include "engine/interfaces/IPreviewPlayback.h"
 #include "engine/meter/MeterTap.h"
+#include "engine/midi/MidiIntentSource.h"
 #include "engine/mix/ChannelStrip.h"
+#include "engine/mix/EffectChainHost.h"
 #include "engine/mix/StripParamSnapshot.h"
 #include "engine/output/OutputBusState.h"
+#include "engine/sequencer/SequencerTrigger.h"
 #include "engine/transport/HostTransportSource.h"
 #include "engine/transport/InternalTransportSource.h"
 #include "state/MachineCounts.h"
@@ -38,7 +46,6 @@ class PadManager;
 class PadNoteSink;
 class SequencerModel;
 class SequencerScheduler;
-struct PadMixOverride;
 
 /** Where one channel's mix group goes: its first output channel and its width. */
 struct ChannelRoute
@@ -70,9 +77,9 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     void release();
 
-    /** Audio thread: one block of the pads: the queued commands, the voices' filter and
+    /** Audio thread: one block of the pads alone: the queued commands, the voices' filter and
         routing refresh, the voice host over the whole block, and the preview. Raises the
-        render counters around it. */
+        render counters around it. The machine's output is `renderBlock`'s. */
     void renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==============================================================================
@@ -253,6 +260,90 @@ public:
     void refreshVoiceFilters (PadVoice& voice) noexcept;
     void refreshAllVoiceFilters() noexcept;
 
+    //==============================================================================
+    // The block render and what it runs on the summed signal: the merge of commands, note
+    // repeat, MIDI and the sequence, the master strip and chain, the click, the output
+    // stages, the meters and the master capture; recorded hits and captured MIDI pad hits.
+
+    /** Audio thread: one block of machine output into every bus of `buffer` (two channels
+        per bus; its length at most the prepared block size, longer blocks run in pieces
+        that all take this block's MIDI in the first). */
+    void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    /** Audio thread or an export: `renderBlock` with the engine's own empty MIDI buffer. */
+    void renderScratchBlock (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The smoothed share of real time the render takes. Any thread. */
+    float getCpuLoad() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
+    /** Bit b: output bus b counted as active in the last block. Any thread. */
+    std::uint32_t getActiveBusMask() const noexcept { return activeBusMask.load (std::memory_order_relaxed); }
+    /** Bit p: pad p had a sounding voice at the end of the last block (with a sink). */
+    std::uint32_t getActivePadMask() const noexcept { return activePadMask.load (std::memory_order_relaxed); }
+
+    MasterCapture& getMasterCapture() noexcept { return masterCapture; }
+    EffectChainHost& getEffectChainHost() noexcept { return effectChainHost; }
+
+    /** The live-erase controller holds a pad out of the sequence while set. Any thread. */
+    void setPadLiveErase (int pad, bool erasing) noexcept;
+    void setRecordArmed (bool armed) noexcept { recordArmed.store (armed, std::memory_order_relaxed); }
+    bool isRecordArmed() const noexcept { return recordArmed.load (std::memory_order_relaxed); }
+    /** Set by the face each timer tick: MIDI pad hits then go to the pad-activity queue. */
+    void setMidiPadCapture (bool capture) noexcept { midiPadCapture.store (capture, std::memory_order_relaxed); }
+    int getLastTriggeredPad() const noexcept { return lastTriggeredPad.load (std::memory_order_relaxed); }
+    int getTriggerSequence() const noexcept { return triggerSequence.load (std::memory_order_relaxed); }
+
+    /** Audio thread: false when the queue is full. */
+    bool pushPadActivity (const PadActivityRecord& record) noexcept;
+    /** Runs every waiting captured hit through the face's press and lift path. */
+    void drainPadActivity();
+
+    /** A recorded note-on for the pad, without its tick. Audio thread. */
+    RecordedEvent buildRecordedHit (int pad, float velocity) const noexcept;
+    /** 960 × (position + offset ÷ rate × tempo ÷ 60), nearest integer; the offset counts
+        only when it, the tempo and the rate are positive. */
+    static std::int64_t recordTickAt (int offset, double position, double tempo, double sampleRate) noexcept;
+    /** Audio thread: queues the event for the recorder, closing a held instrument note first. */
+    void pushRecordedEvent (const RecordedEvent& event) noexcept;
+    /** Copies up to 256 waiting events in queue order; returns how many. The recorder's thread. */
+    int drainRecordedEvents (std::array<RecordedEvent, 256>& destination) noexcept;
+    int getRecordedEventOverflow() const noexcept { return recordedEventOverflow.load (std::memory_order_relaxed); }
+    void clearRecordedEventOverflow() noexcept { recordedEventOverflow.store (0, std::memory_order_relaxed); }
+
+    void setRepeatRate (double quarterNotes) noexcept override;
+    double getRepeatRate() const noexcept { return repeatInterval.load (std::memory_order_relaxed); }
+    // Audio thread: note repeat.
+    void buildBlockTriggers (const TransportState& transport, int numSamples, double sampleRate) noexcept;
+    bool startRepeatFromHit (int pad, float velocity, int offset, const TransportState& transport, int numSamples,
+                             double sampleRate, int firstUnread) noexcept;
+    void endRepeatForHit (int pad, int firstUnread) noexcept;
+    int getBlockTriggerCount() const noexcept { return blockTriggerCount; }
+    const BlockTrigger& getBlockTrigger (int index) const noexcept { return blockTriggers[(size_t) index]; }
+    const RepeatSlot& getRepeatSlot (int index) const noexcept { return repeatSlots[(size_t) index]; }
+
+    /** The turntable deck; its controls are written from the message thread. */
+    TurntableDeck& getTurntable() noexcept { return turntable; }
+    void setTurntablePad (int pad) noexcept { turntable.setPad (pad); }
+    void setTurntableEngaged (bool engaged) noexcept { turntable.setEngaged (engaged); }
+
+    // The metronome.
+    void setMetronomeSound (const juce::String& name) { metronome.setSound (name); }
+    juce::String getMetronomeSound() const { return metronome.getSoundName(); }
+    void reloadMetronomeSound() { metronome.reloadSound(); }
+    /** Copies mode, rate and gain from the project (modes outside 0..2 and rates outside 0..3 read as 1). */
+    void applyMetronomeSettings (const SequencerModel& sequencer);
+    void setMetronomeMode (int mode) noexcept { metronome.setMode (mode); }
+    void setMetronomeRate (int rate) noexcept { metronome.setRate (rate); }
+    void setMetronomeGain (float gain) noexcept { metronome.setGain (gain); }
+    /** The folder of the machine settings file, where the custom click is kept. */
+    void setMetronomeFolder (const juce::File& folder) { metronome.setCustomFolder (folder); }
+    juce::File customMetronomeFile() const { return metronome.customFile(); }
+    bool importCustomMetronomeSound (const juce::File& source);
+    /** Any thread: four clicks half a second apart, from the next block. */
+    void requestCountIn() noexcept { metronome.requestCountIn(); }
+    Metronome& getMetronome() noexcept { return metronome; }
+    /** Audio thread: the block's clicks into `target`. */
+    void renderMetronome (juce::AudioBuffer<float>& target, const TransportState& transport, int numSamples, double sampleRate) noexcept;
+
 private:
     struct HeldInstrumentNote
     {
@@ -288,7 +379,7 @@ private:
     std::function<bool (int)> padCaptureHook;
     std::function<void (int)> capturedReleaseHook;
     std::array<bool, numPads> padCaptured {};
-    bool recordArmed = false;
+    std::atomic<bool> recordArmed { false };
     std::atomic<int> lastTriggeredPad { -1 };
     std::atomic<int> triggerSequence { 0 };
 
@@ -382,6 +473,89 @@ private:
     int sp1200Mode = 0;
     int loopRepeats = 7;
     bool lockPitchOnRecord = false;
+
+    //==============================================================================
+    // The block render's own state.
+    void initialiseRenderParts();
+    void prepareRenderParts (double sampleRate, int maximumBlockSize);
+    void releaseRenderParts (bool fromOtherThread);
+    int countRenderPartsRetired (juce::int64 nowMs) const;
+    int collectRenderPartsRetired (juce::int64 nowMs);
+    void renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+    void handleTransportStop (const TransportState& state) noexcept;
+    void mergeEvents (juce::AudioBuffer<float>& buffer, int numSamples, const TransportState& state,
+                      const ChainTransport& chainTransport, const MidiIntentList& intents, int numTriggers,
+                      bool overlayActive, const MixOverlay* overlay) noexcept;
+    void handleBlockTrigger (const BlockTrigger& trigger, int offset, const TransportState& state) noexcept;
+    void handleMidiIntent (const MidiIntent& intent, int offset, const TransportState& state, int numSamples,
+                           int firstUnreadTrigger) noexcept;
+    void handleSequencerTrigger (const SequencerTrigger& trigger, int offset) noexcept;
+    void applyMasterStrip (juce::AudioBuffer<float>& mainBus, int numSamples, bool overlayActive, const MixOverlay* overlay) noexcept;
+    void runOutputStages (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& mainBus, int numSamples, bool stageOn) noexcept;
+    void updatePadActivityMask() noexcept;
+    bool isRecordingWhilePlaying (const TransportState& state) const noexcept;
+    bool padHasSound (int pad) const noexcept;
+    int findRepeatSlot (int pad) const noexcept;
+    void freeRepeatSlots (int pad) noexcept;
+    void freeAllRepeatSlots() noexcept;
+    void startRepeatSlot (const PadCommand& command, const TransportSnapshot& transport) noexcept;
+    void removeUnreadTriggers (int pad, int firstUnread) noexcept;
+    void sortTriggers (int from) noexcept;
+    void pushRecordedRaw (const RecordedEvent& event) noexcept;
+    // The sampling input path joins the render at these two steps.
+    void feedFileSampling (int numSamples) noexcept;
+    void mixInputMonitoring (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept;
+    bool startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept;
+    bool deckHoldsBankFrom (std::uint64_t deckStamp) const noexcept;
+
+    std::array<RepeatSlot, 8> repeatSlots {};
+    std::array<BlockTrigger, 64> blockTriggers {};
+    int blockTriggerCount = 0;
+    std::atomic<double> repeatInterval { 0.0 };
+
+    juce::AbstractFifo padActivityQueue { 128 };
+    std::array<PadActivityRecord, 128> padActivityRecords {};
+    std::atomic<bool> midiPadCapture { false };
+    std::array<bool, numPads> midiCaptured {};
+    std::array<bool, numPads> pressedViaQueue {};
+
+    juce::AbstractFifo recordedEventQueue { 1024 };
+    std::array<RecordedEvent, 1024> recordedEvents {};
+    std::atomic<int> recordedEventOverflow { 0 };
+    struct LastRecordedNote
+    {
+        bool held = false;
+        float pitch = 0.0f;
+    };
+    std::array<LastRecordedNote, numPads> lastRecordedNote {};
+
+    std::array<std::atomic<bool>, numPads> padLiveErase {};
+    std::atomic<std::uint32_t> activePadMask { 0 };
+    std::atomic<float> cpuLoad { 0.0f };
+
+    MasterCapture masterCapture;
+    Metronome metronome { &renderCounters };
+    TurntableDeck turntable;
+    std::atomic<std::uint64_t> deckStarts { 0 };
+    std::atomic<std::uint64_t> deckVoiceStart { 0 }; // the start number of the deck voice's sound
+    juce::AudioBuffer<float> clickBuffer;
+    juce::MidiBuffer scratchMidi;
+    EffectChainHost effectChainHost;
+
+    // Transport bookkeeping kept from block to block.
+    bool previousPlaying = false;
+    double previousPosition = 0.0;
+    double previousTempo = 90.0;
+    bool followingExternalTransport = false;
+
+    // The master strip's source last applied: project or overlay (and which), and the generation.
+    bool masterStripFromOverlay = false;
+    std::uint64_t masterStripOverlay = 0;
+    std::uint64_t masterStripGeneration = 0;
+    bool masterStripApplied = false;
+
+    std::array<int, numOutputBuses - 1> busHoldCounters {};
+    std::atomic<std::uint32_t> activeBusMask { 1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };

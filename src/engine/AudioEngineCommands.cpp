@@ -162,12 +162,17 @@ void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook
 {
     if (! captureHook)
     {
-        // The face is going away: hand back every pad it had taken.
+        // The face is going away: drop what waits for it and hand back every pad it had.
+        midiPadCapture.store (false, std::memory_order_relaxed);
+        padActivityQueue.finishedRead (padActivityQueue.getNumReady());
         for (int pad = 0; pad < numPads; ++pad)
         {
             if (padCaptured[(size_t) pad] && capturedReleaseHook)
                 capturedReleaseHook (pad);
+            if (pressedViaQueue[(size_t) pad])
+                releasePad (pad);
             padCaptured[(size_t) pad] = false;
+            pressedViaQueue[(size_t) pad] = false;
         }
     }
     padCaptureHook = std::move (captureHook);
@@ -177,22 +182,35 @@ void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook
 //==============================================================================
 void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
 {
-    juce::ignoreUnused (transport); // the tick of recorded hits, once recording lands
-
     const auto ready = padCommandQueue.getNumReady();
     int start1, size1, start2, size2;
     padCommandQueue.prepareToRead (ready, start1, size1, start2, size2);
     const auto offline = isOfflineRendering();
+    const auto recording = isRecordArmed() && transport.playing;
+    const auto tick = recording ? recordTickAt (0, transport.positionQuarterNotes, transport.bpm, 0.0) : 0;
 
-    const auto run = [this] (const PadCommand& command)
+    const auto run = [this, recording, tick, &transport] (const PadCommand& command)
     {
         switch (command.kind)
         {
             case PadCommandKind::trigger:
                 triggerPadVoice (command.pad, command.velocity, command.pitch, 0, command.direct);
+                if (recording && ! command.direct)
+                {
+                    auto event = buildRecordedHit (command.pad, command.velocity);
+                    event.tick = tick;
+                    pushRecordedEvent (event);
+                }
                 break;
             case PadCommandKind::release:
                 releasePadVoices (command.pad, 0);
+                if (recording && ! command.direct)
+                {
+                    RecordedEvent event;
+                    event.pad = command.pad;
+                    event.tick = tick;
+                    pushRecordedEvent (event);
+                }
                 break;
             case PadCommandKind::cut:
                 cutPad (command.pad);
@@ -201,9 +219,14 @@ void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
                 voiceHost->updatePadRange (command.pad, command.regionStart, command.regionEnd, command.regionLoop);
                 break;
             case PadCommandKind::repeatStart:
+                startRepeatSlot (command, transport);
+                break;
             case PadCommandKind::repeatStop:
+                freeRepeatSlots (command.pad);
+                break;
             case PadCommandKind::repeatAllOff:
-                break; // the note-repeat slots are not part of this engine yet
+                freeAllRepeatSlots();
+                break;
         }
     };
 
@@ -216,7 +239,8 @@ void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
     }
 
     padCommandQueue.finishedRead (size1 + size2);
-    clearRepeatsPending.exchange (false);
+    if (clearRepeatsPending.exchange (false))
+        freeAllRepeatSlots();
 }
 
 void AudioEngine::cutPad (int pad) noexcept

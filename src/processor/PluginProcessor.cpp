@@ -41,6 +41,8 @@ PluginProcessor::PluginProcessor()
     masterFader = std::make_unique<MasterFader> (*audioEngine);
     masterStripModel->attachEngine (masterFader.get());
     pushMixSnapshot (true);
+    audioEngine->applyMetronomeSettings (*sequencerModel);
+    audioEngine->setMetronomeFolder (settingsStore->getSettingsFile().getParentDirectory());
 
     midiPadSource = std::make_unique<tulo::HostMidiPadSource>();
     audioEngine->setMidiIntentSource (midiPadSource.get());

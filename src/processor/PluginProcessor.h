@@ -231,7 +231,6 @@ private:
     void settleTransport() noexcept;
     /** The engine's whole block at the engine rate; returns the output channels written. */
     std::uint64_t renderEngineBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
-    void renderPadSpan (juce::AudioBuffer<float>& buffer, int start, int count, std::uint64_t& written) noexcept;
     int totalOutputChannels() const;
     int engineChannelCount() const;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
@@ -266,7 +265,6 @@ private:
     // Where a split chunk renders: views of a host buffer with 32 or more channels would
     // allocate their channel list.
     juce::AudioBuffer<float> chunkBuffer;
-    juce::AudioBuffer<float> spanBuffer;
     juce::MidiBuffer engineMidi, chunkMidi, outputMidi;
     int chunkOffset = 0;
     std::atomic<bool> reprepareRequested { false };

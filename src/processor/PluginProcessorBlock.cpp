@@ -1,7 +1,6 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
-#include "midi/HostMidiPadSource.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
@@ -82,11 +81,9 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
 
     engineBuffer.setSize (channels, engineCapacity);
     engineBuffer.clear();
-    spanBuffer.setSize (channels, engineCapacity);
-    spanBuffer.clear();
-    primeConverter();
     chunkBuffer.setSize (maxChunkChannels, preparedBlockSize);
     chunkBuffer.clear();
+    primeConverter();
 
     for (auto* buffer : { &engineMidi, &chunkMidi, &outputMidi })
     {
@@ -123,7 +120,7 @@ void PluginProcessor::primeConverter() noexcept
     if (sameRate (outputConverter.getRatio()) || engineBuffer.getNumSamples() < static_cast<int> (converterLookahead))
         return;
     engineBuffer.clear();
-    outputConverter.process (engineBuffer, static_cast<int> (converterLookahead), spanBuffer, 0, ~std::uint64_t { 0 });
+    outputConverter.process (engineBuffer, static_cast<int> (converterLookahead), chunkBuffer, 0, ~std::uint64_t { 0 });
 }
 
 void PluginProcessor::releaseResources()
@@ -332,58 +329,13 @@ void PluginProcessor::settleTransport() noexcept
 //==============================================================================
 std::uint64_t PluginProcessor::renderEngineBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
 {
-    // Until the engine's own block render merges the sequence with MIDI, the host's notes
-    // start and stop pads here, each at its own sample.
-    auto& engine = *audioEngine;
-    const auto n = buffer.getNumSamples();
-    buffer.clear();
+    audioEngine->renderBlock (buffer, midi);
 
-    tulo::MidiIntentList intents;
-    if (auto* source = engine.getMidiIntentSource(); source != nullptr && ! engine.isOfflineRendering())
-        intents = source->process (midi, n);
-
-    std::uint64_t written = 0;
-    int rendered = 0;
-    for (int i = 0; i < intents.count; ++i)
-    {
-        const auto& intent = intents.intents[i];
-        if (intent.pad < 0 || intent.pad >= tulo::numPads)
-            continue;
-
-        const auto t = juce::jlimit (0, juce::jmax (0, n - 1), static_cast<int> (intent.sampleOffset));
-        if (t > rendered)
-        {
-            renderPadSpan (buffer, rendered, t - rendered, written);
-            rendered = t;
-        }
-
-        if (intent.noteOn)
-        {
-            const auto* pad = padManager->getPadParametersByIndex (intent.pad);
-            const auto velocity = pad != nullptr && pad->getLiveSnapshot().padMidiVelocityIn.get() ? intent.velocity : 1.0f;
-            engine.triggerPadVoice (intent.pad, velocity, 0.0f, t, false);
-        }
-        else
-        {
-            engine.releasePadVoices (intent.pad, t);
-        }
-    }
-
-    if (rendered < n)
-        renderPadSpan (buffer, rendered, n - rendered, written);
-    return written;
-}
-
-void PluginProcessor::renderPadSpan (juce::AudioBuffer<float>& buffer, int start, int count, std::uint64_t& written) noexcept
-{
-    const auto channels = juce::jmin (buffer.getNumChannels(), spanBuffer.getNumChannels());
-    count = juce::jmin (count, spanBuffer.getNumSamples());
-    if (count <= 0)
-        return;
-
-    spanBuffer.clear (0, count);
-    audioEngine->renderPadBlock (spanBuffer, count);
-    written |= audioEngine->getVoiceHost().getUsedOutputChannels();
-    for (int channel = 0; channel < channels; ++channel)
-        buffer.copyFrom (channel, start, spanBuffer, channel, 0, count);
+    // Each active output bus b carries channels 2b and 2b + 1.
+    const auto buses = audioEngine->getActiveBusMask();
+    std::uint64_t channels = 0;
+    for (int bus = 0; bus < numOutputBuses; ++bus)
+        if ((buses >> bus) & 1u)
+            channels |= std::uint64_t { 3 } << (2 * bus);
+    return channels;
 }

@@ -213,18 +213,20 @@ void PluginProcessor::wireSettingsBindings()
     bindInt (
         ids::metronomeMode, [&sequencer]
         { return sequencer.getMetronomeMode(); },
-        [&sequencer] (int mode)
+        [&sequencer, &engine] (int mode)
         {
             auto recorder = sequencer.getRecorderTree();
             recorder.setProperty (ids::metronomeMode, mode, nullptr);
+            engine.applyMetronomeSettings (sequencer);
         });
     bindInt (
         ids::metronomeRate, [&sequencer]
         { return sequencer.getMetronomeRate(); },
-        [&sequencer] (int rate)
+        [&sequencer, &engine] (int rate)
         {
             auto recorder = sequencer.getRecorderTree();
             recorder.setProperty (ids::metronomeRate, rate, nullptr);
+            engine.applyMetronomeSettings (sequencer);
         });
     store.bind (
         ids::metronomeGain, [&sequencer]
@@ -238,6 +240,11 @@ void PluginProcessor::wireSettingsBindings()
         [&sequencer] (const juce::var& value)
         { sequencer.setCountInBars (static_cast<double> (value)); },
         true);
+    bindText (
+        ids::metronomeSound, [&engine]
+        { return engine.getMetronomeSound(); },
+        [&engine] (const juce::String& name)
+        { engine.setMetronomeSound (name); });
     bindInt (
         ids::ppqResolution, [&sequencer]
         { return sequencer.getPpqResolution(); },

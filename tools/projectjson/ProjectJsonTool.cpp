@@ -1,11 +1,16 @@
 // tulo_projectjson check FILE        reads a project.json as a project load does and reports
 //                                    every fault; exit status 1 when the file would not load
+// tulo_projectjson validate FILE     migrates and repairs the project as an open does and prints
+//                                    each line of the load report; exit status 1 when the file
+//                                    would not load
 // tulo_projectjson rewrite IN OUT    writes the canonical text of a project.json that reads
 //                                    with no invalid pad record
 // tulo_projectjson hash FILE...      prints each file's content hash and size
 
 #include "project/format/FormatHelpers.h"
 #include "project/format/ProjectManifest.h"
+#include "project/format/StateMigration.h"
+#include "project/format/StateTreeRepair.h"
 
 #include <iostream>
 
@@ -15,7 +20,7 @@ using namespace tulo::project;
 
 int usage()
 {
-    std::cerr << "usage: tulo_projectjson check FILE | rewrite IN OUT | hash FILE...\n";
+    std::cerr << "usage: tulo_projectjson check FILE | validate FILE | rewrite IN OUT | hash FILE...\n";
     return 2;
 }
 
@@ -57,6 +62,29 @@ int check (const juce::File& file)
 
     const auto canonical = projectJsonText (bundle) == bundle.manifestText;
     std::cout << (canonical ? "  text is canonical\n" : "  text differs from its canonical form (rewrite gives it)\n");
+    return 0;
+}
+
+int validate (const juce::File& file)
+{
+    ProjectBundle bundle;
+    if (! load (file, bundle))
+        return 1;
+
+    const auto versionRead = bundle.formatVersion;
+    const auto migration = migrateToCurrent (bundle);
+    const auto repair = validateBundle (bundle);
+
+    std::cout << text (file.getFileName()) << ": format " << versionRead;
+    if (migration.updated)
+        std::cout << ", updated from v" << versionRead;
+    std::cout << ", " << (repair.fixedCount + repair.droppedCount) << " values fixed (" << repair.fixedCount << " fixed, "
+              << repair.droppedCount << " dropped)\n";
+
+    for (const auto& line : migration.lines)
+        std::cout << "  " << text (line) << "\n";
+    for (const auto& line : repair.lines)
+        std::cout << "  " << text (line) << "\n";
     return 0;
 }
 
@@ -111,6 +139,8 @@ int main (int argc, char** argv)
 
     if (command == "check" && argc == 3)
         return check (fileArg (2));
+    if (command == "validate" && argc == 3)
+        return validate (fileArg (2));
     if (command == "rewrite" && argc == 4)
         return rewrite (fileArg (2), fileArg (3));
     if (command == "hash")

@@ -26,5 +26,9 @@ public:
     virtual void startRepeat (int pad, float velocity, int ticks) = 0;
     virtual void stopRepeat (int pad) = 0;
     virtual void stopAllRepeats() = 0;
+
+    /** The interval presses and MIDI note-ons repeat at, in quarter notes; 0 (or anything
+        not positive) turns note repeat off. Any thread. */
+    virtual void setRepeatRate (double quarterNotes) = 0;
 };
 } // namespace tulo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "project/format/History.h"
 #include "sampleproc/RenderVariantKey.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,6 +12,8 @@
 
 namespace tulo::project
 {
+struct History; // project/format/History.h
+
 /** One edit token of a pad's render-variant key. */
 using EditLayer = RenderVariantKey::Token;
 

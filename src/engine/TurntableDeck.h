@@ -1,0 +1,160 @@
+#pragma once
+
+#include "engine/mix/DeckEq.h"
+#include "engine/voice/PadVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace tulo
+{
+/** The turntable: one pad's sample on a virtual platter whose speed follows a motor model
+    or the hand, mixed with the machine's main mix through a two-channel DJ mixer (an
+    upfader and a three-band EQ per channel, a crossfader between them). Channel 1 is the
+    deck, channel 2 the main mix.
+
+    The controls are whole words the message thread writes at any time; `prepare` runs while
+    rendering is stopped; `mix` on the audio thread, where it allocates nothing. */
+class TurntableDeck
+{
+public:
+    static constexpr double maxRate = 8.0;
+
+    struct Gains
+    {
+        float deck = 1.0f;
+        float main = 1.0f;
+    };
+
+    TurntableDeck();
+
+    /** Stops the platter, sizes the work buffers, sets the gate and the EQs at once. */
+    void prepare (double sampleRate, int maximumBlock);
+
+    /** The crossfader law: curve 0 equal power, 1 a cut open until 2 % from the far end. */
+    static Gains crossfaderGains (float position, float curve, bool reverse) noexcept;
+
+    //==============================================================================
+    // Controls (message thread).
+    void start() noexcept
+    {
+        motorOn.store (true);
+        brake.store (false);
+    }
+    void stop() noexcept
+    {
+        motorOn.store (false);
+        brake.store (true);
+    }
+    void switchOff() noexcept
+    {
+        motorOn.store (false);
+        brake.store (false);
+    }
+    /** The hand on the platter, moving it at `speed` (0: held still); `touching` false lifts it. */
+    void setHand (bool touching, float speed) noexcept;
+    void cue (juce::int64 samplePosition) noexcept { seekRequest.store (samplePosition); }
+    void setPad (int pad) noexcept { turntablePad.store (pad); }
+    int getPad() const noexcept { return turntablePad.load(); }
+    void setEngaged (bool engaged) noexcept { turntableEngaged.store (engaged); }
+    bool isEngaged() const noexcept { return turntableEngaged.load(); }
+
+    std::atomic<float> crossfaderPosition { 0.5f };
+    std::atomic<float> crossfaderCurve { 1.0f };
+    std::atomic<bool> crossfaderHamster { true };
+    std::atomic<float> upfaderDeck { 1.0f };
+    std::atomic<float> upfaderMain { 1.0f };
+    std::array<std::atomic<float>, 3> deckEqKnobs { 0.5f, 0.5f, 0.5f }; // hi, mid, low
+    std::array<std::atomic<float>, 3> mainEqKnobs { 0.5f, 0.5f, 0.5f };
+
+    //==============================================================================
+    // Audio thread.
+
+    /** Moves the platter on by a block. */
+    void advancePlatter (int numSamples) noexcept;
+
+    /** The whole step on the main bus: platter, voice start and release, cue, gate and mix.
+        `startVoice (voice, pad, rate)` starts the deck voice on the pad's sample following
+        `*rate` and returns false when the pad has nothing to play. */
+    template <typename StartVoice>
+    void mix (juce::AudioBuffer<float>& mainBus, int numSamples, StartVoice&& startVoice) noexcept
+    {
+        advancePlatter (numSamples);
+        const auto pad = turntablePad.load (std::memory_order_relaxed);
+        if (isMoving())
+        {
+            if (! voice.isSounding())
+            {
+                if (pad >= 0 && startVoice (voice, pad, &platterRate))
+                {
+                    voicePad = pad;
+                    releaseIssued = false;
+                }
+                else
+                {
+                    releaseVoice();
+                }
+            }
+            else if (pad != voicePad && ! releaseIssued)
+            {
+                voice.release();
+                releaseIssued = true;
+            }
+        }
+        else
+        {
+            releaseVoice();
+        }
+        applyCue();
+        mixVoice (mainBus, numSamples);
+    }
+
+    // What the deck shows and tests read. Audio thread or any thread after the block.
+    double getMotorSpeed() const noexcept { return motorSpeed; }
+    double getPlatterRate() const noexcept { return platterRate; }
+    bool isMoving() const noexcept;
+    int getVoicePad() const noexcept { return voicePad; }
+    PadVoice& getVoice() noexcept { return voice; }
+    const PadVoice& getVoice() const noexcept { return voice; }
+    float getGate() const noexcept { return gate.getCurrentValue(); }
+    int getGateRampSamples() const noexcept { return gateRamp; }
+
+private:
+    void releaseVoice() noexcept;
+    void applyCue() noexcept;
+    void mixVoice (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept;
+    static float knob (float value) noexcept;
+    static float level (float value) noexcept;
+
+    double samplePeriod = 1.0 / 44100.0;
+    double motorSpeed = 0.0;
+    double platterRate = 0.0;
+    bool touching = false;
+    std::atomic<bool> motorOn { false };
+    std::atomic<bool> brake { false };
+    std::atomic<std::uint64_t> touchWord { 0 };
+
+    PadVoice voice;
+    int voicePad = -1;
+    bool releaseIssued = false;
+    std::atomic<int> turntablePad { -1 };
+    std::atomic<juce::int64> seekRequest { -1 };
+    std::atomic<bool> turntableEngaged { false };
+
+    DeckEq deckEq;
+    DeckEq mainEq;
+    juce::AudioBuffer<float> deckBuffer;
+    juce::AudioBuffer<float> deckEqBuffer;
+    juce::AudioBuffer<float> mainEqBuffer;
+    juce::LinearSmoothedValue<float> gate;
+    int gateRamp = 0;
+    float previousDeckFade = 1.0f;
+    float previousMainFade = 1.0f;
+    float previousDeckLevel = 1.0f;
+    float previousMainLevel = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurntableDeck)
+};
+} // namespace tulo

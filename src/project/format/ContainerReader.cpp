@@ -1,0 +1,197 @@
+#include "project/format/ContainerReader.h"
+
+#include "project/format/ContainerZip.h"
+#include "project/format/FormatHelpers.h"
+#include "project/format/History.h"
+#include "project/format/PadAudioEntry.h"
+#include "project/format/ProjectManifest.h"
+#include "project/format/SharedSampleStore.h"
+
+namespace tulo::project
+{
+namespace
+{
+    constexpr size_t kSp12ImageBytes = 824546;
+    constexpr size_t kHfeImageBytes = 2540544;
+    constexpr int kFileBufferBytes = 16384;
+    const char* const kHistoryIndex = "history/index.json";
+
+    /** The entry as text; empty when it is not UTF-8, which the JSON readers then refuse. */
+    juce::String textOf (const juce::MemoryBlock& bytes)
+    {
+        const auto* text = static_cast<const char*> (bytes.getData());
+        const auto size = static_cast<int> (bytes.getSize());
+        return juce::CharPointer_UTF8::isValidString (text, size) ? juce::String::fromUTF8 (text, size) : juce::String();
+    }
+
+    /** The entry's bytes when it exists, reads cleanly and, with an exact size, has it. */
+    juce::MemoryBlock optionalEntry (ContainerZip& zip, const juce::String& name, size_t exactSize = 0)
+    {
+        juce::MemoryBlock bytes;
+        if (const auto index = zip.indexOf (name); index >= 0 && readZipEntry (zip, index, bytes).ok)
+            if (exactSize == 0 || bytes.getSize() == exactSize)
+                return bytes;
+        return {};
+    }
+
+    template <typename Record>
+    void readAudio (const PadEntryReadContext& context, Record& record, const juce::String& entryName)
+    {
+        std::unique_ptr<juce::AudioBuffer<float>> audio;
+        juce::String message;
+        bool receiptProblem = false;
+        if (readPadEntry (context, entryName, record.receipt, record.crc32, record.lengthSamples, record.gainShift, audio, message, receiptProblem))
+        {
+            record.channels = static_cast<juce::uint32> (audio->getNumChannels());
+            record.audio = std::move (audio);
+            return;
+        }
+        record.audioInvalid = true;
+        record.audioProblem = message;
+        record.receiptUnresolved = receiptProblem;
+    }
+
+    void readHistoryEntries (ContainerZip& zip, ProjectBundle& bundle, const juce::File* storeRoot, const LiveBlobRegistry& live)
+    {
+        juce::MemoryBlock indexBytes;
+        if (! readZipEntry (zip, zip.indexOf (kHistoryIndex), indexBytes).ok)
+        {
+            bundle.historyUnreadable = true;
+            return;
+        }
+        juce::String error;
+        auto history = readHistoryIndex (textOf (indexBytes), error);
+        if (history == nullptr)
+        {
+            bundle.historyUnreadable = true;
+            return;
+        }
+
+        for (auto& [hash, blob] : history->blobs)
+        {
+            if (const auto it = live.blobs.find (hash); it != live.blobs.end() && static_cast<juce::int64> (it->second->getSize()) == blob.bytes)
+            {
+                blob.data = it->second;
+                continue;
+            }
+            if (const auto index = zip.indexOf ("history/blobs/" + hash + ".wav");
+                index >= 0 && zip.entry (index)->uncompressedSize == blob.bytes)
+            {
+                juce::MemoryBlock bytes;
+                if (zip.read (index, bytes, false).ok && static_cast<juce::int64> (bytes.getSize()) == blob.bytes
+                    && contentHashHex (bytes) == hash)
+                {
+                    blob.data = std::make_shared<const juce::MemoryBlock> (std::move (bytes));
+                    continue;
+                }
+            }
+            if (storeRoot != nullptr)
+            {
+                juce::MemoryBlock fetched;
+                if (SharedSampleStore (*storeRoot).readEntry (hash, blob.bytes, fetched).ok)
+                {
+                    blob.data = std::make_shared<const juce::MemoryBlock> (std::move (fetched));
+                    bundle.historyBlobsFromStore.insert (hash);
+                }
+            }
+        }
+        bundle.history = std::move (history);
+    }
+} // namespace
+
+void LoadProgress::advance (int steps)
+{
+    for (int step = 0; step < steps && done < total; ++step)
+    {
+        ++done;
+        if (callback)
+            callback (done, total);
+    }
+}
+
+bool isContainerSignature (const void* data, size_t size)
+{
+    if (data == nullptr || size < 4)
+        return false;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    return bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x03 && bytes[3] == 0x04;
+}
+
+LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::File* sampleStoreRoot, const ReadProgressCallback& progressCallback)
+{
+    if (zip.getNumEntries() == 0)
+        return LoadResult::failure ("Not an Tulo project (empty or unreadable container)");
+
+    const auto manifestIndex = zip.indexOf ("project.json");
+    if (manifestIndex < 0)
+        return LoadResult::failure (zip.has ("config.json") ? "Legacy web-Tulo file\nUse Import Legacy" : "Not an Tulo project\n(no project.json)");
+
+    juce::MemoryBlock manifestBytes;
+    if (auto read = readZipEntry (zip, manifestIndex, manifestBytes); ! read.ok)
+        return LoadResult::failure ("project.json: " + read.message);
+
+    ProjectBundle bundle;
+    if (auto manifest = readProjectJson (textOf (manifestBytes), bundle); ! manifest.ok)
+        return manifest;
+
+    LiveBlobRegistry live;
+    live.active = zip.has (kHistoryIndex);
+    const PadEntryReadContext context { &zip, sampleStoreRoot, &live };
+
+    LoadProgress progress { 0, 0, progressCallback };
+    for (const auto& record : bundle.pads)
+        progress.total += record.base.has_value() ? 2 : 1;
+    if (progressCallback)
+        progressCallback (0, progress.total);
+
+    for (auto& record : bundle.pads)
+    {
+        const auto start = progress.done;
+        const auto step = record.base.has_value() ? 2 : 1;
+        if (! record.audioInvalid)
+        {
+            readAudio (context, record, record.audioEntryPath());
+            if (! record.audioInvalid || record.receiptUnresolved)
+            {
+                progress.advance (1);
+                if (record.base.has_value() && ! record.base->audioInvalid)
+                    readAudio (context, *record.base, record.baseEntryPath());
+            }
+        }
+        progress.settle (start + step);
+    }
+
+    bundle.legacyConfigJson = optionalEntry (zip, "legacy/config.json");
+    bundle.diskImageSp12 = optionalEntry (zip, "sp12/original.sp12", kSp12ImageBytes);
+    bundle.diskImageHfe = optionalEntry (zip, "sp12/original.hfe", kHfeImageBytes);
+    if (live.active)
+        readHistoryEntries (zip, bundle, sampleStoreRoot, live);
+    bundle.sampleStoreAvailable = sampleStoreRoot != nullptr;
+
+    out = std::move (bundle);
+    return LoadResult::success();
+}
+
+LoadResult readBundleFromFile (ProjectBundle& out, const juce::File& file, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return LoadResult::failure ("File not found: " + file.getFullPathName());
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return LoadResult::failure ("Not an Tulo project (empty or unreadable container)");
+    ContainerZip zip (std::make_unique<juce::BufferedInputStream> (stream.release(), kFileBufferBytes, true));
+    return readContainer (zip, out, sampleStoreRoot, progress);
+}
+
+LoadResult decodeBundleBytes (ProjectBundle& out, const void* data, size_t size, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress)
+{
+    if (data == nullptr || size == 0)
+        return LoadResult::failure ("Not an Tulo project (empty data)");
+    if (! isContainerSignature (data, size))
+        return LoadResult::failure ("Not an Tulo project (bad container signature)");
+
+    ContainerZip zip (std::make_unique<juce::MemoryInputStream> (data, size, false));
+    return readContainer (zip, out, sampleStoreRoot, progress);
+}
+} // namespace tulo::project
