@@ -1,33 +1,181 @@
 #include "processor/PluginProcessor.h"
 
+#include "engine/AudioEngine.h"
+#include "midi/HostMidiPadSource.h"
+#include "processor/ChannelRoutingModel.h"
+#include "processor/SettingsStore.h"
+#include "project/format/StateDefaults.h"
 #include "state/Identifiers.h"
+#include "state/MasterStripModel.h"
+#include "state/MixesModel.h"
+#include "state/PadGroupModel.h"
+#include "state/PadManager.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
+
+#include <set>
+
+namespace ids = tulo::ids;
 
 PluginProcessor::PluginProcessor()
-    : AudioProcessor (BusesProperties().withOutput ("Main", juce::AudioChannelSet::stereo(), true)),
-      projectState (tulo::ids::projectState)
+    : AudioProcessor (createBusesProperties()),
+      projectState (ids::projectState)
 {
+    padManager = std::make_unique<tulo::PadManager> (projectState);
+    sequencerModel = std::make_unique<tulo::SequencerModel> (projectState);
+    songModel = std::make_unique<tulo::SongModel> (projectState);
+    mixesModel = std::make_unique<tulo::MixesModel> (projectState);
+    padGroupModel = std::make_unique<tulo::PadGroupModel> (projectState);
+    masterStripModel = std::make_unique<tulo::MasterStripModel> (projectState);
+    settingsStore = std::make_unique<tulo::SettingsStore> (tulo::SettingsStore::makeOptions());
+    channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
+
+    audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
+
+    tulo::project::ensureMetadataDefaults (projectState);
+    tulo::project::ensureTurntableDefaults (projectState);
+    if (! projectState.getChildWithName (ids::hostParams).isValid())
+        projectState.appendChild (juce::ValueTree (ids::hostParams), nullptr);
+
+    syncTempoFromProject();
+    masterFader = std::make_unique<MasterFader> (*audioEngine);
+    masterStripModel->attachEngine (masterFader.get());
+    pushMixSnapshot (true);
+    audioEngine->applyMetronomeSettings (*sequencerModel);
+    audioEngine->setMetronomeFolder (settingsStore->getSettingsFile().getParentDirectory());
+
+    midiPadSource = std::make_unique<tulo::HostMidiPadSource>();
+    audioEngine->setMidiIntentSource (midiPadSource.get());
+    midiMappingPusher = std::make_unique<MidiMappingPusher> (*this);
+    midiMappingPusher->attach();
+
+    wireSettingsBindings();
+    applyChannelRouting();
+
+    startTimer (100);
 }
 
-PluginProcessor::~PluginProcessor() = default;
+PluginProcessor::~PluginProcessor()
+{
+    // Nothing else can lift a suspension once the processor goes.
+    if (renderingSuspended.load())
+        resumeRendering();
 
-void PluginProcessor::prepareToPlay (double, int) {}
-void PluginProcessor::releaseResources() {}
+    stopTimer();
+    songRecompileTrigger.cancelPendingUpdate();
+    audioEngine->setMidiIntentSource (nullptr);
+    midiMappingPusher->detach();
+    masterStripModel->attachEngine (nullptr);
+}
+
+//==============================================================================
+float PluginProcessor::MasterFader::getMasterFaderGain() const
+{
+    return engine.getMasterFaderGain();
+}
+
+void PluginProcessor::MasterFader::setMasterFaderGain (float gain)
+{
+    engine.setMasterFaderGain (gain);
+}
+
+//==============================================================================
+juce::String PluginProcessor::auxBusName (int index)
+{
+    if (index <= 0)
+        return "Output";
+    return "Out " + juce::String (2 * index + 1) + "-" + juce::String (2 * index + 2);
+}
+
+juce::AudioProcessor::BusesProperties PluginProcessor::createBusesProperties()
+{
+    // Hosts other than VST3 ones see only the main pair until they enable more.
+    const auto auxiliaryOn = juce::PluginHostType::getPluginLoadedAs() == wrapperType_VST3;
+
+    BusesProperties buses;
+    buses = buses.withOutput (auxBusName (0), juce::AudioChannelSet::stereo(), true);
+    for (int bus = 1; bus < numOutputBuses; ++bus)
+        buses = buses.withOutput (auxBusName (bus), juce::AudioChannelSet::stereo(), auxiliaryOn);
+    return buses;
+}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    const auto isMonoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+
+    if (layouts.outputBuses.isEmpty() || ! isMonoOrStereo (layouts.outputBuses.getReference (0)))
+        return false;
+
+    bool disabledBefore = false;
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+    {
+        const auto& set = layouts.outputBuses.getReference (bus);
+        if (set.isDisabled())
+        {
+            disabledBefore = true;
+            continue;
+        }
+        if (bus >= numOutputBuses || disabledBefore || ! isMonoOrStereo (set))
+            return false;
+    }
+    return true;
 }
 
-void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+int PluginProcessor::totalOutputChannels() const
 {
-    juce::ScopedNoDenormals noDenormals;
-    // Host buffers can hold garbage: clear everything that is not written.
-    buffer.clear();
-    midi.clear();
+    return deviceOutputChannels >= 0 ? deviceOutputChannels : getTotalNumOutputChannels();
+}
+
+int PluginProcessor::validMainOutputChannel() const
+{
+    if (! isStandalone())
+        return 0;
+    const auto channels = totalOutputChannels();
+    return mainOutputChannel >= 0 && mainOutputChannel % 2 == 0 && mainOutputChannel + 1 < channels ? mainOutputChannel : 0;
+}
+
+std::vector<PluginProcessor::OutputChannelEntry> PluginProcessor::outputChannelNames() const
+{
+    const auto a = totalOutputChannels();
+    const auto m = validMainOutputChannel();
+    std::vector<OutputChannelEntry> entries;
+    if (a <= 0)
+        return entries;
+
+    // The main pair sits on physical m and m + 1: those trade places with logical 0 and 1.
+    const auto logical = [m] (int physical)
+    {
+        if (m == 0)
+            return physical;
+        if (physical == 0 || physical == 1)
+            return m + physical;
+        if (physical == m || physical == m + 1)
+            return physical - m;
+        return physical;
+    };
+
+    if (a >= 2)
+        entries.push_back ({ 0, 2, "Out " + juce::String (m + 1) + "-" + juce::String (m + 2) + " (Main)" });
+    for (int i = 0; i + 1 < a; i += 2)
+        if (i != m)
+            entries.push_back ({ logical (i), 2, "Out " + juce::String (i + 1) + "-" + juce::String (i + 2) });
+    for (int i = 0; i < a; ++i)
+        entries.push_back ({ logical (i), 1, "Out " + juce::String (i + 1) });
+    return entries;
+}
+
+std::vector<int> PluginProcessor::usedMixGroups() const
+{
+    std::set<int> marked;
+    for (const auto& [group, pads] : padGroupModel->collectPadGroups())
+        marked.insert (juce::jlimit (1, tulo::numGroups, group));
+    return { marked.begin(), marked.end() };
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
+    // The machine's own editor comes with the user interface; until then a plain one.
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -1,22 +1,72 @@
 #pragma once
 
+#include "edit/EditHistory.h"
+#include "engine/convert/SampleRateConverter.h"
+#include "state/BankSwitchListener.h"
+#include "state/MasterFaderTarget.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The root of the running machine in both deliverables. It owns the project state tree;
-    the engine and the services join it as they are built. Until then it renders silence. */
-class PluginProcessor final : public juce::AudioProcessor
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tulo
+{
+class AudioEngine;
+class ChannelRoutingModel;
+class HostMidiPadSource;
+class MasterStripModel;
+class MixesModel;
+class PadGroupModel;
+class PadManager;
+class SequencerModel;
+class SettingsStore;
+class SongModel;
+} // namespace tulo
+
+/** The root of the running machine in both deliverables: it owns the project state, the
+    models, the settings store and the engine, cuts every host or device block into chunks
+    the engine was prepared for, settles the transport of each chunk and converts the
+    engine's rate to the outer one.
+
+    Parts of the machine that are not built yet (the MIDI router and ports, the project
+    document, the sample loader, the recorder, the effects controller, plug-in hosting, the
+    library and the online services) have no member; the host's notes reach the pads through
+    a stand-in that maps notes to pads.
+
+    Everything runs on the message thread unless it says otherwise. */
+class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
 {
 public:
+    static constexpr int numOutputBuses = 32;
+    static constexpr int midiBufferBytes = 16384;
+    static constexpr int maxChunkChannels = numOutputBuses * 2;
+
     PluginProcessor();
     ~PluginProcessor() override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
+    //==============================================================================
+    // Buses, editor and identity.
+    static BusesProperties createBusesProperties();
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    static juce::String auxBusName (int index);
 
-    /** Audio thread. */
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using AudioProcessor::processBlock;
+    struct OutputChannelEntry
+    {
+        int channel = 0; // the processor's logical channel
+        int width = 2; // 1 or 2
+        juce::String name;
+
+        bool operator== (const OutputChannelEntry&) const = default;
+    };
+    /** The output choices of the routing settings, for the device's or the processor's
+        channel count. */
+    std::vector<OutputChannelEntry> outputChannelNames() const;
+    int validMainOutputChannel() const;
+    /** The mix groups 1..32 that at least one pad belongs to, ascending. */
+    std::vector<int> usedMixGroups() const;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -30,16 +80,211 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // A host's validator wants every program named.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    //==============================================================================
+    // Block processing.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    /** Audio thread. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    /** Stops rendering for a long message-thread operation: every chunk is silent until
+        `resumeRendering`. */
+    void suspendRendering();
+    void resumeRendering();
+    bool isRenderingSuspended() const noexcept { return renderingSuspended.load(); }
+    /** Any thread but the audio thread: waits while rendering is suspended and returns true;
+        on the message thread, which alone can resume, it returns false at once instead. */
+    bool waitWhileSuspended();
+
+    //==============================================================================
+    // Playback compile, mix and routing push.
+    void recompilePlayback();
+    /** Any thread: a coalesced `recompilePlayback` on the message thread. */
+    void requestRecompile() { songRecompileTrigger.triggerAsyncUpdate(); }
+    void pushMixSnapshot (bool immediate);
+    void applyChannelRouting();
+
+    //==============================================================================
+    // Tempo, swing, time signature and SP-1200 conformance.
+    static constexpr double defaultBpm = 90.0;
+    static constexpr int swingValues[] = { 50, 54, 58, 63, 67, 71 };
+
+    double getProjectBpm() const;
+    void setProjectBpm (double bpm);
+    void syncTempoFromProject();
+    void applyActiveTimeSignature();
+    static int nearestSwingIndex (double percent);
+    static int swingPercentForSetting (int percent);
+    /** Brings the project into line with SP-1200 mode; returns how many pads' decay changed. */
+    int applySwingResolution (bool applyChannelFilters);
+    void applyChannelFilters();
+    /** −1 while SP-1200 mode is off; 2147483647 while the memory planner cannot measure the
+        pads' lengths (always, until the disk-image planner exists). */
+    int sp1200RegionAllowanceSpSamples (int pad) const;
+    int regionAllowanceEngineSamples (int pad) const;
+
+    //==============================================================================
+    // Settings.
+    void wireSettingsBindings();
+
+    //==============================================================================
+    // Access for the editor, the views, commands and tests; nothing is handed out as owned.
     juce::ValueTree& getProjectState() noexcept { return projectState; }
+    tulo::PadManager& getPadManager() noexcept { return *padManager; }
+    tulo::SequencerModel& getSequencerModel() noexcept { return *sequencerModel; }
+    tulo::SongModel& getSongModel() noexcept { return *songModel; }
+    tulo::MixesModel& getMixesModel() noexcept { return *mixesModel; }
+    tulo::PadGroupModel& getPadGroupModel() noexcept { return *padGroupModel; }
+    tulo::MasterStripModel& getMasterStripModel() noexcept { return *masterStripModel; }
+    tulo::SettingsStore& getSettingsStore() noexcept { return *settingsStore; }
+    tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
+    tulo::AudioEngine& getAudioEngine() noexcept { return *audioEngine; }
+    tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
+    tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
+
+    bool isSongMode() const noexcept { return songMode; }
+    void setSongMode (bool on) { songMode = on; }
+    /** The standalone device's output count, or −1 for the processor's own. */
+    void setDeviceOutputChannels (int channels) { deviceOutputChannels = channels; }
+    int getMainOutputChannel() const noexcept { return mainOutputChannel; }
+    bool isFollowingExternalClock() const noexcept { return followExternalClock; }
+
+    double getHostRate() const noexcept { return hostRate; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    double getEngineRate() const noexcept { return engineRate; }
+    /** The host tempo the last plug-in chunk saw; 0 when none. */
+    double getLastHostBpm() const noexcept { return lastHostBpm.load (std::memory_order_relaxed); }
+    bool isReprepareRequested() const noexcept { return reprepareRequested.load(); }
+    bool isStockKitLoadPending() const noexcept { return loadStockSamplesPending; }
+
+    /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
+    std::function<void (int)> onEnteredSp1200Mode;
+    std::function<void()> onSwingChanged;
+    /** The room the SP-1200 memory check last found; −1 when it gave no result. */
+    int recorderLimit = 2147483647;
+
+    /** The housekeeping tick, normally every 100 ms: frees retired objects, publishes a held
+        compile and serves a re-prepare request. */
+    void runHousekeeping();
 
 private:
+    class SongRecompileTrigger : public juce::AsyncUpdater
+    {
+    public:
+        explicit SongRecompileTrigger (PluginProcessor& p) : processor (p) {}
+        ~SongRecompileTrigger() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.recompilePlayback(); }
+
+    private:
+        PluginProcessor& processor;
+    };
+
+    /** Keeps the MIDI note-to-pad mapping in step with the active bank and the trigger mode. */
+    class MidiMappingPusher : private juce::ValueTree::Listener, private tulo::BankSwitchListener
+    {
+    public:
+        explicit MidiMappingPusher (PluginProcessor& p) : processor (p) {}
+        ~MidiMappingPusher() override { detach(); }
+
+        void attach();
+        void detach();
+        void push();
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
+        void activeBankChanged (int) override {}
+        void banksWillRebuild() override;
+        void banksRebuilt (int) override;
+
+        PluginProcessor& processor;
+        juce::ValueTree padsNode;
+        bool attached = false;
+    };
+
+    /** The master strip's fader lives in the engine. */
+    class MasterFader : public tulo::MasterFaderTarget
+    {
+    public:
+        explicit MasterFader (tulo::AudioEngine& e) : engine (e) {}
+        float getMasterFaderGain() const override;
+        void setMasterFaderGain (float gain) override;
+
+    private:
+        tulo::AudioEngine& engine;
+    };
+
+    void timerCallback() override { runHousekeeping(); }
+
+    void prepareLocked (double sampleRate, int samplesPerBlock);
+    void takeRenderLockSpinning() noexcept;
+    void primeConverter() noexcept;
+    /** Audio thread, under the render lock that processBlock took. */
+    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void settleTransport() noexcept;
+    /** The engine's whole block at the engine rate; returns the output channels written. */
+    std::uint64_t renderEngineBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    int totalOutputChannels() const;
+    int engineChannelCount() const;
+    bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    //==============================================================================
+    std::atomic<double> lastHostBpm { 0.0 };
+
     juce::ValueTree projectState;
+    std::unique_ptr<tulo::PadManager> padManager;
+    std::unique_ptr<tulo::SequencerModel> sequencerModel;
+    std::unique_ptr<tulo::SongModel> songModel;
+    std::unique_ptr<tulo::MixesModel> mixesModel;
+    std::unique_ptr<tulo::PadGroupModel> padGroupModel;
+    std::unique_ptr<tulo::MasterStripModel> masterStripModel;
+    std::unique_ptr<tulo::SettingsStore> settingsStore;
+    std::unique_ptr<tulo::ChannelRoutingModel> channelRoutingModel;
+
+    bool embedSettings = false;
+    bool songMode = false;
+    int deviceOutputChannels = -1;
+    int mainOutputChannel = 0;
+    double hostRate = 0.0;
+    int preparedBlockSize = 0;
+    double engineRate = 26040.0;
+    int engineCapacity = 0;
+    // What the host last asked to prepare for; a re-prepare uses it.
+    double requestedRate = 0.0;
+    int requestedBlock = 0;
+
+    tulo::SampleRateConverter outputConverter;
+    juce::AudioBuffer<float> engineBuffer;
+    // Where a split chunk renders: views of a host buffer with 32 or more channels would
+    // allocate their channel list.
+    juce::AudioBuffer<float> chunkBuffer;
+    juce::MidiBuffer engineMidi, chunkMidi, outputMidi;
+    int chunkOffset = 0;
+    std::atomic<bool> reprepareRequested { false };
+    std::atomic<int> renderLock { 0 };
+    std::atomic<bool> renderingSuspended { false };
+    std::atomic<bool> suspendWaiting { false };
+
+    tulo::EditHistory editHistory;
+
+    std::unique_ptr<tulo::HostMidiPadSource> midiPadSource;
+    std::unique_ptr<MidiMappingPusher> midiMappingPusher;
+    bool followExternalClock = false;
+
+    std::unique_ptr<tulo::AudioEngine> audioEngine;
+    std::unique_ptr<MasterFader> masterFader;
+
+    SongRecompileTrigger songRecompileTrigger { *this };
+
+    bool firstPrepareDone = false;
+    bool loadStockSamplesPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

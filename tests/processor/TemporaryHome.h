@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace tulo::test
+{
+/** Points HOME at a fresh folder for the life of a test, so that the machine settings file
+    (under HOME) is the test's own; puts HOME back and deletes the folder afterwards. */
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-home", {}))
+    {
+        folder.createDirectory();
+        if (const char* old = std::getenv ("HOME"))
+            previous = old;
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        if (previous.isNotEmpty())
+            ::setenv ("HOME", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("HOME");
+        folder.deleteRecursively();
+    }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+    /** Where the settings file lies under this HOME. */
+    juce::File settingsFile() const { return folder.getChildFile ("daw-Tulo").getChildFile ("daw-Tulo.settings"); }
+
+private:
+    juce::File folder;
+    juce::String previous;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
+};
+} // namespace tulo::test
