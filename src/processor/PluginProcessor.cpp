@@ -4,6 +4,7 @@
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
+#include "project/format/AudioEngineSettingsTarget.h"
 #include "project/format/StateDefaults.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
@@ -31,6 +32,7 @@ PluginProcessor::PluginProcessor()
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
+    engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);
@@ -62,6 +64,7 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);
     midiMappingPusher->detach();

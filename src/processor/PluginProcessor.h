@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "project/format/EmbeddedSettingsScope.h"
 #include "state/BankSwitchListener.h"
 #include "state/MasterFaderTarget.h"
 
@@ -147,6 +148,9 @@ public:
     tulo::SettingsStore& getSettingsStore() noexcept { return *settingsStore; }
     tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
     tulo::AudioEngine& getAudioEngine() noexcept { return *audioEngine; }
+    /** The engine values of the open project's own settings, over the machine's. */
+    tulo::project::EmbeddedSettingsScope& getEmbeddedSettingsScope() noexcept { return embeddedSettingsScope; }
+    tulo::project::EngineSettingsTarget& getEngineSettingsTarget() noexcept { return *engineSettingsTarget; }
     tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
 
@@ -280,6 +284,9 @@ private:
 
     std::unique_ptr<tulo::AudioEngine> audioEngine;
     std::unique_ptr<MasterFader> masterFader;
+    // After the engine, so that a project's own settings are put back while the engine lives.
+    std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
+    tulo::project::EmbeddedSettingsScope embeddedSettingsScope;
 
     SongRecompileTrigger songRecompileTrigger { *this };
 

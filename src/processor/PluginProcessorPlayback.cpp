@@ -292,5 +292,8 @@ void PluginProcessor::runHousekeeping()
         prepareLocked (requestedRate, requestedBlock);
         renderLock.store (0, std::memory_order_release);
     }
-    // The stock kit loads here once the sample pipeline exists (loadStockSamplesPending).
+
+    // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
+    if (std::exchange (loadStockSamplesPending, false))
+        audioEngine->loadStockKitIntoEmptyPads();
 }

@@ -237,3 +237,22 @@ TEST (PluginProcessorTempo, SwitchingSp1200ModeOnConformsTheProject)
     EXPECT_EQ (p.regionAllowanceEngineSamples (0), -1);
 }
 } // namespace
+
+TEST (PluginProcessorPlayback, TheFirstPrepareGivesEmptyPadsTheStockKitOnTheNextTick)
+{
+    ProcessorFixture f;
+    f.loadFlatSample (1);
+    f.p().prepareToPlay (48000.0, 256);
+    EXPECT_TRUE (f.p().getPadManager().getPadParametersByIndex (0)->getSampleId().isEmpty());
+
+    f.p().runHousekeeping();
+    EXPECT_TRUE (f.p().getPadManager().getPadParametersByIndex (0)->getSampleId().startsWith ("stock:"));
+    EXPECT_EQ (f.p().getPadManager().getPadParametersByIndex (1)->getSampleId(), "test:flat:1");
+
+    // Pad 0 now sounds from a host note.
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+    f.p().processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.01f);
+}

@@ -150,3 +150,23 @@ TEST (PluginProcessorSettings, SwingResolutionTakesOneOnlyOutsideSp1200Mode)
     EXPECT_FALSE (storedSettings().hasProperty (ids::sp1200Mode));
 }
 } // namespace
+
+TEST (PluginProcessorSettings, AProjectsOwnEngineSettingsHoldWhileOpenAndGoBackBeforeTheEngine)
+{
+    ProcessorFixture f;
+    const auto machineDepth = f.engine().getEngineBitDepth();
+    juce::ValueTree settings (ids::settings);
+    settings.appendChild (juce::ValueTree (ids::engine, { { ids::engineBitDepth, 8 } }), nullptr);
+
+    f.p().getEmbeddedSettingsScope().apply (settings, f.p().getEngineSettingsTarget());
+    EXPECT_EQ (f.engine().getEngineBitDepth(), 8);
+    EXPECT_TRUE (f.p().getEmbeddedSettingsScope().isActive());
+
+    f.p().getEmbeddedSettingsScope().restore();
+    EXPECT_EQ (f.engine().getEngineBitDepth(), machineDepth);
+
+    // Destroyed while active: the scope restores into a live engine (the sanitizer build
+    // catches a write into a destroyed one).
+    f.p().getEmbeddedSettingsScope().apply (settings, f.p().getEngineSettingsTarget());
+    f.processor.reset();
+}
