@@ -1,4 +1,6 @@
+#include "processor/SettingsStore.h"
 #include "processor/TemporaryHome.h"
+#include "state/Identifiers.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,12 @@ TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
 {
     TemporaryHome home; // the plug-in's settings file goes there
     ASSERT_TRUE (builtBundle().isDirectory()) << builtBundle().getFullPathName();
+    {
+        // Without the stock kit a note answers with silence whenever the plug-in's timer runs.
+        tulo::SettingsStore store (tulo::SettingsStore::makeOptions());
+        store.set (tulo::ids::loadStockSamplesOnStartup, false);
+        store.saveAll();
+    }
 
     juce::AudioPluginFormatManager formats;
     formats.addFormat (new juce::VST3PluginFormat());
@@ -40,7 +48,7 @@ TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
     for (int bus = 0; bus < instance->getBusCount (false); ++bus)
         EXPECT_EQ (instance->getChannelCountOfBus (false, bus), 2) << bus;
 
-    // Blocks no longer than prepared, as VST3 hosts promise. There is no stock kit yet: the
+    // Blocks no longer than prepared, as VST3 hosts promise. With no sample on any pad the
     // machine answers a note with silence, and garbage in the buffers must not come out.
     for (const auto rate : { 44100.0, 48000.0 })
     {
