@@ -397,6 +397,12 @@ public:
     /** Every pad, group and master chain rebuilt from its tree (after a project load). */
     void rebuildAllChains();
 
+    /** Every effect, strip, voice, output stage, sidechain buffer and meter back to a clean
+        start (hosted plug-ins keep their state unless asked), and the next master-strip update
+        applied without smoothing. Only while no render runs: before an export or while
+        rendering is suspended. */
+    void resetDspState (bool resetHostedPlugins);
+
     /** Where hosted plug-ins come from, for every chain; a null context hosts none. */
     void setHostingContext (const EffectHostingContext& context);
 

@@ -101,6 +101,32 @@ void AudioEngine::rebuildAllChains()
     masterChain.rebuildFromTree();
 }
 
+void AudioEngine::resetDspState (bool resetHostedPlugins)
+{
+    // Hosted plug-ins keep their own state unless asked: the user may have set it up in them.
+    const auto spareHosted = ! resetHostedPlugins;
+    voiceHost->resetChains (spareHosted);
+    masterChain.resetEffects (spareHosted);
+    effectChainHost.resetAll (resetHostedPlugins);
+
+    voiceHost->resetVoices();
+    masterStrip.reset();
+    stripSnapshot.requestImmediate();
+
+    for (auto& stage : *outputStages)
+        stage.reset();
+    busHoldCounters.fill (0);
+    activeBusMask.store (1, std::memory_order_relaxed);
+
+    voiceHost->clearUsedOutputChannels();
+    if (sidechainBus.isEnabled())
+        sidechainBus.clearBuffers();
+
+    turntable.snapGate();
+    activePadMask.store (0, std::memory_order_relaxed);
+    resetMeterBank (*meterBank);
+}
+
 void AudioEngine::setHostingContext (const EffectHostingContext& context)
 {
     voiceHost->setHostingContext (context);

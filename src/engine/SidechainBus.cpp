@@ -14,6 +14,12 @@ void SidechainBus::prepare (int maxBlockSize)
     }
 }
 
+void SidechainBus::clearBuffers() noexcept
+{
+    for (auto& buffer : buffers)
+        buffer.clear();
+}
+
 void SidechainBus::beginBlock() noexcept
 {
     if (enabled)

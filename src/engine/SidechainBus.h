@@ -23,6 +23,9 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     int getCapacity() const noexcept { return capacity; }
 
+    /** Zero-fills both buffers. No render may be running. */
+    void clearBuffers() noexcept;
+
     /** Start of every block: clears the buffer being written. */
     void beginBlock() noexcept;
 

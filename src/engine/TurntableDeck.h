@@ -33,6 +33,9 @@ public:
     /** Stops the platter, sizes the work buffers, sets the gate and the EQs at once. */
     void prepare (double sampleRate, int maximumBlock);
 
+    /** The mixer gate jumps to open when engaged, else closed; no render may be running. */
+    void snapGate() noexcept { gate.setCurrentAndTargetValue (isEngaged() ? 1.0f : 0.0f); }
+
     /** The crossfader law: curve 0 equal power, 1 a cut open until 2 % from the far end. */
     static Gains crossfaderGains (float position, float curve, bool reverse) noexcept;
 

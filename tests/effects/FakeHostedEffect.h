@@ -4,6 +4,7 @@
 #include "effects/IHostedEffect.h"
 #include "state/Identifiers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -35,6 +36,15 @@ public:
         for (auto& line : lines)
             line.assign (16384, 0.0f);
         writeIndex = 0;
+    }
+
+    /** Like a plug-in's own reset: the delay line is emptied. */
+    void reset() override
+    {
+        Effect::reset();
+        ++resetCalls;
+        for (auto& line : lines)
+            std::fill (line.begin(), line.end(), 0.0f);
     }
 
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport* transport, const float* sidechain) override
@@ -110,6 +120,7 @@ public:
 
     std::atomic<int> flushRequests { 0 };
     std::atomic<int> processCalls { 0 };
+    int resetCalls = 0;
     int lastNumSamples = -1;
     int largestBlock = 0;
     const float* lastSidechain = nullptr;

@@ -211,12 +211,12 @@ bool PadVoiceHost::anyStartedUpTo (std::uint64_t stamp) const noexcept
 }
 
 //==============================================================================
-void PadVoiceHost::resetChains()
+void PadVoiceHost::resetChains (bool spareHosted)
 {
     for (auto& chain : padChains)
-        chain.resetEffects();
+        chain.resetEffects (spareHosted);
     for (auto& chain : groupChains)
-        chain.resetEffects();
+        chain.resetEffects (spareHosted);
     tailLeft.fill (0);
     clearChainBookkeeping();
 }

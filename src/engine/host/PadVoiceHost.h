@@ -99,7 +99,9 @@ public:
     //==============================================================================
     // Message thread, rendering stopped.
 
-    void resetChains();
+    /** Resets every pad and group chain's effects (hosted plug-ins spared when asked) and the
+        effect tails still to run. */
+    void resetChains (bool spareHosted = false);
 
     /** Forgets which chain each pad ran last, so the next render takes every chain afresh. */
     void clearChainBookkeeping();

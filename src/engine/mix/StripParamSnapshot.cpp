@@ -28,6 +28,13 @@ void StripParamSnapshot::publish (const Rows& newRows, bool immediate)
     sequence.store (start + 2, std::memory_order_release);
 }
 
+void StripParamSnapshot::requestImmediate() noexcept
+{
+    // Above every generation published so far and below the next publication's.
+    generation.store (counter * 2 + 3, std::memory_order_release);
+    ++counter;
+}
+
 bool StripParamSnapshot::read (Rows& destination, std::uint64_t& generationRead) const noexcept
 {
     const auto before = sequence.load (std::memory_order_acquire);

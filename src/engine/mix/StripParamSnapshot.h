@@ -32,6 +32,10 @@ public:
     /** Copies the rows in and advances the generation. Message thread. */
     void publish (const Rows& newRows, bool immediate);
 
+    /** Makes the readers apply the current rows once more, without smoothing: the generation
+        becomes odd and new without the rows changing. Message thread, no render running. */
+    void requestImmediate() noexcept;
+
     /** The generation of the last publication (0 before any). Any thread. */
     std::uint64_t getGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 
