@@ -155,6 +155,10 @@ TEST (PluginProcessorSettings, AProjectsOwnEngineSettingsHoldWhileOpenAndGoBackB
 {
     ProcessorFixture f;
     const auto machineDepth = f.engine().getEngineBitDepth();
+    f.p().getSettingsStore().set (ids::loadStockSamplesOnStartup, false);
+    f.p().getSettingsStore().saveAll();
+    const auto fileBefore = f.home.settingsFile().loadFileAsString();
+    ASSERT_TRUE (fileBefore.contains ("loadStockSamplesOnStartup"));
     juce::ValueTree settings (ids::settings);
     settings.appendChild (juce::ValueTree (ids::engine, { { ids::engineBitDepth, 8 } }), nullptr);
 
@@ -164,6 +168,7 @@ TEST (PluginProcessorSettings, AProjectsOwnEngineSettingsHoldWhileOpenAndGoBackB
 
     f.p().getEmbeddedSettingsScope().restore();
     EXPECT_EQ (f.engine().getEngineBitDepth(), machineDepth);
+    EXPECT_EQ (f.home.settingsFile().loadFileAsString(), fileBefore) << "the machine's settings file is never written";
 
     // Destroyed while active: the scope restores into a live engine (the sanitizer build
     // catches a write into a destroyed one).

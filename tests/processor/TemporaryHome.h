@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -12,7 +14,7 @@ class TemporaryHome
 {
 public:
     TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-home", {}))
+        : folder (createUniqueTemporaryFolder ("tulo-home"))
     {
         folder.createDirectory();
         if (const char* old = std::getenv ("HOME"))

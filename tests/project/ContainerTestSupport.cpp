@@ -1,6 +1,7 @@
 #include "project/ContainerTestSupport.h"
 
 #include "state/Identifiers.h"
+#include "support/TemporaryFolder.h"
 
 namespace tulo::test
 {
@@ -139,7 +140,7 @@ std::vector<ListedEntry> listZip (const juce::MemoryBlock& zip)
 }
 
 TestFolder::TestFolder (const juce::String& stem)
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (stem, "", false))
+    : folder (tulo::test::createUniqueTemporaryFolder (stem))
 {
     folder.createDirectory();
 }

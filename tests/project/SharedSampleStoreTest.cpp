@@ -1,5 +1,6 @@
 #include "project/format/SharedSampleStore.h"
 #include "project/format/FormatHelpers.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class SharedSampleStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-store-test", "", false);
+        folder = tulo::test::createUniqueTemporaryFolder ("tulo-store-test");
         ASSERT_TRUE (folder.createDirectory().wasOk());
         root = folder.getChildFile ("AudioStore");
     }
