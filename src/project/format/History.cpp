@@ -101,24 +101,15 @@ CheckpointPad& CheckpointPad::operator= (const CheckpointPad& other)
     return *this;
 }
 
+// A checkpoint names its audio blobs exactly as the manifest names pad receipts.
 juce::var writeCheckpointReceipt (const Receipt& receipt)
 {
-    juce::var result;
-    auto* object = newObject (result);
-    object->setProperty (keys::hash, receipt.hash);
-    object->setProperty (keys::bytes, receipt.bytes);
-    return result;
+    return writeReceipt (receipt);
 }
 
 std::optional<Receipt> readCheckpointReceipt (const juce::var& value)
 {
-    const auto* object = value.getDynamicObject();
-    if (object == nullptr)
-        return std::nullopt;
-    const auto hash = object->getProperty (keys::hash);
-    if (! hash.isString() || ! isContentHashText (hash.toString()))
-        return std::nullopt;
-    return Receipt { hash.toString(), readJsonInt64 (object->getProperty (keys::bytes)) };
+    return readReceipt (value);
 }
 
 juce::var writeCheckpointPad (const CheckpointPad& pad)
