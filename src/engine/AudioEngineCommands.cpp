@@ -1,5 +1,6 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/FifoSlots.h"
 #include "engine/midi/PadNoteSink.h"
 
 #include <cmath>
@@ -17,14 +18,7 @@ namespace
 
 bool AudioEngine::pushPadCommand (const PadCommand& command) noexcept
 {
-    int start1, size1, start2, size2;
-    padCommandQueue.prepareToWrite (1, start1, size1, start2, size2);
-    if (size1 + size2 < 1)
-        return false;
-
-    padCommands[(size_t) (size1 > 0 ? start1 : start2)] = command;
-    padCommandQueue.finishedWrite (1);
-    return true;
+    return pushToFifo (padCommandQueue, padCommands, command);
 }
 
 void AudioEngine::queue (PadCommandKind kind, int pad, float velocity, float pitch, bool direct)

@@ -1,5 +1,6 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/FifoSlots.h"
 #include "state/BankMultiMode.h"
 #include "state/PadManager.h"
 
@@ -14,13 +15,7 @@ namespace
 
 bool AudioEngine::pushPadActivity (const PadActivityRecord& record) noexcept
 {
-    int start1, size1, start2, size2;
-    padActivityQueue.prepareToWrite (1, start1, size1, start2, size2);
-    if (size1 + size2 < 1)
-        return false;
-    padActivityRecords[(size_t) (size1 > 0 ? start1 : start2)] = record;
-    padActivityQueue.finishedWrite (1);
-    return true;
+    return pushToFifo (padActivityQueue, padActivityRecords, record);
 }
 
 void AudioEngine::drainPadActivity()
@@ -143,15 +138,8 @@ RecordedEvent AudioEngine::buildRecordedHit (int pad, float velocity) const noex
 
 void AudioEngine::pushRecordedRaw (const RecordedEvent& event) noexcept
 {
-    int start1, size1, start2, size2;
-    recordedEventQueue.prepareToWrite (1, start1, size1, start2, size2);
-    if (size1 + size2 < 1)
-    {
+    if (! pushToFifo (recordedEventQueue, recordedEvents, event))
         recordedEventOverflow.fetch_add (1, std::memory_order_relaxed);
-        return;
-    }
-    recordedEvents[(size_t) (size1 > 0 ? start1 : start2)] = event;
-    recordedEventQueue.finishedWrite (1);
 }
 
 void AudioEngine::pushRecordedEvent (const RecordedEvent& event) noexcept
