@@ -64,7 +64,8 @@ void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapsh
     if (snapshot.padName.isNotEmpty())
         target.setPadName (snapshot.padName);
 
-    target.setInputGainDb (snapshot.inputGainDb);
+    if (snapshot.inputGainDb != target.getInputGainDb())
+        target.setInputGainDb (snapshot.inputGainDb);
     target.setStartPoint (snapshot.startPoint);
     target.setEndPoint (snapshot.endPoint);
     target.setCoarseStartFader (snapshot.coarseStartFader);
@@ -72,8 +73,12 @@ void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapsh
     target.setCoarseEndFader (snapshot.coarseEndFader);
     target.setFineEndFader (snapshot.fineEndFader);
 
-    target.setRegions (snapshot.regions);
-    target.setCuePoints (snapshot.cuePoints);
+    // An empty list writes nothing on a pad without regions or cues, so that the tree
+    // reads exactly as before.
+    if (! snapshot.regions.empty() || target.getNumRegions() > 0)
+        target.setRegions (snapshot.regions);
+    if (! snapshot.cuePoints.empty() || ! target.getCuePoints().empty())
+        target.setCuePoints (snapshot.cuePoints);
 
     target.setLoopPoint (snapshot.loopPoint);
     target.setLoopFader (snapshot.loopFader);
