@@ -9,11 +9,39 @@
 
 namespace tulo
 {
+namespace
+{
+    juce::ValueTree propertiesOf (const PadParameters& pad)
+    {
+        juce::ValueTree copy (pad.getTree().getType());
+        copy.copyPropertiesFrom (pad.getTree(), nullptr);
+        return copy;
+    }
+
+    /** A snapshot writes every value it carries, so a pad that lacked a property (a fresh
+        pad has no turntable or input-gain values) would gain it; this takes such extras
+        away again. */
+    void restoreProperties (PadParameters& pad, const juce::ValueTree& saved)
+    {
+        auto node = pad.getTree();
+        for (int i = node.getNumProperties(); --i >= 0;)
+            if (const auto name = node.getPropertyName (i); ! saved.hasProperty (name))
+                node.removeProperty (name, nullptr);
+        for (int i = 0; i < saved.getNumProperties(); ++i)
+        {
+            const auto name = saved.getPropertyName (i);
+            node.setProperty (name, saved.getProperty (name), nullptr);
+        }
+    }
+} // namespace
+
 PadTransferCommand::PadTransferCommand (IPadManager* pads, int transferMode, int source, int destination)
     : padManager (pads), mode (transferMode), a (source), b (destination)
 {
     snapshotA = PadParameterSnapshot::capture (*padManager->getPadParametersByIndex (a));
     snapshotB = PadParameterSnapshot::capture (*padManager->getPadParametersByIndex (b));
+    propertiesA = propertiesOf (*padManager->getPadParametersByIndex (a));
+    propertiesB = propertiesOf (*padManager->getPadParametersByIndex (b));
 }
 
 bool PadTransferCommand::canMove (IPadManager* padManager, int a, int b, bool checkInstruments)
@@ -74,8 +102,14 @@ bool PadTransferCommand::undo()
         return false;
 
     if (mode == swap)
-        snapshotA.applyTo (*padManager->getPadParametersByIndex (a), false);
-    snapshotB.applyTo (*padManager->getPadParametersByIndex (b), false);
+    {
+        auto& padA = *padManager->getPadParametersByIndex (a);
+        snapshotA.applyTo (padA, false);
+        restoreProperties (padA, propertiesA);
+    }
+    auto& padB = *padManager->getPadParametersByIndex (b);
+    snapshotB.applyTo (padB, false);
+    restoreProperties (padB, propertiesB);
     return true;
 }
 } // namespace tulo

@@ -45,6 +45,8 @@ private:
     int b;
     PadParameterSnapshot snapshotA;
     PadParameterSnapshot snapshotB;
+    juce::ValueTree propertiesA; // the pads' own properties, so undo leaves them exactly as they were
+    juce::ValueTree propertiesB;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadTransferCommand)
 };
