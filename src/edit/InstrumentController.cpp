@@ -70,8 +70,9 @@ bool InstrumentController::setInstrument (int pad, const juce::PluginDescription
     if (! validPad (pad) || ! isInstrumentDescription (description))
         return false;
 
+    // A pad that is still loading a sample would end up holding both once the load lands.
     auto* parameters = padManager.getPadParametersByIndex (pad);
-    if (parameters == nullptr || parameters->getSampleId().isNotEmpty())
+    if (parameters == nullptr || parameters->getSampleId().isNotEmpty() || parameters->getLiveSnapshot().loading)
         return false;
 
     const auto current = parameters->getTree().getChildWithName (ids::padInstrument);

@@ -25,7 +25,8 @@ public:
     void applyInstrumentState (int pad, const juce::ValueTree& instrument) override;
 
     /** The undoable "Set Instrument " + name: false for a pad outside 0..31, a description
-        that is no instrument, or a pad that holds a sample. An empty pad switches to gate. */
+        that is no instrument, or a pad that holds or is loading a sample. An empty pad
+        switches to gate. */
     bool setInstrument (int pad, const juce::PluginDescription& description);
 
     /** The undoable "Clear Instrument"; false when the pad has none. */

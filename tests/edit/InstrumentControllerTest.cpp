@@ -70,6 +70,9 @@ TEST_F (InstrumentControllerTest, RefusalsRecordNothing)
 
     EXPECT_FALSE (controller->setInstrument (5, fakeInstrumentDescription())) << "the pad holds a sample";
     EXPECT_FALSE (controller->setInstrument (6, effect)) << "no instrument";
+    pad (8).setLoading (true);
+    EXPECT_FALSE (controller->setInstrument (8, fakeInstrumentDescription())) << "a sample is on its way";
+    pad (8).setLoading (false);
     EXPECT_FALSE (controller->setInstrument (-1, fakeInstrumentDescription()));
     EXPECT_FALSE (controller->setInstrument (32, fakeInstrumentDescription()));
     EXPECT_FALSE (controller->clearInstrument (6)) << "nothing to clear";

@@ -222,6 +222,15 @@ TEST_F (MixerCommands, InvalidStripTargetsAreRefusedWithoutAStep)
     EXPECT_FALSE (history.perform (new StripParamCommand (&pads, &groups, nullptr, 2, 0, 1, 0.0f, 3.0f), -1, "Master EQ Hi"));
     EXPECT_FALSE (history.getUndoManager().canUndo());
     EXPECT_TRUE (project.isEquivalentTo (before));
+
+    // Values out of range or not finite are clamped by kind.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE (history.perform (new StripParamCommand (&pads, &groups, &masterStrip, 0, 2, 1, 0.0f, nan), 2, "Pad EQ Hi"));
+    EXPECT_FLOAT_EQ (pad (2).getLiveSnapshot().stripEqHi, 0.0f);
+    ASSERT_TRUE (history.perform (new StripParamCommand (&pads, &groups, &masterStrip, 0, 2, 6, 1.0f, 50.0f), 2, "Pad Fader"));
+    EXPECT_NEAR (pad (2).getLiveSnapshot().stripFader.get(), 3.981f, 0.001f);
+    ASSERT_TRUE (history.perform (new StripParamCommand (&pads, &groups, &masterStrip, 1, 2, 6, 1.0f, nan), -1, "Group Fader"));
+    EXPECT_FLOAT_EQ (groups.getGroupStripParam (2, 6), 1.0f);
 }
 
 TEST_F (MixerCommands, FaderKindsConvertTheirValues)
