@@ -31,7 +31,6 @@ std::optional<juce::PluginDescription> readHostedPluginState (const juce::ValueT
     description.name = plugin.getProperty (ids::pluginName).toString();
     description.manufacturerName = plugin.getProperty (ids::pluginManufacturer).toString();
     description.fileOrIdentifier = plugin.getProperty (ids::pluginFileOrId).toString();
-    description.isInstrument = true;
     return description;
 }
 } // namespace tulo::hosted

@@ -70,7 +70,7 @@ struct PadTransferCommands : ::testing::Test, ProcessorFixture
 
     float levelDb (int index) { return toDecibels (rms (hit (index), 0)); }
 
-    /** The strongest of a few test frequencies in the pad's sound. */
+    /** The pitch of the pad's sound, from its rate of upward zero crossings. */
     double pitchOf (int index)
     {
         const auto out = hit (index);
