@@ -7,6 +7,11 @@
 
 #include <functional>
 
+namespace juce
+{
+class AudioPluginInstance;
+}
+
 namespace tulo
 {
 /** Which plug-in an instrument hosts, as a pad's `hostedPlugin` node describes it. */
@@ -74,5 +79,13 @@ public:
 
     /** The transport the plug-in's play head reports. Any thread. */
     virtual void setTransportInfo (const ChainTransport& transport) = 0;
+
+    /** The live plug-in instance, null while none is loaded; its state is what a save
+        keeps. */
+    virtual juce::AudioPluginInstance* pluginInstance() const { return nullptr; }
+
+    /** The state bytes of the last restore, kept so that a save without a live instance
+        (the plug-in failed to load, or is still loading) does not lose them. */
+    virtual juce::MemoryBlock keptState() const { return {}; }
 };
 } // namespace tulo

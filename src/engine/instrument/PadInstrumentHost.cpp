@@ -175,6 +175,11 @@ bool PadInstrumentHost::hasOwnedInstrument (int pad) const noexcept
     return validPad (pad) && owned[(size_t) pad] != nullptr;
 }
 
+IHostedInstrument* PadInstrumentHost::ownedInstrument (int pad) const noexcept
+{
+    return validPad (pad) ? owned[(size_t) pad].get() : nullptr;
+}
+
 int PadInstrumentHost::getRootNote (int pad) const noexcept
 {
     return validPad (pad) ? rootNote[(size_t) pad].load (std::memory_order_relaxed) : defaultRootNote;

@@ -68,6 +68,8 @@ public:
     int numRetired() const { return retired.size(); }
 
     bool hasOwnedInstrument (int pad) const noexcept;
+    /** The pad's instrument as the message thread holds it (loading or ready), else null. */
+    IHostedInstrument* ownedInstrument (int pad) const noexcept;
     int getRootNote (int pad) const noexcept;
 
     //==============================================================================

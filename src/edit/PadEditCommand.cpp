@@ -1,0 +1,149 @@
+#include "edit/PadEditCommand.h"
+
+#include "edit/IPadInstrumentApplier.h"
+#include "engine/interfaces/IEditorPlayback.h"
+#include "sampleproc/RenderVariantKey.h"
+#include "state/IPadManager.h"
+#include "state/Identifiers.h"
+#include "state/MachineCounts.h"
+#include "state/PadParameters.h"
+
+namespace tulo
+{
+namespace
+{
+    // The framework's default XML text: "\r\n" line breaks, wrapped at 60.
+    int xmlSize (const juce::ValueTree& tree)
+    {
+        return tree.isValid() ? (int) tree.toXmlString().getNumBytesAsUTF8() : 0;
+    }
+} // namespace
+
+PadEditCommand::PadEditCommand (IPadManager* pads, IEditorPlayback* cutter, int padIndex, PadEditSnapshot beforeState, PadEditSnapshot afterState)
+    : padManager (pads), voiceCutter (cutter), pad (padIndex), before (std::move (beforeState)), after (std::move (afterState))
+{
+}
+
+PadEditSnapshot PadEditCommand::captureSnapshot (const PadParameters& pad)
+{
+    const auto& live = pad.getLiveSnapshot();
+    PadEditSnapshot snapshot;
+    snapshot.sampleId = pad.getSampleId();
+    snapshot.padName = pad.getTree().getProperty (ids::padName).toString();
+    snapshot.padBpm = pad.getPadBpm();
+    snapshot.padBpmManual = pad.getPadBpmManual();
+    snapshot.padKey = pad.getTree().getProperty (ids::padKey).toString();
+    snapshot.padKeyManual = pad.getPadKeyManual();
+    snapshot.startPoint = live.startPoint;
+    snapshot.endPoint = live.endPoint;
+    snapshot.coarseStartFader = live.coarseStartFader;
+    snapshot.fineStartFader = live.fineStartFader;
+    snapshot.coarseEndFader = live.coarseEndFader;
+    snapshot.fineEndFader = live.fineEndFader;
+    snapshot.loopPoint = live.loopPoint;
+    snapshot.loopFader = live.loopFader;
+    snapshot.fineLoopFader = live.fineLoopFader;
+    snapshot.inputGainDb = renderKey::inputGainOf (snapshot.sampleId);
+    snapshot.regions = pad.getRegions();
+    snapshot.cuePoints = pad.getCuePoints();
+    const auto instrument = pad.getTree().getChildWithName (ids::padInstrument);
+    snapshot.instrument = instrument.isValid() ? instrument.createCopy() : juce::ValueTree();
+    return snapshot;
+}
+
+PadParameters* PadEditCommand::resolve() const
+{
+    if (padManager == nullptr || pad < 0 || pad >= numPads)
+        return nullptr;
+    return padManager->getPadParametersByIndex (pad);
+}
+
+void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapshot)
+{
+    target.assignSampleId (snapshot.sampleId);
+    if (snapshot.padName.isNotEmpty())
+        target.setPadName (snapshot.padName);
+
+    if (snapshot.inputGainDb != target.getInputGainDb())
+        target.setInputGainDb (snapshot.inputGainDb);
+    target.setStartPoint (snapshot.startPoint);
+    target.setEndPoint (snapshot.endPoint);
+    target.setCoarseStartFader (snapshot.coarseStartFader);
+    target.setFineStartFader (snapshot.fineStartFader);
+    target.setCoarseEndFader (snapshot.coarseEndFader);
+    target.setFineEndFader (snapshot.fineEndFader);
+
+    // An empty list writes nothing on a pad without regions or cues, so that the tree
+    // reads exactly as before.
+    if (! snapshot.regions.empty() || target.getNumRegions() > 0)
+        target.setRegions (snapshot.regions);
+    if (! snapshot.cuePoints.empty() || ! target.getCuePoints().empty())
+        target.setCuePoints (snapshot.cuePoints);
+
+    target.setLoopPoint (snapshot.loopPoint);
+    target.setLoopFader (snapshot.loopFader);
+    target.setFineLoopFader (snapshot.fineLoopFader);
+
+    if (snapshot.padBpm > 0.0)
+    {
+        target.setPadBpm (snapshot.padBpm);
+        target.setPadBpmManual (snapshot.padBpmManual);
+    }
+    else
+    {
+        target.clearPadBpm();
+    }
+
+    if (snapshot.padKey.isNotEmpty())
+    {
+        target.setPadKey (snapshot.padKey);
+        target.setPadKeyManual (snapshot.padKeyManual);
+    }
+    else
+    {
+        target.clearPadKey();
+    }
+
+    if (instrumentController == nullptr)
+        return;
+
+    // An instrument the edit did not touch is left alone, so its plug-in is not reloaded.
+    const auto current = target.getTree().getChildWithName (ids::padInstrument);
+    const auto wanted = snapshot.instrument;
+    const auto same = current.isValid() == wanted.isValid() && (! current.isValid() || current.isEquivalentTo (wanted));
+    if (! same)
+        instrumentController->applyInstrumentState (pad, wanted.isValid() ? wanted.createCopy() : juce::ValueTree());
+}
+
+bool PadEditCommand::perform()
+{
+    auto* target = resolve();
+    if (target == nullptr)
+        return false;
+
+    apply (*target, after);
+    if (voiceCutter != nullptr)
+        voiceCutter->cutPadFromEditor (pad);
+    return true;
+}
+
+bool PadEditCommand::undo()
+{
+    auto* target = resolve();
+    if (target == nullptr)
+        return false;
+
+    if (refreshRedoOnUndo)
+        after = captureSnapshot (*target);
+
+    apply (*target, before);
+    if (voiceCutter != nullptr)
+        voiceCutter->cutPadFromEditor (pad);
+    return true;
+}
+
+int PadEditCommand::getSizeInUnits()
+{
+    return baseSizeInUnits + xmlSize (before.instrument) + xmlSize (after.instrument);
+}
+} // namespace tulo

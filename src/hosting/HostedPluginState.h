@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+/* The `hostedPlugin` node: which plug-in a pad instrument or an effect slot hosts. */
+namespace tulo::hosted
+{
+inline constexpr int hostedFormatVersion = 1;
+
+/** Gets or appends the tree's `hostedPlugin` child and writes the description into it:
+    format version 1, unique id, format, name, manufacturer, file or identifier. No undo. */
+void writeHostedPluginState (juce::ValueTree& tree, const juce::PluginDescription& description);
+
+/** The description the tree's `hostedPlugin` child holds; none when it has no such child. */
+std::optional<juce::PluginDescription> readHostedPluginState (const juce::ValueTree& tree);
+} // namespace tulo::hosted
