@@ -42,17 +42,20 @@ namespace
         return nthChildOfType (nthChildOfType (pads, ids::bank, bank), ids::pad, pad);
     }
 
-    /** The live child keeps its identity, so that listeners stay attached; only its contents change. */
+    /** The live child keeps its identity, so that listeners stay attached; only its contents
+        change. A child neither side has is not made, so a project reads back as it was saved. */
     void replaceChildContent (juce::ValueTree& live, const juce::Identifier& type, const juce::ValueTree& from)
     {
+        const auto source = from.getChildWithName (type);
         auto child = live.getChildWithName (type);
         if (! child.isValid())
         {
+            if (! source.isValid())
+                return;
             child = juce::ValueTree (type);
             live.appendChild (child, nullptr);
         }
 
-        const auto source = from.getChildWithName (type);
         if (source.isValid())
         {
             child.copyPropertiesAndChildrenFrom (source, nullptr);
@@ -77,6 +80,8 @@ namespace
         const auto& types = handledChildren();
         return std::find (types.begin(), types.end(), type) != types.end();
     }
+
+    LoadResult toProjectResult (const tulo::LoadResult& result) { return { result.ok, result.message }; }
 
     juce::ValueTree getOrAppend (juce::ValueTree& parent, const juce::Identifier& type)
     {
@@ -162,7 +167,8 @@ namespace
             if (has)
             {
                 const auto key = record.renderKey();
-                const auto result = cache.store (key, std::move (record.audio), rate);
+                const auto empty = record.audio->getNumSamples() == 0 || record.audio->getNumChannels() == 0;
+                const auto result = empty ? LoadResult::failure ("Empty audio") : toProjectResult (cache.store (key, std::move (record.audio), rate));
                 if (result.ok)
                 {
                     stored.insert (key);
