@@ -25,7 +25,7 @@ struct DocumentFixture
         processor = std::make_unique<PluginProcessor>();
     }
 
-    ~DocumentFixture()
+    virtual ~DocumentFixture()
     {
         processor.reset();
         project::setFolderRootOverride ({});
