@@ -162,7 +162,7 @@ ProjectDocument::ApplyScope::~ApplyScope()
 void ProjectDocument::applyClosed (bool wasModified, bool clearModified, const LoadResult& result)
 {
     --applyDepth;
-    // The bytes from before the apply stay retained until a new chunk is published.
+    // The cache keeps the bytes from before the apply until a new chunk is published.
     stateCache.invalidate();
     storeThrottleArmed = false;
     --snapshotDepth;

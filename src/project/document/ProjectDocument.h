@@ -219,7 +219,6 @@ private:
     bool remembersLastProject() const;
     /** The published chunk, else the last one handed out before it was dropped. */
     std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
-    void retainChunk (std::shared_ptr<const juce::MemoryBlock> chunk);
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
 
     PluginProcessor& processor;
@@ -240,9 +239,6 @@ private:
     juce::uint32 storeFailedAtMs = 0;
     bool storeThrottleArmed = false;
     std::function<juce::uint32()> millisecondClock;
-
-    mutable juce::CriticalSection retainedChunkLock;
-    std::shared_ptr<const juce::MemoryBlock> retainedChunk;
 
     mutable juce::CriticalSection historyLock;
     std::shared_ptr<const History> history;

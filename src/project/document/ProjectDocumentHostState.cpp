@@ -17,14 +17,7 @@ std::shared_ptr<const juce::MemoryBlock> ProjectDocument::chunkForBusyProject() 
 {
     if (auto published = stateCache.currentChunk())
         return published;
-    const juce::ScopedLock hold (retainedChunkLock);
-    return retainedChunk;
-}
-
-void ProjectDocument::retainChunk (std::shared_ptr<const juce::MemoryBlock> chunk)
-{
-    const juce::ScopedLock hold (retainedChunkLock);
-    std::swap (retainedChunk, chunk);
+    return stateCache.retainedChunk();
 }
 
 LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int storeMode)
@@ -88,8 +81,7 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
         }
     }
 
-    if (stateCache.publishIfCurrent (chunk, generation))
-        retainChunk (chunk);
+    stateCache.publishIfCurrent (chunk, generation);
     copyInto (target, *chunk);
     return LoadResult::success();
 }
@@ -109,8 +101,7 @@ LoadResult ProjectDocument::serializeToMemory (juce::MemoryBlock& target)
         return result;
 
     auto chunk = std::make_shared<const juce::MemoryBlock> (bytes);
-    if (stateCache.publishIfCurrent (chunk, generation))
-        retainChunk (chunk);
+    stateCache.publishIfCurrent (chunk, generation);
     target = std::move (bytes);
     return LoadResult::success();
 }

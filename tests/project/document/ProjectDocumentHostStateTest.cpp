@@ -91,6 +91,17 @@ TEST (ProjectDocumentHostState, ApplyAndOfflineRenderNeverSnapshot)
     f.engine().setOfflineRendering (true);
     EXPECT_EQ (f.write(), after);
     f.engine().setOfflineRendering (false);
+
+    // Bytes a restore handed the cache count as published too, through later applies.
+    const auto restored = std::make_shared<const juce::MemoryBlock> ("PK\3\4restored", 12);
+    f.doc().getStateCache().setChunk (restored);
+    {
+        ProjectDocument::ApplyScope scope (f.doc());
+    }
+    {
+        ProjectDocument::ApplyScope scope (f.doc());
+        EXPECT_EQ (f.write(), *restored);
+    }
 }
 
 TEST (ProjectDocumentHostState, FailedStoreIsLeftOutForOneInterval)
