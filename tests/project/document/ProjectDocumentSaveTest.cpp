@@ -359,3 +359,24 @@ TEST (ProjectDocumentSave, LastProjectToReopen)
     EXPECT_EQ (settings.get (ids::lastOpenedProject).toString(), "");
 }
 } // namespace tulo::project
+
+namespace tulo::project
+{
+TEST (ProjectDocumentSave, NamesForRecoveryCopiesAndStems)
+{
+    SaveFixture f;
+    EXPECT_TRUE (f.doc().fileBaseName().startsWith ("untitled-"));
+    EXPECT_TRUE (isUntitledAutosaveName (f.doc().fileBaseName() + ".tulo"));
+    EXPECT_EQ (f.doc().defaultStemsName(), "Untitled-stems");
+
+    f.doc().setRunJobsInline (true);
+    const auto file = f.root.getChildFile ("My: Song.tulo");
+    ASSERT_TRUE (f.doc().saveAsNamed (file, "My: Song").ok);
+    EXPECT_EQ (f.doc().fileBaseName(), "My Song");
+    EXPECT_EQ (f.doc().defaultStemsName(), "My Song-stems");
+
+    // Writing another file remembers the document's own file.
+    ASSERT_TRUE (f.doc().saveTo (f.root.getChildFile ("Other.tulo")).ok);
+    EXPECT_EQ (f.p().getSettingsStore().get (ids::lastOpenedProject).toString(), file.getFullPathName());
+}
+} // namespace tulo::project
