@@ -4,6 +4,7 @@
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
+#include "project/document/ProjectDocument.h"
 #include "project/format/AudioEngineSettingsTarget.h"
 #include "project/format/StateDefaults.h"
 #include "state/Identifiers.h"
@@ -55,6 +56,9 @@ PluginProcessor::PluginProcessor()
     applyChannelRouting();
 
     startTimer (100);
+
+    projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
+    projectDocument->clearModifiedAfterConstruction();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -69,6 +73,12 @@ PluginProcessor::~PluginProcessor()
     audioEngine->setMidiIntentSource (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
+}
+
+void PluginProcessor::flagRateChange()
+{
+    if (hostRate > 0.0 && std::abs (audioEngine->getSp1200SampleRate() - engineRate) > 0.5)
+        reprepareRequested.store (true);
 }
 
 //==============================================================================

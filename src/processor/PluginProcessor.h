@@ -27,6 +27,11 @@ class SettingsStore;
 class SongModel;
 } // namespace tulo
 
+namespace tulo::project
+{
+class ProjectDocument;
+}
+
 /** The root of the running machine in both deliverables: it owns the project state, the
     models, the settings store and the engine, cuts every host or device block into chunks
     the engine was prepared for, settles the transport of each chunk and converts the
@@ -153,6 +158,25 @@ public:
     tulo::project::EngineSettingsTarget& getEngineSettingsTarget() noexcept { return *engineSettingsTarget; }
     tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
+    /** Null only while the processor is being built or destroyed. */
+    tulo::project::ProjectDocument* getProjectDocument() noexcept { return projectDocument.get(); }
+
+    /** Whether the open project carries the machine settings in its `settings` child. */
+    bool isEmbedSettings() const noexcept { return embedSettings; }
+    /** The flag alone; the document removes the child when it switches embedding off. */
+    void setEmbedSettingsFlag (bool on) noexcept { embedSettings = on; }
+
+    /** The SP-1200 disk images a project imported from a disk carries; saves keep them. */
+    struct SourceDiskImages
+    {
+        juce::MemoryBlock sp12;
+        juce::MemoryBlock hfe;
+    };
+    SourceDiskImages& getSourceDiskImages() noexcept { return sourceDiskImages; }
+
+    /** Asks the housekeeping tick for a re-prepare when the engine's rate moved away from
+        the prepared one by more than 0.5 Hz. */
+    void flagRateChange();
 
     bool isSongMode() const noexcept { return songMode; }
     void setSongMode (bool on) { songMode = on; }
@@ -292,6 +316,10 @@ private:
 
     bool firstPrepareDone = false;
     bool loadStockSamplesPending = false;
+    SourceDiskImages sourceDiskImages;
+
+    // Last: it observes the tree, the pad manager and the engine, and goes first.
+    std::unique_ptr<tulo::project::ProjectDocument> projectDocument;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/InputStageSwitches.h"
 #include "processor/SettingsStore.h"
+#include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
@@ -201,6 +202,13 @@ void PluginProcessor::wireSettingsBindings()
             auto node = projectState.getChildWithName (ids::pads);
             node.setProperty (ids::midiTriggerMode, mode == "absolute" ? "absolute" : "bankRelative", nullptr);
         });
+
+    // Where projects and exports live.
+    bindText (
+        ids::tuloFolderLocation, []
+        { return tulo::project::folderRootOverride(); },
+        [] (const juce::String& path)
+        { tulo::project::setFolderRootOverride (path); });
 
     // MIDI.
     bindText (

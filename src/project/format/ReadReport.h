@@ -20,7 +20,9 @@ struct ReadReport
     juce::int32 minReaderVersion = 0;
     juce::String savedByVersion; // the writing program's app.version and app.build
     juce::String savedByBuild;
+    juce::String appName;
     bool migratedFromV0 = false;
+    bool updated = false; // a migration step ran that the user is told of
     bool newerFormat = false; // formatVersion above the one this program writes
     juce::StringArray migrationLines;
 
@@ -33,6 +35,9 @@ struct ReadReport
     bool historyBlobsDamaged = false;
     juce::int32 checkpointsMissingAudio = 0;
     juce::int32 padsLoaded = 0;
+    bool sampleStoreAvailable = false; // the file was read with a shared sample store
+    bool historyUnreadable = false;
+    juce::int32 historyBlobsFromStore = 0;
 };
 
 /** The pads and gain bases whose store-backed audio was missing at the last load, keyed by

@@ -128,6 +128,7 @@ bool StateChunkCache::publishIfCurrent (std::shared_ptr<const juce::MemoryBlock>
         const juce::ScopedLock hold (lock);
         if (currentGeneration == expected)
         {
+            lastPublished = chunk;
             std::swap (publishedChunk, chunk);
             return true; // the old chunk, now in `chunk`, is released outside the lock
         }
@@ -138,6 +139,8 @@ bool StateChunkCache::publishIfCurrent (std::shared_ptr<const juce::MemoryBlock>
 void StateChunkCache::setChunk (std::shared_ptr<const juce::MemoryBlock> chunk)
 {
     const juce::ScopedLock hold (lock);
+    if (chunk != nullptr)
+        lastPublished = chunk;
     std::swap (publishedChunk, chunk);
 }
 
@@ -153,5 +156,11 @@ std::shared_ptr<const juce::MemoryBlock> StateChunkCache::currentChunk() const
 {
     const juce::ScopedLock hold (lock);
     return publishedChunk;
+}
+
+std::shared_ptr<const juce::MemoryBlock> StateChunkCache::retainedChunk() const
+{
+    const juce::ScopedLock hold (lock);
+    return lastPublished;
 }
 } // namespace tulo::project

@@ -76,6 +76,9 @@ public:
     void setChunk (std::shared_ptr<const juce::MemoryBlock> chunk);
     void invalidate();
     std::shared_ptr<const juce::MemoryBlock> currentChunk() const;
+    /** The last chunk ever published, kept through invalidations: what a host gets while the
+        project is being replaced and nothing newer exists. Any thread. */
+    std::shared_ptr<const juce::MemoryBlock> retainedChunk() const;
 
     const std::vector<CacheEntry>& cachedEntries() const noexcept { return entries; }
     int getEncodeCount() const noexcept { return encodeCount; }
@@ -92,6 +95,7 @@ private:
     std::shared_ptr<const juce::MemoryBlock> lastChunk;
     mutable juce::CriticalSection lock;
     std::shared_ptr<const juce::MemoryBlock> publishedChunk;
+    std::shared_ptr<const juce::MemoryBlock> lastPublished;
     juce::uint64 currentGeneration = 0;
     juce::int32 encodeCount = 0, hashCount = 0, reuseCount = 0, writeCount = 0;
 };

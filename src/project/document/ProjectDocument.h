@@ -1,0 +1,268 @@
+#pragma once
+
+#include "engine/SampleAssignmentListener.h"
+#include "project/format/LoadResult.h"
+#include "project/format/ReadReport.h"
+#include "project/format/StateChunkCache.h"
+#include "state/BankSwitchListener.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class PluginProcessor;
+
+namespace tulo
+{
+class SettingsStore;
+}
+
+namespace tulo::project
+{
+struct History;
+
+/** The open project seen as a document: which file it belongs to, whether the live project
+    differs from it, the save jobs and the gates that keep verbs apart, the checkpoint history,
+    the store references and the host-state bytes. The project itself lives in the processor's
+    tree and the engine's cache; the processor creates the document last and owns it.
+
+    Message thread unless a method says otherwise. */
+class ProjectDocument
+{
+public:
+    /** Every operation has an empty default; listeners are called in registration order. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void stateChanged() {}
+        virtual void loadFinished (const LoadResult&) {}
+        virtual void saveStarted() {}
+        virtual void saveFinished (const LoadResult&) {}
+        virtual void changesDiscarded() {}
+    };
+
+    /** Raises the snapshot depth for its life: tree writes inside it are not user edits. */
+    class SnapshotGuard
+    {
+    public:
+        explicit SnapshotGuard (ProjectDocument& d) : document (d) { ++document.snapshotDepth; }
+        ~SnapshotGuard() { --document.snapshotDepth; }
+
+    private:
+        ProjectDocument& document;
+        JUCE_DECLARE_NON_COPYABLE (SnapshotGuard)
+    };
+
+    /** Lives on the stack of whatever applies a bundle to the live project. Closing drops the
+        published host state, disarms the store throttle, settles the modified flag (clear
+        after a complete apply, set after one that failed part-way) and tells listeners. */
+    class ApplyScope
+    {
+    public:
+        explicit ApplyScope (ProjectDocument& document);
+        ~ApplyScope();
+
+        void setResult (const LoadResult& outcome) { result = outcome; }
+        /** The project no longer equals its source: it is marked modified on close. */
+        void markIncomplete() { clearModified = false; }
+
+    private:
+        ProjectDocument& document;
+        bool wasModified;
+        bool clearModified = true;
+        LoadResult result;
+        JUCE_DECLARE_NON_COPYABLE (ApplyScope)
+    };
+
+    explicit ProjectDocument (PluginProcessor& processor);
+    ~ProjectDocument();
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+    void notifyChangesDiscarded();
+
+    //==============================================================================
+    juce::String getName() const;
+    /** Renames the project in its metadata; a rename alone is not an edit. */
+    void setName (const juce::String& name);
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+    const juce::String& getSavedModifiedAt() const noexcept { return savedModifiedAt; }
+    const ReadReport& getLastReadReport() const noexcept { return lastReadReport; }
+    void setLastReadReport (const ReadReport& report) { lastReadReport = report; }
+    const juce::String& getUntitledName() const noexcept { return untitledName; }
+    /** The file's base name made safe, or the untitled name: what recovery copies are named by. */
+    juce::String fileBaseName() const;
+    juce::String defaultStemsName() const;
+
+    bool isModified() const noexcept { return modified; }
+    juce::uint64 getChangeCount() const noexcept { return changeCount; }
+    /** Right after construction: a change that attaching noticed is no edit. */
+    void clearModifiedAfterConstruction();
+    /** Edits that bypass the tree (the master fader, sample assignments). */
+    void markExternalEdit();
+
+    bool isEmbedSettings() const;
+    void setEmbedSettings (bool on);
+
+    bool isSaving() const noexcept { return saving; }
+    bool isSavingQuietly() const noexcept { return savingQuietly; }
+    bool isExporting() const noexcept { return exporting; }
+    bool isLoading() const noexcept { return loading; }
+    bool isRestoring() const noexcept { return restoring; }
+    /** Any thread. */
+    float getSaveProgress() const noexcept { return saveProgress.load(); }
+    float getExportProgress() const noexcept { return exportProgress.load(); }
+    /** Any thread. */
+    int getApplyDepth() const noexcept { return applyDepth.load(); }
+    int getSnapshotDepth() const noexcept { return snapshotDepth; }
+
+    /** The export verbs raise and lower it around their work. */
+    void setExporting (bool on);
+
+    //==============================================================================
+    // Gates. Each answers ok, or the first reason that refuses.
+
+    /** "Export in progress", "A save is already in progress", "A load is in progress", then
+        "Pad job in progress" while a pad load is in flight (a save then would lose the pad). */
+    LoadResult checkSaveAllowed() const;
+    /** The checkpoint-restore gate. */
+    LoadResult checkRestoreAllowed() const;
+    /** Empty when a checkpoint may be taken now, else a lower-case reason. */
+    juce::String busyReason() const;
+    /** A load into the pad is in flight: a stale `loading` flag (no sample id, or the sample
+        already cached) does not count. */
+    bool isPadLoadInFlight (int pad) const;
+
+    //==============================================================================
+    // History and store references. Any thread.
+
+    /** Never null: a shared empty history while the document has none. */
+    std::shared_ptr<const History> getHistory() const;
+    void setHistory (std::shared_ptr<const History> history);
+    /** The history read with a bundle; its next checkpoint id is put above every held one. */
+    void installLoadedHistory (std::shared_ptr<History> history);
+
+    void setStoreReferences (std::shared_ptr<const UnresolvedReceipts> receipts, std::set<juce::String> hashes);
+    std::shared_ptr<const UnresolvedReceipts> getUnresolvedReceipts() const;
+    /** Every store entry the open project keeps alive. */
+    std::set<juce::String> storeReferenceSet() const;
+
+    //==============================================================================
+    // Saving. Every verb answers at once; ok means a job was queued, and the outcome comes
+    // through `saveFinished`.
+
+    LoadResult saveTo (const juce::File& file);
+    LoadResult saveToCurrentFile();
+    LoadResult saveAsNamed (const juce::File& file, const juce::String& name);
+    LoadResult saveCopyAs (const juce::File& file);
+    LoadResult beginSave (const juce::File& file, bool stamp, std::function<void (LoadResult)> completion, bool quiet);
+    void rememberLastOpened (const juce::File& file);
+    static juce::String lastProjectToReopen (SettingsStore& settings);
+
+    //==============================================================================
+    // Host state.
+
+    /** The project as container bytes: the cached chunk while an export renders or a bundle
+        is applied (the live tree must not be read then), else a fresh snapshot through the
+        state cache. Store mode 1 lets pad audio go into the shared sample store; after the
+        store failed it stays out for one throttle interval. */
+    LoadResult writeHostState (juce::MemoryBlock& target, int storeMode);
+    LoadResult captureHostState (juce::MemoryBlock& target, int storeMode) { return writeHostState (target, storeMode); }
+    /** Snapshot and encode without the cache's reuse, publishing under the generation rule. */
+    LoadResult serializeToMemory (juce::MemoryBlock& target);
+
+    StateChunkCache& getStateCache() noexcept { return stateCache; }
+    static constexpr juce::uint32 storeRetryIntervalMs = 60000;
+
+    //==============================================================================
+    // Hooks and seams; the product leaves them at their defaults.
+
+    std::function<void (juce::MemoryBlock&, int)> preSerializeHook;
+    std::function<void()> onSaveFinished;
+    std::function<void (const juce::String&)> onChangeReason;
+    /** The millisecond counter of the host-state throttle; the framework's by default. */
+    void setMillisecondClock (std::function<juce::uint32()> clock) { millisecondClock = std::move (clock); }
+    void setRunJobsInline (bool inlineJobs) noexcept { runJobsInline = inlineJobs; }
+    void setProjectsFolderOverride (std::optional<juce::String> folder) { projectsFolderOverride = std::move (folder); }
+    void setRememberLastProjectOverride (std::optional<bool> remember) { rememberOverride = remember; }
+
+private:
+    struct Observer;
+    struct SaveJob;
+    struct SaveOutcome;
+
+    /** Calls every listener in registration order; one removed meanwhile is skipped. */
+    template <typename Callback>
+    void callListeners (Callback&& callback)
+    {
+        const auto registered = listeners;
+        for (auto* listener : registered)
+            if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
+                callback (*listener);
+    }
+
+    void noteChange (const juce::String& reason);
+    void setModifiedFlag();
+    void announceStateChanged();
+    void sweepOnce();
+    LoadResult startSaveJob (std::unique_ptr<ProjectBundle> bundle,
+                             const juce::File& target,
+                             const juce::String& stamp,
+                             std::function<void (LoadResult)> completion,
+                             bool quiet);
+    void finishSave (const LoadResult& result, const std::function<void (LoadResult)>& completion, const juce::String& stamp, bool quiet);
+    bool remembersLastProject() const;
+    /** The published chunk, else the last one handed out before it was dropped. */
+    std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
+    void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
+
+    PluginProcessor& processor;
+    std::unique_ptr<Observer> observer;
+    juce::File currentFile;
+    juce::String savedModifiedAt;
+    ReadReport lastReadReport;
+    bool modified = false;
+    int snapshotDepth = 0;
+    std::atomic<int> applyDepth { 0 };
+    StateChunkCache stateCache;
+
+    mutable juce::CriticalSection storeReferencesLock;
+    std::shared_ptr<const UnresolvedReceipts> unresolvedReceipts;
+    std::shared_ptr<const std::set<juce::String>> readReferences;
+    std::shared_ptr<const std::set<juce::String>> hostStateReferences;
+
+    juce::uint32 storeFailedAtMs = 0;
+    bool storeThrottleArmed = false;
+    std::function<juce::uint32()> millisecondClock;
+
+    mutable juce::CriticalSection historyLock;
+    std::shared_ptr<const History> history;
+
+    bool restoring = false;
+    juce::uint64 changeCount = 0;
+    bool saving = false;
+    bool savingQuietly = false;
+    bool exporting = false;
+    bool loading = false;
+    std::atomic<float> saveProgress { 0.0f };
+    std::atomic<float> exportProgress { 0.0f };
+    bool foldersSwept = false;
+    juce::String untitledName;
+    bool runJobsInline = false;
+    std::optional<bool> rememberOverride;
+    std::optional<juce::String> projectsFolderOverride;
+    std::vector<Listener*> listeners;
+    juce::ThreadPool jobPool;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectDocument)
+    JUCE_DECLARE_NON_COPYABLE (ProjectDocument)
+};
+
+/** "untitled-" + 32 lower-case hex digits of a fresh random UUID. */
+juce::String makeUntitledName();
+} // namespace tulo::project

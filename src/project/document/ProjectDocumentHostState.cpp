@@ -1,0 +1,108 @@
+#include "project/document/ProjectDocument.h"
+
+#include "engine/AudioEngine.h"
+#include "processor/PluginProcessor.h"
+#include "project/format/FormatHelpers.h"
+#include "project/format/ProjectContainer.h"
+#include "project/format/ProjectSerializer.h"
+
+namespace tulo::project
+{
+namespace
+{
+    void copyInto (juce::MemoryBlock& target, const juce::MemoryBlock& bytes) { target.replaceAll (bytes.getData(), bytes.getSize()); }
+} // namespace
+
+std::shared_ptr<const juce::MemoryBlock> ProjectDocument::chunkForBusyProject() const
+{
+    if (auto published = stateCache.currentChunk())
+        return published;
+    return stateCache.retainedChunk();
+}
+
+LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int storeMode)
+{
+    if (preSerializeHook)
+        preSerializeHook (target, storeMode);
+
+    // While an export renders or a bundle is applied the live project is not whole: hand out
+    // what was last published, or the bytes from before the apply, and never snapshot.
+    if (processor.getAudioEngine().isOfflineRendering() || applyDepth.load() >= 1)
+    {
+        if (const auto chunk = chunkForBusyProject())
+        {
+            copyInto (target, *chunk);
+            return LoadResult::success();
+        }
+        return LoadResult::failure ("Project busy");
+    }
+
+    std::optional<juce::File> storeRoot;
+    if (storeMode == 1)
+    {
+        const auto now = millisecondClock();
+        if (storeThrottleArmed && static_cast<juce::uint32> (now - storeFailedAtMs) < storeRetryIntervalMs)
+        {
+            storeMode = 0;
+        }
+        else
+        {
+            storeThrottleArmed = false;
+            storeRoot = sampleStoreRoot();
+        }
+    }
+
+    const auto generation = stateCache.generation();
+    ProjectBundle snapshot;
+    {
+        const SnapshotGuard guard (*this);
+        ProjectSerializer::capture (snapshot, processor);
+    }
+
+    auto status = LoadResult::success();
+    bool storeFailed = false;
+    std::vector<juce::String> hashes;
+    const auto chunk = stateCache.encodeBundle (snapshot, status, storeMode, storeRoot, &storeFailed, &hashes);
+    if (chunk == nullptr)
+        return status;
+
+    if (storeMode == 1)
+    {
+        if (storeFailed)
+        {
+            storeFailedAtMs = millisecondClock();
+            storeThrottleArmed = true;
+        }
+        else
+        {
+            auto written = std::make_shared<const std::set<juce::String>> (hashes.begin(), hashes.end());
+            const juce::ScopedLock hold (storeReferencesLock);
+            std::swap (hostStateReferences, written);
+        }
+    }
+
+    stateCache.publishIfCurrent (chunk, generation);
+    copyInto (target, *chunk);
+    return LoadResult::success();
+}
+
+LoadResult ProjectDocument::serializeToMemory (juce::MemoryBlock& target)
+{
+    const auto generation = stateCache.generation();
+    ProjectBundle snapshot;
+    {
+        const SnapshotGuard guard (*this);
+        ProjectSerializer::capture (snapshot, processor);
+    }
+
+    juce::MemoryBlock bytes;
+    const auto result = encodeBundleToMemory (snapshot, bytes);
+    if (! result.ok)
+        return result;
+
+    auto chunk = std::make_shared<const juce::MemoryBlock> (bytes);
+    stateCache.publishIfCurrent (chunk, generation);
+    target = std::move (bytes);
+    return LoadResult::success();
+}
+} // namespace tulo::project
