@@ -101,6 +101,14 @@ TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
     for (int bus = 0; bus < instance->getBusCount (false); ++bus)
         EXPECT_EQ (instance->getChannelCountOfBus (false, bus), 2) << bus;
 
+    // The machine's own parameters and the bypass every VST3 wrapper adds; no stand-ins for
+    // MIDI controllers.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 67);
+    EXPECT_EQ (parameters[0]->getName (100), "Master Volume");
+    EXPECT_EQ (parameters[65]->getName (100), "Macro 64");
+    EXPECT_EQ (parameters[66]->getName (100), "Bypass");
+
     HostDriver host (*instance);
 
     // At the engine's own rate nothing is converted: the onset there is the sound's own.
