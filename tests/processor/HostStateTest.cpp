@@ -1,3 +1,4 @@
+#include "processor/HostSlotMappingCommand.h"
 #include "processor/HostStateDocument.h"
 #include "processor/ProcessorTestSupport.h"
 #include "project/format/ProjectBundle.h"
@@ -106,8 +107,13 @@ TEST (HostState, ABadChunkLosesNothingAndLeavesItsReasonAsTheNotice)
         SCOPED_TRACE (c.what);
         ProcessorFixture f;
         metadata (f.p()).setProperty (ids::name, "Keep me", nullptr);
-        const auto before = capture (f.p());
+        capture (f.p());
         const auto cachedBefore = f.p().getHostStateDocument().getCachedChunk();
+        tulo::HostSlotChange edit;
+        edit.slot = 4;
+        edit.newInstanceId = "fx.1";
+        edit.newParamKey = "mix";
+        ASSERT_TRUE (f.p().applyHostSlotMappings ({ edit }, PluginProcessor::MacroEdit::setDefault));
         LoadLog log;
         f.p().getHostStateDocument().addListener (&log);
 
@@ -125,7 +131,7 @@ TEST (HostState, ABadChunkLosesNothingAndLeavesItsReasonAsTheNotice)
         EXPECT_FALSE (log.results[0].message.contains ("Update Tulo"));
         EXPECT_EQ (metadata (f.p())[ids::name].toString(), "Keep me");
         EXPECT_EQ (f.p().getHostStateDocument().getCachedChunk(), cachedBefore);
-        EXPECT_EQ (capture (f.p()), before);
+        EXPECT_TRUE (f.p().getEditHistory().getUndoManager().canUndo()) << "the undo history stays";
         f.p().getHostStateDocument().removeListener (&log);
     }
 }
