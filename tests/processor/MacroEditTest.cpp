@@ -116,3 +116,21 @@ TEST (MacroEdit, OnlyADefaultTakesATargetWithNoControlYet)
     EXPECT_FALSE (f.p().applyHostSlotMappings ({ change (4, "app", "runStop") }, Edit::setDefault));
 }
 } // namespace
+
+namespace
+{
+TEST (MacroEdit, ACommandThatFailsPartWayPutsTheFirstChangesBack)
+{
+    MacroFixture f;
+    ASSERT_TRUE (f.p().mapMacro (1, "pad.0", "pitch"));
+    auto first = change (1, "pad.5", "volume", 0.4f);
+    first.oldInstanceId = "pad.0";
+    first.oldParamKey = "pitch";
+    auto second = change (2, "app", "runStop"); // refused by the bridge
+    tulo::HostSlotMappingCommand command (f.p(), { first, second });
+    EXPECT_FALSE (command.perform());
+    EXPECT_EQ (f.bridge().mappingTextForSlot (1), "pad.0/pitch");
+    EXPECT_EQ (f.storedTarget (1), "pad.0/pitch");
+    EXPECT_EQ (f.bridge().parameter (2).getName (100), "M1: Pad 1 Pitch");
+}
+} // namespace
