@@ -247,23 +247,24 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    auto applied = LoadResult::failure ("restore did not run");
     auto ran = false;
     const auto outcome = Handoff::run ([&]
                                        {
+                                           if (renderingSuspended.load())
+                                               return; // suspended meanwhile: it waits for the resume
                                            ran = true;
-                                           applied = applyRestoredState (bundle, bytes.getData(), bytes.getSize(), onMessageThread, ! onMessageThread); });
+                                           applyRestoredState (bundle, bytes.getData(), bytes.getSize(), onMessageThread, ! onMessageThread); });
 
-    if (outcome == Handoff::ranOnMessageThread)
+    if (! ran)
+    {
+        queue();
+    }
+    else if (outcome == Handoff::ranOnMessageThread)
     {
         // What the message thread held back from the host while this thread waited.
         if (const auto latency = std::exchange (hostState->pendingLatency, std::nullopt); latency.has_value() && *latency != getLatencySamples())
             setLatencySamples (*latency);
         hostParamBridge->flushDeferredNotifications();
-    }
-    else if (! ran)
-    {
-        queue();
     }
 }
 
