@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorHostParts.h"
 
 #include "engine/AudioEngine.h"
 #include "midi/HostMidiPadSource.h"
@@ -54,6 +55,8 @@ PluginProcessor::PluginProcessor()
 
     wireSettingsBindings();
     applyChannelRouting();
+    createHostParameters();
+    createHostState();
 
     startTimer (100);
 
@@ -68,6 +71,7 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    releaseHostState();
     embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);
@@ -191,11 +195,3 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
     // The machine's own editor comes with the user interface; until then a plain one.
     return new juce::GenericAudioProcessorEditor (*this);
 }
-
-// The host state is the project bundle; until the bundle format exists there is nothing to keep.
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    destData.reset();
-}
-
-void PluginProcessor::setStateInformation (const void*, int) {}

@@ -3,6 +3,7 @@
 #include "edit/EditHistory.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "project/format/EmbeddedSettingsScope.h"
+#include "project/format/LoadResult.h"
 #include "state/BankSwitchListener.h"
 #include "state/MasterFaderTarget.h"
 
@@ -11,12 +12,17 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tulo
 {
 class AudioEngine;
 class ChannelRoutingModel;
+class HostControlLookup;
+class HostParamBridge;
+class HostStateDocument;
+struct HostSlotChange;
 class HostMidiPadSource;
 class MasterStripModel;
 class MixesModel;
@@ -29,8 +35,10 @@ class SongModel;
 
 namespace tulo::project
 {
+class ProjectBundle;
 class ProjectDocument;
-}
+struct ReadReport;
+} // namespace tulo::project
 
 /** The root of the running machine in both deliverables: it owns the project state, the
     models, the settings store and the engine, cuts every host or device block into chunks
@@ -200,8 +208,50 @@ public:
     int recorderLimit = 2147483647;
 
     /** The housekeeping tick, normally every 100 ms: frees retired objects, publishes a held
-        compile and serves a re-prepare request. */
+        compile, follows the host's tempo, serves a re-prepare request and loads the kit. */
     void runHousekeeping();
+
+    //==============================================================================
+    // Host state (PluginProcessorState.cpp).
+    tulo::HostStateDocument& getHostStateDocument() noexcept { return *hostStateDocument; }
+    /** The project document takes the host-state role over from the processor's own. */
+    void setHostStateDocument (std::unique_ptr<tulo::HostStateDocument> document);
+    /** Any thread: the notice the last restore left, once. */
+    std::optional<juce::String> takePendingNotice();
+    /** Message thread: puts a decoded bundle in place of the live project. */
+    tulo::project::LoadResult applyRestoredState (tulo::project::ProjectBundle& bundle, const void* data, size_t size, bool callerIsMessageThread, bool callerWaits);
+    /** The notice after a successful read; empty when there is nothing to say. */
+    static juce::String composeRestoreNotice (int sourceFormatVersion, bool migrated, bool savedByNewer, const juce::String& missingAudioSummary, const juce::String& projectName);
+    /** True while a restore that arrived when the message thread could not take it waits. */
+    bool isRestoreQueued() const;
+    /** Asks for a re-prepare when the engine rate setting moved away from the prepared rate. */
+    void requestReprepareIfRateChanged();
+
+    //==============================================================================
+    // Host automation parameters and macros (PluginProcessorParameters.cpp).
+    tulo::HostParamBridge& getHostParamBridge() noexcept { return *hostParamBridge; }
+    /** Where macros find the controls beyond the two fixed ones; null for none. */
+    void setControlLookup (tulo::HostControlLookup* lookup);
+    enum class MacroEdit
+    {
+        map = 0,
+        clear = 1,
+        setDefault = 2,
+        resetAll = 3
+    };
+    /** One undoable step of macro mapping changes; false when nothing was done. */
+    bool applyHostSlotMappings (std::vector<tulo::HostSlotChange> changes, MacroEdit kind);
+    bool mapMacro (int macro, const juce::String& instanceId, const juce::String& paramKey);
+
+    //==============================================================================
+    // Timer and transport verbs (PluginProcessorTimer.cpp).
+    /** The housekeeping clock in milliseconds; tests inject their own. */
+    void setHousekeepingClock (std::function<juce::int64()> milliseconds) { housekeepingClock = std::move (milliseconds); }
+    void followHostTempo();
+    bool reprepareIfRequested();
+    void toggleRunStop();
+    void stopAll();
+    std::function<bool()> onRunStop;
 
 private:
     class SongRecompileTrigger : public juce::AsyncUpdater
@@ -320,6 +370,26 @@ private:
 
     // Last: it observes the tree, the pad manager and the engine, and goes first.
     std::unique_ptr<tulo::project::ProjectDocument> projectDocument;
+
+    // Host state and automation: last, so that they go before what they reach.
+    struct HostStateParts;
+    std::unique_ptr<HostStateParts> hostState;
+    std::unique_ptr<tulo::HostStateDocument> hostStateDocument;
+    class ProcessorControls;
+    std::unique_ptr<ProcessorControls> hostControls;
+    std::unique_ptr<tulo::HostParamBridge> hostParamBridge;
+    std::unique_ptr<juce::Timer> hostParamTimer;
+    std::function<juce::int64()> housekeepingClock;
+
+    void createHostParameters();
+    void createHostState();
+    void releaseHostState();
+    /** Message thread: the latency goes to the host now, or waits for the restoring host thread. */
+    void reportLatency (int latency);
+    tulo::project::LoadResult encodeLiveProject (juce::MemoryBlock& destination);
+    void applyQueuedRestore();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -99,8 +99,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     const auto blockInput = preparedBlockSize * ratio;
     const auto waiting = converterLookahead + std::ceil (blockInput) - blockInput;
     const auto latency = sameRate (ratio) ? 0 : outputConverter.getLatencySamples() + static_cast<int> (std::lround (waiting / ratio));
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    reportLatency (latency);
 
     applyChannelRouting();
     auto& snapshot = audioEngine->getStripSnapshot();

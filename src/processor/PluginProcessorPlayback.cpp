@@ -279,21 +279,3 @@ int PluginProcessor::regionAllowanceEngineSamples (int pad) const
         return -1;
     return allowance;
 }
-
-//==============================================================================
-void PluginProcessor::runHousekeeping()
-{
-    audioEngine->collectRetired (juce::Time::currentTimeMillis());
-    audioEngine->getScheduler().retryPendingCompile();
-
-    if (reprepareRequested.load() && ! renderingSuspended.load() && requestedRate > 0.0)
-    {
-        takeRenderLockSpinning();
-        prepareLocked (requestedRate, requestedBlock);
-        renderLock.store (0, std::memory_order_release);
-    }
-
-    // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
-    if (std::exchange (loadStockSamplesPending, false))
-        audioEngine->loadStockKitIntoEmptyPads();
-}

@@ -1,0 +1,190 @@
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorHostParts.h"
+
+#include "processor/HostParamBridge.h"
+#include "processor/HostParamState.h"
+#include "processor/HostSlotMappingCommand.h"
+#include "state/Identifiers.h"
+#include "state/MasterStripModel.h"
+#include "state/SegmentModel.h"
+#include "state/SequencerModel.h"
+
+#include <set>
+
+namespace ids = tulo::ids;
+
+PluginProcessor::ProcessorControls::ProcessorControls (PluginProcessor& p) : processor (p)
+{
+    masterFader.name = "Master Volume";
+    masterFader.minValue = 0.0f;
+    masterFader.maxValue = 3.9810717f;
+    masterFader.defaultValue = 1.0f;
+    masterFader.toNormalised = [] (float gain)
+    { return tulo::faderPositionFromGain (gain) / 127.0f; };
+    masterFader.fromNormalised = [] (float v)
+    { return tulo::gainFromFaderPosition (v * 127.0f); };
+    masterFader.getValue = [this]
+    { return processor.getMasterStripModel().getStripValue (masterFaderKind); };
+    masterFader.setValue = [this] (float gain)
+    { processor.getMasterStripModel().setStripValue (masterFaderKind, gain); };
+
+    swing.name = "Swing";
+    swing.minValue = 50.0f;
+    swing.maxValue = 71.0f;
+    swing.defaultValue = 50.0f;
+    swing.toNormalised = [] (float percent)
+    { return static_cast<float> (tulo::swingIndexFromPercent (percent)) / 5.0f; };
+    swing.fromNormalised = [] (float v)
+    { return static_cast<float> (swingValues[juce::jlimit (0, 5, static_cast<int> (std::lround (v * 5.0f)))]); };
+    swing.getValue = [this]
+    { return static_cast<float> (activeSegment().getSwing()); };
+    swing.setValue = [this] (float percent)
+    {
+        auto& segment = activeSegment();
+        const auto snapped = swingPercentForSetting (static_cast<int> (std::lround (percent)));
+        if (std::abs (segment.getSwing() - snapped) < 1.0e-9)
+            return;
+        segment.setSwing (snapped);
+        processor.requestRecompile();
+        if (processor.onSwingChanged)
+            processor.onSwingChanged();
+    };
+}
+
+const tulo::HostControl* PluginProcessor::ProcessorControls::findControl (const juce::String& instanceId, const juce::String& paramKey)
+{
+    if (instanceId == "master" && paramKey == "stripFader")
+        return &masterFader;
+    if (instanceId == "app" && paramKey == "swing")
+        return &swing;
+    return registry != nullptr ? registry->findControl (instanceId, paramKey) : nullptr;
+}
+
+tulo::SegmentModel& PluginProcessor::ProcessorControls::activeSegment()
+{
+    auto& sequencer = processor.getSequencerModel();
+    return sequencer.getSegment (tulo::readActiveSegment (sequencer));
+}
+
+namespace
+{
+/** Until the binding engine's tick drives it, the bridge keeps in step at the same pace. */
+class HostParamSyncTimer final : public juce::Timer
+{
+public:
+    explicit HostParamSyncTimer (tulo::HostParamBridge& b) : bridge (b) { startTimer (16); }
+    ~HostParamSyncTimer() override { stopTimer(); }
+    void timerCallback() override { bridge.sync(); }
+
+private:
+    tulo::HostParamBridge& bridge;
+};
+
+const char* stepName (PluginProcessor::MacroEdit kind)
+{
+    switch (kind)
+    {
+        case PluginProcessor::MacroEdit::map: return "Map Macro";
+        case PluginProcessor::MacroEdit::clear: return "Clear Macro";
+        case PluginProcessor::MacroEdit::setDefault: return "Default Macro";
+        case PluginProcessor::MacroEdit::resetAll: return "Reset Macros";
+    }
+    return "Map Macro";
+}
+} // namespace
+
+void PluginProcessor::createHostParameters()
+{
+    hostControls = std::make_unique<ProcessorControls> (*this);
+    hostParamBridge = std::make_unique<tulo::HostParamBridge> (*this, *hostControls);
+
+    tulo::HostParamState::ensure (projectState);
+    hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
+    hostParamBridge->refreshValues (false);
+    hostParamBridge->clearNamesChanged(); // the host reads the first names itself
+    hostParamTimer = std::make_unique<HostParamSyncTimer> (*hostParamBridge);
+}
+
+void PluginProcessor::setControlLookup (tulo::HostControlLookup* lookup)
+{
+    hostControls->registry = lookup;
+    hostParamBridge->refreshNames();
+}
+
+bool PluginProcessor::mapMacro (int macro, const juce::String& instanceId, const juce::String& paramKey)
+{
+    tulo::HostSlotChange change;
+    change.slot = macro;
+    change.newInstanceId = instanceId;
+    change.newParamKey = paramKey;
+    return applyHostSlotMappings ({ change }, MacroEdit::map);
+}
+
+bool PluginProcessor::applyHostSlotMappings (std::vector<tulo::HostSlotChange> changes, MacroEdit kind)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (hostParamBridge == nullptr || changes.empty())
+        return false;
+
+    auto& bridge = *hostParamBridge;
+    const auto snapshot = bridge.snapshotSlots();
+    std::set<int> touched;
+    const auto keepsCurrentValue = kind == MacroEdit::map || kind == MacroEdit::clear;
+
+    for (auto& change : changes)
+    {
+        if (change.slot < 1 || change.slot > tulo::HostParamBridge::numMacros || ! touched.insert (change.slot).second)
+            return false;
+        const auto hasTarget = change.newInstanceId.isNotEmpty() || change.newParamKey.isNotEmpty();
+        if (hasTarget)
+        {
+            const auto passes = kind == MacroEdit::map ? bridge.isValidTarget (change.newInstanceId, change.newParamKey)
+                                                       : tulo::HostParamBridge::isAcceptableTarget (change.newInstanceId, change.newParamKey);
+            if (! passes)
+                return false;
+        }
+        const auto& current = snapshot[(size_t) change.slot - 1];
+        change.oldInstanceId = current.instanceId;
+        change.oldParamKey = current.paramKey;
+        change.oldValue = current.value;
+        if (keepsCurrentValue)
+            change.newValue = current.value;
+    }
+
+    // A target ends on one macro: whoever holds it now lets go, in the same step.
+    std::vector<tulo::HostSlotChange> result;
+    if (kind == MacroEdit::map || kind == MacroEdit::setDefault)
+        for (const auto& change : changes)
+        {
+            const auto holder = bridge.slotHoldingTarget (change.newInstanceId, change.newParamKey);
+            if (holder == 0 || ! touched.insert (holder).second)
+                continue;
+            const auto& held = snapshot[(size_t) holder - 1];
+            tulo::HostSlotChange displaced;
+            displaced.slot = holder;
+            displaced.oldInstanceId = held.instanceId;
+            displaced.oldParamKey = held.paramKey;
+            displaced.oldValue = displaced.newValue = held.value;
+            result.push_back (displaced);
+        }
+
+    for (const auto& change : changes)
+    {
+        const auto sameTarget = change.newInstanceId == change.oldInstanceId && change.newParamKey == change.oldParamKey;
+        const auto live = bridge.isBound (change.slot + 1) && bridge.controlForSlot (change.slot + 1) != nullptr;
+        if (sameTarget && (live || change.newValue == change.oldValue))
+            continue;
+        result.push_back (change);
+    }
+
+    if (result.empty())
+        return false;
+
+    const auto joinsOpenStep = editHistory.isTransactionOpen();
+    if (! joinsOpenStep)
+        editHistory.beginTransaction (stepName (kind));
+    const auto ok = editHistory.perform (new tulo::HostSlotMappingCommand (*this, std::move (result)), -1, stepName (kind));
+    if (! joinsOpenStep)
+        editHistory.endTransaction();
+    return ok;
+}

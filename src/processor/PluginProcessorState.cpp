@@ -1,0 +1,368 @@
+#include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorHostParts.h"
+
+#include "engine/AudioEngine.h"
+#include "midi/MessageThreadHandoff.h"
+#include "processor/ChannelRoutingModel.h"
+#include "processor/HostParamBridge.h"
+#include "processor/HostParamState.h"
+#include "processor/SpinWord.h"
+#include "processor/TreeHostStateDocument.h"
+#include "project/document/ProjectFolders.h"
+#include "project/format/ContainerReader.h"
+#include "project/format/ProjectBundle.h"
+#include "project/format/ProjectContainer.h"
+#include "project/format/StateDefaults.h"
+#include "project/format/StateMigration.h"
+#include "project/format/StateTreeRepair.h"
+#include "state/Identifiers.h"
+#include "state/MasterStripModel.h"
+#include "state/MixesModel.h"
+#include "state/PadGroupModel.h"
+#include "state/PadManager.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
+
+#include <mutex>
+
+namespace ids = tulo::ids;
+using tulo::project::LoadResult;
+using Handoff = tulo::util::MessageThreadHandoff;
+
+namespace
+{
+constexpr int formatThisBuildWrites = 4;
+
+bool callerIsMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && (mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager());
+}
+
+/** Raised for the whole of a host-state call, lowered on every way out. */
+struct StateOperation
+{
+    explicit StateOperation (tulo::HostParamBridge& b) : bridge (b) { ++bridge.stateOperationDepth; }
+    ~StateOperation() { --bridge.stateOperationDepth; }
+    tulo::HostParamBridge& bridge;
+};
+
+/** The live tree takes the restored content; top-level nodes stay the same objects, so that
+    every model's handle to them stays good. */
+void replaceContentKeepingNodes (juce::ValueTree& live, const juce::ValueTree& restored)
+{
+    live.copyPropertiesFrom (restored, nullptr);
+    std::vector<juce::ValueTree> kept;
+    for (const auto& incoming : restored)
+    {
+        juce::ValueTree target;
+        for (auto child : live)
+            if (child.hasType (incoming.getType()) && std::find (kept.begin(), kept.end(), child) == kept.end())
+            {
+                target = child;
+                break;
+            }
+        if (target.isValid())
+            target.copyPropertiesAndChildrenFrom (incoming, nullptr);
+        else
+        {
+            target = incoming.createCopy();
+            live.appendChild (target, nullptr);
+        }
+        kept.push_back (target);
+    }
+    for (int i = live.getNumChildren(); --i >= 0;)
+        if (std::find (kept.begin(), kept.end(), live.getChild (i)) == kept.end())
+            live.removeChild (i, nullptr);
+}
+} // namespace
+
+//==============================================================================
+void PluginProcessor::createHostState()
+{
+    hostState = std::make_unique<HostStateParts> (*this);
+    hostStateDocument = std::make_unique<tulo::TreeHostStateDocument> ([this] (juce::MemoryBlock& out)
+                                                                       { return encodeLiveProject (out); },
+                                                                       [this]
+                                                                       { return renderingSuspended.load(); });
+    // A host that asks while the message thread cannot answer gets these bytes.
+    juce::MemoryBlock seed;
+    if (encodeLiveProject (seed).ok)
+        hostStateDocument->setCachedChunk (std::make_shared<const juce::MemoryBlock> (std::move (seed)));
+}
+
+void PluginProcessor::releaseHostState()
+{
+    hostState->trigger.cancelPendingUpdate();
+}
+
+void PluginProcessor::setHostStateDocument (std::unique_ptr<tulo::HostStateDocument> document)
+{
+    jassert (document != nullptr);
+    auto cached = hostStateDocument->getCachedChunk();
+    hostStateDocument = std::move (document);
+    if (hostStateDocument->getCachedChunk() == nullptr)
+        hostStateDocument->setCachedChunk (std::move (cached));
+}
+
+std::optional<juce::String> PluginProcessor::takePendingNotice()
+{
+    const std::scoped_lock lock (hostState->noticeLock);
+    return std::exchange (hostState->pendingNotice, std::nullopt);
+}
+
+bool PluginProcessor::isRestoreQueued() const
+{
+    const std::scoped_lock lock (hostState->queueLock);
+    return hostState->queued != nullptr;
+}
+
+void PluginProcessor::reportLatency (int latency)
+{
+    if (hostState != nullptr && hostState->deferHostNotifications.load() && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        hostState->pendingLatency = latency;
+        return;
+    }
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+// The message thread, or the constructor before anything else can reach the tree.
+LoadResult PluginProcessor::encodeLiveProject (juce::MemoryBlock& destination)
+{
+    if (hostParamBridge != nullptr)
+        tulo::HostParamState::storeValues (projectState, hostParamBridge->macroValues());
+
+    tulo::project::ProjectBundle bundle;
+    bundle.state = projectState.createCopy();
+    bundle.name = projectState.getChildWithName (ids::metadata)[ids::name].toString();
+    bundle.embedSettings = embedSettings || projectState.getChildWithName (ids::settings).isValid();
+    bundle.engineRate = engineRate;
+    destination.reset();
+    return tulo::project::encodeBundleToMemory (bundle, destination);
+}
+
+juce::String PluginProcessor::composeRestoreNotice (int sourceFormatVersion, bool migrated, bool savedByNewer, const juce::String& missingAudioSummary, const juce::String& projectName)
+{
+    const auto newer = "\"" + projectName + "\" was saved by a newer Tulo. Newer features were kept in the file but not applied by this build. Saving keeps them.";
+    if (missingAudioSummary.isNotEmpty())
+        return savedByNewer ? missingAudioSummary + " " + newer : missingAudioSummary;
+    if (savedByNewer)
+        return newer;
+    if (migrated)
+        return "Project updated from format v" + juce::String (sourceFormatVersion) + ".";
+    return {};
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const StateOperation operation (*hostParamBridge);
+    destData.reset();
+
+    auto result = LoadResult::failure ("fetch did not run");
+    const auto outcome = Handoff::run ([this, &destData, &result]
+                                       {
+                                           // A restore waiting for its turn is the state the host handed over last.
+                                           if (isRestoreQueued())
+                                               return;
+                                           result = hostStateDocument->captureHostState (destData, 0); });
+    juce::ignoreUnused (outcome);
+
+    // The tree belongs to the message thread: whatever it could not give, the cache gives.
+    if (! result.ok)
+    {
+        destData.reset();
+        if (const auto cached = hostStateDocument->getCachedChunk())
+            destData = *cached;
+    }
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const StateOperation operation (*hostParamBridge);
+    const auto size = static_cast<size_t> (juce::jmax (0, sizeInBytes));
+
+    tulo::project::ProjectBundle bundle;
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
+        if (! xml->hasTagName (ids::projectState.toString()))
+            return;
+        bundle.state = juce::ValueTree::fromXml (*xml);
+        bundle.embedSettings = bundle.state.getChildWithName (ids::settings).isValid();
+        bundle.engineRate = 0.0;
+        // Host states in the framework's XML form predate the container.
+        bundle.formatVersion = bundle.minReaderVersion = 0;
+    }
+    else
+    {
+        const auto store = tulo::project::audioStoreFolder();
+        const auto decoded = tulo::project::decodeBundleBytes (bundle, data, data == nullptr ? 0 : size, store == juce::File() ? nullptr : &store);
+        if (! decoded.ok)
+        {
+            hostState->setNotice (decoded.message + "\nUpdate Tulo to open it.");
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                hostStateDocument->notifyLoadFinished (decoded);
+            else
+                juce::MessageManager::callAsync ([weak = juce::WeakReference<PluginProcessor> (this), decoded]
+                                                 {
+                                                     if (auto* p = weak.get())
+                                                         p->getHostStateDocument().notifyLoadFinished (decoded); });
+            return;
+        }
+    }
+
+    juce::MemoryBlock bytes (data, data == nullptr ? 0 : size);
+    const auto onMessageThread = callerIsMessageThread();
+    hostState->pendingLatency.reset();
+
+    auto queue = [this, &bundle, &bytes]
+    {
+        // Captures meanwhile hand out the restored state.
+        std::shared_ptr<const juce::MemoryBlock> chunk;
+        if (tulo::project::isContainerSignature (bytes.getData(), bytes.getSize()))
+            chunk = std::make_shared<const juce::MemoryBlock> (bytes);
+        else
+        {
+            tulo::project::ProjectBundle copy;
+            copy.state = bundle.state.createCopy();
+            copy.embedSettings = bundle.embedSettings;
+            juce::MemoryBlock encoded;
+            if (tulo::project::encodeBundleToMemory (copy, encoded).ok)
+                chunk = std::make_shared<const juce::MemoryBlock> (std::move (encoded));
+        }
+        {
+            const std::scoped_lock lock (hostState->queueLock);
+            hostState->queued = std::make_unique<QueuedHostRestore> (QueuedHostRestore { std::move (bundle), std::move (bytes) });
+        }
+        if (chunk != nullptr)
+            hostStateDocument->setCachedChunk (std::move (chunk));
+        hostState->trigger.triggerAsyncUpdate();
+    };
+
+    if (renderingSuspended.load())
+    {
+        queue();
+        return;
+    }
+
+    auto ran = false;
+    const auto outcome = Handoff::run ([&]
+                                       {
+                                           if (renderingSuspended.load())
+                                               return; // suspended meanwhile: it waits for the resume
+                                           ran = true;
+                                           applyRestoredState (bundle, bytes.getData(), bytes.getSize(), onMessageThread, ! onMessageThread); });
+
+    if (! ran)
+    {
+        queue();
+    }
+    else if (outcome == Handoff::ranOnMessageThread)
+    {
+        // What the message thread held back from the host while this thread waited.
+        if (const auto latency = std::exchange (hostState->pendingLatency, std::nullopt); latency.has_value() && *latency != getLatencySamples())
+            setLatencySamples (*latency);
+        hostParamBridge->flushDeferredNotifications();
+    }
+}
+
+void PluginProcessor::applyQueuedRestore()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (renderingSuspended.load())
+        return; // the housekeeping tick tries again once rendering resumes
+
+    std::unique_ptr<QueuedHostRestore> next;
+    {
+        const std::scoped_lock lock (hostState->queueLock);
+        next = std::move (hostState->queued);
+    }
+    if (next != nullptr)
+        applyRestoredState (next->bundle, next->bytes.getData(), next->bytes.getSize(), true, false);
+}
+
+LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bundle, const void* data, size_t size, bool onMessageThread, bool callerWaits)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& document = *hostStateDocument;
+    document.beginRestore();
+    hostState->deferHostNotifications.store (callerWaits);
+
+    // Until the project reader takes this over: the tree with its migrations and repairs.
+    tulo::project::ReadReport report;
+    report.formatVersion = bundle.formatVersion;
+    report.minReaderVersion = bundle.minReaderVersion;
+    report.newerFormat = bundle.formatVersion > formatThisBuildWrites;
+    const auto migration = tulo::project::migrateToCurrent (bundle);
+    report.migrationLines = migration.lines;
+    const auto repairs = tulo::project::validateBundle (bundle);
+    report.fixedCount = repairs.fixedCount;
+    report.droppedCount = repairs.droppedCount;
+    report.repairLines = repairs.lines;
+
+    auto result = LoadResult::success();
+    if (! bundle.state.isValid() || ! bundle.state.hasType (ids::projectState))
+        result = LoadResult::failure ("Not an Tulo project (no project state)");
+
+    if (result.ok)
+    {
+        hostParamBridge->beginRestore();
+        replaceContentKeepingNodes (projectState, bundle.state);
+        tulo::project::ensureMetadataDefaults (projectState);
+        tulo::project::ensureTurntableDefaults (projectState);
+        tulo::HostParamState::ensure (projectState);
+
+        padManager->reloadFromTree();
+        sequencerModel->reset();
+        songModel->reset();
+        mixesModel->rebuild();
+        padGroupModel->attachGroupsNode();
+        masterStripModel->attachMasterNode();
+        channelRoutingModel->attachRoutingNode();
+
+        embedSettings = bundle.embedSettings;
+        embeddedSettingsScope.restore();
+        if (const auto settings = projectState.getChildWithName (ids::settings); settings.isValid())
+            embeddedSettingsScope.apply (settings, *engineSettingsTarget);
+
+        editHistory.clear();
+        syncTempoFromProject();
+        pushMixSnapshot (true);
+        applyChannelRouting();
+        midiMappingPusher->push();
+        recompilePlayback();
+        if (audioEngine->getSp1200Mode() != 0)
+            applySwingResolution (false);
+        requestReprepareIfRateChanged();
+
+        hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
+        hostParamBridge->refreshValues (onMessageThread);
+        hostParamBridge->endRestore();
+
+        document.keepReadReport (report);
+        const auto notice = composeRestoreNotice (report.formatVersion, migration.updated, report.newerFormat, {}, bundle.name);
+        if (notice.isNotEmpty())
+            hostState->setNotice (notice);
+    }
+
+    hostState->deferHostNotifications.store (false);
+    document.endRestore (result);
+
+    if (result.ok && tulo::project::isContainerSignature (data, size))
+        document.setCachedChunk (std::make_shared<const juce::MemoryBlock> (data, size));
+    if (document.getCachedChunk() == nullptr)
+    {
+        juce::MemoryBlock seed;
+        if (encodeLiveProject (seed).ok)
+            document.setCachedChunk (std::make_shared<const juce::MemoryBlock> (std::move (seed)));
+    }
+    return result;
+}
+
+void PluginProcessor::requestReprepareIfRateChanged()
+{
+    if (std::abs (static_cast<double> (audioEngine->getSp1200SampleRate()) - engineRate) > 0.5)
+        reprepareRequested.store (true);
+}

@@ -1,0 +1,200 @@
+#include "processor/HostSlotMappingCommand.h"
+#include "processor/HostStateDocument.h"
+#include "processor/ProcessorTestSupport.h"
+#include "project/format/ProjectBundle.h"
+#include "project/format/ProjectContainer.h"
+#include "state/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tulo::test;
+namespace ids = tulo::ids;
+
+juce::ValueTree metadata (PluginProcessor& p)
+{
+    return p.getProjectState().getChildWithName (ids::metadata);
+}
+
+struct LoadLog : tulo::HostStateDocument::Listener
+{
+    void loadFinished (const tulo::project::LoadResult& result) override { results.push_back (result); }
+    std::vector<tulo::project::LoadResult> results;
+};
+
+juce::MemoryBlock capture (PluginProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+bool beginsWithZipSignature (const juce::MemoryBlock& b)
+{
+    const auto* bytes = static_cast<const unsigned char*> (b.getData());
+    return b.getSize() >= 4 && bytes[0] == 0x50 && bytes[1] == 0x4B && bytes[2] == 0x03 && bytes[3] == 0x04;
+}
+
+TEST (HostState, AChunkRestoresTheProjectAndStaysTheCachedChunk)
+{
+    ProcessorFixture source;
+    metadata (source.p()).setProperty (ids::name, "Groove", nullptr);
+    source.p().setProjectBpm (133.0);
+    const auto chunk = capture (source.p());
+    ASSERT_TRUE (beginsWithZipSignature (chunk));
+    ASSERT_NE (source.p().getHostStateDocument().getCachedChunk(), nullptr);
+    EXPECT_EQ (*source.p().getHostStateDocument().getCachedChunk(), chunk);
+
+    ProcessorFixture target;
+    target.p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (metadata (target.p())[ids::name].toString(), "Groove");
+    EXPECT_DOUBLE_EQ (target.p().getProjectBpm(), 133.0);
+    EXPECT_EQ (*target.p().getHostStateDocument().getCachedChunk(), chunk);
+    EXPECT_EQ (capture (target.p()), chunk) << "get, set, get: the same bytes";
+    EXPECT_FALSE (target.p().takePendingNotice().has_value());
+}
+
+TEST (HostState, TheFrameworksXmlFormRestoresOnlyAProjectStateTree)
+{
+    ProcessorFixture f;
+    juce::ValueTree state (ids::projectState);
+    juce::ValueTree meta (ids::metadata);
+    meta.setProperty (ids::name, "From XML", nullptr);
+    state.appendChild (meta, nullptr);
+
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("somethingElse"), other);
+    f.p().setStateInformation (other.getData(), (int) other.getSize());
+    EXPECT_NE (metadata (f.p())[ids::name].toString(), "From XML");
+    EXPECT_FALSE (f.p().takePendingNotice().has_value());
+
+    juce::MemoryBlock xml;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), xml);
+    f.p().setStateInformation (xml.getData(), (int) xml.getSize());
+    EXPECT_EQ (metadata (f.p())[ids::name].toString(), "From XML");
+    EXPECT_EQ (f.p().getPadManager().getPadParametersByIndex (0) != nullptr, true) << "the models stand on the new tree";
+    const auto cached = f.p().getHostStateDocument().getCachedChunk();
+    ASSERT_NE (cached, nullptr) << "never missing, even after a restore without bundle bytes";
+    EXPECT_TRUE (beginsWithZipSignature (*cached));
+}
+
+TEST (HostState, ABadChunkLosesNothingAndLeavesItsReasonAsTheNotice)
+{
+    ProcessorFixture source;
+    const auto good = capture (source.p());
+
+    tulo::project::ProjectBundle newer;
+    newer.state = source.p().getProjectState().createCopy();
+    newer.formatVersion = newer.minReaderVersion = 5;
+    juce::MemoryBlock needsV5;
+    ASSERT_TRUE (tulo::project::encodeBundleToMemory (newer, needsV5).ok);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::String message; // empty: the container reader's own
+    };
+    const Case cases[] {
+        { "empty", {}, "Not an Tulo project (empty data)" },
+        { "foreign", juce::MemoryBlock ("hello, world", 12), "Not an Tulo project (bad container signature)" },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2), {} },
+        { "newer reader", needsV5, "Saved by newer Tulo\nneeds v5, reads v4" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorFixture f;
+        metadata (f.p()).setProperty (ids::name, "Keep me", nullptr);
+        capture (f.p());
+        const auto cachedBefore = f.p().getHostStateDocument().getCachedChunk();
+        tulo::HostSlotChange edit;
+        edit.slot = 4;
+        edit.newInstanceId = "fx.1";
+        edit.newParamKey = "mix";
+        ASSERT_TRUE (f.p().applyHostSlotMappings ({ edit }, PluginProcessor::MacroEdit::setDefault));
+        LoadLog log;
+        f.p().getHostStateDocument().addListener (&log);
+
+        f.p().setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
+
+        const auto notice = f.p().takePendingNotice();
+        ASSERT_TRUE (notice.has_value());
+        EXPECT_TRUE (notice->endsWith ("\nUpdate Tulo to open it."));
+        if (c.message.isNotEmpty())
+            EXPECT_EQ (*notice, c.message + "\nUpdate Tulo to open it.");
+        else
+            EXPECT_GT (notice->length(), (int) juce::String ("\nUpdate Tulo to open it.").length());
+        ASSERT_EQ (log.results.size(), 1u);
+        EXPECT_FALSE (log.results[0].ok);
+        EXPECT_FALSE (log.results[0].message.contains ("Update Tulo"));
+        EXPECT_EQ (metadata (f.p())[ids::name].toString(), "Keep me");
+        EXPECT_EQ (f.p().getHostStateDocument().getCachedChunk(), cachedBefore);
+        EXPECT_TRUE (f.p().getEditHistory().getUndoManager().canUndo()) << "the undo history stays";
+        f.p().getHostStateDocument().removeListener (&log);
+    }
+}
+
+TEST (HostState, NoticesAfterARead)
+{
+    struct Case
+    {
+        int version;
+        bool migrated, newer;
+        const char* summary;
+        const char* notice;
+    };
+    const juce::String newerText = "\"Beat\" was saved by a newer Tulo. Newer features were kept in the file but not applied by this build. Saving keeps them.";
+    const Case cases[] {
+        { 2, true, false, "", "Project updated from format v2." },
+        { 2, true, false, "Missing audio: Kick. That pad is silent.", "Missing audio: Kick. That pad is silent." },
+        { 5, false, true, "", nullptr },
+        { 5, false, true, "Missing audio: Kick. That pad is silent.", "" },
+        { 4, false, false, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        auto expected = c.notice == nullptr ? newerText : juce::String (c.notice);
+        if (c.newer && juce::String (c.summary).isNotEmpty())
+            expected = juce::String (c.summary) + " " + newerText;
+        EXPECT_EQ (PluginProcessor::composeRestoreNotice (c.version, c.migrated, c.newer, c.summary, "Beat"), expected) << c.version << " " << c.summary;
+    }
+}
+
+TEST (HostState, ANewerNoticeReplacesOneNotYetTakenAndAQuietRestoreKeepsIt)
+{
+    ProcessorFixture f;
+    f.p().setStateInformation (nullptr, 0);
+    juce::MemoryBlock foreign ("nope", 4);
+    f.p().setStateInformation (foreign.getData(), (int) foreign.getSize());
+
+    ProcessorFixture source;
+    const auto good = capture (source.p());
+    f.p().setStateInformation (good.getData(), (int) good.getSize());
+
+    const auto notice = f.p().takePendingNotice();
+    ASSERT_TRUE (notice.has_value());
+    EXPECT_TRUE (notice->startsWith ("Not an Tulo project (bad container signature)"));
+    EXPECT_FALSE (f.p().takePendingNotice().has_value()) << "taken once";
+}
+
+TEST (HostState, ABundleFromANewerBuildSaysSo)
+{
+    ProcessorFixture source;
+    metadata (source.p()).setProperty (ids::name, "Beat", nullptr);
+    tulo::project::ProjectBundle newer;
+    newer.state = source.p().getProjectState().createCopy();
+    newer.name = "Beat";
+    newer.formatVersion = 5;
+    newer.minReaderVersion = 4;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (tulo::project::encodeBundleToMemory (newer, bytes).ok);
+
+    ProcessorFixture f;
+    f.p().setStateInformation (bytes.getData(), (int) bytes.getSize());
+    const auto notice = f.p().takePendingNotice();
+    ASSERT_TRUE (notice.has_value());
+    EXPECT_TRUE (notice->startsWith ("\"Beat\" was saved by a newer Tulo."));
+}
+} // namespace
