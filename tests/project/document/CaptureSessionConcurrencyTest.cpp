@@ -1,3 +1,4 @@
+#include "project/document/AudioCallbackThread.h"
 #include "project/document/CaptureSession.h"
 #include "project/document/ExportTestSupport.h"
 
@@ -7,53 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
 using namespace tulo::project;
 using namespace tulo::test;
 
 namespace
 {
-/** The audio callback on a thread of its own, as a device drives it. */
-struct AudioThread
-{
-    explicit AudioThread (PluginProcessor& processor)
-        : thread ([this, &processor]
-                  {
-                      juce::AudioBuffer<float> buffer (2, 512);
-                      juce::MidiBuffer midi;
-                      while (! quit.load())
-                      {
-                          {
-                              const juce::ScopedLock callback (processor.getCallbackLock());
-                              processor.processBlock (buffer, midi);
-                          }
-                          blocks.fetch_add (1);
-                          std::this_thread::sleep_for (std::chrono::microseconds (500));
-                      } })
-    {
-    }
-
-    ~AudioThread()
-    {
-        quit.store (true);
-        thread.join();
-    }
-
-    void waitBlocks (int count)
-    {
-        const auto target = blocks.load() + count;
-        while (blocks.load() < target)
-            std::this_thread::yield();
-    }
-
-    std::atomic<bool> quit { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
-
 // The message thread starts and cancels captures, or stops the transport, while the audio
 // thread renders: a cancel always wins over the render starting the capture, and a capture
 // that ends with the transport holds every frame the render gave it.
@@ -65,7 +26,7 @@ TEST (CaptureSessionConcurrency, CancelAndTransportStopRaceTheAudioThread)
     ExportFolder folder;
     auto& ring = f.engine().getMasterCapture();
     auto& transport = f.engine().getInternalTransport();
-    AudioThread audio (f.p());
+    AudioCallbackThread audio (f.p());
 
     for (int round = 0; round < 12; ++round)
     {

@@ -29,6 +29,11 @@ struct CaptureFixture
     void start (double outputRate, const juce::String& name = "capture.wav")
     {
         ring.arm();
+        startSession (outputRate, name);
+    }
+
+    void startSession (double outputRate, const juce::String& name = "capture.wav")
+    {
         CaptureSession::Settings settings;
         settings.file = folder.file (name);
         settings.outputRate = outputRate;
@@ -138,10 +143,11 @@ TEST (CaptureSession, CancelledAbortedOrEmptyCapturesLeaveNoFile)
 TEST (CaptureSession, ClippedAndDroppedAudioIsReported)
 {
     CaptureFixture f;
-    f.start (engineRate);
-    // More than the ring holds before the writer has read any of it: whole blocks are dropped.
+    // More than the ring holds before the writer reads any of it: whole blocks are dropped.
+    f.ring.arm();
     f.play (tulo::MasterCapture::capacityFrames + 26040, 1.5f);
     f.stop();
+    f.startSession (engineRate);
     ASSERT_TRUE (f.waitForResult());
     ASSERT_TRUE (f.result->ok) << f.result->message;
     EXPECT_EQ (f.result->notes, juce::StringArray ("Dropped audio"));

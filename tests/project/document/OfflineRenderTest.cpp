@@ -1,4 +1,5 @@
 #include "project/document/OfflineRender.h"
+#include "project/document/AudioCallbackThread.h"
 #include "project/document/ExportTestSupport.h"
 
 #include "engine/sequencer/SequencerScheduler.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace tulo::project;
 using namespace tulo::test;
@@ -415,5 +417,62 @@ TEST (OfflineRender, ProjectLengthCountsEveryStepOnceAtLeastAndSkipsUnusableTemp
     EXPECT_EQ (tulo::SequencerScheduler::playbackLength (&segment, engineRate, 60.0), 78120);
     for (const auto tempo : { 0.0, -90.0, nan, inf })
         EXPECT_EQ (tulo::SequencerScheduler::playbackLength (&segment, engineRate, tempo), 0) << tempo;
+}
+// An export renders on its own thread while the device keeps calling back and the message
+// thread cancels some of the renders: every block that falls wholly inside a render is
+// silent, and the machine sounds again afterwards.
+TEST (OfflineRenderConcurrency, TheAudioCallbackStaysSilentWhileAnExportRendersAndCancels)
+{
+    RenderFixture f;
+    std::atomic<int> loudInsideRender { 0 };
+    std::atomic<int> loudOutside { 0 };
+    AudioCallbackThread audio (f.p(),
+                               [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool before)
+                               {
+                                   static thread_local bool activeBefore = false;
+                                   if (before)
+                                   {
+                                       midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+                                       activeBefore = f.p().isOfflineRenderActive();
+                                       return;
+                                   }
+                                   const auto loud = buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f;
+                                   if (activeBefore && f.p().isOfflineRenderActive() && loud)
+                                       loudInsideRender.fetch_add (1);
+                                   if (! activeBefore && ! f.p().isOfflineRenderActive() && loud)
+                                       loudOutside.fetch_add (1);
+                               });
+
+    for (int round = 0; round < 6; ++round)
+    {
+        const auto cancelling = round % 2 == 1;
+        const auto r = f.request ("race" + juce::String (round) + ".wav");
+        f.p().prepareOfflineRender();
+        RenderOutcome outcome;
+        std::thread job ([&]
+                         { outcome = renderProjectOffline (f.p(), r, &f.progress, {}); });
+        if (cancelling)
+        {
+            audio.waitBlocks (1 + round);
+            f.p().requestExportCancel();
+        }
+        job.join();
+
+        if (cancelling && outcome.cancelled)
+        {
+            EXPECT_EQ (outcome.message, "Export cancelled");
+            EXPECT_FALSE (r.file.exists());
+        }
+        else
+        {
+            EXPECT_TRUE (outcome.ok) << outcome.message;
+            EXPECT_EQ (outcome.lengthFrames, 117600);
+        }
+        EXPECT_FALSE (f.p().isRenderingSuspended());
+        EXPECT_FALSE (f.p().isOfflineRenderActive());
+        audio.waitBlocks (3);
+    }
+    EXPECT_EQ (loudInsideRender.load(), 0);
+    EXPECT_GT (loudOutside.load(), 0);
 }
 } // namespace
