@@ -84,8 +84,9 @@ LoadResult ExportWavWriter::open (const juce::File& newTarget, double sampleRate
 
 bool ExportWavWriter::write (const juce::AudioBuffer<float>& source, int start, int count) noexcept
 {
-    if (writer == nullptr || failed)
+    if (writer == nullptr || failed || start < 0)
         return false;
+    count = juce::jmin (count, source.getNumSamples() - start);
     if (count <= 0)
         return true;
 

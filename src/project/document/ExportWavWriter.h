@@ -30,8 +30,9 @@ public:
     LoadResult open (const juce::File& target, double sampleRate, int bitDepth);
 
     /** Converts `count` frames from `start` of the source's first two channels (silence for a
-        channel it lacks) without dither or gain, and hands them to the file. False when no
-        file is open or a write has already failed. Allocates nothing. */
+        channel it lacks) without dither or gain, and hands them to the file; frames the source
+        does not have are not read. False when no file is open, `start` is negative or a write
+        has already failed. Allocates nothing once the first chunk has gone. */
     bool write (const juce::AudioBuffer<float>& source, int start, int count) noexcept;
 
     /** Finishes the file and moves it over the target. */
