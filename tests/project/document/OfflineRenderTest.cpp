@@ -366,6 +366,27 @@ TEST (OfflineRender, ADiskThatFillsDuringTheRenderFailsTheWholeExport)
     f.expectGivenBack();
 }
 
+TEST (OfflineRender, ACommitThatFailsTakesTheFilesCommittedBeforeItAway)
+{
+    RenderFixture f;
+    auto r = f.request ("stems");
+    r.mode = 1;
+    r.masterFile = f.folder.file ("master.wav");
+    const auto blocked = f.folder.file ("01-Group 1.wav");
+    ASSERT_TRUE (blocked.createDirectory()); // a folder in the way: the rename over it fails
+    r.stems.add ({ 1, blocked, -1 });
+    r.stems.add ({ 0, f.folder.file ("01-A1.wav"), 0 });
+
+    const auto outcome = f.render (r);
+    EXPECT_FALSE (outcome.ok);
+    EXPECT_EQ (outcome.message, "Could not replace 01-Group 1.wav");
+    EXPECT_TRUE (outcome.files.isEmpty());
+    EXPECT_TRUE (outcome.notes.isEmpty());
+    EXPECT_FALSE (r.masterFile.exists());
+    EXPECT_EQ (f.folder.fileCount(), 0);
+    f.expectGivenBack();
+}
+
 TEST (OfflineRender, TheBlockLoopAllocatesTheSameForAShortAndALongRender)
 {
     auto allocationsFor = [] (int bars)
