@@ -8,6 +8,8 @@ void MasterCapture::allocate()
         return;
     ring.setSize (2, capacityFrames);
     ring.clear();
+    for (int c = 0; c < 2; ++c)
+        channelData[c] = ring.getWritePointer (c);
     fifo.reset();
 }
 
@@ -22,11 +24,16 @@ void MasterCapture::arm() noexcept
 
 void MasterCapture::abort() noexcept
 {
+    // Compare-exchange, so that a capture the render finishes at this moment stays finished.
     auto current = state.load (std::memory_order_acquire);
-    if (current != armed && current != running)
-        return;
-    aborted.store (true, std::memory_order_release);
-    state.store (idle, std::memory_order_release);
+    while (current == armed || current == running)
+    {
+        if (state.compare_exchange_weak (current, idle, std::memory_order_acq_rel))
+        {
+            aborted.store (true, std::memory_order_release);
+            return;
+        }
+    }
 }
 
 void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSamples, bool playing, bool invert) noexcept
@@ -63,18 +70,16 @@ void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSampl
     const auto gain = invert ? -1.0f : 1.0f;
     for (int c = 0; c < 2; ++c)
     {
-        if (sources == 0)
+        auto* out = channelData[c];
+        if (sources == 0 || mainBus.hasBeenCleared())
         {
-            ring.clear (c, start1, size1);
-            if (size2 > 0)
-                ring.clear (c, start2, size2);
+            juce::FloatVectorOperations::clear (out + start1, size1);
+            juce::FloatVectorOperations::clear (out + start2, size2);
             continue;
         }
-        const auto source = juce::jmin (c, sources - 1);
-        const auto* samples = mainBus.getReadPointer (source);
-        ring.copyFrom (c, start1, samples, size1, gain);
-        if (size2 > 0)
-            ring.copyFrom (c, start2, samples + size1, size2, gain);
+        const auto* samples = mainBus.getReadPointer (juce::jmin (c, sources - 1));
+        juce::FloatVectorOperations::copyWithMultiply (out + start1, samples, gain, size1);
+        juce::FloatVectorOperations::copyWithMultiply (out + start2, samples + size1, gain, size2);
     }
     fifo.finishedWrite (size1 + size2);
     capturedFrames.fetch_add (size1 + size2, std::memory_order_acq_rel);
@@ -90,9 +95,9 @@ int MasterCapture::readInto (juce::AudioBuffer<float>& destination) noexcept
     fifo.prepareToRead (wanted, start1, size1, start2, size2);
     for (int c = 0; c < juce::jmin (2, destination.getNumChannels()); ++c)
     {
-        destination.copyFrom (c, 0, ring, c, start1, size1);
-        if (size2 > 0)
-            destination.copyFrom (c, size1, ring, c, start2, size2);
+        auto* out = destination.getWritePointer (c);
+        juce::FloatVectorOperations::copy (out, channelData[c] + start1, size1);
+        juce::FloatVectorOperations::copy (out + size1, channelData[c] + start2, size2);
     }
     fifo.finishedRead (size1 + size2);
     return size1 + size2;

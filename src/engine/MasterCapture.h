@@ -39,7 +39,8 @@ public:
     /** An armed or running capture is marked aborted and goes idle. */
     void abort() noexcept;
 
-    /** Back to idle once the consumer has drained what it wants. */
+    /** Back to idle: once the consumer has drained what it wants, or to cancel. A block the
+        render is writing at that moment still lands; none starts after it. */
     void finish() noexcept { state.store (idle, std::memory_order_release); }
 
     State getState() const noexcept { return static_cast<State> (state.load (std::memory_order_acquire)); }
@@ -66,6 +67,8 @@ public:
 
 private:
     juce::AudioBuffer<float> ring;
+    // Taken once: the buffer's own accessors write its clear flag, which both threads would share.
+    float* channelData[2] {};
     juce::AbstractFifo fifo { capacityFrames };
     std::atomic<std::int32_t> state { idle };
     std::atomic<std::int64_t> capturedFrames { 0 };

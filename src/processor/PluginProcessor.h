@@ -25,6 +25,7 @@ class HostStateDocument;
 struct HostSlotChange;
 class HostMidiPadSource;
 class MasterStripModel;
+class MidiInputDrain;
 class MixesModel;
 class PadGroupModel;
 class PadManager;
@@ -117,6 +118,39 @@ public:
     /** Any thread but the audio thread: waits while rendering is suspended and returns true;
         on the message thread, which alone can resume, it returns false at once instead. */
     bool waitWhileSuspended();
+
+    //==============================================================================
+    // Offline renders. An export renders the engine on its own thread while processing is
+    // suspended and the render lock is held, so the audio callback outputs silence.
+
+    /** Makes the engine ready for an offline render: the export-cancel flag cleared,
+        processing suspended, the transport stopped, previews and auditions ended, every
+        effect's state rebuilt from the project and both offline-render flags set. Processing
+        stays suspended until `finishOfflineRender`. */
+    void prepareOfflineRender();
+    /** The render's thread, holding the render lock: the engine's offline flag cleared, the
+        output converter reset, the offline-render flag cleared, the lock released and
+        processing resumed. */
+    void finishOfflineRender();
+    /** Any thread but the audio thread: compare-and-exchange of 0 to 1, retried, then
+        retried with zero-length sleeps until it succeeds. */
+    void acquireRenderLock() noexcept { takeRenderLockSpinning(); }
+    void releaseRenderLock() noexcept { renderLock.store (0, std::memory_order_release); }
+    bool isRenderLockHeld() const noexcept { return renderLock.load (std::memory_order_acquire) != 0; }
+
+    /** Any thread: asks a running offline render to stop before its next block. */
+    void requestExportCancel() noexcept { exportCancelRequested.store (true, std::memory_order_release); }
+    void clearExportCancel() noexcept { exportCancelRequested.store (false, std::memory_order_release); }
+    bool isExportCancelRequested() const noexcept { return exportCancelRequested.load (std::memory_order_acquire); }
+    bool isOfflineRenderActive() const noexcept { return offlineRenderActive.load (std::memory_order_acquire); }
+
+    /** The mode of the converter to the outer rate; export converters take the same. */
+    tulo::SampleRateConverter::Mode getOutputConverterMode() const noexcept { return outputConverter.getMode(); }
+
+    /** Where the MIDI subsystem empties its device collectors after an offline render; none
+        until it attaches one. */
+    void setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept { midiInputDrain.store (drain, std::memory_order_release); }
+    tulo::MidiInputDrain* getMidiInputDrain() const noexcept { return midiInputDrain.load (std::memory_order_acquire); }
 
     //==============================================================================
     // Playback compile, mix and routing push.
@@ -349,6 +383,9 @@ private:
     std::atomic<int> renderLock { 0 };
     std::atomic<bool> renderingSuspended { false };
     std::atomic<bool> suspendWaiting { false };
+    std::atomic<bool> exportCancelRequested { false };
+    std::atomic<bool> offlineRenderActive { false };
+    std::atomic<tulo::MidiInputDrain*> midiInputDrain { nullptr };
 
     tulo::EditHistory editHistory;
 

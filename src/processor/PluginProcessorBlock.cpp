@@ -125,7 +125,10 @@ void PluginProcessor::primeConverter() noexcept
 void PluginProcessor::releaseResources()
 {
     waitWhileSuspended();
+    // An offline render holds the lock for its whole length: the engine goes after it.
+    takeRenderLockSpinning();
     audioEngine->release();
+    renderLock.store (0, std::memory_order_release);
 }
 
 //==============================================================================

@@ -115,6 +115,10 @@ public:
     bool songTiming (std::int64_t tick, double& elapsedSeconds, double& totalSeconds) const;
     std::vector<std::int64_t> stepDurations() const;
     std::int64_t lengthInSamples (double sampleRate, double fallbackBpm) const;
+    /** One pass of a playback in samples: a song sums max(repeats, 1) passes of each step at
+        its tempo, a segment is one pass at `fallbackBpm`; a step or a segment without ticks or
+        without a positive, finite tempo adds nothing; 0 without a playback or a rate. */
+    static std::int64_t playbackLength (const CompiledPlayback* playback, double sampleRate, double fallbackBpm) noexcept;
 
     /** The published playback, or null; it stays valid while published. */
     const CompiledPlayback* getCurrentPlayback() const noexcept { return current.load (std::memory_order_acquire); }

@@ -449,7 +449,11 @@ std::vector<std::int64_t> SequencerScheduler::stepDurations() const
 
 std::int64_t SequencerScheduler::lengthInSamples (double sampleRate, double fallbackBpm) const
 {
-    const auto* playback = current.load (std::memory_order_relaxed);
+    return playbackLength (current.load (std::memory_order_relaxed), sampleRate, fallbackBpm);
+}
+
+std::int64_t SequencerScheduler::playbackLength (const CompiledPlayback* playback, double sampleRate, double fallbackBpm) noexcept
+{
     if (playback == nullptr || ! (sampleRate > 0.0))
         return 0;
 

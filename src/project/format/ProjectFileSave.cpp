@@ -1,46 +1,12 @@
 #include "project/format/ProjectContainer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include "project/format/AtomicFileReplace.h"
 
 namespace tulo::project
 {
 namespace
 {
     constexpr int kStreamBufferBytes = 16384;
-    constexpr int kReplaceAttempts = 5;
-
-    bool syncPath (const juce::File& path, bool folder)
-    {
-        const auto fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-        if (fd < 0)
-            return false;
-        const auto synced = ::fsync (fd) == 0;
-        ::close (fd);
-        return synced;
-    }
-
-    /** One rename(2) in one folder: the target is the old file or the new one at every
-        instant, and never missing. There is deliberately no copy fallback, which would delete
-        the target first. */
-    bool replaceAtomically (const juce::File& temporary, const juce::File& target)
-    {
-        for (int attempt = 0; attempt < kReplaceAttempts; ++attempt)
-        {
-            if (attempt > 0)
-                juce::Thread::sleep (100);
-            if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            {
-                syncPath (target.getParentDirectory(), true);
-                return true;
-            }
-            if (errno != EBUSY && errno != EINTR)
-                return false;
-        }
-        return false;
-    }
 } // namespace
 
 LoadResult writeBundleToFile (ProjectBundle& bundle, const juce::File& target, std::atomic<float>* progress, const CancelCheck& cancel)

@@ -1,0 +1,30 @@
+#include "processor/PluginProcessor.h"
+
+#include "engine/AudioEngine.h"
+
+void PluginProcessor::prepareOfflineRender()
+{
+    exportCancelRequested.store (false, std::memory_order_release);
+
+    // Stops the transport, previews and auditions and sets the engine's offline flag; a
+    // re-prepare asked for meanwhile waits for the housekeeping tick after the render.
+    suspendRendering();
+
+    takeRenderLockSpinning();
+    audioEngine->resetDspState (true);
+    offlineRenderActive.store (true, std::memory_order_release);
+    renderLock.store (0, std::memory_order_release);
+}
+
+void PluginProcessor::finishOfflineRender()
+{
+    jassert (isRenderLockHeld());
+    audioEngine->setOfflineRendering (false);
+    outputConverter.reset();
+    primeConverter();
+    offlineRenderActive.store (false, std::memory_order_release);
+    exportCancelRequested.store (false, std::memory_order_release);
+    renderingSuspended.store (false);
+    renderLock.store (0, std::memory_order_release);
+    suspendProcessing (false);
+}
