@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
@@ -54,6 +55,9 @@ PluginProcessor::PluginProcessor()
     wireSettingsBindings();
     applyChannelRouting();
 
+    if (isStandalone())
+        setAudioInputManager (std::make_unique<tulo::AudioInputManager>());
+
     startTimer (100);
 }
 
@@ -64,6 +68,7 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    stopSamplingInput();
     embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);

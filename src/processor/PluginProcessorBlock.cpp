@@ -103,6 +103,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
         setLatencySamples (latency);
 
     applyChannelRouting();
+    prepareSamplingInputPath();
     auto& snapshot = audioEngine->getStripSnapshot();
     snapshot.publish (snapshot.getSource(), true);
 
