@@ -120,3 +120,15 @@ TEST (AudioInputManager, BlocksReachTheHandlerWithTheirLevelOnlyWhileStarted)
     EXPECT_EQ (blocks, 1);
 }
 } // namespace tulo::test
+
+namespace tulo::test
+{
+TEST (AudioInputManager, TheProgramOffersAlsaAndJackInputs)
+{
+    juce::StringArray names;
+    for (const auto& type : AudioInputManager::platformDeviceTypes())
+        names.add (type->getTypeName());
+    EXPECT_TRUE (names.contains ("ALSA"));
+    EXPECT_TRUE (names.contains ("JACK"));
+}
+} // namespace tulo::test
