@@ -42,7 +42,7 @@ target_compile_definitions(tulo_juce
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_USE_MP3AUDIOFORMAT=1
-        JUCE_JACK=0
+        JUCE_JACK=1
         JUCE_ALSA=1
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)

@@ -116,6 +116,7 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
 
     applyBitDepthGatedFlags();
     prepareRenderParts (sampleRate, maximumBlockSize);
+    prepareSamplingInput (sampleRate, maximumBlockSize);
 }
 
 void AudioEngine::release()

@@ -27,6 +27,8 @@
 #include "engine/mix/EffectChainHost.h"
 #include "engine/mix/StripParamSnapshot.h"
 #include "engine/output/OutputBusState.h"
+#include "engine/sampling/InputMonitorRing.h"
+#include "engine/sampling/SamplingCapture.h"
 #include "engine/sequencer/SequencerTrigger.h"
 #include "engine/transport/HostTransportSource.h"
 #include "engine/transport/InternalTransportSource.h"
@@ -345,6 +347,40 @@ public:
     Metronome& getMetronome() noexcept { return metronome; }
     /** Audio thread: the block's clicks into `target`. */
     void renderMetronome (juce::AudioBuffer<float>& target, const TransportState& transport, int numSamples, double sampleRate) noexcept;
+    //==============================================================================
+    // Sampling input: the capture, the input monitor and the verbs the machine view calls.
+    SamplingCapture& getSamplingCapture() noexcept { return samplingCapture; }
+    /** Any thread that delivers input: n frames into the input monitor ring. Only the
+        capture's `process` records; this never touches the take. */
+    void captureInputBlock (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void setInputMonitorEnabled (bool on) noexcept { inputMonitor.setEnabled (on); }
+    bool isInputMonitorEnabled() const noexcept { return inputMonitor.isEnabled(); }
+    const InputMonitorRing& getInputMonitor() const noexcept { return inputMonitor; }
+    float samplingLevel() const noexcept { return samplingCapture.getLevel(); }
+    /** 0..60 s, 0 = only the take buffer's 60 s. */
+    void setSamplingMaxSeconds (float seconds) noexcept { samplingCapture.setAutoStopSeconds (seconds); }
+    /** Linear RMS, 0.001..16. */
+    void setSamplingThreshold (float level) noexcept { samplingCapture.setThreshold (level); }
+    void setSamplingThresholdArmed (bool armed) noexcept { samplingCapture.setWaitForThreshold (armed); }
+    bool samplingThresholdArmed() const noexcept { return samplingCapture.isWaitingForThreshold(); }
+    void setSamplingInputGain (float gain) noexcept { samplingCapture.setInputGain (gain); }
+    /** The face's input level, 0..2. */
+    void setSamplingTrim (float trim) noexcept { samplingCapture.setMonitorGain (trim); }
+    void setSamplingTargetPad (int pad) noexcept { samplingCapture.setTargetPad (pad); }
+    int samplingTargetPad() const noexcept { return samplingCapture.getTargetPad(); }
+    /** While the capture is active: a take starts now. Returns the state found (0 when
+        inactive): 0 idle, 1 recording, 2 stopped with a take, 3 kept. */
+    int armSampling();
+    /** Ends a recording; returns the state found. */
+    int stopSampling();
+    /** Discards a take that was not kept; returns the state found. */
+    int resetTake();
+    bool isSamplingRecording() const noexcept { return samplingCapture.isRecording(); }
+    bool hasTake() const noexcept { return samplingCapture.hasCompletedCapture(); }
+    /** The take becomes the target pad's sample "pad:" + pad, named "Sample " + the take
+        count. False for a pad that hosts an instrument or when the capture cannot deliver. */
+    bool keepTake();
+
     // Samples: loading to pads, clearing, decoding, and the stock kit.
     struct DecodedAudio
     {
@@ -602,6 +638,12 @@ private:
     juce::AudioBuffer<float> clickBuffer;
     juce::MidiBuffer scratchMidi;
     EffectChainHost effectChainHost;
+
+    // The sampling input.
+    void prepareSamplingInput (double sampleRate, int maximumBlockSize);
+    SamplingCapture samplingCapture;
+    InputMonitorRing inputMonitor;
+    int takeCounter = 0;
 
     // Transport bookkeeping kept from block to block.
     bool previousPlaying = false;

@@ -619,7 +619,7 @@ void AudioEngine::feedFileSampling (int numSamples) noexcept
 
 void AudioEngine::mixInputMonitoring (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept
 {
-    juce::ignoreUnused (mainBus, numSamples); // nothing is monitored until the sampling input path exists
+    inputMonitor.mixInto (mainBus, numSamples);
 }
 
 bool AudioEngine::startDeckVoice (PadVoice& voice, int pad, const double* rate) noexcept

@@ -46,12 +46,11 @@ void AudioEngine::setInputStageFlags()
     // Every cached buffer is now stale: the next load of it processes its audio again.
     sampleCache->incrementGeneration();
 
+    std::array<bool, 6> analog {};
+    std::copy_n (inputStageSwitches.begin(), analog.size(), analog.begin());
+    samplingCapture.setInputStage (analog);
     if (captureSwitchSink != nullptr)
-    {
-        std::array<bool, 6> analog {};
-        std::copy_n (inputStageSwitches.begin(), analog.size(), analog.begin());
         captureSwitchSink->setAnalogInputSwitches (analog);
-    }
 }
 
 void AudioEngine::setOutputStageEnabled (bool on)

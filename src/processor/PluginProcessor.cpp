@@ -2,6 +2,7 @@
 #include "processor/PluginProcessorHostParts.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
@@ -58,6 +59,9 @@ PluginProcessor::PluginProcessor()
     createHostParameters();
     createHostState();
 
+    if (isStandalone())
+        setAudioInputManager (std::make_unique<tulo::AudioInputManager>());
+
     startTimer (100);
 
     projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
@@ -72,6 +76,7 @@ PluginProcessor::~PluginProcessor()
 
     stopTimer();
     releaseHostState();
+    stopSamplingInput();
     embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);

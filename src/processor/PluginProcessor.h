@@ -18,6 +18,7 @@
 namespace tulo
 {
 class AudioEngine;
+class AudioInputManager;
 class ChannelRoutingModel;
 class HostControlLookup;
 class HostParamBridge;
@@ -182,6 +183,23 @@ public:
     //==============================================================================
     // Settings.
     void wireSettingsBindings();
+
+    //==============================================================================
+    // Live sampling input: the standalone program's input device feeds the engine's capture.
+    bool openSamplingInput();
+    bool cycleSamplingInputDevice (int direction);
+    void stopSamplingInput();
+    bool isSamplingInputActive() const noexcept { return samplingInputOpen; }
+    juce::String getSamplingDeviceName() const;
+    /** Sizes the input rate converter for the open device and the engine rate. */
+    void prepareSamplingInputPath();
+    /** The input device's thread: one block into the capture, and the capture's monitor
+        signal, at the engine rate, into the engine's input monitor. Dropped while a render,
+        prepare or suspension holds the render lock. */
+    void onSamplingInputBlock (const float* const* channels, int channelCount, int sampleCount) noexcept;
+    /** The standalone program gets one over the platform's devices; tests give their own. */
+    void setAudioInputManager (std::unique_ptr<tulo::AudioInputManager> manager);
+    tulo::AudioInputManager* getAudioInputManager() noexcept { return audioInputManager.get(); }
 
     //==============================================================================
     // Access for the editor, the views, commands and tests; nothing is handed out as owned.
@@ -427,6 +445,14 @@ private:
     void applyQueuedRestore();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
+
+    // The sampling input, after the engine it feeds.
+    void prepareSamplingCapture();
+    juce::AudioBuffer<float> inputBuffer;
+    tulo::SampleRateConverter inputConverter;
+    juce::AudioBuffer<float> inputEngineBuffer;
+    std::unique_ptr<tulo::AudioInputManager> audioInputManager;
+    bool samplingInputOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

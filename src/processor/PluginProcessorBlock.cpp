@@ -102,6 +102,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     reportLatency (latency);
 
     applyChannelRouting();
+    prepareSamplingInputPath();
     auto& snapshot = audioEngine->getStripSnapshot();
     snapshot.publish (snapshot.getSource(), true);
 
