@@ -9,6 +9,11 @@ EffectTargetRegistrar::EffectTargetRegistrar (EffectsController& controllerToUse
     : controller (controllerToUse), registry (registryToUse)
 {
     controller.addListener (this);
+    registerAllChains();
+}
+
+void EffectTargetRegistrar::registerAllChains()
+{
     registerChain (EffectChainTarget::master, 0);
     for (int pad = 0; pad < effectChainTarget::numPads; ++pad)
         registerChain (EffectChainTarget::pad, pad);

@@ -27,6 +27,10 @@ public:
         no longer holds. */
     void registerChain (EffectChainTarget target, int index);
 
+    /** Every chain: the master, pads 0..31, groups 1..32. The owner calls it after the
+        controller was bound to another project, which tells no listener. */
+    void registerAllChains();
+
 private:
     void registerParam (EffectChainTarget target, int index, juce::int64 id, const EffectParamDescriptor& descriptor);
 

@@ -78,11 +78,19 @@ void EffectsController::bindToProjectState()
     auto fresh = [this]
     { return ++nextInstanceId; };
 
-    chains.liveChain (EffectChainTarget::master, 0).bindTree (masterEffects, fresh);
+    // The ready callbacks go in now, so that hosted plug-ins of a loaded project that finish
+    // loading later are heard of like those added by an edit.
+    auto bind = [this, &fresh] (EffectChainTarget target, int index, const juce::ValueTree& node)
+    {
+        auto& chain = chains.liveChain (target, index);
+        chain.bindTree (node, fresh);
+        wireHostedReadyFanOut (chain, target, index);
+    };
+    bind (EffectChainTarget::master, 0, masterEffects);
     for (int group = 1; group <= effectChainTarget::numGroups; ++group)
-        chains.liveChain (EffectChainTarget::group, group).bindTree (state::findChildWithKey (channelEffects, ids::channelChain, ids::channelIndex, group), fresh);
+        bind (EffectChainTarget::group, group, state::findChildWithKey (channelEffects, ids::channelChain, ids::channelIndex, group));
     for (int pad = 0; pad < effectChainTarget::numPads; ++pad)
-        chains.liveChain (EffectChainTarget::pad, pad).bindTree (padNode (pad).getChildWithName (ids::effectChain), fresh);
+        bind (EffectChainTarget::pad, pad, padNode (pad).getChildWithName (ids::effectChain));
 
     chains.rebuildAllChains();
 }

@@ -195,7 +195,9 @@ void EffectsController::setBypass (EffectChainTarget target, int index, juce::in
 
 void EffectsController::setWetDry (EffectChainTarget target, int index, juce::int64 id, float wet)
 {
-    const auto clamped = static_cast<double> (juce::jlimit (0.0f, 1.0f, std::isnan (wet) ? 1.0f : wet));
+    if (std::isnan (wet))
+        return;
+    const auto clamped = static_cast<double> (juce::jlimit (0.0f, 1.0f, wet));
     editSlot (target, index, id, "Set wet/dry", [clamped] (juce::ValueTree& slot)
               {
                   if (static_cast<double> (slot.getProperty (ids::wetDry, 1.0)) != clamped)

@@ -118,4 +118,16 @@ TEST (EffectTargetRegistrar, ChainsAlreadyHoldingEffectsRegisterAtConstruction)
     EXPECT_EQ (targetsOf (registry, id).size(), 1u);
     EXPECT_EQ (targetsOf (registry, group).size(), 1u);
 }
+TEST (EffectTargetRegistrar, ReRegisteringAfterALoadFollowsTheNewProject)
+{
+    RegistrarFixture f;
+    const auto old = f.controller.addEffect (pad, 0, EffectType::gain, -1);
+    auto node = f.padNode (0).getChildWithName (ids::effectChain);
+    node.removeAllChildren (nullptr);
+    node.appendChild (makeSlot (EffectType::gain, 40, 0), nullptr);
+    f.controller.bindToProjectState();
+    f.registrar.registerAllChains();
+    EXPECT_TRUE (targetsOf (f.registry, old).empty());
+    EXPECT_EQ (targetsOf (f.registry, 40).size(), 1u);
+}
 } // namespace

@@ -215,4 +215,18 @@ TEST (EffectsController, CapturedStatesOfHostedPluginsLandInTheirSlots)
     EXPECT_EQ (slot[ids::opaqueState].toString(), juce::MemoryBlock (bytes, sizeof (bytes)).toBase64Encoding());
     EXPECT_EQ (f.steps(), 1);
 }
+TEST (EffectsController, AHostedPluginOfALoadedProjectThatBecomesReadyIsAnnounced)
+{
+    ControllerFixture f;
+    f.padNode (9).appendChild (chainWith (ids::effectChain, { makeSlot (EffectType::hostedPlugin, 4, 0) }), nullptr);
+    f.controller.bindToProjectState();
+    ChainChangeLog log;
+    f.controller.addListener (&log);
+
+    auto& fake = dynamic_cast<FakeHostedEffect&> (*f.controller.findEffect (EffectChainTarget::pad, 9, 4));
+    ASSERT_TRUE (fake.ready != nullptr);
+    fake.ready();
+    EXPECT_EQ (log.calls, juce::StringArray ({ "0:9" }));
+    f.controller.removeListener (&log);
+}
 } // namespace
