@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 namespace juce
@@ -34,6 +36,9 @@ public:
 
     /** True once a plug-in instance exists. */
     virtual bool hasPluginInstance() const = 0;
+
+    /** The hosted plug-in's name, empty until it is known. */
+    virtual juce::String pluginName() const = 0;
 
     virtual void setHostingContext (const EffectHostingContext& context) = 0;
 

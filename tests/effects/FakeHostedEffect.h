@@ -84,6 +84,8 @@ public:
     int currentPluginUid() const override { return uid; }
     bool isLoading() const override { return loading; }
     bool hasPluginInstance() const override { return hasInstance; }
+    juce::String pluginName() const override { return name; }
+    juce::MemoryBlock getOpaqueState() const override { return opaque; }
     void setHostingContext (const EffectHostingContext& newContext) override { context = newContext; }
     void setReadyNotification (std::function<void()> notification) override { ready = std::move (notification); }
 
@@ -115,6 +117,8 @@ public:
     int uid = 0;
     bool loading = false;
     bool hasInstance = true;
+    juce::String name;
+    juce::MemoryBlock opaque;
     EffectHostingContext context;
     std::function<void()> ready;
 

@@ -1,6 +1,12 @@
 #include "engine/mix/EffectChainHost.h"
 
+#include "effects/EffectCatalogue.h"
 #include "engine/SidechainBus.h"
+#include "engine/mix/ChannelStrip.h"
+#include "state/Identifiers.h"
+#include "state/MixModel.h"
+
+#include <juce_events/juce_events.h>
 
 namespace tulo
 {
@@ -42,6 +48,11 @@ void EffectChainHost::forEachChain (const OverlayMap& map, Visit&& visit) const
 void EffectChainHost::publish (std::unique_ptr<OverlayMap> map)
 {
     const std::lock_guard<std::mutex> guard (mutex);
+    publishLocked (std::move (map));
+}
+
+void EffectChainHost::publishLocked (std::unique_ptr<OverlayMap> map)
+{
     if (map != nullptr)
         forEachChain (*map, [this] (EffectChain& chain)
                       {
@@ -93,6 +104,8 @@ void EffectChainHost::resetAll (bool resetHostedPlugins)
 void EffectChainHost::setRenderCounters (const RenderCounters* counters)
 {
     const std::lock_guard<std::mutex> guard (mutex);
+    if (counters != renderCounters)
+        signature = {};
     renderCounters = counters;
     retired.setRenderCounters (counters);
 }
@@ -100,6 +113,8 @@ void EffectChainHost::setRenderCounters (const RenderCounters* counters)
 void EffectChainHost::setSidechainBus (SidechainBus* bus)
 {
     const std::lock_guard<std::mutex> guard (mutex);
+    if (bus != sidechainBus)
+        signature = {};
     sidechainBus = bus;
 }
 
@@ -107,6 +122,7 @@ void EffectChainHost::setHostingContext (const EffectHostingContext& context)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     hostingContext = context;
+    signature = {};
 }
 
 SidechainBus* EffectChainHost::getSidechainBus() const
@@ -142,5 +158,160 @@ int EffectChainHost::collectRetired (juce::int64 nowMs)
     }
     // Maps are freed outside the mutex: their chains' destructors may be slow.
     return freed + retired.collect (nowMs);
+}
+
+//==============================================================================
+namespace
+{
+    bool hasHostingContext (const EffectHostingContext& context) noexcept
+    {
+        return context.formatManager != nullptr && context.knownPlugins != nullptr;
+    }
+
+    void addStrip (juce::ValueTree& parent, const juce::Identifier& type, int index, const ChannelStripSettings& strip)
+    {
+        juce::ValueTree node (type);
+        node.setProperty (ids::index, index, nullptr);
+        for (int kind = 0; kind < numStripParamKinds; ++kind)
+            node.setProperty (stripParamId (kind), strip.values[(size_t) kind], nullptr);
+        parent.appendChild (node, nullptr);
+    }
+} // namespace
+
+juce::ValueTree EffectChainHost::makeSignature (const std::vector<OverlayRecord>& records, double sampleRate, int maxBlock)
+{
+    juce::ValueTree root (ids::overlaySignature);
+    root.setProperty (ids::overlaySampleRate, sampleRate, nullptr);
+    root.setProperty (ids::overlayMaxBlock, maxBlock, nullptr);
+    for (const auto& record : records)
+    {
+        juce::ValueTree mix (ids::overlayMix);
+        mix.setProperty (ids::overlayMixId, record.mixId, nullptr);
+        for (const auto& entry : record.entries)
+        {
+            auto chain = entry.chain.isValid() ? entry.chain.createCopy() : juce::ValueTree (ids::effectChain);
+            chain.setProperty (ids::fxTarget, entry.kind, nullptr);
+            chain.setProperty (ids::index, entry.index, nullptr);
+            mix.appendChild (chain, nullptr);
+        }
+
+        juce::ValueTree strips (ids::overlayStrip);
+        const auto& table = record.strips;
+        for (int pad = 0; pad < 32; ++pad)
+            if (table.fromMix[(size_t) MixStripTable::padRecord (pad)])
+                addStrip (strips, ids::padMix, pad, table.records[(size_t) MixStripTable::padRecord (pad)]);
+        for (int group = 1; group <= 32; ++group)
+            if (table.fromMix[(size_t) MixStripTable::groupRecord (group)])
+                addStrip (strips, ids::groupMix, group, table.records[(size_t) MixStripTable::groupRecord (group)]);
+        if (table.fromMix[(size_t) MixStripTable::masterRecord])
+            addStrip (strips, ids::masterMix, 0, table.records[(size_t) MixStripTable::masterRecord]);
+        mix.appendChild (strips, nullptr);
+        root.appendChild (mix, nullptr);
+    }
+    return root;
+}
+
+MixStripTable EffectChainHost::readMixStrips (const MixModel& mix)
+{
+    MixStripTable table;
+    auto take = [&table] (int record, const ChannelStripSettings& strip)
+    {
+        table.records[(size_t) record] = sanitiseStripSettings (strip);
+        table.fromMix[(size_t) record] = true;
+        table.fromMix[(size_t) MixStripTable::anyFlag] = true;
+    };
+
+    for (int pad = 0; pad < 32; ++pad)
+        if (const auto strip = mix.readStrip (pad); ! strip.isNeutral())
+            take (MixStripTable::padRecord (pad), strip);
+    for (int group = 1; group <= 32; ++group)
+        if (mix.findGroupMix (group).isValid())
+            take (MixStripTable::groupRecord (group), mix.readGroupMixStrip (group));
+    if (mix.findMasterMix().isValid())
+        take (MixStripTable::masterRecord, mix.readMasterMixStrip());
+    return table;
+}
+
+std::unique_ptr<EffectChain> EffectChainHost::buildChain (const OverlayChainEntry& entry, bool withHosting, double sampleRate, int maxBlock)
+{
+    auto chain = std::make_unique<EffectChain>();
+    chain->tree = entry.chain;
+    chain->sidechainBus = sidechainBus;
+    chain->setRenderCounters (renderCounters);
+    chain->setReleaseDelayMs (juce::jmax (0, chainReleaseDelayMs));
+    if (withHosting)
+        chain->hostingContext = hostingContext;
+    chain->prepare (sampleRate, maxBlock);
+    return chain;
+}
+
+bool EffectChainHost::rebuildOverlay (const std::vector<OverlayRecord>& records, double sampleRate, int maxBlock)
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const auto onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+
+    // Nothing can be prepared without a rate and a block; the signature still records them.
+    const auto usable = sampleRate > 0.0 && maxBlock > 0;
+    static const std::vector<OverlayRecord> none;
+    auto next = makeSignature (usable ? records : none, sampleRate, maxBlock);
+
+    const std::lock_guard<std::mutex> guard (mutex);
+    if (signature.isValid() && signature.isEquivalentTo (next) && overlays != nullptr)
+        return false;
+
+    auto map = std::make_unique<OverlayMap>();
+    auto anyHosted = false;
+    if (usable)
+        for (const auto& record : records)
+        {
+            auto overlay = std::make_unique<MixOverlay>();
+            overlay->strips = record.strips;
+            for (const auto& entry : record.entries)
+            {
+                anyHosted = anyHosted || entry.hosted;
+                auto chain = buildChain (entry, onMessageThread || ! entry.hosted, sampleRate, maxBlock);
+                if (entry.kind == 0)
+                    overlay->padChains[entry.index] = std::move (chain);
+                else if (entry.kind == 1)
+                    overlay->groupChains[entry.index] = std::move (chain);
+                else if (entry.kind == 2)
+                    overlay->masterChain = std::move (chain);
+            }
+            (*map)[record.mixId] = std::move (overlay);
+        }
+
+    signature = next;
+    publishLocked (std::move (map));
+
+    if (! onMessageThread && anyHosted && hasHostingContext (hostingContext))
+    {
+        pendingHostedRebuild = true;
+        signature = {};
+    }
+    return true;
+}
+
+void EffectChainHost::invalidateOverlay()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    signature = {};
+}
+
+int EffectChainHost::rebuildPending()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    if (! pendingHostedRebuild || overlays == nullptr || ! hasHostingContext (hostingContext))
+        return 0;
+
+    pendingHostedRebuild = false;
+    auto rebuilt = 0;
+    forEachChain (*overlays, [this, &rebuilt] (EffectChain& chain)
+                  {
+                      if (hasHostingContext (chain.hostingContext))
+                          return;
+                      chain.hostingContext = hostingContext;
+                      chain.rebuildFromTree();
+                      ++rebuilt; });
+    return rebuilt;
 }
 } // namespace tulo

@@ -11,6 +11,7 @@
 
 namespace tulo
 {
+class MixModel;
 class SidechainBus;
 
 /** The overlays of the stored mixes a song plays: one `MixOverlay` per mix id, published as
@@ -37,6 +38,26 @@ public:
         null map publishes nothing (every lookup finds none). */
     void publish (std::unique_ptr<OverlayMap> map);
 
+    /** Builds and publishes one overlay per record, unless the records, the rate and the
+        block size are those the current map was built from. Records come in ascending mix
+        id. Returns whether a new map was published. Off the message thread, hosted plug-in
+        slots are left for `rebuildPending`. */
+    bool rebuildOverlay (const std::vector<OverlayRecord>& records, double sampleRate, int maxBlock);
+
+    /** The next `rebuildOverlay` builds whatever it is given. Any thread. */
+    void invalidateOverlay();
+
+    /** Message thread: completes the chains built without a hosting context; returns how
+        many it rebuilt. */
+    int rebuildPending();
+
+    /** The tree a map is compared by: the rate, the block size and every record. */
+    static juce::ValueTree makeSignature (const std::vector<OverlayRecord>& records, double sampleRate, int maxBlock);
+
+    /** A mix's strip table: pads that differ from neutral, and every group and master strip
+        the mix stores, each sanitised. */
+    static MixStripTable readMixStrips (const MixModel& mix);
+
     /** Unpublishes the map and retires it; from another thread every waiting map then waits
         only for the next collection, otherwise waiting maps are freed at once. */
     void releaseAll (bool fromOtherThread);
@@ -61,6 +82,8 @@ public:
 private:
     template <typename Visit>
     void forEachChain (const OverlayMap& map, Visit&& visit) const;
+    void publishLocked (std::unique_ptr<OverlayMap> map);
+    std::unique_ptr<EffectChain> buildChain (const OverlayChainEntry& entry, bool withHosting, double sampleRate, int maxBlock);
 
     mutable std::mutex mutex;
     std::unique_ptr<OverlayMap> overlays;
@@ -69,6 +92,9 @@ private:
     const RenderCounters* renderCounters = nullptr;
     SidechainBus* sidechainBus = nullptr;
     EffectHostingContext hostingContext;
+    int chainReleaseDelayMs = releaseDelayMs;
+    juce::ValueTree signature;
+    bool pendingHostedRebuild = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectChainHost)
 };

@@ -7,9 +7,29 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tulo
 {
+/** One stored chain of a mix, ready to be built: the target kind (0 pad, 1 group, 2 master),
+    the pad 0..31 or group 1..32 (0 for the master), the chain tree, and whether a slot of it
+    hosts a plug-in (which only the message thread may create). */
+struct OverlayChainEntry
+{
+    int kind = 0;
+    int index = 0;
+    juce::ValueTree chain;
+    bool hosted = false;
+};
+
+/** What one mix's overlay is built from: its id, its strips and its stored chains. */
+struct OverlayRecord
+{
+    int mixId = 0;
+    MixStripTable strips;
+    std::vector<OverlayChainEntry> entries;
+};
+
 /** One stored mix made ready to play: private chains for the mix's stored pad, group and
     master chains, and its strip table. Built whole on the message thread and never edited
     after it is published; a rebuild makes a new overlay with a new identity, which tells the
