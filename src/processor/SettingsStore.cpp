@@ -77,7 +77,16 @@ juce::PropertiesFile::Options SettingsStore::makeOptions()
     juce::PropertiesFile::Options options;
     options.applicationName = "daw-Tulo";
     options.filenameSuffix = ".settings";
+#if JUCE_LINUX || JUCE_BSD
+    // The framework puts Linux settings straight under HOME; ours belong with the rest of the
+    // machine's own files in the application-data folder (XDG), which an absolute folder name
+    // selects. Resolved at each call, so a changed HOME is followed.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("daw-Tulo")
+                             .getFullPathName();
+#else
     options.folderName = "daw-Tulo";
+#endif
     options.osxLibrarySubFolder = "Application Support/daw-Tulo";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

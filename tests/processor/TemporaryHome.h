@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/SettingsStore.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -33,8 +34,8 @@ public:
 
     const juce::File& getFolder() const noexcept { return folder; }
 
-    /** Where the settings file lies under this HOME. */
-    juce::File settingsFile() const { return folder.getChildFile ("daw-Tulo").getChildFile ("daw-Tulo.settings"); }
+    /** Where the settings file lies under this HOME (its application-data folder). */
+    juce::File settingsFile() const { return SettingsStore::makeOptions().getDefaultFile(); }
 
 private:
     juce::File folder;
