@@ -26,17 +26,6 @@ namespace
         return ((mask >> channel) & 1u) != 0;
     }
 
-    // Eight independent sums, so the additions do not wait on each other; count is a
-    // multiple of 8.
-    double weightedSum (const double* samples, const double* weights, int count) noexcept
-    {
-        double a[8] {};
-        for (int j = 0; j < count; j += 8)
-            for (int lane = 0; lane < 8; ++lane)
-                a[lane] += samples[j + lane] * weights[j + lane];
-        return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
-    }
-
     // One channel through a stretch of the band-limited hold: its ring takes the stretch's
     // pushes (holding the last value past the pending input), and each output is the ring
     // weighted by that output's step weights.
@@ -53,8 +42,15 @@ namespace
                 ring[newIndex + ringSize] = value;
                 ringIndex = newIndex;
             }
-            out[k] = static_cast<float> (weightedSum (ring + ringIndex + ringSize - (stride - 1),
-                                                      weights + (size_t) k * (size_t) stride, stride));
+            // Eight independent sums, so that the additions do not wait on each other (the
+            // stride is a multiple of 8); written out here so that the AVX2 version gets them.
+            const auto* samples = ring + ringIndex + ringSize - (stride - 1);
+            const auto* w = weights + (size_t) k * (size_t) stride;
+            double a[8] {};
+            for (int j = 0; j < stride; j += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    a[lane] += samples[j + lane] * w[j + lane];
+            out[k] = static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
         }
     }
 } // namespace
