@@ -6,7 +6,7 @@
 #include <samplerate.h>
 #include <soxr.h>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -349,11 +349,12 @@ void compare (benchmark::State& state, Kind kind, int channels)
     double elapsed = 0.0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, as realtime_fraction counts it: other work on a busy machine stays out.
+        const auto start = std::clock();
         for (int b = 0; b < blocks; ++b)
             converter->process (source, read, block);
         benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
-        elapsed += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        elapsed += static_cast<double> (std::clock() - start) / CLOCKS_PER_SEC;
     }
     const auto perIteration = elapsed / (double) state.iterations();
     tulo::bench::reportRealTimeFraction (state, blocks * outputBlock, deviceRate);
