@@ -53,6 +53,32 @@ namespace
             out[k] = static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
         }
     }
+
+    // Weight of the sample j places back: the part of the band-limited step inside its hold
+    // interval, whose start lies (j + phase) / r output samples in the past. Stored oldest
+    // first, so that each channel's sum reads its ring forwards. The steps come first and the
+    // differences after, and the table is read at a clamped index, so that both loops
+    // vectorise; the values are those of the step written case by case.
+    TULO_NOINLINE TULO_TARGET_CLONES void holdStepWeights (const float* table, double phase, double entriesPerInputSample,
+                                                           int taps, double* weights, int stride) noexcept
+    {
+        double steps[ringSize + 1] {};
+        constexpr auto last = static_cast<double> (bandLimitedStepSize - 1);
+        for (int j = 0; j <= taps; ++j)
+        {
+            const auto position = (j + phase) * entriesPerInputSample;
+            const auto inside = (position > 0.0) & (position < last);
+            const auto safe = inside ? position : 0.0;
+            const auto index = static_cast<int> (safe);
+            const auto fraction = safe - index;
+            const auto interpolated = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
+            steps[j] = inside ? interpolated : (position <= 0.0 ? 0.0 : 1.0);
+        }
+
+        weights[stride - 1] = steps[0];
+        for (int j = 1; j <= taps; ++j)
+            weights[stride - 1 - j] = steps[j] - steps[j - 1];
+    }
 } // namespace
 
 SampleRateConverter::SampleRateConverter() = default;
@@ -414,25 +440,7 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
             // Weight of the sample j places back: the part of the band-limited step inside
             // its hold interval, whose start lies (j + phase) / r output samples in the past.
             // Stored oldest first, so that each channel's sum reads its ring forwards.
-            auto* weights = holdWeights.data() + (size_t) k * (size_t) stride;
-            double previous = 0.0;
-            for (int j = 0; j <= taps; ++j)
-            {
-                const auto position = (j + phase) * entriesPerInputSample;
-                double step;
-                if (position <= 0.0)
-                    step = 0.0;
-                else if (position >= bandLimitedStepSize - 1)
-                    step = 1.0;
-                else
-                {
-                    const auto index = static_cast<int> (position);
-                    const auto fraction = position - index;
-                    step = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
-                }
-                weights[stride - 1 - j] = step - previous;
-                previous = step;
-            }
+            holdStepWeights (table, phase, entriesPerInputSample, taps, holdWeights.data() + (size_t) k * (size_t) stride, stride);
 
             const auto advanced = phase + r;
             const auto whole = std::floor (advanced);
