@@ -6,22 +6,30 @@
 /* exp and log for loops that the compiler should vectorise: the Cephes single-precision
    polynomials (about 1 ulp from the exact value), written without branches or float selects
    (integer masks instead) where libm's calls would keep a loop scalar. */
+// Always inlined: the loops that use them may be compiled for another processor
+// (TargetClones.h), where GCC would otherwise keep them as calls.
+#if defined(__GNUC__)
+#define TULO_VECTOR_INLINE [[gnu::always_inline]] inline
+#else
+#define TULO_VECTOR_INLINE inline
+#endif
+
 namespace tulo::vectorMath
 {
 /** All ones where `condition` holds, else zero: for `select`. */
-inline std::uint32_t mask (bool condition) noexcept
+TULO_VECTOR_INLINE std::uint32_t mask (bool condition) noexcept
 {
     return 0u - static_cast<std::uint32_t> (condition);
 }
 
 /** `whereSet` where the mask is all ones, else `otherwise`, bit for bit. */
-inline float select (std::uint32_t m, float whereSet, float otherwise) noexcept
+TULO_VECTOR_INLINE float select (std::uint32_t m, float whereSet, float otherwise) noexcept
 {
     return std::bit_cast<float> ((std::bit_cast<std::uint32_t> (whereSet) & m) | (std::bit_cast<std::uint32_t> (otherwise) & ~m));
 }
 
 /** e^x for −87 < x < 88. */
-inline float exp (float x) noexcept
+TULO_VECTOR_INLINE float exp (float x) noexcept
 {
     // Round x / ln 2 to the nearest integer by adding and taking away 1.5 × 2^23.
     constexpr auto shifter = 12582912.0f;
@@ -43,7 +51,7 @@ inline float exp (float x) noexcept
 }
 
 /** The natural logarithm of a positive, finite, normal x. */
-inline float log (float x) noexcept
+TULO_VECTOR_INLINE float log (float x) noexcept
 {
     const auto bits = std::bit_cast<std::uint32_t> (x);
     const auto mantissa = bits & 0x007fffffu;
