@@ -37,10 +37,11 @@ namespace
         for (int i = 0; i < m; ++i)
         {
             const auto totalDb = gains[i];
-            // Kept inside the polynomial's range; past it (or NaN) the nearest end.
+            // Kept inside the polynomial's range: past it the nearest end, NaN (after an
+            // overflowing input) the bottom end, which is silence.
             auto exponent = totalDb * 0.11512925465f;
-            exponent = select (mask (exponent < 80.0f), exponent, 80.0f);
             exponent = select (mask (exponent > -80.0f), exponent, -80.0f);
+            exponent = select (mask (exponent < 80.0f), exponent, 80.0f);
             gains[i] = select (mask (totalDb <= -100.0f), 0.0f, vectorMath::exp (exponent));
         }
         for (int i = 0; i < m; ++i)

@@ -133,6 +133,9 @@ TEST (StripCompressor, RecoversAfterAnOverflowingSample)
         buffer.copyFrom (c, 0, noise.data(), 4096);
     buffer.setSample (0, 10, 3.0e19f);
     compressor.process (buffer, 4096);
+    // What follows the overflow may be lost for a moment, but is not blown up.
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LE (buffer.getMagnitude (c, 10, 4096 - 10), 1.0f);
 
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom (c, 0, noise.data(), 4096);
