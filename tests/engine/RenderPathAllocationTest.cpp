@@ -39,6 +39,10 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
     up.prepare (engineRate, 48000.0, 64, maxBlock);
     tulo::SampleRateConverter down;
     down.prepare (48000.0, engineRate, 2, maxBlock);
+    tulo::SampleRateConverter sinc;
+    sinc.setMode (tulo::SampleRateConverter::Mode::windowedSinc);
+    sinc.prepare (engineRate, 48000.0, 64, maxBlock);
+    juce::AudioBuffer<float> sincDevice (64, 8192);
 
     juce::AudioBuffer<float> engine (64, 8192);
     juce::AudioBuffer<float> device (64, 8192);
@@ -90,6 +94,7 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
         const auto mask = (i % 20) < 10 ? ~std::uint64_t { 0 } : std::uint64_t { 0x3 };
         up.process (engine, up.getInputNeeded (outputBlock), device, outputBlock, mask);
         down.process (device, juce::jmin (down.getInputNeeded (n), 8192), back, n, ~std::uint64_t { 0 });
+        sinc.process (engine, sinc.getInputNeeded (outputBlock), sincDevice, outputBlock, mask);
     }
     juce::ignoreUnused (down.drain (device, 100, back));
 

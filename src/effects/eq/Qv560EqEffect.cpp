@@ -1,6 +1,7 @@
 #include "effects/eq/Qv560EqEffect.h"
 
 #include "effects/EffectMath.h"
+#include "effects/eq/Qv560Saturation.h"
 
 #include <cmath>
 
@@ -9,14 +10,6 @@ namespace tulo
 namespace
 {
     constexpr float dcPole = 0.9995f;
-
-    // Soft clipping with an even-order term that bends moderate levels asymmetrically and
-    // fades out for large ones.
-    inline float saturate (float x) noexcept
-    {
-        const auto w = juce::jlimit (-8.0f, 8.0f, x) * 1.3f;
-        return effectMath::tanh (w + 0.18f * w * w * std::exp (-std::abs (w))) * 0.7692308f;
-    }
 } // namespace
 
 Qv560EqEffect::Qv560EqEffect() : EightBandEqEffect (12.0f) {}
@@ -75,11 +68,7 @@ void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
     auto upsampled = oversampler->processSamplesUp (block);
 
     for (size_t channel = 0; channel < upsampled.getNumChannels(); ++channel)
-    {
-        auto* samples = upsampled.getChannelPointer (channel);
-        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
-            samples[i] = saturate (samples[i]);
-    }
+        qv560Saturate (upsampled.getChannelPointer (channel), upsampled.getNumSamples());
 
     oversampler->processSamplesDown (block);
 

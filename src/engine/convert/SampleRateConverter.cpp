@@ -1,6 +1,8 @@
 #include "engine/convert/SampleRateConverter.h"
 
 #include "engine/convert/BandLimitedStep.h"
+#include "engine/convert/PolyphaseSinc.h"
+#include "engine/dsp/TargetClones.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,22 +26,11 @@ namespace
         return ((mask >> channel) & 1u) != 0;
     }
 
-    // Eight independent sums, so the additions do not wait on each other; count is a
-    // multiple of 8.
-    double weightedSum (const double* samples, const double* weights, int count) noexcept
-    {
-        double a[8] {};
-        for (int j = 0; j < count; j += 8)
-            for (int lane = 0; lane < 8; ++lane)
-                a[lane] += samples[j + lane] * weights[j + lane];
-        return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
-    }
-
     // One channel through a stretch of the band-limited hold: its ring takes the stretch's
     // pushes (holding the last value past the pending input), and each output is the ring
     // weighted by that output's step weights.
-    TULO_NOINLINE void replayStretch (double* ring, const float* input, int available, float* out, int numOutput,
-                                      int ringIndex, int next, const int* pushes, const double* weights, int stride) noexcept
+    TULO_NOINLINE TULO_TARGET_CLONES void replayStretch (double* ring, const float* input, int available, float* out, int numOutput,
+                                                         int ringIndex, int next, const int* pushes, const double* weights, int stride) noexcept
     {
         for (int k = 0; k < numOutput; ++k)
         {
@@ -51,9 +42,42 @@ namespace
                 ring[newIndex + ringSize] = value;
                 ringIndex = newIndex;
             }
-            out[k] = static_cast<float> (weightedSum (ring + ringIndex + ringSize - (stride - 1),
-                                                      weights + (size_t) k * (size_t) stride, stride));
+            // Eight independent sums, so that the additions do not wait on each other (the
+            // stride is a multiple of 8); written out here so that the AVX2 version gets them.
+            const auto* samples = ring + ringIndex + ringSize - (stride - 1);
+            const auto* w = weights + (size_t) k * (size_t) stride;
+            double a[8] {};
+            for (int j = 0; j < stride; j += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    a[lane] += samples[j + lane] * w[j + lane];
+            out[k] = static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
         }
+    }
+
+    // Weight of the sample j places back: the part of the band-limited step inside its hold
+    // interval, whose start lies (j + phase) / r output samples in the past. Stored oldest
+    // first, so that each channel's sum reads its ring forwards. The steps come first and the
+    // differences after, and the table is read at a clamped index, so that both loops
+    // vectorise; the values are those of the step written case by case.
+    TULO_NOINLINE TULO_TARGET_CLONES void holdStepWeights (const float* table, double phase, double entriesPerInputSample,
+                                                           int taps, double* weights, int stride) noexcept
+    {
+        double steps[ringSize + 1] {};
+        constexpr auto last = static_cast<double> (bandLimitedStepSize - 1);
+        for (int j = 0; j <= taps; ++j)
+        {
+            const auto position = (j + phase) * entriesPerInputSample;
+            const auto inside = (position > 0.0) & (position < last);
+            const auto safe = inside ? position : 0.0;
+            const auto index = static_cast<int> (safe);
+            const auto fraction = safe - index;
+            const auto interpolated = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
+            steps[j] = inside ? interpolated : (position <= 0.0 ? 0.0 : 1.0);
+        }
+
+        weights[stride - 1] = steps[0];
+        for (int j = 1; j <= taps; ++j)
+            weights[stride - 1 - j] = steps[j] - steps[j - 1];
     }
 } // namespace
 
@@ -68,7 +92,6 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
     downsampling = ratio > 1.000000001;
 
     const auto channelCount = static_cast<size_t> (numChannels);
-    sincInterpolators = std::vector<juce::WindowedSincInterpolator> (channelCount);
     lagrangeInterpolators = std::vector<juce::LagrangeInterpolator> (channelCount);
 
     const auto holdMode = preparedMode == Mode::bandLimitedHold && ! downsampling;
@@ -124,13 +147,29 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
         holdPushes.assign ((size_t) holdStretch, 0);
     }
 
+    if (preparedMode == Mode::windowedSinc)
+    {
+        // Room for the history, a block's pushes (at most ceil (n × ratio) + 1 + ratio) and slack.
+        const auto lineLength = polyphaseSinc::taps + capacity + static_cast<int> (std::ceil (ratio)) + 16;
+        polyphaseSinc::prepareRows();
+        sincLines.setSize (numChannels, lineLength);
+        sincWeights.assign ((size_t) sincStretch * (size_t) polyphaseSinc::taps, 0.0f);
+        sincStarts.assign ((size_t) sincStretch, 0);
+    }
+    else
+    {
+        sincLines.setSize (0, 0);
+        sincWeights.clear();
+        sincStarts.clear();
+    }
+
     reset();
 }
 
 void SampleRateConverter::reset() noexcept
 {
-    for (auto& interpolator : sincInterpolators)
-        interpolator.reset();
+    sincPosition = 1.0;
+    sincLines.clear();
     for (auto& interpolator : lagrangeInterpolators)
         interpolator.reset();
     for (auto& state : holdStates)
@@ -253,6 +292,24 @@ int SampleRateConverter::processChunk (const juce::AudioBuffer<float>& input, in
 
     if (downsampling)
         appendFilteredInput (channels, input, inputStart, accepted);
+
+    if (currentPath() == Path::windowedSinc)
+    {
+        if (! downsampling)
+            for (int c = 0; c < channels; ++c)
+                appendInput (c, input, inputStart, accepted);
+
+        consumed = sincProcess (channels, available, output, outputStart, numOutput);
+        const auto remaining = juce::jmax (0, available - consumed);
+        if (remaining > 0 && consumed > 0)
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* p = pending.getWritePointer (c);
+                std::memmove (p, p + consumed, sizeof (float) * (size_t) remaining);
+            }
+        pendingCount = remaining;
+        return accepted;
+    }
 
     for (int c = 0; c < channels; ++c)
     {
@@ -383,25 +440,7 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
             // Weight of the sample j places back: the part of the band-limited step inside
             // its hold interval, whose start lies (j + phase) / r output samples in the past.
             // Stored oldest first, so that each channel's sum reads its ring forwards.
-            auto* weights = holdWeights.data() + (size_t) k * (size_t) stride;
-            double previous = 0.0;
-            for (int j = 0; j <= taps; ++j)
-            {
-                const auto position = (j + phase) * entriesPerInputSample;
-                double step;
-                if (position <= 0.0)
-                    step = 0.0;
-                else if (position >= bandLimitedStepSize - 1)
-                    step = 1.0;
-                else
-                {
-                    const auto index = static_cast<int> (position);
-                    const auto fraction = position - index;
-                    step = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
-                }
-                weights[stride - 1 - j] = step - previous;
-                previous = step;
-            }
+            holdStepWeights (table, phase, entriesPerInputSample, taps, holdWeights.data() + (size_t) k * (size_t) stride, stride);
 
             const auto advanced = phase + r;
             const auto whole = std::floor (advanced);
@@ -434,9 +473,59 @@ int SampleRateConverter::interpolate (int channel, int available, float* destina
     static constexpr float silence = 0.0f;
     const auto* source = available > 0 ? pending.getReadPointer (channel) : &silence;
 
-    if (currentPath() == Path::lagrange)
-        return lagrangeInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
-    return sincInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
+    return lagrangeInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
+}
+
+int SampleRateConverter::sincProcess (int channels, int available, juce::AudioBuffer<float>& output, int outputStart, int numOutput) noexcept
+{
+    // The timing of JUCE's interpolator: before each output, push input samples while the
+    // position has reached the next one (silence once the pending input runs out).
+    constexpr auto history = polyphaseSinc::taps;
+    const auto lineLength = sincLines.getNumSamples();
+    auto position = sincPosition;
+    int pushes = 0;
+    int filled = 0;
+
+    for (int stretchStart = 0; stretchStart < numOutput; stretchStart += sincStretch)
+    {
+        const auto m = juce::jmin (sincStretch, numOutput - stretchStart);
+        for (int k = 0; k < m; ++k)
+        {
+            while (position >= 1.0)
+            {
+                ++pushes;
+                position -= 1.0;
+            }
+            sincStarts[(size_t) k] = juce::jmin (pushes, lineLength - history);
+            polyphaseSinc::weightsAt (static_cast<float> (position), sincWeights.data() + (size_t) k * (size_t) history);
+            position += ratio;
+        }
+
+        const auto fillTo = juce::jmin (pushes, lineLength - history);
+        const auto fromPending = juce::jlimit (0, fillTo - filled, available - filled);
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* line = sincLines.getWritePointer (c) + history;
+            if (fromPending > 0)
+                std::memcpy (line + filled, pending.getReadPointer (c) + filled, sizeof (float) * (size_t) fromPending);
+            for (int i = filled + fromPending; i < fillTo; ++i)
+                line[i] = 0.0f;
+            polyphaseSinc::replay (line - history, sincStarts.data(), sincWeights.data(),
+                                   output.getWritePointer (c) + outputStart + stretchStart, m);
+        }
+        filled = fillTo;
+    }
+
+    // Keep the 200 most recent samples for the next block.
+    if (filled > 0)
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* line = sincLines.getWritePointer (c);
+            std::memmove (line, line + filled, sizeof (float) * (size_t) history);
+        }
+
+    sincPosition = position;
+    return juce::jmin (pushes, available);
 }
 
 int SampleRateConverter::drain (const juce::AudioBuffer<float>& input, int numInput, juce::AudioBuffer<float>& output) noexcept

@@ -115,6 +115,7 @@ private:
     void resynchroniseReturningChannels (int channels, std::uint64_t activeChannels) noexcept;
     int holdProcess (int available, int processedCount, juce::AudioBuffer<float>& output, int outputStart, int numOutput) noexcept;
     int interpolate (int channel, int available, float* destination, int numOutput) noexcept;
+    int sincProcess (int channels, int available, juce::AudioBuffer<float>& output, int outputStart, int numOutput) noexcept;
 
     Mode mode = Mode::lagrange;
     Mode preparedMode = Mode::lagrange;
@@ -126,7 +127,6 @@ private:
     int antiAliasDelay = 0;
     std::uint64_t idleChannels = 0;
 
-    std::vector<juce::WindowedSincInterpolator> sincInterpolators;
     std::vector<juce::LagrangeInterpolator> lagrangeInterpolators;
     std::vector<HoldState> holdStates;
     const std::vector<float>* stepTable = nullptr;
@@ -145,6 +145,15 @@ private:
     std::vector<double> holdWeights;
     int holdTaps = 0;
     int holdWeightStride = 0;
+
+    // The windowed sinc: every channel shares one position, so the tap weights are worked out
+    // once per output sample for a stretch and then each channel runs through it. A channel's
+    // line holds its 200 most recent input samples followed by this block's pushes.
+    static constexpr int sincStretch = 32;
+    double sincPosition = 1.0;
+    juce::AudioBuffer<float> sincLines;
+    std::vector<float> sincWeights;
+    std::vector<int> sincStarts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleRateConverter)
 };

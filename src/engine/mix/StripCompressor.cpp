@@ -1,9 +1,57 @@
 #include "engine/mix/StripCompressor.h"
 
+#include "engine/dsp/TargetClones.h"
+#include "engine/dsp/VectorMath.h"
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tulo
 {
+namespace
+{
+    using vectorMath::mask;
+    using vectorMath::select;
+
+    // Mean squares to levels in dB: 20 log10 (sqrt (power)), floored at −120 dB (infinite
+    // power stays infinite, as libm's log would leave it; NaN counts as silence).
+    TULO_TARGET_CLONES void detectorLevels (float* levels, int m) noexcept
+    {
+        constexpr auto infinity = 0x7f800000u;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto power = levels[i];
+            const auto bits = std::bit_cast<std::uint32_t> (power);
+            // Positive floats order as their bits do; negative ones and NaN fall outside.
+            const auto usable = mask (bits > std::bit_cast<std::uint32_t> (1.0e-12f) && bits < infinity);
+            const auto decibels = vectorMath::log (select (usable, power, 1.0f)) * 4.34294481903251828f; // 10 / ln 10
+            const auto floored = select (mask (decibels < -120.0f), -120.0f, decibels);
+            levels[i] = select (usable, floored, select (mask (bits == infinity), power, -120.0f));
+        }
+    }
+
+    // Total gains in dB to factors (10^(dB / 20), 0 at −100 dB and below) on both channels.
+    TULO_TARGET_CLONES void applyGains (float* gains, float* left, float* right, int m) noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const auto totalDb = gains[i];
+            // Kept inside the polynomial's range: past it the nearest end, NaN (after an
+            // overflowing input) the bottom end, which is silence.
+            auto exponent = totalDb * 0.11512925465f;
+            exponent = select (mask (exponent > -80.0f), exponent, -80.0f);
+            exponent = select (mask (exponent < 80.0f), exponent, 80.0f);
+            gains[i] = select (mask (totalDb <= -100.0f), 0.0f, vectorMath::exp (exponent));
+        }
+        for (int i = 0; i < m; ++i)
+            left[i] *= gains[i];
+        if (right != nullptr)
+            for (int i = 0; i < m; ++i)
+                right[i] *= gains[i];
+    }
+} // namespace
+
 StripCompressor::StripCompressor() = default;
 
 void StripCompressor::prepare (double newSampleRate)
@@ -48,36 +96,57 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // In stretches of up to 64 samples: the detector's recursion, then the levels (no
+    // recursion, so they vectorise), then the gain's recursion, then the gains and the
+    // multiplication (vectorised again).
+    constexpr int stretch = 64;
+    float levels[stretch];
+    float gains[stretch];
+    const auto leak = 1.0f - detector;
+
+    for (int start = 0; start < n; start += stretch)
     {
-        auto l = left[i];
-        auto r = right != nullptr ? right[i] : l;
+        const auto m = juce::jmin (stretch, n - start);
+        auto* l = left + start;
+        auto* r = right != nullptr ? right + start : nullptr;
 
         // A non-finite sample would freeze the detector at NaN: treat it as silence.
-        if (! std::isfinite (l))
-            l = 0.0f;
-        if (! std::isfinite (r))
-            r = 0.0f;
+        for (int i = 0; i < m; ++i)
+        {
+            if (! std::isfinite (l[i]))
+                l[i] = 0.0f;
+            if (r != nullptr && ! std::isfinite (r[i]))
+                r[i] = 0.0f;
+        }
 
-        meanSquare += ((l * l + r * r) * 0.5f - meanSquare) * (1.0f - detector);
+        auto ms = meanSquare;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto lv = l[i];
+            const auto rv = r != nullptr ? r[i] : lv;
+            ms += ((lv * lv + rv * rv) * 0.5f - ms) * leak;
+            levels[i] = ms;
+        }
+        // An input so loud that its square overflows would leave the detector at infinity or
+        // NaN for good: start it again from silence.
+        meanSquare = std::isfinite (ms) ? ms : 0.0f;
 
-        const auto power = juce::jmax (meanSquare, 0.0f);
-        // 20 log10 (sqrt (power)), floored at −120 dB.
-        const auto level = power > 0.0f ? juce::jmax (10.0f * std::log10 (power), -120.0f) : -120.0f;
+        detectorLevels (levels, m);
 
-        const auto over = level - threshold;
-        const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f
-                                                         : juce::jmax (over, 0.0f);
-        const auto target = above * slope;
+        auto g = gainDb;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto over = levels[i] - threshold;
+            const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f
+                                                             : juce::jmax (over, 0.0f);
+            const auto target = above * slope;
+            g = target + (g - target) * (g > target ? attack : release);
+            gains[i] = g + makeup;
+        }
+        gainDb = std::isfinite (g) ? g : 0.0f;
 
-        gainDb = target + (gainDb - target) * (gainDb > target ? attack : release);
-
-        const auto totalDb = gainDb + makeup;
-        const auto g = totalDb <= -100.0f ? 0.0f : std::exp (totalDb * 0.11512925465f); // 10^(dB / 20)
-
-        left[i] = l * g;
-        if (right != nullptr)
-            right[i] = r * g;
+        applyGains (gains, l, r, m);
     }
 }
+
 } // namespace tulo

@@ -1,0 +1,468 @@
+#include "support/ReferenceSampleRateConverter.h"
+
+#include "engine/convert/BandLimitedStep.h"
+
+#include <cmath>
+#include <cstring>
+
+// Keeps the hot inner loops in functions of their own, where the accumulators stay in registers.
+#if JUCE_MSVC
+#define TULO_NOINLINE __declspec(noinline)
+#else
+#define TULO_NOINLINE __attribute__ ((noinline))
+#endif
+
+namespace tulo::test
+{
+namespace
+{
+    constexpr int ringSize = 128;
+    constexpr int ringMask = ringSize - 1;
+
+    bool isChannelActive (std::uint64_t mask, int channel) noexcept
+    {
+        return ((mask >> channel) & 1u) != 0;
+    }
+
+    // Eight independent sums, so the additions do not wait on each other; count is a
+    // multiple of 8.
+    double weightedSum (const double* samples, const double* weights, int count) noexcept
+    {
+        double a[8] {};
+        for (int j = 0; j < count; j += 8)
+            for (int lane = 0; lane < 8; ++lane)
+                a[lane] += samples[j + lane] * weights[j + lane];
+        return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
+    }
+
+    // One channel through a stretch of the band-limited hold: its ring takes the stretch's
+    // pushes (holding the last value past the pending input), and each output is the ring
+    // weighted by that output's step weights.
+    TULO_NOINLINE void replayStretch (double* ring, const float* input, int available, float* out, int numOutput,
+                                      int ringIndex, int next, const int* pushes, const double* weights, int stride) noexcept
+    {
+        for (int k = 0; k < numOutput; ++k)
+        {
+            for (int p = 0; p < pushes[k]; ++p, ++next)
+            {
+                const auto newIndex = (ringIndex + 1) & ringMask;
+                const auto value = next < available ? static_cast<double> (input[next]) : ring[ringIndex];
+                ring[newIndex] = value;
+                ring[newIndex + ringSize] = value;
+                ringIndex = newIndex;
+            }
+            out[k] = static_cast<float> (weightedSum (ring + ringIndex + ringSize - (stride - 1),
+                                                      weights + (size_t) k * (size_t) stride, stride));
+        }
+    }
+} // namespace
+
+ReferenceSampleRateConverter::ReferenceSampleRateConverter() = default;
+ReferenceSampleRateConverter::~ReferenceSampleRateConverter() = default;
+
+void ReferenceSampleRateConverter::prepare (double inputRate, double outputRate, int newNumChannels, int newMaxOutputBlock)
+{
+    preparedMode = mode;
+    ratio = (inputRate > 0.0 && outputRate > 0.0) ? inputRate / outputRate : 1.0;
+    numChannels = newNumChannels >= 2 ? newNumChannels : 1;
+    downsampling = ratio > 1.000000001;
+
+    const auto channelCount = static_cast<size_t> (numChannels);
+    sincInterpolators = std::vector<juce::WindowedSincInterpolator> (channelCount);
+    lagrangeInterpolators = std::vector<juce::LagrangeInterpolator> (channelCount);
+
+    const auto holdMode = preparedMode == Mode::bandLimitedHold && ! downsampling;
+    if (holdMode)
+    {
+        holdStates = std::vector<HoldState> (channelCount);
+        stepTable = &bandLimitedStepTable();
+
+        const auto fc = juce::jmin (0.45 * outputRate, 16000.0);
+        const auto k = std::tan (juce::MathConstants<double>::pi * fc / outputRate);
+        OnePoleSmoother smoother;
+        smoother.m = static_cast<float> ((1.0 - k) / (1.0 + k));
+        smoother.g = (1.0f - smoother.m) * 0.5f;
+        smoothers.assign (channelCount, smoother);
+    }
+    else
+    {
+        holdStates.clear();
+        smoothers.clear();
+    }
+
+    antiAliasFilters.clear();
+    antiAliasDelay = 0;
+    if (downsampling)
+    {
+        EllipticLowpass design;
+        design.design (0.492 * outputRate, inputRate);
+        antiAliasFilters.assign (channelCount, design);
+        antiAliasDelay = static_cast<int> (std::ceil (design.impulsePeakIndex (2048) / juce::jmax (ratio, 1.0e-9)));
+    }
+
+    imageFilters.clear();
+    imageFilterDelay = 0;
+    if (preparedMode == Mode::lagrange && ! downsampling)
+    {
+        ButterworthLowpass8 design;
+        design.design (0.47 * inputRate, outputRate);
+        imageFilters.assign (channelCount, design);
+        imageFilterDelay = design.impulsePeakIndex (512);
+    }
+
+    maxOutputBlock = juce::jmax (1, newMaxOutputBlock);
+    capacity = static_cast<int> (std::ceil (maxOutputBlock * ratio)) + 76;
+    if (pending.getNumChannels() != numChannels || pending.getNumSamples() != capacity)
+        pending.setSize (numChannels, capacity);
+
+    holdChannels.assign (channelCount, 0);
+    holdTaps = juce::jmin (static_cast<int> (std::ceil (64.0 * ratio)) + 1, ringSize - 1);
+    holdWeightStride = (holdTaps + 1 + 7) & ~7; // padded with zero weights on the oldest side
+    if (holdMode)
+    {
+        holdWeights.assign ((size_t) holdStretch * (size_t) holdWeightStride, 0.0);
+        holdPushes.assign ((size_t) holdStretch, 0);
+    }
+
+    reset();
+}
+
+void ReferenceSampleRateConverter::reset() noexcept
+{
+    for (auto& interpolator : sincInterpolators)
+        interpolator.reset();
+    for (auto& interpolator : lagrangeInterpolators)
+        interpolator.reset();
+    for (auto& state : holdStates)
+    {
+        state.phase = 0.0;
+        state.ringIndex = 0;
+        state.headInRing = false;
+        state.ring.fill (0.0);
+    }
+    for (auto& smoother : smoothers)
+        smoother.x1 = smoother.y1 = 0.0f;
+    for (auto& filter : antiAliasFilters)
+        filter.reset();
+    for (auto& filter : imageFilters)
+        filter.reset();
+
+    pending.clear();
+    pendingCount = 0;
+    idleChannels = 0;
+}
+
+ReferenceSampleRateConverter::Path ReferenceSampleRateConverter::currentPath() const noexcept
+{
+    if (preparedMode == Mode::bandLimitedHold && ! downsampling && ! holdStates.empty())
+        return Path::bandLimitedHold;
+    if (preparedMode == Mode::lagrange || preparedMode == Mode::bandLimitedHold)
+        return Path::lagrange;
+    return Path::windowedSinc;
+}
+
+int ReferenceSampleRateConverter::getInputNeeded (int numOutput) const noexcept
+{
+    const auto needed = static_cast<int> (std::ceil (juce::jmax (0, numOutput) * ratio)) - pendingCount + 8;
+    return juce::jmax (0, needed);
+}
+
+void ReferenceSampleRateConverter::process (const juce::AudioBuffer<float>& input, int numInput,
+                                            juce::AudioBuffer<float>& output, int numOutput, std::uint64_t activeChannels) noexcept
+{
+    numInput = juce::jlimit (0, input.getNumSamples(), numInput);
+    numOutput = juce::jlimit (0, output.getNumSamples(), numOutput);
+
+    if (numOutput <= maxOutputBlock)
+    {
+        processChunk (input, 0, numInput, output, 0, numOutput, activeChannels);
+        return;
+    }
+
+    // Longer than pending was sized for: feed each piece what it needs, the last one the rest.
+    int inputUsed = 0;
+    for (int produced = 0; produced < numOutput;)
+    {
+        const auto m = juce::jmin (maxOutputBlock, numOutput - produced);
+        const auto remainingInput = numInput - inputUsed;
+        const auto feed = produced + m >= numOutput ? remainingInput : juce::jmin (remainingInput, getInputNeeded (m));
+        inputUsed += processChunk (input, inputUsed, feed, output, produced, m, activeChannels);
+        produced += m;
+    }
+}
+
+int ReferenceSampleRateConverter::processChunk (const juce::AudioBuffer<float>& input, int inputStart, int numInput,
+                                                juce::AudioBuffer<float>& output, int outputStart, int numOutput,
+                                                std::uint64_t activeChannels) noexcept
+{
+    const auto channels = juce::jmin (pending.getNumChannels(), output.getNumChannels(), numChannels);
+    if (channels <= 0)
+        return 0; // nothing to convert into: accept nothing rather than count samples never stored
+
+    const auto accepted = juce::jmin (numInput, juce::jmax (0, capacity - pendingCount));
+    const auto available = pendingCount + accepted;
+    int consumed = 0;
+
+    if (currentPath() == Path::bandLimitedHold)
+    {
+        if (idleChannels != 0)
+            resynchroniseReturningChannels (channels, activeChannels);
+
+        int processedCount = 0;
+        for (int c = 0; c < channels; ++c)
+        {
+            if (c >= 1 && c < maxIdleChannels && ! isChannelActive (activeChannels, c))
+            {
+                idleChannels |= std::uint64_t { 1 } << c;
+                output.clear (c, outputStart, numOutput);
+                continue;
+            }
+            appendInput (c, input, inputStart, accepted);
+            holdChannels[(size_t) processedCount++] = c;
+        }
+
+        consumed = holdProcess (available, processedCount, output, outputStart, numOutput);
+        const auto remaining = juce::jmax (0, available - consumed);
+
+        for (int i = 0; i < processedCount; ++i)
+        {
+            const auto c = holdChannels[(size_t) i];
+            auto& smoother = smoothers[(size_t) c];
+            auto* out = output.getWritePointer (c) + outputStart;
+            const auto g = smoother.g, m = smoother.m;
+            auto x1 = smoother.x1, y1 = smoother.y1;
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto x = out[k];
+                y1 = (x + x1) * g + y1 * m;
+                x1 = x;
+                out[k] = y1;
+            }
+            smoother.x1 = x1;
+            smoother.y1 = y1;
+
+            auto* p = pending.getWritePointer (c);
+            if (remaining > 0 && consumed > 0)
+                std::memmove (p, p + consumed, sizeof (float) * (size_t) remaining);
+            if (remaining == 0)
+                holdStates[(size_t) c].headInRing = false;
+        }
+        pendingCount = remaining;
+        return accepted;
+    }
+
+    if (downsampling)
+        appendFilteredInput (channels, input, inputStart, accepted);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (! downsampling)
+            appendInput (c, input, inputStart, accepted);
+
+        auto* out = output.getWritePointer (c) + outputStart;
+        consumed = interpolate (c, available, out, numOutput);
+        if (! imageFilters.empty())
+            imageFilters[(size_t) c].process (out, numOutput);
+
+        const auto remaining = juce::jmax (0, available - consumed);
+        auto* p = pending.getWritePointer (c);
+        if (remaining > 0 && consumed > 0)
+            std::memmove (p, p + consumed, sizeof (float) * (size_t) remaining);
+    }
+
+    pendingCount = juce::jmax (0, available - consumed);
+    return accepted;
+}
+
+void ReferenceSampleRateConverter::appendInput (int channel, const juce::AudioBuffer<float>& input, int inputStart, int accepted) noexcept
+{
+    if (accepted <= 0)
+        return;
+
+    auto* destination = pending.getWritePointer (channel) + pendingCount;
+    if (input.getNumChannels() == 0)
+    {
+        juce::FloatVectorOperations::clear (destination, accepted);
+        return;
+    }
+
+    const auto* source = input.getReadPointer (juce::jmin (input.getNumChannels() - 1, channel)) + inputStart;
+    juce::FloatVectorOperations::copy (destination, source, accepted);
+}
+
+void ReferenceSampleRateConverter::appendFilteredInput (int channels, const juce::AudioBuffer<float>& input, int inputStart, int accepted) noexcept
+{
+    if (accepted <= 0)
+        return;
+
+    // Every channel's anti-alias filter has the same design: run them four at a time.
+    for (int first = 0; first < channels; first += EllipticLowpass::maxLanes)
+    {
+        const auto lanes = juce::jmin (EllipticLowpass::maxLanes, channels - first);
+        EllipticLowpass* filters[EllipticLowpass::maxLanes] {};
+        const float* sources[EllipticLowpass::maxLanes] {};
+        float* destinations[EllipticLowpass::maxLanes] {};
+
+        for (int l = 0; l < lanes; ++l)
+        {
+            const auto c = first + l;
+            filters[l] = &antiAliasFilters[(size_t) c];
+            destinations[l] = pending.getWritePointer (c) + pendingCount;
+            if (input.getNumChannels() == 0)
+            {
+                juce::FloatVectorOperations::clear (destinations[l], accepted);
+                sources[l] = destinations[l];
+            }
+            else
+            {
+                sources[l] = input.getReadPointer (juce::jmin (input.getNumChannels() - 1, c)) + inputStart;
+            }
+        }
+        EllipticLowpass::processLanes (filters, sources, destinations, lanes, accepted);
+    }
+}
+
+void ReferenceSampleRateConverter::resynchroniseReturningChannels (int channels, std::uint64_t activeChannels) noexcept
+{
+    const auto& leader = holdStates[0];
+    const auto last = juce::jmin (channels, maxIdleChannels);
+    for (int c = 1; c < last; ++c)
+    {
+        const auto bit = std::uint64_t { 1 } << c;
+        if ((idleChannels & bit) == 0 || (activeChannels & bit) == 0)
+            continue;
+
+        // Rejoins from silence, in step with channel 0.
+        auto& state = holdStates[(size_t) c];
+        state.phase = leader.phase;
+        state.ringIndex = leader.ringIndex;
+        state.headInRing = leader.headInRing;
+        state.ring.fill (0.0);
+        smoothers[(size_t) c].x1 = smoothers[(size_t) c].y1 = 0.0f;
+        if (pendingCount > 0)
+            juce::FloatVectorOperations::clear (pending.getWritePointer (c), pendingCount);
+        idleChannels &= ~bit;
+    }
+}
+
+int ReferenceSampleRateConverter::holdProcess (int available, int processedCount,
+                                               juce::AudioBuffer<float>& output, int outputStart, int numOutput) noexcept
+{
+    if (processedCount <= 0)
+        return 0;
+
+    // Every processed channel shares channel 0's timing (returning channels copy it), so the
+    // timing and the step weights are worked out once per output sample, a stretch at a
+    // time, and then each channel runs through the stretch with its ring in cache.
+    const auto& leader = holdStates[(size_t) holdChannels[0]];
+    const auto r = ratio;
+    const auto taps = holdTaps;
+    const auto stride = holdWeightStride;
+    const auto* table = stepTable->data();
+    const auto entriesPerInputSample = bandLimitedStepsPerSample / r;
+
+    auto phase = leader.phase;
+    auto ringIndex = leader.ringIndex;
+    auto next = leader.headInRing ? 1 : 0;
+    auto consumed = 0;
+
+    for (int stretchStart = 0; stretchStart < numOutput; stretchStart += holdStretch)
+    {
+        const auto m = juce::jmin (holdStretch, numOutput - stretchStart);
+        const auto firstRingIndex = ringIndex;
+        const auto firstNext = next;
+
+        for (int k = 0; k < m; ++k)
+        {
+            int pushes = 0;
+            for (; next <= consumed; ++next)
+                ++pushes;
+            ringIndex = (ringIndex + pushes) & ringMask;
+            holdPushes[(size_t) k] = pushes;
+
+            // Weight of the sample j places back: the part of the band-limited step inside
+            // its hold interval, whose start lies (j + phase) / r output samples in the past.
+            // Stored oldest first, so that each channel's sum reads its ring forwards.
+            auto* weights = holdWeights.data() + (size_t) k * (size_t) stride;
+            double previous = 0.0;
+            for (int j = 0; j <= taps; ++j)
+            {
+                const auto position = (j + phase) * entriesPerInputSample;
+                double step;
+                if (position <= 0.0)
+                    step = 0.0;
+                else if (position >= bandLimitedStepSize - 1)
+                    step = 1.0;
+                else
+                {
+                    const auto index = static_cast<int> (position);
+                    const auto fraction = position - index;
+                    step = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
+                }
+                weights[stride - 1 - j] = step - previous;
+                previous = step;
+            }
+
+            const auto advanced = phase + r;
+            const auto whole = std::floor (advanced);
+            consumed += static_cast<int> (whole);
+            phase = advanced - whole;
+        }
+
+        for (int i = 0; i < processedCount; ++i)
+        {
+            const auto c = holdChannels[(size_t) i];
+            replayStretch (holdStates[(size_t) c].ring.data(), pending.getReadPointer (c), available,
+                           output.getWritePointer (c) + outputStart + stretchStart, m,
+                           firstRingIndex, firstNext, holdPushes.data(), holdWeights.data(), stride);
+        }
+    }
+
+    const auto headInRing = consumed < next;
+    for (int i = 0; i < processedCount; ++i)
+    {
+        auto& state = holdStates[(size_t) holdChannels[(size_t) i]];
+        state.phase = phase;
+        state.ringIndex = ringIndex;
+        state.headInRing = headInRing;
+    }
+    return consumed;
+}
+
+int ReferenceSampleRateConverter::interpolate (int channel, int available, float* destination, int numOutput) noexcept
+{
+    static constexpr float silence = 0.0f;
+    const auto* source = available > 0 ? pending.getReadPointer (channel) : &silence;
+
+    if (currentPath() == Path::lagrange)
+        return lagrangeInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
+    return sincInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
+}
+
+int ReferenceSampleRateConverter::drain (const juce::AudioBuffer<float>& input, int numInput, juce::AudioBuffer<float>& output) noexcept
+{
+    numInput = juce::jlimit (0, input.getNumSamples(), numInput);
+    const auto accepted = juce::jmin (numInput, juce::jmax (0, capacity - pendingCount));
+    const auto n = juce::jlimit (0, output.getNumSamples(),
+                                 static_cast<int> (std::floor ((pendingCount + accepted) / juce::jmax (ratio, 1.0e-9))) - 1);
+    process (input, accepted, output, n, ~std::uint64_t { 0 });
+    return n;
+}
+
+int ReferenceSampleRateConverter::getLatencySamples() const noexcept
+{
+    const auto safeRatio = juce::jmax (ratio, 1.0e-9);
+
+    if (preparedMode == Mode::bandLimitedHold && ! downsampling)
+    {
+        if (std::abs (ratio - 1.0) < 1.0e-12)
+            return 0;
+
+        const auto smoothing = smoothers.empty() ? 0.0 : smoothers[0].m / (1.0 - smoothers[0].m) + 0.5;
+        return static_cast<int> (std::round (32.0 + 0.5 / safeRatio + smoothing));
+    }
+
+    const auto base = (preparedMode == Mode::windowedSinc) ? 100.0 : 2.0;
+    return static_cast<int> (std::ceil (base / safeRatio)) + antiAliasDelay + imageFilterDelay;
+}
+} // namespace tulo::test
