@@ -78,7 +78,7 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
 {
     const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
-    renderRate.store (sampleRate);
+    const auto previousRate = renderRate.exchange (sampleRate);
     maximumBlock.store (maximumBlockSize);
     for (int pad = 0; pad < numPads; ++pad)
     {
@@ -116,6 +116,10 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
 
     applyBitDepthGatedFlags();
     prepareRenderParts (sampleRate, maximumBlockSize);
+
+    // Cached buffers follow the render rate; the conversion runs later, on a job.
+    if (sampleRate != previousRate)
+        scheduleCacheReresample (sampleRate);
 }
 
 void AudioEngine::release()
