@@ -107,12 +107,13 @@ void AudioEngine::completeFileSamplingInstall (int generation, std::shared_ptr<j
 {
     if (renderCounters.rendersFinished.load (std::memory_order_acquire) < rendersBefore)
     {
-        // Never wait on the message thread: look again with the next message.
+        // Never wait on the message thread: look again a moment later. A timer, not a posted
+        // message, so the messages queued meanwhile run first.
         std::weak_ptr<bool> alive = livenessToken;
-        juce::MessageManager::callAsync ([this, alive, generation, buffer, rendersBefore, onDone]
-                                         {
-                                             if (alive.lock() != nullptr)
-                                                 completeFileSamplingInstall (generation, buffer, rendersBefore, onDone); });
+        juce::Timer::callAfterDelay (1, [this, alive, generation, buffer, rendersBefore, onDone]
+                                     {
+                                         if (alive.lock() != nullptr)
+                                             completeFileSamplingInstall (generation, buffer, rendersBefore, onDone); });
         return;
     }
 
