@@ -273,7 +273,8 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 {
     auto due = voiceHost->countRetired (nowMs) + masterChain.countRetired (nowMs) + sampleCache->countRetired (nowMs)
                + auditionSlot.countReclaimable (nowMs) + previewBuffers.countExpired (nowMs)
-               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs);
+               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs)
+               + fileSamplingRetired.countExpired (nowMs);
 
     // A chain whose list could not go out yet is brought in by its collection too.
     auto pending = masterChain.isPublicationPending();
@@ -288,7 +289,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 
     return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
            + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs);
+           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
 }
 
 //==============================================================================
