@@ -184,7 +184,6 @@ TEST (AudioEngineAsyncLoad, FailedFetchesReportTheirTextAndLeaveThePadAsItWas)
     EngineFixture f;
     LoopbackHttpServer server;
     server.serve ("/empty.wav", { 200, {}, 0 });
-    server.serve ("/huge.wav", { 200, {}, 268435456 });
     server.serve ("/text.wav", { 200, juce::MemoryBlock ("hello", 5), 0 });
     f.load (3, toneBuffer (440.0, 0.2));
     const auto before = f.pad (3).getSampleId();
@@ -192,14 +191,12 @@ TEST (AudioEngineAsyncLoad, FailedFetchesReportTheirTextAndLeaveThePadAsItWas)
     const auto refused = "http://127.0.0.1:" + juce::String (LoopbackHttpServer::closedPort()) + "/a.wav";
     const auto missing = server.urlFor ("/nothing.wav");
     const auto empty = server.urlFor ("/empty.wav");
-    const auto huge = server.urlFor ("/huge.wav");
     const auto text = server.urlFor ("/text.wav");
     const std::vector<std::pair<juce::String, juce::String>> cases {
         { refused, "Could not open URL: " + refused },
         { missing, "Could not open URL: " + missing },
         { "ftp://127.0.0.1/a.wav", "Could not open URL: ftp://127.0.0.1/a.wav" },
         { empty, "Empty URL stream: " + empty },
-        { huge, "File too large (>256 MB): " + huge },
         { text, "Could not read audio from URL stream" },
     };
 
@@ -208,12 +205,33 @@ TEST (AudioEngineAsyncLoad, FailedFetchesReportTheirTextAndLeaveThePadAsItWas)
         Completions done;
         f.engine.assignSampleToPadAsync (3, juce::URL (url), done.next());
         EXPECT_EQ (f.pad (3).getSampleId(), url);
-        ASSERT_TRUE (done.waitFor (1, 60000)) << url;
+        ASSERT_TRUE (done.waitFor (1, 30000)) << url;
         EXPECT_FALSE (done.slots[0]->ok);
         EXPECT_EQ (done.slots[0]->message, expected);
         EXPECT_EQ (f.pad (3).getSampleId(), before) << url;
         EXPECT_FALSE (isLoading (f, 3));
     }
+}
+
+TEST (AudioEngineAsyncLoad, AStreamOfExactly256MiBIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a size limit, not a memory question: the 256 MiB transfer takes minutes under the sanitizers";
+#endif
+    EngineFixture f;
+    LoopbackHttpServer server;
+    server.serve ("/huge.wav", { 200, {}, 268435456 });
+    f.load (3, toneBuffer (440.0, 0.2));
+    const auto before = f.pad (3).getSampleId();
+    const auto huge = server.urlFor ("/huge.wav");
+
+    Completions done;
+    f.engine.assignSampleToPadAsync (3, juce::URL (huge), done.next());
+    ASSERT_TRUE (done.waitFor (1, 120000));
+    EXPECT_FALSE (done.slots[0]->ok);
+    EXPECT_EQ (done.slots[0]->message, "File too large (>256 MB): " + huge);
+    EXPECT_EQ (f.pad (3).getSampleId(), before);
+    EXPECT_FALSE (isLoading (f, 3));
 }
 
 TEST (AudioEngineAsyncLoad, ACorruptFileLeavesANamedPadWithItsCuePoints)
