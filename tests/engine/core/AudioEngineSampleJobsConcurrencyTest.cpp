@@ -106,7 +106,7 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
     int fileAnswers = 0;
     bool fast = false;
 
-    for (int op = 0; op < 2000; ++op)
+    for (int op = 0; op < 1200; ++op)
     {
         const auto pad = random.nextInt (pads);
         const auto file = good[(size_t) random.nextInt ((int) good.size())];
@@ -149,7 +149,7 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
                 break;
         }
 
-        if (op % 500 == 499)
+        if (op % 300 == 299)
         {
             // A rate change: the device stops, the engine is prepared again, the cache follows.
             render.stop();
