@@ -163,6 +163,15 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
             f.engine.collectRetired (util::highResolutionTicks());
     }
 
+    // The last start, armed, is nobody's to cancel: its source must reach the feed.
+    bool installed = false;
+    f.engine.setFileSamplingActive (true);
+    ++fileStarts;
+    f.engine.startFileSamplingFromFileAsync (good[0], [&] (bool ok, juce::String)
+                                             {
+                                                 ++fileAnswers;
+                                                 installed = ok; });
+
     ASSERT_TRUE (pumpUntil ([&]
                             {
                                 for (int pad = 0; pad < pads; ++pad)
@@ -170,6 +179,11 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
                                         return false;
                                 return fileAnswers == fileStarts; },
                             60000));
+    ASSERT_TRUE (installed);
+    const auto readsBefore = render.feedReads.load();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return render.feedReads.load() > readsBefore; },
+                            10000));
     pumpFor (300);
     render.stop();
 
@@ -177,6 +191,5 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
         EXPECT_EQ (f.pad (pad).getSampleId(), expected[(size_t) pad]) << "pad " << pad;
     EXPECT_TRUE (render.finite.load());
     EXPECT_GT (render.blocks.load(), 10);
-    EXPECT_GT (render.feedReads.load(), 0);
     EXPECT_EQ (fileAnswers, fileStarts);
 }
