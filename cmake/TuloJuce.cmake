@@ -6,6 +6,9 @@ find_package(PkgConfig REQUIRED)
 # Debian's JUCE leaves out its bundled codecs and does not link the system ones.
 pkg_check_modules(TULO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
+# Samples load from http(s) links through the system's libcurl, which checks certificates.
+pkg_check_modules(TULO_CURL REQUIRED IMPORTED_TARGET libcurl)
+
 add_library(tulo_juce STATIC)
 
 target_link_libraries(tulo_juce
@@ -24,13 +27,14 @@ target_link_libraries(tulo_juce
         juce::juce_dsp
     PUBLIC
         PkgConfig::TULO_CODECS
+        PkgConfig::TULO_CURL
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 # Every config macro lives here and only here: they change class layouts.
 target_compile_definitions(tulo_juce
     PUBLIC
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
         JUCE_WEB_BROWSER=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0

@@ -78,7 +78,7 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
 {
     const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
-    renderRate.store (sampleRate);
+    const auto previousRate = renderRate.exchange (sampleRate);
     maximumBlock.store (maximumBlockSize);
     for (int pad = 0; pad < numPads; ++pad)
     {
@@ -117,6 +117,10 @@ void AudioEngine::prepare (double sampleRate, int maximumBlockSize)
     applyBitDepthGatedFlags();
     prepareRenderParts (sampleRate, maximumBlockSize);
     prepareSamplingInput (sampleRate, maximumBlockSize);
+
+    // Cached buffers follow the render rate; the conversion runs later, on a job.
+    if (sampleRate != previousRate)
+        scheduleCacheReresample (sampleRate);
 }
 
 void AudioEngine::release()
@@ -270,7 +274,8 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 {
     auto due = voiceHost->countRetired (nowMs) + masterChain.countRetired (nowMs) + sampleCache->countRetired (nowMs)
                + auditionSlot.countReclaimable (nowMs) + previewBuffers.countExpired (nowMs)
-               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs);
+               + auditionBuffers.countExpired (nowMs) + retiredBanks.countExpired (nowMs) + countRenderPartsRetired (nowMs)
+               + fileSamplingRetired.countExpired (nowMs);
 
     // A chain whose list could not go out yet is brought in by its collection too.
     auto pending = masterChain.isPublicationPending();
@@ -285,7 +290,7 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
 
     return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
            + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs);
+           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
 }
 
 //==============================================================================

@@ -21,6 +21,9 @@
 #include "engine/interfaces/IPadAuditionOverlay.h"
 #include "engine/interfaces/IPadTrigger.h"
 #include "engine/interfaces/IPreviewPlayback.h"
+#include "engine/interfaces/ISampleCommitter.h"
+#include "engine/interfaces/ISampleLoader.h"
+#include "engine/interfaces/ISamplingCapture.h"
 #include "engine/meter/MeterTap.h"
 #include "engine/midi/MidiIntentSource.h"
 #include "engine/mix/ChannelStrip.h"
@@ -32,6 +35,8 @@
 #include "engine/sequencer/SequencerTrigger.h"
 #include "engine/transport/HostTransportSource.h"
 #include "engine/transport/InternalTransportSource.h"
+#include "engine/voice/OfflineVoiceRender.h"
+#include "sampleproc/PadEffectBaker.h"
 #include "state/MachineCounts.h"
 
 #include <juce_events/juce_events.h>
@@ -40,6 +45,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tulo
 {
@@ -66,7 +72,7 @@ struct ChannelRoute
     Views, commands and services reach it through small interfaces; it never touches a voice
     from the caller's thread: it queues a command, publishes a pointer with a generation, or
     reads an atomic. Everything runs on the message thread unless it says "audio thread". */
-class AudioEngine : public IPadTrigger, public IEditorPlayback, public IPreviewPlayback, public IPadAuditionOverlay, public IPadActivitySource
+class AudioEngine : public IPadTrigger, public IEditorPlayback, public IPreviewPlayback, public IPadAuditionOverlay, public IPadActivitySource, public ISampleLoader, public ISampleCommitter
 {
 public:
     static constexpr int numPads = tulo::numPads;
@@ -391,12 +397,76 @@ public:
 
     /** Loads a file into the cache on this thread and points the pad at it. On failure the
         pad and the cache stay as they were. */
-    LoadResult loadSampleToPad (int pad, const juce::File& file);
+    LoadResult loadSampleToPad (int pad, const juce::File& file) override;
+
+    /** A local file URL goes to the file overload; http and https links are fetched (at
+        most 256 MiB, certificates checked) on a pool job; any other scheme fails with
+        "Could not open URL: " and the URL. The cache key is the URL's text. */
+    void assignSampleToPadAsync (int pad, const juce::URL& source, std::function<void (LoadResult)> onDone) override;
+
+    /** Decodes and processes the file on a pool job and commits it under its full path.
+        Until the result the pad's id is the path and `loading` is true; a failure puts back
+        the pad's sample, name, key, tempo, content hash and cue points, unless a newer load
+        or a clear owns the pad. */
+    void assignSampleToPadAsync (int pad, const juce::File& file, std::function<void (LoadResult)> onDone);
 
     /** Cuts the pad's voice in the next block, empties its sample id and makes every load or
         resample of the pad still in flight stale. The cache keeps the buffer. */
-    void clearPadSample (int pad);
-    void deletePadSample (int pad) { clearPadSample (pad); }
+    void clearPadSample (int pad) override;
+    void deletePadSample (int pad) override { clearPadSample (pad); }
+
+    // ISampleCommitter
+    LoadResult commitSampleToPad (const juce::String& key, std::unique_ptr<juce::AudioBuffer<float>> buffer, double sampleRate) override;
+    void cutPadForCommit (int pad) override;
+
+    /** A pad rendered offline through its voice, with its effect chain baked in when it has
+        an active effect. */
+    struct ResampleRender
+    {
+        juce::AudioBuffer<float> buffer; // empty on failure
+        double sampleRate = 0.0;
+        bool ok = false;
+        juce::String message;
+        std::vector<juce::int64> bakedEffectIds;
+    };
+    using ResampleCallback = std::function<void (int, ResampleRender)>;
+
+    /** Renders the pad's sample through its start settings on a pool job (bakes its chain on
+        this thread); `onDone` gets the pad and the render. A refusal calls `onDone` before
+        this returns; a newer resample or a clear of the pad makes this one silent. */
+    void resamplePadAsync (int pad, OfflineVoiceRender::RenderConfig config, ResampleCallback onDone);
+
+    /** `resamplePadAsync` with the machine's default render configuration. */
+    void resamplePadWithDefaults (int pad, ResampleCallback onDone) { resamplePadAsync (pad, {}, std::move (onDone)); }
+
+    /** How many effect bakers are alive (finished ones go with the next reaping message). */
+    int numEffectBakers() const noexcept { return static_cast<int> (effectBakers.size()); }
+
+    /** Decodes the file on a pool job, brings it to the render rate at the given speed
+        (0.25..4, faster plays higher and shorter) and installs it as the file-sampling source
+        of the armed run. `onDone` (success, message) is always called later. */
+    void startFileSamplingFromFileAsync (const juce::File& file, std::function<void (bool, juce::String)> onDone, double speed = 1.0);
+
+    /** Arms or disarms the file-sampling run; a result that arrives disarmed is "Cancelled". */
+    void setFileSamplingActive (bool active) noexcept { fileSamplingActive.store (active, std::memory_order_relaxed); }
+    bool isFileSamplingActive() const noexcept { return fileSamplingActive.load (std::memory_order_relaxed); }
+
+    /** The capture the file-sampling source feeds, prepared for each new source: the engine's
+        own unless another is put in (null puts the engine's own back). */
+    void setSamplingCapture (ISamplingCapture* capture) noexcept
+    {
+        fileSamplingCapture = capture != nullptr ? capture : &samplingCapture;
+    }
+
+    /** Audio thread: the source the feed reads, none while none is installed or one is
+        being swapped; and the feed's read position in it. */
+    const juce::AudioBuffer<float>* getFileSamplingPlaying() const noexcept { return fileSamplingPlaying.load (std::memory_order_acquire); }
+    std::atomic<int>& fileSamplingReadPosition() noexcept { return fileSamplingPosition; }
+
+    /** The buffer read by 5-point Lagrange interpolation as if at `fromRate`, at `toRate`:
+        ceil (length × to / from) samples (at least 1); an exact copy within 1 Hz; none for no
+        channel, no sample or a rate that is not positive. Any thread but the audio thread. */
+    static std::unique_ptr<juce::AudioBuffer<float>> resampleLagrange (const juce::AudioBuffer<float>& buffer, double fromRate, double toRate);
 
     /** Tells the listeners, later on the message thread, that the pad's sample id changed. */
     void notifySampleAssigned (int pad, const juce::String& sampleId);
@@ -665,6 +735,39 @@ private:
 
     std::array<int, numPads> padLoadGeneration {};
     std::array<int, numPads> padResampleGeneration {};
+
+    // Background loads, resamples and cache re-resampling.
+    struct PadLoadJob;
+    struct PadRestorePoint;
+    struct PadResampleJob;
+    void postLoadResult (const std::function<void (LoadResult)>& onDone, const LoadResult& result);
+    void beginPadLoad (PadLoadJob& job, const juce::String& key);
+    void finishPadLoad (const PadLoadJob& job, DecodedAudio decoded);
+    void restorePadAfterFailedLoad (const PadLoadJob& job);
+    void finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
+    void bakePadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
+    void finishPadBake (const PadResampleJob& job, double rate, PadEffectBaker::Result result);
+    void reapEffectBakers();
+    bool padChainHasActiveEffect (int pad);
+    /** Any thread: converts every cached buffer not at the rate, later; only the newest call counts. */
+    void scheduleCacheReresample (double rate);
+    void collectCacheReresample (double rate, int generation);
+    std::atomic<int> reresampleGeneration { 0 };
+    std::vector<std::unique_ptr<PadEffectBaker>> effectBakers;
+
+    // File sampling.
+    void finishFileSampling (int generation, std::shared_ptr<juce::AudioBuffer<float>> buffer, const juce::String& error,
+                             const std::function<void (bool, juce::String)>& onDone);
+    void completeFileSamplingInstall (int generation, std::shared_ptr<juce::AudioBuffer<float>> buffer, std::uint64_t rendersBefore,
+                                      const std::function<void (bool, juce::String)>& onDone);
+    int fileSamplingGeneration = 0;
+    int fileSamplingInstallsPending = 0;
+    std::atomic<bool> fileSamplingActive { false };
+    std::unique_ptr<juce::AudioBuffer<float>> fileSamplingSource;
+    std::atomic<const juce::AudioBuffer<float>*> fileSamplingPlaying { nullptr };
+    std::atomic<int> fileSamplingPosition { 0 };
+    DeferredReleaseList<juce::AudioBuffer<float>> fileSamplingRetired;
+    ISamplingCapture* fileSamplingCapture = &samplingCapture;
     juce::CriticalSection sampleListenerLock;
     juce::Array<SampleAssignmentListener*> sampleListeners;
     ICaptureSwitchSink* captureSwitchSink = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/interfaces/ISamplingCapture.h"
+
 #include "engine/RenderCounters.h"
 #include "engine/sampling/CaptureBuffer.h"
 #include "engine/sampling/SamplingInputStage.h"
@@ -24,7 +26,7 @@ class SampleCache;
     commit) first shuts `process` out and waits until the capture's own render counters show
     that no block that began before is still inside it; blocks arriving meanwhile are
     dropped. */
-class SamplingCapture
+class SamplingCapture : public ISamplingCapture
 {
 public:
     static constexpr double takeSeconds = 60.0;
@@ -35,7 +37,7 @@ public:
 
     /** Nothing when the rate is not positive; otherwise sizes the take (60 s), the scratch
         and the pre-roll for the rate and 1 or 2 channels and prepares the input stage. */
-    void prepare (double rate, int numChannels);
+    void prepare (double rate, int numChannels) override;
     /** Refused while active; otherwise `prepare` for that rate and block size. */
     void prepareForBlockSize (double rate, int blockSize);
     /** Only once prepared: input stage, threshold wait, pre-roll and auto-stop back to their
