@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tulo
@@ -30,7 +31,8 @@ class SongModel;
 namespace tulo::project
 {
 class ProjectDocument;
-}
+class AutosaveController;
+} // namespace tulo::project
 
 /** The root of the running machine in both deliverables: it owns the project state, the
     models, the settings store and the engine, cuts every host or device block into chunks
@@ -160,6 +162,14 @@ public:
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
     /** Null only while the processor is being built or destroyed. */
     tulo::project::ProjectDocument* getProjectDocument() noexcept { return projectDocument.get(); }
+    /** Null only while the processor is being built or destroyed. */
+    tulo::project::AutosaveController* getAutosaveController() noexcept { return autosaveController.get(); }
+
+    /** A checkpoint of the project before a destructive edit; empty off the message thread
+        or while the document is busy. */
+    std::optional<int> captureCheckpoint (const juce::String& label);
+    /** Takes back a checkpoint just captured, while it is still the newest. */
+    bool dropCheckpoint (int id);
 
     /** Whether the open project carries the machine settings in its `settings` child. */
     bool isEmbedSettings() const noexcept { return embedSettings; }
@@ -192,6 +202,7 @@ public:
     double getLastHostBpm() const noexcept { return lastHostBpm.load (std::memory_order_relaxed); }
     bool isReprepareRequested() const noexcept { return reprepareRequested.load(); }
     bool isStockKitLoadPending() const noexcept { return loadStockSamplesPending; }
+    void clearStockKitLoadPending() noexcept { loadStockSamplesPending = false; }
 
     /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
     std::function<void (int)> onEnteredSp1200Mode;
@@ -320,6 +331,10 @@ private:
 
     // Last: it observes the tree, the pad manager and the engine, and goes first.
     std::unique_ptr<tulo::project::ProjectDocument> projectDocument;
+    // After the document, so that it goes first: it listens to the document.
+    std::unique_ptr<tulo::project::AutosaveController> autosaveController;
+
+    void startDocumentServices();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
