@@ -136,7 +136,7 @@ bool OwnerLock::isOwnerAlive (juce::int64 pid, juce::int64 heartbeatMs)
     return true;
 }
 
-bool OwnerLock::read (const juce::File& autosaveFile)
+bool OwnerLock::read (const juce::File& autosaveFile, std::optional<juce::int64> nowMs)
 {
     const auto lock = pathFor (autosaveFile);
     if (lock.getFullPathName().isEmpty() || ! lock.existsAsFile())
@@ -157,7 +157,7 @@ bool OwnerLock::read (const juce::File& autosaveFile)
         return false;
     if (heartbeat <= 0)
         return true;
-    return juce::Time::currentTimeMillis() - heartbeat <= maxHeartbeatAgeMs;
+    return nowMs.value_or (juce::Time::currentTimeMillis()) - heartbeat <= maxHeartbeatAgeMs;
 }
 
 void OwnerLock::remove (const juce::File& autosaveFile)

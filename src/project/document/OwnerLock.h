@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace tulo::project
@@ -20,7 +21,7 @@ struct OwnerLock
         silent, and the copy then counts as free for other processes. */
     static void write (const juce::File& autosaveFile);
     /** True when the lock names a live process whose heartbeat is at most 24 hours old. */
-    static bool read (const juce::File& autosaveFile);
+    static bool read (const juce::File& autosaveFile, std::optional<juce::int64> nowMs = std::nullopt);
     static void remove (const juce::File& autosaveFile);
 
     /** Whether the process that wrote a heartbeat at `heartbeatMs` still runs: a pid outside
