@@ -206,4 +206,23 @@ TEST (ProjectDocumentCheckpoint, CheckpointsSurviveSaveAndReopen)
     f.setVolume (0.5);
     EXPECT_GT (*f.doc().takeCheckpoint ("After"), f.doc().listCheckpoints()[1].id);
 }
+
+TEST (ProjectDocumentCheckpoint, ACheckpointWithoutItsAudioIsNotRestored)
+{
+    CheckpointFixture f;
+    const auto id = f.doc().takeCheckpoint ("Clear Bank");
+    ASSERT_TRUE (id.has_value());
+    auto unloaded = std::make_shared<History> (*f.doc().getHistory());
+    for (auto& [hash, blob] : unloaded->blobs)
+        blob.data.reset();
+    f.doc().setHistory (unloaded);
+    f.setVolume (0.9);
+    f.listener.loads.clear();
+
+    EXPECT_TRUE (f.doc().listCheckpoints().front().audioMissing);
+    EXPECT_EQ (f.doc().restoreCheckpoint (*id).message, "Checkpoint audio\nmissing");
+    EXPECT_EQ (f.doc().getHistory(), std::shared_ptr<const History> (unloaded)); // no "Before restore"
+    EXPECT_DOUBLE_EQ (f.volume(), 0.9);
+    EXPECT_TRUE (f.listener.loads.empty());
+}
 } // namespace tulo::project
