@@ -6,6 +6,7 @@
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
+#include "project/document/AutosaveController.h"
 #include "project/document/ProjectDocument.h"
 #include "project/format/AudioEngineSettingsTarget.h"
 #include "project/format/StateDefaults.h"
@@ -66,6 +67,7 @@ PluginProcessor::PluginProcessor()
 
     projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
     projectDocument->clearModifiedAfterConstruction();
+    startDocumentServices();
 }
 
 PluginProcessor::~PluginProcessor()

@@ -39,6 +39,7 @@ namespace tulo::project
 {
 class ProjectBundle;
 class ProjectDocument;
+class AutosaveController;
 struct ReadReport;
 } // namespace tulo::project
 
@@ -220,6 +221,14 @@ public:
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
     /** Null only while the processor is being built or destroyed. */
     tulo::project::ProjectDocument* getProjectDocument() noexcept { return projectDocument.get(); }
+    /** Null only while the processor is being built or destroyed. */
+    tulo::project::AutosaveController* getAutosaveController() noexcept { return autosaveController.get(); }
+
+    /** A checkpoint of the project before a destructive edit; empty off the message thread
+        or while the document is busy. */
+    std::optional<int> captureCheckpoint (const juce::String& label);
+    /** Takes back a checkpoint just captured, while it is still the newest. */
+    bool dropCheckpoint (int id);
 
     /** Whether the open project carries the machine settings in its `settings` child. */
     bool isEmbedSettings() const noexcept { return embedSettings; }
@@ -252,6 +261,7 @@ public:
     double getLastHostBpm() const noexcept { return lastHostBpm.load (std::memory_order_relaxed); }
     bool isReprepareRequested() const noexcept { return reprepareRequested.load(); }
     bool isStockKitLoadPending() const noexcept { return loadStockSamplesPending; }
+    void clearStockKitLoadPending() noexcept { loadStockSamplesPending = false; }
 
     /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
     std::function<void (int)> onEnteredSp1200Mode;
@@ -425,6 +435,10 @@ private:
 
     // Last: it observes the tree, the pad manager and the engine, and goes first.
     std::unique_ptr<tulo::project::ProjectDocument> projectDocument;
+    // After the document, so that it goes first: it listens to the document.
+    std::unique_ptr<tulo::project::AutosaveController> autosaveController;
+
+    void startDocumentServices();
 
     // Host state and automation: last, so that they go before what they reach.
     struct HostStateParts;

@@ -1,3 +1,5 @@
+#include "support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +9,15 @@ int main (int argc, char** argv)
     // Without this, a real window under Xvfb fails with BadAtom inside a test binary.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return nullptr; };
+
+    // A test's helper process: this binary again, running one mode instead of the tests.
+    if (argc >= 2 && juce::String (argv[1]).startsWith ("--tulo-child="))
+    {
+        int code = 0;
+        juce::ScopedJuceInitialiser_GUI juce;
+        tulo::test::runChildModeIfAsked (argc, argv, code);
+        return code;
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
 

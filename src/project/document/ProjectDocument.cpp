@@ -4,6 +4,7 @@
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/PluginProcessor.h"
+#include "project/document/DiskImageConversion.h"
 #include "project/document/ProjectFileNames.h"
 #include "project/format/History.h"
 #include "state/Identifiers.h"
@@ -188,6 +189,7 @@ ProjectDocument::ProjectDocument (PluginProcessor& p)
     : processor (p),
       millisecondClock ([]
                         { return juce::Time::getMillisecondCounter(); }),
+      diskImageConverter (convertDiskImage),
       untitledName (makeUntitledName())
 {
     observer = std::make_unique<Observer> (*this);

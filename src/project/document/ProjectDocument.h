@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SampleAssignmentListener.h"
+#include "project/format/History.h"
 #include "project/format/LoadResult.h"
 #include "project/format/ReadReport.h"
 #include "project/format/StateChunkCache.h"
@@ -25,6 +26,20 @@ class SettingsStore;
 namespace tulo::project
 {
 struct History;
+struct ProjectBundle;
+
+/** One row of the checkpoint list. */
+struct CheckpointInfo
+{
+    juce::int32 id = 0;
+    juce::int32 ordinal = 0; // 1 for the newest
+    juce::String label;
+    juce::String createdAt;
+    bool audioMissing = false; // it cannot be restored
+};
+
+/** Turns a disk image into a project bundle, appending what the project cannot hold. */
+using DiskImageConverter = std::function<LoadResult (const juce::File&, ProjectBundle&, juce::StringArray&)>;
 
 /** The open project seen as a document: which file it belongs to, whether the live project
     differs from it, the save jobs and the gates that keep verbs apart, the checkpoint history,
@@ -68,6 +83,7 @@ public:
         ~ApplyScope();
 
         void setResult (const LoadResult& outcome) { result = outcome; }
+        void setClearModified (bool clear) { clearModified = clear; }
         /** The project no longer equals its source: it is marked modified on close. */
         void markIncomplete() { clearModified = false; }
 
@@ -160,9 +176,52 @@ public:
     LoadResult saveToCurrentFile();
     LoadResult saveAsNamed (const juce::File& file, const juce::String& name);
     LoadResult saveCopyAs (const juce::File& file);
-    LoadResult beginSave (const juce::File& file, bool stamp, std::function<void (LoadResult)> completion, bool quiet);
+    /** `recoveryOf`, for recovery copies only, records the project's full path in the copy. */
+    LoadResult beginSave (const juce::File& file,
+                          bool stamp,
+                          std::function<void (LoadResult)> completion,
+                          bool quiet,
+                          const juce::String& recoveryOf = {});
     void rememberLastOpened (const juce::File& file);
     static juce::String lastProjectToReopen (SettingsStore& settings);
+
+    //==============================================================================
+    // Opening. A verb refused at its gate, or a file that cannot be read, leaves the document
+    // as it was. A project that could be applied only in part is untitled and modified, so
+    // that a save never writes the mixture over the file it came from.
+
+    /** In the background; ok means the read was queued (inline jobs: the final result). */
+    LoadResult load (const juce::File& file);
+    LoadResult loadFileNow (const juce::File& file);
+    /** An empty untitled project; a failed apply is answered, the identity reset all the same. */
+    LoadResult newProject (bool loadStockKit);
+    /** A recovery copy, bound to the project file it was a copy of (empty: untitled); the
+        document stays modified. */
+    LoadResult loadRecoveredFile (const juce::File& autosaveFile, const juce::File& projectFile);
+    /** A disk image as a new untitled, modified project, through the disk-image converter. */
+    LoadResult importDiskImage (const juce::File& file, juce::StringArray* reportOut = nullptr);
+    void applyLoadedBundle (std::unique_ptr<ProjectBundle> bundle, const juce::File& file);
+    void adoptLoadedFile (const juce::File& file);
+    void resetIdentity();
+    /** Entries read and entries in all of the running background load. Any thread. */
+    int getLoadDone() const noexcept { return loadDone.load(); }
+    int getLoadTotal() const noexcept { return loadTotal.load(); }
+    void setDiskImageConverter (DiskImageConverter converter) { diskImageConverter = std::move (converter); }
+
+    //==============================================================================
+    // Checkpoints.
+
+    /** The new checkpoint's id; empty off the message thread, while busy, or when the project
+        equals the newest checkpoint or repeats its label. */
+    std::optional<juce::int32> takeCheckpoint (const juce::String& label);
+    std::optional<juce::int32> createCheckpoint (const ProjectBundle& snapshot, const juce::String& label, bool skipIfSameLabel);
+    /** Takes "Before restore" first; the document ends modified. */
+    LoadResult restoreCheckpoint (juce::int32 id);
+    std::vector<CheckpointInfo> listCheckpoints() const;
+    /** Only the newest checkpoint can be dropped, and only by its id. */
+    bool dropNewestCheckpoint (juce::int32 id);
+    void clearHistory();
+    static constexpr juce::int64 historyBudgetBytes = 67108864;
 
     //==============================================================================
     // Host state.
@@ -195,6 +254,9 @@ private:
     struct Observer;
     struct SaveJob;
     struct SaveOutcome;
+    struct LoadJob;
+    struct LoadSucceeded;
+    struct LoadFailed;
 
     /** Calls every listener in registration order; one removed meanwhile is skipped. */
     template <typename Callback>
@@ -220,6 +282,16 @@ private:
     /** The published chunk, else the last one handed out before it was dropped. */
     std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
+    /** "Export in progress", "A save is in progress", "A load is in progress"; a quiet save
+        refuses every verb but a new project. */
+    LoadResult checkLoadAllowed (bool newProjectVerb) const;
+    /** Reads a file on this thread, or refuses it before the live project is touched. */
+    LoadResult readForApply (ProjectBundle& bundle, const juce::File& file) const;
+    /** Applies inside an apply scope; a failure leaves the document untitled and modified. */
+    LoadResult applyBundle (ProjectBundle& bundle);
+    void loadFailed (const LoadResult& result);
+    void detachFromFile();
+    void markModifiedAndAnnounce();
 
     PluginProcessor& processor;
     std::unique_ptr<Observer> observer;
@@ -251,6 +323,10 @@ private:
     bool loading = false;
     std::atomic<float> saveProgress { 0.0f };
     std::atomic<float> exportProgress { 0.0f };
+    std::atomic<int> loadDone { 0 };
+    std::atomic<int> loadTotal { 0 };
+    DiskImageConverter diskImageConverter;
+    CheckpointBlobCache blobCache;
     bool foldersSwept = false;
     juce::String untitledName;
     bool runJobsInline = false;

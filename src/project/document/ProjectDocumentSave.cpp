@@ -70,7 +70,11 @@ void ProjectDocument::sweepOnce()
     removeStaleTempFiles (folder, staleTempSeconds);
 }
 
-LoadResult ProjectDocument::beginSave (const juce::File& file, bool stamp, std::function<void (LoadResult)> completion, bool quiet)
+LoadResult ProjectDocument::beginSave (const juce::File& file,
+                                       bool stamp,
+                                       std::function<void (LoadResult)> completion,
+                                       bool quiet,
+                                       const juce::String& recoveryOf)
 {
     const auto gate = checkSaveAllowed();
     if (! gate.ok)
@@ -93,6 +97,7 @@ LoadResult ProjectDocument::beginSave (const juce::File& file, bool stamp, std::
         }
         ProjectSerializer::capture (*bundle, processor);
     }
+    bundle->recoveryOf = recoveryOf;
     bundle->copyBorrowedAudio();
     return startSaveJob (std::move (bundle), file, stampText, std::move (completion), quiet);
 }

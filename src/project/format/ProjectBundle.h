@@ -126,6 +126,8 @@ public:
     juce::MemoryBlock diskImageSp12;
     juce::MemoryBlock diskImageHfe;
     juce::String manifestText; // project.json exactly as read; writers build it afresh
+    // Recovery copies only: the full path of the project they are a copy of. Readers ignore it.
+    juce::String recoveryOf;
 };
 
 /** "A".."D" for banks 0..3; below 0 gives "A", above 3 "D". */

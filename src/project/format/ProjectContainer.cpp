@@ -281,6 +281,7 @@ namespace
         ProjectBundle working;
         copyBundleHeader (working, bundle);
         working.state = bundle.state;
+        working.recoveryOf = bundle.recoveryOf;
 
         bool anyReceipt = false;
         for (const auto& record : bundle.pads)

@@ -428,6 +428,8 @@ juce::var writeProjectJson (const ProjectBundle& bundle)
     object->setProperty (keys::pads, std::move (pads));
 
     object->setProperty (keys::state, bundle.state.isValid() ? encodeTreeToJson (bundle.state) : juce::var());
+    if (bundle.recoveryOf.isNotEmpty())
+        object->setProperty ("recoveryOf", bundle.recoveryOf);
     return result;
 }
 

@@ -22,6 +22,9 @@ struct ProjectSerializer
         changing nothing, only on a newer reader, a missing project root or a bad format
         version. `notifyHost` is for the host parameters' reset. */
     static LoadResult read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* report, bool notifyHost);
+
+    /** The refusals of `read` alone, for callers that must know before they touch anything. */
+    static LoadResult checkReadable (const ProjectBundle& bundle);
 };
 
 /** A bundle over the tree (shared, not copied) at format 0, so that every migration runs. */

@@ -350,15 +350,22 @@ namespace
     }
 } // namespace
 
-LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool /*notifyHost*/)
+LoadResult ProjectSerializer::checkReadable (const ProjectBundle& bundle)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
     if (bundle.minReaderVersion > readerVersion)
         return LoadResult::failure (newerReaderMessage (bundle.minReaderVersion));
     if (! bundle.state.isValid() || ! bundle.state.hasType (ids::projectState))
         return LoadResult::failure ("Not an Tulo project\n(no projectState)");
     if (bundle.formatVersion < 0)
         return LoadResult::failure ("Bad project.json\nbad formatVersion");
+    return LoadResult::success();
+}
+
+LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool /*notifyHost*/)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (const auto refusal = checkReadable (bundle); ! refusal.ok)
+        return refusal;
 
     ReadReport report;
     report.formatVersion = bundle.formatVersion;
