@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 using namespace tulo::test;
@@ -155,12 +157,15 @@ TEST (AudioEngineAudition, MissingFilesAndSupersededDecodesReportFalse)
     f.engine.auditionSampleOnPad (32, temp.wav ("c.wav", 0.2, engineTestRate), 1, record);
     EXPECT_EQ (results, (std::vector<bool> { false, false, false })) << "at once";
 
-    results.clear();
-    f.engine.auditionSampleOnPad (3, temp.wav ("d.wav", 0.2, engineTestRate), 1, record);
-    f.engine.auditionSampleOnPad (4, temp.wav ("e.wav", 0.2, engineTestRate), 2, record);
+    // The two decodes may finish in either order; only the newest request may win.
+    std::map<int, bool> byPad;
+    f.engine.auditionSampleOnPad (3, temp.wav ("d.wav", 0.2, engineTestRate), 1, [&] (bool ok)
+                                  { byPad[3] = ok; });
+    f.engine.auditionSampleOnPad (4, temp.wav ("e.wav", 0.2, engineTestRate), 2, [&] (bool ok)
+                                  { byPad[4] = ok; });
     ASSERT_TRUE (pumpUntil ([&]
-                            { return results.size() == 2; },
+                            { return byPad.size() == 2; },
                             5000));
-    EXPECT_EQ (results, (std::vector<bool> { false, true }));
+    EXPECT_EQ (byPad, (std::map<int, bool> { { 3, false }, { 4, true } }));
     EXPECT_EQ (f.engine.auditionPad(), 4);
 }
