@@ -131,5 +131,6 @@ void AudioEngine::setHostingContext (const EffectHostingContext& context)
 {
     voiceHost->setHostingContext (context);
     masterChain.hostingContext = context;
+    effectChainHost.setHostingContext (context);
 }
 } // namespace tulo

@@ -1,10 +1,14 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "edit/effects/EffectTargetRegistrar.h"
+#include "edit/effects/EffectsController.h"
 #include "engine/AudioEngine.h"
+#include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
+#include "processor/RegistryControlLookup.h"
 #include "processor/SettingsStore.h"
 #include "project/document/AutosaveController.h"
 #include "project/document/ProjectDocument.h"
@@ -56,8 +60,10 @@ PluginProcessor::PluginProcessor()
     midiMappingPusher->attach();
 
     wireSettingsBindings();
+    createEffects();
     applyChannelRouting();
     createHostParameters();
+    setControlLookup (registryControls.get());
     createHostState();
 
     if (isStandalone())

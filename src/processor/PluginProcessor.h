@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "midi/ControlRegistry.h"
 #include "project/format/EmbeddedSettingsScope.h"
 #include "project/format/LoadResult.h"
 #include "state/BankSwitchListener.h"
@@ -20,6 +21,9 @@ namespace tulo
 class AudioEngine;
 class AudioInputManager;
 class ChannelRoutingModel;
+class EffectTargetRegistrar;
+class EffectsController;
+class EngineChainSet;
 class HostControlLookup;
 class HostParamBridge;
 class HostStateDocument;
@@ -30,6 +34,7 @@ class MidiInputDrain;
 class MixesModel;
 class PadGroupModel;
 class PadManager;
+class RegistryControlLookup;
 class SequencerModel;
 class SettingsStore;
 class SongModel;
@@ -48,10 +53,9 @@ struct ReadReport;
     the engine was prepared for, settles the transport of each chunk and converts the
     engine's rate to the outer one.
 
-    Parts of the machine that are not built yet (the MIDI router and ports, the project
-    document, the sample loader, the recorder, the effects controller, plug-in hosting, the
-    library and the online services) have no member; the host's notes reach the pads through
-    a stand-in that maps notes to pads.
+    Parts of the machine that are not built yet (the MIDI router and ports, the sample
+    loader, the recorder, plug-in hosting, the library and the online services) have no
+    member; the host's notes reach the pads through a stand-in that maps notes to pads.
 
     Everything runs on the message thread unless it says otherwise. */
 class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -306,6 +310,19 @@ public:
     bool mapMacro (int macro, const juce::String& instanceId, const juce::String& paramKey);
 
     //==============================================================================
+    // Effects, control targets and mix overlays (PluginProcessorEffects.cpp).
+    tulo::EffectsController& getEffectsController() noexcept { return *effectsController; }
+    tulo::ControlRegistry& getControlRegistry() noexcept { return controlRegistry; }
+    tulo::EffectTargetRegistrar& getEffectTargetRegistrar() noexcept { return *effectTargetRegistrar; }
+    /** After a project read or a new project: every chain bound to its node of the project
+        now in place and rebuilt, and the effect controls registered again. */
+    void rebindEffectChains();
+    /** The song-step mix overlays of the active song built ahead at the engine's prepared
+        rate and block size in song mode; dropped otherwise, so that the next build is whole.
+        Called off the message thread, it runs there later. */
+    void refreshMixOverlay();
+
+    //==============================================================================
     // Timer and transport verbs (PluginProcessorTimer.cpp).
     /** The housekeeping clock in milliseconds; tests inject their own. */
     void setHousekeepingClock (std::function<juce::int64()> milliseconds) { housekeepingClock = std::move (milliseconds); }
@@ -426,6 +443,15 @@ private:
     // After the engine, so that a project's own settings are put back while the engine lives.
     std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
     tulo::project::EmbeddedSettingsScope embeddedSettingsScope;
+
+    // Effects: after the engine and the history they reach, before the host parameters,
+    // which find effect controls through the registry and go first.
+    tulo::ControlRegistry controlRegistry;
+    std::unique_ptr<tulo::EngineChainSet> effectChains;
+    std::unique_ptr<tulo::EffectsController> effectsController;
+    std::unique_ptr<tulo::EffectTargetRegistrar> effectTargetRegistrar;
+    std::unique_ptr<tulo::RegistryControlLookup> registryControls;
+    void createEffects();
 
     SongRecompileTrigger songRecompileTrigger { *this };
 

@@ -105,6 +105,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     prepareSamplingInputPath();
     auto& snapshot = audioEngine->getStripSnapshot();
     snapshot.publish (snapshot.getSource(), true);
+    refreshMixOverlay(); // built for the rate and block size just prepared
 
     if (! firstPrepareDone)
     {

@@ -22,6 +22,7 @@ namespace ids = tulo::ids;
 //==============================================================================
 void PluginProcessor::recompilePlayback()
 {
+    refreshMixOverlay();
     auto& scheduler = audioEngine->getScheduler();
     const auto ppq = sequencerModel->getPpqResolution();
 

@@ -22,6 +22,7 @@ void PluginProcessor::runHousekeeping()
     // The retirement lists stamp their deadlines with the high-resolution clock: so must this.
     const auto now = housekeepingClock ? housekeepingClock() : tulo::util::highResolutionTicks();
     audioEngine->collectRetired (now);
+    audioEngine->getEffectChainHost().rebuildPending();
     audioEngine->getScheduler().retryPendingCompile();
     followHostTempo();
     reprepareIfRequested();

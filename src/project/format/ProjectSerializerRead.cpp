@@ -424,7 +424,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel());
     processor.getAudioEngine().applyMetronomeSettings (processor.getSequencerModel());
     processor.pushMixSnapshot (true);
-    processor.getAudioEngine().rebuildAllChains();
+    processor.rebindEffectChains();
 
     processor.setEmbedSettingsFlag (bundle.embedSettings);
     processor.getSourceDiskImages().sp12 = bundle.diskImageSp12;
