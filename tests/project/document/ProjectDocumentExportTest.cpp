@@ -1,5 +1,6 @@
 #include "project/document/ExportDocumentSupport.h"
 
+#include "effects/chain/EffectChain.h"
 #include "processor/ChannelRoutingModel.h"
 #include "project/document/ExportPlan.h"
 #include "state/BankMultiMode.h"
@@ -100,6 +101,41 @@ TEST (ProjectDocumentExport, SettingsChooseTheFileRateAndDepth)
     }
     EXPECT_EQ (exportRateForSetting (0), 44100.0);
     EXPECT_EQ (exportBitDepthForSetting (0), 24);
+}
+
+// The export plays the chains the project holds, even an edit the live chain has not taken yet.
+TEST (ProjectDocumentExport, TheRenderRebuildsTheChainsFromTheProject)
+{
+    ExportDocumentFixture f;
+    f.giveSample (0, "test:hit", 0.4f);
+    auto node = juce::ValueTree (ids::masterEffects);
+    f.p().getProjectState().appendChild (node, nullptr);
+    f.engine().getMasterChain().bindTree (node);
+    f.engine().getMasterChain().rebuildFromTree();
+
+    auto peakOfExport = [&f] (const juce::String& name)
+    {
+        EXPECT_TRUE (f.doc().recordBeat (f.folder.file (name)).ok);
+        EXPECT_TRUE (f.finish().ok);
+        const auto wav = decodeWav (f.folder.file (name));
+        return wav.audio.getMagnitude (0, wav.audio.getNumSamples());
+    };
+    const auto open = peakOfExport ("open.wav");
+
+    juce::ValueTree slot (ids::effectSlot);
+    slot.setProperty (ids::slotIndex, 0, nullptr);
+    slot.setProperty (ids::effectType, "gain", nullptr);
+    slot.setProperty (ids::effectInstanceId, (juce::int64) 4242, nullptr);
+    slot.setProperty (ids::bypass, false, nullptr);
+    slot.setProperty (ids::wetDry, 1.0, nullptr);
+    juce::ValueTree params (ids::effectParams);
+    params.setProperty ("gain", -40.0, nullptr);
+    slot.appendChild (params, nullptr);
+    node.appendChild (slot, nullptr);
+
+    const auto attenuated = peakOfExport ("quiet.wav");
+    EXPECT_GT (open, 0.05f);
+    EXPECT_LT (attenuated, open * 0.05f);
 }
 
 TEST (ProjectDocumentExport, NotesTellOfGroupsOnOtherOutputsAndTheDeck)
