@@ -228,13 +228,14 @@ TEST (ProjectDocumentExport, StemsPerGroupAreZippedBesideTheMasterAllOneLength)
 TEST (ProjectDocumentExport, StemsPerPadNameTheirSlotsAndAMultiModePadPlaysAsItsSource)
 {
     ExportDocumentFixture f ({ { 0, 0 }, { 12, 960 } });
+    f.addHit (10, 1920);
     f.setting (ids::stemsExportMode, 1);
     f.giveSample (0, "test:kick", 0.4f);
     f.pad (0).setPadName ("Kick");
     f.giveSample (10, "test:source", 0.4f);
     auto* bank = f.p().getPadManager().getBankMultiMode (1);
     ASSERT_NE (bank, nullptr);
-    bank->applyState (BankMultiMode::makeMultiPitchState (f.pad (10), 2, 0));
+    bank->applyState (BankMultiMode::makeMultiLevelState (f.pad (10), 2));
     ASSERT_NE (bank->getActiveMode(), 0);
 
     const auto zip = f.folder.file ("pads.zip");
@@ -246,7 +247,11 @@ TEST (ProjectDocumentExport, StemsPerPadNameTheirSlotsAndAMultiModePadPlaysAsIts
     EXPECT_EQ (namesOf (entries), (std::vector<juce::String> { "pads/01-A1-Kick.wav", "pads/11-B3.wav", "pads/master.wav" }));
     for (const auto& [name, wav] : entries)
         EXPECT_EQ (wav.audio.getNumSamples(), 117600) << name;
-    EXPECT_GT (entries.at ("pads/11-B3.wav").audio.getMagnitude (0, 117600), 0.05f);
+    const auto& source = entries.at ("pads/11-B3.wav").audio;
+    const auto& master = entries.at ("pads/master.wav").audio;
+    EXPECT_GT (source.getMagnitude (0, 117600), 0.05f);
+    // The bank's other pad (tick 960, frame 29,400) is heard in the source pad's stem.
+    EXPECT_NEAR (source.getMagnitude (0, 29000, 3000), master.getMagnitude (0, 29000, 3000), 0.1f);
 }
 
 TEST (ProjectDocumentExport, APadLeavesAtItsOwnRateWithMonoOnBothSides)
