@@ -291,6 +291,8 @@ public:
     std::uint32_t getActivePadMask() const noexcept { return activePadMask.load (std::memory_order_relaxed); }
 
     MasterCapture& getMasterCapture() noexcept { return masterCapture; }
+    /** Any thread: the last rendered block was played by its transport (host, internal or clock). */
+    bool wasLastBlockPlaying() const noexcept { return lastBlockPlaying.load (std::memory_order_relaxed); }
     EffectChainHost& getEffectChainHost() noexcept { return effectChainHost; }
 
     /** The live-erase controller holds a pad out of the sequence while set. Any thread. */
@@ -717,6 +719,7 @@ private:
 
     // Transport bookkeeping kept from block to block.
     bool previousPlaying = false;
+    std::atomic<bool> lastBlockPlaying { false };
     double previousPosition = 0.0;
     double previousTempo = 90.0;
     bool followingExternalTransport = false;

@@ -44,6 +44,7 @@ void AudioEngine::initialiseRenderParts()
 void AudioEngine::prepareRenderParts (double sampleRate, int maximumBlockSize)
 {
     previousPlaying = false;
+    lastBlockPlaying.store (false, std::memory_order_relaxed);
     freeAllRepeatSlots();
     blockTriggerCount = 0;
     midiCaptured.fill (false);
@@ -68,6 +69,7 @@ void AudioEngine::releaseRenderParts (bool fromOtherThread)
 {
     masterCapture.abort();
     previousPlaying = false;
+    lastBlockPlaying.store (false, std::memory_order_relaxed);
     effectChainHost.releaseAll (fromOtherThread);
 }
 
@@ -158,6 +160,7 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     handleTransportStop (state);
     previousPosition = state.ppqPosition;
     previousPlaying = state.playing;
+    lastBlockPlaying.store (state.playing, std::memory_order_relaxed);
     previousTempo = state.bpm;
     followingExternalTransport = &transport == &hostTransport || (midiClockTransport != nullptr && &transport == midiClockTransport);
 

@@ -255,6 +255,8 @@ public:
     void setSongMode (bool on) { songMode = on; }
     /** The standalone device's output count, or −1 for the processor's own. */
     void setDeviceOutputChannels (int channels) { deviceOutputChannels = channels; }
+    /** The device's output count when set, else the processor's own. */
+    int getOutputChannelCount() const { return totalOutputChannels(); }
     int getMainOutputChannel() const noexcept { return mainOutputChannel; }
     bool isFollowingExternalClock() const noexcept { return followExternalClock; }
 

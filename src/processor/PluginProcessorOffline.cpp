@@ -11,6 +11,8 @@ void PluginProcessor::prepareOfflineRender()
     suspendRendering();
 
     takeRenderLockSpinning();
+    // The chains the export plays are the project's as it stands, each from a clean start.
+    audioEngine->rebuildAllChains();
     audioEngine->resetDspState (true);
     offlineRenderActive.store (true, std::memory_order_release);
     renderLock.store (0, std::memory_order_release);

@@ -7,6 +7,9 @@
 #include "midi/MidiInputDrain.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ExportWavWriter.h"
+#include "state/BankMultiMode.h"
+#include "state/MachineCounts.h"
+#include "state/PadManager.h"
 
 #include <cmath>
 #include <memory>
@@ -85,7 +88,20 @@ namespace
         void capturePad (int pad, const juce::AudioBuffer<float>& block, int firstFrame, int numFrames) override
         {
             if (pad >= 0 && pad < numPads)
-                copyInto (pads[(size_t) pad], block, firstFrame, numFrames);
+                copyInto (pads[(size_t) padRoute[(size_t) pad]], block, firstFrame, numFrames);
+        }
+
+        /** The pads of a bank in multi mode all play its source pad's sound on their own
+            strips: their stem is the source pad's, so each adds into that one. */
+        void routeMultiModePads (const IPadManager& padManager) noexcept
+        {
+            for (int pad = 0; pad < numPads; ++pad)
+            {
+                const auto bank = pad / padsPerBank;
+                const auto* multi = padManager.getBankMultiMode (bank);
+                const auto source = multi != nullptr && multi->getActiveMode() != 0 ? bank * padsPerBank + multi->getSourcePad() : pad;
+                padRoute[(size_t) pad] = source >= 0 && source < numPads ? source : pad;
+            }
         }
 
         void setBlockOffset (int offset) noexcept { blockOffset = offset; }
@@ -106,15 +122,23 @@ namespace
             for (int c = 0; c < 2; ++c)
             {
                 auto* out = stem.getWritePointer (c, at);
-                if (block.hasBeenCleared())
-                    juce::FloatVectorOperations::clear (out, frames);
-                else
-                    juce::FloatVectorOperations::copy (out, block.getReadPointer (juce::jmin (c, sources - 1)), frames);
+                // `beginBlock` zeroed the range, and several pads may share one stem.
+                if (! block.hasBeenCleared())
+                    juce::FloatVectorOperations::add (out, block.getReadPointer (juce::jmin (c, sources - 1)), frames);
             }
         }
 
         std::array<juce::AudioBuffer<float>, numGroups + 1> groups; // index 0 stays empty
         std::array<juce::AudioBuffer<float>, numPads> pads;
+        std::array<int, numPads> padRoute = makeIdentityRoute();
+
+        static std::array<int, numPads> makeIdentityRoute() noexcept
+        {
+            std::array<int, numPads> route {};
+            for (int pad = 0; pad < numPads; ++pad)
+                route[(size_t) pad] = pad;
+            return route;
+        }
         int blockLength = 0;
         int blockOffset = 0;
     };
@@ -266,6 +290,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
         for (const auto& target : request.stems)
             withPads = withPads || target.pad >= 0;
         stems.prepare (M, withPads);
+        stems.routeMultiModePads (processor.getPadManager());
     }
     juce::AudioBuffer<float> mainBlock (2, juce::jmax (M, 1));
     juce::AudioBuffer<float> drainBlock (2, juce::jmax (M, 1));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/SampleAssignmentListener.h"
+#include "project/document/CaptureSession.h"
+#include "project/document/ExportOutcome.h"
+#include "project/document/OfflineRender.h"
 #include "project/format/History.h"
 #include "project/format/LoadResult.h"
 #include "project/format/ReadReport.h"
@@ -59,6 +62,8 @@ public:
         virtual void saveStarted() {}
         virtual void saveFinished (const LoadResult&) {}
         virtual void changesDiscarded() {}
+        virtual void exportStarted (const juce::String& /*title*/, const juce::String& /*subtitle*/) {}
+        virtual void exportFinished (const ExportOutcome&) {}
     };
 
     /** Raises the snapshot depth for its life: tree writes inside it are not user edits. */
@@ -334,6 +339,56 @@ private:
     std::optional<juce::String> projectsFolderOverride;
     std::vector<Listener*> listeners;
     juce::ThreadPool jobPool;
+
+    //==============================================================================
+    // Exports and live captures (ProjectDocumentExport.cpp, ProjectDocumentCapture.cpp).
+    // Every verb answers at once; ok means the export or capture started, and its outcome
+    // comes through `exportFinished`.
+public:
+    /** "Export in progress", "A save is in progress", "A load is in progress", "Stop sampling
+        first", "Stop recording first". */
+    LoadResult checkExportAllowed() const;
+    /** The beat into one stereo WAV file: captured live while it plays when
+        `exportRealtimeCapture` is on, else rendered offline. */
+    LoadResult recordBeat (const juce::File& file);
+    /** The master and one file per mix group (or per pad, by `stemsExportMode`) of the pads
+        the exported segments play, zipped into the file. */
+    LoadResult exportStems (const juce::File& zipFile);
+    /** The pad's sample as a stereo WAV file at the sample's own rate. */
+    LoadResult exportPad (int pad, const juce::File& file);
+    /** `exportPad` into the Pads export folder, under the pad's name or slot, never over a file. */
+    LoadResult exportPadToPadsFolder (int pad);
+    /** The Pads export folder, created when missing; an empty file when it cannot be had. */
+    juce::File padExportsFolder();
+    /** Asks a running export or capture to stop; it ends with "Export cancelled". */
+    void cancelExport();
+
+    /** A live capture runs; it leaves the engine and the tree alone, so saves go on meanwhile. */
+    bool isCapturing() const noexcept { return captureSession != nullptr; }
+    bool isCaptureArmed() const noexcept;
+    bool isCaptureRecording() const noexcept;
+    /** The capture has ended and its file is still being written out. */
+    bool isCaptureFinishing() const noexcept;
+    void setExportFolderOverride (std::optional<juce::String> folder) { exportFolderOverride = std::move (folder); }
+
+private:
+    struct ExportJob;
+
+    LoadResult startExport (RenderRequest request,
+                            const juce::String& title,
+                            const juce::String& subtitle,
+                            std::unique_ptr<juce::AudioBuffer<float>> rendered,
+                            double renderedRate,
+                            const juce::File& zipTarget,
+                            const juce::File& stemsFolder);
+    void deliverExportOutcome (const ExportOutcome& outcome);
+    /** The notes an offline render carries: groups playing on other outputs, the deck. */
+    juce::StringArray offlineRenderNotes() const;
+    LoadResult startCapture (const juce::File& file);
+    void captureFinished (CaptureResult result);
+
+    std::unique_ptr<CaptureSession> captureSession;
+    std::optional<juce::String> exportFolderOverride;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectDocument)
     JUCE_DECLARE_NON_COPYABLE (ProjectDocument)
