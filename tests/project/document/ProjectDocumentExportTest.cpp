@@ -268,6 +268,11 @@ TEST (ProjectDocumentExport, APadLeavesAtItsOwnRateWithMonoOnBothSides)
     const auto pads = f.folder.folder.getChildFile ("Pads");
     for (const auto* expected : { "A1.wav", "A1-2.wav" })
     {
+        // The cache may have moved the sample to the engine's rate meanwhile: the file takes
+        // whatever rate the sample has when the export starts, never the export setting.
+        const auto sampleRate = f.cache().sourceRateFor ("test:mono");
+        const auto sampleLength = f.cache().find ("test:mono")->getNumSamples();
+        ASSERT_NE (sampleRate, 48000.0);
         ASSERT_TRUE (f.doc().exportPadToPadsFolder (0).ok);
         const auto& outcome = f.finish();
         ASSERT_TRUE (outcome.ok) << outcome.message;
@@ -275,11 +280,11 @@ TEST (ProjectDocumentExport, APadLeavesAtItsOwnRateWithMonoOnBothSides)
         EXPECT_EQ (outcome.files, juce::Array<juce::File> { pads.getChildFile (expected) });
         const auto wav = decodeWav (pads.getChildFile (expected));
         ASSERT_TRUE (wav.ok) << expected;
-        EXPECT_EQ (wav.rate, 32000.0);
+        EXPECT_EQ (wav.rate, sampleRate);
         EXPECT_EQ (wav.channels, 2);
-        EXPECT_EQ (wav.audio.getNumSamples(), 3200);
+        EXPECT_EQ (wav.audio.getNumSamples(), sampleLength);
         EXPECT_EQ (wav.integers[0], wav.integers[1]);
-        EXPECT_GT (wav.audio.getMagnitude (0, 0, 3200), 0.45f);
+        EXPECT_GT (wav.audio.getMagnitude (0, 0, sampleLength), 0.45f);
     }
     // A pad export leaves the engine running.
     EXPECT_FALSE (f.p().isRenderingSuspended());
