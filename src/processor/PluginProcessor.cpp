@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "edit/InstrumentController.h"
 #include "engine/AudioEngine.h"
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
@@ -36,6 +37,7 @@ PluginProcessor::PluginProcessor()
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
+    instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);
@@ -65,6 +67,7 @@ PluginProcessor::PluginProcessor()
     startTimer (100);
 
     projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
+    attachHostStateToDocument();
     projectDocument->clearModifiedAfterConstruction();
 }
 

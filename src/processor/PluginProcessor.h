@@ -23,6 +23,7 @@ class ChannelRoutingModel;
 class HostControlLookup;
 class HostParamBridge;
 class HostStateDocument;
+class InstrumentController;
 struct HostSlotChange;
 class HostMidiPadSource;
 class MasterStripModel;
@@ -47,9 +48,9 @@ struct ReadReport;
     the engine was prepared for, settles the transport of each chunk and converts the
     engine's rate to the outer one.
 
-    Parts of the machine that are not built yet (the MIDI router and ports, the project
-    document, the sample loader, the recorder, the effects controller, plug-in hosting, the
-    library and the online services) have no member; the host's notes reach the pads through
+    Parts of the machine that are not built yet (the MIDI router and ports, the sample
+    loader, the recorder, the effects controller, plug-in hosting, the library and the
+    online services) have no member; the host's notes reach the pads through
     a stand-in that maps notes to pads.
 
     Everything runs on the message thread unless it says otherwise. */
@@ -219,6 +220,8 @@ public:
     tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
     /** Null only while the processor is being built or destroyed. */
+    tulo::InstrumentController* getInstrumentController() noexcept { return instrumentController.get(); }
+    /** Null only while the processor is being built or destroyed. */
     tulo::project::ProjectDocument* getProjectDocument() noexcept { return projectDocument.get(); }
 
     /** Whether the open project carries the machine settings in its `settings` child. */
@@ -266,7 +269,7 @@ public:
     //==============================================================================
     // Host state (PluginProcessorState.cpp).
     tulo::HostStateDocument& getHostStateDocument() noexcept { return *hostStateDocument; }
-    /** The project document takes the host-state role over from the processor's own. */
+    /** Replaces the host-state role the open project document holds (tests give their own). */
     void setHostStateDocument (std::unique_ptr<tulo::HostStateDocument> document);
     /** Any thread: the notice the last restore left, once. */
     std::optional<juce::String> takePendingNotice();
@@ -416,6 +419,8 @@ private:
     // After the engine, so that a project's own settings are put back while the engine lives.
     std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
     tulo::project::EmbeddedSettingsScope embeddedSettingsScope;
+    // After the engine and the history it reaches.
+    std::unique_ptr<tulo::InstrumentController> instrumentController;
 
     SongRecompileTrigger songRecompileTrigger { *this };
 
@@ -438,10 +443,11 @@ private:
 
     void createHostParameters();
     void createHostState();
+    /** The open document takes the host-state role; its first chunk is ready at once. */
+    void attachHostStateToDocument();
     void releaseHostState();
     /** Message thread: the latency goes to the host now, or waits for the restoring host thread. */
     void reportLatency (int latency);
-    tulo::project::LoadResult encodeLiveProject (juce::MemoryBlock& destination);
     void applyQueuedRestore();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
