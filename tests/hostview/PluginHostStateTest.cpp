@@ -179,6 +179,8 @@ TEST (PluginHostState, AHostReopensTheSongWithEveryPadAsItWas)
         plugin->getParameters()[0]->setValueNotifyingHost (fader);
         plugin->prepareToPlay (hostRate, blockSize);
         Host host (*plugin);
+        // The fader glides to where the host put it before anything is heard.
+        host.render ((int) hostRate, 36, -1);
         for (int pad = 0; pad < (int) std::size (padTones); ++pad)
             first.push_back (host.hear (pad, noteAt[pad]));
         plugin->getStateInformation (saved);
@@ -200,6 +202,7 @@ TEST (PluginHostState, AHostReopensTheSongWithEveryPadAsItWas)
     EXPECT_NEAR (plugin->getParameters()[0]->getValue(), fader, 1.0e-3f) << "the master fader is back";
     plugin->prepareToPlay (hostRate, blockSize);
     Host host (*plugin);
+    host.render ((int) hostRate, 36, -1);
     for (int pad = 0; pad < (int) std::size (padTones); ++pad)
     {
         SCOPED_TRACE ("pad " + juce::String (pad));
