@@ -242,7 +242,11 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
 
     tulo::project::ReadReport report;
     hostParamBridge->beginRestore();
+    // The reader swaps pad audio and rebuilds the engine's chains: the audio thread renders
+    // silence meanwhile instead of reading them half changed.
+    takeRenderLockSpinning();
     const auto result = tulo::project::ProjectSerializer::read (bundle, *this, &report, onMessageThread);
+    releaseRenderLock();
     if (result.ok)
     {
         tulo::HostParamState::ensure (projectState);
