@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "edit/InstrumentController.h"
 #include "edit/effects/EffectTargetRegistrar.h"
 #include "edit/effects/EffectsController.h"
 #include "engine/AudioEngine.h"
@@ -41,6 +42,7 @@ PluginProcessor::PluginProcessor()
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
+    instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);
@@ -72,6 +74,7 @@ PluginProcessor::PluginProcessor()
     startTimer (100);
 
     projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
+    attachHostStateToDocument();
     projectDocument->clearModifiedAfterConstruction();
     startDocumentServices();
 }

@@ -27,6 +27,7 @@ class EngineChainSet;
 class HostControlLookup;
 class HostParamBridge;
 class HostStateDocument;
+class InstrumentController;
 struct HostSlotChange;
 class HostMidiPadSource;
 class MasterStripModel;
@@ -224,6 +225,8 @@ public:
     tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
     /** Null only while the processor is being built or destroyed. */
+    tulo::InstrumentController* getInstrumentController() noexcept { return instrumentController.get(); }
+    /** Null only while the processor is being built or destroyed. */
     tulo::project::ProjectDocument* getProjectDocument() noexcept { return projectDocument.get(); }
     /** Null only while the processor is being built or destroyed. */
     tulo::project::AutosaveController* getAutosaveController() noexcept { return autosaveController.get(); }
@@ -282,7 +285,7 @@ public:
     //==============================================================================
     // Host state (PluginProcessorState.cpp).
     tulo::HostStateDocument& getHostStateDocument() noexcept { return *hostStateDocument; }
-    /** The project document takes the host-state role over from the processor's own. */
+    /** Replaces the host-state role the open project document holds (tests give their own). */
     void setHostStateDocument (std::unique_ptr<tulo::HostStateDocument> document);
     /** Any thread: the notice the last restore left, once. */
     std::optional<juce::String> takePendingNotice();
@@ -445,6 +448,8 @@ private:
     // After the engine, so that a project's own settings are put back while the engine lives.
     std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
     tulo::project::EmbeddedSettingsScope embeddedSettingsScope;
+    // After the engine and the history it reaches.
+    std::unique_ptr<tulo::InstrumentController> instrumentController;
 
     // Effects: after the engine and the history they reach, before the host parameters,
     // which find effect controls through the registry and go first.
@@ -480,10 +485,11 @@ private:
 
     void createHostParameters();
     void createHostState();
+    /** The open document takes the host-state role; its first chunk is ready at once. */
+    void attachHostStateToDocument();
     void releaseHostState();
     /** Message thread: the latency goes to the host now, or waits for the restoring host thread. */
     void reportLatency (int latency);
-    tulo::project::LoadResult encodeLiveProject (juce::MemoryBlock& destination);
     void applyQueuedRestore();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)

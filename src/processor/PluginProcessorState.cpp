@@ -1,27 +1,22 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "edit/InstrumentController.h"
 #include "engine/AudioEngine.h"
 #include "midi/MessageThreadHandoff.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/HostParamBridge.h"
 #include "processor/HostParamState.h"
+#include "processor/ProjectHostStateDocument.h"
 #include "processor/SpinWord.h"
-#include "processor/TreeHostStateDocument.h"
+#include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFolders.h"
 #include "project/format/ContainerReader.h"
+#include "project/format/PadSourceReference.h"
 #include "project/format/ProjectBundle.h"
 #include "project/format/ProjectContainer.h"
-#include "project/format/StateDefaults.h"
-#include "project/format/StateMigration.h"
-#include "project/format/StateTreeRepair.h"
+#include "project/format/ProjectSerializer.h"
 #include "state/Identifiers.h"
-#include "state/MasterStripModel.h"
-#include "state/MixesModel.h"
-#include "state/PadGroupModel.h"
-#include "state/PadManager.h"
-#include "state/SequencerModel.h"
-#include "state/SongModel.h"
 
 #include <mutex>
 
@@ -31,8 +26,6 @@ using Handoff = tulo::util::MessageThreadHandoff;
 
 namespace
 {
-constexpr int formatThisBuildWrites = 4;
-
 bool callerIsMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -46,49 +39,21 @@ struct StateOperation
     ~StateOperation() { --bridge.stateOperationDepth; }
     tulo::HostParamBridge& bridge;
 };
-
-/** The live tree takes the restored content; top-level nodes stay the same objects, so that
-    every model's handle to them stays good. */
-void replaceContentKeepingNodes (juce::ValueTree& live, const juce::ValueTree& restored)
-{
-    live.copyPropertiesFrom (restored, nullptr);
-    std::vector<juce::ValueTree> kept;
-    for (const auto& incoming : restored)
-    {
-        juce::ValueTree target;
-        for (auto child : live)
-            if (child.hasType (incoming.getType()) && std::find (kept.begin(), kept.end(), child) == kept.end())
-            {
-                target = child;
-                break;
-            }
-        if (target.isValid())
-            target.copyPropertiesAndChildrenFrom (incoming, nullptr);
-        else
-        {
-            target = incoming.createCopy();
-            live.appendChild (target, nullptr);
-        }
-        kept.push_back (target);
-    }
-    for (int i = live.getNumChildren(); --i >= 0;)
-        if (std::find (kept.begin(), kept.end(), live.getChild (i)) == kept.end())
-            live.removeChild (i, nullptr);
-}
 } // namespace
 
 //==============================================================================
 void PluginProcessor::createHostState()
 {
     hostState = std::make_unique<HostStateParts> (*this);
-    hostStateDocument = std::make_unique<tulo::TreeHostStateDocument> ([this] (juce::MemoryBlock& out)
-                                                                       { return encodeLiveProject (out); },
-                                                                       [this]
-                                                                       { return renderingSuspended.load(); });
+}
+
+void PluginProcessor::attachHostStateToDocument()
+{
+    hostStateDocument = std::make_unique<tulo::ProjectHostStateDocument> (*projectDocument, [this]
+                                                                          { return renderingSuspended.load(); });
     // A host that asks while the message thread cannot answer gets these bytes.
     juce::MemoryBlock seed;
-    if (encodeLiveProject (seed).ok)
-        hostStateDocument->setCachedChunk (std::make_shared<const juce::MemoryBlock> (std::move (seed)));
+    projectDocument->serializeToMemory (seed);
 }
 
 void PluginProcessor::releaseHostState()
@@ -99,7 +64,7 @@ void PluginProcessor::releaseHostState()
 void PluginProcessor::setHostStateDocument (std::unique_ptr<tulo::HostStateDocument> document)
 {
     jassert (document != nullptr);
-    auto cached = hostStateDocument->getCachedChunk();
+    auto cached = hostStateDocument != nullptr ? hostStateDocument->getCachedChunk() : nullptr;
     hostStateDocument = std::move (document);
     if (hostStateDocument->getCachedChunk() == nullptr)
         hostStateDocument->setCachedChunk (std::move (cached));
@@ -126,21 +91,6 @@ void PluginProcessor::reportLatency (int latency)
     }
     if (latency != getLatencySamples())
         setLatencySamples (latency);
-}
-
-// The message thread, or the constructor before anything else can reach the tree.
-LoadResult PluginProcessor::encodeLiveProject (juce::MemoryBlock& destination)
-{
-    if (hostParamBridge != nullptr)
-        tulo::HostParamState::storeValues (projectState, hostParamBridge->macroValues());
-
-    tulo::project::ProjectBundle bundle;
-    bundle.state = projectState.createCopy();
-    bundle.name = projectState.getChildWithName (ids::metadata)[ids::name].toString();
-    bundle.embedSettings = embedSettings || projectState.getChildWithName (ids::settings).isValid();
-    bundle.engineRate = engineRate;
-    destination.reset();
-    return tulo::project::encodeBundleToMemory (bundle, destination);
 }
 
 juce::String PluginProcessor::composeRestoreNotice (int sourceFormatVersion, bool migrated, bool savedByNewer, const juce::String& missingAudioSummary, const juce::String& projectName)
@@ -290,59 +240,27 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
     document.beginRestore();
     hostState->deferHostNotifications.store (callerWaits);
 
-    // Until the project reader takes this over: the tree with its migrations and repairs.
     tulo::project::ReadReport report;
-    report.formatVersion = bundle.formatVersion;
-    report.minReaderVersion = bundle.minReaderVersion;
-    report.newerFormat = bundle.formatVersion > formatThisBuildWrites;
-    const auto migration = tulo::project::migrateToCurrent (bundle);
-    report.migrationLines = migration.lines;
-    const auto repairs = tulo::project::validateBundle (bundle);
-    report.fixedCount = repairs.fixedCount;
-    report.droppedCount = repairs.droppedCount;
-    report.repairLines = repairs.lines;
-
-    auto result = LoadResult::success();
-    if (! bundle.state.isValid() || ! bundle.state.hasType (ids::projectState))
-        result = LoadResult::failure ("Not an Tulo project (no project state)");
+    hostParamBridge->beginRestore();
+    // The reader swaps pad audio and rebuilds the engine's chains: the audio thread renders
+    // silence meanwhile instead of reading them half changed.
+    takeRenderLockSpinning();
+    const auto result = tulo::project::ProjectSerializer::read (bundle, *this, &report, onMessageThread);
+    releaseRenderLock();
+    if (result.ok)
+    {
+        tulo::HostParamState::ensure (projectState);
+        midiMappingPusher->push();
+        requestReprepareIfRateChanged();
+        hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
+        hostParamBridge->refreshValues (onMessageThread);
+    }
+    hostParamBridge->endRestore();
 
     if (result.ok)
     {
-        hostParamBridge->beginRestore();
-        replaceContentKeepingNodes (projectState, bundle.state);
-        tulo::project::ensureMetadataDefaults (projectState);
-        tulo::project::ensureTurntableDefaults (projectState);
-        tulo::HostParamState::ensure (projectState);
-
-        padManager->reloadFromTree();
-        sequencerModel->reset();
-        songModel->reset();
-        mixesModel->rebuild();
-        padGroupModel->attachGroupsNode();
-        masterStripModel->attachMasterNode();
-        channelRoutingModel->attachRoutingNode();
-
-        embedSettings = bundle.embedSettings;
-        embeddedSettingsScope.restore();
-        if (const auto settings = projectState.getChildWithName (ids::settings); settings.isValid())
-            embeddedSettingsScope.apply (settings, *engineSettingsTarget);
-
-        editHistory.clear();
-        syncTempoFromProject();
-        pushMixSnapshot (true);
-        applyChannelRouting();
-        midiMappingPusher->push();
-        recompilePlayback();
-        if (audioEngine->getSp1200Mode() != 0)
-            applySwingResolution (false);
-        requestReprepareIfRateChanged();
-
-        hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
-        hostParamBridge->refreshValues (onMessageThread);
-        hostParamBridge->endRestore();
-
         document.keepReadReport (report);
-        const auto notice = composeRestoreNotice (report.formatVersion, migration.updated, report.newerFormat, {}, bundle.name);
+        const auto notice = composeRestoreNotice (report.formatVersion, report.updated, report.newerFormat, tulo::project::missingAudioMessage (report), bundle.name);
         if (notice.isNotEmpty())
             hostState->setNotice (notice);
     }
@@ -352,10 +270,11 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
 
     if (result.ok && tulo::project::isContainerSignature (data, size))
         document.setCachedChunk (std::make_shared<const juce::MemoryBlock> (data, size));
+    // A host that asks while the message thread is busy always has bytes to get.
     if (document.getCachedChunk() == nullptr)
     {
         juce::MemoryBlock seed;
-        if (encodeLiveProject (seed).ok)
+        if (projectDocument->serializeToMemory (seed).ok && document.getCachedChunk() == nullptr)
             document.setCachedChunk (std::make_shared<const juce::MemoryBlock> (std::move (seed)));
     }
     return result;

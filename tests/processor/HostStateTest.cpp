@@ -97,8 +97,8 @@ TEST (HostState, ABadChunkLosesNothingAndLeavesItsReasonAsTheNotice)
         juce::String message; // empty: the container reader's own
     };
     const Case cases[] {
-        { "empty", {}, "Not an Tulo project (empty data)" },
-        { "foreign", juce::MemoryBlock ("hello, world", 12), "Not an Tulo project (bad container signature)" },
+        { "empty", {}, "Not a Tulo project (empty data)" },
+        { "foreign", juce::MemoryBlock ("hello, world", 12), "Not a Tulo project (bad container signature)" },
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2), {} },
         { "newer reader", needsV5, "Saved by newer Tulo\nneeds v5, reads v4" },
     };
@@ -175,7 +175,7 @@ TEST (HostState, ANewerNoticeReplacesOneNotYetTakenAndAQuietRestoreKeepsIt)
 
     const auto notice = f.p().takePendingNotice();
     ASSERT_TRUE (notice.has_value());
-    EXPECT_TRUE (notice->startsWith ("Not an Tulo project (bad container signature)"));
+    EXPECT_TRUE (notice->startsWith ("Not a Tulo project (bad container signature)"));
     EXPECT_FALSE (f.p().takePendingNotice().has_value()) << "taken once";
 }
 

@@ -66,11 +66,11 @@ TEST (ContainerReader, WholeContainerFaultsFailWithTheirMessages)
         juce::MemoryBlock bytes;
         juce::String message;
     } cases[] = {
-        { {}, "Not an Tulo project (empty data)" },
-        { pk3, "Not an Tulo project (bad container signature)" },
-        { juce::MemoryBlock ("PK\x03\x04garbage", 11), "Not an Tulo project (empty or unreadable container)" },
+        { {}, "Not a Tulo project (empty data)" },
+        { pk3, "Not a Tulo project (bad container signature)" },
+        { juce::MemoryBlock ("PK\x03\x04garbage", 11), "Not a Tulo project (empty or unreadable container)" },
         { legacy, "Legacy web-Tulo file\nUse Import Legacy" },
-        { other, "Not an Tulo project\n(no project.json)" },
+        { other, "Not a Tulo project\n(no project.json)" },
     };
 
     for (const auto& row : cases)
@@ -172,7 +172,7 @@ TEST (ContainerReader, HostileContainersAreRefusedWithinBoundedMemory)
         { "deflate bomb", test::buildRawZip ({ bomb }), "project.json: zip entry damaged" },
         { "directory claiming 1 GiB", test::buildRawZip ({ hugeClaim }), "project.json: zip entry damaged" },
         { "directory claiming over 1 GiB", test::buildRawZip ({ tooLargeClaim }), "project.json: zip entry too large" },
-        { "symbolic link manifest", test::buildRawZip ({ linkedManifest }), "Not an Tulo project\n(no project.json)" },
+        { "symbolic link manifest", test::buildRawZip ({ linkedManifest }), "Not a Tulo project\n(no project.json)" },
         { "deep nesting", test::buildRawZip ({ test::storedEntry ("project.json", textBlock (juce::String::repeatedString ("[", 1000000))) }), "*" },
         { "parent entry", withExtra (test::textEntry ("../x", "escape")), {} },
         { "nested parent entry", withExtra (test::textEntry ("bank-A/../../x", "escape")), {} },

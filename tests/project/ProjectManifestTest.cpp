@@ -165,10 +165,10 @@ TEST (ProjectManifest, WholeDocumentFaultsFailAndLeaveTheBundleAlone)
         { "[1, 2]", "project.json: not a JSON object" },
         { editedManifest ([] (juce::var& j)
                           { j.getDynamicObject()->setProperty ("format", "Tulo-project"); }),
-          "project.json: not an Tulo project (format tag missing)" },
+          "project.json: not a Tulo project (format tag missing)" },
         { editedManifest ([] (juce::var& j)
                           { j.getDynamicObject()->removeProperty ("format"); }),
-          "project.json: not an Tulo project (format tag missing)" },
+          "project.json: not a Tulo project (format tag missing)" },
         { editedManifest ([] (juce::var& j)
                           { j.getDynamicObject()->removeProperty ("minReaderVersion"); }),
           "Bad project.json\nno formatVersion" },

@@ -202,7 +202,7 @@ TEST (ProjectSerializer, ReadRefusesBadBundlesAndChangesNothing)
     };
     const Case cases[] = {
         { 7, 5, true, "Saved by newer Tulo\nneeds v5, reads v4" },
-        { -1, 4, false, "Not an Tulo project\n(no projectState)" },
+        { -1, 4, false, "Not a Tulo project\n(no projectState)" },
         { -1, 4, true, "Bad project.json\nbad formatVersion" },
     };
 

@@ -106,6 +106,9 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
     void notifyChangesDiscarded();
+    /** Tells the listeners of a load that ended outside an apply scope (a chunk that could
+        not be read). */
+    void notifyLoadFinished (const LoadResult& result);
 
     //==============================================================================
     juce::String getName() const;

@@ -86,6 +86,12 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
     return LoadResult::success();
 }
 
+void ProjectDocument::notifyLoadFinished (const LoadResult& result)
+{
+    callListeners ([&result] (Listener& l)
+                   { l.loadFinished (result); });
+}
+
 LoadResult ProjectDocument::serializeToMemory (juce::MemoryBlock& target)
 {
     const auto generation = stateCache.generation();

@@ -120,11 +120,11 @@ bool isContainerSignature (const void* data, size_t size)
 LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::File* sampleStoreRoot, const ReadProgressCallback& progressCallback)
 {
     if (zip.getNumEntries() == 0)
-        return LoadResult::failure ("Not an Tulo project (empty or unreadable container)");
+        return LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
 
     const auto manifestIndex = zip.indexOf ("project.json");
     if (manifestIndex < 0)
-        return LoadResult::failure (zip.has ("config.json") ? "Legacy web-Tulo file\nUse Import Legacy" : "Not an Tulo project\n(no project.json)");
+        return LoadResult::failure (zip.has ("config.json") ? "Legacy web-Tulo file\nUse Import Legacy" : "Not a Tulo project\n(no project.json)");
 
     juce::MemoryBlock manifestBytes;
     if (auto read = readZipEntry (zip, manifestIndex, manifestBytes); ! read.ok)
@@ -179,7 +179,7 @@ LoadResult readBundleFromFile (ProjectBundle& out, const juce::File& file, const
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (! stream->openedOk())
-        return LoadResult::failure ("Not an Tulo project (empty or unreadable container)");
+        return LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
     ContainerZip zip (std::make_unique<juce::BufferedInputStream> (stream.release(), kFileBufferBytes, true));
     return readContainer (zip, out, sampleStoreRoot, progress);
 }
@@ -187,9 +187,9 @@ LoadResult readBundleFromFile (ProjectBundle& out, const juce::File& file, const
 LoadResult decodeBundleBytes (ProjectBundle& out, const void* data, size_t size, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress)
 {
     if (data == nullptr || size == 0)
-        return LoadResult::failure ("Not an Tulo project (empty data)");
+        return LoadResult::failure ("Not a Tulo project (empty data)");
     if (! isContainerSignature (data, size))
-        return LoadResult::failure ("Not an Tulo project (bad container signature)");
+        return LoadResult::failure ("Not a Tulo project (bad container signature)");
 
     ContainerZip zip (std::make_unique<juce::MemoryInputStream> (data, size, false));
     return readContainer (zip, out, sampleStoreRoot, progress);

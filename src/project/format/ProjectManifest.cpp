@@ -449,7 +449,7 @@ LoadResult readProjectJson (const juce::String& text, ProjectBundle& bundle)
         return LoadResult::failure ("project.json: not a JSON object");
 
     if (member (*root, keys::format).toString() != kProjectFormatTag)
-        return LoadResult::failure ("project.json: not an Tulo project (format tag missing)");
+        return LoadResult::failure ("project.json: not a Tulo project (format tag missing)");
 
     ManifestFields fields;
     fields.formatVersion = readJsonInt (member (*root, keys::formatVersion), 0);

@@ -1,8 +1,11 @@
 #include "project/format/ProjectSerializer.h"
 
+#include "edit/InstrumentController.h"
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
+#include "processor/HostParamBridge.h"
+#include "processor/HostParamState.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectDocument.h"
@@ -55,6 +58,11 @@ namespace
 
         if (processor.isEmbedSettings())
             processor.getChannelRoutingModel().embedMachineSettings (processor.getSettingsStore());
+
+        // The macros' last values and the hosted instruments' states live outside the tree.
+        tulo::HostParamState::storeValues (root, processor.getHostParamBridge().macroValues());
+        if (auto* instruments = processor.getInstrumentController())
+            instruments->captureInstrumentStates();
     }
 
     void fillFromCache (PadAudioRecord& record, const Buffer& buffer, const juce::String& key, const SampleCache& cache, double engineRate)

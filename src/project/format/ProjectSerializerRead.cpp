@@ -1,6 +1,7 @@
 #include "project/format/ProjectSerializer.h"
 
 #include "edit/EditHistory.h"
+#include "edit/InstrumentController.h"
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
@@ -355,7 +356,7 @@ LoadResult ProjectSerializer::checkReadable (const ProjectBundle& bundle)
     if (bundle.minReaderVersion > readerVersion)
         return LoadResult::failure (newerReaderMessage (bundle.minReaderVersion));
     if (! bundle.state.isValid() || ! bundle.state.hasType (ids::projectState))
-        return LoadResult::failure ("Not an Tulo project\n(no projectState)");
+        return LoadResult::failure ("Not a Tulo project\n(no projectState)");
     if (bundle.formatVersion < 0)
         return LoadResult::failure ("Bad project.json\nbad formatVersion");
     return LoadResult::success();
@@ -425,6 +426,8 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     processor.getAudioEngine().applyMetronomeSettings (processor.getSequencerModel());
     processor.pushMixSnapshot (true);
     processor.rebindEffectChains();
+    if (auto* instruments = processor.getInstrumentController())
+        instruments->applyAllToEngine();
 
     processor.setEmbedSettingsFlag (bundle.embedSettings);
     processor.getSourceDiskImages().sp12 = bundle.diskImageSp12;

@@ -60,12 +60,14 @@ TEST (ProjectDocumentHostState, UnchangedProjectGivesTheSameBytesWithoutEncoding
 TEST (ProjectDocumentHostState, ApplyAndOfflineRenderNeverSnapshot)
 {
     HostStateFixture f;
-    juce::MemoryBlock untouched ("keep", 4);
+    // The processor publishes its first chunk as it is built, before the fixture's pads.
+    const auto seeded = f.doc().getStateCache().currentChunk();
+    ASSERT_NE (seeded, nullptr);
     {
-        // Nothing published yet and the project half replaced: no bytes rather than wrong ones.
         ProjectDocument::ApplyScope scope (f.doc());
-        EXPECT_FALSE (f.doc().writeHostState (untouched, 0).ok);
-        EXPECT_EQ (untouched, juce::MemoryBlock ("keep", 4));
+        juce::MemoryBlock during;
+        EXPECT_TRUE (f.doc().writeHostState (during, 0).ok);
+        EXPECT_EQ (during, *seeded) << "the published bytes, not a snapshot of the pads given since";
     }
 
     const auto before = f.write();
