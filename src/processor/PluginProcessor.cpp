@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
@@ -37,6 +38,7 @@ PluginProcessor::PluginProcessor()
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
+    createSampleLoader();
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);
