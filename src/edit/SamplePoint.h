@@ -15,4 +15,10 @@ std::pair<int, int> startToCoarseFine (int position, int length);
     counted down from 127 (exactly at the mark); (127, 127) for a sample shorter than one
     frame. */
 std::pair<int, int> endToCoarseFine (int position, int length);
+
+/** The frame that a start's faders name, clamped to 0..length − 1; 0 for an empty sample. */
+int startFromCoarseFine (int coarse, int fine, int length);
+
+/** The frame that an end's faders name: the coarse mark less the fine steps short of 127. */
+int endFromCoarseFine (int coarse, int fine, int length);
 } // namespace tulo::samplePoint

@@ -2,6 +2,7 @@
 #include "processor/PluginProcessorHostParts.h"
 
 #include "edit/InstrumentController.h"
+#include "edit/UndoableSampleLoader.h"
 #include "edit/effects/EffectTargetRegistrar.h"
 #include "edit/effects/EffectsController.h"
 #include "engine/AudioEngine.h"
@@ -43,6 +44,7 @@ PluginProcessor::PluginProcessor()
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
     instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
+    createSampleLoader();
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);
@@ -63,6 +65,9 @@ PluginProcessor::PluginProcessor()
 
     wireSettingsBindings();
     createEffects();
+    // A load clears the instrument it replaces and a delete carries the pad's chain.
+    sampleLoader->setInstrumentController (instrumentController.get());
+    sampleLoader->setEffectsController (effectsController.get());
     applyChannelRouting();
     createHostParameters();
     setControlLookup (registryControls.get());

@@ -28,6 +28,8 @@ class HostControlLookup;
 class HostParamBridge;
 class HostStateDocument;
 class InstrumentController;
+class ISampleLoader;
+class UndoableSampleLoader;
 struct HostSlotChange;
 class HostMidiPadSource;
 class MasterStripModel;
@@ -223,6 +225,11 @@ public:
     tulo::project::EmbeddedSettingsScope& getEmbeddedSettingsScope() noexcept { return embeddedSettingsScope; }
     tulo::project::EngineSettingsTarget& getEngineSettingsTarget() noexcept { return *engineSettingsTarget; }
     tulo::EditHistory& getEditHistory() noexcept { return editHistory; }
+
+    //==============================================================================
+    // Sample loading: every caller loads and deletes pads through the undoable loader.
+    tulo::ISampleLoader& getSampleLoader() noexcept;
+    tulo::UndoableSampleLoader& getUndoableSampleLoader() noexcept { return *sampleLoader; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
     /** Null only while the processor is being built or destroyed. */
     tulo::InstrumentController* getInstrumentController() noexcept { return instrumentController.get(); }
@@ -445,6 +452,9 @@ private:
 
     std::unique_ptr<tulo::AudioEngine> audioEngine;
     std::unique_ptr<MasterFader> masterFader;
+    // After the engine, which its loads run through; gone before it.
+    std::unique_ptr<tulo::UndoableSampleLoader> sampleLoader;
+    void createSampleLoader();
     // After the engine, so that a project's own settings are put back while the engine lives.
     std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
     tulo::project::EmbeddedSettingsScope embeddedSettingsScope;

@@ -64,3 +64,27 @@ TEST (SamplePoint, EncodedPositionsLieWithinHalfAFineStep)
         }
     }
 }
+
+TEST (SamplePoint, FadersDecodeBackToTheirFrames)
+{
+    EXPECT_EQ (samplePoint::startFromCoarseFine (63, 4, 1000), 500);
+    EXPECT_EQ (samplePoint::endFromCoarseFine (64, 123, 1000), 500);
+    EXPECT_EQ (samplePoint::endFromCoarseFine (127, 127, 1000), 999); // clamped to length − 1
+    EXPECT_EQ (samplePoint::startFromCoarseFine (200, -3, 1000), 999); // faders clamped first
+    EXPECT_EQ (samplePoint::endFromCoarseFine (0, 0, 1000), 0);
+    EXPECT_EQ (samplePoint::startFromCoarseFine (10, 10, 0), 0);
+    EXPECT_EQ (samplePoint::endFromCoarseFine (10, 10, -1), 0);
+
+    for (const auto length : { 127, 1000, 26040, 1234567 })
+    {
+        const auto fineStep = length / 127.0 * 16.0 / 127.0;
+        for (int i = 0; i < 101; ++i)
+        {
+            const auto p = static_cast<int> (static_cast<long long> (length - 1) * i / 100);
+            const auto [sc, sf] = samplePoint::startToCoarseFine (p, length);
+            const auto [ec, ef] = samplePoint::endToCoarseFine (p, length);
+            ASSERT_LE (std::abs (samplePoint::startFromCoarseFine (sc, sf, length) - p), fineStep / 2 + 1.0) << p;
+            ASSERT_LE (std::abs (samplePoint::endFromCoarseFine (ec, ef, length) - p), fineStep / 2 + 1.0) << p;
+        }
+    }
+}

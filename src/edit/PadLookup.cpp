@@ -1,0 +1,23 @@
+#include "edit/PadLookup.h"
+
+#include "state/IPadManager.h"
+#include "state/Identifiers.h"
+#include "state/PadParameters.h"
+
+namespace tulo
+{
+juce::String padLabel (int pad)
+{
+    const auto bank = juce::jlimit (0, 3, pad / 8);
+    const auto slot = juce::jlimit (0, 7, pad % 8);
+    return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) + juce::String (slot + 1);
+}
+
+bool padHasInstrument (const IPadManager& padManager, int pad)
+{
+    if (pad < 0 || pad > 31)
+        return false;
+    const auto* parameters = padManager.getPadParametersByIndex (pad);
+    return parameters != nullptr && parameters->getTree().getChildWithName (ids::padInstrument).isValid();
+}
+} // namespace tulo
