@@ -37,6 +37,9 @@ std::unique_ptr<juce::AudioBuffer<float>> AudioEngine::resampleLagrange (const j
 void AudioEngine::beginFileSamplingRun (int targetPad)
 {
     samplingCapture.setTargetPad (juce::jlimit (0, 31, targetPad));
+    // A capture never prepared would ignore the reset and stay deaf to the source.
+    if (! samplingCapture.isPrepared())
+        samplingCapture.prepare (renderRate.load(), 2);
     samplingCapture.reset();
     fileSamplingActive.store (true, std::memory_order_relaxed);
 }
