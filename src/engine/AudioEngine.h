@@ -451,6 +451,15 @@ public:
 
     /** Arms or disarms the file-sampling run; a result that arrives disarmed is "Cancelled". */
     void setFileSamplingActive (bool active) noexcept { fileSamplingActive.store (active, std::memory_order_relaxed); }
+    /** Arms a file-sampling run into the pad: the capture is reset (and active) for the
+        source the decode brings. */
+    void beginFileSamplingRun (int targetPad);
+    /** Ends the run: the source goes, a recording stops and an unkept take is discarded,
+        the capture becomes inactive and the run is disarmed. */
+    void endFileSampling();
+    /** The feed stops and the source is retired. */
+    void clearFileSamplingSource();
+    bool fileSourceLoaded() const noexcept { return fileSamplingPlaying.load (std::memory_order_acquire) != nullptr; }
     bool isFileSamplingActive() const noexcept { return fileSamplingActive.load (std::memory_order_relaxed); }
 
     /** The capture the file-sampling source feeds, prepared for each new source: the engine's
@@ -771,6 +780,9 @@ private:
     std::atomic<int> fileSamplingPosition { 0 };
     DeferredReleaseList<juce::AudioBuffer<float>> fileSamplingRetired;
     ISamplingCapture* fileSamplingCapture = &samplingCapture;
+    // The feed's input and the capture's monitor output, sized in prepare.
+    juce::AudioBuffer<float> fileSamplingInput;
+    juce::AudioBuffer<float> fileSamplingOutput;
     juce::CriticalSection sampleListenerLock;
     juce::Array<SampleAssignmentListener*> sampleListeners;
     ICaptureSwitchSink* captureSwitchSink = nullptr;

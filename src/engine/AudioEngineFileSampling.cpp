@@ -34,6 +34,31 @@ std::unique_ptr<juce::AudioBuffer<float>> AudioEngine::resampleLagrange (const j
     return result;
 }
 
+void AudioEngine::beginFileSamplingRun (int targetPad)
+{
+    samplingCapture.setTargetPad (juce::jlimit (0, 31, targetPad));
+    // A capture never prepared would ignore the reset and stay deaf to the source.
+    if (! samplingCapture.isPrepared())
+        samplingCapture.prepare (renderRate.load(), 2);
+    samplingCapture.reset();
+    fileSamplingActive.store (true, std::memory_order_relaxed);
+}
+
+void AudioEngine::endFileSampling()
+{
+    // Disarmed first, so that a decode still on its way is cancelled rather than installed.
+    fileSamplingActive.store (false, std::memory_order_relaxed);
+    clearFileSamplingSource();
+    samplingCapture.deactivate();
+}
+
+void AudioEngine::clearFileSamplingSource()
+{
+    fileSamplingPlaying.store (nullptr, std::memory_order_release);
+    fileSamplingRetired.retire (std::move (fileSamplingSource));
+    fileSamplingRetired.collect (util::highResolutionTicks());
+}
+
 void AudioEngine::startFileSamplingFromFileAsync (const juce::File& file, std::function<void (bool, juce::String)> onDone, double speed)
 {
     std::weak_ptr<bool> alive = livenessToken;

@@ -5,6 +5,7 @@
 #include "engine/sequencer/SequencerScheduler.h"
 #include "state/PadManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -617,7 +618,38 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
 
 void AudioEngine::feedFileSampling (int numSamples) noexcept
 {
-    juce::ignoreUnused (numSamples); // no file is sampled until the sampling input path exists
+    const auto* source = fileSamplingPlaying.load (std::memory_order_acquire);
+    if (source == nullptr || numSamples <= 0)
+        return;
+    const auto length = source->getNumSamples();
+    const auto channels = juce::jmin (fileSamplingInput.getNumChannels(), source->getNumChannels());
+    const auto d = juce::jmin (fileSamplingInput.getNumSamples(), numSamples);
+    if (length <= 0 || channels <= 0 || d <= 0)
+        return;
+
+    // The file loops: a source shorter than the block wraps within it.
+    auto start = fileSamplingPosition.load (std::memory_order_relaxed);
+    if (start < 0 || start >= length)
+        start = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* from = source->getReadPointer (c);
+        auto* to = fileSamplingInput.getWritePointer (c);
+        for (int done = 0, at = start; done < d;)
+        {
+            const auto run = juce::jmin (d - done, length - at);
+            std::copy (from + at, from + at + run, to + done);
+            done += run;
+            at = 0;
+        }
+    }
+    fileSamplingPosition.store (static_cast<int> ((static_cast<juce::int64> (start) + d) % length), std::memory_order_relaxed);
+
+    // The capture hears the file as it would a live input, and so does the monitor.
+    juce::AudioBuffer<float> heard (fileSamplingOutput.getArrayOfWritePointers(), fileSamplingOutput.getNumChannels(), d);
+    heard.clear();
+    fileSamplingCapture->process (fileSamplingInput.getArrayOfReadPointers(), channels, d, heard);
+    captureInputBlock (heard, d);
 }
 
 void AudioEngine::mixInputMonitoring (juce::AudioBuffer<float>& mainBus, int numSamples) noexcept

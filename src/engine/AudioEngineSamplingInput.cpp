@@ -2,10 +2,39 @@
 
 #include "state/PadManager.h"
 
+#include <cmath>
+
 namespace tulo
 {
 void AudioEngine::prepareSamplingInput (double sampleRate, int maximumBlockSize)
 {
+    // The feed's buffers: the render is stopped while the engine is prepared.
+    const auto feedSamples = juce::jmax (maximumBlockSize, SamplingCapture::minScratchSamples);
+    if (fileSamplingInput.getNumSamples() != feedSamples)
+    {
+        fileSamplingInput.setSize (2, feedSamples);
+        fileSamplingOutput.setSize (2, feedSamples);
+    }
+    fileSamplingInput.clear();
+    fileSamplingOutput.clear();
+
+    // A file was brought to the rate the run began at: at another rate the run ends.
+    if (fileSamplingActive.load() && samplingCapture.isActive() && std::abs (samplingCapture.getSampleRate() - sampleRate) > 1.0)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            endFileSampling();
+        }
+        else
+        {
+            std::weak_ptr<bool> alive = livenessToken;
+            juce::MessageManager::callAsync ([this, alive]
+                                             {
+                                                 if (alive.lock() != nullptr)
+                                                     endFileSampling(); });
+        }
+    }
+
     // A capture fed by the audio input keeps its rate and ring while the engine re-prepares:
     // the input thread may be writing to both.
     if (samplingCapture.isActive())

@@ -197,7 +197,11 @@ public:
     bool openSamplingInput();
     bool cycleSamplingInputDevice (int direction);
     void stopSamplingInput();
-    bool isSamplingInputActive() const noexcept { return samplingInputOpen; }
+    /** Live input is open or a file-sampling run is armed. */
+    bool isSamplingInputActive() const noexcept;
+    /** Arms a file-sampling run into the selected pad; refused while live input is open. */
+    bool armFileSampling();
+    void startFileSampling (const juce::File& file, std::function<void (bool, juce::String)> onDone, double speed = 1.0);
     juce::String getSamplingDeviceName() const;
     /** Sizes the input rate converter for the open device and the engine rate. */
     void prepareSamplingInputPath();

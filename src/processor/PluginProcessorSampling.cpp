@@ -48,7 +48,8 @@ void PluginProcessor::prepareSamplingCapture()
 
 bool PluginProcessor::openSamplingInput()
 {
-    if (audioInputManager == nullptr)
+    // Live input and file sampling exclude each other.
+    if (audioInputManager == nullptr || audioEngine->isFileSamplingActive())
         return false;
     if (samplingInputOpen)
         return true;
@@ -117,8 +118,29 @@ bool PluginProcessor::cycleSamplingInputDevice (int direction)
     return true;
 }
 
+bool PluginProcessor::armFileSampling()
+{
+    if (samplingInputOpen)
+        return false;
+    if (! audioEngine->isFileSamplingActive())
+        audioEngine->beginFileSamplingRun (juce::jlimit (0, 31, padManager->getSelectedPad()));
+    return true;
+}
+
+void PluginProcessor::startFileSampling (const juce::File& file, std::function<void (bool, juce::String)> onDone, double speed)
+{
+    audioEngine->startFileSamplingFromFileAsync (file, std::move (onDone), speed);
+}
+
+bool PluginProcessor::isSamplingInputActive() const noexcept
+{
+    return samplingInputOpen || audioEngine->isFileSamplingActive();
+}
+
 void PluginProcessor::stopSamplingInput()
 {
+    if (audioEngine->isFileSamplingActive())
+        audioEngine->endFileSampling();
     if (! samplingInputOpen)
         return;
     // Once the callback is removed no input block is inside the capture.

@@ -151,4 +151,28 @@ TEST (PluginProcessorSampling, AnInputBlockAllocatesNothing)
         EXPECT_GT (s.capture().getRecordedSamples(), 0);
     }
 }
+TEST (PluginProcessorSampling, LiveInputAndFileSamplingExcludeEachOther)
+{
+    SamplingFixture s ({ { "Line", 2, true, 48000.0 } });
+    s.f.p().prepareToPlay (48000.0, 512);
+    s.f.p().getPadManager().selectPad (9);
+
+    ASSERT_TRUE (s.f.p().armFileSampling());
+    EXPECT_TRUE (s.f.p().isSamplingInputActive());
+    EXPECT_TRUE (s.engine().isFileSamplingActive());
+    EXPECT_TRUE (s.capture().isActive());
+    EXPECT_EQ (s.capture().getTargetPad(), 9);
+    EXPECT_TRUE (s.f.p().armFileSampling()) << "an armed run stays armed";
+    EXPECT_FALSE (s.f.p().openSamplingInput()) << "no live input during a file run";
+
+    s.f.p().stopSamplingInput();
+    EXPECT_FALSE (s.f.p().isSamplingInputActive());
+    EXPECT_FALSE (s.engine().isFileSamplingActive());
+    EXPECT_FALSE (s.capture().isActive());
+
+    ASSERT_TRUE (s.f.p().openSamplingInput());
+    EXPECT_FALSE (s.f.p().armFileSampling()) << "no file run while live input is open";
+    EXPECT_FALSE (s.engine().isFileSamplingActive());
+}
+
 } // namespace tulo::test

@@ -47,7 +47,7 @@ public:
     void deactivate();
 
     /** The input thread: one block. The processed input is added to `monitorOut`. */
-    void process (const float* const* input, int inputChannels, int numSamples, juce::AudioBuffer<float>& monitorOut) noexcept;
+    void process (const float* const* input, int inputChannels, int numSamples, juce::AudioBuffer<float>& monitorOut) noexcept override;
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& monitorOut) noexcept;
 
     /** When active: the threshold wait ends and a take starts now; true when it started. */

@@ -20,7 +20,10 @@ struct FakeCapture : ISamplingCapture
         channels = numChannels;
     }
 
+    void process (const float* const*, int, int, juce::AudioBuffer<float>&) noexcept override { ++blocks; }
+
     int prepares = 0;
+    std::atomic<int> blocks { 0 };
     double rate = 0.0;
     int channels = 0;
 };

@@ -13,8 +13,8 @@ using namespace tulo::test;
 
 namespace
 {
-/** The render thread: whole blocks of machine output, then a read of the file-sampling
-    source between the render counters, as the sampling feed reads it inside the block. */
+/** The render thread: whole blocks of machine output, the file-sampling feed among them;
+    counts the blocks in which the feed moved through a source. */
 class RenderThread
 {
 public:
@@ -44,31 +44,15 @@ private:
     {
         juce::AudioBuffer<float> block (2, EngineFixture::blockSize);
         juce::MidiBuffer midi;
-        auto& counters = const_cast<RenderCounters&> (engine.getRenderCounters());
+        auto& position = engine.fileSamplingReadPosition();
         while (running.load())
         {
+            const auto before = position.load (std::memory_order_relaxed);
             engine.renderBlock (block, midi);
             if (! allFinite (block))
                 finite = false;
-
-            counters.rendersStarted.fetch_add (1, std::memory_order_acq_rel);
-            if (const auto* source = engine.getFileSamplingPlaying())
-            {
-                auto& position = engine.fileSamplingReadPosition();
-                auto at = position.load (std::memory_order_relaxed) % source->getNumSamples();
-                float sum = 0.0f;
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                {
-                    for (int c = 0; c < source->getNumChannels(); ++c)
-                        sum += source->getSample (c, at);
-                    at = (at + 1) % source->getNumSamples();
-                }
-                position.store (at, std::memory_order_relaxed);
-                if (! std::isfinite (sum))
-                    finite = false;
+            if (engine.getFileSamplingPlaying() != nullptr && position.load (std::memory_order_relaxed) != before)
                 ++feedReads;
-            }
-            counters.rendersFinished.fetch_add (1, std::memory_order_acq_rel);
             ++blocks;
         }
     }
@@ -94,7 +78,8 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
     constexpr int pads = 8;
     for (int pad = 0; pad < pads; ++pad)
         f.load (pad, toneBuffer (300.0 + pad * 40.0, 0.2));
-    f.engine.setFileSamplingActive (true);
+    f.engine.beginFileSamplingRun (0);
+    f.engine.armSampling();
 
     std::array<juce::String, pads> expected {};
     for (int pad = 0; pad < pads; ++pad)
@@ -142,7 +127,13 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
                     { ++fileAnswers; },
                     0.25 + random.nextDouble() * 3.75);
                 if (random.nextInt (8) == 0)
-                    f.engine.setFileSamplingActive (! f.engine.isFileSamplingActive());
+                {
+                    if (f.engine.isFileSamplingActive())
+                        f.engine.endFileSampling();
+                    else
+                        f.engine.beginFileSamplingRun (pad);
+                    f.engine.armSampling();
+                }
                 break;
             default:
                 f.engine.triggerPad (pad, 1.0f);
@@ -165,7 +156,8 @@ TEST (AudioEngineSampleJobsConcurrency, LoadsClearsResamplesCommitsAndFileSampli
 
     // The last start, armed, is nobody's to cancel: its source must reach the feed.
     bool installed = false;
-    f.engine.setFileSamplingActive (true);
+    f.engine.beginFileSamplingRun (0);
+    f.engine.armSampling();
     ++fileStarts;
     f.engine.startFileSamplingFromFileAsync (good[0], [&] (bool ok, juce::String)
                                              {
