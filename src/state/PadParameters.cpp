@@ -3,6 +3,7 @@
 #include "state/Identifiers.h"
 #include "state/PadLiveFields.h"
 #include "state/PadParameterRules.h"
+#include "state/SamplePointDecode.h"
 #include "state/StateTree.h"
 
 namespace tulo
@@ -183,6 +184,27 @@ void PadParameters::setCoarseEndFader (int value) { set (ids::coarseEndFader, va
 void PadParameters::setFineEndFader (int value) { set (ids::fineEndFader, value); }
 void PadParameters::setLoopFader (int value) { set (ids::loopFader, value); }
 void PadParameters::setFineLoopFader (int value) { set (ids::fineLoopFader, value); }
+
+void PadParameters::mirrorTruncation (int n)
+{
+    constexpr int top = 127;
+    const auto coarseStart = juce::jlimit (0, top, live.coarseStartFader.get());
+    const auto fineStart = juce::jlimit (0, top, live.fineStartFader.get());
+    const auto coarseEnd = juce::jlimit (0, top, live.coarseEndFader.get());
+    const auto fineEnd = juce::jlimit (0, top, live.fineEndFader.get());
+    if (n < 1 || (coarseStart == 0 && fineStart == 0 && coarseEnd == top && fineEnd == top))
+        return;
+
+    setCoarseStartFader (top - coarseEnd);
+    setFineStartFader (top - fineEnd);
+    setCoarseEndFader (top - coarseStart);
+    setFineEndFader (top - fineStart);
+
+    const auto frames = static_cast<double> (n);
+    setStartPoint (static_cast<float> (samplePoint::startFromCoarseFine (top - coarseEnd, top - fineEnd, n) / frames));
+    setEndPoint (static_cast<float> (samplePoint::endFromCoarseFine (top - coarseStart, top - fineStart, n) / frames));
+}
+
 void PadParameters::setPadName (const juce::String& name) { set (ids::padName, name); }
 void PadParameters::setPadKey (const juce::String& key) { set (ids::padKey, key); }
 void PadParameters::setPadKeyManual (bool manual) { set (ids::padKeyManual, manual); }

@@ -67,6 +67,11 @@ public:
     void setLoopFader (int value);
     void setFineLoopFader (int value);
 
+    /** After the pad's sample of n frames is reversed: the start faders take the mirror of
+        the end faders and the other way round, and the start and end points follow the
+        new faders. A full-range truncation or an empty sample is left alone. */
+    void mirrorTruncation (int n);
+
     /** Also moves the mix group along while it equals the channel assignment. */
     void setChannelAssignment (int channel);
     void setMixGroup (int group);
