@@ -420,6 +420,7 @@ public:
     // ISampleCommitter
     LoadResult commitSampleToPad (const juce::String& key, std::unique_ptr<juce::AudioBuffer<float>> buffer, double sampleRate) override;
     void cutPadForCommit (int pad) override;
+    bool holdsSampleKey (const juce::String& key) const override { return sampleCache->contains (key); }
 
     /** A pad rendered offline through its voice, with its effect chain baked in when it has
         an active effect. */

@@ -21,5 +21,14 @@ public:
 
     /** Stops the pad's voice in the next block so nothing plays the old buffer. */
     virtual void cutPadForCommit (int pad) = 0;
+
+    /** True when a buffer is stored under the key, so that a new render can take a key of
+        its own instead of replacing audio that a pad or an undo step may still name. A
+        committer without a store of its own holds nothing. */
+    virtual bool holdsSampleKey (const juce::String& key) const
+    {
+        juce::ignoreUnused (key);
+        return false;
+    }
 };
 } // namespace tulo
