@@ -406,6 +406,8 @@ void Recorder::writeHit (int pad, std::int64_t start, float velocity, std::int64
 void Recorder::eraseHeldPads (int pad, std::int64_t tick)
 {
     const auto segmentIndex = recording ? recordSegment : activeSegmentClamped();
+    if (! sequencer.hasSegment (segmentIndex))
+        return; // nothing to erase, and no empty segment made for it
     const auto loopTicks = segmentTicks (segmentIndex);
     if (loopTicks < 1)
         return;

@@ -451,6 +451,16 @@ TEST (Recorder, EraseTakesThePadsHitsAroundThePositionAcrossTheLoopSeam)
     EXPECT_EQ (f.hits().size(), 4u);
 }
 
+TEST (Recorder, EraseOnASegmentThatDoesNotExistChangesNothing)
+{
+    RecorderFixture f;
+    const auto before = f.project.createCopy();
+    f.recorder->eraseHeldPads (2, 0);
+    EXPECT_TRUE (f.project.isEquivalentTo (before));
+    EXPECT_FALSE (f.history.getUndoManager().canUndo());
+    EXPECT_EQ (f.recordedChanges, 0);
+}
+
 TEST (Recorder, EraseDuringAPassJoinsTheRecordStepAndWaitsForThePassBoundary)
 {
     RecorderFixture f;
