@@ -148,6 +148,10 @@ public:
     HostTransportSource& getHostTransport() noexcept { return hostTransport; }
     /** The standalone program's MIDI clock follower, or none. */
     void setMidiClockTransport (TransportSource* source) noexcept { midiClockTransport = source; }
+    /** Any thread: where the selected transport stands, in quarter notes. */
+    double getPlayPositionQuarterNotes() const noexcept { return getCurrentTransport().snapshot().positionQuarterNotes; }
+    /** Any thread: the last block followed the host's play head or the MIDI clock. */
+    bool isFollowingExternalTransport() const noexcept { return followingExternalTransport.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Outside parts the processor attaches after construction.
@@ -732,7 +736,7 @@ private:
     std::atomic<bool> lastBlockPlaying { false };
     double previousPosition = 0.0;
     double previousTempo = 90.0;
-    bool followingExternalTransport = false;
+    std::atomic<bool> followingExternalTransport { false };
 
     // The master strip's source last applied: project or overlay (and which), and the generation.
     bool masterStripFromOverlay = false;

@@ -163,7 +163,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     previousPlaying = state.playing;
     lastBlockPlaying.store (state.playing, std::memory_order_relaxed);
     previousTempo = state.bpm;
-    followingExternalTransport = &transport == &hostTransport || (midiClockTransport != nullptr && &transport == midiClockTransport);
+    followingExternalTransport.store (&transport == &hostTransport || (midiClockTransport != nullptr && &transport == midiClockTransport),
+                                      std::memory_order_relaxed);
 
     // 9. Sequencer.
     const auto numTriggers = scheduler->scheduleBlock (state.playing, state.ppqPosition, state.bpm, n, rate);

@@ -2,6 +2,7 @@
 #include "processor/PluginProcessorHostParts.h"
 
 #include "edit/InstrumentController.h"
+#include "edit/Recorder.h"
 #include "edit/UndoableSampleLoader.h"
 #include "edit/effects/EffectTargetRegistrar.h"
 #include "edit/effects/EffectsController.h"
@@ -45,6 +46,7 @@ PluginProcessor::PluginProcessor()
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
     instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
     createSampleLoader();
+    createRecorder();
 
     tulo::project::ensureMetadataDefaults (projectState);
     tulo::project::ensureTurntableDefaults (projectState);

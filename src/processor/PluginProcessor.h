@@ -37,6 +37,7 @@ class MidiInputDrain;
 class MixesModel;
 class PadGroupModel;
 class PadManager;
+class Recorder;
 class RegistryControlLookup;
 class SequencerModel;
 class SettingsStore;
@@ -56,9 +57,9 @@ struct ReadReport;
     the engine was prepared for, settles the transport of each chunk and converts the
     engine's rate to the outer one.
 
-    Parts of the machine that are not built yet (the MIDI router and ports, the sample
-    loader, the recorder, plug-in hosting, the library and the online services) have no
-    member; the host's notes reach the pads through a stand-in that maps notes to pads.
+    Parts of the machine that are not built yet (the MIDI router and ports, plug-in
+    hosting, the library and the online services) have no member; the host's notes reach
+    the pads through a stand-in that maps notes to pads.
 
     Everything runs on the message thread unless it says otherwise. */
 class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -235,6 +236,8 @@ public:
     tulo::ISampleLoader& getSampleLoader() noexcept;
     tulo::UndoableSampleLoader& getUndoableSampleLoader() noexcept { return *sampleLoader; }
     tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
+    /** Writes played hits into the active segment while a recording pass runs. */
+    tulo::Recorder& getRecorder() noexcept { return *recorder; }
     /** Null only while the processor is being built or destroyed. */
     tulo::InstrumentController* getInstrumentController() noexcept { return instrumentController.get(); }
     /** Null only while the processor is being built or destroyed. */
@@ -344,9 +347,21 @@ public:
     void setHousekeepingClock (std::function<juce::int64()> milliseconds) { housekeepingClock = std::move (milliseconds); }
     void followHostTempo();
     bool reprepareIfRequested();
+    /** A recording pass ends and the internal transport stops at 0; otherwise the transport
+        stops at 0 when it plays, or starts from 0. `onRunStop` answering true stops all. */
     void toggleRunStop();
+    /** Ends a recording pass, stops the internal transport at 0 and cuts every pad. */
     void stopAll();
+    /** `onToggleRecord` when set; otherwise the recorder's pass ends or starts. */
+    void toggleRecord();
+    /** `isRecordingQuery` when set; otherwise whether the recorder records. */
+    bool isRecordingActive() const;
+    bool isRecorderRecording() const noexcept;
+    /** The face's record button installs its toggle and query, and clears them. */
+    void setRecordHooks (std::function<void()> toggle, std::function<bool()> query);
     std::function<bool()> onRunStop;
+    std::function<void()> onToggleRecord;
+    std::function<bool()> isRecordingQuery;
 
 private:
     class SongRecompileTrigger : public juce::AsyncUpdater
@@ -459,6 +474,9 @@ private:
     // After the engine, which its loads run through; gone before it.
     std::unique_ptr<tulo::UndoableSampleLoader> sampleLoader;
     void createSampleLoader();
+    // After the engine and the history it writes into; gone before them.
+    std::unique_ptr<tulo::Recorder> recorder;
+    void createRecorder();
     // After the engine, so that a project's own settings are put back while the engine lives.
     std::unique_ptr<tulo::project::EngineSettingsTarget> engineSettingsTarget;
     tulo::project::EmbeddedSettingsScope embeddedSettingsScope;

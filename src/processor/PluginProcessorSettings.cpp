@@ -223,8 +223,8 @@ void PluginProcessor::wireSettingsBindings()
         { return sequencer.getMetronomeMode(); },
         [&sequencer, &engine] (int mode)
         {
-            auto recorder = sequencer.getRecorderTree();
-            recorder.setProperty (ids::metronomeMode, mode, nullptr);
+            auto settings = sequencer.getRecorderTree();
+            settings.setProperty (ids::metronomeMode, mode, nullptr);
             engine.applyMetronomeSettings (sequencer);
         });
     bindInt (
@@ -232,8 +232,8 @@ void PluginProcessor::wireSettingsBindings()
         { return sequencer.getMetronomeRate(); },
         [&sequencer, &engine] (int rate)
         {
-            auto recorder = sequencer.getRecorderTree();
-            recorder.setProperty (ids::metronomeRate, rate, nullptr);
+            auto settings = sequencer.getRecorderTree();
+            settings.setProperty (ids::metronomeRate, rate, nullptr);
             engine.applyMetronomeSettings (sequencer);
         });
     store.bind (

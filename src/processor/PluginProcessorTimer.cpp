@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
 #include "engine/HighResolutionClock.h"
 #include "engine/sequencer/SequencerScheduler.h"
@@ -68,8 +69,22 @@ bool PluginProcessor::reprepareIfRequested()
     return true;
 }
 
+void PluginProcessor::createRecorder()
+{
+    recorder = std::make_unique<tulo::Recorder> (*sequencerModel, editHistory, *audioEngine, [this]
+                                                 { recompilePlayback(); });
+    // A memory check that found no answer sets no limit: it must not drop every hit played.
+    recorder->eventAllowance = [this]
+    { return recorderLimit < 0 ? 2147483647 : recorderLimit; };
+    recorder->memoryMode = [this]
+    { return audioEngine->getSp1200Mode(); };
+}
+
 void PluginProcessor::stopAll()
 {
+    if (recorder->isRecording())
+        recorder->stopRecording();
+
     auto& transport = audioEngine->getInternalTransport();
     transport.playing.store (false);
     transport.positionQuarterNotes.store (0.0);
@@ -87,8 +102,39 @@ void PluginProcessor::toggleRunStop()
 
     auto& transport = audioEngine->getInternalTransport();
     const auto wasPlaying = transport.playing.load();
+    // The recorded hits end where the transport stood, before it rewinds.
+    const auto endsPass = recorder->isRecording();
+    if (endsPass)
+        recorder->stopRecording();
+
     transport.playing.store (false);
     transport.positionQuarterNotes.store (0.0);
-    if (! wasPlaying)
+    if (! wasPlaying && ! endsPass)
         transport.playing.store (true);
+}
+
+void PluginProcessor::toggleRecord()
+{
+    if (onToggleRecord)
+        onToggleRecord();
+    else if (recorder->isRecording())
+        recorder->stopRecording();
+    else
+        recorder->startRecording();
+}
+
+bool PluginProcessor::isRecordingActive() const
+{
+    return isRecordingQuery ? isRecordingQuery() : isRecorderRecording();
+}
+
+bool PluginProcessor::isRecorderRecording() const noexcept
+{
+    return recorder != nullptr && recorder->isRecording();
+}
+
+void PluginProcessor::setRecordHooks (std::function<void()> toggle, std::function<bool()> query)
+{
+    onToggleRecord = std::move (toggle);
+    isRecordingQuery = std::move (query);
 }

@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "edit/InstrumentController.h"
+#include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
@@ -104,6 +105,10 @@ namespace
     void quiesce (PluginProcessor& processor)
     {
         auto& engine = processor.getAudioEngine();
+        // A running pass writes its held hits into the old project and closes its step
+        // before the transport stops and the history goes.
+        if (processor.isRecorderRecording())
+            processor.getRecorder().stopRecording();
         if (! processor.isFollowingExternalClock())
         {
             auto& transport = engine.getInternalTransport();
