@@ -47,7 +47,10 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
     juce::AudioBuffer<float> engine (64, 8192);
     juce::AudioBuffer<float> device (64, 8192);
     juce::AudioBuffer<float> back (2, 8192);
-    device.clear(); // a new buffer holds whatever the heap held; only part of it is written
+    // A new buffer holds whatever the heap held, and the converters read a little past each
+    // block written; garbage there can be NaN.
+    engine.clear();
+    device.clear();
     back.clear();
     const auto noise = tulo::test::makeNoise (8192, 0.7f);
     std::uint64_t generation = 0;
