@@ -77,6 +77,14 @@ namespace
         return edits;
     }
 
+    void applyTrailingEdits (Buffer& buffer, const TrailingEdits& edits)
+    {
+        if (edits.normalise)
+            scaleToPeak (buffer, normalisedPeak);
+        if (edits.reverse)
+            reverseAll (buffer);
+    }
+
     void appendGain (std::vector<Token>& tokens, int gainDb, bool noMakeup)
     {
         if (gainDb <= 0)
@@ -351,10 +359,7 @@ int PadDerivedRenderer::setInputGain (int pad, int gainDb)
             for (const auto& token : replayed)
                 if (! replayEdit (buffer, rate, token))
                     return failed;
-            if (trailing.normalise)
-                scaleToPeak (buffer, normalisedPeak);
-            if (trailing.reverse)
-                reverseAll (buffer);
+            applyTrailingEdits (buffer, trailing);
             if (! commit (newKey, std::move (buffer), rate))
                 return failed;
         }
@@ -382,10 +387,7 @@ int PadDerivedRenderer::setInputGain (int pad, int gainDb)
     const auto rate = sampleCache->sourceRateFor (prefix);
     Buffer buffer (*source);
     applyInputGainStage (buffer, gainDb, makeupOff, rate, currentSwitches());
-    if (trailing.normalise)
-        scaleToPeak (buffer, normalisedPeak);
-    if (trailing.reverse)
-        reverseAll (buffer);
+    applyTrailingEdits (buffer, trailing);
     if (! commit (newKey, std::move (buffer), rate))
         return failed;
 
