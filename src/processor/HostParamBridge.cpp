@@ -1,5 +1,7 @@
 #include "processor/HostParamBridge.h"
 
+#include "midi/ControlAddress.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace tulo
 {
 namespace
 {
-    const juce::String fixedInstance[2] { "master", "app" };
+    const juce::String fixedInstance[2] { controlIds::masterId(), controlIds::appId() };
     const juce::String fixedKey[2] { "stripFader", "swing" };
 
     bool onMessageThread()
@@ -60,9 +62,9 @@ HostSlotMappings HostParamBridge::defaultSlotMappings()
     {
         auto& m = mappings[(size_t) n - 1];
         if (n <= 32)
-            m = { "pad." + juce::String (n - 1), "pitch", 64.0f / 127.0f };
+            m = { controlIds::padId (n - 1), "pitch", 64.0f / 127.0f };
         else
-            m = { "pad." + juce::String (n - 33), "volume", 1.0f };
+            m = { controlIds::padId (n - 33), "volume", 1.0f };
     }
     return mappings;
 }
