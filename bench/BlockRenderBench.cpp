@@ -1,6 +1,6 @@
+#include "ChainTrees.h"
 #include "RealTime.h"
 
-#include "effects/EffectCatalogue.h"
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "state/Identifiers.h"
@@ -20,22 +20,6 @@
 namespace
 {
 constexpr double engineRate = 26040.0;
-
-juce::ValueTree twoEffectChain (juce::int64 firstId)
-{
-    juce::ValueTree node (tulo::ids::effectChain);
-    const tulo::EffectType types[] { tulo::EffectType::saturation, tulo::EffectType::gain };
-    for (int i = 0; i < 2; ++i)
-    {
-        juce::ValueTree slot (tulo::ids::effectSlot);
-        slot.setProperty (tulo::ids::slotIndex, i, nullptr);
-        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (types[i]), nullptr);
-        slot.setProperty (tulo::ids::effectInstanceId, firstId + i, nullptr);
-        slot.appendChild (juce::ValueTree (tulo::ids::effectParams), nullptr);
-        node.appendChild (slot, nullptr);
-    }
-    return node;
-}
 
 struct Machine
 {
@@ -71,10 +55,10 @@ struct Machine
 
         for (int pad = 0; pad < 8; ++pad)
         {
-            engine.padChain (pad).tree = twoEffectChain (100 + 2 * pad);
+            engine.padChain (pad).tree = tulo::bench::twoEffectChain (100 + 2 * pad);
             engine.padChain (pad).rebuildFromTree();
         }
-        engine.getMasterChain().tree = twoEffectChain (1);
+        engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);
         engine.getMasterChain().rebuildFromTree();
 
         auto& segment = sequencer.getSegment (0);

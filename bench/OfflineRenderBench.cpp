@@ -1,10 +1,9 @@
+#include "ChainTrees.h"
 #include "RealTime.h"
 
-#include "effects/EffectCatalogue.h"
 #include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/OfflineRender.h"
-#include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "state/SegmentModel.h"
@@ -25,22 +24,6 @@
 // with no chains, written at the engine rate. The files go to a folder of the run's own.
 namespace
 {
-juce::ValueTree twoEffectChain (juce::int64 firstId)
-{
-    juce::ValueTree node (tulo::ids::effectChain);
-    const tulo::EffectType types[] { tulo::EffectType::saturation, tulo::EffectType::gain };
-    for (int i = 0; i < 2; ++i)
-    {
-        juce::ValueTree slot (tulo::ids::effectSlot);
-        slot.setProperty (tulo::ids::slotIndex, i, nullptr);
-        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (types[i]), nullptr);
-        slot.setProperty (tulo::ids::effectInstanceId, firstId + i, nullptr);
-        slot.appendChild (juce::ValueTree (tulo::ids::effectParams), nullptr);
-        node.appendChild (slot, nullptr);
-    }
-    return node;
-}
-
 struct Song
 {
     explicit Song (bool chains)
@@ -101,9 +84,9 @@ struct Song
 
         if (chains)
         {
-            engine.groupChain (1).tree = twoEffectChain (100);
+            engine.groupChain (1).tree = tulo::bench::twoEffectChain (100);
             engine.groupChain (1).rebuildFromTree();
-            engine.getMasterChain().tree = twoEffectChain (1);
+            engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);
             engine.getMasterChain().rebuildFromTree();
         }
     }

@@ -1,21 +1,13 @@
 #include "hosting/HostedSlotFields.h"
 
+#include "hosting/HostedPluginState.h"
 #include "state/Identifiers.h"
 
 namespace tulo::hostedSlot
 {
 void writeDescription (juce::ValueTree slot, const juce::PluginDescription& description)
 {
-    if (! slot.isValid())
-        return;
-
-    auto node = slot.getOrCreateChildWithName (ids::hostedPlugin, nullptr);
-    node.setProperty (ids::hostedFormatVersion, 1, nullptr);
-    node.setProperty (ids::pluginUid, description.uniqueId, nullptr);
-    node.setProperty (ids::pluginFormat, description.pluginFormatName, nullptr);
-    node.setProperty (ids::pluginName, description.name, nullptr);
-    node.setProperty (ids::pluginManufacturer, description.manufacturerName, nullptr);
-    node.setProperty (ids::pluginFileOrId, description.fileOrIdentifier, nullptr);
+    hosted::writeHostedPluginState (slot, description);
 }
 
 juce::StringArray toSixKnobs (juce::StringArray knobs)

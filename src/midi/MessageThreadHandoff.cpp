@@ -32,17 +32,17 @@ namespace
     std::atomic<int> pingGeneration { 0 };
     std::atomic<bool> pingPending { false };
     std::atomic<int> startTimeoutMs { MessageThreadHandoff::defaultStartTimeoutMs };
-
-    bool callerMayRunInline()
-    {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        return mm != nullptr && (mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager());
-    }
 } // namespace
+
+bool MessageThreadHandoff::runsInline()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && (mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager());
+}
 
 MessageThreadHandoff::Result MessageThreadHandoff::run (const std::function<void()>& work)
 {
-    if (callerMayRunInline())
+    if (runsInline())
     {
         work();
         return ranInline;

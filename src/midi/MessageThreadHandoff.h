@@ -27,6 +27,10 @@ public:
         ran on the message thread). Work that has started is waited for to its end. */
     static Result run (const std::function<void()>& work);
 
+    /** Any thread: the caller is the message thread or holds its lock, so `run` calls the
+        work at once. */
+    static bool runsInline();
+
     /** How long `run` waits for the work to start; tests shorten it. */
     static void setStartTimeoutMs (int milliseconds) noexcept;
     static int consecutiveWithdrawals() noexcept;

@@ -1,5 +1,7 @@
 #include "processor/HostParamBridge.h"
 
+#include "midi/ControlAddress.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace tulo
 {
 namespace
 {
-    const juce::String fixedInstance[2] { "master", "app" };
+    const juce::String fixedInstance[2] { controlIds::masterId(), controlIds::appId() };
     const juce::String fixedKey[2] { "stripFader", "swing" };
 
     bool onMessageThread()
@@ -60,9 +62,9 @@ HostSlotMappings HostParamBridge::defaultSlotMappings()
     {
         auto& m = mappings[(size_t) n - 1];
         if (n <= 32)
-            m = { "pad." + juce::String (n - 1), "pitch", 64.0f / 127.0f };
+            m = { controlIds::padId (n - 1), "pitch", 64.0f / 127.0f };
         else
-            m = { "pad." + juce::String (n - 33), "volume", 1.0f };
+            m = { controlIds::padId (n - 33), "volume", 1.0f };
     }
     return mappings;
 }
@@ -149,19 +151,12 @@ bool HostParamBridge::mapSlot (int macro, const juce::String& instanceId, const 
     s.live = false;
     parameters[(size_t) slot]->clearChangedByHost();
 
-    if (const auto* control = controlForSlot (slot))
-    {
-        const auto v = control->normalise (control->getValue());
-        s.restValue = v;
-        setFromMachine (slot, v, true);
-        s.live = true;
-        refreshNames();
-        return true;
-    }
-
-    const auto v = juce::jlimit (0.0f, 1.0f, value.value_or (s.storedValue));
+    const auto* control = controlForSlot (slot);
+    const auto v = control != nullptr ? control->normalise (control->getValue())
+                                      : juce::jlimit (0.0f, 1.0f, value.value_or (s.storedValue));
     s.restValue = v;
     setFromMachine (slot, v, true);
+    s.live = control != nullptr;
     refreshNames();
     return true;
 }
@@ -292,14 +287,12 @@ void HostParamBridge::refreshNames()
     auto changed = false;
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        juce::String name = HostSlotParameter::makeDisplayName (slot);
         const auto* control = controlForSlot (slot);
-        if (isMacroSlot (slot) && control != nullptr && control->name.isNotEmpty())
-            name = "M" + juce::String (slot - 1) + ": " + control->name;
         namesBuiltForLive[(size_t) slot] = control != nullptr;
-        const auto shortName = isMacroSlot (slot) && name.startsWith ("M") && name.contains (":")
-                                   ? name.upToFirstOccurrenceOf (":", false, false)
-                                   : name;
+        const auto named = isMacroSlot (slot) && control != nullptr && control->name.isNotEmpty();
+        // A named macro is "M<n>: <control>", and "M<n>" where a host has little room.
+        const auto shortName = named ? "M" + juce::String (slot - 1) : HostSlotParameter::makeDisplayName (slot);
+        const auto name = named ? shortName + ": " + control->name : shortName;
         changed = parameters[(size_t) slot]->setDisplayStrings (name, shortName) || changed;
     }
     if (changed)

@@ -1,6 +1,7 @@
 #include "processor/HostParamState.h"
 
 #include "state/Identifiers.h"
+#include "state/StateTree.h"
 
 #include <cmath>
 #include <set>
@@ -14,35 +15,11 @@ namespace
         if (! node.hasProperty (key) || node[key] != value)
             node.setProperty (key, value, nullptr);
     }
-
-    juce::ValueTree slotChild (juce::ValueTree& hostParams, int macro, bool create)
-    {
-        for (auto child : hostParams)
-            if (child.hasType (ids::hostParamSlot) && static_cast<int> (child[ids::slot]) == macro)
-                return child;
-        if (! create)
-            return {};
-        juce::ValueTree child (ids::hostParamSlot);
-        child.setProperty (ids::slot, macro, nullptr);
-        hostParams.appendChild (child, nullptr);
-        return child;
-    }
-
-    juce::ValueTree hostParamsNode (juce::ValueTree& projectState)
-    {
-        auto node = projectState.getChildWithName (ids::hostParams);
-        if (! node.isValid())
-        {
-            node = juce::ValueTree (ids::hostParams);
-            projectState.appendChild (node, nullptr);
-        }
-        return node;
-    }
 } // namespace
 
 void ensure (juce::ValueTree& projectState)
 {
-    auto node = hostParamsNode (projectState);
+    auto node = state::getOrCreateChild (projectState, ids::hostParams);
     if (node.getChildWithName (ids::hostParamSlot).isValid())
         return;
     node.setProperty (ids::schemaVersion, 1, nullptr);
@@ -59,12 +36,12 @@ void ensure (juce::ValueTree& projectState)
 
 void storeMappings (juce::ValueTree& projectState, const HostSlotMappings& mappings)
 {
-    auto node = hostParamsNode (projectState);
+    auto node = state::getOrCreateChild (projectState, ids::hostParams);
     setIfChanged (node, ids::schemaVersion, 1);
     for (int macro = 1; macro <= 64; ++macro)
     {
         const auto& mapping = mappings[(size_t) macro - 1];
-        auto child = slotChild (node, macro, true);
+        auto child = state::getOrCreateChildWithKey (node, ids::hostParamSlot, ids::slot, macro);
         setIfChanged (child, ids::instanceId, mapping.instanceId);
         setIfChanged (child, ids::paramKey, mapping.paramKey);
         setIfChanged (child, ids::lastValue, static_cast<double> (mapping.value));
@@ -75,7 +52,7 @@ void storeValues (juce::ValueTree& projectState, const std::array<float, 64>& va
 {
     auto node = projectState.getChildWithName (ids::hostParams);
     for (int macro = 1; macro <= 64 && node.isValid(); ++macro)
-        if (auto child = slotChild (node, macro, false); child.isValid())
+        if (auto child = state::findChildWithKey (node, ids::hostParamSlot, ids::slot, macro); child.isValid())
             setIfChanged (child, ids::lastValue, static_cast<double> (values[(size_t) macro - 1]));
 }
 

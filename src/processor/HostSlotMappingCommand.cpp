@@ -10,13 +10,14 @@ HostSlotMappingCommand::HostSlotMappingCommand (PluginProcessor& p, std::vector<
 {
 }
 
-bool HostSlotMappingCommand::applySide (bool newSide, bool reverseOrder)
+bool HostSlotMappingCommand::applySide (bool newSide)
 {
+    // The new side applies in order, the old side in reverse.
     auto& bridge = processor.getHostParamBridge();
     const auto count = static_cast<int> (changes.size());
     for (int i = 0; i < count; ++i)
     {
-        const auto& c = changes[(size_t) (reverseOrder ? count - 1 - i : i)];
+        const auto& c = changes[(size_t) (newSide ? i : count - 1 - i)];
         const auto ok = newSide ? bridge.mapSlot (c.slot, c.newInstanceId, c.newParamKey, c.newValue)
                                 : bridge.mapSlot (c.slot, c.oldInstanceId, c.oldParamKey, c.oldValue);
         if (! ok)
@@ -25,33 +26,26 @@ bool HostSlotMappingCommand::applySide (bool newSide, bool reverseOrder)
     return true;
 }
 
-void HostSlotMappingCommand::storeMappings()
+bool HostSlotMappingCommand::switchTo (bool newSide)
 {
-    HostParamState::storeMappings (processor.getProjectState(), processor.getHostParamBridge().snapshotSlots());
+    if (applySide (newSide))
+    {
+        HostParamState::storeMappings (processor.getProjectState(), processor.getHostParamBridge().snapshotSlots());
+        return true;
+    }
+    applySide (! newSide);
+    processor.getHostParamBridge().refreshNames();
+    return false;
 }
 
 bool HostSlotMappingCommand::perform()
 {
-    if (applySide (true, false))
-    {
-        storeMappings();
-        return true;
-    }
-    applySide (false, true);
-    processor.getHostParamBridge().refreshNames();
-    return false;
+    return switchTo (true);
 }
 
 bool HostSlotMappingCommand::undo()
 {
-    if (applySide (false, true))
-    {
-        storeMappings();
-        return true;
-    }
-    applySide (true, false);
-    processor.getHostParamBridge().refreshNames();
-    return false;
+    return switchTo (false);
 }
 
 int HostSlotMappingCommand::getSizeInUnits()

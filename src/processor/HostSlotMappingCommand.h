@@ -31,8 +31,9 @@ public:
     int getSizeInUnits() override;
 
 private:
-    bool applySide (bool newSide, bool reverseOrder);
-    void storeMappings();
+    bool applySide (bool newSide);
+    /** Applies one side and stores the mappings; when it fails part way, puts the other side back. */
+    bool switchTo (bool newSide);
 
     PluginProcessor& processor;
     std::vector<HostSlotChange> changes;

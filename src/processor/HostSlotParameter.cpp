@@ -1,5 +1,6 @@
 #include "processor/HostSlotParameter.h"
 
+#include "state/PadParameterRules.h"
 #include "state/SegmentModel.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr float maxFaderGain = 3.9810717f;
     constexpr int swingPercents[] = { 50, 54, 58, 63, 67, 71 };
 
     float clampUnit (float v) noexcept
@@ -27,13 +27,13 @@ namespace
 float gainFromFaderPosition (float position) noexcept
 {
     const auto x = juce::jlimit (0.0f, 127.0f, position);
-    return x <= 64.0f ? x / 64.0f : 1.0f + (x - 64.0f) / 63.0f * (maxFaderGain - 1.0f);
+    return x <= 64.0f ? x / 64.0f : 1.0f + (x - 64.0f) / 63.0f * (maxStripFaderGain - 1.0f);
 }
 
 float faderPositionFromGain (float gain) noexcept
 {
-    const auto g = juce::jlimit (0.0f, maxFaderGain, gain);
-    return g <= 1.0f ? g * 64.0f : 64.0f + (g - 1.0f) / (maxFaderGain - 1.0f) * 63.0f;
+    const auto g = juce::jlimit (0.0f, maxStripFaderGain, gain);
+    return g <= 1.0f ? g * 64.0f : 64.0f + (g - 1.0f) / (maxStripFaderGain - 1.0f) * 63.0f;
 }
 
 const juce::StringArray& HostSlotParameter::parameterIds()

@@ -413,7 +413,11 @@ private:
 
     void prepareLocked (double sampleRate, int samplesPerBlock);
     void takeRenderLockSpinning() noexcept;
+    /** Any thread, the audio and input threads too: one attempt, never a wait. */
+    bool tryTakeRenderLock() noexcept;
     void primeConverter() noexcept;
+    /** A converter at this ratio passes its input through. */
+    static bool isUnityRatio (double ratio) noexcept;
     /** Audio thread, under the render lock that processBlock took. */
     void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     void settleTransport() noexcept;

@@ -11,11 +11,6 @@ namespace
 {
 constexpr double converterLookahead = 8.0;
 
-bool sameRate (double ratio) noexcept
-{
-    return std::abs (ratio - 1.0) < 1.0e-12;
-}
-
 /** Releases the render lock when the chunk ends, whichever way it ends. */
 struct RenderLockRelease
 {
@@ -35,12 +30,22 @@ int PluginProcessor::engineChannelCount() const
     return juce::jmax (2, totalOutputChannels());
 }
 
+bool PluginProcessor::isUnityRatio (double ratio) noexcept
+{
+    return std::abs (ratio - 1.0) < 1.0e-12;
+}
+
+bool PluginProcessor::tryTakeRenderLock() noexcept
+{
+    int expected = 0;
+    return renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+}
+
 void PluginProcessor::takeRenderLockSpinning() noexcept
 {
     for (int attempt = 0;; ++attempt)
     {
-        int expected = 0;
-        if (renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+        if (tryTakeRenderLock())
             return;
         if (attempt >= 20)
             juce::Thread::sleep (0);
@@ -98,7 +103,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     const auto ratio = outputConverter.getRatio();
     const auto blockInput = preparedBlockSize * ratio;
     const auto waiting = converterLookahead + std::ceil (blockInput) - blockInput;
-    const auto latency = sameRate (ratio) ? 0 : outputConverter.getLatencySamples() + static_cast<int> (std::lround (waiting / ratio));
+    const auto latency = isUnityRatio (ratio) ? 0 : outputConverter.getLatencySamples() + static_cast<int> (std::lround (waiting / ratio));
     reportLatency (latency);
 
     applyChannelRouting();
@@ -118,7 +123,7 @@ void PluginProcessor::primeConverter() noexcept
 {
     // The lookahead waits in the converter from the first chunk on, so the latency the host
     // compensates holds from the first sample.
-    if (sameRate (outputConverter.getRatio()) || engineBuffer.getNumSamples() < static_cast<int> (converterLookahead))
+    if (isUnityRatio (outputConverter.getRatio()) || engineBuffer.getNumSamples() < static_cast<int> (converterLookahead))
         return;
     engineBuffer.clear();
     outputConverter.process (engineBuffer, static_cast<int> (converterLookahead), chunkBuffer, 0, ~std::uint64_t { 0 });
@@ -179,8 +184,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // One attempt for the whole block: a re-prepare on the message thread resizes the chunk
     // buffers this loop uses.
-    int expected = 0;
-    const RenderLockRelease lock { renderLock, renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire) };
+    const RenderLockRelease lock { renderLock, tryTakeRenderLock() };
     if (! lock.held)
     {
         buffer.clear();
@@ -240,7 +244,7 @@ void PluginProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     settleTransport();
 
-    if (sameRate (outputConverter.getRatio()))
+    if (isUnityRatio (outputConverter.getRatio()))
     {
         renderEngineBlock (buffer, midi);
     }

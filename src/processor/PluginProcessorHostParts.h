@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SpinWord.h"
 #include "project/format/ProjectBundle.h"
+#include "state/ChannelStripSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -70,7 +71,7 @@ public:
     tulo::HostControlLookup* registry = nullptr;
 
 private:
-    static constexpr int masterFaderKind = 6;
+    static constexpr int masterFaderKind = static_cast<int> (tulo::StripParamKind::fader);
     tulo::SegmentModel& activeSegment();
 
     PluginProcessor& processor;

@@ -16,12 +16,8 @@ void PluginProcessor::createSampleLoader()
     sampleLoader = std::make_unique<tulo::UndoableSampleLoader> (engine, *padManager, &engine);
     sampleLoader->setHistory (&editHistory);
 
-    sampleLoader->onLoadStarted = [this] (const juce::String& label) -> std::optional<int>
-    {
-        if (projectDocument == nullptr)
-            return std::nullopt;
-        return captureCheckpoint (label);
-    };
+    sampleLoader->onLoadStarted = [this] (const juce::String& label)
+    { return captureCheckpoint (label); };
     sampleLoader->onLoadFailed = [this] (int id)
     { dropCheckpoint (id); };
 

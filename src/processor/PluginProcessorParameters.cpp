@@ -6,6 +6,7 @@
 #include "processor/HostSlotMappingCommand.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
+#include "state/PadParameterRules.h"
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
 
@@ -17,7 +18,7 @@ PluginProcessor::ProcessorControls::ProcessorControls (PluginProcessor& p) : pro
 {
     masterFader.name = "Master Volume";
     masterFader.minValue = 0.0f;
-    masterFader.maxValue = 3.9810717f;
+    masterFader.maxValue = tulo::maxStripFaderGain;
     masterFader.defaultValue = 1.0f;
     masterFader.toNormalised = [] (float gain)
     { return tulo::faderPositionFromGain (gain) / 127.0f; };

@@ -11,11 +11,6 @@
 namespace
 {
 constexpr int inputBlockSamples = 8192;
-
-bool sameRate (double ratio) noexcept
-{
-    return std::abs (ratio - 1.0) < 1.0e-12;
-}
 } // namespace
 
 void PluginProcessor::setAudioInputManager (std::unique_ptr<tulo::AudioInputManager> manager)
@@ -171,8 +166,7 @@ void PluginProcessor::onSamplingInputBlock (const float* const* channels, int ch
     if (channels == nullptr || channelCount <= 0 || sampleCount <= 0)
         return;
 
-    int expected = 0;
-    if (! renderLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+    if (! tryTakeRenderLock())
         return; // a render, prepare or suspension holds it: this block is dropped
 
     auto c = juce::jmin (channelCount, inputBuffer.getNumChannels());
@@ -187,7 +181,7 @@ void PluginProcessor::onSamplingInputBlock (const float* const* channels, int ch
         monitor.clear();
         audioEngine->getSamplingCapture().process (channels, c, m, monitor);
 
-        if (sameRate (inputConverter.getRatio()))
+        if (isUnityRatio (inputConverter.getRatio()))
         {
             audioEngine->captureInputBlock (monitor, m);
         }

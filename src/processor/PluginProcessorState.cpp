@@ -26,12 +26,6 @@ using Handoff = tulo::util::MessageThreadHandoff;
 
 namespace
 {
-bool callerIsMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && (mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager());
-}
-
 /** Raised for the whole of a host-state call, lowered on every way out. */
 struct StateOperation
 {
@@ -164,7 +158,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     juce::MemoryBlock bytes (data, data == nullptr ? 0 : size);
-    const auto onMessageThread = callerIsMessageThread();
+    const auto onMessageThread = Handoff::runsInline();
     hostState->pendingLatency.reset();
 
     auto queue = [this, &bundle, &bytes]

@@ -6,17 +6,6 @@
 #include "engine/sequencer/SequencerScheduler.h"
 
 #include <cmath>
-#include <limits>
-
-namespace
-{
-bool approximatelyEqual (double a, double b) noexcept
-{
-    const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<double>::min()
-           || difference <= std::numeric_limits<double>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
-}
-} // namespace
 
 void PluginProcessor::runHousekeeping()
 {
@@ -46,7 +35,7 @@ void PluginProcessor::followHostTempo()
         return;
 
     const auto followed = juce::jlimit (30.0, 400.0, hostBpm);
-    if (! approximatelyEqual (followed, getProjectBpm()))
+    if (! juce::approximatelyEqual (followed, getProjectBpm()))
         setProjectBpm (followed);
 }
 

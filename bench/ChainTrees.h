@@ -1,0 +1,27 @@
+#pragma once
+
+#include "effects/EffectCatalogue.h"
+#include "state/Identifiers.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tulo::bench
+{
+/** An effect chain of saturation then gain, with instance ids firstId and firstId + 1 and
+    every parameter at its default. */
+inline juce::ValueTree twoEffectChain (juce::int64 firstId)
+{
+    juce::ValueTree node (tulo::ids::effectChain);
+    const tulo::EffectType types[] { tulo::EffectType::saturation, tulo::EffectType::gain };
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::ValueTree slot (tulo::ids::effectSlot);
+        slot.setProperty (tulo::ids::slotIndex, i, nullptr);
+        slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (types[i]), nullptr);
+        slot.setProperty (tulo::ids::effectInstanceId, firstId + i, nullptr);
+        slot.appendChild (juce::ValueTree (tulo::ids::effectParams), nullptr);
+        node.appendChild (slot, nullptr);
+    }
+    return node;
+}
+} // namespace tulo::bench
