@@ -1,6 +1,7 @@
 #include "edit/InstrumentController.h"
 
 #include "edit/EditHistory.h"
+#include "edit/PadAddress.h"
 #include "edit/PadInstrumentCommand.h"
 #include "engine/AudioEngine.h"
 #include "hosting/HostedPluginState.h"
@@ -29,9 +30,7 @@ InstrumentController::InstrumentController (IPadManager& pads, AudioEngine& audi
 
 juce::ValueTree InstrumentController::padNode (int pad) const
 {
-    if (! validPad (pad))
-        return {};
-    if (const auto* parameters = padManager.getPadParametersByIndex (pad))
+    if (const auto* parameters = PadAddress::ofPad (pad).resolve (&padManager))
         return parameters->getTree();
     return {};
 }

@@ -1,11 +1,10 @@
 #include "edit/PadEditCommand.h"
 
 #include "edit/IPadInstrumentApplier.h"
+#include "edit/PadAddress.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "sampleproc/RenderVariantKey.h"
-#include "state/IPadManager.h"
 #include "state/Identifiers.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 namespace tulo
@@ -53,9 +52,7 @@ PadEditSnapshot PadEditCommand::captureSnapshot (const PadParameters& pad)
 
 PadParameters* PadEditCommand::resolve() const
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return nullptr;
-    return padManager->getPadParametersByIndex (pad);
+    return PadAddress::ofPad (pad).resolve (padManager);
 }
 
 void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapshot)

@@ -1,9 +1,8 @@
 #include "edit/ResampleCommand.h"
 
+#include "edit/PadAddress.h"
 #include "engine/interfaces/ISampleCommitter.h"
-#include "state/IPadManager.h"
 #include "state/Identifiers.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 #include <algorithm>
@@ -197,9 +196,7 @@ ResampleCommand::ResampleCommand (IPadManager* pads, ISampleCommitter* sampleCom
 
 PadParameters* ResampleCommand::resolve() const
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return nullptr;
-    return padManager->getPadParametersByIndex (pad);
+    return PadAddress::ofPad (pad).resolve (padManager);
 }
 
 bool ResampleCommand::commitRender()
