@@ -154,7 +154,6 @@ struct PadDerivedRenderer::Edit
     PadParameters* parameters = nullptr;
     juce::String key;
     PadEditSnapshot before;
-    juce::String padName;
 };
 
 PadDerivedRenderer::PadDerivedRenderer (IPadManager& pads) : padManager (pads) {}
@@ -175,7 +174,6 @@ bool PadDerivedRenderer::begin (int pad, Edit& edit) const
     edit.pad = pad;
     edit.parameters = parameters;
     edit.before = PadEditCommand::captureSnapshot (*parameters);
-    edit.padName = edit.before.padName;
     return true;
 }
 
@@ -187,8 +185,8 @@ void PadDerivedRenderer::finish (Edit& edit, const juce::String& newKey, const j
 
     auto& parameters = *edit.parameters;
     parameters.assignSampleId (newKey);
-    if (edit.padName.isNotEmpty())
-        parameters.setPadName (edit.padName);
+    if (edit.before.padName.isNotEmpty())
+        parameters.setPadName (edit.before.padName);
     if (updates)
         updates (parameters);
     sampleCommitter->cutPadForCommit (edit.pad);
