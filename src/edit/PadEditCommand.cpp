@@ -18,6 +18,37 @@ namespace
     }
 } // namespace
 
+void writePadRegionsAndCues (PadParameters& pad, const std::vector<PadRegion>& regions, const std::vector<PadCuePoint>& cuePoints)
+{
+    if (! regions.empty() || pad.getNumRegions() > 0)
+        pad.setRegions (regions);
+    if (! cuePoints.empty() || ! pad.getCuePoints().empty())
+        pad.setCuePoints (cuePoints);
+}
+
+void writePadTempoAndKey (PadParameters& pad, double bpm, bool bpmManual, const juce::String& key, bool keyManual)
+{
+    if (bpm > 0.0)
+    {
+        pad.setPadBpm (bpm);
+        pad.setPadBpmManual (bpmManual);
+    }
+    else
+    {
+        pad.clearPadBpm();
+    }
+
+    if (key.isNotEmpty())
+    {
+        pad.setPadKey (key);
+        pad.setPadKeyManual (keyManual);
+    }
+    else
+    {
+        pad.clearPadKey();
+    }
+}
+
 PadEditCommand::PadEditCommand (IPadManager* pads, IEditorPlayback* cutter, int padIndex, PadEditSnapshot beforeState, PadEditSnapshot afterState)
     : padManager (pads), voiceCutter (cutter), pad (padIndex), before (std::move (beforeState)), after (std::move (afterState))
 {
@@ -70,36 +101,13 @@ void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapsh
     target.setCoarseEndFader (snapshot.coarseEndFader);
     target.setFineEndFader (snapshot.fineEndFader);
 
-    // An empty list writes nothing on a pad without regions or cues, so that the tree
-    // reads exactly as before.
-    if (! snapshot.regions.empty() || target.getNumRegions() > 0)
-        target.setRegions (snapshot.regions);
-    if (! snapshot.cuePoints.empty() || ! target.getCuePoints().empty())
-        target.setCuePoints (snapshot.cuePoints);
+    writePadRegionsAndCues (target, snapshot.regions, snapshot.cuePoints);
 
     target.setLoopPoint (snapshot.loopPoint);
     target.setLoopFader (snapshot.loopFader);
     target.setFineLoopFader (snapshot.fineLoopFader);
 
-    if (snapshot.padBpm > 0.0)
-    {
-        target.setPadBpm (snapshot.padBpm);
-        target.setPadBpmManual (snapshot.padBpmManual);
-    }
-    else
-    {
-        target.clearPadBpm();
-    }
-
-    if (snapshot.padKey.isNotEmpty())
-    {
-        target.setPadKey (snapshot.padKey);
-        target.setPadKeyManual (snapshot.padKeyManual);
-    }
-    else
-    {
-        target.clearPadKey();
-    }
+    writePadTempoAndKey (target, snapshot.padBpm, snapshot.padBpmManual, snapshot.padKey, snapshot.padKeyManual);
 
     if (instrumentController == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "edit/ResampleCommand.h"
 
 #include "edit/PadAddress.h"
+#include "edit/PadEditCommand.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
@@ -112,31 +113,8 @@ void ResampleState::applyTo (PadParameters& pad) const
     pad.setLoopFader (loopFader);
     pad.setFineLoopFader (fineLoopFader);
 
-    // An empty list writes nothing on a pad without regions or cues, so the tree reads as before.
-    if (! regions.empty() || pad.getNumRegions() > 0)
-        pad.setRegions (regions);
-    if (! cuePoints.empty() || ! pad.getCuePoints().empty())
-        pad.setCuePoints (cuePoints);
-
-    if (padBpm > 0.0)
-    {
-        pad.setPadBpm (padBpm);
-        pad.setPadBpmManual (padBpmManual);
-    }
-    else
-    {
-        pad.clearPadBpm();
-    }
-
-    if (padKey.isNotEmpty())
-    {
-        pad.setPadKey (padKey);
-        pad.setPadKeyManual (padKeyManual);
-    }
-    else
-    {
-        pad.clearPadKey();
-    }
+    writePadRegionsAndCues (pad, regions, cuePoints);
+    writePadTempoAndKey (pad, padBpm, padBpmManual, padKey, padKeyManual);
 
     pad.setFilterCutoff (filterCutoff);
     pad.setFilterResonance (filterResonance);
