@@ -1,6 +1,7 @@
 #include "edit/PadDerivedRenderer.h"
 
 #include "edit/EditHistory.h"
+#include "edit/PadAddress.h"
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
 #include "engine/InputStageSwitches.h"
@@ -10,7 +11,6 @@
 #include "sampleproc/RenderVariantKey.h"
 #include "sampleproc/stretch/StretchKeys.h"
 #include "state/IPadManager.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 #include <cmath>
@@ -160,10 +160,10 @@ PadDerivedRenderer::PadDerivedRenderer (IPadManager& pads) : padManager (pads) {
 
 bool PadDerivedRenderer::begin (int pad, Edit& edit) const
 {
-    if (sampleCache == nullptr || sampleCommitter == nullptr || pad < 0 || pad >= numPads)
+    if (sampleCache == nullptr || sampleCommitter == nullptr)
         return false;
 
-    auto* parameters = padManager.getPadParametersByIndex (pad);
+    auto* parameters = PadAddress::ofPad (pad).resolve (&padManager);
     if (parameters == nullptr)
         return false;
 
