@@ -15,11 +15,6 @@ namespace tulo
 namespace
 {
     bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
-
-    bool isInstrumentDescription (const juce::PluginDescription& description)
-    {
-        return description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/");
-    }
 } // namespace
 
 InstrumentController::InstrumentController (IPadManager& pads, AudioEngine& audioEngine, EditHistory& editHistory)
@@ -59,6 +54,11 @@ void InstrumentController::applyInstrumentState (int pad, const juce::ValueTree&
     engine.instrumentHost().rebuildPad (pad, node.getChildWithName (ids::padInstrument));
 }
 
+bool InstrumentController::isInstrument (const juce::PluginDescription& description)
+{
+    return description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/");
+}
+
 juce::String InstrumentController::labelFor (const juce::PluginDescription& description)
 {
     return "Set Instrument " + (description.name.isEmpty() ? juce::String ("Plugin") : description.name);
@@ -66,7 +66,7 @@ juce::String InstrumentController::labelFor (const juce::PluginDescription& desc
 
 bool InstrumentController::setInstrument (int pad, const juce::PluginDescription& description)
 {
-    if (! validPad (pad) || ! isInstrumentDescription (description))
+    if (! validPad (pad) || ! isInstrument (description))
         return false;
 
     // A pad that is still loading a sample would end up holding both once the load lands.

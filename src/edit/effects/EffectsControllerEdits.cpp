@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "edit/EffectChainCommand.h"
+#include "edit/InstrumentController.h"
 #include "effects/Effect.h"
 #include "effects/EffectCatalogue.h"
 #include "hosting/HostedSlotFields.h"
@@ -136,7 +137,7 @@ juce::int64 EffectsController::addEffect (EffectChainTarget target, int index, E
 
 juce::int64 EffectsController::addHostedEffect (EffectChainTarget target, int index, const juce::PluginDescription& description, int requested)
 {
-    if (description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/"))
+    if (InstrumentController::isInstrument (description))
         return 0;
 
     const auto slotIndex = findFreeSlotIndex (getOrCreateChainTree (target, index), requested);
