@@ -1,8 +1,8 @@
 #include "edit/ChainTrees.h"
 
+#include "edit/PadAddress.h"
 #include "effects/EffectCatalogue.h"
 #include "engine/AudioEngine.h"
-#include "state/IPadManager.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
@@ -17,9 +17,7 @@ ChainTrees::ChainTrees (juce::ValueTree root, IPadManager* pads, AudioEngine* au
 
 juce::ValueTree ChainTrees::padNode (int pad) const
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return {};
-    const auto* parameters = padManager->getPadParametersByIndex (pad);
+    const auto* parameters = PadAddress::ofPad (pad).resolve (padManager);
     return parameters != nullptr ? parameters->getTree() : juce::ValueTree();
 }
 

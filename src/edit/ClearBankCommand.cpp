@@ -108,14 +108,9 @@ bool ClearBankCommand::undo()
         if (! tree.isValid())
             continue;
 
-        const auto& saved = savedBanks[i];
+        // Cleared first, so the properties come back in their saved order.
         tree.removeAllProperties (nullptr);
-        if (saved.isValid())
-            tree.copyPropertiesFrom (saved, nullptr);
-        for (int child = tree.getNumChildren(); --child >= 0;)
-            tree.removeChild (child, nullptr);
-        for (const auto& child : saved)
-            tree.appendChild (child.createCopy(), nullptr);
+        tree.copyPropertiesAndChildrenFrom (savedBanks[i], nullptr);
     }
 
     refresh();

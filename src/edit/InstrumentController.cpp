@@ -1,6 +1,7 @@
 #include "edit/InstrumentController.h"
 
 #include "edit/EditHistory.h"
+#include "edit/PadAddress.h"
 #include "edit/PadInstrumentCommand.h"
 #include "engine/AudioEngine.h"
 #include "hosting/HostedPluginState.h"
@@ -14,11 +15,6 @@ namespace tulo
 namespace
 {
     bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
-
-    bool isInstrumentDescription (const juce::PluginDescription& description)
-    {
-        return description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/");
-    }
 } // namespace
 
 InstrumentController::InstrumentController (IPadManager& pads, AudioEngine& audioEngine, EditHistory& editHistory)
@@ -29,9 +25,7 @@ InstrumentController::InstrumentController (IPadManager& pads, AudioEngine& audi
 
 juce::ValueTree InstrumentController::padNode (int pad) const
 {
-    if (! validPad (pad))
-        return {};
-    if (const auto* parameters = padManager.getPadParametersByIndex (pad))
+    if (const auto* parameters = PadAddress::ofPad (pad).resolve (&padManager))
         return parameters->getTree();
     return {};
 }
@@ -60,6 +54,11 @@ void InstrumentController::applyInstrumentState (int pad, const juce::ValueTree&
     engine.instrumentHost().rebuildPad (pad, node.getChildWithName (ids::padInstrument));
 }
 
+bool InstrumentController::isInstrument (const juce::PluginDescription& description)
+{
+    return description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/");
+}
+
 juce::String InstrumentController::labelFor (const juce::PluginDescription& description)
 {
     return "Set Instrument " + (description.name.isEmpty() ? juce::String ("Plugin") : description.name);
@@ -67,7 +66,7 @@ juce::String InstrumentController::labelFor (const juce::PluginDescription& desc
 
 bool InstrumentController::setInstrument (int pad, const juce::PluginDescription& description)
 {
-    if (! validPad (pad) || ! isInstrumentDescription (description))
+    if (! validPad (pad) || ! isInstrument (description))
         return false;
 
     // A pad that is still loading a sample would end up holding both once the load lands.

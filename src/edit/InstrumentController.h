@@ -47,6 +47,10 @@ public:
 
     static juce::String labelFor (const juce::PluginDescription& description);
 
+    /** True for a plug-in that makes sound of its own (an instrument or a generator), which
+        goes on a pad and never into an effect slot. */
+    static bool isInstrument (const juce::PluginDescription& description);
+
 private:
     juce::ValueTree padNode (int pad) const;
 

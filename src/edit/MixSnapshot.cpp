@@ -2,6 +2,7 @@
 
 #include "effects/EffectCatalogue.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/MixModel.h"
 
 #include <algorithm>
@@ -24,9 +25,9 @@ bool isValidTarget (int kind, int index)
     switch (kind)
     {
         case 0:
-            return index >= 0 && index <= 31;
+            return index >= 0 && index < numPads;
         case 1:
-            return index >= 1 && index <= 32;
+            return index >= 1 && index <= numGroups;
         case 2:
             return index == 0;
         default:

@@ -127,8 +127,8 @@ juce::String StripParamCommand::labelFor (int target, int kind)
 float StripParamCommand::currentValue (IPadManager* padManager, PadGroupModel* groups, MasterStripModel* masterStrip,
                                        int target, int index, int kind)
 {
-    if (target == pad && padManager != nullptr && index >= 0 && index < numPads)
-        if (const auto* parameters = padManager->getPadParametersByIndex (index))
+    if (target == pad)
+        if (const auto* parameters = PadAddress::ofPad (index).resolve (padManager))
             return readPadStrip (*parameters, kind);
     if (target == group && groups != nullptr && PadGroupModel::isValidGroupIndex (index))
         return groups->getGroupStripParam (index, kind);
@@ -258,9 +258,7 @@ std::unique_ptr<StripNameCommand> StripNameCommand::create (int target, int inde
     {
         case pad:
         {
-            if (padManager == nullptr || index < 0 || index >= numPads)
-                return nullptr;
-            const auto* parameters = padManager->getPadParametersByIndex (index);
+            const auto* parameters = PadAddress::ofPad (index).resolve (padManager);
             if (parameters == nullptr)
                 return nullptr;
             oldName = parameters->getTree().getProperty (ids::padName).toString();
@@ -309,9 +307,8 @@ bool StripNameCommand::write (const juce::String& name, bool hasName)
     switch (target)
     {
         case pad:
-            if (padManager != nullptr && index >= 0 && index < numPads)
-                if (auto* parameters = padManager->getPadParametersByIndex (index))
-                    parameters->setPadName (hasName ? name : juce::String());
+            if (auto* parameters = PadAddress::ofPad (index).resolve (padManager))
+                parameters->setPadName (hasName ? name : juce::String());
             break;
         case group:
             if (groupModel != nullptr)

@@ -1,6 +1,7 @@
 #include "edit/PadDerivedRenderer.h"
 
 #include "edit/EditHistory.h"
+#include "edit/PadAddress.h"
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
 #include "engine/InputStageSwitches.h"
@@ -10,7 +11,6 @@
 #include "sampleproc/RenderVariantKey.h"
 #include "sampleproc/stretch/StretchKeys.h"
 #include "state/IPadManager.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 #include <cmath>
@@ -154,17 +154,16 @@ struct PadDerivedRenderer::Edit
     PadParameters* parameters = nullptr;
     juce::String key;
     PadEditSnapshot before;
-    juce::String padName;
 };
 
 PadDerivedRenderer::PadDerivedRenderer (IPadManager& pads) : padManager (pads) {}
 
 bool PadDerivedRenderer::begin (int pad, Edit& edit) const
 {
-    if (sampleCache == nullptr || sampleCommitter == nullptr || pad < 0 || pad >= numPads)
+    if (sampleCache == nullptr || sampleCommitter == nullptr)
         return false;
 
-    auto* parameters = padManager.getPadParametersByIndex (pad);
+    auto* parameters = PadAddress::ofPad (pad).resolve (&padManager);
     if (parameters == nullptr)
         return false;
 
@@ -175,7 +174,6 @@ bool PadDerivedRenderer::begin (int pad, Edit& edit) const
     edit.pad = pad;
     edit.parameters = parameters;
     edit.before = PadEditCommand::captureSnapshot (*parameters);
-    edit.padName = edit.before.padName;
     return true;
 }
 
@@ -187,8 +185,8 @@ void PadDerivedRenderer::finish (Edit& edit, const juce::String& newKey, const j
 
     auto& parameters = *edit.parameters;
     parameters.assignSampleId (newKey);
-    if (edit.padName.isNotEmpty())
-        parameters.setPadName (edit.padName);
+    if (edit.before.padName.isNotEmpty())
+        parameters.setPadName (edit.before.padName);
     if (updates)
         updates (parameters);
     sampleCommitter->cutPadForCommit (edit.pad);

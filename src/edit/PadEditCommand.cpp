@@ -1,11 +1,10 @@
 #include "edit/PadEditCommand.h"
 
 #include "edit/IPadInstrumentApplier.h"
+#include "edit/PadAddress.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "sampleproc/RenderVariantKey.h"
-#include "state/IPadManager.h"
 #include "state/Identifiers.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 namespace tulo
@@ -18,6 +17,37 @@ namespace
         return tree.isValid() ? (int) tree.toXmlString().getNumBytesAsUTF8() : 0;
     }
 } // namespace
+
+void writePadRegionsAndCues (PadParameters& pad, const std::vector<PadRegion>& regions, const std::vector<PadCuePoint>& cuePoints)
+{
+    if (! regions.empty() || pad.getNumRegions() > 0)
+        pad.setRegions (regions);
+    if (! cuePoints.empty() || ! pad.getCuePoints().empty())
+        pad.setCuePoints (cuePoints);
+}
+
+void writePadTempoAndKey (PadParameters& pad, double bpm, bool bpmManual, const juce::String& key, bool keyManual)
+{
+    if (bpm > 0.0)
+    {
+        pad.setPadBpm (bpm);
+        pad.setPadBpmManual (bpmManual);
+    }
+    else
+    {
+        pad.clearPadBpm();
+    }
+
+    if (key.isNotEmpty())
+    {
+        pad.setPadKey (key);
+        pad.setPadKeyManual (keyManual);
+    }
+    else
+    {
+        pad.clearPadKey();
+    }
+}
 
 PadEditCommand::PadEditCommand (IPadManager* pads, IEditorPlayback* cutter, int padIndex, PadEditSnapshot beforeState, PadEditSnapshot afterState)
     : padManager (pads), voiceCutter (cutter), pad (padIndex), before (std::move (beforeState)), after (std::move (afterState))
@@ -53,9 +83,7 @@ PadEditSnapshot PadEditCommand::captureSnapshot (const PadParameters& pad)
 
 PadParameters* PadEditCommand::resolve() const
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return nullptr;
-    return padManager->getPadParametersByIndex (pad);
+    return PadAddress::ofPad (pad).resolve (padManager);
 }
 
 void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapshot)
@@ -73,36 +101,13 @@ void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapsh
     target.setCoarseEndFader (snapshot.coarseEndFader);
     target.setFineEndFader (snapshot.fineEndFader);
 
-    // An empty list writes nothing on a pad without regions or cues, so that the tree
-    // reads exactly as before.
-    if (! snapshot.regions.empty() || target.getNumRegions() > 0)
-        target.setRegions (snapshot.regions);
-    if (! snapshot.cuePoints.empty() || ! target.getCuePoints().empty())
-        target.setCuePoints (snapshot.cuePoints);
+    writePadRegionsAndCues (target, snapshot.regions, snapshot.cuePoints);
 
     target.setLoopPoint (snapshot.loopPoint);
     target.setLoopFader (snapshot.loopFader);
     target.setFineLoopFader (snapshot.fineLoopFader);
 
-    if (snapshot.padBpm > 0.0)
-    {
-        target.setPadBpm (snapshot.padBpm);
-        target.setPadBpmManual (snapshot.padBpmManual);
-    }
-    else
-    {
-        target.clearPadBpm();
-    }
-
-    if (snapshot.padKey.isNotEmpty())
-    {
-        target.setPadKey (snapshot.padKey);
-        target.setPadKeyManual (snapshot.padKeyManual);
-    }
-    else
-    {
-        target.clearPadKey();
-    }
+    writePadTempoAndKey (target, snapshot.padBpm, snapshot.padBpmManual, snapshot.padKey, snapshot.padKeyManual);
 
     if (instrumentController == nullptr)
         return;

@@ -37,6 +37,14 @@ struct PadEditSnapshot
     juce::ValueTree instrument; // a copy of `padInstrument`; invalid when none
 };
 
+/** Writes the regions and cue points; an empty list writes nothing on a pad without any, so
+    that the tree reads exactly as before. */
+void writePadRegionsAndCues (PadParameters& pad, const std::vector<PadRegion>& regions, const std::vector<PadCuePoint>& cuePoints);
+
+/** Writes the tempo and key with their manual marks; a tempo of 0 or less and an empty key
+    clear them. */
+void writePadTempoAndKey (PadParameters& pad, double bpm, bool bpmManual, const juce::String& key, bool keyManual);
+
 /** Swaps a pad's sample slice (sample id, name, tempo and key, truncation, regions, cue
     points, input gain and, with an instrument controller, its hosted instrument) between
     two snapshots, cutting the pad's sounding voice each time. */

@@ -1,8 +1,7 @@
 #include "edit/PadInstrumentCommand.h"
 
 #include "edit/IPadInstrumentApplier.h"
-#include "state/IPadManager.h"
-#include "state/MachineCounts.h"
+#include "edit/PadAddress.h"
 #include "state/PadParameters.h"
 
 namespace tulo
@@ -29,8 +28,8 @@ bool PadInstrumentCommand::apply (const juce::ValueTree& instrument, std::option
     if (controller != nullptr)
         controller->applyInstrumentState (pad, instrument);
 
-    if (triggerMode.has_value() && padManager != nullptr && pad >= 0 && pad < numPads)
-        if (auto* parameters = padManager->getPadParametersByIndex (pad))
+    if (triggerMode.has_value())
+        if (auto* parameters = PadAddress::ofPad (pad).resolve (padManager))
             parameters->setTriggerMode (*triggerMode);
 
     return true;

@@ -2,6 +2,7 @@
 
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 namespace tulo
@@ -15,7 +16,7 @@ juce::String padLabel (int pad)
 
 bool padHasInstrument (const IPadManager& padManager, int pad)
 {
-    if (pad < 0 || pad > 31)
+    if (pad < 0 || pad >= numPads)
         return false;
     const auto* parameters = padManager.getPadParametersByIndex (pad);
     return parameters != nullptr && parameters->getTree().getChildWithName (ids::padInstrument).isValid();

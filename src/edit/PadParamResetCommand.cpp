@@ -1,7 +1,6 @@
 #include "edit/PadParamResetCommand.h"
 
-#include "state/IPadManager.h"
-#include "state/MachineCounts.h"
+#include "edit/PadAddress.h"
 #include "state/PadParameters.h"
 
 namespace tulo
@@ -84,10 +83,7 @@ PadParamResetCommand::PadParamResetCommand (IPadManager* pads, int padIndex, Pad
 
 bool PadParamResetCommand::write (const PadParamValues& values)
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return false;
-
-    auto* target = padManager->getPadParametersByIndex (pad);
+    auto* target = PadAddress::ofPad (pad).resolve (padManager);
     if (target == nullptr)
         return false;
 

@@ -24,14 +24,7 @@ namespace
     void restoreProperties (PadParameters& pad, const juce::ValueTree& saved)
     {
         auto node = pad.getTree();
-        for (int i = node.getNumProperties(); --i >= 0;)
-            if (const auto name = node.getPropertyName (i); ! saved.hasProperty (name))
-                node.removeProperty (name, nullptr);
-        for (int i = 0; i < saved.getNumProperties(); ++i)
-        {
-            const auto name = saved.getPropertyName (i);
-            node.setProperty (name, saved.getProperty (name), nullptr);
-        }
+        node.copyPropertiesFrom (saved, nullptr);
     }
 } // namespace
 

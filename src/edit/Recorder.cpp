@@ -314,12 +314,6 @@ void Recorder::handlePadHit (const RecordedEvent& event)
 }
 
 //==============================================================================
-void Recorder::writeOut (const PendingHit& hit, std::int64_t length)
-{
-    writeHit (hit.recordPad, hit.start, hit.velocity, length, hit.pitchOffset, hit.startOverride, hit.endOverride,
-              hit.capturedBasePitch);
-}
-
 bool Recorder::hasSequenceRoom()
 {
     if (! memoryMode || ! eventAllowance || memoryMode() == 0)
@@ -337,16 +331,14 @@ bool Recorder::hasSequenceRoom()
     return true;
 }
 
-void Recorder::writeHit (int pad, std::int64_t start, float velocity, std::int64_t length, float pitchOffset,
-                         std::optional<float> startOverride, std::optional<float> endOverride,
-                         std::optional<float> capturedBasePitch)
+void Recorder::writeOut (const PendingHit& pending, std::int64_t length)
 {
     if (! hasSequenceRoom())
         return;
 
     const auto loopTicks = segmentTicks (recordSegment);
-    const auto heldFrom = juce::jmax<std::int64_t> (start, 0); // the count-in part is cut off
-    const auto end = start + length;
+    const auto heldFrom = juce::jmax<std::int64_t> (pending.start, 0); // the count-in part is cut off
+    const auto end = pending.start + length;
     auto t = heldFrom;
     std::int64_t gate = end - heldFrom;
 
@@ -374,14 +366,14 @@ void Recorder::writeHit (int pad, std::int64_t start, float velocity, std::int64
     }
 
     SequencerEvent hit;
-    hit.eventPad = pad;
+    hit.eventPad = pending.recordPad;
     hit.tick = toIntTick (t);
-    hit.velocity = velocity;
+    hit.velocity = pending.velocity;
     hit.gateLength = toIntTick (juce::jmax<std::int64_t> (gate, 1));
-    hit.pitchOffset = pitchOffset;
-    hit.startOverride = startOverride;
-    hit.endOverride = endOverride;
-    hit.capturedBasePitch = capturedBasePitch;
+    hit.pitchOffset = pending.pitchOffset;
+    hit.startOverride = pending.startOverride;
+    hit.endOverride = pending.endOverride;
+    hit.capturedBasePitch = pending.capturedBasePitch;
     hit.eventId = sequencer.nextEventId++;
 
     // A hit on the same tick with the same pitch and region replaces the one there.
@@ -396,9 +388,9 @@ void Recorder::writeHit (int pad, std::int64_t start, float velocity, std::int64
     }
 
     if (! replaced.empty())
-        history.perform (SequenceEditCommand::createErase (&sequencer, recordSegment, std::move (replaced)).release(), pad, recordLabel);
+        history.perform (SequenceEditCommand::createErase (&sequencer, recordSegment, std::move (replaced)).release(), hit.eventPad, recordLabel);
 
-    history.perform (SequenceEditCommand::createAddHit (&sequencer, recordSegment, hit).release(), pad, recordLabel);
+    history.perform (SequenceEditCommand::createAddHit (&sequencer, recordSegment, hit).release(), hit.eventPad, recordLabel);
     segmentDirty = true;
 }
 

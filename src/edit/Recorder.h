@@ -87,8 +87,6 @@ private:
     void handleInstrumentNote (const RecordedEvent& event);
     void handlePadHit (const RecordedEvent& event);
     void writeOut (const PendingHit& hit, std::int64_t length);
-    void writeHit (int pad, std::int64_t start, float velocity, std::int64_t length, float pitchOffset,
-                   std::optional<float> startOverride, std::optional<float> endOverride, std::optional<float> capturedBasePitch);
     /** Sequence memory: false (and `onSequenceFull` once per run of drops) when the hit must go. */
     bool hasSequenceRoom();
 

@@ -1,9 +1,9 @@
 #include "edit/ResampleCommand.h"
 
+#include "edit/PadAddress.h"
+#include "edit/PadEditCommand.h"
 #include "engine/interfaces/ISampleCommitter.h"
-#include "state/IPadManager.h"
 #include "state/Identifiers.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 
 #include <algorithm>
@@ -113,31 +113,8 @@ void ResampleState::applyTo (PadParameters& pad) const
     pad.setLoopFader (loopFader);
     pad.setFineLoopFader (fineLoopFader);
 
-    // An empty list writes nothing on a pad without regions or cues, so the tree reads as before.
-    if (! regions.empty() || pad.getNumRegions() > 0)
-        pad.setRegions (regions);
-    if (! cuePoints.empty() || ! pad.getCuePoints().empty())
-        pad.setCuePoints (cuePoints);
-
-    if (padBpm > 0.0)
-    {
-        pad.setPadBpm (padBpm);
-        pad.setPadBpmManual (padBpmManual);
-    }
-    else
-    {
-        pad.clearPadBpm();
-    }
-
-    if (padKey.isNotEmpty())
-    {
-        pad.setPadKey (padKey);
-        pad.setPadKeyManual (padKeyManual);
-    }
-    else
-    {
-        pad.clearPadKey();
-    }
+    writePadRegionsAndCues (pad, regions, cuePoints);
+    writePadTempoAndKey (pad, padBpm, padBpmManual, padKey, padKeyManual);
 
     pad.setFilterCutoff (filterCutoff);
     pad.setFilterResonance (filterResonance);
@@ -197,9 +174,7 @@ ResampleCommand::ResampleCommand (IPadManager* pads, ISampleCommitter* sampleCom
 
 PadParameters* ResampleCommand::resolve() const
 {
-    if (padManager == nullptr || pad < 0 || pad >= numPads)
-        return nullptr;
-    return padManager->getPadParametersByIndex (pad);
+    return PadAddress::ofPad (pad).resolve (padManager);
 }
 
 bool ResampleCommand::commitRender()

@@ -1,6 +1,7 @@
 #include "edit/ResampleService.h"
 
 #include "edit/EditHistory.h"
+#include "edit/PadAddress.h"
 #include "edit/PadLookup.h"
 #include "edit/SamplePoint.h"
 #include "engine/AudioEngine.h"
@@ -14,8 +15,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
-
     // More generations than any pad, project or history could ever hold: a committer that
     // claims every key would otherwise keep the search going for ever.
     constexpr int maxKeyProbes = 4096;
@@ -36,10 +35,10 @@ void ResampleService::startResample (int pad)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (! validPad (pad) || ! requestResample)
+    if (! requestResample)
         return;
 
-    const auto* parameters = padManager.getPadParametersByIndex (pad);
+    const auto* parameters = PadAddress::ofPad (pad).resolve (&padManager);
     if (parameters == nullptr || parameters->getSampleId().isEmpty() || parameters->getLiveSnapshot().loading.get())
         return;
 
@@ -82,10 +81,10 @@ int ResampleService::commitResample (int pad, const juce::AudioBuffer<float>& bu
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (sampleCommitter == nullptr || ! validPad (pad))
+    if (sampleCommitter == nullptr)
         return refused;
 
-    auto* parameters = padManager.getPadParametersByIndex (pad);
+    auto* parameters = PadAddress::ofPad (pad).resolve (&padManager);
     if (parameters == nullptr)
         return refused;
 

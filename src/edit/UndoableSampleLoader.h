@@ -2,6 +2,7 @@
 
 #include "edit/PadEditCommand.h"
 #include "engine/interfaces/ISampleLoader.h"
+#include "state/MachineCounts.h"
 
 #include <array>
 #include <functional>
@@ -70,7 +71,7 @@ private:
         std::optional<int> token;
     };
 
-    static bool inRange (int pad) noexcept { return pad >= 0 && pad < 32; }
+    static bool inRange (int pad) noexcept { return pad >= 0 && pad < numPads; }
     bool isRecordable (int pad) const;
     std::optional<LoadResult> memoryRefusal (int pad) const;
     Start begin (int pad);
@@ -84,7 +85,7 @@ private:
     EditHistory* history = nullptr;
     IPadInstrumentApplier* instrumentController = nullptr;
     EffectsController* effectsController = nullptr;
-    std::array<bool, 32> busy {};
+    std::array<bool, numPads> busy {};
     std::shared_ptr<Liveness> liveness;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UndoableSampleLoader)

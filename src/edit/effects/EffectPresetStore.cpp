@@ -6,6 +6,19 @@
 
 namespace tulo
 {
+namespace
+{
+    bool isChainPreset (const juce::ValueTree& entry, const juce::String& name)
+    {
+        return entry.hasType (ids::chainPreset) && entry[ids::presetName].toString() == name;
+    }
+
+    bool isTypedPreset (const juce::ValueTree& entry, const juce::String& name, const juce::String& typeKey)
+    {
+        return entry.hasType (ids::effectPreset) && entry[ids::presetName].toString() == name && entry[ids::effectType].toString() == typeKey;
+    }
+} // namespace
+
 EffectPresetStore::EffectPresetStore() : EffectPresetStore (SettingsStore::makeOptions()) {}
 
 EffectPresetStore::EffectPresetStore (const juce::PropertiesFile::Options& options)
@@ -94,7 +107,7 @@ void EffectPresetStore::modify (const Change& change)
 juce::ValueTree EffectPresetStore::findPreset (const juce::String& name) const
 {
     for (const auto& entry : presets)
-        if (entry.hasType (ids::chainPreset) && entry[ids::presetName].toString() == name)
+        if (isChainPreset (entry, name))
             return entry;
     return {};
 }
@@ -103,7 +116,7 @@ juce::ValueTree EffectPresetStore::findTypedPreset (const juce::String& name, Ef
 {
     const auto key = effectCatalogue::keyFor (type);
     for (const auto& entry : presets)
-        if (entry.hasType (ids::effectPreset) && entry[ids::presetName].toString() == name && entry[ids::effectType].toString() == key)
+        if (isTypedPreset (entry, name, key))
             return entry;
     return {};
 }
@@ -138,7 +151,7 @@ void EffectPresetStore::deletePreset (const juce::String& name)
 {
     modify ([&name] (juce::ValueTree& tree)
             { removeAll (tree, [&name] (const juce::ValueTree& entry)
-                         { return entry.hasType (ids::chainPreset) && entry[ids::presetName].toString() == name; }); });
+                         { return isChainPreset (entry, name); }); });
 }
 
 void EffectPresetStore::deleteTypedPreset (const juce::String& name, EffectType type)
@@ -146,8 +159,7 @@ void EffectPresetStore::deleteTypedPreset (const juce::String& name, EffectType 
     const auto key = effectCatalogue::keyFor (type);
     modify ([&name, &key] (juce::ValueTree& tree)
             { removeAll (tree, [&name, &key] (const juce::ValueTree& entry)
-                         { return entry.hasType (ids::effectPreset) && entry[ids::presetName].toString() == name
-                                  && entry[ids::effectType].toString() == key; }); });
+                         { return isTypedPreset (entry, name, key); }); });
 }
 
 void EffectPresetStore::savePreset (const juce::String& name, const std::vector<juce::ValueTree>& slots)
@@ -171,7 +183,7 @@ void EffectPresetStore::savePreset (const juce::String& name, const std::vector<
     modify ([&name, &entry] (juce::ValueTree& tree)
             {
                 removeAll (tree, [&name] (const juce::ValueTree& e)
-                           { return e.hasType (ids::chainPreset) && e[ids::presetName].toString() == name; });
+                           { return isChainPreset (e, name); });
                 tree.appendChild (entry, nullptr); });
 }
 
@@ -187,8 +199,7 @@ void EffectPresetStore::saveTypedPreset (const juce::String& name, EffectType ty
     modify ([&name, &key, &entry] (juce::ValueTree& tree)
             {
                 removeAll (tree, [&name, &key] (const juce::ValueTree& e)
-                           { return e.hasType (ids::effectPreset) && e[ids::presetName].toString() == name
-                                    && e[ids::effectType].toString() == key; });
+                           { return isTypedPreset (e, name, key); });
                 tree.appendChild (entry, nullptr); });
 }
 } // namespace tulo

@@ -14,18 +14,15 @@
 
 namespace tulo
 {
-namespace
+juce::int64 EffectsController::instanceIdOf (const juce::ValueTree& slot)
 {
-    juce::int64 instanceIdOf (const juce::ValueTree& slot)
-    {
-        return static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0));
-    }
+    return static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0));
+}
 
-    int slotIndexOf (const juce::ValueTree& slot, int absent)
-    {
-        return slot.hasProperty (ids::slotIndex) ? static_cast<int> (slot[ids::slotIndex]) : absent;
-    }
-} // namespace
+int EffectsController::slotIndexOf (const juce::ValueTree& slot, int absent)
+{
+    return slot.hasProperty (ids::slotIndex) ? static_cast<int> (slot[ids::slotIndex]) : absent;
+}
 
 EffectsController::EffectsController (juce::ValueTree projectRoot, IPadManager& padManagerToUse, IEffectChainSet& chainsToUse, EditHistory& historyToUse)
     : projectState (std::move (projectRoot)), padManager (padManagerToUse), chains (chainsToUse), history (historyToUse)

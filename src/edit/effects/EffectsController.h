@@ -114,6 +114,11 @@ public:
 private:
     using Mutator = std::function<void (juce::ValueTree&)>;
 
+    /** The slot's `effectInstanceId`; 0 when it has none. */
+    static juce::int64 instanceIdOf (const juce::ValueTree& slot);
+    /** The slot's `slotIndex`, or the given value when it has none. */
+    static int slotIndexOf (const juce::ValueTree& slot, int absent);
+
     bool editChain (EffectChainTarget target, int index, const juce::String& label, const Mutator& mutator);
     void editSlot (EffectChainTarget target, int index, juce::int64 id, const juce::String& label, std::function<void (juce::ValueTree&)> change);
     juce::ValueTree padNode (int pad) const;

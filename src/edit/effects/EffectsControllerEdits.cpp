@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "edit/EffectChainCommand.h"
+#include "edit/InstrumentController.h"
 #include "effects/Effect.h"
 #include "effects/EffectCatalogue.h"
 #include "hosting/HostedSlotFields.h"
@@ -15,11 +16,6 @@ namespace tulo
 namespace
 {
     constexpr int maxSlots = 16;
-
-    juce::int64 instanceIdOf (const juce::ValueTree& slot)
-    {
-        return static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0));
-    }
 
     /** The wet amount a new slot of the type starts with: vinyl is an effect to add a touch of. */
     double initialWetFor (EffectType type)
@@ -48,7 +44,7 @@ int EffectsController::findFreeSlotIndex (const juce::ValueTree& chain, int requ
     {
         if (! slot.hasType (ids::effectSlot))
             continue;
-        const auto index = slot.hasProperty (ids::slotIndex) ? static_cast<int> (slot[ids::slotIndex]) : -1;
+        const auto index = slotIndexOf (slot, -1);
         if (index >= 0 && index < maxSlots)
             used[(size_t) index] = true;
     }
@@ -136,7 +132,7 @@ juce::int64 EffectsController::addEffect (EffectChainTarget target, int index, E
 
 juce::int64 EffectsController::addHostedEffect (EffectChainTarget target, int index, const juce::PluginDescription& description, int requested)
 {
-    if (description.isInstrument || description.fileOrIdentifier.startsWith ("AudioUnit:Generators/"))
+    if (InstrumentController::isInstrument (description))
         return 0;
 
     const auto slotIndex = findFreeSlotIndex (getOrCreateChainTree (target, index), requested);
@@ -175,12 +171,11 @@ void EffectsController::reorderEffect (EffectChainTarget target, int index, juce
                    auto mover = findSlotById (chain, id);
                    if (! mover.isValid())
                        return;
-                   const auto current = mover.hasProperty (ids::slotIndex) ? static_cast<int> (mover[ids::slotIndex]) : -1;
+                   const auto current = slotIndexOf (mover, -1);
                    if (current < 0 || current == destination)
                        return;
                    for (auto other : chain)
-                       if (other != mover && other.hasType (ids::effectSlot) && other.hasProperty (ids::slotIndex)
-                           && static_cast<int> (other[ids::slotIndex]) == destination)
+                       if (other != mover && other.hasType (ids::effectSlot) && slotIndexOf (other, -1) == destination)
                            other.setProperty (ids::slotIndex, current, nullptr);
                    mover.setProperty (ids::slotIndex, destination, nullptr); });
 }

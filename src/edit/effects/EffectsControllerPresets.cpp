@@ -16,7 +16,7 @@ void EffectsController::saveChainPreset (const juce::String& name, EffectChainTa
             slots.push_back (slot);
 
     std::stable_sort (slots.begin(), slots.end(), [] (const juce::ValueTree& a, const juce::ValueTree& b)
-                      { return static_cast<int> (a.getProperty (ids::slotIndex, 0)) < static_cast<int> (b.getProperty (ids::slotIndex, 0)); });
+                      { return slotIndexOf (a, 0) < slotIndexOf (b, 0); });
     presetStore().savePreset (name, slots);
 }
 
