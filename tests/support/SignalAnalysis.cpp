@@ -149,6 +149,17 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, float threshold) noexcept
     return true;
 }
 
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+    return true;
+}
+
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude, double phase)
 {
     std::vector<float> result (static_cast<size_t> (numSamples));

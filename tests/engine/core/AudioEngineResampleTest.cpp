@@ -53,17 +53,6 @@ juce::ValueTree& bindPadChain (EngineFixture& f, int pad, juce::ValueTree& node)
     chain.rebuildFromTree();
     return node;
 }
-
-bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (AudioEngineResample, RefusalsAreReportedBeforeTheCallReturns)
