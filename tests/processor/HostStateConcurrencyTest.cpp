@@ -22,13 +22,6 @@ juce::String projectName (PluginProcessor& p)
     return p.getProjectState().getChildWithName (ids::metadata)[ids::name].toString();
 }
 
-juce::MemoryBlock capture (PluginProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 /** The test's own thread is the message thread; sleeping on it is a blocked message thread. */
 struct HostStateConcurrency : ::testing::Test
 {
