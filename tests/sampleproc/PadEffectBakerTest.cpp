@@ -24,14 +24,6 @@ juce::AudioBuffer<float> hit (int channels, double seconds, float level = 0.5f)
     return buffer;
 }
 
-juce::ValueTree chainOf (std::initializer_list<juce::ValueTree> slots)
-{
-    juce::ValueTree chain (ids::effectChain);
-    for (const auto& slot : slots)
-        chain.appendChild (slot, nullptr);
-    return chain;
-}
-
 /** Bakes and waits for the result on this (the message) thread. */
 struct Bake
 {
