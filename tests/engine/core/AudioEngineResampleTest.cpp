@@ -35,8 +35,6 @@ struct Renders
     std::vector<AudioEngine::ResampleRender> renders;
 };
 
-bool isLoading (EngineFixture& f, int pad) { return static_cast<bool> (f.pad (pad).getTree().getProperty (ids::loading, false)); }
-
 /** The pad's render as the offline voice gives it, from its start settings. */
 OfflineVoiceRender::Result expectedRender (EngineFixture& f, int pad)
 {

@@ -101,6 +101,9 @@ struct EngineFixture
     int loads = 0;
 };
 
+/** Whether the pad's node says a sound is on its way to it. */
+inline bool isLoading (EngineFixture& f, int pad) { return static_cast<bool> (f.pad (pad).getTree().getProperty (ids::loading, false)); }
+
 inline juce::AudioBuffer<float> toneBuffer (double frequency, double seconds, float level = 0.5f)
 {
     const auto samples = makeSine (frequency, engineTestRate, static_cast<int> (engineTestRate * seconds), level);
