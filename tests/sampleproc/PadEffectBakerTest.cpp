@@ -131,12 +131,7 @@ TEST (PadEffectBaker, AnEmptySourceCompletesAtOnce)
 TEST (PadEffectBaker, APluginThatNeverLoadsIsBakedWithoutItWhenTheWaitRunsOut)
 {
     FakeHostedEffect::Scope fakes;
-    effectCatalogue::setHostedEffectFactory ([]() -> std::unique_ptr<Effect>
-                                             {
-                                                 auto fake = std::make_unique<FakeHostedEffect>();
-                                                 fake->loading = true;
-                                                 fake->hasInstance = false;
-                                                 return fake; });
+    effectCatalogue::setHostedEffectFactory (&FakeHostedEffect::makeNeverLoading);
     PadEffectBaker::Options quick;
     quick.timerIntervalMs = 5;
     quick.readyTimeoutMs = 100;

@@ -148,12 +148,7 @@ TEST (AudioEngineResample, APluginThatNeverLoadsFailsAfterFiveSeconds)
 {
     EngineFixture f;
     FakeHostedEffect::Scope fakes;
-    effectCatalogue::setHostedEffectFactory ([]() -> std::unique_ptr<Effect>
-                                             {
-                                                 auto fake = std::make_unique<FakeHostedEffect>();
-                                                 fake->loading = true;
-                                                 fake->hasInstance = false;
-                                                 return fake; });
+    effectCatalogue::setHostedEffectFactory (&FakeHostedEffect::makeNeverLoading);
     f.load (7, toneBuffer (330.0, 0.2));
     juce::ValueTree node { ids::effectChain };
     node.appendChild (makeSlot (EffectType::hostedPlugin, 90, 0), nullptr);
