@@ -3,11 +3,11 @@
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <future>
 #include <thread>
 
@@ -120,10 +120,8 @@ TEST_F (HostStateConcurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadRender
                                if (block % 8 == 0)
                                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 17);
                                f.p().processBlock (buffer, midi);
-                               for (int c = 0; c < 2; ++c)
-                                   for (int i = 0; i < buffer.getNumSamples(); ++i)
-                                       if (! std::isfinite (buffer.getSample (c, i)))
-                                           finite = false;
+                               if (! allFinite (buffer))
+                                   finite = false;
                            } });
 
     std::atomic<int> hostRounds { 0 };
