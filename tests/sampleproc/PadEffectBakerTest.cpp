@@ -16,12 +16,7 @@ constexpr double rate = 26040.0;
 
 juce::AudioBuffer<float> hit (int channels, double seconds, float level = 0.5f)
 {
-    const auto length = static_cast<int> (rate * seconds);
-    const auto tone = makeSine (220.0, rate, length, level);
-    juce::AudioBuffer<float> buffer (channels, length);
-    for (int c = 0; c < channels; ++c)
-        buffer.copyFrom (c, 0, tone.data(), length);
-    return buffer;
+    return makeToneBuffer (channels, 220.0, rate, static_cast<int> (rate * seconds), level);
 }
 
 /** Bakes and waits for the result on this (the message) thread. */

@@ -169,6 +169,15 @@ std::vector<float> makeSine (double frequency, double sampleRate, int numSamples
     return result;
 }
 
+juce::AudioBuffer<float> makeToneBuffer (int numChannels, double frequency, double sampleRate, int numSamples, float amplitude)
+{
+    const auto samples = makeSine (frequency, sampleRate, numSamples, amplitude);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels && numSamples > 0; ++ch)
+        buffer.copyFrom (ch, 0, samples.data(), numSamples);
+    return buffer;
+}
+
 std::vector<float> makeNoise (int numSamples, float amplitude, unsigned seed)
 {
     std::mt19937 rng (seed);
