@@ -19,14 +19,6 @@ namespace
 using namespace tulo;
 using namespace tulo::test;
 
-juce::ValueTree chainOf (std::initializer_list<juce::ValueTree> slots)
-{
-    juce::ValueTree chain (ids::effectChain);
-    for (const auto& slot : slots)
-        chain.appendChild (slot, nullptr);
-    return chain;
-}
-
 /** Songs and stored mixes, and a host with the engine's counters. */
 struct OverlayProject
 {

@@ -64,17 +64,6 @@ void expectSameAudio (const Buffer& actual, const Buffer& expected)
     EXPECT_EQ (worst, 0.0f);
 }
 
-bool sameAudio (const Buffer& a, const Buffer& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
-
 struct PadDerivedRendererTest : ::testing::Test, PadEditFixture
 {
     PadDerivedRendererTest()

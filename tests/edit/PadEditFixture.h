@@ -41,10 +41,7 @@ struct PadEditFixture
     /** Stores a sine under a fresh key and assigns it to the pad. */
     void loadTone (int index, double frequency = 220.0, float level = 0.5f, double seconds = 1.0)
     {
-        const auto samples = makeSine (frequency, padEditRate, (int) (padEditRate * seconds), level);
-        juce::AudioBuffer<float> buffer (2, (int) samples.size());
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, samples.data(), (int) samples.size());
+        const auto buffer = makeToneBuffer (2, frequency, padEditRate, (int) (padEditRate * seconds), level);
         const auto key = "test:" + juce::String (index) + ":" + juce::String (++loads);
         engine.getSampleCache().store (key, std::make_unique<juce::AudioBuffer<float>> (buffer), padEditRate);
         pad (index).assignSampleId (key);

@@ -38,10 +38,7 @@ struct PadTransferCommands : ::testing::Test, ProcessorFixture
 
     void loadTone (int index, double frequency, float level = 0.5f)
     {
-        const auto samples = makeSine (frequency, rate, (int) rate, level);
-        juce::AudioBuffer<float> buffer (2, (int) samples.size());
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, samples.data(), (int) samples.size());
+        const auto buffer = makeToneBuffer (2, frequency, rate, (int) rate, level);
         const auto key = "test:tone:" + juce::String (index) + ":" + juce::String (frequency);
         engine().getSampleCache().store (key, std::make_unique<juce::AudioBuffer<float>> (buffer), rate);
         pad (index).assignSampleId (key);

@@ -30,11 +30,7 @@ struct CountingCommitter : ISampleCommitter
 /** A stereo sine of the length, as a render would hand it over. */
 inline juce::AudioBuffer<float> toneRender (int numSamples, double frequency = 440.0, float level = 0.5f)
 {
-    const auto samples = makeSine (frequency, padEditRate, numSamples, level);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    for (int c = 0; c < 2 && numSamples > 0; ++c)
-        buffer.copyFrom (c, 0, samples.data(), numSamples);
-    return buffer;
+    return makeToneBuffer (2, frequency, padEditRate, numSamples, level);
 }
 
 /** Hits the pad and renders `seconds` of the pads' output. */

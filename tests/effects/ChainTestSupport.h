@@ -30,6 +30,15 @@ inline juce::ValueTree makeSlot (EffectType type, juce::int64 id, int slotIndex 
     return slot;
 }
 
+/** An `effectChain` node holding the slots in order. */
+inline juce::ValueTree chainOf (std::initializer_list<juce::ValueTree> slots)
+{
+    juce::ValueTree chain (ids::effectChain);
+    for (const auto& slot : slots)
+        chain.appendChild (slot, nullptr);
+    return chain;
+}
+
 inline void setSlotParam (juce::ValueTree slot, const char* paramId, float value)
 {
     auto values = slot.getOrCreateChildWithName (ids::effectParams, nullptr);

@@ -101,6 +101,16 @@ public:
         return count;
     }
 
+    /** A fake whose plug-in is still loading and never gets an instance; a test installs this
+        maker over a Scope's own. */
+    static std::unique_ptr<Effect> makeNeverLoading()
+    {
+        auto fake = std::make_unique<FakeHostedEffect>();
+        fake->loading = true;
+        fake->hasInstance = false;
+        return fake;
+    }
+
     /** Makes the catalogue create fakes for the hosted type while it lives. */
     struct Scope
     {

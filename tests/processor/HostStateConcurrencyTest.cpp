@@ -3,11 +3,11 @@
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <future>
 #include <thread>
 
@@ -20,13 +20,6 @@ using Handoff = tulo::util::MessageThreadHandoff;
 juce::String projectName (PluginProcessor& p)
 {
     return p.getProjectState().getChildWithName (ids::metadata)[ids::name].toString();
-}
-
-juce::MemoryBlock capture (PluginProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 /** The test's own thread is the message thread; sleeping on it is a blocked message thread. */
@@ -127,10 +120,8 @@ TEST_F (HostStateConcurrency, HostThreadsSaveAndRestoreWhileTheAudioThreadRender
                                if (block % 8 == 0)
                                    midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 17);
                                f.p().processBlock (buffer, midi);
-                               for (int c = 0; c < 2; ++c)
-                                   for (int i = 0; i < buffer.getNumSamples(); ++i)
-                                       if (! std::isfinite (buffer.getSample (c, i)))
-                                           finite = false;
+                               if (! allFinite (buffer))
+                                   finite = false;
                            } });
 
     std::atomic<int> hostRounds { 0 };

@@ -15,13 +15,6 @@ namespace
 using namespace tulo::test;
 namespace ids = tulo::ids;
 
-juce::MemoryBlock capture (PluginProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 void restore (PluginProcessor& p, const juce::MemoryBlock& chunk)
 {
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());

@@ -23,13 +23,6 @@ struct LoadLog : tulo::HostStateDocument::Listener
     std::vector<tulo::project::LoadResult> results;
 };
 
-juce::MemoryBlock capture (PluginProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 bool beginsWithZipSignature (const juce::MemoryBlock& b)
 {
     const auto* bytes = static_cast<const unsigned char*> (b.getData());

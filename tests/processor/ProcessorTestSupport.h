@@ -33,6 +33,14 @@ struct ProcessorFixture
     }
 };
 
+/** The processor's state as a host takes it. */
+inline juce::MemoryBlock capture (PluginProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
 /** Logs what the engine hands the MIDI intent source: each block's length and the event
     positions it saw. */
 struct RecordingIntentSource : MidiIntentSource

@@ -5,8 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
-
 namespace tulo::test
 {
 /** Points HOME at a fresh folder for the life of a test, so that the machine settings file
@@ -14,32 +12,15 @@ namespace tulo::test
 class TemporaryHome
 {
 public:
-    TemporaryHome()
-        : folder (createUniqueTemporaryFolder ("tulo-home"))
-    {
-        folder.createDirectory();
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
+    TemporaryHome() = default;
 
-    ~TemporaryHome()
-    {
-        if (previous.isNotEmpty())
-            ::setenv ("HOME", previous.toRawUTF8(), 1);
-        else
-            ::unsetenv ("HOME");
-        folder.deleteRecursively();
-    }
-
-    const juce::File& getFolder() const noexcept { return folder; }
+    const juce::File& getFolder() const noexcept { return home.getFolder(); }
 
     /** Where the settings file lies under this HOME (its application-data folder). */
     juce::File settingsFile() const { return SettingsStore::makeOptions().getDefaultFile(); }
 
 private:
-    juce::File folder;
-    juce::String previous;
+    ScopedFolderVariable home { "HOME", "tulo-home" };
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

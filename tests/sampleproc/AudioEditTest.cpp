@@ -26,15 +26,7 @@ std::vector<float> samplesOf (const juce::AudioBuffer<float>& buffer, int channe
     return { data, data + buffer.getNumSamples() };
 }
 
-bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (samplesOf (a, c) != samplesOf (b, c))
-            return false;
-    return true;
-}
+using test::sameAudio;
 } // namespace
 
 TEST (AudioEdit, ReplaceRangeCutsInsertsAndClamps)

@@ -16,20 +16,7 @@ constexpr double rate = 26040.0;
 
 juce::AudioBuffer<float> hit (int channels, double seconds, float level = 0.5f)
 {
-    const auto length = static_cast<int> (rate * seconds);
-    const auto tone = makeSine (220.0, rate, length, level);
-    juce::AudioBuffer<float> buffer (channels, length);
-    for (int c = 0; c < channels; ++c)
-        buffer.copyFrom (c, 0, tone.data(), length);
-    return buffer;
-}
-
-juce::ValueTree chainOf (std::initializer_list<juce::ValueTree> slots)
-{
-    juce::ValueTree chain (ids::effectChain);
-    for (const auto& slot : slots)
-        chain.appendChild (slot, nullptr);
-    return chain;
+    return makeToneBuffer (channels, 220.0, rate, static_cast<int> (rate * seconds), level);
 }
 
 /** Bakes and waits for the result on this (the message) thread. */
@@ -139,12 +126,7 @@ TEST (PadEffectBaker, AnEmptySourceCompletesAtOnce)
 TEST (PadEffectBaker, APluginThatNeverLoadsIsBakedWithoutItWhenTheWaitRunsOut)
 {
     FakeHostedEffect::Scope fakes;
-    effectCatalogue::setHostedEffectFactory ([]() -> std::unique_ptr<Effect>
-                                             {
-                                                 auto fake = std::make_unique<FakeHostedEffect>();
-                                                 fake->loading = true;
-                                                 fake->hasInstance = false;
-                                                 return fake; });
+    effectCatalogue::setHostedEffectFactory (&FakeHostedEffect::makeNeverLoading);
     PadEffectBaker::Options quick;
     quick.timerIntervalMs = 5;
     quick.readyTimeoutMs = 100;

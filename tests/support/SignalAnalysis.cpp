@@ -149,6 +149,17 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, float threshold) noexcept
     return true;
 }
 
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+    return true;
+}
+
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude, double phase)
 {
     std::vector<float> result (static_cast<size_t> (numSamples));
@@ -156,6 +167,15 @@ std::vector<float> makeSine (double frequency, double sampleRate, int numSamples
     for (int i = 0; i < numSamples; ++i)
         result[static_cast<size_t> (i)] = amplitude * static_cast<float> (std::sin (w * i + phase));
     return result;
+}
+
+juce::AudioBuffer<float> makeToneBuffer (int numChannels, double frequency, double sampleRate, int numSamples, float amplitude)
+{
+    const auto samples = makeSine (frequency, sampleRate, numSamples, amplitude);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels && numSamples > 0; ++ch)
+        buffer.copyFrom (ch, 0, samples.data(), numSamples);
+    return buffer;
 }
 
 std::vector<float> makeNoise (int numSamples, float amplitude, unsigned seed)

@@ -38,8 +38,14 @@ bool allFinite (const juce::AudioBuffer<float>& buffer) noexcept;
 bool hasDenormals (const juce::AudioBuffer<float>& buffer) noexcept;
 bool isSilent (const juce::AudioBuffer<float>& buffer, float threshold = 1.0e-6f) noexcept;
 
+/** Whether both buffers have the same shape and every sample compares equal. */
+bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept;
+
 /** A sine at the given frequency and amplitude. */
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f, double phase = 0.0);
+
+/** The same sine on every channel. */
+juce::AudioBuffer<float> makeToneBuffer (int numChannels, double frequency, double sampleRate, int numSamples, float amplitude = 1.0f);
 
 /** Deterministic white noise in -amplitude..amplitude. */
 std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, unsigned seed = 1);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,4 +29,36 @@ inline juce::File createUniqueTemporaryFolder (const juce::String& stem)
         }
     }
 }
+
+/** Points an environment variable at a new folder of its own while alive; puts the variable
+    back and deletes the folder afterwards. */
+class ScopedFolderVariable
+{
+public:
+    ScopedFolderVariable (const char* variableName, const juce::String& stem)
+        : name (variableName), folder (createUniqueTemporaryFolder (stem))
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedFolderVariable()
+    {
+        if (previous.isNotEmpty())
+            ::setenv (name, previous.toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+        folder.deleteRecursively();
+    }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+private:
+    const char* name;
+    juce::File folder;
+    juce::String previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFolderVariable)
+};
 } // namespace tulo::test

@@ -53,8 +53,6 @@ juce::MemoryBlock wavBytes (double seconds, double rate = engineTestRate)
     return bytes;
 }
 
-bool isLoading (EngineFixture& f, int pad) { return static_cast<bool> (f.pad (pad).getTree().getProperty (ids::loading, false)); }
-
 float playedLevel (EngineFixture& f, int pad)
 {
     f.engine.triggerPad (pad, 1.0f);

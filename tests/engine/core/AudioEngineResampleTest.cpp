@@ -35,8 +35,6 @@ struct Renders
     std::vector<AudioEngine::ResampleRender> renders;
 };
 
-bool isLoading (EngineFixture& f, int pad) { return static_cast<bool> (f.pad (pad).getTree().getProperty (ids::loading, false)); }
-
 /** The pad's render as the offline voice gives it, from its start settings. */
 OfflineVoiceRender::Result expectedRender (EngineFixture& f, int pad)
 {
@@ -52,17 +50,6 @@ juce::ValueTree& bindPadChain (EngineFixture& f, int pad, juce::ValueTree& node)
     chain.tree = node;
     chain.rebuildFromTree();
     return node;
-}
-
-bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
 }
 } // namespace
 
@@ -161,12 +148,7 @@ TEST (AudioEngineResample, APluginThatNeverLoadsFailsAfterFiveSeconds)
 {
     EngineFixture f;
     FakeHostedEffect::Scope fakes;
-    effectCatalogue::setHostedEffectFactory ([]() -> std::unique_ptr<Effect>
-                                             {
-                                                 auto fake = std::make_unique<FakeHostedEffect>();
-                                                 fake->loading = true;
-                                                 fake->hasInstance = false;
-                                                 return fake; });
+    effectCatalogue::setHostedEffectFactory (&FakeHostedEffect::makeNeverLoading);
     f.load (7, toneBuffer (330.0, 0.2));
     juce::ValueTree node { ids::effectChain };
     node.appendChild (makeSlot (EffectType::hostedPlugin, 90, 0), nullptr);

@@ -101,12 +101,11 @@ struct EngineFixture
     int loads = 0;
 };
 
+/** Whether the pad's node says a sound is on its way to it. */
+inline bool isLoading (EngineFixture& f, int pad) { return static_cast<bool> (f.pad (pad).getTree().getProperty (ids::loading, false)); }
+
 inline juce::AudioBuffer<float> toneBuffer (double frequency, double seconds, float level = 0.5f)
 {
-    const auto samples = makeSine (frequency, engineTestRate, static_cast<int> (engineTestRate * seconds), level);
-    juce::AudioBuffer<float> buffer (2, (int) samples.size());
-    for (int c = 0; c < 2; ++c)
-        buffer.copyFrom (c, 0, samples.data(), (int) samples.size());
-    return buffer;
+    return makeToneBuffer (2, frequency, engineTestRate, static_cast<int> (engineTestRate * seconds), level);
 }
 } // namespace tulo::test

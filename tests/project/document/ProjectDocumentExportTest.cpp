@@ -6,7 +6,6 @@
 #include "state/BankMultiMode.h"
 #include "state/PadGroupModel.h"
 
-#include <cstdlib>
 #include <map>
 
 namespace tulo::project
@@ -19,26 +18,9 @@ namespace
     /** Points the temporary folder, where stems are staged, at one of the test's own. */
     struct PrivateTempFolder
     {
-        PrivateTempFolder()
-        {
-            if (const char* old = std::getenv ("TMPDIR"))
-                previous = old;
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-tmp-" + juce::Uuid().toString());
-            folder.createDirectory();
-            ::setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-        }
-        ~PrivateTempFolder()
-        {
-            if (previous.isNotEmpty())
-                ::setenv ("TMPDIR", previous.toRawUTF8(), 1);
-            else
-                ::unsetenv ("TMPDIR");
-            folder.deleteRecursively();
-        }
-        int stemsFolders() const { return folder.getNumberOfChildFiles (juce::File::findDirectories, "tulo-stems-*"); }
+        int stemsFolders() const { return temp.getFolder().getNumberOfChildFiles (juce::File::findDirectories, "tulo-stems-*"); }
 
-        juce::File folder;
-        juce::String previous;
+        test::ScopedFolderVariable temp { "TMPDIR", "tulo-tmp" };
     };
 
     /** The zip's entries by name, each decoded. */

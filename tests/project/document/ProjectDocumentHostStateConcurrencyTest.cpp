@@ -1,3 +1,4 @@
+#include "processor/ProcessorTestSupport.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/format/ContainerReader.h"
 #include "state/Identifiers.h"
@@ -12,14 +13,8 @@ namespace tulo::project
 {
 namespace
 {
+    using test::capture;
     using test::DocumentFixture;
-
-    juce::MemoryBlock capture (PluginProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
 
     struct SaveLog : ProjectDocument::Listener
     {
