@@ -290,6 +290,7 @@ private:
     /** The published chunk, else the last one handed out before it was dropped. */
     std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
+    bool anyPadLoadInFlight() const;
     /** "Export in progress", "A save is in progress", "A load is in progress"; a quiet save
         refuses every verb but a new project. */
     LoadResult checkLoadAllowed (bool newProjectVerb) const;

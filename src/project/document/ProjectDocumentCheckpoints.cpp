@@ -135,11 +135,6 @@ void ProjectDocument::clearHistory()
     cleared->revision = History::nextRevision();
     setHistory (std::move (cleared));
     blobCache.clear();
-    ++changeCount;
-    if (! modified)
-    {
-        modified = true;
-        announceStateChanged();
-    }
+    setModifiedFlag();
 }
 } // namespace tulo::project
