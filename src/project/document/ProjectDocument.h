@@ -289,6 +289,8 @@ private:
     bool remembersLastProject() const;
     /** The published chunk, else the last one handed out before it was dropped. */
     std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
+    /** The live project into the bundle, inside a snapshot guard. */
+    void captureSnapshot (ProjectBundle& bundle);
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
     bool anyPadLoadInFlight() const;
     /** "Export in progress", "A save is in progress", "A load is in progress"; a quiet save

@@ -7,6 +7,12 @@
 
 namespace tulo::project
 {
+void ProjectDocument::captureSnapshot (ProjectBundle& bundle)
+{
+    const SnapshotGuard guard (*this);
+    ProjectSerializer::capture (bundle, processor);
+}
+
 std::optional<juce::int32> ProjectDocument::takeCheckpoint (const juce::String& label)
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
@@ -16,10 +22,7 @@ std::optional<juce::int32> ProjectDocument::takeCheckpoint (const juce::String& 
         return std::nullopt;
 
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
     return createCheckpoint (snapshot, label, true);
 }
 
@@ -62,10 +65,7 @@ LoadResult ProjectDocument::restoreCheckpoint (juce::int32 id)
         return LoadResult::failure ("Checkpoint audio\nmissing");
 
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
     const auto added = createCheckpoint (snapshot, "Before restore", false);
 
     const auto rewritten = applyCheckpointToBundle (snapshot, *checkpoint, *before, getHistory(), [] (ProjectBundle& b)

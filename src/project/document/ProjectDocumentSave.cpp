@@ -88,15 +88,13 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
 
     auto bundle = std::make_unique<ProjectBundle>();
     juce::String stampText;
+    if (stamp)
     {
         const SnapshotGuard guard (*this);
-        if (stamp)
-        {
-            stampText = modificationStamp (juce::Time::getCurrentTime());
-            stampModifiedAt (processor.getProjectState(), stampText);
-        }
-        ProjectSerializer::capture (*bundle, processor);
+        stampText = modificationStamp (juce::Time::getCurrentTime());
+        stampModifiedAt (processor.getProjectState(), stampText);
     }
+    captureSnapshot (*bundle);
     bundle->recoveryOf = recoveryOf;
     bundle->copyBorrowedAudio();
     return startSaveJob (std::move (bundle), file, stampText, std::move (completion), quiet);
@@ -235,10 +233,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
     sweepOnce();
 
     auto bundle = std::make_unique<ProjectBundle>();
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (*bundle, processor);
-    }
+    captureSnapshot (*bundle);
 
     const auto stamp = modificationStamp (juce::Time::getCurrentTime());
     auto metadata = bundle->state.getChildWithName (ids::metadata);
