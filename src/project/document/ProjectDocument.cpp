@@ -271,14 +271,7 @@ juce::String ProjectDocument::getName() const
 void ProjectDocument::setName (const juce::String& name)
 {
     const SnapshotGuard guard (*this);
-    auto& root = processor.getProjectState();
-    auto metadata = root.getChildWithName (ids::metadata);
-    if (! metadata.isValid())
-    {
-        metadata = juce::ValueTree (ids::metadata);
-        root.appendChild (metadata, nullptr);
-    }
-    metadata.setProperty (ids::name, name, nullptr);
+    processor.getProjectState().getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::name, name, nullptr);
 }
 
 juce::String ProjectDocument::fileBaseName() const

@@ -14,17 +14,6 @@ namespace
 {
     constexpr double staleTempSeconds = 600.0;
 
-    void stampModifiedAt (juce::ValueTree& root, const juce::String& stamp)
-    {
-        auto metadata = root.getChildWithName (ids::metadata);
-        if (! metadata.isValid())
-        {
-            metadata = juce::ValueTree (ids::metadata);
-            root.appendChild (metadata, nullptr);
-        }
-        metadata.setProperty (ids::modifiedAt, stamp, nullptr);
-    }
-
     /** A target the stale-file sweep would later take for a left-over and delete. */
     bool isRefusedTarget (const juce::File& file) { return isTempFileName (file.getFileName()); }
 } // namespace
@@ -92,7 +81,7 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
     {
         const SnapshotGuard guard (*this);
         stampText = modificationStamp (juce::Time::getCurrentTime());
-        stampModifiedAt (processor.getProjectState(), stampText);
+        processor.getProjectState().getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::modifiedAt, stampText, nullptr);
     }
     captureSnapshot (*bundle);
     bundle->recoveryOf = recoveryOf;
@@ -236,12 +225,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
     captureSnapshot (*bundle);
 
     const auto stamp = modificationStamp (juce::Time::getCurrentTime());
-    auto metadata = bundle->state.getChildWithName (ids::metadata);
-    if (! metadata.isValid())
-    {
-        metadata = juce::ValueTree (ids::metadata);
-        bundle->state.appendChild (metadata, nullptr);
-    }
+    auto metadata = bundle->state.getOrCreateChildWithName (ids::metadata, nullptr);
     metadata.setProperty (ids::name, safeName, nullptr);
     metadata.setProperty (ids::modifiedAt, stamp, nullptr);
     bundle->name = safeName;

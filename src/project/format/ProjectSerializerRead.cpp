@@ -85,17 +85,6 @@ namespace
 
     LoadResult toProjectResult (const tulo::LoadResult& result) { return { result.ok, result.message }; }
 
-    juce::ValueTree getOrAppend (juce::ValueTree& parent, const juce::Identifier& type)
-    {
-        auto child = parent.getChildWithName (type);
-        if (! child.isValid())
-        {
-            child = juce::ValueTree (type);
-            parent.appendChild (child, nullptr);
-        }
-        return child;
-    }
-
     float unitValue (const juce::ValueTree& node, const juce::Identifier& property, double fallback)
     {
         const auto value = static_cast<double> (node.getProperty (property, fallback));
@@ -146,11 +135,11 @@ namespace
         // The project plays at the rate it was saved at, and in mode 0 unless it names one.
         const auto rate = static_cast<juce::int64> (bundle.engineRate);
         if (rate >= 1 && rate != engine.getSp1200SampleRate())
-            getOrAppend (settings, ids::engine).setProperty (ids::sp1200SampleRate, static_cast<int> (std::min<juce::int64> (rate, 1 << 30)), nullptr);
+            settings.getOrCreateChildWithName (ids::engine, nullptr).setProperty (ids::sp1200SampleRate, static_cast<int> (std::min<juce::int64> (rate, 1 << 30)), nullptr);
 
         const auto engineNode = settings.getChildWithName (ids::engine);
         if (! (engineNode.isValid() && engineNode.hasProperty (ids::sp1200Mode)) && engine.getSp1200Mode() != 0)
-            getOrAppend (settings, ids::engine).setProperty (ids::sp1200Mode, 0, nullptr);
+            settings.getOrCreateChildWithName (ids::engine, nullptr).setProperty (ids::sp1200Mode, 0, nullptr);
 
         if (settings.getNumProperties() > 0 || settings.getNumChildren() > 0)
             processor.getEmbeddedSettingsScope().apply (settings, processor.getEngineSettingsTarget());
