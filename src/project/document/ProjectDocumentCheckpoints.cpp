@@ -1,8 +1,8 @@
 #include "project/document/ProjectDocument.h"
 
 #include "processor/PluginProcessor.h"
-#include "project/document/ProjectFileNames.h"
 #include "project/format/ProjectSerializer.h"
+#include "project/format/StateDefaults.h"
 #include "project/format/StateTreeRepair.h"
 
 namespace tulo::project
@@ -31,7 +31,7 @@ std::optional<juce::int32> ProjectDocument::createCheckpoint (const ProjectBundl
     const auto current = getHistory();
     Checkpoint built;
     std::map<juce::String, HistoryBlob> newBlobs;
-    if (! buildCheckpoint (snapshot, label, modificationStamp (juce::Time::getCurrentTime()), *current, &stateCache, blobCache, built, newBlobs).ok)
+    if (! buildCheckpoint (snapshot, label, isoTimestamp (juce::Time::getCurrentTime()), *current, &stateCache, blobCache, built, newBlobs).ok)
         return std::nullopt;
 
     auto added = History::withCheckpoint (*current, built, newBlobs, skipIfSameLabel);

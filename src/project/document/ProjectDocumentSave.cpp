@@ -6,6 +6,7 @@
 #include "project/document/ProjectFolders.h"
 #include "project/format/ProjectContainer.h"
 #include "project/format/ProjectSerializer.h"
+#include "project/format/StateDefaults.h"
 #include "state/Identifiers.h"
 
 namespace tulo::project
@@ -80,7 +81,7 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
     if (stamp)
     {
         const SnapshotGuard guard (*this);
-        stampText = modificationStamp (juce::Time::getCurrentTime());
+        stampText = isoTimestamp (juce::Time::getCurrentTime());
         processor.getProjectState().getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::modifiedAt, stampText, nullptr);
     }
     captureSnapshot (*bundle);
@@ -224,7 +225,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
     auto bundle = std::make_unique<ProjectBundle>();
     captureSnapshot (*bundle);
 
-    const auto stamp = modificationStamp (juce::Time::getCurrentTime());
+    const auto stamp = isoTimestamp (juce::Time::getCurrentTime());
     auto metadata = bundle->state.getOrCreateChildWithName (ids::metadata, nullptr);
     metadata.setProperty (ids::name, safeName, nullptr);
     metadata.setProperty (ids::modifiedAt, stamp, nullptr);
