@@ -45,7 +45,7 @@ namespace
     /** Lock temporaries of a writer that was killed between its write and its move. */
     void removeStaleLockTemps (const juce::File& folder)
     {
-        const auto cutoff = juce::Time::currentTimeMillis() - static_cast<juce::int64> (AutosaveController::staleTempSeconds * 1000.0);
+        const auto cutoff = juce::Time::currentTimeMillis() - static_cast<juce::int64> (staleTempFileSeconds * 1000.0);
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*.owner"))
             if (modifiedMs (file) <= cutoff)
                 file.deleteFile();
@@ -330,7 +330,7 @@ int AutosaveController::pruneAutosaves (const juce::File& folder, double maxAgeS
 {
     if (! folder.isDirectory())
         return 0;
-    removeStaleTempFiles (folder, staleTempSeconds);
+    removeStaleTempFiles (folder, staleTempFileSeconds);
     removeStaleLockTemps (folder);
 
     juce::Array<juce::File> untitled;

@@ -280,6 +280,9 @@ private:
     void setModifiedFlag();
     void announceStateChanged();
     void sweepOnce();
+    /** "No file" for an empty path, "Choose a new name" for a name the stale-file sweep
+        would delete. */
+    static LoadResult checkTargetFile (const juce::File& file);
     LoadResult startSaveJob (std::unique_ptr<ProjectBundle> bundle,
                              const juce::File& target,
                              const juce::String& stamp,

@@ -13,10 +13,6 @@ namespace tulo::project
 {
 namespace
 {
-    constexpr double staleTempSeconds = 600.0;
-
-    /** A target the stale-file sweep would later take for a left-over and delete. */
-    bool isRefusedTarget (const juce::File& file) { return isTempFileName (file.getFileName()); }
 } // namespace
 
 /** The write of one snapshot, on a pool thread; the outcome goes back to the message thread. */
@@ -51,13 +47,23 @@ struct ProjectDocument::SaveJob final : juce::ThreadPoolJob
     bool quiet = false;
 };
 
+LoadResult ProjectDocument::checkTargetFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return LoadResult::failure ("No file");
+    // The stale-file sweep would take such a name for a left-over and delete the file later.
+    if (isTempFileName (file.getFileName()))
+        return LoadResult::failure ("Choose a new name");
+    return LoadResult::success();
+}
+
 void ProjectDocument::sweepOnce()
 {
     if (foldersSwept)
         return;
     foldersSwept = true;
     const auto folder = projectsFolderOverride.has_value() ? juce::File (*projectsFolderOverride) : projectsFolder();
-    removeStaleTempFiles (folder, staleTempSeconds);
+    removeStaleTempFiles (folder, staleTempFileSeconds);
 }
 
 LoadResult ProjectDocument::beginSave (const juce::File& file,
@@ -69,10 +75,8 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
     const auto gate = checkSaveAllowed();
     if (! gate.ok)
         return gate;
-    if (file.getFullPathName().isEmpty())
-        return LoadResult::failure ("No file");
-    if (isRefusedTarget (file))
-        return LoadResult::failure ("Choose a new name");
+    if (const auto target = checkTargetFile (file); ! target.ok)
+        return target;
 
     sweepOnce();
 
@@ -214,7 +218,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
         return LoadResult::failure ("No file");
     if (currentFile != juce::File() && currentFile.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
         return LoadResult::failure ("Choose a new name");
-    if (isRefusedTarget (file))
+    if (isTempFileName (file.getFileName()))
         return LoadResult::failure ("Choose a new name");
     const auto safeName = sanitiseFileName (file.getFileNameWithoutExtension());
     if (safeName.isEmpty())
