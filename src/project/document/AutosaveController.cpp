@@ -38,8 +38,7 @@ namespace
     void deleteCopy (const juce::File& file)
     {
         OwnerLock::remove (file);
-        if (file.existsAsFile() && ! isAutosaveInUse (file) && file.deleteFile())
-            OwnerLock::remove (file);
+        AutosaveController::discardAutosaveFile (file);
     }
 
     /** Lock temporaries of a writer that was killed between its write and its move. */
