@@ -391,6 +391,8 @@ private:
                             const juce::File& zipTarget,
                             const juce::File& stemsFolder);
     void deliverExportOutcome (const ExportOutcome& outcome);
+    /** Adds "Clipped!" to a successful outcome that clipped, then tells the listeners. */
+    void announceExportFinished (ExportOutcome outcome);
     /** The notes an offline render carries: groups playing on other outputs, the deck. */
     juce::StringArray offlineRenderNotes() const;
     LoadResult startCapture (const juce::File& file);

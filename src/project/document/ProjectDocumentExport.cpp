@@ -289,7 +289,11 @@ void ProjectDocument::deliverExportOutcome (const ExportOutcome& delivered)
     exporting = false;
     // A cancel that came after the render's last block must not reach the next export.
     processor.clearExportCancel();
-    auto outcome = delivered;
+    announceExportFinished (delivered);
+}
+
+void ProjectDocument::announceExportFinished (ExportOutcome outcome)
+{
     if (outcome.ok && outcome.clippedSamples > 0)
         outcome.notes.add ("Clipped!");
     callListeners ([&outcome] (Listener& l)
