@@ -30,20 +30,6 @@ namespace
 {
     constexpr int readerVersion = 4;
 
-    juce::ValueTree nthChildOfType (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-    {
-        int seen = 0;
-        for (const auto& child : parent)
-            if (child.hasType (type) && seen++ == index)
-                return child;
-        return {};
-    }
-
-    juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad)
-    {
-        return nthChildOfType (nthChildOfType (pads, ids::bank, bank), ids::pad, pad);
-    }
-
     /** The live child keeps its identity, so that listeners stay attached; only its contents
         change. A child neither side has is not made, so a project reads back as it was saved. */
     void replaceChildContent (juce::ValueTree& live, const juce::Identifier& type, const juce::ValueTree& from)
