@@ -81,10 +81,6 @@ AutosaveController::~AutosaveController()
 
 void AutosaveController::start()
 {
-    {
-        const std::lock_guard<std::mutex> hold (autosaveRegistryMutex());
-        autosaveRegistry().insert (this);
-    }
     if (timer == nullptr)
         timer = std::make_unique<LambdaTimer> ([this]
                                                { onTick(); });
