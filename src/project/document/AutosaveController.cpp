@@ -38,14 +38,13 @@ namespace
     void deleteCopy (const juce::File& file)
     {
         OwnerLock::remove (file);
-        if (file.existsAsFile() && ! isAutosaveInUse (file) && file.deleteFile())
-            OwnerLock::remove (file);
+        AutosaveController::discardAutosaveFile (file);
     }
 
     /** Lock temporaries of a writer that was killed between its write and its move. */
     void removeStaleLockTemps (const juce::File& folder)
     {
-        const auto cutoff = juce::Time::currentTimeMillis() - static_cast<juce::int64> (AutosaveController::staleTempSeconds * 1000.0);
+        const auto cutoff = juce::Time::currentTimeMillis() - static_cast<juce::int64> (staleTempFileSeconds * 1000.0);
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*.owner"))
             if (modifiedMs (file) <= cutoff)
                 file.deleteFile();
@@ -82,10 +81,6 @@ AutosaveController::~AutosaveController()
 
 void AutosaveController::start()
 {
-    {
-        const std::lock_guard<std::mutex> hold (autosaveRegistryMutex());
-        autosaveRegistry().insert (this);
-    }
     if (timer == nullptr)
         timer = std::make_unique<LambdaTimer> ([this]
                                                { onTick(); });
@@ -330,7 +325,7 @@ int AutosaveController::pruneAutosaves (const juce::File& folder, double maxAgeS
 {
     if (! folder.isDirectory())
         return 0;
-    removeStaleTempFiles (folder, staleTempSeconds);
+    removeStaleTempFiles (folder, staleTempFileSeconds);
     removeStaleLockTemps (folder);
 
     juce::Array<juce::File> untitled;

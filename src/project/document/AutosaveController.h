@@ -74,7 +74,6 @@ public:
     static std::optional<RecoverableAutosave> findRecoverableAutosave (const juce::File& autosaveFolder);
 
     static constexpr juce::int64 maxTimerPeriodMs = 3600000;
-    static constexpr double staleTempSeconds = 600.0;
 
     //==============================================================================
     void stateChanged() override;

@@ -1,6 +1,7 @@
 #include "project/document/ExportPlan.h"
 
 #include "project/document/ProjectFileNames.h"
+#include "project/format/ProjectBundle.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
@@ -20,9 +21,8 @@ int exportBitDepthForSetting (int setting) noexcept { return setting == 16 ? 16 
 
 juce::String padSlotName (int pad)
 {
-    const auto bank = juce::jlimit (0, numBanks - 1, pad / padsPerBank);
     const auto slot = juce::jlimit (1, padsPerBank, pad % padsPerBank + 1);
-    return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) + juce::String (slot);
+    return bankLetter (pad / padsPerBank) + juce::String (slot);
 }
 
 void collectSegmentPads (SequencerModel& sequencer, const IPadManager& pads, int segment, std::set<int>& into)

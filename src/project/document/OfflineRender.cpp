@@ -75,7 +75,6 @@ namespace
                 zero (group, numFrames);
             for (auto& pad : pads)
                 zero (pad, numFrames);
-            blockLength = numFrames;
             blockOffset = 0;
         }
 
@@ -109,9 +108,6 @@ namespace
         juce::AudioBuffer<float>& pad (int p) noexcept { return pads[(size_t) juce::jlimit (0, numPads - 1, p)]; }
 
     private:
-        static constexpr int numGroups = 32;
-        static constexpr int numPads = 32;
-
         void copyInto (juce::AudioBuffer<float>& stem, const juce::AudioBuffer<float>& block, int firstFrame, int numFrames) noexcept
         {
             const auto at = blockOffset + juce::jmax (0, firstFrame);
@@ -139,7 +135,6 @@ namespace
                 route[(size_t) pad] = pad;
             return route;
         }
-        int blockLength = 0;
         int blockOffset = 0;
     };
 

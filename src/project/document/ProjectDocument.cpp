@@ -271,14 +271,7 @@ juce::String ProjectDocument::getName() const
 void ProjectDocument::setName (const juce::String& name)
 {
     const SnapshotGuard guard (*this);
-    auto& root = processor.getProjectState();
-    auto metadata = root.getChildWithName (ids::metadata);
-    if (! metadata.isValid())
-    {
-        metadata = juce::ValueTree (ids::metadata);
-        root.appendChild (metadata, nullptr);
-    }
-    metadata.setProperty (ids::name, name, nullptr);
+    processor.getProjectState().getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::name, name, nullptr);
 }
 
 juce::String ProjectDocument::fileBaseName() const
@@ -308,8 +301,7 @@ void ProjectDocument::setEmbedSettings (bool on)
         const SnapshotGuard guard (*this);
         processor.getChannelRoutingModel().removeEmbeddedSettings();
     }
-    setModifiedFlag();
-    announceStateChanged();
+    markModifiedAndAnnounce();
 }
 
 void ProjectDocument::setExporting (bool on)
@@ -328,6 +320,14 @@ bool ProjectDocument::isPadLoadInFlight (int pad) const
     return id.isNotEmpty() && processor.getAudioEngine().getSampleCache().find (id) == nullptr;
 }
 
+bool ProjectDocument::anyPadLoadInFlight() const
+{
+    for (int pad = 0; pad < numPads; ++pad)
+        if (isPadLoadInFlight (pad))
+            return true;
+    return false;
+}
+
 LoadResult ProjectDocument::checkSaveAllowed() const
 {
     if (exporting)
@@ -336,9 +336,8 @@ LoadResult ProjectDocument::checkSaveAllowed() const
         return LoadResult::failure ("A save is already in progress");
     if (loading)
         return LoadResult::failure ("A load is in progress");
-    for (int pad = 0; pad < numPads; ++pad)
-        if (isPadLoadInFlight (pad))
-            return LoadResult::failure ("Pad job in progress");
+    if (anyPadLoadInFlight())
+        return LoadResult::failure ("Pad job in progress");
     return LoadResult::success();
 }
 
@@ -352,9 +351,8 @@ LoadResult ProjectDocument::checkRestoreAllowed() const
         return LoadResult::failure ("A load is in progress");
     if (restoring)
         return LoadResult::failure ("Restore in progress");
-    for (int pad = 0; pad < numPads; ++pad)
-        if (isPadLoadInFlight (pad))
-            return LoadResult::failure ("Pad job in progress");
+    if (anyPadLoadInFlight())
+        return LoadResult::failure ("Pad job in progress");
     return LoadResult::success();
 }
 
@@ -366,9 +364,8 @@ juce::String ProjectDocument::busyReason() const
         return "a restore is applying";
     if (exporting || processor.getAudioEngine().isOfflineRendering())
         return "an export is in flight";
-    for (int pad = 0; pad < numPads; ++pad)
-        if (isPadLoadInFlight (pad))
-            return "a pad load is in flight";
+    if (anyPadLoadInFlight())
+        return "a pad load is in flight";
     return {};
 }
 

@@ -280,6 +280,9 @@ private:
     void setModifiedFlag();
     void announceStateChanged();
     void sweepOnce();
+    /** "No file" for an empty path, "Choose a new name" for a name the stale-file sweep
+        would delete. */
+    static LoadResult checkTargetFile (const juce::File& file);
     LoadResult startSaveJob (std::unique_ptr<ProjectBundle> bundle,
                              const juce::File& target,
                              const juce::String& stamp,
@@ -289,7 +292,10 @@ private:
     bool remembersLastProject() const;
     /** The published chunk, else the last one handed out before it was dropped. */
     std::shared_ptr<const juce::MemoryBlock> chunkForBusyProject() const;
+    /** The live project into the bundle, inside a snapshot guard. */
+    void captureSnapshot (ProjectBundle& bundle);
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
+    bool anyPadLoadInFlight() const;
     /** "Export in progress", "A save is in progress", "A load is in progress"; a quiet save
         refuses every verb but a new project. */
     LoadResult checkLoadAllowed (bool newProjectVerb) const;
@@ -385,6 +391,8 @@ private:
                             const juce::File& zipTarget,
                             const juce::File& stemsFolder);
     void deliverExportOutcome (const ExportOutcome& outcome);
+    /** Adds "Clipped!" to a successful outcome that clipped, then tells the listeners. */
+    void announceExportFinished (ExportOutcome outcome);
     /** The notes an offline render carries: groups playing on other outputs, the deck. */
     juce::StringArray offlineRenderNotes() const;
     LoadResult startCapture (const juce::File& file);

@@ -62,12 +62,7 @@ void ProjectDocument::captureFinished (CaptureResult result)
     outcome.clippedSamples = result.clippedSamples;
     outcome.notes = result.notes;
     outcome.cancelled = result.cancelled;
-    if (outcome.ok && outcome.clippedSamples > 0)
-        outcome.notes.add ("Clipped!");
-
-    callListeners ([&outcome] (Listener& l)
-                   { l.exportFinished (outcome); });
-    announceStateChanged();
+    announceExportFinished (std::move (outcome));
 }
 
 bool ProjectDocument::isCaptureArmed() const noexcept

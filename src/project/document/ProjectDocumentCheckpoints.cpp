@@ -1,12 +1,18 @@
 #include "project/document/ProjectDocument.h"
 
 #include "processor/PluginProcessor.h"
-#include "project/document/ProjectFileNames.h"
 #include "project/format/ProjectSerializer.h"
+#include "project/format/StateDefaults.h"
 #include "project/format/StateTreeRepair.h"
 
 namespace tulo::project
 {
+void ProjectDocument::captureSnapshot (ProjectBundle& bundle)
+{
+    const SnapshotGuard guard (*this);
+    ProjectSerializer::capture (bundle, processor);
+}
+
 std::optional<juce::int32> ProjectDocument::takeCheckpoint (const juce::String& label)
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
@@ -16,10 +22,7 @@ std::optional<juce::int32> ProjectDocument::takeCheckpoint (const juce::String& 
         return std::nullopt;
 
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
     return createCheckpoint (snapshot, label, true);
 }
 
@@ -28,7 +31,7 @@ std::optional<juce::int32> ProjectDocument::createCheckpoint (const ProjectBundl
     const auto current = getHistory();
     Checkpoint built;
     std::map<juce::String, HistoryBlob> newBlobs;
-    if (! buildCheckpoint (snapshot, label, modificationStamp (juce::Time::getCurrentTime()), *current, &stateCache, blobCache, built, newBlobs).ok)
+    if (! buildCheckpoint (snapshot, label, isoTimestamp (juce::Time::getCurrentTime()), *current, &stateCache, blobCache, built, newBlobs).ok)
         return std::nullopt;
 
     auto added = History::withCheckpoint (*current, built, newBlobs, skipIfSameLabel);
@@ -62,10 +65,7 @@ LoadResult ProjectDocument::restoreCheckpoint (juce::int32 id)
         return LoadResult::failure ("Checkpoint audio\nmissing");
 
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
     const auto added = createCheckpoint (snapshot, "Before restore", false);
 
     const auto rewritten = applyCheckpointToBundle (snapshot, *checkpoint, *before, getHistory(), [] (ProjectBundle& b)
@@ -135,11 +135,6 @@ void ProjectDocument::clearHistory()
     cleared->revision = History::nextRevision();
     setHistory (std::move (cleared));
     blobCache.clear();
-    ++changeCount;
-    if (! modified)
-    {
-        modified = true;
-        announceStateChanged();
-    }
+    setModifiedFlag();
 }
 } // namespace tulo::project

@@ -22,15 +22,10 @@ namespace tulo::project
 {
 namespace
 {
-    constexpr double staleTempSeconds = 600.0;
-
     bool hasContent (const PadParameters& pad)
     {
         return pad.getSampleId().isNotEmpty() || pad.getTree().getChildWithName (ids::padInstrument).isValid();
     }
-
-    /** The stale-file sweep takes such names for left-overs and would delete the export later. */
-    bool isRefusedTarget (const juce::File& file) { return isTempFileName (file.getFileName()); }
 
     int settingInt (SettingsStore& settings, const juce::Identifier& key)
     {
@@ -58,10 +53,8 @@ LoadResult ProjectDocument::recordBeat (const juce::File& file)
 {
     if (const auto gate = checkExportAllowed(); ! gate.ok)
         return gate;
-    if (file.getFullPathName().isEmpty())
-        return LoadResult::failure ("No file");
-    if (isRefusedTarget (file))
-        return LoadResult::failure ("Choose a new name");
+    if (const auto target = checkTargetFile (file); ! target.ok)
+        return target;
 
     if (static_cast<bool> (processor.getSettingsStore().get (ids::exportRealtimeCapture)))
         return startCapture (file);
@@ -76,10 +69,8 @@ LoadResult ProjectDocument::exportStems (const juce::File& zipFile)
 {
     if (const auto gate = checkExportAllowed(); ! gate.ok)
         return gate;
-    if (zipFile.getFullPathName().isEmpty())
-        return LoadResult::failure ("No file");
-    if (isRefusedTarget (zipFile))
-        return LoadResult::failure ("Choose a new name");
+    if (const auto target = checkTargetFile (zipFile); ! target.ok)
+        return target;
 
     const auto stemsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                  .getChildFile ("tulo-stems-" + juce::Uuid().toString());
@@ -151,10 +142,8 @@ LoadResult ProjectDocument::exportPad (int pad, const juce::File& file)
 {
     if (const auto gate = checkExportAllowed(); ! gate.ok)
         return gate;
-    if (file.getFullPathName().isEmpty())
-        return LoadResult::failure ("No file");
-    if (isRefusedTarget (file))
-        return LoadResult::failure ("Choose a new name");
+    if (const auto target = checkTargetFile (file); ! target.ok)
+        return target;
 
     const auto noSample = LoadResult::failure ("No sample on pad");
     const auto* parameters = pad >= 0 && pad < numPads ? processor.getPadManager().getPadParametersByIndex (pad) : nullptr;
@@ -184,8 +173,8 @@ juce::File ProjectDocument::padExportsFolder()
 {
     const auto root = exportFolderOverride.has_value() ? juce::File (*exportFolderOverride) : exportsFolder();
     const auto folder = exportKindFolder (root, 0);
-    removeStaleTempFilesWithStems (root, staleTempSeconds);
-    removeStaleTempFilesWithStems (folder, staleTempSeconds);
+    removeStaleTempFilesWithStems (root, staleTempFileSeconds);
+    removeStaleTempFilesWithStems (folder, staleTempFileSeconds);
     return ensureFolder (folder);
 }
 
@@ -300,7 +289,11 @@ void ProjectDocument::deliverExportOutcome (const ExportOutcome& delivered)
     exporting = false;
     // A cancel that came after the render's last block must not reach the next export.
     processor.clearExportCancel();
-    auto outcome = delivered;
+    announceExportFinished (delivered);
+}
+
+void ProjectDocument::announceExportFinished (ExportOutcome outcome)
+{
     if (outcome.ok && outcome.clippedSamples > 0)
         outcome.notes.add ("Clipped!");
     callListeners ([&outcome] (Listener& l)

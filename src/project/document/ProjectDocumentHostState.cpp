@@ -54,10 +54,7 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
 
     const auto generation = stateCache.generation();
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
 
     auto status = LoadResult::success();
     bool storeFailed = false;
@@ -96,10 +93,7 @@ LoadResult ProjectDocument::serializeToMemory (juce::MemoryBlock& target)
 {
     const auto generation = stateCache.generation();
     ProjectBundle snapshot;
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (snapshot, processor);
-    }
+    captureSnapshot (snapshot);
 
     juce::MemoryBlock bytes;
     const auto result = encodeBundleToMemory (snapshot, bytes);

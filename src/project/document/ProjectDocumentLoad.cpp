@@ -116,12 +116,7 @@ void ProjectDocument::detachFromFile()
 
 void ProjectDocument::markModifiedAndAnnounce()
 {
-    ++changeCount;
-    if (! modified)
-    {
-        modified = true;
-        announceStateChanged();
-    }
+    setModifiedFlag();
     announceStateChanged();
 }
 

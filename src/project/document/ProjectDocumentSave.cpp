@@ -6,27 +6,13 @@
 #include "project/document/ProjectFolders.h"
 #include "project/format/ProjectContainer.h"
 #include "project/format/ProjectSerializer.h"
+#include "project/format/StateDefaults.h"
 #include "state/Identifiers.h"
 
 namespace tulo::project
 {
 namespace
 {
-    constexpr double staleTempSeconds = 600.0;
-
-    void stampModifiedAt (juce::ValueTree& root, const juce::String& stamp)
-    {
-        auto metadata = root.getChildWithName (ids::metadata);
-        if (! metadata.isValid())
-        {
-            metadata = juce::ValueTree (ids::metadata);
-            root.appendChild (metadata, nullptr);
-        }
-        metadata.setProperty (ids::modifiedAt, stamp, nullptr);
-    }
-
-    /** A target the stale-file sweep would later take for a left-over and delete. */
-    bool isRefusedTarget (const juce::File& file) { return isTempFileName (file.getFileName()); }
 } // namespace
 
 /** The write of one snapshot, on a pool thread; the outcome goes back to the message thread. */
@@ -61,13 +47,23 @@ struct ProjectDocument::SaveJob final : juce::ThreadPoolJob
     bool quiet = false;
 };
 
+LoadResult ProjectDocument::checkTargetFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return LoadResult::failure ("No file");
+    // The stale-file sweep would take such a name for a left-over and delete the file later.
+    if (isTempFileName (file.getFileName()))
+        return LoadResult::failure ("Choose a new name");
+    return LoadResult::success();
+}
+
 void ProjectDocument::sweepOnce()
 {
     if (foldersSwept)
         return;
     foldersSwept = true;
     const auto folder = projectsFolderOverride.has_value() ? juce::File (*projectsFolderOverride) : projectsFolder();
-    removeStaleTempFiles (folder, staleTempSeconds);
+    removeStaleTempFiles (folder, staleTempFileSeconds);
 }
 
 LoadResult ProjectDocument::beginSave (const juce::File& file,
@@ -79,24 +75,20 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
     const auto gate = checkSaveAllowed();
     if (! gate.ok)
         return gate;
-    if (file.getFullPathName().isEmpty())
-        return LoadResult::failure ("No file");
-    if (isRefusedTarget (file))
-        return LoadResult::failure ("Choose a new name");
+    if (const auto target = checkTargetFile (file); ! target.ok)
+        return target;
 
     sweepOnce();
 
     auto bundle = std::make_unique<ProjectBundle>();
     juce::String stampText;
+    if (stamp)
     {
         const SnapshotGuard guard (*this);
-        if (stamp)
-        {
-            stampText = modificationStamp (juce::Time::getCurrentTime());
-            stampModifiedAt (processor.getProjectState(), stampText);
-        }
-        ProjectSerializer::capture (*bundle, processor);
+        stampText = isoTimestamp (juce::Time::getCurrentTime());
+        processor.getProjectState().getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::modifiedAt, stampText, nullptr);
     }
+    captureSnapshot (*bundle);
     bundle->recoveryOf = recoveryOf;
     bundle->copyBorrowedAudio();
     return startSaveJob (std::move (bundle), file, stampText, std::move (completion), quiet);
@@ -226,7 +218,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
         return LoadResult::failure ("No file");
     if (currentFile != juce::File() && currentFile.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
         return LoadResult::failure ("Choose a new name");
-    if (isRefusedTarget (file))
+    if (isTempFileName (file.getFileName()))
         return LoadResult::failure ("Choose a new name");
     const auto safeName = sanitiseFileName (file.getFileNameWithoutExtension());
     if (safeName.isEmpty())
@@ -235,18 +227,10 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
     sweepOnce();
 
     auto bundle = std::make_unique<ProjectBundle>();
-    {
-        const SnapshotGuard guard (*this);
-        ProjectSerializer::capture (*bundle, processor);
-    }
+    captureSnapshot (*bundle);
 
-    const auto stamp = modificationStamp (juce::Time::getCurrentTime());
-    auto metadata = bundle->state.getChildWithName (ids::metadata);
-    if (! metadata.isValid())
-    {
-        metadata = juce::ValueTree (ids::metadata);
-        bundle->state.appendChild (metadata, nullptr);
-    }
+    const auto stamp = isoTimestamp (juce::Time::getCurrentTime());
+    auto metadata = bundle->state.getOrCreateChildWithName (ids::metadata, nullptr);
     metadata.setProperty (ids::name, safeName, nullptr);
     metadata.setProperty (ids::modifiedAt, stamp, nullptr);
     bundle->name = safeName;

@@ -1,7 +1,6 @@
 #include "project/document/ProjectFileNames.h"
 
 #include "project/document/ProjectFolders.h"
-#include "project/format/StateDefaults.h"
 
 namespace tulo::project
 {
@@ -89,10 +88,5 @@ juce::File uniqueFileIn (const juce::File& folder, const juce::String& base, con
             return candidate;
     }
     return {};
-}
-
-juce::String modificationStamp (const juce::Time& time)
-{
-    return isoTimestamp (time);
 }
 } // namespace tulo::project

@@ -13,7 +13,4 @@ juce::String sanitiseFileName (const juce::String& text);
 /** The first of folder/base+ext, base-2+ext, ... base-9999+ext that does not exist as a file
     or folder; an empty file when every one does. `ext` includes its full stop. */
 juce::File uniqueFileIn (const juce::File& folder, const juce::String& base, const juce::String& ext);
-
-/** The local time as a modification stamp ("2026-12-15T06:00:05.123+01:00", "Z" for UTC). */
-juce::String modificationStamp (const juce::Time& time);
 } // namespace tulo::project

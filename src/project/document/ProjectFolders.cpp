@@ -186,12 +186,7 @@ juce::Array<juce::File> listProjectFilesIn (const juce::File& folder)
     return result;
 }
 
-juce::Array<juce::File> listProjectFiles()
-{
-    auto result = listProjectFilesIn (projectsFolder());
-    sortNewestFirst (result);
-    return result;
-}
+juce::Array<juce::File> listProjectFiles() { return listProjectFilesIn (projectsFolder()); }
 
 juce::Array<juce::File> listLegacyProjectFiles (const juce::File& folder)
 {

@@ -54,6 +54,9 @@ juce::Array<juce::File> listProjectFilesIn (const juce::File& folder);
 juce::Array<juce::File> listProjectFiles();
 juce::Array<juce::File> listLegacyProjectFiles (const juce::File& folder);
 
+/** How old a temporary-named file must be before a sweep takes it for a left-over. */
+inline constexpr double staleTempFileSeconds = 600.0;
+
 /** Deletes the temporary-named files directly in the folder whose last change is at least
     `maxAgeSeconds` old; answers how many went. */
 int removeStaleTempFiles (const juce::File& folder, double maxAgeSeconds);

@@ -1,10 +1,21 @@
 #include "project/format/ProjectBundle.h"
 
+#include "state/Identifiers.h"
+
 namespace tulo::project
 {
 namespace
 {
     juce::String padNumber (int pad) { return juce::String (juce::jlimit (0, 7, pad) + 1); }
+
+    juce::ValueTree nthChildOfType (const juce::ValueTree& parent, const juce::Identifier& type, int index)
+    {
+        int seen = 0;
+        for (const auto& child : parent)
+            if (child.hasType (type) && seen++ == index)
+                return child;
+        return {};
+    }
 
     juce::String entryStem (int bank, int pad) { return "bank-" + bankLetter (bank) + "/pad-" + padNumber (pad); }
 
@@ -21,6 +32,11 @@ namespace
 juce::String bankLetter (int bank)
 {
     return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + juce::jlimit (0, 3, bank)));
+}
+
+juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad)
+{
+    return nthChildOfType (nthChildOfType (pads, ids::bank, bank), ids::pad, pad);
 }
 
 juce::String PadAudioRecord::audioEntryPath() const { return entryStem (bank, pad) + ".wav"; }

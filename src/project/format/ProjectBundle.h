@@ -133,6 +133,10 @@ public:
 /** "A".."D" for banks 0..3; below 0 gives "A", above 3 "D". */
 juce::String bankLetter (int bank);
 
+/** The `pad` node of slot `pad` (0..7) in bank `bank` of a `pads` node, counting each type
+    in order; invalid when there is none. */
+juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad);
+
 /** The manifest members, and nothing else, from one bundle to another. */
 ProjectBundle& copyBundleHeader (ProjectBundle& to, const ProjectBundle& from);
 

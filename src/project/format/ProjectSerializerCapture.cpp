@@ -30,15 +30,6 @@ namespace
         return buffer != nullptr && buffer->getNumSamples() > 0 && buffer->getNumChannels() > 0 ? buffer : nullptr;
     }
 
-    juce::ValueTree nthChildOfType (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-    {
-        int seen = 0;
-        for (const auto& child : parent)
-            if (child.hasType (type) && seen++ == index)
-                return child;
-        return {};
-    }
-
     /** The live values that are not in the tree, written into it so the copy holds what plays. */
     void syncLiveTree (PluginProcessor& processor)
     {
@@ -127,10 +118,9 @@ namespace
 
         for (int bank = 0; bank < numBanks; ++bank)
         {
-            const auto bankNode = nthChildOfType (padsNode, ids::bank, bank);
             for (int slot = 0; slot < padsPerBank; ++slot)
             {
-                auto padNode = nthChildOfType (bankNode, ids::pad, slot);
+                auto padNode = padTreeAt (padsNode, bank, slot);
                 if (! padNode.isValid() || padNode.getChildWithName (ids::padInstrument).isValid())
                     continue;
 

@@ -30,20 +30,6 @@ namespace
 {
     constexpr int readerVersion = 4;
 
-    juce::ValueTree nthChildOfType (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-    {
-        int seen = 0;
-        for (const auto& child : parent)
-            if (child.hasType (type) && seen++ == index)
-                return child;
-        return {};
-    }
-
-    juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad)
-    {
-        return nthChildOfType (nthChildOfType (pads, ids::bank, bank), ids::pad, pad);
-    }
-
     /** The live child keeps its identity, so that listeners stay attached; only its contents
         change. A child neither side has is not made, so a project reads back as it was saved. */
     void replaceChildContent (juce::ValueTree& live, const juce::Identifier& type, const juce::ValueTree& from)
@@ -84,17 +70,6 @@ namespace
     }
 
     LoadResult toProjectResult (const tulo::LoadResult& result) { return { result.ok, result.message }; }
-
-    juce::ValueTree getOrAppend (juce::ValueTree& parent, const juce::Identifier& type)
-    {
-        auto child = parent.getChildWithName (type);
-        if (! child.isValid())
-        {
-            child = juce::ValueTree (type);
-            parent.appendChild (child, nullptr);
-        }
-        return child;
-    }
 
     float unitValue (const juce::ValueTree& node, const juce::Identifier& property, double fallback)
     {
@@ -146,11 +121,11 @@ namespace
         // The project plays at the rate it was saved at, and in mode 0 unless it names one.
         const auto rate = static_cast<juce::int64> (bundle.engineRate);
         if (rate >= 1 && rate != engine.getSp1200SampleRate())
-            getOrAppend (settings, ids::engine).setProperty (ids::sp1200SampleRate, static_cast<int> (std::min<juce::int64> (rate, 1 << 30)), nullptr);
+            settings.getOrCreateChildWithName (ids::engine, nullptr).setProperty (ids::sp1200SampleRate, static_cast<int> (std::min<juce::int64> (rate, 1 << 30)), nullptr);
 
         const auto engineNode = settings.getChildWithName (ids::engine);
         if (! (engineNode.isValid() && engineNode.hasProperty (ids::sp1200Mode)) && engine.getSp1200Mode() != 0)
-            getOrAppend (settings, ids::engine).setProperty (ids::sp1200Mode, 0, nullptr);
+            settings.getOrCreateChildWithName (ids::engine, nullptr).setProperty (ids::sp1200Mode, 0, nullptr);
 
         if (settings.getNumProperties() > 0 || settings.getNumChildren() > 0)
             processor.getEmbeddedSettingsScope().apply (settings, processor.getEngineSettingsTarget());
