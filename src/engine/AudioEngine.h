@@ -760,7 +760,13 @@ private:
     void postLoadResult (const std::function<void (LoadResult)>& onDone, const LoadResult& result);
     void beginPadLoad (PadLoadJob& job, const juce::String& key);
     void finishPadLoad (const PadLoadJob& job, DecodedAudio decoded);
+    /** Any thread: `finishPadLoad` later, on the message thread, while the engine lives. */
+    void postPadLoadFinish (std::shared_ptr<PadLoadJob> job, DecodedAudio decoded);
     void restorePadAfterFailedLoad (const PadLoadJob& job);
+    /** True while the job's resample is the pad's newest and the pad still names the sample it
+        rendered; the pad's busy flag is then the caller's to clear. Otherwise the flag is
+        cleared here unless a newer resample or a load begun since owns it. */
+    bool padResampleStillCurrent (const PadResampleJob& job);
     void finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
     void bakePadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
     void finishPadBake (const PadResampleJob& job, double rate, PadEffectBaker::Result result);

@@ -147,6 +147,15 @@ void AudioEngine::finishPadLoad (const PadLoadJob& job, DecodedAudio decoded)
     report (LoadResult::success());
 }
 
+void AudioEngine::postPadLoadFinish (std::shared_ptr<PadLoadJob> job, DecodedAudio decoded)
+{
+    auto pending = std::make_shared<Decoded> (std::move (decoded));
+    juce::MessageManager::callAsync ([this, job, pending]
+                                     {
+                                         if (job->alive.lock() != nullptr)
+                                             finishPadLoad (*job, std::move (*pending)); });
+}
+
 //==============================================================================
 void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::function<void (LoadResult)> onDone)
 {
@@ -191,11 +200,7 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
                              }
                          }
 
-                         auto processed = std::make_shared<Decoded> (processDecoded (std::move (decoded), *processing));
-                         juce::MessageManager::callAsync ([this, job, processed]
-                                                          {
-                                                              if (job->alive.lock() != nullptr)
-                                                                  finishPadLoad (*job, std::move (*processed)); }); });
+                         postPadLoadFinish (job, processDecoded (std::move (decoded), *processing)); });
 }
 
 void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std::function<void (LoadResult)> onDone)
@@ -225,14 +230,9 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std:
                      {
                          auto fail = [this, job] (const juce::String& message)
                          {
-                             juce::MessageManager::callAsync ([this, job, message]
-                                                              {
-                                                                  if (job->alive.lock() == nullptr)
-                                                                      return;
-                                                                  if (padLoadGeneration[(size_t) job->pad] == job->generation)
-                                                                      restorePadAfterFailedLoad (*job);
-                                                                  if (job->onDone)
-                                                                      job->onDone (LoadResult::failure (message)); });
+                             Decoded failed;
+                             failed.error = message;
+                             postPadLoadFinish (job, std::move (failed));
                          };
 
                          // Only web links are fetched: curl would also speak ftp, smb, ldap and
@@ -256,10 +256,6 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std:
                              return fail ("File too large (>256 MB): " + text);
 
                          auto decoded = decodeAudioBlock (std::move (data), name, isVideo, *formats);
-                         auto processed = std::make_shared<Decoded> (processDecoded (std::move (decoded), *processing));
-                         juce::MessageManager::callAsync ([this, job, processed]
-                                                          {
-                                                              if (job->alive.lock() != nullptr)
-                                                                  finishPadLoad (*job, std::move (*processed)); }); });
+                         postPadLoadFinish (job, processDecoded (std::move (decoded), *processing)); });
 }
 } // namespace tulo

@@ -106,18 +106,25 @@ void AudioEngine::resamplePadAsync (int pad, OfflineVoiceRender::RenderConfig co
                                                                   finishPadResample (*job, std::move (*render)); }); });
 }
 
-void AudioEngine::finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render)
+bool AudioEngine::padResampleStillCurrent (const PadResampleJob& job)
 {
     if (padResampleGeneration[(size_t) job.pad] != job.generation)
-        return; // a newer resample or a clear owns the pad, its busy flag included
+        return false; // a newer resample or a clear owns the pad, its busy flag included
 
     auto* parameters = padManager.getPadParametersByIndex (job.pad);
-    if (parameters->getSampleId() != job.sampleId)
-    {
-        if (padLoadGeneration[(size_t) job.pad] == job.loadGeneration)
-            parameters->setLoading (false);
+    if (parameters->getSampleId() == job.sampleId)
+        return true;
+    if (padLoadGeneration[(size_t) job.pad] == job.loadGeneration)
+        parameters->setLoading (false);
+    return false;
+}
+
+void AudioEngine::finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render)
+{
+    if (! padResampleStillCurrent (job))
         return;
-    }
+
+    auto* parameters = padManager.getPadParametersByIndex (job.pad);
 
     if (render.buffer.getNumChannels() < 1 || render.buffer.getNumSamples() < 1 || ! (render.sampleRate > 0.0))
     {
@@ -164,23 +171,15 @@ void AudioEngine::finishPadBake (const PadResampleJob& job, double rate, PadEffe
     if (job.alive.lock() == nullptr)
         return;
 
-    if (padResampleGeneration[(size_t) job.pad] == job.generation)
+    if (padResampleStillCurrent (job))
     {
-        auto* parameters = padManager.getPadParametersByIndex (job.pad);
-        if (parameters->getSampleId() == job.sampleId)
+        padManager.getPadParametersByIndex (job.pad)->setLoading (false);
+        if (job.onDone)
         {
-            parameters->setLoading (false);
-            if (job.onDone)
-            {
-                if (result.timedOut)
-                    job.onDone (job.pad, failedRender ("a plugin was still loading, try again in a moment"));
-                else
-                    job.onDone (job.pad, ResampleRender { std::move (result.buffer), rate, true, {}, std::move (result.appliedEffectIds) });
-            }
-        }
-        else if (padLoadGeneration[(size_t) job.pad] == job.loadGeneration)
-        {
-            parameters->setLoading (false);
+            if (result.timedOut)
+                job.onDone (job.pad, failedRender ("a plugin was still loading, try again in a moment"));
+            else
+                job.onDone (job.pad, ResampleRender { std::move (result.buffer), rate, true, {}, std::move (result.appliedEffectIds) });
         }
     }
 

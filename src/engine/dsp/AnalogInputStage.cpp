@@ -4,17 +4,6 @@
 
 namespace tulo
 {
-namespace
-{
-    constexpr float latchBelow = -8.5f;
-    constexpr float releaseAbove = -7.5f;
-    constexpr float rail = 11.5f;
-    constexpr float positiveKnee = 10.15f;
-    constexpr float negativeKnee = 10.5f;
-    constexpr float droopGain = 0.2f;
-    constexpr float noiseLevel = 2.0e-7f;
-} // namespace
-
 void AnalogInputStage::prepare (double rate) noexcept
 {
     sampleRate = rate;
@@ -29,18 +18,15 @@ void AnalogInputStage::reset() noexcept
     channels[1].seed = 4242;
 }
 
-float AnalogInputStage::processSample (float x, ChannelState& state) const noexcept
+float analogInputSample (AnalogInputStage::ChannelState& state, float x, float slewLimit, float gain,
+                         const AnalogInputParameters& p) noexcept
 {
-    const auto a = useExplicitGain ? gain : 1.0f;
-    const auto scale = std::max (2.0f * a, 1.0e-6f);
-    auto m = scale * x;
-    float y = 0.0f;
-
-    if (phaseInversionEnabled)
+    const auto latchBelow = p.inversionOffset - p.supply;
+    if (p.phaseInversionEnabled)
     {
-        if (m < latchBelow)
+        if (x < latchBelow)
             state.overloadLatched = true;
-        else if (m > releaseAbove)
+        else if (x > latchBelow + 1.0f)
             state.overloadLatched = false;
     }
     else
@@ -51,44 +37,58 @@ float AnalogInputStage::processSample (float x, ChannelState& state) const noexc
     if (state.overloadLatched)
     {
         // The op-amp's output flips to the positive rail while its input is overdriven.
-        state.lastOutput = rail;
-        y = rail;
+        state.lastOutput = std::min (p.rail, p.supply);
+        return state.lastOutput;
     }
-    else
+
+    if (p.slewEnabled)
+        x = state.lastOutput + juce::jlimit (-slewLimit, slewLimit, x - state.lastOutput);
+    state.lastOutput = x;
+
+    float emphasis = 0.0f;
+    if (p.droopEnabled)
     {
-        if (slewEnabled)
-            m = state.lastOutput + juce::jlimit (-slewLimit, slewLimit, m - state.lastOutput);
-        state.lastOutput = m;
-
-        float emphasis = 0.0f;
-        if (hfDroopEnabled)
-        {
-            state.droopLowpass += 0.5f * (m - state.droopLowpass);
-            emphasis = droopGain * (m - state.droopLowpass);
-        }
-
-        auto s = m + emphasis;
-        if (saturationEnabled)
-        {
-            if (s > positiveKnee)
-                s = positiveKnee + 1.0f - std::exp (-(s - positiveKnee));
-            else if (s < -negativeKnee)
-                s = -negativeKnee - (1.0f - std::exp (s + negativeKnee));
-        }
-
-        // The emphasis only shapes the non-linear part; it is taken back after it.
-        y = juce::jlimit (-rail, rail, juce::jlimit (-rail, rail, s) - emphasis);
-
-        if (preampNoiseEnabled)
-        {
-            state.seed = state.seed * 1103515245u + 12345u;
-            const auto w = static_cast<float> (state.seed & 0x7fffffffu) * (1.0f / 2147483648.0f);
-            const auto r = 2.0f * w - 1.0f;
-            state.noiseLowpass += 0.02f * (r - state.noiseLowpass);
-            y += a * noiseLevel * (0.5f * state.noiseLowpass + r);
-        }
+        state.droopLowpass += 0.5f * (x - state.droopLowpass);
+        emphasis = (x - state.droopLowpass) * p.droopGain;
     }
 
+    auto s = x + emphasis;
+    if (p.saturationEnabled)
+    {
+        const auto knee = p.supply - p.headroom - p.kneeOffset;
+        const auto negativeKnee = p.supply - p.headroom;
+        if (s > knee)
+            s = knee + 1.0f - std::exp (-(s - knee));
+        else if (s < -negativeKnee)
+            s = -negativeKnee - (1.0f - std::exp (s + negativeKnee));
+    }
+
+    // The emphasis shapes only the non-linear part; it is taken back after it.
+    auto y = juce::jlimit (-p.rail, p.rail, juce::jlimit (-p.rail, p.rail, s) - emphasis);
+
+    if (p.noiseEnabled)
+    {
+        state.seed = state.seed * 1103515245u + 12345u;
+        const auto r = 2.0f * static_cast<float> (state.seed & 0x7fffffffu) * (1.0f / 2147483648.0f) - 1.0f;
+        state.noiseLowpass += 0.02f * (r - state.noiseLowpass);
+        y += gain * p.noiseLevel * (state.noiseLowpass * p.noiseMix + r);
+    }
+    return y;
+}
+
+float AnalogInputStage::processSample (float x, ChannelState& state) const noexcept
+{
+    const auto a = useExplicitGain ? gain : 1.0f;
+    const auto scale = std::max (2.0f * a, 1.0e-6f);
+
+    AnalogInputParameters parameters;
+    parameters.saturationEnabled = saturationEnabled;
+    parameters.slewEnabled = slewEnabled;
+    parameters.noiseEnabled = preampNoiseEnabled;
+    parameters.droopEnabled = hfDroopEnabled;
+    parameters.phaseInversionEnabled = phaseInversionEnabled;
+
+    const auto y = analogInputSample (state, scale * x, slewLimit, a, parameters);
     return normaliseOutput ? y / scale : y;
 }
 

@@ -49,4 +49,28 @@ struct AnalogInputStage
     /** One sample of one channel. */
     float processSample (float x, ChannelState& state) const noexcept;
 };
+
+/** The values the analog input circuit runs with, in the model's order. */
+struct AnalogInputParameters
+{
+    float supply = 12.0f;
+    float headroom = 1.5f;
+    float kneeOffset = 0.35f;
+    float rail = 11.5f;
+    float slewPerSecond = 1.3e7f;
+    float noiseLevel = 2.0e-7f;
+    float noiseMix = 0.5f;
+    float droopGain = 0.2f;
+    float inversionOffset = 3.5f;
+    bool saturationEnabled = true;
+    bool slewEnabled = true;
+    bool noiseEnabled = true;
+    bool droopEnabled = true;
+    bool phaseInversionEnabled = false;
+};
+
+/** One sample of the machine's analog input circuit at the level it arrives (no ×2 drive and
+    no division back), on one channel's state; `gain` scales the preamp noise. */
+float analogInputSample (AnalogInputStage::ChannelState& state, float x, float slewLimit, float gain,
+                         const AnalogInputParameters& parameters) noexcept;
 } // namespace tulo

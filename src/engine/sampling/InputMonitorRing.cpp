@@ -73,15 +73,14 @@ void InputMonitorRing::mixInto (juce::AudioBuffer<float>& bus, int numSamples) n
     if (m < 1)
         return;
 
-    const auto gain = monitorGain.load (std::memory_order_relaxed);
     const auto channels = juce::jmin (2, bus.getNumChannels());
     const auto start = read & mask;
     const auto first = static_cast<int> (juce::jmin (static_cast<std::uint32_t> (m), length - start));
     for (int channel = 0; channel < channels; ++channel)
     {
-        bus.addFrom (channel, 0, ring.getReadPointer (channel, static_cast<int> (start)), first, gain);
+        bus.addFrom (channel, 0, ring.getReadPointer (channel, static_cast<int> (start)), first);
         if (m > first)
-            bus.addFrom (channel, first, ring.getReadPointer (channel), m - first, gain);
+            bus.addFrom (channel, first, ring.getReadPointer (channel), m - first);
     }
     readPosition.store (read + static_cast<std::uint32_t> (m), std::memory_order_release);
 }

@@ -27,13 +27,12 @@ public:
         monitoring is off, and the whole block is dropped when it does not fit. */
     void write (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    /** The audio thread: adds what is pending, up to n frames, times the gain, to the first
-        two channels of the bus. While monitoring is off whatever was pending is discarded. */
+    /** The audio thread: adds what is pending, up to n frames, to the first two channels of
+        the bus. While monitoring is off whatever was pending is discarded. */
     void mixInto (juce::AudioBuffer<float>& bus, int numSamples) noexcept;
 
     void setEnabled (bool on) noexcept { enabled.store (on, std::memory_order_relaxed); }
     bool isEnabled() const noexcept { return enabled.load (std::memory_order_relaxed); }
-    void setGain (float gain) noexcept { monitorGain.store (gain, std::memory_order_relaxed); }
 
     int getLength() const noexcept { return static_cast<int> (length); }
     std::uint32_t pending() const noexcept;
@@ -49,7 +48,6 @@ private:
     std::atomic<std::uint32_t> writePosition { 0 };
     std::atomic<std::uint32_t> readPosition { 0 };
     std::atomic<bool> enabled { true };
-    std::atomic<float> monitorGain { 1.0f };
     std::atomic<int> dropped { 0 };
 };
 } // namespace tulo

@@ -6,30 +6,6 @@
 
 namespace tulo
 {
-/** The values the live analog input model runs with, in the model's order. */
-struct AnalogInputParameters
-{
-    float supply = 12.0f;
-    float headroom = 1.5f;
-    float kneeOffset = 0.35f;
-    float rail = 11.5f;
-    float slewPerSecond = 1.3e7f;
-    float noiseLevel = 2.0e-7f;
-    float noiseMix = 0.5f;
-    float droopGain = 0.2f;
-    float inversionOffset = 3.5f;
-    bool saturationEnabled = true;
-    bool slewEnabled = true;
-    bool noiseEnabled = true;
-    bool droopEnabled = true;
-    bool phaseInversionEnabled = false;
-};
-
-/** One sample of the machine's analog input circuit at the level it arrives (no ×2 drive and
-    no division back), on one channel's state. */
-float analogInputSample (AnalogInputStage::ChannelState& state, float x, float slewLimit, float gain,
-                         const AnalogInputParameters& parameters) noexcept;
-
 /** The live sampling input's analog model: a full-scale sample stays well below the knees,
     so only the capture's gains drive it into saturation. One thread at a time. */
 class SamplingInputStage
