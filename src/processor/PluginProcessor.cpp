@@ -43,6 +43,7 @@ PluginProcessor::PluginProcessor()
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
+    outputPath = std::make_unique<tulo::OutputPath> (*audioEngine);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
     instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
     createSampleLoader();
@@ -89,7 +90,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     // Nothing else can lift a suspension once the processor goes.
-    if (renderingSuspended.load())
+    if (renderGate.isSuspended())
         resumeRendering();
 
     stopTimer();
@@ -104,8 +105,8 @@ PluginProcessor::~PluginProcessor()
 
 void PluginProcessor::flagRateChange()
 {
-    if (hostRate > 0.0 && std::abs (audioEngine->getSp1200SampleRate() - engineRate) > 0.5)
-        reprepareRequested.store (true);
+    if (getHostRate() > 0.0 && std::abs (audioEngine->getSp1200SampleRate() - getEngineRate()) > 0.5)
+        renderGate.requestReprepare();
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include "edit/EditHistory.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "processor/OutputPath.h"
+#include "processor/RenderGate.h"
 #include "midi/ControlRegistry.h"
 #include "project/format/EmbeddedSettingsScope.h"
 #include "project/format/LoadResult.h"
@@ -65,9 +67,9 @@ struct ReadReport;
 class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
 {
 public:
-    static constexpr int numOutputBuses = 32;
-    static constexpr int midiBufferBytes = 16384;
-    static constexpr int maxChunkChannels = numOutputBuses * 2;
+    static constexpr int numOutputBuses = tulo::OutputPath::numOutputBuses;
+    static constexpr int midiBufferBytes = tulo::OutputPath::midiBufferBytes;
+    static constexpr int maxChunkChannels = tulo::OutputPath::maxChunkChannels;
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -119,12 +121,15 @@ public:
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
+    /** Audio thread: what a host's bypass plays. The instrument outputs fall silent with the
+        latency still reported, so that the host's alignment holds, and the MIDI is used up. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     /** Stops rendering for a long message-thread operation: every chunk is silent until
         `resumeRendering`. */
     void suspendRendering();
     void resumeRendering();
-    bool isRenderingSuspended() const noexcept { return renderingSuspended.load(); }
+    bool isRenderingSuspended() const noexcept { return renderGate.isSuspended(); }
     /** Any thread but the audio thread: waits while rendering is suspended and returns true;
         on the message thread, which alone can resume, it returns false at once instead. */
     bool waitWhileSuspended();
@@ -144,9 +149,9 @@ public:
     void finishOfflineRender();
     /** Any thread but the audio thread: compare-and-exchange of 0 to 1, retried, then
         retried with zero-length sleeps until it succeeds. */
-    void acquireRenderLock() noexcept { takeRenderLockSpinning(); }
-    void releaseRenderLock() noexcept { renderLock.store (0, std::memory_order_release); }
-    bool isRenderLockHeld() const noexcept { return renderLock.load (std::memory_order_acquire) != 0; }
+    void acquireRenderLock() noexcept { renderGate.enterSpinning(); }
+    void releaseRenderLock() noexcept { renderGate.leave(); }
+    bool isRenderLockHeld() const noexcept { return renderGate.isHeld(); }
 
     /** Any thread: asks a running offline render to stop before its next block. */
     void requestExportCancel() noexcept { exportCancelRequested.store (true, std::memory_order_release); }
@@ -155,7 +160,16 @@ public:
     bool isOfflineRenderActive() const noexcept { return offlineRenderActive.load (std::memory_order_acquire); }
 
     /** The mode of the converter to the outer rate; export converters take the same. */
-    tulo::SampleRateConverter::Mode getOutputConverterMode() const noexcept { return outputConverter.getMode(); }
+    tulo::SampleRateConverter::Mode getOutputConverterMode() const noexcept { return outputPath->getConverterMode(); }
+    /** Host MIDI lost because even the events carried to later chunks were full. */
+    std::uint64_t getDroppedMidiEvents() const noexcept { return outputPath->getDroppedMidiEvents(); }
+
+    /** Message thread: the output fades to silence and the render gate is taken, for a swap
+        of the live project that the audio thread must not hear half done. Waits at most as
+        long as a few blocks take, and not at all while no audio runs. */
+    void beginProjectSwap();
+    /** Message thread: the gate released and the output fading back in. */
+    void endProjectSwap();
 
     /** Where the MIDI subsystem empties its device collectors after an offline render; none
         until it attaches one. */
@@ -269,7 +283,9 @@ public:
     void flagRateChange();
 
     bool isSongMode() const noexcept { return songMode; }
-    void setSongMode (bool on) { songMode = on; }
+    /** Switches between playing the active segment and the active song, recompiling what
+        plays when the mode changes. */
+    void setSongMode (bool on);
     /** The standalone device's output count, or −1 for the processor's own. */
     void setDeviceOutputChannels (int channels) { deviceOutputChannels = channels; }
     /** The device's output count when set, else the processor's own. */
@@ -277,12 +293,12 @@ public:
     int getMainOutputChannel() const noexcept { return mainOutputChannel; }
     bool isFollowingExternalClock() const noexcept { return followExternalClock; }
 
-    double getHostRate() const noexcept { return hostRate; }
-    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
-    double getEngineRate() const noexcept { return engineRate; }
+    double getHostRate() const noexcept { return outputPath->getHostRate(); }
+    int getPreparedBlockSize() const noexcept { return outputPath->getPreparedBlockSize(); }
+    double getEngineRate() const noexcept { return outputPath->getEngineRate(); }
     /** The host tempo the last plug-in chunk saw; 0 when none. */
     double getLastHostBpm() const noexcept { return lastHostBpm.load (std::memory_order_relaxed); }
-    bool isReprepareRequested() const noexcept { return reprepareRequested.load(); }
+    bool isReprepareRequested() const noexcept { return renderGate.isReprepareRequested(); }
     bool isStockKitLoadPending() const noexcept { return loadStockSamplesPending; }
     void clearStockKitLoadPending() noexcept { loadStockSamplesPending = false; }
 
@@ -412,17 +428,22 @@ private:
     void timerCallback() override { runHousekeeping(); }
 
     void prepareLocked (double sampleRate, int samplesPerBlock);
-    void takeRenderLockSpinning() noexcept;
+    void takeRenderLockSpinning() noexcept { renderGate.enterSpinning(); }
     /** Any thread, the audio and input threads too: one attempt, never a wait. */
-    bool tryTakeRenderLock() noexcept;
-    void primeConverter() noexcept;
-    /** A converter at this ratio passes its input through. */
-    static bool isUnityRatio (double ratio) noexcept;
-    /** Audio thread, under the render lock that processBlock took. */
-    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
-    void settleTransport() noexcept;
-    /** The engine's whole block at the engine rate; returns the output channels written. */
-    std::uint64_t renderEngineBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    bool tryTakeRenderLock() noexcept { return renderGate.tryEnter(); }
+
+    /** The processor's side of each chunk: whether it may render, and its transport. */
+    class ChunkHost final : public tulo::OutputPath::ChunkHost
+    {
+    public:
+        explicit ChunkHost (PluginProcessor& p) : processor (p) {}
+        bool mayRender() noexcept override;
+        void beginChunk (int chunkOffset) noexcept override;
+
+    private:
+        PluginProcessor& processor;
+    };
+    void settleTransport (int chunkOffset) noexcept;
     int totalOutputChannels() const;
     int engineChannelCount() const;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
@@ -444,25 +465,12 @@ private:
     bool songMode = false;
     int deviceOutputChannels = -1;
     int mainOutputChannel = 0;
-    double hostRate = 0.0;
-    int preparedBlockSize = 0;
-    double engineRate = 26040.0;
-    int engineCapacity = 0;
     // What the host last asked to prepare for; a re-prepare uses it.
     double requestedRate = 0.0;
     int requestedBlock = 0;
 
-    tulo::SampleRateConverter outputConverter;
-    juce::AudioBuffer<float> engineBuffer;
-    // Where a split chunk renders: views of a host buffer with 32 or more channels would
-    // allocate their channel list.
-    juce::AudioBuffer<float> chunkBuffer;
-    juce::MidiBuffer engineMidi, chunkMidi, outputMidi;
-    int chunkOffset = 0;
-    std::atomic<bool> reprepareRequested { false };
-    std::atomic<int> renderLock { 0 };
-    std::atomic<bool> renderingSuspended { false };
-    std::atomic<bool> suspendWaiting { false };
+    tulo::RenderGate renderGate;
+    ChunkHost chunkHost { *this };
     std::atomic<bool> exportCancelRequested { false };
     std::atomic<bool> offlineRenderActive { false };
     std::atomic<tulo::MidiInputDrain*> midiInputDrain { nullptr };
@@ -474,6 +482,8 @@ private:
     bool followExternalClock = false;
 
     std::unique_ptr<tulo::AudioEngine> audioEngine;
+    // After the engine it renders.
+    std::unique_ptr<tulo::OutputPath> outputPath;
     std::unique_ptr<MasterFader> masterFader;
     // After the engine, which its loads run through; gone before it.
     std::unique_ptr<tulo::UndoableSampleLoader> sampleLoader;

@@ -43,5 +43,5 @@ void PluginProcessor::createSampleLoader()
         return buffer == nullptr ? 0 : buffer->getNumSamples();
     };
     hooks.engineRate = [this]
-    { return engineRate; };
+    { return getEngineRate(); };
 }

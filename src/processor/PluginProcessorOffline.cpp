@@ -15,18 +15,17 @@ void PluginProcessor::prepareOfflineRender()
     audioEngine->rebuildAllChains();
     audioEngine->resetDspState (true);
     offlineRenderActive.store (true, std::memory_order_release);
-    renderLock.store (0, std::memory_order_release);
+    renderGate.leave();
 }
 
 void PluginProcessor::finishOfflineRender()
 {
     jassert (isRenderLockHeld());
     audioEngine->setOfflineRendering (false);
-    outputConverter.reset();
-    primeConverter();
+    outputPath->resetConverter();
     offlineRenderActive.store (false, std::memory_order_release);
     exportCancelRequested.store (false, std::memory_order_release);
-    renderingSuspended.store (false);
-    renderLock.store (0, std::memory_order_release);
+    renderGate.setSuspended (false);
+    renderGate.leave();
     suspendProcessing (false);
 }

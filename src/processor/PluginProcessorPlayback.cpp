@@ -20,6 +20,14 @@
 namespace ids = tulo::ids;
 
 //==============================================================================
+void PluginProcessor::setSongMode (bool on)
+{
+    if (on == songMode)
+        return;
+    songMode = on;
+    recompilePlayback();
+}
+
 void PluginProcessor::recompilePlayback()
 {
     refreshMixOverlay();

@@ -154,6 +154,7 @@ void PluginProcessor::prepareSamplingInputPath()
         return;
 
     const auto channels = juce::jlimit (1, 2, audioInputManager->getNumInputChannels());
+    const auto engineRate = getEngineRate();
     const auto capacity = static_cast<int> (std::ceil (juce::jmax (engineRate / rate, 1.0) * inputBlockSamples)) + 16;
     inputConverter.prepare (rate, engineRate, channels, capacity);
     if (inputEngineBuffer.getNumChannels() != channels || inputEngineBuffer.getNumSamples() != capacity)
@@ -181,7 +182,7 @@ void PluginProcessor::onSamplingInputBlock (const float* const* channels, int ch
         monitor.clear();
         audioEngine->getSamplingCapture().process (channels, c, m, monitor);
 
-        if (isUnityRatio (inputConverter.getRatio()))
+        if (std::abs (inputConverter.getRatio() - 1.0) < 1.0e-12)
         {
             audioEngine->captureInputBlock (monitor, m);
         }
@@ -198,5 +199,5 @@ void PluginProcessor::onSamplingInputBlock (const float* const* channels, int ch
         }
     }
 
-    renderLock.store (0, std::memory_order_release);
+    renderGate.leave();
 }

@@ -138,8 +138,8 @@ void PluginProcessor::wireSettingsBindings()
             engine.setSp1200SampleRate (rate);
             // Served by the housekeeping tick; a processor not prepared yet takes the new
             // rate at its first preparation anyway.
-            if (hostRate > 0.0 && std::abs (engine.getSp1200SampleRate() - engineRate) > 0.5)
-                reprepareRequested.store (true);
+            if (getHostRate() > 0.0 && std::abs (engine.getSp1200SampleRate() - getEngineRate()) > 0.5)
+                renderGate.requestReprepare();
         });
     bindInt (
         ids::sp1200Mode, [&engine]

@@ -44,7 +44,7 @@ void PluginProcessor::createHostState()
 void PluginProcessor::attachHostStateToDocument()
 {
     hostStateDocument = std::make_unique<tulo::ProjectHostStateDocument> (*projectDocument, [this]
-                                                                          { return renderingSuspended.load(); });
+                                                                          { return renderGate.isSuspended(); });
     // A host that asks while the message thread cannot answer gets these bytes.
     juce::MemoryBlock seed;
     projectDocument->serializeToMemory (seed);
@@ -185,7 +185,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         hostState->trigger.triggerAsyncUpdate();
     };
 
-    if (renderingSuspended.load())
+    if (renderGate.isSuspended())
     {
         queue();
         return;
@@ -194,7 +194,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto ran = false;
     const auto outcome = Handoff::run ([&]
                                        {
-                                           if (renderingSuspended.load())
+                                           if (renderGate.isSuspended())
                                                return; // suspended meanwhile: it waits for the resume
                                            ran = true;
                                            applyRestoredState (bundle, bytes.getData(), bytes.getSize(), onMessageThread, ! onMessageThread); });
@@ -215,7 +215,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 void PluginProcessor::applyQueuedRestore()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (renderingSuspended.load())
+    if (renderGate.isSuspended())
         return; // the housekeeping tick tries again once rendering resumes
 
     std::unique_ptr<QueuedHostRestore> next;
@@ -276,6 +276,6 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
 
 void PluginProcessor::requestReprepareIfRateChanged()
 {
-    if (std::abs (static_cast<double> (audioEngine->getSp1200SampleRate()) - engineRate) > 0.5)
-        reprepareRequested.store (true);
+    if (std::abs (static_cast<double> (audioEngine->getSp1200SampleRate()) - getEngineRate()) > 0.5)
+        renderGate.requestReprepare();
 }

@@ -41,10 +41,10 @@ void PluginProcessor::followHostTempo()
 
 bool PluginProcessor::reprepareIfRequested()
 {
-    if (renderingSuspended.load())
+    if (renderGate.isSuspended())
         return false; // served by a later tick, once rendering resumes
 
-    if (! reprepareRequested.exchange (false))
+    if (! renderGate.takeReprepareRequest())
         return false;
     if (requestedRate <= 0.0)
         return false; // the host's first prepare takes the new rate anyway
@@ -53,7 +53,7 @@ bool PluginProcessor::reprepareIfRequested()
     takeRenderLockSpinning();
     prepareLocked (requestedRate, requestedBlock);
     audioEngine->stopAllVoices();
-    renderLock.store (0, std::memory_order_release);
+    renderGate.leave();
     suspendProcessing (false);
     return true;
 }
