@@ -2,9 +2,9 @@
 
 #include "edit/EditHistory.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "midi/ControlRegistry.h"
 #include "processor/OutputPath.h"
 #include "processor/RenderGate.h"
-#include "midi/ControlRegistry.h"
 #include "project/format/EmbeddedSettingsScope.h"
 #include "project/format/LoadResult.h"
 #include "state/BankSwitchListener.h"
