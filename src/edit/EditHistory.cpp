@@ -1,6 +1,7 @@
 #include "edit/EditHistory.h"
 
 #include <memory>
+#include <utility>
 
 namespace tulo
 {
@@ -37,18 +38,28 @@ private:
 //==============================================================================
 EditHistory::EditHistory()
 {
+    // Hosts may build the processor off the message thread, where listening is not allowed:
+    // the listener is attached by the first message-thread call that can change the steps.
     undoManager.setMaxNumberOfStoredUnits (maxStoredUnits, minStepsKept);
-    undoManager.addChangeListener (this);
 }
 
 EditHistory::~EditHistory()
 {
-    undoManager.removeChangeListener (this);
+    if (listening)
+        undoManager.removeChangeListener (this);
+}
+
+void EditHistory::listenToSteps()
+{
+    if (std::exchange (listening, true))
+        return;
+    undoManager.addChangeListener (this);
 }
 
 bool EditHistory::perform (juce::UndoableAction* command, int pad, const juce::String& label)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    listenToSteps();
 
     if (command == nullptr)
         return false;
@@ -67,6 +78,7 @@ void EditHistory::beginTransaction (const juce::String& label)
     if (transactionOpen)
         return;
 
+    listenToSteps();
     undoManager.beginNewTransaction (label);
     transactionOpen = true;
 }
@@ -79,6 +91,7 @@ void EditHistory::endTransaction()
 bool EditHistory::undo()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    listenToSteps();
 
     if (undoRedoVeto && undoRedoVeto())
         return false;
@@ -97,6 +110,7 @@ bool EditHistory::undo()
 bool EditHistory::redo()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    listenToSteps();
 
     if (undoRedoVeto && undoRedoVeto())
         return false;
@@ -115,6 +129,7 @@ bool EditHistory::redo()
 void EditHistory::clear()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    listenToSteps();
 
     undoManager.clearUndoHistory();
     currentPad = -1;

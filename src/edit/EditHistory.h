@@ -59,10 +59,14 @@ public:
 private:
     class PadTaggedAction;
 
+    /** Message thread: from here on the history hears its undo manager's changes. */
+    void listenToSteps();
+
     juce::UndoManager undoManager;
     int currentPad = -1;
     bool transactionOpen = false;
     bool applyingUndoRedo = false;
+    bool listening = false;
     std::function<bool()> undoRedoVeto;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditHistory)

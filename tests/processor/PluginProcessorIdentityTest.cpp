@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using namespace tulo::test;
@@ -114,6 +116,34 @@ TEST (PluginProcessorIdentity, ThePluginKeepsItsMainPairOnTheFirstOutputs)
     f.p().getSettingsStore().set (ids::mainOutputChannel, 2);
     f.p().setDeviceOutputChannels (8);
     EXPECT_EQ (f.p().validMainOutputChannel(), 0);
+}
+
+TEST (PluginProcessorIdentity, AHostMayBuildTheProcessorOffTheMessageThread)
+{
+    // The framework reports a message-thread breach on the error stream and goes on.
+    const TemporaryHome home;
+    std::unique_ptr<PluginProcessor> processor;
+    testing::internal::CaptureStderr();
+    std::thread host ([&processor]
+                      { processor = std::make_unique<PluginProcessor>(); });
+    host.join();
+    const auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ (printed.find ("JUCE Assertion failure"), std::string::npos) << printed;
+
+    // The history works once the message thread takes the processor over.
+    ASSERT_NE (processor, nullptr);
+    auto heard = 0;
+    struct Counter : juce::ChangeListener
+    {
+        int& count;
+        explicit Counter (int& c) : count (c) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    } counter { heard };
+    processor->getEditHistory().addChangeListener (&counter);
+    processor->getEditHistory().clear();
+    EXPECT_GT (heard, 0);
+    processor->getEditHistory().removeChangeListener (&counter);
+    processor.reset();
 }
 
 TEST (PluginProcessorIdentity, UsedMixGroupsAreListedOnce)

@@ -54,6 +54,31 @@ TEST (PluginProcessorPlayback, ACompileThatFindsEverySlotBusyWaitsForOne)
     EXPECT_GT (publishedGeneration (f.p()), before);
 }
 
+TEST (PluginProcessorPlayback, SwitchingSongModeRecompilesWhatPlays)
+{
+    ProcessorFixture f;
+    addSegmentWithHit (f.p());
+    f.p().recompilePlayback();
+    auto& scheduler = f.engine().getScheduler();
+    const auto step = [&scheduler]
+    { scheduler.scheduleBlock (false, 0.0, 120.0, 64, 26040.0); };
+    step();
+
+    auto before = publishedGeneration (f.p());
+    f.p().setSongMode (true);
+    step();
+    EXPECT_GT (publishedGeneration (f.p()), before);
+
+    before = publishedGeneration (f.p());
+    f.p().setSongMode (true); // no change, no compile
+    step();
+    EXPECT_EQ (publishedGeneration (f.p()), before);
+
+    f.p().setSongMode (false);
+    step();
+    EXPECT_GT (publishedGeneration (f.p()), before);
+}
+
 TEST (PluginProcessorPlayback, WithoutSegmentsAnEmptyPlaybackIsPublished)
 {
     ProcessorFixture f;
