@@ -7,6 +7,7 @@
 #include "processor/RenderGate.h"
 #include "project/format/EmbeddedSettingsScope.h"
 #include "project/format/LoadResult.h"
+#include "project/format/ReadSwapGate.h"
 #include "state/BankSwitchListener.h"
 #include "state/MasterFaderTarget.h"
 
@@ -170,6 +171,8 @@ public:
     void beginProjectSwap();
     /** Message thread: the gate released and the output fading back in. */
     void endProjectSwap();
+    /** What a project read is handed so that the swap runs between the two calls above. */
+    tulo::project::ReadSwapGate& getProjectSwapGate() noexcept { return projectSwapGate; }
 
     /** Where the MIDI subsystem empties its device collectors after an offline render; none
         until it attaches one. */
@@ -471,6 +474,15 @@ private:
 
     tulo::RenderGate renderGate;
     ChunkHost chunkHost { *this };
+
+    struct ProjectSwapGate final : tulo::project::ReadSwapGate
+    {
+        explicit ProjectSwapGate (PluginProcessor& p) : processor (p) {}
+        void beginSwap() override { processor.beginProjectSwap(); }
+        void endSwap() override { processor.endProjectSwap(); }
+        PluginProcessor& processor;
+    };
+    ProjectSwapGate projectSwapGate { *this };
     std::atomic<bool> exportCancelRequested { false };
     std::atomic<bool> offlineRenderActive { false };
     std::atomic<tulo::MidiInputDrain*> midiInputDrain { nullptr };

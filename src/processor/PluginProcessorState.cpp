@@ -236,11 +236,9 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
 
     tulo::project::ReadReport report;
     hostParamBridge->beginRestore();
-    // The reader swaps pad audio and rebuilds the engine's chains: the audio thread renders
-    // silence meanwhile instead of reading them half changed.
-    takeRenderLockSpinning();
-    const auto result = tulo::project::ProjectSerializer::read (bundle, *this, &report, onMessageThread);
-    releaseRenderLock();
+    // The reader swaps pad audio and rebuilds the engine's chains: the output fades out and
+    // the audio thread renders silence while it does, instead of reading them half changed.
+    const auto result = tulo::project::ProjectSerializer::read (bundle, *this, &report, onMessageThread, &projectSwapGate);
     if (result.ok)
     {
         tulo::HostParamState::ensure (projectState);

@@ -125,7 +125,7 @@ LoadResult ProjectDocument::applyBundle (ProjectBundle& bundle)
     LoadResult result;
     {
         ApplyScope scope (*this);
-        result = ProjectSerializer::read (bundle, processor, &lastReadReport, true);
+        result = ProjectSerializer::read (bundle, processor, &lastReadReport, true, &processor.getProjectSwapGate());
         scope.setResult (result);
         if (! result.ok)
         {

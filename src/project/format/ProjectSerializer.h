@@ -3,6 +3,7 @@
 #include "project/format/LoadResult.h"
 #include "project/format/ProjectBundle.h"
 #include "project/format/ReadReport.h"
+#include "project/format/ReadSwapGate.h"
 
 class PluginProcessor;
 
@@ -20,8 +21,9 @@ struct ProjectSerializer
 
     /** Applies a bundle to the live processor, moving its audio into the sample cache. Fails,
         changing nothing, only on a newer reader, a missing project root or a bad format
-        version. `notifyHost` is for the host parameters' reset. */
-    static LoadResult read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* report, bool notifyHost);
+        version. `notifyHost` is for the host parameters' reset. When a gate is given, only
+        the replacing of the live project runs inside it. */
+    static LoadResult read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* report, bool notifyHost, ReadSwapGate* gate = nullptr);
 
     /** The refusals of `read` alone, for callers that must know before they touch anything. */
     static LoadResult checkReadable (const ProjectBundle& bundle);

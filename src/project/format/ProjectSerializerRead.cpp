@@ -22,6 +22,7 @@
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
 
+#include <optional>
 #include <set>
 
 namespace tulo::project
@@ -342,7 +343,7 @@ LoadResult ProjectSerializer::checkReadable (const ProjectBundle& bundle)
     return LoadResult::success();
 }
 
-LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool /*notifyHost*/)
+LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool /*notifyHost*/, ReadSwapGate* gate)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (const auto refusal = checkReadable (bundle); ! refusal.ok)
@@ -367,6 +368,28 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     report.droppedCount = repairs.droppedCount;
     report.repairLines = repairs.lines;
 
+    // The bundle's audio goes into the cache under its own keys while the old project
+    // still plays; only the swap itself runs inside the gate.
+    auto& cache = processor.getAudioEngine().getSampleCache();
+    const auto stored = storePadAudio (bundle, cache, report);
+
+    struct Swap
+    {
+        explicit Swap (ReadSwapGate* g) : gate (g)
+        {
+            if (gate != nullptr)
+                gate->beginSwap();
+        }
+        ~Swap()
+        {
+            if (gate != nullptr)
+                gate->endSwap();
+        }
+        ReadSwapGate* gate;
+    };
+    std::optional<Swap> swap;
+    swap.emplace (gate);
+
     quiesce (processor);
     applyEngineSettings (bundle, processor);
 
@@ -390,8 +413,6 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     if (! livePads.hasProperty (ids::midiTriggerMode))
         livePads.setProperty (ids::midiTriggerMode, "bankRelative", nullptr);
 
-    auto& cache = processor.getAudioEngine().getSampleCache();
-    const auto stored = storePadAudio (bundle, cache, report);
     // Audio of the previous project goes; keys of other forms stay.
     cache.removeWithPrefix ("tulo:", [&stored] (const juce::String& key)
                             { return stored.count (key) > 0; });
@@ -415,6 +436,8 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
 
     if (processor.getAudioEngine().getSp1200Mode() != 0)
         processor.applySwingResolution (false);
+
+    swap.reset();
 
     collectMissingAndReceipts (bundle, processor, report);
 
