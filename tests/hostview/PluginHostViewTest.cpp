@@ -145,6 +145,44 @@ TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
     instance.reset();
     tulo::test::pumpFor (50);
 }
+TEST (PluginHostView, TheHostsBypassSilencesTheMachineAndKeepsItsLatency)
+{
+    TemporaryHome home;
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::OwnedArray<juce::PluginDescription> found;
+    formats.getFormat (0)->findAllTypesForFile (found, builtBundle().getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    juce::String error;
+    auto instance = formats.createPluginInstance (*found[0], 48000.0, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    instance->prepareToPlay (48000.0, blockSize);
+    HostDriver host (*instance);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&host]
+                                        { return HostDriver::magnitude (host.render (blockSize, 0)) > 0.01f; },
+                                        10000));
+    const auto latency = instance->getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    auto* bypass = instance->getParameters()[66];
+    ASSERT_EQ (bypass->getName (100), "Bypass");
+    for (const auto bypassed : { true, false, true, false })
+    {
+        SCOPED_TRACE (bypassed);
+        bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        const auto heard = HostDriver::magnitude (host.render (4096, 0));
+        if (bypassed)
+            EXPECT_LT (heard, 1.0e-6f);
+        else
+            EXPECT_GT (heard, 0.01f);
+        EXPECT_EQ (instance->getLatencySamples(), latency);
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    tulo::test::pumpFor (50);
+}
 } // namespace
 
 #endif
