@@ -578,7 +578,7 @@ private:
     std::function<bool (int)> padCaptureHook;
     std::function<void (int)> capturedReleaseHook;
     std::array<bool, numPads> padCaptured {};
-    std::array<bool, numPads> pressRepeats {}; // the pad's held press started a repeat
+    std::array<bool, numPads> pressRepeats {}; // message thread: the held press started a repeat
     std::atomic<bool> recordArmed { false };
     std::atomic<int> lastTriggeredPad { -1 };
     std::atomic<int> triggerSequence { 0 };
