@@ -12,11 +12,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
-} // namespace
-
 InstrumentController::InstrumentController (IPadManager& pads, AudioEngine& audioEngine, EditHistory& editHistory)
     : padManager (pads), engine (audioEngine), history (editHistory)
 {

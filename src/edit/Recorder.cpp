@@ -18,8 +18,6 @@ namespace
     const juce::String recordLabel { "Record" };
     const juce::String eraseLabel { "Erase" };
 
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
-
     std::int64_t wrapTick (std::int64_t tick, std::int64_t loopTicks) noexcept
     {
         return ((tick % loopTicks) + loopTicks) % loopTicks;

@@ -9,11 +9,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-} // namespace
-
 AudioEngine::AudioEngine (PadManager& manager)
     : ownMeterBank (std::make_unique<MeterBank>()),
       meterBank (ownMeterBank.get()),

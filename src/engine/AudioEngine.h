@@ -539,10 +539,26 @@ private:
     using DecodeCallback = std::function<void (std::unique_ptr<juce::AudioBuffer<float>>, double)>;
 
     void padDown (int pad, float velocity);
+    /** The lift of a press that reached `padDown`: lowers the hold, then `endPress`. */
+    void padUp (int pad);
+    /** Ends the press's repeat (when one runs) and releases the pad. */
+    void endPress (int pad);
+    void queueRepeatStart (int pad, float velocity, double interval);
     void queue (PadCommandKind kind, int pad, float velocity = 0.0f, float pitch = 0.0f, bool direct = false);
     void cutPad (int pad) noexcept;
     void notifySink (int offset, int pad, float velocity, bool noteOn, float pitch) noexcept;
     CachedSample lookUpSample (int pad, bool& emptyId) const noexcept;
+
+    /** The sound a hit of a pad plays: an audition standing in for it, or its cached sample. */
+    struct PadSound
+    {
+        CachedSample sample; // no buffer: the hit plays nothing
+        bool fromAudition = false;
+    };
+
+    /** Audio thread: the pad's sound; a pad whose sample id is empty silences the channel of
+        `channelOwner` (the pad, or its instance in a multi mode) instead. */
+    PadSound findPadSound (int soundPad, const PadParameters& channelOwner) noexcept;
     const AuditionOverlay* overlayFor (int pad) const noexcept;
     void renderPreview (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void writeInstrumentRouting() noexcept;
@@ -562,6 +578,7 @@ private:
     std::function<bool (int)> padCaptureHook;
     std::function<void (int)> capturedReleaseHook;
     std::array<bool, numPads> padCaptured {};
+    std::array<bool, numPads> pressRepeats {}; // message thread: the held press started a repeat
     std::atomic<bool> recordArmed { false };
     std::atomic<int> lastTriggeredPad { -1 };
     std::atomic<int> triggerSequence { 0 };
@@ -680,6 +697,7 @@ private:
     bool padHasSound (int pad) const noexcept;
     int findRepeatSlot (int pad) const noexcept;
     void freeRepeatSlots (int pad) noexcept;
+    void stopRepeatSlots (int pad) noexcept;
     void freeAllRepeatSlots() noexcept;
     void startRepeatSlot (const PadCommand& command, const TransportSnapshot& transport) noexcept;
     void removeUnreadTriggers (int pad, int firstUnread) noexcept;

@@ -9,8 +9,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     // A velocity or pitch that is not a number would reach the voices as NaN: such a call
     // is bad input and is dropped like a pad outside the range.
     bool usable (float value) noexcept { return std::isfinite (value); }
@@ -76,7 +74,42 @@ void AudioEngine::padDown (int pad, float velocity)
     padHeldCount[(size_t) pad].store (1, std::memory_order_relaxed);
     lastTriggeredPad.store (pad, std::memory_order_relaxed);
     triggerSequence.fetch_add (1, std::memory_order_relaxed);
-    triggerPad (pad, velocity);
+
+    // With a repeat rate set, the held pad repeats until its lift instead of playing once.
+    const auto interval = getRepeatRate();
+    pressRepeats[(size_t) pad] = interval > 0.0;
+    if (interval > 0.0)
+        queueRepeatStart (pad, velocity, interval);
+    else
+        triggerPad (pad, velocity);
+}
+
+void AudioEngine::padUp (int pad)
+{
+    if (validPad (pad))
+    {
+        auto& held = padHeldCount[(size_t) pad];
+        auto current = held.load (std::memory_order_relaxed);
+        while (current > 0 && ! held.compare_exchange_weak (current, current - 1, std::memory_order_relaxed))
+        {
+        }
+    }
+    endPress (pad);
+}
+
+void AudioEngine::endPress (int pad)
+{
+    // The repeat the press started ends with it, even when the rate was switched off while
+    // the pad was held.
+    auto repeating = getRepeatRate() > 0.0;
+    if (validPad (pad))
+    {
+        repeating = repeating || pressRepeats[(size_t) pad];
+        pressRepeats[(size_t) pad] = false;
+    }
+    if (repeating)
+        stopRepeat (pad);
+    releasePad (pad);
 }
 
 void AudioEngine::liftPad (int pad)
@@ -90,26 +123,23 @@ void AudioEngine::liftPad (int pad)
                 capturedReleaseHook (pad);
             return;
         }
-
-        auto& held = padHeldCount[(size_t) pad];
-        auto current = held.load (std::memory_order_relaxed);
-        while (current > 0 && ! held.compare_exchange_weak (current, current - 1, std::memory_order_relaxed))
-        {
-        }
     }
-    releasePad (pad);
+    padUp (pad);
 }
 
 void AudioEngine::startRepeat (int pad, float velocity, int ticks)
 {
-    if (! validPad (pad) || ticks <= 0 || ! usable (velocity))
-        return;
+    if (validPad (pad) && ticks > 0 && usable (velocity))
+        queueRepeatStart (pad, velocity, ticks / 960.0);
+}
 
+void AudioEngine::queueRepeatStart (int pad, float velocity, double interval)
+{
     PadCommand command;
     command.kind = PadCommandKind::repeatStart;
     command.pad = pad;
     command.velocity = juce::jlimit (0.0f, 1.0f, velocity);
-    command.repeatInterval = ticks / 960.0;
+    command.repeatInterval = interval;
     pushPadCommand (command);
 }
 
@@ -164,7 +194,7 @@ void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook
             if (padCaptured[(size_t) pad] && capturedReleaseHook)
                 capturedReleaseHook (pad);
             if (pressedViaQueue[(size_t) pad])
-                releasePad (pad);
+                endPress (pad);
             padCaptured[(size_t) pad] = false;
             pressedViaQueue[(size_t) pad] = false;
         }
@@ -220,7 +250,7 @@ void AudioEngine::drainPadCommands (const TransportSnapshot& transport) noexcept
                 startRepeatSlot (command, transport);
                 break;
             case PadCommandKind::repeatStop:
-                freeRepeatSlots (command.pad);
+                stopRepeatSlots (command.pad);
                 break;
             case PadCommandKind::repeatAllOff:
                 freeAllRepeatSlots();

@@ -10,8 +10,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPadIndex (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     constexpr size_t maxUrlBytes = 268435456; // 256 MiB: a stream this long is refused
 
     /** The properties `assignSampleId` removes with the old sample, kept so a failed load
@@ -162,7 +160,7 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
     if (auditioningPad == pad)
         stopAudition();
 
-    if (! validPadIndex (pad))
+    if (! validPad (pad))
         return postLoadResult (onDone, LoadResult::failure ("Invalid pad index: " + juce::String (pad)));
     const auto path = file.getFullPathName();
     if (path.isEmpty() || ! file.existsAsFile())
@@ -213,7 +211,7 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std:
 
     if (source.isLocalFile())
         return assignSampleToPadAsync (pad, source.getLocalFile(), std::move (onDone));
-    if (! validPadIndex (pad))
+    if (! validPad (pad))
         return postLoadResult (onDone, LoadResult::failure ("Invalid pad index: " + juce::String (pad)));
     if (padHostsInstrument (pad))
         return postLoadResult (onDone, LoadResult::failure ("Pad hosts an instrument - clear it first"));

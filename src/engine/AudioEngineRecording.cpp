@@ -8,11 +8,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-} // namespace
-
 bool AudioEngine::pushPadActivity (const PadActivityRecord& record) noexcept
 {
     return pushToFifo (padActivityQueue, padActivityRecords, record);
@@ -52,14 +47,7 @@ void AudioEngine::drainPadActivity()
         if (pressedViaQueue[(size_t) pad])
         {
             pressedViaQueue[(size_t) pad] = false;
-            auto& held = padHeldCount[(size_t) pad];
-            auto current = held.load (std::memory_order_relaxed);
-            while (current > 0 && ! held.compare_exchange_weak (current, current - 1, std::memory_order_relaxed))
-            {
-            }
-            if (getRepeatRate() > 0.0)
-                stopRepeat (pad);
-            releasePad (pad);
+            padUp (pad);
         }
     };
 

@@ -13,8 +13,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     constexpr int exhausted = std::numeric_limits<int>::max();
 
     TransportState stateFrom (const TransportSnapshot& snapshot) noexcept

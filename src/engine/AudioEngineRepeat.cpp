@@ -10,8 +10,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     int truncateToInt (double value) noexcept
     {
         if (! (value > -2.0e9 && value < 2.0e9))
@@ -62,6 +60,16 @@ void AudioEngine::freeRepeatSlots (int pad) noexcept
     for (auto& slot : repeatSlots)
         if (slot.pad == pad)
             slot = {};
+}
+
+void AudioEngine::stopRepeatSlots (int pad) noexcept
+{
+    // A press lifted before its first hit fired (both drained in one block) still sounds
+    // once, as a tap does with note repeat off.
+    for (const auto& slot : repeatSlots)
+        if (slot.pad == pad && slot.firePending)
+            triggerPadVoice (pad, slot.velocity, 0.0f, 0, false);
+    freeRepeatSlots (pad);
 }
 
 void AudioEngine::freeAllRepeatSlots() noexcept

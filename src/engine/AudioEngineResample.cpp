@@ -11,8 +11,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPadIndex (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     AudioEngine::ResampleRender failedRender (const juce::String& message)
     {
         AudioEngine::ResampleRender render;
@@ -56,7 +54,7 @@ LoadResult AudioEngine::commitSampleToPad (const juce::String& key, std::unique_
 
 void AudioEngine::cutPadForCommit (int pad)
 {
-    if (validPadIndex (pad))
+    if (validPad (pad))
         queue (PadCommandKind::cut, pad, 1.0f);
 }
 
@@ -69,7 +67,7 @@ void AudioEngine::resamplePadAsync (int pad, OfflineVoiceRender::RenderConfig co
             onDone (pad, failedRender (message));
     };
 
-    if (! validPadIndex (pad))
+    if (! validPad (pad))
         return refuse ("Invalid pad index: " + juce::String (pad));
     auto* parameters = padManager.getPadParametersByIndex (pad);
     const auto id = parameters->getSampleId();

@@ -11,8 +11,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPadIndex (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     juce::String limitText()
     {
         return "Sample exceeds " + juce::String (static_cast<int> (SampleCache::maxSampleSeconds)) + "s limit";
@@ -39,7 +37,7 @@ namespace
 
 LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
 {
-    if (! validPadIndex (pad))
+    if (! validPad (pad))
         return LoadResult::failure ("Invalid pad index: " + juce::String (pad));
     if (padHostsInstrument (pad))
         return LoadResult::failure ("Pad hosts an instrument - clear it first");
@@ -61,7 +59,7 @@ LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
 
 void AudioEngine::clearPadSample (int pad)
 {
-    if (! validPadIndex (pad))
+    if (! validPad (pad))
         return;
 
     queue (PadCommandKind::cut, pad, 1.0f);
@@ -75,7 +73,7 @@ void AudioEngine::clearPadSample (int pad)
 
 int AudioEngine::getPadLoadGeneration (int pad) const noexcept
 {
-    return validPadIndex (pad) ? padLoadGeneration[(size_t) pad] : 0;
+    return validPad (pad) ? padLoadGeneration[(size_t) pad] : 0;
 }
 
 bool AudioEngine::padHostsInstrument (int pad) const

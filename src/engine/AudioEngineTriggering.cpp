@@ -10,8 +10,6 @@ namespace tulo
 {
 namespace
 {
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < AudioEngine::numPads; }
-
     float clampPitch (float semitones) noexcept { return juce::jlimit (-39.0f, 48.0f, semitones); }
 
     int roundToInt (float value) noexcept { return static_cast<int> (std::lround (value)); }
@@ -19,6 +17,15 @@ namespace
     int padChannel (const PadParameters& parameters) noexcept
     {
         return PadLiveSnapshot::routingChannel (parameters.getLiveSnapshot().routingWord.get());
+    }
+
+    // An auditioned file stands in for the whole sound: the pad's region and loop point
+    // belong to its own sample, not to this one.
+    void playWholeBuffer (VoiceSettings& voice) noexcept
+    {
+        voice.startFraction = 0.0f;
+        voice.endFraction = 1.0f;
+        voice.loopFraction = 0.0f;
     }
 } // namespace
 
@@ -94,6 +101,18 @@ CachedSample AudioEngine::lookUpSample (int pad, bool& emptyId) const noexcept
     return emptyId ? CachedSample {} : sampleCache->findForAudio (std::string_view (text.data(), length));
 }
 
+AudioEngine::PadSound AudioEngine::findPadSound (int soundPad, const PadParameters& channelOwner) noexcept
+{
+    if (const auto* overlay = overlayFor (soundPad))
+        return { { overlay->buffer, overlay->rate }, true };
+
+    bool emptyId = true;
+    const auto found = lookUpSample (soundPad, emptyId);
+    if (emptyId)
+        voiceHost->chokeChannel (padChannel (channelOwner), -1); // a pad without a sound silences its channel
+    return { found, false };
+}
+
 void AudioEngine::triggerPadVoice (int pad, float velocity, float pitch, int offset, bool direct) noexcept
 {
     if (! validPad (pad) || ! isPadAudibleForTrigger (pad))
@@ -135,28 +154,9 @@ void AudioEngine::triggerPadVoice (int pad, float velocity, float pitch, int off
     if (soundParameters == nullptr)
         return;
 
-    const juce::AudioBuffer<float>* buffer = nullptr;
-    double rate = 0.0;
-    const auto* overlay = overlayFor (soundPad);
-    if (overlay != nullptr)
-    {
-        buffer = overlay->buffer;
-        rate = overlay->rate;
-    }
-    else
-    {
-        bool emptyId = true;
-        const auto found = lookUpSample (soundPad, emptyId);
-        if (emptyId)
-        {
-            voiceHost->chokeChannel (padChannel (instance != nullptr ? *instance : *own), -1);
-            return;
-        }
-        buffer = found.buffer;
-        rate = found.rate;
-        if (buffer == nullptr)
-            return;
-    }
+    const auto sound = findPadSound (soundPad, instance != nullptr ? *instance : *own);
+    if (sound.sample.buffer == nullptr)
+        return;
 
     auto start = startSettingsFor (own->getLiveSnapshot());
     const PadParameters* voiceParameters = own;
@@ -172,15 +172,11 @@ void AudioEngine::triggerPadVoice (int pad, float velocity, float pitch, int off
         sourceArgument = soundPad;
     }
 
-    if (overlay != nullptr)
-    {
-        start.voice.startFraction = 0.0f;
-        start.voice.endFraction = 1.0f;
-        start.voice.loopFraction = 0.0f;
-    }
+    if (sound.fromAudition)
+        playWholeBuffer (start.voice);
 
-    voiceHost->startVoice (pad, buffer, velocity, clampPitch (start.pitch + pitch), start.envelope, start.filter,
-                           start.voice, voiceParameters, rate, false, sourceArgument);
+    voiceHost->startVoice (pad, sound.sample.buffer, velocity, clampPitch (start.pitch + pitch), start.envelope,
+                           start.filter, start.voice, voiceParameters, sound.sample.rate, false, sourceArgument);
 }
 
 void AudioEngine::triggerScheduledPad (int pad, float velocity, float pitchOffset, bool hasStart, float startFraction,
@@ -204,28 +200,9 @@ void AudioEngine::triggerScheduledPad (int pad, float velocity, float pitchOffse
     if (parameters == nullptr)
         return;
 
-    const juce::AudioBuffer<float>* buffer = nullptr;
-    double rate = 0.0;
-    const auto* overlay = overlayFor (pad);
-    if (overlay != nullptr)
-    {
-        buffer = overlay->buffer;
-        rate = overlay->rate;
-    }
-    else
-    {
-        bool emptyId = true;
-        const auto found = lookUpSample (pad, emptyId);
-        if (emptyId)
-        {
-            voiceHost->chokeChannel (padChannel (*parameters), -1);
-            return;
-        }
-        buffer = found.buffer;
-        rate = found.rate;
-        if (buffer == nullptr)
-            return;
-    }
+    const auto sound = findPadSound (pad, *parameters);
+    if (sound.sample.buffer == nullptr)
+        return;
 
     auto start = startSettingsFor (parameters->getLiveSnapshot());
     if (mix != nullptr)
@@ -241,15 +218,14 @@ void AudioEngine::triggerScheduledPad (int pad, float velocity, float pitchOffse
         start.voice.startFraction = startFraction;
     if (hasEnd)
         start.voice.endFraction = endFraction;
-    if (overlay != nullptr)
-    {
-        start.voice.startFraction = 0.0f;
-        start.voice.endFraction = 1.0f;
-        start.voice.loopFraction = 0.0f;
-    }
+    if (sound.fromAudition)
+        playWholeBuffer (start.voice);
 
-    voiceHost->startVoice (pad, buffer, velocity, clampPitch (base + pitchOffset), start.envelope, start.filter,
-                           start.voice, mix != nullptr ? nullptr : parameters, rate, mix != nullptr, -1);
+    // An override record fixes the voice's settings: the pad's live ones must not reach it.
+    const auto fixedSettings = mix != nullptr;
+    voiceHost->startVoice (pad, sound.sample.buffer, velocity, clampPitch (base + pitchOffset), start.envelope,
+                           start.filter, start.voice, fixedSettings ? nullptr : parameters, sound.sample.rate,
+                           fixedSettings, -1);
 }
 
 //==============================================================================
@@ -340,7 +316,7 @@ void AudioEngine::releaseInstrumentNote (int pad) noexcept
 void AudioEngine::refreshVoiceFilters (PadVoice& voice) noexcept
 {
     const auto pad = voice.getPad();
-    if (! validPad (pad) || voice.isPreview())
+    if (! validPad (pad) || voice.hasFixedSettings())
         return;
 
     const auto source = voice.getSourcePad();

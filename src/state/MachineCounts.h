@@ -10,4 +10,7 @@ inline constexpr int numPads = numBanks * padsPerBank;
 inline constexpr int numGroups = 32;
 inline constexpr int numSegments = 100;
 inline constexpr int numSongs = 100;
+
+/** Whether the index names one of the machine's pads. */
+inline constexpr bool validPad (int pad) noexcept { return pad >= 0 && pad < numPads; }
 } // namespace tulo

@@ -4,11 +4,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < PadVoiceHost::numPads; }
-} // namespace
-
 PadVoiceHost::PadVoiceHost()
 {
     for (auto& voice : voices)
@@ -74,7 +69,7 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
 void PadVoiceHost::startVoice (int pad, const Buffer* buffer, float velocity, float pitch,
                                const EnvelopeSettings& envelope, const FilterSettings& filter,
                                const VoiceSettings& voiceSettings, const PadParameters* parameters,
-                               double bufferRate, bool preview, int sourcePad) noexcept
+                               double bufferRate, bool fixedSettings, int sourcePad) noexcept
 {
     if (buffer == nullptr)
         return;
@@ -100,7 +95,7 @@ void PadVoiceHost::startVoice (int pad, const Buffer* buffer, float velocity, fl
     const auto limit = getLoopRepeatLimit();
     voice.setLoopLimit (limit, limit * 3 / 7);
     voice.start (buffer, velocity, pad, pitch, envelope, filter, voiceSettings, parameters,
-                 bufferRate, preview, sourcePad, getQuantisePitch());
+                 bufferRate, fixedSettings, sourcePad, getQuantisePitch());
     const auto stamp = startCounter.fetch_add (1, std::memory_order_acq_rel) + 1;
     voiceStartStamps[(size_t) chosen].store (stamp, std::memory_order_release);
 }

@@ -63,7 +63,7 @@ public:
     void startVoice (int pad, const Buffer* buffer, float velocity, float pitch,
                      const EnvelopeSettings& envelope, const FilterSettings& filter,
                      const VoiceSettings& voiceSettings, const PadParameters* parameters,
-                     double bufferRate, bool preview, int sourcePad) noexcept;
+                     double bufferRate, bool fixedSettings, int sourcePad) noexcept;
 
     /** Every voice on the channel fades out within 1.5 ms; instruments on it are silenced. */
     void chokeChannel (int channel, int sparePad) noexcept;

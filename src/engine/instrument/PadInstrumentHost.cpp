@@ -8,8 +8,6 @@ namespace
 {
     constexpr float activeLevelDb = -90.0f;
 
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < PadInstrumentHost::numPads; }
-
     InstrumentIdentity identityOf (const juce::ValueTree& padInstrument)
     {
         const auto plugin = padInstrument.getChildWithName (ids::hostedPlugin);

@@ -77,11 +77,11 @@ void PadVoice::reset()
 void PadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVelocity, int newPad, float pitch,
                       const EnvelopeSettings& envelopeSettings, const FilterSettings& filterSettings,
                       const VoiceSettings& voiceSettings, const PadParameters* parameters,
-                      double bufferRate, bool isPreview, int newSourcePad, bool quantisePitch)
+                      double bufferRate, bool useFixedSettings, int newSourcePad, bool quantisePitch)
 {
     padParameters = parameters;
     buffer.store (newBuffer, std::memory_order_release);
-    preview = isPreview;
+    fixedSettings = useFixedSettings;
     const auto length = newBuffer != nullptr ? newBuffer->getNumSamples() : 0;
 
     const auto region = VoiceRegion::fromFractions (length, voiceSettings.startFraction, voiceSettings.endFraction, voiceSettings.loopFraction);

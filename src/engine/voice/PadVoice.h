@@ -70,11 +70,12 @@ public:
         `pitch` is in semitones, rounded to whole ones; `bufferRate` the buffer's own rate;
         `sourcePad` the pad whose strip the voice feeds (−1: `pad`); `quantisePitch` steps the
         machine pitch ratio by 1/128. `parameters`, when given, supplies live volume, pan,
-        audio mode, clean and fine pitch. */
+        audio mode, clean and fine pitch. With `fixedSettings` the voice keeps the settings it
+        starts with (a preview, a hit with its own mix values): live pad changes skip it. */
     void start (const juce::AudioBuffer<float>* buffer, float velocity, int pad, float pitch,
                 const EnvelopeSettings& envelopeSettings, const FilterSettings& filterSettings,
                 const VoiceSettings& voiceSettings, const PadParameters* parameters,
-                double bufferRate, bool isPreview, int sourcePad, bool quantisePitch);
+                double bufferRate, bool fixedSettings, int sourcePad, bool quantisePitch);
 
     /** Adds `count` samples into `destination` from sample `first` on. */
     void render (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
@@ -141,7 +142,7 @@ public:
     AudioMode getAudioMode() const noexcept { return audioMode; }
     PitchMode getPitchMode() const noexcept { return pitchMode; }
     float getPitchSemitones() const noexcept { return pitchSemitones; }
-    bool isPreview() const noexcept { return preview; }
+    bool hasFixedSettings() const noexcept { return fixedSettings; }
     bool hasExternalRate() const noexcept { return externalRate != nullptr; }
     PadEnvelope::Stage getEnvelopeStage() const noexcept { return envelope.getStage(); }
     float getEnvelopeLevel() const noexcept { return envelope.getLevel(); }
@@ -195,7 +196,7 @@ private:
     int triggerMode = 0;
     int channelAssignment = 0;
     int mixGroup = 0;
-    bool preview = false;
+    bool fixedSettings = false;
     bool cleanPitchAllowed = false;
     bool dacModelActive = false;
     const AdcModel* converter = nullptr;

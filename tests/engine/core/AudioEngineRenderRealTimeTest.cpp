@@ -67,6 +67,15 @@ struct BusyEngine : BlockRenderFixture
             engine.startRepeat (block % 8, 1.0f, 120);
         if (block % 17 == 0)
             engine.stopAllRepeats();
+        if (block % 5 == 2)
+            engine.pressPad (block % 24, 0.8f); // held for two blocks, repeating
+        if (block % 5 == 4)
+            engine.liftPad ((block - 2) % 24);
+        if (block % 10 == 3)
+        {
+            engine.pressPad (20, 0.8f); // a tap within one block
+            engine.liftPad (20);
+        }
         if (block % 19 == 0)
             engine.requestCountIn();
         if (block % 23 == 0)

@@ -131,3 +131,169 @@ TEST (AudioEngineRepeat, WithEveryRepeatSlotBusyAPressPlaysOnce)
     EXPECT_EQ (f.sink.noteOns (8), 1);
     EXPECT_GT (f.sink.noteOns (0), 1);
 }
+
+namespace
+{
+constexpr int clickLength = 781; // dcBuffer (0.03): quiet for more than the onset gap between sixteenths
+
+/** The first hits match the expected starts to within two samples (the declick's rise). */
+void expectHitsAt (const std::vector<int>& heard, const std::vector<double>& expected)
+{
+    ASSERT_EQ (heard.size(), expected.size());
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_NEAR (heard[i], expected[i], 2.0) << "hit " << i;
+}
+
+/** A short click on pad 1 under note repeat at 120 BPM, pressed on the face or by MIDI
+    before the first block, held for `heldBlocks`, let go, and rendered on for 100 blocks:
+    one continuous signal. */
+struct HeldPad
+{
+    enum class Press
+    {
+        face,
+        midi
+    };
+
+    HeldPad (double interval, bool playing, Press press, int heldBlocks)
+        : liftAt (heldBlocks * EngineFixture::blockSize)
+    {
+        f.load (1, dcBuffer (clickLength / engineTestRate));
+        f.engine.setRepeatRate (interval);
+        if (playing)
+            f.play (120.0, 0.1);
+        else
+            f.engine.getInternalTransport().bpm = 120.0;
+
+        if (press == Press::face)
+            f.engine.pressPad (1, 1.0f);
+        else
+            f.midi.add (0, 1, 1.0f, true);
+        const auto held = f.renderBlocks (liftAt);
+
+        if (press == Press::face)
+            f.engine.liftPad (1);
+        else
+            f.midi.add (0, 1, 0.0f, false);
+        const auto after = f.renderBlocks (EngineFixture::blockSize * 100);
+
+        out.setSize (1, held.getNumSamples() + after.getNumSamples());
+        out.copyFrom (0, 0, held, 0, 0, held.getNumSamples());
+        out.copyFrom (0, held.getNumSamples(), after, 0, 0, after.getNumSamples());
+    }
+
+    std::vector<int> hits() const { return onsets (out, 0); }
+    int endOfSound() const { return tulo::test::endOfSound (out.getReadPointer (0), out.getNumSamples(), 1.0e-4f); }
+
+    BlockRenderFixture f;
+    const int liftAt;
+    juce::AudioBuffer<float> out;
+};
+} // namespace
+
+TEST (AudioEngineRepeat, AHeldFacePressRepeatsAtTheRateUntilItsLift)
+{
+    struct Case
+    {
+        double interval; // quarter notes
+        bool playing;
+        double firstHit; // samples after the press
+    };
+    // 120 BPM at 26,040 Hz: a quarter note is 13,020 samples. Playing from 0.1, the first
+    // hit waits for the grid line after the press. Stopped, the last hit is still sounding
+    // at the lift.
+    const Case cases[] {
+        { 0.25, false, 0.0 },
+        { 0.125, false, 0.0 },
+        { 0.25, true, 1953.0 }, // (0.25 - 0.1) quarter notes
+        { 0.5, true, 5208.0 }, // (0.5 - 0.1)
+    };
+    constexpr int heldBlocks = 230; // 29,440 samples
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "interval " << c.interval << (c.playing ? " playing" : " stopped"));
+        const HeldPad face (c.interval, c.playing, HeldPad::Press::face, heldBlocks);
+
+        const auto spacing = c.interval * 13020.0;
+        std::vector<double> expected;
+        for (auto at = c.firstHit; at < face.liftAt; at += spacing)
+            expected.push_back (at);
+        const auto heard = face.hits();
+        expectHitsAt (heard, expected);
+
+        // Nothing starts after the lift; the hit in flight plays to its end.
+        ASSERT_FALSE (heard.empty());
+        EXPECT_LT (heard.back(), face.liftAt);
+        EXPECT_NEAR (face.endOfSound(), heard.back() + clickLength, 60.0);
+
+        const HeldPad midi (c.interval, c.playing, HeldPad::Press::midi, heldBlocks);
+        EXPECT_EQ (heard, midi.hits()) << "the face press repeats as a MIDI note-on does";
+    }
+}
+
+TEST (AudioEngineRepeat, WithTheRateOffAHeldPressPlaysOnce)
+{
+    const HeldPad face (0.0, false, HeldPad::Press::face, 230);
+    expectHitsAt (face.hits(), { 0.0 });
+}
+
+TEST (AudioEngineRepeat, APressLiftedBeforeTheNextBlockStillSoundsOnce)
+{
+    BlockRenderFixture f;
+    f.load (1, dcBuffer (clickLength / engineTestRate));
+    f.engine.setRepeatRate (0.25);
+    f.engine.getInternalTransport().bpm = 120.0;
+    f.engine.pressPad (1, 1.0f);
+    f.engine.liftPad (1);
+    expectHitsAt (onsets (f.renderBlocks (EngineFixture::blockSize * 200), 0), { 0.0 });
+}
+
+TEST (AudioEngineRepeat, TheLiftEndsTheRepeatAfterTheRateWasSwitchedOff)
+{
+    BlockRenderFixture f;
+    f.load (1, dcBuffer (clickLength / engineTestRate));
+    f.engine.setRepeatRate (0.25);
+    f.engine.getInternalTransport().bpm = 120.0;
+    f.engine.pressPad (1, 1.0f);
+    expectHitsAt (onsets (f.renderBlocks (EngineFixture::blockSize * 60), 0), { 0.0, 3255.0, 6510.0 });
+
+    f.engine.setRepeatRate (0.0);
+    f.engine.liftPad (1);
+    f.renderBlocks (EngineFixture::blockSize * 20); // the hit in flight ends
+    EXPECT_TRUE (isSilent (f.renderBlocks (EngineFixture::blockSize * 100), 1.0e-4f));
+}
+
+TEST (AudioEngineRepeat, AMidiHitPassedOnByTheFaceRepeatsUntilItEnds)
+{
+    for (const auto closeFace : { false, true })
+    {
+        SCOPED_TRACE (closeFace ? "the face goes away" : "note-off");
+        BlockRenderFixture f;
+        f.load (1, dcBuffer (clickLength / engineTestRate));
+        f.engine.setRepeatRate (0.25);
+        f.engine.getInternalTransport().bpm = 120.0;
+        f.engine.setPadActivityCallbacks ([] (int)
+                                          { return false; },
+                                          [] (int) {});
+        f.engine.setMidiPadCapture (true);
+
+        f.midi.add (0, 1, 1.0f, true);
+        EXPECT_TRUE (isSilent (f.renderBlocks (EngineFixture::blockSize))); // held back for the face
+        f.engine.drainPadActivity();
+        expectHitsAt (onsets (f.renderBlocks (EngineFixture::blockSize * 60), 0), { 0.0, 3255.0, 6510.0 });
+
+        if (closeFace)
+        {
+            f.engine.setPadActivityCallbacks ({}, {});
+        }
+        else
+        {
+            f.midi.add (0, 1, 0.0f, false);
+            f.renderBlocks (EngineFixture::blockSize);
+            f.engine.drainPadActivity();
+        }
+        f.renderBlocks (EngineFixture::blockSize * 20); // the hit in flight ends
+        EXPECT_TRUE (isSilent (f.renderBlocks (EngineFixture::blockSize * 100), 1.0e-4f));
+    }
+}
