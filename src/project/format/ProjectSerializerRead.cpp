@@ -22,8 +22,8 @@
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
 
-#include <optional>
 #include <set>
+#include <utility>
 
 namespace tulo::project
 {
@@ -373,6 +373,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     auto& cache = processor.getAudioEngine().getSampleCache();
     const auto stored = storePadAudio (bundle, cache, report);
 
+    // Ends the swap on every way out, or earlier through `end`.
     struct Swap
     {
         explicit Swap (ReadSwapGate* g) : gate (g)
@@ -380,15 +381,14 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
             if (gate != nullptr)
                 gate->beginSwap();
         }
-        ~Swap()
+        ~Swap() { end(); }
+        void end()
         {
-            if (gate != nullptr)
-                gate->endSwap();
+            if (auto* open = std::exchange (gate, nullptr))
+                open->endSwap();
         }
         ReadSwapGate* gate;
-    };
-    std::optional<Swap> swap;
-    swap.emplace (gate);
+    } swap (gate);
 
     quiesce (processor);
     applyEngineSettings (bundle, processor);
@@ -437,7 +437,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     if (processor.getAudioEngine().getSp1200Mode() != 0)
         processor.applySwingResolution (false);
 
-    swap.reset();
+    swap.end();
 
     collectMissingAndReceipts (bundle, processor, report);
 
