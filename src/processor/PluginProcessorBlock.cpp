@@ -242,6 +242,7 @@ void PluginProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
+    drainSamplingInput();
     settleTransport();
 
     if (isUnityRatio (outputConverter.getRatio()))
