@@ -417,7 +417,7 @@ private:
 
     void prepareLocked (double sampleRate, int samplesPerBlock);
     void takeRenderLockSpinning() noexcept;
-    /** Any thread, the audio and input threads too: one attempt, never a wait. */
+    /** Any thread, the audio thread too: one attempt, never a wait. */
     bool tryTakeRenderLock() noexcept;
     void primeConverter() noexcept;
     /** A converter at this ratio passes its input through. */

@@ -277,7 +277,7 @@ bool SamplingCapture::start() noexcept
     if (! isActive())
         return false;
     waitForThreshold.store (false, std::memory_order_release);
-    // Cleared before the take starts: a hole the input thread records after the start counts.
+    // Cleared before the take starts: a hole the feeding thread records after the start counts.
     if (recording.getState() != CaptureBuffer::recording)
         forgetTakeGaps();
     return recording.tryStart();

@@ -46,7 +46,8 @@ public:
     /** Ends a recording and discards any take that was not kept; inactive from then on. */
     void deactivate();
 
-    /** The input thread: one block. The processed input is added to `monitorOut`. */
+    /** The feeding thread (the render for live input, a job for a file): one block. The
+        processed input is added to `monitorOut`. */
     void process (const float* const* input, int inputChannels, int numSamples, juce::AudioBuffer<float>& monitorOut) noexcept override;
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& monitorOut) noexcept;
     /** The thread that calls `process`: this many input samples never arrived. A take in
