@@ -335,11 +335,22 @@ void SamplingInputPath::processPiece (int start, int numSamples) noexcept
 //==============================================================================
 void SamplingInputPath::reportLostBlocks()
 {
+    // One line when blocks start to go and one with their count once they stop, however
+    // long the output stays away.
     const auto lost = getLostBlocks();
-    if (lost == reportedLostBlocks)
+    if (lost != reportedLostBlocks)
+    {
+        if (! losingBlocks)
+            juce::Logger::writeToLog ("[Tulo:Sampling] input blocks are being lost: the audio output does not take the input in time");
+        losingBlocks = true;
+        reportedLostBlocks = lost;
         return;
-    juce::Logger::writeToLog ("[Tulo:Sampling] " + juce::String (lost - reportedLostBlocks)
-                              + " input block(s) lost: the audio output did not take the input in time");
-    reportedLostBlocks = lost;
+    }
+    if (losingBlocks)
+    {
+        juce::Logger::writeToLog ("[Tulo:Sampling] " + juce::String (lost - lostBeforeEpisode) + " input block(s) lost");
+        losingBlocks = false;
+        lostBeforeEpisode = lost;
+    }
 }
 } // namespace tulo

@@ -70,7 +70,8 @@ public:
     /** Any thread: input blocks lost since the processor was made because the ring was full. */
     int getLostBlocks() const noexcept { return lostBlocks.load (std::memory_order_relaxed); }
     std::int64_t getLostSamples() const noexcept { return lostSamples.load (std::memory_order_relaxed); }
-    /** Logs the blocks lost since the last report, once. */
+    /** The housekeeping tick: logs when input blocks start to be lost and, once they stop,
+        how many were. */
     void reportLostBlocks();
 
     /** Frames waiting in the ring (tests). */
@@ -124,6 +125,8 @@ private:
     std::atomic<int> lostBlocks { 0 };
     std::atomic<std::int64_t> lostSamples { 0 };
     int reportedLostBlocks = 0;
+    int lostBeforeEpisode = 0;
+    bool losingBlocks = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplingInputPath)
 };

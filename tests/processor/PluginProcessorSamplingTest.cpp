@@ -238,11 +238,12 @@ TEST (PluginProcessorSampling, BlocksLostToAStalledRenderAreCountedLoggedAndLeft
         EXPECT_EQ (classifyTakeBlock (*take, left, b, 256), expected) << "block " << b;
     }
 
-    s.f.p().runHousekeeping();
-    s.f.p().runHousekeeping();
+    for (int tick = 0; tick < 3; ++tick)
+        s.f.p().runHousekeeping();
     const auto reports = log.lines.joinIntoString ("\n");
-    EXPECT_EQ (log.lines.size(), 1) << reports;
-    EXPECT_TRUE (reports.startsWith ("[Tulo:Sampling] 6 input block")) << reports;
+    ASSERT_EQ (log.lines.size(), 2) << reports;
+    EXPECT_TRUE (log.lines[0].startsWith ("[Tulo:Sampling] input blocks are being lost")) << reports;
+    EXPECT_EQ (log.lines[1], "[Tulo:Sampling] 6 input block(s) lost");
 }
 
 TEST (PluginProcessorSampling, LiveInputAndFileSamplingExcludeEachOther)
