@@ -35,8 +35,8 @@ void AudioEngine::prepareSamplingInput (double sampleRate, int maximumBlockSize)
         }
     }
 
-    // A capture fed by the audio input keeps its rate and ring while the engine re-prepares:
-    // the input thread may be writing to both.
+    // A capture fed by the audio input keeps the device's rate, its take and the monitor's
+    // pending input while the engine re-prepares.
     if (samplingCapture.isActive())
         return;
     samplingCapture.prepareForBlockSize (sampleRate, maximumBlockSize);

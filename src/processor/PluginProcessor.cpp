@@ -12,6 +12,7 @@
 #include "midi/HostMidiPadSource.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
+#include "processor/SamplingInputPath.h"
 #include "processor/SettingsStore.h"
 #include "project/document/AutosaveController.h"
 #include "project/document/ProjectDocument.h"
@@ -44,6 +45,7 @@ PluginProcessor::PluginProcessor()
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
     outputPath = std::make_unique<tulo::OutputPath> (*audioEngine);
+    samplingInput = std::make_unique<tulo::SamplingInputPath> (*audioEngine, *settingsStore, *padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);
     instrumentController = std::make_unique<tulo::InstrumentController> (*padManager, *audioEngine, editHistory);
     createSampleLoader();

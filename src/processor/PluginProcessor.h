@@ -42,6 +42,7 @@ class PadGroupModel;
 class PadManager;
 class Recorder;
 class RegistryControlLookup;
+class SamplingInputPath;
 class SequencerModel;
 class SettingsStore;
 class SongModel;
@@ -223,13 +224,16 @@ public:
     juce::String getSamplingDeviceName() const;
     /** Sizes the input rate converter for the open device and the engine rate. */
     void prepareSamplingInputPath();
-    /** The input device's thread: one block into the capture, and the capture's monitor
-        signal, at the engine rate, into the engine's input monitor. Dropped while a render,
-        prepare or suspension holds the render lock. */
+    /** The input device's thread: one block into the input ring, never waiting on the render.
+        The next rendered chunk takes it into the capture and, at the engine rate, into the
+        engine's input monitor. */
     void onSamplingInputBlock (const float* const* channels, int channelCount, int sampleCount) noexcept;
+    /** Any thread: input blocks lost because the audio output did not take them in time. */
+    int getSamplingInputLostBlocks() const noexcept;
     /** The standalone program gets one over the platform's devices; tests give their own. */
     void setAudioInputManager (std::unique_ptr<tulo::AudioInputManager> manager);
-    tulo::AudioInputManager* getAudioInputManager() noexcept { return audioInputManager.get(); }
+    tulo::AudioInputManager* getAudioInputManager() noexcept;
+    tulo::SamplingInputPath& getSamplingInputPath() noexcept { return *samplingInput; }
 
     //==============================================================================
     // Access for the editor, the views, commands and tests; nothing is handed out as owned.
@@ -552,13 +556,10 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
 
-    // The sampling input, after the engine it feeds.
-    void prepareSamplingCapture();
-    juce::AudioBuffer<float> inputBuffer;
-    tulo::SampleRateConverter inputConverter;
-    juce::AudioBuffer<float> inputEngineBuffer;
-    std::unique_ptr<tulo::AudioInputManager> audioInputManager;
-    bool samplingInputOpen = false;
+    /** Audio thread, under the render lock: the input blocks waiting since the last chunk. */
+    void drainSamplingInput() noexcept;
+    // The sampling input, after the engine, the settings and the pads it reaches.
+    std::unique_ptr<tulo::SamplingInputPath> samplingInput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -163,6 +163,7 @@ bool PluginProcessor::ChunkHost::mayRender() noexcept
 
 void PluginProcessor::ChunkHost::beginChunk (int chunkOffset) noexcept
 {
+    processor.drainSamplingInput();
     processor.settleTransport (chunkOffset);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/HighResolutionClock.h"
 #include "engine/sequencer/SequencerScheduler.h"
+#include "processor/SamplingInputPath.h"
 
 #include <cmath>
 
@@ -16,6 +17,7 @@ void PluginProcessor::runHousekeeping()
     audioEngine->getScheduler().retryPendingCompile();
     followHostTempo();
     reprepareIfRequested();
+    samplingInput->reportLostBlocks();
 
     // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
     if (std::exchange (loadStockSamplesPending, false))

@@ -30,6 +30,19 @@ void CaptureBuffer::append (const float* const* channelData, int channelCount, i
     length.store (start + count, std::memory_order_release);
 }
 
+void CaptureBuffer::appendSilence (int numSamples) noexcept
+{
+    if (getState() != recording || ! prepared)
+        return;
+    const auto start = getLength();
+    const auto count = juce::jmin (numSamples, capacity - start);
+    if (count <= 0)
+        return;
+    for (int c = 0; c < channels; ++c)
+        buffer.clear (c, start, count);
+    length.store (start + count, std::memory_order_release);
+}
+
 std::unique_ptr<juce::AudioBuffer<float>> CaptureBuffer::copyOut() const
 {
     const auto n = getLength();

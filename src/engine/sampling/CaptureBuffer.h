@@ -32,6 +32,8 @@ public:
     /** Only while recording and prepared: copies as much as fits after the recorded part of
         the first min (channels, channelCount) channels. */
     void append (const float* const* channelData, int channelCount, int numSamples) noexcept;
+    /** Only while recording and prepared: as much silence as fits after the recorded part. */
+    void appendSilence (int numSamples) noexcept;
 
     /** The recorded part, `channels` × `length`; an empty buffer when nothing was recorded. */
     std::unique_ptr<juce::AudioBuffer<float>> copyOut() const;

@@ -60,6 +60,7 @@ void SamplingCapture::prepareLocked (double rate, int numChannels)
     channels = juce::jlimit (1, 2, numChannels);
     inputStage.prepare (rate);
     recording.prepare (rate, channels, takeSeconds);
+    forgetTakeGaps();
     const auto scratchSamples = juce::jmax (maxBlockSize, minScratchSamples);
     if (scratch.getNumChannels() != channels || scratch.getNumSamples() != scratchSamples)
         scratch.setSize (channels, scratchSamples);
@@ -98,6 +99,7 @@ void SamplingCapture::deactivate()
     waitForThreshold.store (false);
     recording.tryStop();
     recording.clear();
+    forgetTakeGaps();
     autoStopSeconds.store (0.0f);
     active.store (false);
     readmitProcess();
@@ -168,7 +170,8 @@ void SamplingCapture::process (const float* const* input, int inputChannels, int
     {
         if (blockLevel >= threshold.load (std::memory_order_relaxed))
         {
-            recording.tryStart();
+            if (recording.tryStart())
+                forgetTakeGaps();
             if (recording.getState() == CaptureBuffer::recording)
             {
                 flushPreroll (numChannels);
@@ -191,10 +194,44 @@ void SamplingCapture::process (const float* const* input, int inputChannels, int
     if (recording.getState() == CaptureBuffer::recording)
     {
         recording.append (scratch.getArrayOfReadPointers(), numChannels, n);
-        const auto limit = autoStopSeconds.load (std::memory_order_relaxed);
-        if ((limit > 0.0f && recording.seconds() >= limit) || recording.isFull())
-            recording.tryStop();
+        stopWhenDue();
     }
+}
+
+void SamplingCapture::stopWhenDue() noexcept
+{
+    const auto limit = autoStopSeconds.load (std::memory_order_relaxed);
+    if ((limit > 0.0f && recording.seconds() >= limit) || recording.isFull())
+        recording.tryStop();
+}
+
+void SamplingCapture::recordInputGap (int numSamples) noexcept
+{
+    processCounters.rendersStarted.fetch_add (1);
+    struct Finish
+    {
+        RenderCounters& counters;
+        ~Finish() { counters.rendersFinished.fetch_add (1, std::memory_order_release); }
+    } finish { processCounters };
+
+    if (processExcluded.load() || ! active.load (std::memory_order_acquire) || ! prepared || numSamples <= 0)
+        return;
+
+    prerollWrite = 0;
+    prerollFill = 0;
+    if (recording.getState() != CaptureBuffer::recording)
+        return;
+
+    takeGaps.fetch_add (1, std::memory_order_release);
+    takeGapSamples.fetch_add (numSamples, std::memory_order_release);
+    recording.appendSilence (numSamples);
+    stopWhenDue();
+}
+
+void SamplingCapture::forgetTakeGaps() noexcept
+{
+    takeGaps.store (0, std::memory_order_release);
+    takeGapSamples.store (0, std::memory_order_release);
 }
 
 void SamplingCapture::pushPreroll (int numChannels, int numSamples) noexcept
@@ -240,6 +277,9 @@ bool SamplingCapture::start() noexcept
     if (! isActive())
         return false;
     waitForThreshold.store (false, std::memory_order_release);
+    // Cleared before the take starts: a hole the feeding thread records after the start counts.
+    if (recording.getState() != CaptureBuffer::recording)
+        forgetTakeGaps();
     return recording.tryStart();
 }
 
@@ -254,6 +294,7 @@ void SamplingCapture::clear()
     excludeProcess();
     waitForThreshold.store (false);
     recording.clear();
+    forgetTakeGaps();
     readmitProcess();
 }
 

@@ -46,9 +46,14 @@ public:
     /** Ends a recording and discards any take that was not kept; inactive from then on. */
     void deactivate();
 
-    /** The input thread: one block. The processed input is added to `monitorOut`. */
+    /** The feeding thread (the render for live input, a job for a file): one block. The
+        processed input is added to `monitorOut`. */
     void process (const float* const* input, int inputChannels, int numSamples, juce::AudioBuffer<float>& monitorOut) noexcept override;
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& monitorOut) noexcept;
+    /** The thread that calls `process`: this many input samples never arrived. A take in
+        progress keeps its timing with silence in their place and counts the hole; the
+        pre-roll starts afresh, so that it never joins audio across the hole. */
+    void recordInputGap (int numSamples) noexcept;
 
     /** When active: the threshold wait ends and a take starts now; true when it started. */
     bool start() noexcept;
@@ -73,6 +78,9 @@ public:
     int getTargetPad() const noexcept { return targetPad.load (std::memory_order_relaxed); }
     int getState() const noexcept { return recording.getState(); }
     int getRecordedSamples() const noexcept { return recording.getLength(); }
+    /** The holes in the current or last take where input was lost, and their samples. */
+    int getTakeGaps() const noexcept { return takeGaps.load (std::memory_order_acquire); }
+    int getTakeGapSamples() const noexcept { return takeGapSamples.load (std::memory_order_acquire); }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return channels; }
     bool isPrepared() const noexcept { return prepared; }
@@ -100,6 +108,8 @@ private:
     void preparePreroll (double rate);
     void pushPreroll (int numChannels, int numSamples) noexcept;
     void flushPreroll (int numChannels) noexcept;
+    void forgetTakeGaps() noexcept;
+    void stopWhenDue() noexcept;
 
     SamplingInputStage inputStage;
     CaptureBuffer recording;
@@ -122,6 +132,8 @@ private:
     std::atomic<float> threshold { 0.001f };
     std::atomic<float> autoStopSeconds { 0.0f };
     std::array<std::atomic<bool>, 6> stageSwitches {};
+    std::atomic<int> takeGaps { 0 };
+    std::atomic<int> takeGapSamples { 0 };
 
     RenderCounters processCounters;
     std::atomic<bool> processExcluded { false };

@@ -18,6 +18,20 @@ struct FakeInputSpec
     double rate = 48000.0;
 };
 
+/** The first `numSamples` samples of the left channel a fake device delivers from its start,
+    as it computes them; the right channel is their negation. */
+inline std::vector<float> fakeInputSignal (double rate, float amplitude, int numSamples)
+{
+    std::vector<float> signal ((size_t) numSamples);
+    double phase = 0.0;
+    for (auto& sample : signal)
+    {
+        sample = amplitude * (float) std::sin (phase);
+        phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / rate;
+    }
+    return signal;
+}
+
 /** An input device that delivers synthetic blocks through the framework's device callback
     whenever a test (or a test's thread) calls `deliverBlock`. */
 class FakeInputDevice : public juce::AudioIODevice

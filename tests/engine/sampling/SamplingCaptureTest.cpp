@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -116,6 +117,45 @@ TEST (SamplingCapture, AutoStopAfterTwoSecondsKeepsTheWholeBlockThatReached52080
 
     f.capture.reset();
     EXPECT_EQ (f.capture.getAutoStopSeconds(), 0.0f);
+}
+
+TEST (SamplingCapture, LostInputIsSilenceInTheTakeAndNeverJoinsThePrerollAcrossTheHole)
+{
+    // Recording: the hole keeps the take's timing and is counted.
+    {
+        CaptureFixture f;
+        ASSERT_TRUE (f.capture.start());
+        f.feed (constant (block, 0.5f));
+        f.capture.recordInputGap (300);
+        f.feed (constant (block, 0.25f));
+
+        const auto take = f.recorded();
+        ASSERT_EQ (take.size(), (size_t) (2 * block + 300));
+        EXPECT_EQ (take[block - 1], 0.5f);
+        EXPECT_TRUE (std::all_of (take.begin() + block, take.begin() + block + 300, [] (float x)
+                                  { return x == 0.0f; }));
+        EXPECT_EQ (take[block + 300], 0.25f);
+        EXPECT_EQ (f.capture.getTakeGaps(), 1);
+        EXPECT_EQ (f.capture.getTakeGapSamples(), 300);
+
+        // The next take starts with no holes.
+        f.capture.stop();
+        f.capture.clear();
+        ASSERT_TRUE (f.capture.start());
+        EXPECT_EQ (f.capture.getTakeGaps(), 0);
+    }
+
+    // Waiting for the threshold: what came before the hole is not pre-roll of what follows.
+    {
+        CaptureFixture f;
+        f.capture.setThreshold (0.1f);
+        f.capture.setWaitForThreshold (true);
+        f.feed (constant (block * 2, 0.05f));
+        f.capture.recordInputGap (block);
+        EXPECT_EQ (f.capture.getTakeGaps(), 0) << "no take, no hole in it";
+        f.feed (constant (block, 0.5f));
+        EXPECT_EQ (f.recorded(), constant (block, 0.5f));
+    }
 }
 
 TEST (SamplingCapture, BlocksLongerThanTheScratchAreCutAndTheMonitorHearsTheInput)
