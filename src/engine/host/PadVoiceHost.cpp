@@ -64,8 +64,8 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
     padStripLive.fill (false);
     groupStripLive.fill (false);
     seenGeneration = 0;
-    tailLeft.fill (0);
-    padChainIdentity.fill ({});
+    padTails.fill ({});
+    groupTails.fill ({});
 
     instrumentHost.prepare (sampleRate, maximumBlock);
 }
@@ -217,13 +217,17 @@ void PadVoiceHost::resetChains (bool spareHosted)
         chain.resetEffects (spareHosted);
     for (auto& chain : groupChains)
         chain.resetEffects (spareHosted);
-    tailLeft.fill (0);
+    padTails.fill ({});
+    groupTails.fill ({});
     clearChainBookkeeping();
 }
 
 void PadVoiceHost::clearChainBookkeeping()
 {
-    padChainIdentity.fill ({});
+    for (auto& tail : padTails)
+        tail.identity = {};
+    for (auto& tail : groupTails)
+        tail.identity = {};
     padStripLive.fill (false);
     groupStripLive.fill (false);
 }
@@ -240,8 +244,8 @@ void PadVoiceHost::release (bool fromOtherThread)
         strip.reset();
     padStripLive.fill (false);
     groupStripLive.fill (false);
-    tailLeft.fill (0);
-    padChainIdentity.fill ({});
+    padTails.fill ({});
+    groupTails.fill ({});
     instrumentHost.reset (fromOtherThread);
 }
 

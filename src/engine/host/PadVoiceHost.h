@@ -103,7 +103,8 @@ public:
         effect tails still to run. */
     void resetChains (bool spareHosted = false);
 
-    /** Forgets which chain each pad ran last, so the next render takes every chain afresh. */
+    /** Forgets which chain each pad and group ran last, so the next render takes every chain
+        afresh and no tail runs on into it. */
     void clearChainBookkeeping();
     void release (bool fromOtherThread);
     void refreshChains();
@@ -159,6 +160,17 @@ private:
         bool operator== (const ChainIdentity&) const = default;
     };
 
+    /** What lets a chain sound on after its input ended: the window runs from the last span
+        with input, up to the chain's stated tail (4 s at most), and ends early once the sound
+        has stayed below the silence level for longer than the chain's longest delay. */
+    struct TailState
+    {
+        bool armed = false;
+        int elapsed = 0; // samples since the last span with input
+        int quiet = 0; // samples in a row below the silence level
+        ChainIdentity identity; // a chain that changed has no tail
+    };
+
     void renderChunk (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     void applyStripSources (const MixOverlay* overlay) noexcept;
     void planLatency (const MixOverlay* overlay) noexcept;
@@ -167,6 +179,10 @@ private:
     void runPadStrip (int pad, int m) noexcept;
     void finishPad (int pad, int group, int start, int m) noexcept;
     void runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
+    static ChainIdentity identityOf (const EffectChain* chain) noexcept;
+    static void armTail (TailState& tail, const EffectChain* chain) noexcept;
+    int tailWindow (TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept;
+    void closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept;
     void runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     void routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept;
     void updateMeter (int tap, const Buffer& buffer, int m) noexcept;
@@ -208,9 +224,9 @@ private:
     Buffer padBus;
     Buffer instrumentBuffer;
     Buffer groupBus;
-    std::array<int, numPads> tailLeft {};
+    std::array<TailState, numPads> padTails {};
+    std::array<TailState, numGroups> groupTails {};
     std::array<int, numPads> padGroup {};
-    std::array<ChainIdentity, numPads> padChainIdentity {};
     int tailHold = 0;
     int tailFade = 1;
 
@@ -218,6 +234,7 @@ private:
     std::array<int, numPads> voiceGroupOfPad {};
     std::array<bool, numPads> stripRan {};
     std::array<bool, numGroups> groupUsed {};
+    std::array<bool, numGroups> groupRan {};
     LatencyCompensator::PadTable padLatency {};
     LatencyCompensator::PadTable planGroup {};
     LatencyCompensator::GroupTable groupLatency {};

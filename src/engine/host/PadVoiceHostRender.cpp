@@ -116,22 +116,22 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
             chain->process (padBus, m, start, &transport);
 
         padGroup[(size_t) pad] = group;
-        tailLeft[(size_t) pad] = tailHold;
-        padChainIdentity[(size_t) pad] = chain != nullptr ? ChainIdentity { chain, chain->publishedVersion() } : ChainIdentity {};
+        armTail (padTails[(size_t) pad], chain);
         finishPad (pad, group, start, m);
     }
 
     for (int pad = 0; pad < numPads; ++pad)
-        if (! stripRan[(size_t) pad] && tailLeft[(size_t) pad] >= 1)
+        if (! stripRan[(size_t) pad] && padTails[(size_t) pad].armed)
             runTail (pad, start, m, transport, overlay);
 
     padStripLive = stripRan;
 
+    groupRan.fill (false);
     for (int group = 1; group <= numGroups; ++group)
-        if (groupUsed[(size_t) group - 1])
+        if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed)
             runGroup (out, group, start, m, transport, overlay);
 
-    groupStripLive = groupUsed;
+    groupStripLive = groupRan;
 }
 
 void PadVoiceHost::applyStripSources (const MixOverlay* overlay) noexcept
@@ -245,49 +245,105 @@ void PadVoiceHost::finishPad (int pad, int group, int start, int m) noexcept
     used = true;
 }
 
+PadVoiceHost::ChainIdentity PadVoiceHost::identityOf (const EffectChain* chain) noexcept
+{
+    return chain != nullptr ? ChainIdentity { chain, chain->publishedVersion() } : ChainIdentity {};
+}
+
+void PadVoiceHost::armTail (TailState& tail, const EffectChain* chain) noexcept
+{
+    tail.armed = chain != nullptr;
+    tail.elapsed = 0;
+    tail.quiet = 0;
+    tail.identity = identityOf (chain);
+}
+
+int PadVoiceHost::tailWindow (TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept
+{
+    // A chain that changed, vanished or lost its effects has no tail; nor has one whose
+    // effects fall silent with their input, which therefore costs nothing once that ends.
+    if (chain == nullptr || ! (tail.identity == identityOf (chain)) || chain->publishedCount() < 1)
+        return 0;
+
+    stated = chain->publishedTail();
+    return juce::jmin (tailHold, stated.samples);
+}
+
+void PadVoiceHost::closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept
+{
+    const auto level = spanRms (bus, 0, m) + spanRms (bus, 1, m);
+    if (tail.elapsed + m >= window && level >= tailSilence)
+    {
+        // The window ends inside this span: fade its last samples so the cut does not click.
+        const auto length = juce::jmin (tailFade, m);
+        bus.applyGainRamp (m - length, length, 1.0f, 0.0f);
+    }
+
+    tail.elapsed += m;
+    tail.quiet = level < tailSilence ? tail.quiet + m : 0;
+
+    // A silence no longer than the longest delay may be the gap before the next echo.
+    if (tail.elapsed >= window || tail.quiet > longestDelay)
+        tail.armed = false;
+}
+
 void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
 {
+    auto& tail = padTails[(size_t) pad];
     auto* chain = chainForPad (pad, overlay);
-    if (chain == nullptr || ! (padChainIdentity[(size_t) pad] == ChainIdentity { chain, chain->publishedVersion() })
-        || chain->publishedCount() < 1)
+    ChainTail stated;
+    const auto window = tailWindow (tail, chain, stated);
+    if (tail.elapsed >= window)
     {
-        tailLeft[(size_t) pad] = 0;
+        tail.armed = false;
         return;
     }
 
     padBus.clear (0, m);
     runPadStrip (pad, m);
     chain->process (padBus, m, start, &transport);
-
-    const auto level = spanRms (padBus, 0, m) + spanRms (padBus, 1, m);
-    auto& left = tailLeft[(size_t) pad];
-    if (left - m < 1 && level >= tailSilence)
-    {
-        // The window ends inside this span: fade its last samples so the cut does not click.
-        const auto length = juce::jmin (tailFade, m);
-        padBus.applyGainRamp (m - length, length, 1.0f, 0.0f);
-    }
-
-    left -= m;
-    if (level < tailSilence)
-        left = 0;
-
+    closeTailSpan (tail, padBus, m, window, stated.longestDelay);
     finishPad (pad, clampGroup (padGroup[(size_t) pad]), start, m);
 }
 
 void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
 {
+    const auto fed = groupUsed[(size_t) group - 1];
+    auto& tail = groupTails[(size_t) group - 1];
+    auto* chain = chainForGroup (group, overlay);
     Buffer view (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
-    if (sidechain != nullptr)
-        sidechain->addSource (31 + group, view, start, m);
 
+    // Without a pad feeding it, a group runs only while its chain's tail lasts.
+    ChainTail stated;
+    auto window = 0;
+    if (fed)
+    {
+        armTail (tail, chain);
+        if (sidechain != nullptr)
+            sidechain->addSource (31 + group, view, start, m);
+    }
+    else
+    {
+        window = tailWindow (tail, chain, stated);
+        if (tail.elapsed >= window)
+        {
+            tail.armed = false;
+            return;
+        }
+
+        view.clear();
+    }
+
+    groupRan[(size_t) group - 1] = true;
     auto& strip = groupStrips[(size_t) group - 1];
     if (! groupStripLive[(size_t) group - 1])
         strip.reset();
     strip.process (view, m, getCompressorBeforeEq());
 
-    if (auto* chain = chainForGroup (group, overlay))
+    if (chain != nullptr)
         chain->process (view, m, start, &transport);
+    if (! fed)
+        closeTailSpan (tail, view, m, window, stated.longestDelay);
 
     updateMeter (meterTaps::groupPreFader (group), view, m);
     strip.applyFader (view, m);
