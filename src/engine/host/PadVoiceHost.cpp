@@ -32,10 +32,13 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
     }
 
     const auto capacity = juce::jmax (maximumBlock, 1);
-    padBus.setSize (2, capacity, false, true, false);
+    padBuses.setSize (2 * numPads, capacity, false, true, false);
     instrumentBuffer.setSize (2, capacity, false, true, false);
     groupBus.setSize (2 * numGroups, capacity, false, true, false);
-    padBus.clear();
+    padBuses.clear();
+    padSounded.fill (false);
+    padFilledTo.fill (0);
+    voiceGroupOfPad.fill (0);
     instrumentBuffer.clear();
     groupBus.clear();
 

@@ -26,42 +26,52 @@ void PadVoiceHost::renderSpan (Buffer& out, int start, int count, const ChainTra
     if (out.getNumChannels() == 0 || count < 1 || start < 0)
         return;
 
-    const auto effectTransport = EffectTransport::from (transport);
-    const auto* activeOverlay = overlayActive ? overlay : nullptr;
-    const auto capacity = padBus.getNumSamples();
+    const auto capacity = blockCapacity();
     if (capacity < 1)
         return;
 
     for (int done = 0; done < count; done += capacity)
-        renderChunk (out, start + done, juce::jmin (capacity, count - done), effectTransport, activeOverlay);
+    {
+        const auto m = juce::jmin (capacity, count - done);
+        renderVoices (0, m);
+        mixBlock (out, start + done, m, transport, overlayActive, overlay);
+    }
 }
 
-void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+PadVoiceHost::Buffer PadVoiceHost::padView (int pad, int start, int count) noexcept
 {
-    applyStripSources (overlay);
+    return Buffer (padBuses.getArrayOfWritePointers() + 2 * pad, 2, start, count);
+}
+
+void PadVoiceHost::fillPadBusTo (int pad, int end) noexcept
+{
+    auto& filled = padFilledTo[(size_t) pad];
+    if (filled >= end)
+        return;
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::clear (padBuses.getWritePointer (2 * pad + c) + filled, end - filled);
+    filled = end;
+}
+
+void PadVoiceHost::renderVoices (int start, int count) noexcept
+{
+    count = juce::jmin (count, blockCapacity() - start);
+    if (count < 1 || start < 0)
+        return;
 
     instrumentHost.applyChangedPads();
-    instrumentHost.countDownScheduledOffs (m);
+    instrumentHost.countDownScheduledOffs (count);
 
-    for (int pad = 0; pad < numPads; ++pad)
-    {
-        auto& gain = audibility[(size_t) pad];
-        audibilityStart[(size_t) pad] = gain.getCurrentValue();
-        audibilityEnd[(size_t) pad] = gain.skip (m);
-    }
-
-    voiceGroupOfPad.fill (0);
+    // The group of a pad in this span: the mix group of its first sounding voice.
+    std::array<int, numPads> spanGroup {};
     for (const auto& voice : voices)
         if (voice->isSounding())
         {
             const auto source = voice->getSourcePad();
-            if (source >= 0 && source < numPads && voiceGroupOfPad[(size_t) source] == 0)
-                voiceGroupOfPad[(size_t) source] = clampGroup (voice->getMixGroup());
+            if (source >= 0 && source < numPads && spanGroup[(size_t) source] == 0)
+                spanGroup[(size_t) source] = clampGroup (voice->getMixGroup());
         }
-
-    planLatency (overlay);
-    stripRan.fill (false);
-    groupUsed.fill (false);
 
     const auto dacInl = isDacInlActive();
     const auto vcaZipper = isVcaZipperActive();
@@ -70,15 +80,13 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
     {
         auto* instrument = instrumentHost.liveInstrument (pad);
         const auto instrumentReady = instrument != nullptr && instrument->isReady();
-        if (voiceGroupOfPad[(size_t) pad] == 0 && ! instrumentReady)
-            continue; // silent, or a tail (below)
+        if (spanGroup[(size_t) pad] == 0 && ! instrumentReady)
+            continue; // silent in this span; a tail runs in mixBlock
 
-        auto rendered = false;
-        auto group = 1;
-        padBus.clear (0, m);
-
-        if (voiceGroupOfPad[(size_t) pad] != 0)
+        fillPadBusTo (pad, start + count);
+        if (spanGroup[(size_t) pad] != 0)
         {
+            auto bus = padView (pad, 0, start + count);
             for (auto& voice : voices)
             {
                 if (! voice->isSounding() || voice->getSourcePad() != pad)
@@ -87,37 +95,73 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
                 voice->setDacModelActive (dacInl);
                 voice->setVcaZipperActive (vcaZipper);
                 voice->setCleanPitchAllowed (true);
-                voice->render (padBus, 0, m); // adds
-                rendered = true;
+                voice->render (bus, start, count); // adds
             }
-            group = voiceGroupOfPad[(size_t) pad];
+            voiceGroupOfPad[(size_t) pad] = spanGroup[(size_t) pad];
         }
 
         if (instrumentReady)
         {
-            latency.delayPadBy (pad, instrument->latencySamples(), padBus, m);
-            instrument->render (instrumentBuffer, m);
+            auto span = padView (pad, start, count);
+            latency.delayPadBy (pad, instrument->latencySamples(), span, count);
+            instrument->render (instrumentBuffer, count);
             for (int c = 0; c < 2; ++c)
-                padBus.addFrom (c, 0, instrumentBuffer, c, 0, m);
-            if (! rendered)
-                group = clampGroup (instrumentHost.getPadMixGroup (pad));
-            rendered = true;
+                span.addFrom (c, 0, instrumentBuffer, c, 0, count);
         }
 
-        if (! rendered)
+        padSounded[(size_t) pad] = true;
+    }
+}
+
+void PadVoiceHost::mixBlock (Buffer& out, int outStart, int count, const ChainTransport& transport,
+                             bool overlayActive, const MixOverlay* overlay) noexcept
+{
+    count = juce::jmin (count, blockCapacity(), out.getNumSamples() - outStart);
+    if (out.getNumChannels() > 0 && count >= 1 && outStart >= 0)
+        mixPads (out, outStart, count, EffectTransport::from (transport), overlayActive ? overlay : nullptr);
+
+    // The next block starts with empty pad buses.
+    padSounded.fill (false);
+    padFilledTo.fill (0);
+    voiceGroupOfPad.fill (0);
+}
+
+void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+{
+    applyStripSources (overlay);
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        auto& gain = audibility[(size_t) pad];
+        audibilityStart[(size_t) pad] = gain.getCurrentValue();
+        audibilityEnd[(size_t) pad] = gain.skip (m);
+    }
+
+    planLatency (overlay);
+    stripRan.fill (false);
+    groupUsed.fill (false);
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        if (! padSounded[(size_t) pad])
             continue;
 
-        if (sidechain != nullptr)
-            sidechain->addSource (pad, padBus, start, m);
+        fillPadBusTo (pad, m);
+        auto bus = padView (pad, 0, m);
+        const auto voiceGroup = voiceGroupOfPad[(size_t) pad];
+        const auto group = voiceGroup != 0 ? voiceGroup : clampGroup (instrumentHost.getPadMixGroup (pad));
 
-        runPadStrip (pad, m);
+        if (sidechain != nullptr)
+            sidechain->addSource (pad, bus, start, m);
+
+        runPadStrip (pad, bus, m);
         auto* chain = chainForPad (pad, overlay);
         if (chain != nullptr)
-            chain->process (padBus, m, start, &transport);
+            chain->process (bus, m, start, &transport);
 
         padGroup[(size_t) pad] = group;
         armTail (padTails[(size_t) pad], chain);
-        finishPad (pad, group, start, m);
+        finishPad (pad, bus, group, start, m);
     }
 
     for (int pad = 0; pad < numPads; ++pad)
@@ -214,34 +258,34 @@ EffectChain* PadVoiceHost::chainForGroup (int group, const MixOverlay* overlay) 
     return overlay != nullptr ? overlay->groupChain (group) : &groupChains[(size_t) group - 1];
 }
 
-void PadVoiceHost::runPadStrip (int pad, int m) noexcept
+void PadVoiceHost::runPadStrip (int pad, Buffer& bus, int m) noexcept
 {
     auto& strip = padStrips[(size_t) pad];
     if (! padStripLive[(size_t) pad])
         strip.reset();
     stripRan[(size_t) pad] = true;
-    strip.process (padBus, m, getCompressorBeforeEq());
+    strip.process (bus, m, getCompressorBeforeEq());
 }
 
-void PadVoiceHost::finishPad (int pad, int group, int start, int m) noexcept
+void PadVoiceHost::finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept
 {
-    updateMeter (meterTaps::padPreFader (pad), padBus, m);
-    padStrips[(size_t) pad].applyFader (padBus, m);
+    updateMeter (meterTaps::padPreFader (pad), bus, m);
+    padStrips[(size_t) pad].applyFader (bus, m);
 
     const auto from = audibilityStart[(size_t) pad], to = audibilityEnd[(size_t) pad];
     if (from != 1.0f || to != 1.0f)
-        padBus.applyGainRamp (0, m, from, to);
+        bus.applyGainRamp (0, m, from, to);
 
-    updateMeter (meterTaps::padPostFader (pad), padBus, m);
-    latency.delayPad (pad, padBus, m);
+    updateMeter (meterTaps::padPostFader (pad), bus, m);
+    latency.delayPad (pad, bus, m);
     if (stemSink != nullptr)
-        stemSink->capturePad (pad, padBus, start, m);
+        stemSink->capturePad (pad, bus, start, m);
 
     // The first pad of a group in this span overwrites what the last span left there.
     auto& used = groupUsed[(size_t) group - 1];
     for (int c = 0; c < 2; ++c)
-        used ? groupBus.addFrom (2 * group - 2 + c, 0, padBus, c, 0, m)
-             : groupBus.copyFrom (2 * group - 2 + c, 0, padBus, c, 0, m);
+        used ? groupBus.addFrom (2 * group - 2 + c, 0, bus, c, 0, m)
+             : groupBus.copyFrom (2 * group - 2 + c, 0, bus, c, 0, m);
     used = true;
 }
 
@@ -299,11 +343,12 @@ void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& tr
         return;
     }
 
-    padBus.clear (0, m);
-    runPadStrip (pad, m);
-    chain->process (padBus, m, start, &transport);
-    closeTailSpan (tail, padBus, m, window, stated.longestDelay);
-    finishPad (pad, clampGroup (padGroup[(size_t) pad]), start, m);
+    auto bus = padView (pad, 0, m);
+    bus.clear();
+    runPadStrip (pad, bus, m);
+    chain->process (bus, m, start, &transport);
+    closeTailSpan (tail, bus, m, window, stated.longestDelay);
+    finishPad (pad, bus, clampGroup (padGroup[(size_t) pad]), start, m);
 }
 
 void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
