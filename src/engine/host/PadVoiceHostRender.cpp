@@ -63,52 +63,50 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
     instrumentHost.applyChangedPads();
     instrumentHost.countDownScheduledOffs (count);
 
-    // The group of a pad in this span: the mix group of its first sounding voice.
-    std::array<int, numPads> spanGroup {};
-    for (const auto& voice : voices)
-        if (voice->isSounding())
-        {
-            const auto source = voice->getSourcePad();
-            if (source >= 0 && source < numPads && spanGroup[(size_t) source] == 0)
-                spanGroup[(size_t) source] = clampGroup (voice->getMixGroup());
-        }
-
     const auto dacInl = isDacInlActive();
     const auto vcaZipper = isVcaZipperActive();
+    const auto end = start + count;
+
+    // One pass over the voices, in index order: a pad's group in this span is the mix group
+    // of its first sounding voice.
+    std::array<bool, numPads> voiced {};
+    for (auto& voice : voices)
+    {
+        if (! voice->isSounding())
+            continue;
+
+        const auto pad = voice->getSourcePad();
+        if (pad < 0 || pad >= numPads)
+            continue;
+
+        if (! voiced[(size_t) pad])
+        {
+            voiced[(size_t) pad] = true;
+            fillPadBusTo (pad, end);
+            voiceGroupOfPad[(size_t) pad] = clampGroup (voice->getMixGroup());
+            padSounded[(size_t) pad] = true;
+        }
+
+        voice->setDacModelActive (dacInl);
+        voice->setVcaZipperActive (vcaZipper);
+        voice->setCleanPitchAllowed (true);
+        auto bus = padView (pad, 0, end);
+        voice->render (bus, start, count); // adds
+    }
 
     for (int pad = 0; pad < numPads; ++pad)
     {
         auto* instrument = instrumentHost.liveInstrument (pad);
-        const auto instrumentReady = instrument != nullptr && instrument->isReady();
-        if (spanGroup[(size_t) pad] == 0 && ! instrumentReady)
-            continue; // silent in this span; a tail runs in mixBlock
+        if (instrument == nullptr || ! instrument->isReady())
+            continue;
 
-        fillPadBusTo (pad, start + count);
-        if (spanGroup[(size_t) pad] != 0)
-        {
-            auto bus = padView (pad, 0, start + count);
-            for (auto& voice : voices)
-            {
-                if (! voice->isSounding() || voice->getSourcePad() != pad)
-                    continue;
-
-                voice->setDacModelActive (dacInl);
-                voice->setVcaZipperActive (vcaZipper);
-                voice->setCleanPitchAllowed (true);
-                voice->render (bus, start, count); // adds
-            }
-            voiceGroupOfPad[(size_t) pad] = spanGroup[(size_t) pad];
-        }
-
-        if (instrumentReady)
-        {
-            auto span = padView (pad, start, count);
-            latency.delayPadBy (pad, instrument->latencySamples(), span, count);
-            instrument->render (instrumentBuffer, count);
-            for (int c = 0; c < 2; ++c)
-                span.addFrom (c, 0, instrumentBuffer, c, 0, count);
-        }
-
+        // The voices wait for the instrument's latency, on a delay line of their own.
+        fillPadBusTo (pad, end);
+        auto span = padView (pad, start, count);
+        latency.delayPadBy (pad, instrument->latencySamples(), span, count);
+        instrument->render (instrumentBuffer, count);
+        for (int c = 0; c < 2; ++c)
+            span.addFrom (c, 0, instrumentBuffer, c, 0, count);
         padSounded[(size_t) pad] = true;
     }
 }
