@@ -200,7 +200,7 @@ private:
     void runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     static ChainIdentity identityOf (const EffectChain* chain) noexcept;
     static void armTail (TailState& tail, const EffectChain* chain) noexcept;
-    int tailWindow (TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept;
+    int tailWindow (const TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept;
     void closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept;
     void runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     void routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept;

@@ -279,7 +279,7 @@ void PadVoiceHost::finishPad (int pad, Buffer& bus, int group, int start, int m)
     if (stemSink != nullptr)
         stemSink->capturePad (pad, bus, start, m);
 
-    // The first pad of a group in this span overwrites what the last span left there.
+    // The first pad of a group in this mix overwrites what the last one left there.
     auto& used = groupUsed[(size_t) group - 1];
     for (int c = 0; c < 2; ++c)
         used ? groupBus.addFrom (2 * group - 2 + c, 0, bus, c, 0, m)
@@ -300,7 +300,7 @@ void PadVoiceHost::armTail (TailState& tail, const EffectChain* chain) noexcept
     tail.identity = identityOf (chain);
 }
 
-int PadVoiceHost::tailWindow (TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept
+int PadVoiceHost::tailWindow (const TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept
 {
     // A chain that changed, vanished or lost its effects has no tail; nor has one whose
     // effects fall silent with their input, which therefore costs nothing once that ends.
