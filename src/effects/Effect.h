@@ -97,6 +97,16 @@ public:
     /** How many samples the output lags the input; the chain delays its dry path by it. */
     virtual int latencySamples() const { return 0; }
 
+    /** Audio thread: how many samples the effect can still sound after its input has gone
+        silent (a delay's echoes, a reverb's response). 0, the default, lets a chain stop with
+        its input; a hosted plug-in reports its plug-in's own tail. */
+    virtual int tailSamples() const { return 0; }
+
+    /** Audio thread: the longest stretch the output can stay silent while its tail still has
+        sound to come (a delay's time, a reverb's predelay), so that a gap between echoes is
+        not taken for the end. */
+    virtual int longestDelaySamples() const { return 0; }
+
     /** The level the rack's meter shows, -120 for silence. Any thread. */
     virtual float meterLevelDb() const { return -120.0f; }
 

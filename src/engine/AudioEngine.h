@@ -251,8 +251,13 @@ public:
         to the release hook. Empty hooks hand back every captured pad. */
     void setPadActivityCallbacks (std::function<bool (int)> captureHook, std::function<void (int)> releaseHook);
 
-    /** Queues a command; false when the queue is full. */
+    /** Queues a command; false when the queue is full, and then counted as dropped. */
     bool pushPadCommand (const PadCommand& command) noexcept;
+
+    /** Any thread: pad commands a full queue refused, and MIDI intents beyond the intent
+        source's room in their block, since construction. */
+    std::uint64_t getDroppedPadCommandCount() const noexcept { return droppedPadCommands.load (std::memory_order_relaxed); }
+    std::uint64_t getDroppedMidiIntentCount() const noexcept { return droppedMidiIntents.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Audio thread: what the block render and the command drain call.
@@ -733,6 +738,8 @@ private:
     std::array<std::atomic<bool>, numPads> padLiveErase {};
     std::atomic<std::uint32_t> activePadMask { 0 };
     std::atomic<float> cpuLoad { 0.0f };
+    std::atomic<std::uint64_t> droppedPadCommands { 0 };
+    std::atomic<std::uint64_t> droppedMidiIntents { 0 };
 
     MasterCapture masterCapture;
     Metronome metronome { &renderCounters };

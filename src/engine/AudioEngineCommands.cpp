@@ -16,7 +16,10 @@ namespace
 
 bool AudioEngine::pushPadCommand (const PadCommand& command) noexcept
 {
-    return pushToFifo (padCommandQueue, padCommands, command);
+    const auto queued = pushToFifo (padCommandQueue, padCommands, command);
+    if (! queued)
+        droppedPadCommands.fetch_add (1, std::memory_order_relaxed);
+    return queued;
 }
 
 void AudioEngine::queue (PadCommandKind kind, int pad, float velocity, float pitch, bool direct)

@@ -193,6 +193,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     {
         midiIntentSource->setClock ({ state.ppqPosition, state.bpm, rate, 960 });
         intents = midiIntentSource->process (midi, n);
+        if (intents.dropped > 0)
+            droppedMidiIntents.fetch_add (static_cast<std::uint64_t> (intents.dropped), std::memory_order_relaxed);
     }
     if (midiClockTransport != nullptr)
         midiClockTransport->advance (n, rate);
@@ -312,11 +314,18 @@ void AudioEngine::mergeEvents (juce::AudioBuffer<float>& buffer, int n, const Tr
     numTriggers = juce::jmin (numTriggers, static_cast<int> (triggers.size()));
     int renderedUpTo = 0, nextIntent = 0, nextTrigger = 0, nextBlock = 0;
 
+    // Only the voices render between events; strips, chains and groups run once per block,
+    // so that their cost does not grow with the number of events. A block the host cannot
+    // hold whole (or an output without channels) takes the mix span by span instead.
+    const auto wholeBlock = n <= voiceHost->blockCapacity() && buffer.getNumChannels() > 0;
     const auto renderTo = [&] (int t)
     {
         if (t > renderedUpTo)
         {
-            voiceHost->renderSpan (buffer, renderedUpTo, t - renderedUpTo, chainTransport, overlayActive, overlay);
+            if (wholeBlock)
+                voiceHost->renderVoices (renderedUpTo, t - renderedUpTo);
+            else
+                voiceHost->renderSpan (buffer, renderedUpTo, t - renderedUpTo, chainTransport, overlayActive, overlay);
             renderedUpTo = t;
         }
     };
@@ -346,6 +355,8 @@ void AudioEngine::mergeEvents (juce::AudioBuffer<float>& buffer, int n, const Tr
     }
 
     renderTo (n);
+    if (wholeBlock)
+        voiceHost->mixBlock (buffer, 0, n, chainTransport, overlayActive, overlay);
 }
 
 bool AudioEngine::isRecordingWhilePlaying (const TransportState& state) const noexcept

@@ -24,13 +24,10 @@ MidiIntentList HostMidiPadSource::process (const juce::MidiBuffer& hostMidi, int
 {
     const auto absolute = isAbsolute();
     const auto bank = getBank();
-    int count = 0;
+    int count = 0, dropped = 0;
 
     for (const auto metadata : hostMidi)
     {
-        if (count >= maxIntents)
-            break;
-
         const auto message = metadata.getMessage();
         if (! message.isNoteOnOrOff())
             continue;
@@ -39,9 +36,12 @@ MidiIntentList HostMidiPadSource::process (const juce::MidiBuffer& hostMidi, int
         if (pad < 0)
             continue;
 
-        intents[(size_t) count++] = { metadata.samplePosition, pad, message.getFloatVelocity(), message.isNoteOn(), -1 };
+        if (count >= maxIntents)
+            ++dropped;
+        else
+            intents[(size_t) count++] = { metadata.samplePosition, pad, message.getFloatVelocity(), message.isNoteOn(), -1 };
     }
 
-    return { intents.data(), count };
+    return { intents.data(), count, dropped };
 }
 } // namespace tulo

@@ -11,11 +11,11 @@ namespace tulo
     address the pads absolutely, or the eight pads of the active bank.
 
     The mapping is written by the message thread, `process` runs on the audio thread and
-    allocates nothing; notes beyond the list's room in one block are dropped. */
+    allocates nothing; notes beyond the list's room in one block are dropped and counted. */
 class HostMidiPadSource : public MidiIntentSource
 {
 public:
-    static constexpr int maxIntents = 1024;
+    static constexpr int maxIntents = 4096; // room for 2,048 note pairs in one block
     static constexpr int firstPadNote = 36;
 
     /** The pad a note addresses, or −1. */

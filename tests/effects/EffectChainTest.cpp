@@ -529,3 +529,57 @@ TEST (EffectChain, ProcessingAllocatesNothing)
     }
     EXPECT_TRUE (test::allFinite (buffer));
 }
+
+TEST (EffectChain, ItsStatedTailCoversWhatItsEffectsStillSoundAfterTheirInput)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<juce::ValueTree> slots;
+        bool hasTail;
+        int longestDelayAtLeast;
+    } cases[] {
+        { "no effect", {}, false, 0 },
+        { "gain", { makeSlot (EffectType::gain, 1, 0) }, false, 0 },
+        { "one echo", { makeSlot (EffectType::delay, 1, 0, { { "mode", 0.0f }, { "time", 300.0f }, { "feedback", 0.0f } }) }, true, 7812 },
+        { "echoes at 50 %", { makeSlot (EffectType::delay, 1, 0, { { "mode", 0.0f }, { "time", 100.0f }, { "feedback", 50.0f }, { "tone", 100.0f } }) }, true, 2604 },
+        { "tape echoes", { makeSlot (EffectType::delay, 1, 0, { { "time", 80.0f }, { "feedback", 30.0f }, { "wobble", 100.0f } }) }, true, 2396 },
+        { "small room at 25 %", { makeSlot (EffectType::reverb, 1, 0, { { "ir", 0.0f }, { "size", 0.0f }, { "predelay", 50.0f } }) }, true, 1302 },
+        { "stutter repeats", { makeSlot (EffectType::stutter, 1, 0) }, true, 3255 },
+        { "a latent effect", { makeSlot (hosted, 1, 0, { { "latency", 300.0f } }) }, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ChainFixture f;
+        for (const auto& slot : c.slots)
+            f.add (slot);
+        f.chain.rebuildFromTree();
+
+        auto buffer = noiseBuffer (12 * 26040);
+        buffer.clear (260, buffer.getNumSamples() - 260); // 10 ms of input, then silence
+        f.render (buffer, 512);
+
+        const auto stated = f.chain.publishedTail();
+        const auto end = juce::jmax (test::endOfSound (buffer.getReadPointer (0), buffer.getNumSamples(), 1.0e-5f),
+                                     test::endOfSound (buffer.getReadPointer (1), buffer.getNumSamples(), 1.0e-5f));
+        EXPECT_EQ (stated.samples > 0, c.hasTail);
+        EXPECT_LE (end, 260 + stated.samples) << "nothing sounds after the stated tail";
+        EXPECT_GE (stated.longestDelay, c.longestDelayAtLeast);
+        if (c.hasTail)
+        {
+            EXPECT_LT (stated.samples, 2 * (end - 260) + 4096) << "and the tail is not stated far too long";
+        }
+    }
+
+    // A bypassed or fully dry slot states nothing.
+    for (const auto bypassed : { true, false })
+    {
+        ChainFixture f;
+        auto slot = f.add (makeSlot (EffectType::delay, 1, 0));
+        bypassed ? slot.setProperty (ids::bypass, true, nullptr) : slot.setProperty (ids::wetDry, 0.0, nullptr);
+        f.chain.rebuildFromTree();
+        EXPECT_EQ (f.chain.publishedTail().samples, 0) << (bypassed ? "bypassed" : "fully dry");
+    }
+}

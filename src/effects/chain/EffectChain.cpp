@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tulo
 {
@@ -463,6 +464,28 @@ int EffectChain::publishedLatencySamples() const noexcept
             latency += juce::jmax (0, effect->latencySamples());
 
     return latency;
+}
+
+ChainTail EffectChain::publishedTail() const noexcept
+{
+    const auto* list = published.load();
+    if (list == nullptr)
+        return {};
+
+    ChainTail tail;
+    int latency = 0;
+    for (int i = 0; i < list->count; ++i)
+        if (const auto* effect = list->entries[(size_t) i].effect; effect != nullptr && effect->wet > fullyDry)
+        {
+            latency += juce::jmax (0, effect->latencySamples());
+            tail.samples = juce::jmax (tail.samples, effect->tailSamples());
+            tail.longestDelay = juce::jmax (tail.longestDelay, effect->longestDelaySamples());
+        }
+
+    // What a latent effect still holds comes out after its input ended.
+    tail.samples = static_cast<int> (juce::jmin<juce::int64> (std::numeric_limits<int>::max(), (juce::int64) tail.samples + latency));
+    tail.longestDelay += tail.samples > 0 ? latency : 0;
+    return tail;
 }
 
 int EffectChain::publishedVersion() const noexcept

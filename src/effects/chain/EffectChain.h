@@ -43,6 +43,13 @@ struct ActiveList
     std::array<ActiveListEntry, 16> entries {};
 };
 
+/** How long a chain can sound on after its input ends. */
+struct ChainTail
+{
+    int samples = 0; // 0: the chain falls silent with its input
+    int longestDelay = 0; // the longest silent gap inside the tail
+};
+
 /** Up to sixteen effects in series on one stereo signal.
 
     The chain is described by its node in the project tree and rebuilt from it on the message
@@ -128,6 +135,10 @@ public:
 
     /** Audio thread: the summed latency of the published effects that are not fully dry. */
     int publishedLatencySamples() const noexcept;
+
+    /** Audio thread: the tail of the published effects that are not fully dry: the longest
+        effect tail plus the chain's latency, and the longest delay among them. */
+    ChainTail publishedTail() const noexcept;
 
     /** Audio thread: the version of the published list (0 before the first), which changes
         with every publication. */

@@ -119,6 +119,24 @@ void ReverbEffect::loadState (const juce::ValueTree& slotTree)
     restoring = false;
 }
 
+int ReverbEffect::longestDelaySamples() const
+{
+    const auto ms = juce::jlimit (0.0f, 200.0f, juce::jmax (ramps[(size_t) predelay].current, values[(size_t) predelay].load (std::memory_order_relaxed)));
+    return static_cast<int> (std::ceil (ms * 0.001 * usableSampleRate())) + 1;
+}
+
+int ReverbEffect::tailSamples() const
+{
+    auto responseLength = [] (const std::unique_ptr<ReverbResponse>& response)
+    {
+        return response != nullptr ? response->convolution.getCurrentIRSize() + response->convolution.getLatency() : 0;
+    };
+
+    // The damping and low-cut filters ring a little beyond the response; a crossfade's length
+    // covers that.
+    return longestDelaySamples() + juce::jmax (responseLength (current), responseLength (previous)) + fadeLength;
+}
+
 void ReverbEffect::reset()
 {
     Effect::reset();

@@ -54,6 +54,12 @@ public:
     void beginStateRestore() override { restoring = true; }
     void loadState (const juce::ValueTree& slotTree) override;
 
+    /** The predelay and the response in use (the one fading out too, while it does). */
+    int tailSamples() const override;
+
+    /** The predelay. */
+    int longestDelaySamples() const override;
+
     /** How many responses have been asked for so far. Any thread. */
     int impulseResponseLoads() const noexcept { return loadCount.load (std::memory_order_relaxed); }
 

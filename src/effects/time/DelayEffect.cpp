@@ -48,6 +48,33 @@ float DelayEffect::delayTimeMs (float freeTimeMs, int syncChoice, double bpm) no
     return static_cast<float> (juce::jlimit (1.0, 2000.0, ms));
 }
 
+double DelayEffect::reachedDelaySamples() const noexcept
+{
+    auto farEnd = [this] (int index)
+    { return juce::jmax (ramps[(size_t) index].current, values[(size_t) index].load (std::memory_order_relaxed)); };
+
+    auto ms = static_cast<double> (delayTimeMs (juce::jlimit (1.0f, 2000.0f, farEnd (time)), choiceIndex (sync), lastBpm));
+    if (static_cast<Mode> (choiceIndex (mode)) == Mode::tape)
+        ms += juce::jlimit (0.0f, 1.0f, farEnd (wobble) * 0.01f) * 12.0;
+
+    return ms * 0.001 * usableSampleRate();
+}
+
+int DelayEffect::longestDelaySamples() const
+{
+    return static_cast<int> (std::ceil (reachedDelaySamples())) + 1;
+}
+
+int DelayEffect::tailSamples() const
+{
+    const auto gain = juce::jlimit (0.0f, 0.95f, juce::jmax (ramps[(size_t) feedback].current, values[(size_t) feedback].load (std::memory_order_relaxed)) * 0.01f);
+
+    // The first echo comes at full level, each further one `gain` lower.
+    constexpr auto floorGain = 1.0e-5;
+    const auto repeats = gain > 0.0f ? 1.0 + std::ceil (std::log (floorGain) / std::log (static_cast<double> (gain))) : 1.0;
+    return static_cast<int> (juce::jmin (1.0e9, repeats * std::ceil (reachedDelaySamples()))) + 1;
+}
+
 void DelayEffect::clearState() noexcept
 {
     line.clear();
@@ -84,7 +111,8 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback, n) * 0.01f);
     const auto brightness = juce::jlimit (0.0f, 1.0f, advanceRamp (tone, n) * 0.01f);
     const auto wobbleAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (wobble, n) * 0.01f);
-    const auto delayMs = delayTimeMs (freeTime, choiceIndex (sync), transport != nullptr ? transport->bpm : 0.0);
+    lastBpm = transport != nullptr ? transport->bpm : 0.0;
+    const auto delayMs = delayTimeMs (freeTime, choiceIndex (sync), lastBpm);
 
     const auto sr = sampleRate > 0.0 ? static_cast<float> (sampleRate) : 44100.0f;
     const auto samplesPerMs = sr * 0.001f;

@@ -55,6 +55,24 @@ bool StutterEffect::isParamEnabled (int paramIndex) const
     return seedIndex < 0 || choiceIndex (seedIndex) == 0;
 }
 
+double StutterEffect::samplesPerBeat() const noexcept
+{
+    return 60.0 / std::fmax (lastBpm, 40.0) * usableSampleRate();
+}
+
+int StutterEffect::longestDelaySamples() const
+{
+    const auto beats = choiceIndex (seedParam) == 0 ? sliceBeats[(size_t) choiceIndex (slice)] : 1.0;
+    return static_cast<int> (std::ceil (beats * samplesPerBeat())) + 1;
+}
+
+int StutterEffect::tailSamples() const
+{
+    const auto cycle = choiceIndex (repeats) + 1;
+    const auto beats = std::fmax (1.0, cycle * sliceBeats[(size_t) choiceIndex (slice)]);
+    return static_cast<int> (std::ceil (beats * samplesPerBeat())) + 1;
+}
+
 void StutterEffect::clearState() noexcept
 {
     for (auto* buffers : { &playBuffer, &captureBuffer })

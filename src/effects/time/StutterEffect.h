@@ -40,6 +40,14 @@ public:
     /** Message or audio thread: the slices are cleared at the start of the next block. */
     void requestFlush() override { flushRequested.store (true); }
 
+    /** The repeats still to come of a recorded slice: one cycle of slices (a beat at least,
+        which covers the seeded subdivisions). */
+    int tailSamples() const override;
+
+    /** A slice (a beat with a seed): a short hit recorded at a slice's start is silent until
+        its first repeat. */
+    int longestDelaySamples() const override;
+
 private:
     static constexpr juce::int64 noCapture = std::numeric_limits<juce::int64>::min();
 
@@ -62,6 +70,7 @@ private:
     };
 
     void clearState() noexcept;
+    double samplesPerBeat() const noexcept;
     Slice randomSlice (juce::int64 samplePosition, const BlockContext& context) const noexcept;
     void renderSample (int index, int offset, int length, int repeat, juce::int64 start, const BlockContext& context) noexcept;
 

@@ -27,10 +27,13 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
     }
 
     const auto capacity = juce::jmax (maximumBlock, 1);
-    padBus.setSize (2, capacity, false, true, false);
+    padBuses.setSize (2 * numPads, capacity, false, true, false);
     instrumentBuffer.setSize (2, capacity, false, true, false);
     groupBus.setSize (2 * numGroups, capacity, false, true, false);
-    padBus.clear();
+    padBuses.clear();
+    padSounded.fill (false);
+    padFilledTo.fill (0);
+    voiceGroupOfPad.fill (0);
     instrumentBuffer.clear();
     groupBus.clear();
 
@@ -59,8 +62,8 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
     padStripLive.fill (false);
     groupStripLive.fill (false);
     seenGeneration = 0;
-    tailLeft.fill (0);
-    padChainIdentity.fill ({});
+    padTails.fill ({});
+    groupTails.fill ({});
 
     instrumentHost.prepare (sampleRate, maximumBlock);
 }
@@ -212,13 +215,17 @@ void PadVoiceHost::resetChains (bool spareHosted)
         chain.resetEffects (spareHosted);
     for (auto& chain : groupChains)
         chain.resetEffects (spareHosted);
-    tailLeft.fill (0);
+    padTails.fill ({});
+    groupTails.fill ({});
     clearChainBookkeeping();
 }
 
 void PadVoiceHost::clearChainBookkeeping()
 {
-    padChainIdentity.fill ({});
+    for (auto& tail : padTails)
+        tail.identity = {};
+    for (auto& tail : groupTails)
+        tail.identity = {};
     padStripLive.fill (false);
     groupStripLive.fill (false);
 }
@@ -235,8 +242,8 @@ void PadVoiceHost::release (bool fromOtherThread)
         strip.reset();
     padStripLive.fill (false);
     groupStripLive.fill (false);
-    tailLeft.fill (0);
-    padChainIdentity.fill ({});
+    padTails.fill ({});
+    groupTails.fill ({});
     instrumentHost.reset (fromOtherThread);
 }
 

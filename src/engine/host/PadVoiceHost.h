@@ -26,14 +26,16 @@ struct MixOverlay;
     effect chains, the pad instrument host, the pad and group strips, the per-pad mute/solo
     gains and the group bus, and keeps effect tails and plug-in latencies right.
 
-    The road of a pad within a span: its voices and its instrument → sidechain source →
-    strip → chain → pre-fader meter → fader → mute/solo ramp → post-fader meter → latency
-    delay → stem sink → its group bus. Each group used: sidechain source → strip → chain →
-    meters and fader → latency delay → stem sink → the output channels its routing names.
+    The road of a pad: its voices and its instrument, rendered span by span between the
+    block's events into the pad's own bus → then once per block: sidechain source → strip →
+    chain → pre-fader meter → fader → mute/solo ramp → post-fader meter → latency delay →
+    stem sink → its group bus. Each group used: sidechain source → strip → chain → meters
+    and fader → latency delay → stem sink → the output channels its routing names.
 
     `prepare`, `release` and the setters run on the message thread while rendering is
-    stopped; the voice operations and `renderSpan` on the audio thread; the readers marked
-    "any thread" look at atomics only. Nothing on the audio thread allocates, locks or waits. */
+    stopped; the voice operations, `renderVoices`, `mixBlock` and `renderSpan` on the audio
+    thread; the readers marked "any thread" look at atomics only. Nothing on the audio
+    thread allocates, locks or waits. */
 class PadVoiceHost
 {
 public:
@@ -55,6 +57,21 @@ public:
         the overlay's strips and chains stand in for the project's. */
     void renderSpan (Buffer& out, int start, int count, const ChainTransport& transport,
                      bool overlayActive, const MixOverlay* overlay) noexcept;
+
+    /** Audio thread: the voices and instruments of [start, start + count) of a block, into
+        each pad's own bus; the owner calls it between the events of the block, so that every
+        start takes effect at its sample. Nothing reaches an output before `mixBlock`. The
+        block may not be longer than `blockCapacity`. */
+    void renderVoices (int start, int count) noexcept;
+
+    /** Audio thread: runs the block's first `count` samples, rendered by `renderVoices`,
+        through strips, chains, tails and groups into `out` at `outStart`, once for the whole
+        block, and empties the pad buses for the next block. */
+    void mixBlock (Buffer& out, int outStart, int count, const ChainTransport& transport,
+                   bool overlayActive, const MixOverlay* overlay) noexcept;
+
+    /** The longest block `renderVoices` and `mixBlock` take: the prepared block size. */
+    int blockCapacity() const noexcept { return padBuses.getNumSamples(); }
 
     //==============================================================================
     // Audio thread.
@@ -103,7 +120,8 @@ public:
         effect tails still to run. */
     void resetChains (bool spareHosted = false);
 
-    /** Forgets which chain each pad ran last, so the next render takes every chain afresh. */
+    /** Forgets which chain each pad and group ran last, so the next render takes every chain
+        afresh and no tail runs on into it. */
     void clearChainBookkeeping();
     void release (bool fromOtherThread);
     void refreshChains();
@@ -159,14 +177,31 @@ private:
         bool operator== (const ChainIdentity&) const = default;
     };
 
-    void renderChunk (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
+    /** What lets a chain sound on after its input ended: the window runs from the last span
+        with input, up to the chain's stated tail (4 s at most), and ends early once the sound
+        has stayed below the silence level for longer than the chain's longest delay. */
+    struct TailState
+    {
+        bool armed = false;
+        int elapsed = 0; // samples since the last span with input
+        int quiet = 0; // samples in a row below the silence level
+        ChainIdentity identity; // a chain that changed has no tail
+    };
+
+    void mixPads (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
+    Buffer padView (int pad, int start, int count) noexcept;
+    void fillPadBusTo (int pad, int end) noexcept;
     void applyStripSources (const MixOverlay* overlay) noexcept;
     void planLatency (const MixOverlay* overlay) noexcept;
     EffectChain* chainForPad (int pad, const MixOverlay* overlay) noexcept;
     EffectChain* chainForGroup (int group, const MixOverlay* overlay) noexcept;
-    void runPadStrip (int pad, int m) noexcept;
-    void finishPad (int pad, int group, int start, int m) noexcept;
+    void runPadStrip (int pad, Buffer& bus, int m) noexcept;
+    void finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept;
     void runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
+    static ChainIdentity identityOf (const EffectChain* chain) noexcept;
+    static void armTail (TailState& tail, const EffectChain* chain) noexcept;
+    int tailWindow (const TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept;
+    void closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept;
     void runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     void routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept;
     void updateMeter (int tap, const Buffer& buffer, int m) noexcept;
@@ -205,19 +240,24 @@ private:
     MeterBank* meterTaps = nullptr;
     IStemSink* stemSink = nullptr;
 
-    Buffer padBus;
+    Buffer padBuses; // pad p on channels 2p and 2p + 1, over a whole block
     Buffer instrumentBuffer;
     Buffer groupBus;
-    std::array<int, numPads> tailLeft {};
+    std::array<TailState, numPads> padTails {};
+    std::array<TailState, numGroups> groupTails {};
     std::array<int, numPads> padGroup {};
-    std::array<ChainIdentity, numPads> padChainIdentity {};
     int tailHold = 0;
     int tailFade = 1;
 
-    // Per-span work tables, filled on the audio thread.
-    std::array<int, numPads> voiceGroupOfPad {};
+    // What renderVoices leaves for mixBlock in the current block.
+    std::array<bool, numPads> padSounded {};
+    std::array<int, numPads> padFilledTo {}; // the pad bus holds sound or zeros up to here
+    std::array<int, numPads> voiceGroupOfPad {}; // 0: no voice sounded
+
+    // Per-mix work tables, filled on the audio thread.
     std::array<bool, numPads> stripRan {};
     std::array<bool, numGroups> groupUsed {};
+    std::array<bool, numGroups> groupRan {};
     LatencyCompensator::PadTable padLatency {};
     LatencyCompensator::PadTable planGroup {};
     LatencyCompensator::GroupTable groupLatency {};

@@ -26,22 +26,107 @@ void PadVoiceHost::renderSpan (Buffer& out, int start, int count, const ChainTra
     if (out.getNumChannels() == 0 || count < 1 || start < 0)
         return;
 
-    const auto effectTransport = EffectTransport::from (transport);
-    const auto* activeOverlay = overlayActive ? overlay : nullptr;
-    const auto capacity = padBus.getNumSamples();
+    const auto capacity = blockCapacity();
     if (capacity < 1)
         return;
 
     for (int done = 0; done < count; done += capacity)
-        renderChunk (out, start + done, juce::jmin (capacity, count - done), effectTransport, activeOverlay);
+    {
+        const auto m = juce::jmin (capacity, count - done);
+        renderVoices (0, m);
+        mixBlock (out, start + done, m, transport, overlayActive, overlay);
+    }
 }
 
-void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+PadVoiceHost::Buffer PadVoiceHost::padView (int pad, int start, int count) noexcept
 {
-    applyStripSources (overlay);
+    return Buffer (padBuses.getArrayOfWritePointers() + 2 * pad, 2, start, count);
+}
+
+void PadVoiceHost::fillPadBusTo (int pad, int end) noexcept
+{
+    auto& filled = padFilledTo[(size_t) pad];
+    if (filled >= end)
+        return;
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::clear (padBuses.getWritePointer (2 * pad + c) + filled, end - filled);
+    filled = end;
+}
+
+void PadVoiceHost::renderVoices (int start, int count) noexcept
+{
+    count = juce::jmin (count, blockCapacity() - start);
+    if (count < 1 || start < 0)
+        return;
 
     instrumentHost.applyChangedPads();
-    instrumentHost.countDownScheduledOffs (m);
+    instrumentHost.countDownScheduledOffs (count);
+
+    const auto dacInl = isDacInlActive();
+    const auto vcaZipper = isVcaZipperActive();
+    const auto end = start + count;
+
+    // One pass over the voices, in index order: a pad's group in this span is the mix group
+    // of its first sounding voice.
+    std::array<bool, numPads> voiced {};
+    for (auto& voice : voices)
+    {
+        if (! voice->isSounding())
+            continue;
+
+        const auto pad = voice->getSourcePad();
+        if (pad < 0 || pad >= numPads)
+            continue;
+
+        if (! voiced[(size_t) pad])
+        {
+            voiced[(size_t) pad] = true;
+            fillPadBusTo (pad, end);
+            voiceGroupOfPad[(size_t) pad] = clampGroup (voice->getMixGroup());
+            padSounded[(size_t) pad] = true;
+        }
+
+        voice->setDacModelActive (dacInl);
+        voice->setVcaZipperActive (vcaZipper);
+        voice->setCleanPitchAllowed (true);
+        auto bus = padView (pad, 0, end);
+        voice->render (bus, start, count); // adds
+    }
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        auto* instrument = instrumentHost.liveInstrument (pad);
+        if (instrument == nullptr || ! instrument->isReady())
+            continue;
+
+        // The voices wait for the instrument's latency, on a delay line of their own.
+        fillPadBusTo (pad, end);
+        auto span = padView (pad, start, count);
+        latency.delayPadBy (pad, instrument->latencySamples(), span, count);
+        instrument->render (instrumentBuffer, count);
+        for (int c = 0; c < 2; ++c)
+            span.addFrom (c, 0, instrumentBuffer, c, 0, count);
+        padSounded[(size_t) pad] = true;
+    }
+}
+
+void PadVoiceHost::mixBlock (Buffer& out, int outStart, int count, const ChainTransport& transport,
+                             bool overlayActive, const MixOverlay* overlay) noexcept
+{
+    count = juce::jmin (count, blockCapacity(), out.getNumSamples() - outStart);
+    if (out.getNumChannels() > 0 && count >= 1 && outStart >= 0)
+        mixPads (out, outStart, count, EffectTransport::from (transport), overlayActive ? overlay : nullptr);
+
+    // The next block starts with empty pad buses.
+    padSounded.fill (false);
+    padFilledTo.fill (0);
+    voiceGroupOfPad.fill (0);
+}
+
+void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+{
+    applyStripSources (overlay);
 
     for (int pad = 0; pad < numPads; ++pad)
     {
@@ -50,88 +135,45 @@ void PadVoiceHost::renderChunk (Buffer& out, int start, int m, const EffectTrans
         audibilityEnd[(size_t) pad] = gain.skip (m);
     }
 
-    voiceGroupOfPad.fill (0);
-    for (const auto& voice : voices)
-        if (voice->isSounding())
-        {
-            const auto source = voice->getSourcePad();
-            if (source >= 0 && source < numPads && voiceGroupOfPad[(size_t) source] == 0)
-                voiceGroupOfPad[(size_t) source] = clampGroup (voice->getMixGroup());
-        }
-
     planLatency (overlay);
     stripRan.fill (false);
     groupUsed.fill (false);
 
-    const auto dacInl = isDacInlActive();
-    const auto vcaZipper = isVcaZipperActive();
-
     for (int pad = 0; pad < numPads; ++pad)
     {
-        auto* instrument = instrumentHost.liveInstrument (pad);
-        const auto instrumentReady = instrument != nullptr && instrument->isReady();
-        if (voiceGroupOfPad[(size_t) pad] == 0 && ! instrumentReady)
-            continue; // silent, or a tail (below)
-
-        auto rendered = false;
-        auto group = 1;
-        padBus.clear (0, m);
-
-        if (voiceGroupOfPad[(size_t) pad] != 0)
-        {
-            for (auto& voice : voices)
-            {
-                if (! voice->isSounding() || voice->getSourcePad() != pad)
-                    continue;
-
-                voice->setDacModelActive (dacInl);
-                voice->setVcaZipperActive (vcaZipper);
-                voice->setCleanPitchAllowed (true);
-                voice->render (padBus, 0, m); // adds
-                rendered = true;
-            }
-            group = voiceGroupOfPad[(size_t) pad];
-        }
-
-        if (instrumentReady)
-        {
-            latency.delayPadBy (pad, instrument->latencySamples(), padBus, m);
-            instrument->render (instrumentBuffer, m);
-            for (int c = 0; c < 2; ++c)
-                padBus.addFrom (c, 0, instrumentBuffer, c, 0, m);
-            if (! rendered)
-                group = clampGroup (instrumentHost.getPadMixGroup (pad));
-            rendered = true;
-        }
-
-        if (! rendered)
+        if (! padSounded[(size_t) pad])
             continue;
 
-        if (sidechain != nullptr)
-            sidechain->addSource (pad, padBus, start, m);
+        fillPadBusTo (pad, m);
+        auto bus = padView (pad, 0, m);
+        const auto voiceGroup = voiceGroupOfPad[(size_t) pad];
+        const auto group = voiceGroup != 0 ? voiceGroup : clampGroup (instrumentHost.getPadMixGroup (pad));
 
-        runPadStrip (pad, m);
+        if (sidechain != nullptr)
+            sidechain->addSource (pad, bus, start, m);
+
+        runPadStrip (pad, bus, m);
         auto* chain = chainForPad (pad, overlay);
         if (chain != nullptr)
-            chain->process (padBus, m, start, &transport);
+            chain->process (bus, m, start, &transport);
 
         padGroup[(size_t) pad] = group;
-        tailLeft[(size_t) pad] = tailHold;
-        padChainIdentity[(size_t) pad] = chain != nullptr ? ChainIdentity { chain, chain->publishedVersion() } : ChainIdentity {};
-        finishPad (pad, group, start, m);
+        armTail (padTails[(size_t) pad], chain);
+        finishPad (pad, bus, group, start, m);
     }
 
     for (int pad = 0; pad < numPads; ++pad)
-        if (! stripRan[(size_t) pad] && tailLeft[(size_t) pad] >= 1)
+        if (! stripRan[(size_t) pad] && padTails[(size_t) pad].armed)
             runTail (pad, start, m, transport, overlay);
 
     padStripLive = stripRan;
 
+    groupRan.fill (false);
     for (int group = 1; group <= numGroups; ++group)
-        if (groupUsed[(size_t) group - 1])
+        if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed)
             runGroup (out, group, start, m, transport, overlay);
 
-    groupStripLive = groupUsed;
+    groupStripLive = groupRan;
 }
 
 void PadVoiceHost::applyStripSources (const MixOverlay* overlay) noexcept
@@ -214,80 +256,137 @@ EffectChain* PadVoiceHost::chainForGroup (int group, const MixOverlay* overlay) 
     return overlay != nullptr ? overlay->groupChain (group) : &groupChains[(size_t) group - 1];
 }
 
-void PadVoiceHost::runPadStrip (int pad, int m) noexcept
+void PadVoiceHost::runPadStrip (int pad, Buffer& bus, int m) noexcept
 {
     auto& strip = padStrips[(size_t) pad];
     if (! padStripLive[(size_t) pad])
         strip.reset();
     stripRan[(size_t) pad] = true;
-    strip.process (padBus, m, getCompressorBeforeEq());
+    strip.process (bus, m, getCompressorBeforeEq());
 }
 
-void PadVoiceHost::finishPad (int pad, int group, int start, int m) noexcept
+void PadVoiceHost::finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept
 {
-    updateMeter (meterTaps::padPreFader (pad), padBus, m);
-    padStrips[(size_t) pad].applyFader (padBus, m);
+    updateMeter (meterTaps::padPreFader (pad), bus, m);
+    padStrips[(size_t) pad].applyFader (bus, m);
 
     const auto from = audibilityStart[(size_t) pad], to = audibilityEnd[(size_t) pad];
     if (from != 1.0f || to != 1.0f)
-        padBus.applyGainRamp (0, m, from, to);
+        bus.applyGainRamp (0, m, from, to);
 
-    updateMeter (meterTaps::padPostFader (pad), padBus, m);
-    latency.delayPad (pad, padBus, m);
+    updateMeter (meterTaps::padPostFader (pad), bus, m);
+    latency.delayPad (pad, bus, m);
     if (stemSink != nullptr)
-        stemSink->capturePad (pad, padBus, start, m);
+        stemSink->capturePad (pad, bus, start, m);
 
-    // The first pad of a group in this span overwrites what the last span left there.
+    // The first pad of a group in this mix overwrites what the last one left there.
     auto& used = groupUsed[(size_t) group - 1];
     for (int c = 0; c < 2; ++c)
-        used ? groupBus.addFrom (2 * group - 2 + c, 0, padBus, c, 0, m)
-             : groupBus.copyFrom (2 * group - 2 + c, 0, padBus, c, 0, m);
+        used ? groupBus.addFrom (2 * group - 2 + c, 0, bus, c, 0, m)
+             : groupBus.copyFrom (2 * group - 2 + c, 0, bus, c, 0, m);
     used = true;
+}
+
+PadVoiceHost::ChainIdentity PadVoiceHost::identityOf (const EffectChain* chain) noexcept
+{
+    return chain != nullptr ? ChainIdentity { chain, chain->publishedVersion() } : ChainIdentity {};
+}
+
+void PadVoiceHost::armTail (TailState& tail, const EffectChain* chain) noexcept
+{
+    tail.armed = chain != nullptr;
+    tail.elapsed = 0;
+    tail.quiet = 0;
+    tail.identity = identityOf (chain);
+}
+
+int PadVoiceHost::tailWindow (const TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept
+{
+    // A chain that changed, vanished or lost its effects has no tail; nor has one whose
+    // effects fall silent with their input, which therefore costs nothing once that ends.
+    if (chain == nullptr || ! (tail.identity == identityOf (chain)) || chain->publishedCount() < 1)
+        return 0;
+
+    stated = chain->publishedTail();
+    return juce::jmin (tailHold, stated.samples);
+}
+
+void PadVoiceHost::closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept
+{
+    const auto level = spanRms (bus, 0, m) + spanRms (bus, 1, m);
+    if (tail.elapsed + m >= window && level >= tailSilence)
+    {
+        // The window ends inside this span: fade its last samples so the cut does not click.
+        const auto length = juce::jmin (tailFade, m);
+        bus.applyGainRamp (m - length, length, 1.0f, 0.0f);
+    }
+
+    tail.elapsed += m;
+    tail.quiet = level < tailSilence ? tail.quiet + m : 0;
+
+    // A silence no longer than the longest delay may be the gap before the next echo.
+    if (tail.elapsed >= window || tail.quiet > longestDelay)
+        tail.armed = false;
 }
 
 void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
 {
+    auto& tail = padTails[(size_t) pad];
     auto* chain = chainForPad (pad, overlay);
-    if (chain == nullptr || ! (padChainIdentity[(size_t) pad] == ChainIdentity { chain, chain->publishedVersion() })
-        || chain->publishedCount() < 1)
+    ChainTail stated;
+    const auto window = tailWindow (tail, chain, stated);
+    if (tail.elapsed >= window)
     {
-        tailLeft[(size_t) pad] = 0;
+        tail.armed = false;
         return;
     }
 
-    padBus.clear (0, m);
-    runPadStrip (pad, m);
-    chain->process (padBus, m, start, &transport);
-
-    const auto level = spanRms (padBus, 0, m) + spanRms (padBus, 1, m);
-    auto& left = tailLeft[(size_t) pad];
-    if (left - m < 1 && level >= tailSilence)
-    {
-        // The window ends inside this span: fade its last samples so the cut does not click.
-        const auto length = juce::jmin (tailFade, m);
-        padBus.applyGainRamp (m - length, length, 1.0f, 0.0f);
-    }
-
-    left -= m;
-    if (level < tailSilence)
-        left = 0;
-
-    finishPad (pad, clampGroup (padGroup[(size_t) pad]), start, m);
+    auto bus = padView (pad, 0, m);
+    bus.clear();
+    runPadStrip (pad, bus, m);
+    chain->process (bus, m, start, &transport);
+    closeTailSpan (tail, bus, m, window, stated.longestDelay);
+    finishPad (pad, bus, clampGroup (padGroup[(size_t) pad]), start, m);
 }
 
 void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
 {
+    const auto fed = groupUsed[(size_t) group - 1];
+    auto& tail = groupTails[(size_t) group - 1];
+    auto* chain = chainForGroup (group, overlay);
     Buffer view (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
-    if (sidechain != nullptr)
-        sidechain->addSource (31 + group, view, start, m);
 
+    // Without a pad feeding it, a group runs only while its chain's tail lasts.
+    ChainTail stated;
+    auto window = 0;
+    if (fed)
+    {
+        armTail (tail, chain);
+        if (sidechain != nullptr)
+            sidechain->addSource (31 + group, view, start, m);
+    }
+    else
+    {
+        window = tailWindow (tail, chain, stated);
+        if (tail.elapsed >= window)
+        {
+            tail.armed = false;
+            return;
+        }
+
+        view.clear();
+    }
+
+    groupRan[(size_t) group - 1] = true;
     auto& strip = groupStrips[(size_t) group - 1];
     if (! groupStripLive[(size_t) group - 1])
         strip.reset();
     strip.process (view, m, getCompressorBeforeEq());
 
-    if (auto* chain = chainForGroup (group, overlay))
+    if (chain != nullptr)
         chain->process (view, m, start, &transport);
+    if (! fed)
+        closeTailSpan (tail, view, m, window, stated.longestDelay);
 
     updateMeter (meterTaps::groupPreFader (group), view, m);
     strip.applyFader (view, m);

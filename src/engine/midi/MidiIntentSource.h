@@ -22,6 +22,7 @@ struct MidiIntentList
 {
     const MidiIntent* intents = nullptr;
     int count = 0;
+    int dropped = 0; // intents of this block the source had no room for
 };
 
 /** The musical clock the engine hands the router before every block. */

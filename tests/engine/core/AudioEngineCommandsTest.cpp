@@ -19,6 +19,11 @@ TEST (AudioEngineCommands, A256thQueuedCommandIsLostThe255BeforePlayInOneBlock)
     EXPECT_GT (rms (out, 0), 0.05f);
     f.render (128);
     EXPECT_EQ (f.sink.noteOns (0), 255) << "nothing was left waiting";
+    EXPECT_EQ (f.engine.getDroppedPadCommandCount(), 1u) << "the lost one was counted";
+
+    for (int i = 0; i < 300; ++i)
+        f.engine.triggerPad (0, 1.0f);
+    EXPECT_EQ (f.engine.getDroppedPadCommandCount(), 1u + 45u);
 }
 
 TEST (AudioEngineCommands, TriggerAndReleaseRunInQueueOrder)

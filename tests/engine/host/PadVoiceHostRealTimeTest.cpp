@@ -13,7 +13,7 @@ namespace
 using namespace tulo::test;
 } // namespace
 
-TEST (PadVoiceHostRealTime, StartsChokesAndSpansOfAnySizeAllocateNothing)
+TEST (PadVoiceHostRealTime, StartsChokesSpansOfAnySizeAndEffectTailsAllocateNothing)
 {
     HostFixture f;
     tulo::SidechainBus bus;
@@ -39,6 +39,19 @@ TEST (PadVoiceHostRealTime, StartsChokesAndSpansOfAnySizeAllocateNothing)
         f.host.padChain (pad).rebuildFromTree();
     }
 
+    // Echoes on pad chains, reverbs and echoes on group chains: their tails run on below.
+    for (int pad = 8; pad < 11; ++pad)
+    {
+        f.host.padChain (pad).tree = chainOf ({ makeSlot (tulo::EffectType::delay, 1, 0, { { "time", 40.0f }, { "feedback", 60.0f } }) });
+        f.host.padChain (pad).rebuildFromTree();
+    }
+    for (int group = 1; group <= 3; ++group)
+    {
+        f.host.groupChain (group).tree = chainOf ({ makeSlot (tulo::EffectType::reverb, 1, 0, { { "ir", 15.0f } }),
+                                                    makeSlot (tulo::EffectType::delay, 2, 1, { { "time", 30.0f } }) });
+        f.host.groupChain (group).rebuildFromTree();
+    }
+
     f.host.instruments().setInstrumentFactory ([]
                                                { return std::make_unique<FakeHostedInstrument>(); });
     f.host.instruments().rebuildPad (9, makeInstrumentNode (3));
@@ -60,6 +73,11 @@ TEST (PadVoiceHostRealTime, StartsChokesAndSpansOfAnySizeAllocateNothing)
         f.host.setPadAudible (i % 32, i % 3 != 0);
         f.host.renderSpan (out, 0, spans[i % std::size (spans)], f.transport, false, nullptr);
     }
+
+    // No more starts: the tails ring out and stop.
+    f.host.releaseAll();
+    for (int i = 0; i < 1000; ++i)
+        f.host.renderSpan (out, 0, 128, f.transport, false, nullptr);
     EXPECT_EQ (counter.allocations(), 0u);
     EXPECT_TRUE (allFinite (out));
 }

@@ -273,3 +273,55 @@ TEST (PadVoiceHost, VoicesOfAPadWithALatentInstrumentWaitForIt)
     EXPECT_GE (withInstrument, 50);
     EXPECT_EQ (withInstrument, firstAbove (out.getReadPointer (2), 1024, 0.01f)) << "the other group waits as well";
 }
+
+TEST (PadVoiceHost, VoicesRenderedBetweenEventsAndMixedOncePerBlockSoundAsMixedSpanBySpan)
+{
+    // Starts inside blocks of 128, on pads with echoes, on a group with a chain and on a pad
+    // whose echo is still ringing when it starts again.
+    const struct
+    {
+        int block, offset, pad, group;
+    } starts[] { { 0, 0, 0, 1 }, { 0, 17, 1, 2 }, { 0, 90, 2, 1 }, { 2, 5, 0, 1 }, { 2, 64, 3, 2 }, { 9, 127, 1, 2 } };
+
+    HostFixture spans, blocks;
+    const auto hit = sampleBuffer (makeNoise (400, 0.5f));
+    for (auto* f : { &spans, &blocks })
+    {
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            f->host.padChain (pad).tree = chainOf ({ makeSlot (tulo::EffectType::delay, 1, 0, { { "mode", 0.0f }, { "time", 7.0f + pad }, { "feedback", 50.0f } }) });
+            f->host.padChain (pad).rebuildFromTree();
+        }
+        f->host.groupChain (2).tree = chainOf ({ makeSlot (tulo::EffectType::gain, 1, 0, { { "gain", -6.0f } }) });
+        f->host.groupChain (2).rebuildFromTree();
+    }
+
+    constexpr int numBlocks = 16, block = HostFixture::blockSize;
+    juce::AudioBuffer<float> bySpan (2, numBlocks * block), byBlock (2, numBlocks * block);
+    bySpan.clear();
+    byBlock.clear();
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        juce::AudioBuffer<float> spanOut (bySpan.getArrayOfWritePointers(), 2, b * block, block);
+        juce::AudioBuffer<float> blockOut (byBlock.getArrayOfWritePointers(), 2, b * block, block);
+        int done = 0;
+        for (const auto& s : starts)
+        {
+            if (s.block != b)
+                continue;
+            spans.host.renderSpan (spanOut, done, s.offset - done, spans.transport, false, nullptr);
+            blocks.host.renderVoices (done, s.offset - done);
+            done = s.offset;
+            spans.start (s.pad, s.pad, s.group, &hit);
+            blocks.start (s.pad, s.pad, s.group, &hit);
+        }
+        spans.host.renderSpan (spanOut, done, block - done, spans.transport, false, nullptr);
+        blocks.host.renderVoices (done, block - done);
+        blocks.host.mixBlock (blockOut, 0, block, blocks.transport, false, nullptr);
+    }
+
+    ASSERT_GT (rms (bySpan, 0), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bySpan.getNumSamples(); ++i)
+            ASSERT_NEAR (byBlock.getSample (c, i), bySpan.getSample (c, i), 1.0e-5f) << "channel " << c << ", sample " << i;
+}
