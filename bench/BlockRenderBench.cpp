@@ -1,4 +1,5 @@
 #include "ChainTrees.h"
+#include "NoisePads.h"
 #include "RealTime.h"
 
 #include "engine/AudioEngine.h"
@@ -10,7 +11,6 @@
 #include "support/OfflineHarness.h"
 
 #include <memory>
-#include <random>
 
 // The whole machine as the processor drives it: 32 pads in a looping two-bar pattern, all
 // ringing at once once the loop has come round, every
@@ -26,22 +26,11 @@ struct Machine
     Machine()
     {
         engine.prepare (engineRate, 128);
-        std::mt19937 generator (3);
-        std::uniform_real_distribution<float> noise (-0.4f, 0.4f);
-        for (int pad = 0; pad < tulo::numPads; ++pad)
-        {
-            // Long enough that every pad still rings when the pattern comes round again.
-            auto sample = std::make_unique<juce::AudioBuffer<float>> (2, static_cast<int> (engineRate * (4.2 + 0.01 * pad)));
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < sample->getNumSamples(); ++i)
-                    sample->setSample (c, i, noise (generator) * std::exp (-i / 60000.0f));
-            const auto key = "bench:" + juce::String (pad);
-            engine.getSampleCache().store (key, std::move (sample), engineRate);
-            auto& parameters = *pads.getPadParametersByIndex (pad);
-            parameters.assignSampleId (key);
-            parameters.setChannelAssignment (pad);
-            parameters.setMixGroup (1 + pad % 8);
-        }
+        // Long enough that every pad still rings when the pattern comes round again.
+        tulo::bench::loadNoisePads (
+            engine, pads, "bench:", 3, engineRate, [] (int pad)
+            { return 4.2 + 0.01 * pad; },
+            60000.0f);
 
         tulo::StripParamSnapshot::Rows rows {};
         for (int pad = 0; pad < tulo::numPads; ++pad)

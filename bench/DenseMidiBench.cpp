@@ -1,4 +1,5 @@
 #include "ChainTrees.h"
+#include "NoisePads.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/midi/MidiIntentSource.h"
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <random>
 #include <vector>
 
 // How the block time grows with the MIDI in it: one 1,024-sample block with 10 note pairs and
@@ -46,21 +46,8 @@ struct Machine
     Machine()
     {
         engine.prepare (engineRate, blockLength);
-        std::mt19937 generator (5);
-        std::uniform_real_distribution<float> noise (-0.4f, 0.4f);
-        for (int pad = 0; pad < tulo::numPads; ++pad)
-        {
-            auto sample = std::make_unique<juce::AudioBuffer<float>> (2, static_cast<int> (engineRate * 0.5));
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < sample->getNumSamples(); ++i)
-                    sample->setSample (c, i, noise (generator));
-            const auto key = "dense:" + juce::String (pad);
-            engine.getSampleCache().store (key, std::move (sample), engineRate);
-            auto& parameters = *pads.getPadParametersByIndex (pad);
-            parameters.assignSampleId (key);
-            parameters.setChannelAssignment (pad);
-            parameters.setMixGroup (1 + pad % 8);
-        }
+        tulo::bench::loadNoisePads (engine, pads, "dense:", 5, engineRate, [] (int)
+                                    { return 0.5; });
 
         tulo::StripParamSnapshot::Rows rows {};
         for (auto& row : rows)
