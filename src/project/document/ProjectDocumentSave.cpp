@@ -216,7 +216,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
         return gate;
     if (file.getFullPathName().isEmpty())
         return LoadResult::failure ("No file");
-    if (currentFile != juce::File() && currentFile.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+    if (currentFile != juce::File() && currentFile == file)
         return LoadResult::failure ("Choose a new name");
     if (isTempFileName (file.getFileName()))
         return LoadResult::failure ("Choose a new name");

@@ -50,10 +50,12 @@ namespace
                               return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
     }
 
-    bool containsIgnoringCase (const juce::StringArray& list, const juce::String& path)
+    // Paths name the same file by the platform's rule: on Linux two spellings that differ
+    // only in case are two files.
+    bool containsFile (const juce::StringArray& list, const juce::File& file)
     {
         for (const auto& entry : list)
-            if (entry.equalsIgnoreCase (path))
+            if (juce::File (entry) == file)
                 return true;
         return false;
     }
@@ -247,7 +249,7 @@ juce::StringArray addRecentPath (const juce::StringArray& list, const juce::Stri
         if (entry.isEmpty() || ! juce::File::isAbsolutePath (entry))
             continue;
         const juce::File file (entry);
-        if (! file.getFullPathName().equalsIgnoreCase (added.getFullPathName()) && file.existsAsFile())
+        if (file != added && file.existsAsFile())
             result.add (entry);
     }
     return result;
@@ -262,11 +264,11 @@ juce::StringArray mergeRecentLists (const juce::StringArray& stored, const juce:
             continue;
         const juce::File file (entry);
         const auto path = file.getFullPathName();
-        if (path.isNotEmpty() && file.existsAsFile() && ! containsIgnoringCase (result, path))
+        if (path.isNotEmpty() && file.existsAsFile() && ! containsFile (result, file))
             result.add (path);
     }
     for (const auto& file : projectFiles)
-        if (! containsIgnoringCase (result, file.getFullPathName()))
+        if (! containsFile (result, file))
             result.add (file.getFullPathName());
     return result;
 }

@@ -139,11 +139,17 @@ TEST (ProjectDocumentSave, CopyKeepsTheLiveProjectAndRefusesItsOwnFile)
     f.engine().setMasterFaderGain (0.9f);
     const auto liveStamp = f.metadataText (ids::modifiedAt);
 
-    EXPECT_EQ (f.doc().saveCopyAs (f.root.getChildFile ("OWN.tulo")).message, "Choose a new name");
+    EXPECT_EQ (f.doc().saveCopyAs (own).message, "Choose a new name");
+    // Another spelling is another file here, and a copy may go there.
+    const auto otherCase = f.root.getChildFile ("OWN.tulo");
+    ASSERT_TRUE (f.doc().saveCopyAs (otherCase).ok);
+    ASSERT_EQ (f.listener.finished.size(), 2u);
+    EXPECT_TRUE (otherCase.existsAsFile());
+    EXPECT_TRUE (own.existsAsFile());
     const auto copy = f.root.getChildFile ("Copy of it.tulo");
     ASSERT_TRUE (f.doc().saveCopyAs (copy).ok);
-    ASSERT_EQ (f.listener.finished.size(), 2u);
-    EXPECT_TRUE (f.listener.finished[1].ok);
+    ASSERT_EQ (f.listener.finished.size(), 3u);
+    EXPECT_TRUE (f.listener.finished[2].ok);
 
     EXPECT_TRUE (f.doc().isModified());
     EXPECT_EQ (f.doc().getCurrentFile(), own);
@@ -336,10 +342,18 @@ TEST (ProjectFolders, ProjectListsAndRecentPaths)
         file.replaceWithText ("x");
         many.add (file.getFullPathName());
     }
-    const auto added = addRecentPath (many, many[3].toUpperCase());
+    const auto added = addRecentPath (many, many[3]);
     EXPECT_EQ (added.size(), 10);
-    EXPECT_EQ (added[0], many[3].toUpperCase());
-    EXPECT_FALSE (added.contains (many[3]));
+    EXPECT_EQ (added[0], many[3]);
+    EXPECT_EQ (added.indexOf (many[3], false, 1), -1) << "the same file is listed once";
+
+    // Two files whose names differ only in case are both kept.
+    const auto upper = f.root.getChildFile ("R3.tulo");
+    upper.replaceWithText ("x");
+    const auto both = addRecentPath (many, upper.getFullPathName());
+    EXPECT_EQ (both[0], upper.getFullPathName());
+    EXPECT_TRUE (both.contains (many[3]));
+    EXPECT_EQ (mergeRecentLists ({ many[3] }, { upper }), juce::StringArray (many[3], upper.getFullPathName()));
 
     const auto merged = mergeRecentLists ({ "relative.tulo", f.root.getChildFile ("gone.tulo").getFullPathName(), older.getFullPathName() }, listed);
     EXPECT_EQ (merged, juce::StringArray (older.getFullPathName(), newer.getFullPathName()));
