@@ -88,7 +88,7 @@ LoadResult ProjectDocument::restoreCheckpoint (juce::int32 id)
     LoadResult result;
     {
         ApplyScope scope (*this);
-        result = ProjectSerializer::read (snapshot, processor, &report, true);
+        result = ProjectSerializer::read (snapshot, processor, &report, true, &processor.getProjectSwapGate());
         scope.setResult (result);
         scope.setClearModified (result.ok);
         if (! result.ok)
