@@ -333,3 +333,46 @@ TEST (ProjectSerializer, UnresolvedReceiptsAreCarriedIntoTheNextCapture)
     EXPECT_EQ (next.pads[0].receipt->hash, "0123456789abcdef0123456789abcdef");
 }
 } // namespace tulo::project
+
+namespace tulo::project
+{
+namespace
+{
+    std::string childTypes (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+        for (const auto& child : tree)
+            types.add (child.getType().toString());
+        return types.joinIntoString (" ").toStdString();
+    }
+} // namespace
+
+TEST (ProjectSerializer, ReadsKeepTheStoredOrderOfTheProjectsParts)
+{
+    DocumentFixture f;
+    f.p().getProjectState().appendChild (juce::ValueTree ("futurePart"), nullptr);
+
+    ReadReport report;
+    const auto first = containerOf (f.p());
+    ProjectBundle stored;
+    ASSERT_TRUE (decodeBundleBytes (stored, first.getData(), first.getSize(), nullptr).ok);
+    const auto order = childTypes (stored.state);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto bytes = containerOf (f.p());
+        ASSERT_TRUE (readBytes (f.p(), bytes, report).ok);
+        EXPECT_EQ (childTypes (f.p().getProjectState()), order);
+    }
+
+    // A project stored in another order comes back in that order.
+    auto reversed = stored.state.createCopy();
+    for (int i = 0; i < reversed.getNumChildren(); ++i)
+        reversed.moveChild (reversed.getNumChildren() - 1, i, nullptr);
+    stored.state = reversed;
+    const ProjectDocument::ApplyScope scope (f.doc());
+    ASSERT_TRUE (ProjectSerializer::read (stored, f.p(), &report, true).ok);
+    EXPECT_EQ (childTypes (f.p().getProjectState()), childTypes (reversed));
+}
+} // namespace tulo::project

@@ -260,6 +260,22 @@ namespace
         }
     }
 
+    /** The live root's parts in the order the bundle stores them, so that a project saved
+        after an open lists them as it did; parts the bundle lacks follow. */
+    void keepStoredOrder (const ProjectBundle& bundle, juce::ValueTree& live)
+    {
+        int next = 0;
+        for (const auto& stored : bundle.state)
+            for (int i = next; i < live.getNumChildren(); ++i)
+                if (live.getChild (i).getType() == stored.getType())
+                {
+                    if (i != next)
+                        live.moveChild (i, next, nullptr);
+                    ++next;
+                    break;
+                }
+    }
+
     juce::String missingLine (const PadAudioRecord& record, const juce::ValueTree& livePads)
     {
         const auto slot = bankLetter (record.bank) + juce::String (juce::jlimit (0, 7, (int) record.pad) + 1);
@@ -420,6 +436,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     processor.getPadManager().reloadFromTree();
     applyModels (bundle, processor);
     applyOtherRootContent (bundle, live);
+    keepStoredOrder (bundle, live);
 
     processor.applyActiveTimeSignature();
     processor.recompilePlayback();
