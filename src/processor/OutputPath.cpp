@@ -38,7 +38,7 @@ int OutputPath::prepare (double sampleRate, int samplesPerBlock, int channels)
     chunkBuffer.clear();
     primeConverter();
 
-    for (auto* buffer : { &engineMidi, &chunkMidi, &outputMidi, &carriedMidi, &carriedSwap })
+    for (auto* buffer : { &engineMidi, &carriedMidi, &carriedSwap })
     {
         buffer->clear();
         buffer->ensureSize (midiBufferBytes + 8 * 1024);

@@ -90,7 +90,7 @@ private:
     // Where a split chunk renders: views of a host buffer with 32 or more channels would
     // allocate their channel list.
     juce::AudioBuffer<float> chunkBuffer;
-    juce::MidiBuffer engineMidi, chunkMidi, outputMidi, carriedMidi, carriedSwap;
+    juce::MidiBuffer engineMidi, carriedMidi, carriedSwap;
     int carriedBytes = 0;
     int chunkOffset = 0;
     // The outer position where the chunk being rendered ends; past the last chunk, no end.

@@ -70,8 +70,6 @@ class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
 {
 public:
     static constexpr int numOutputBuses = tulo::OutputPath::numOutputBuses;
-    static constexpr int midiBufferBytes = tulo::OutputPath::midiBufferBytes;
-    static constexpr int maxChunkChannels = tulo::OutputPath::maxChunkChannels;
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -436,8 +434,6 @@ private:
 
     void prepareLocked (double sampleRate, int samplesPerBlock);
     void takeRenderLockSpinning() noexcept { renderGate.enterSpinning(); }
-    /** Any thread, the audio and input threads too: one attempt, never a wait. */
-    bool tryTakeRenderLock() noexcept { return renderGate.tryEnter(); }
 
     /** The processor's side of each chunk: whether it may render, and its transport. */
     class ChunkHost final : public tulo::OutputPath::ChunkHost
@@ -452,7 +448,6 @@ private:
     };
     void settleTransport (int chunkOffset) noexcept;
     int totalOutputChannels() const;
-    int engineChannelCount() const;
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     //==============================================================================

@@ -15,12 +15,6 @@ constexpr int swapWaitLimitMs = 250;
 constexpr int swapIdleMs = 25;
 } // namespace
 
-//==============================================================================
-int PluginProcessor::engineChannelCount() const
-{
-    return juce::jmax (2, totalOutputChannels());
-}
-
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     requestedRate = sampleRate;
@@ -41,7 +35,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
 {
     renderGate.clearReprepareRequest();
-    const auto latency = outputPath->prepare (sampleRate, samplesPerBlock, engineChannelCount());
+    const auto latency = outputPath->prepare (sampleRate, samplesPerBlock, totalOutputChannels());
 
     midiMappingPusher->push();
     reportLatency (latency);

@@ -170,6 +170,7 @@ TEST (PluginProcessorSampling, AnInputBlockAllocatesNothing)
         EXPECT_EQ (s.f.p().getSamplingInputLostBlocks(), 0);
     }
 }
+
 TEST (PluginProcessorSampling, InputBlocksGoOnArrivingWhileTheRenderLockIsHeld)
 {
     // A prepare, a suspension or an export holds the lock: the input thread never needs it.

@@ -238,24 +238,31 @@ TEST (AudioEngineRepeat, WithTheRateOffAHeldPressPlaysOnce)
     expectHitsAt (face.hits(), { 0.0 });
 }
 
+namespace
+{
+/** Pad 1 pressed on the face with note repeat on at a sixteenth, 120 BPM. */
+struct PadHeldWithRepeat : BlockRenderFixture
+{
+    PadHeldWithRepeat()
+    {
+        load (1, dcBuffer (clickLength / engineTestRate));
+        engine.setRepeatRate (0.25);
+        engine.getInternalTransport().bpm = 120.0;
+        engine.pressPad (1, 1.0f);
+    }
+};
+} // namespace
+
 TEST (AudioEngineRepeat, APressLiftedBeforeTheNextBlockStillSoundsOnce)
 {
-    BlockRenderFixture f;
-    f.load (1, dcBuffer (clickLength / engineTestRate));
-    f.engine.setRepeatRate (0.25);
-    f.engine.getInternalTransport().bpm = 120.0;
-    f.engine.pressPad (1, 1.0f);
+    PadHeldWithRepeat f;
     f.engine.liftPad (1);
     expectHitsAt (onsets (f.renderBlocks (EngineFixture::blockSize * 200), 0), { 0.0 });
 }
 
 TEST (AudioEngineRepeat, TheLiftEndsTheRepeatAfterTheRateWasSwitchedOff)
 {
-    BlockRenderFixture f;
-    f.load (1, dcBuffer (clickLength / engineTestRate));
-    f.engine.setRepeatRate (0.25);
-    f.engine.getInternalTransport().bpm = 120.0;
-    f.engine.pressPad (1, 1.0f);
+    PadHeldWithRepeat f;
     expectHitsAt (onsets (f.renderBlocks (EngineFixture::blockSize * 60), 0), { 0.0, 3255.0, 6510.0 });
 
     f.engine.setRepeatRate (0.0);
