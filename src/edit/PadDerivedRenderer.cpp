@@ -125,27 +125,6 @@ namespace
         return -1;
     }
 
-    /** One edit of a key rebuilt on a buffer, as the render that first wrote it did. */
-    bool replayEdit (Buffer& buffer, double rate, const Token& token)
-    {
-        if (is<Key::TimeStretch> (token))
-        {
-            auto options = timeStretch::optionsFromKey (Key::tokenText (token));
-            auto stretched = timeStretch::render (buffer, rate, options);
-            if (! stretched)
-                return false;
-            buffer = std::move (*stretched);
-        }
-        else if (is<Key::Normalize> (token))
-        {
-            scaleToPeak (buffer, normalisedPeak);
-        }
-        else if (is<Key::Reverse> (token))
-        {
-            reverseAll (buffer);
-        }
-        return true;
-    }
 } // namespace
 
 struct PadDerivedRenderer::Edit
@@ -227,6 +206,36 @@ void PadDerivedRenderer::applyInputGainStage (Buffer& buffer, int gainDb, bool m
     stage.prepare (sourceRate > 0.0 ? sourceRate : 44100.0);
     stage.reset();
     stage.process (buffer);
+}
+
+bool PadDerivedRenderer::replaysExactly (const Token& token) noexcept
+{
+    // A gain's sound depends on the input stage's switches at the time, which may differ now.
+    return is<Key::Normalize> (token) || is<Key::Reverse> (token) || is<Key::TimeStretch> (token);
+}
+
+bool PadDerivedRenderer::replayEdit (Buffer& buffer, double rate, const Token& token)
+{
+    if (is<Key::TimeStretch> (token))
+    {
+        auto options = timeStretch::optionsFromKey (Key::tokenText (token));
+        auto stretched = timeStretch::render (buffer, rate, options);
+        if (! stretched)
+            return false;
+        buffer = std::move (*stretched);
+    }
+    else if (is<Key::Normalize> (token))
+    {
+        // As the renders leave it: a sound at or above full scale, or already at the peak, stays.
+        const auto peak = peakOf (buffer);
+        if (peak > 0.0f && peak < 1.0f && std::abs (peak - normalisedPeak) > peakTolerance)
+            buffer.applyGain (normalisedPeak / peak);
+    }
+    else if (is<Key::Reverse> (token))
+    {
+        reverseAll (buffer);
+    }
+    return true;
 }
 
 //==============================================================================

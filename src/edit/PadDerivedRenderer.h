@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sampleproc/RenderVariantKey.h"
 #include "sampleproc/stretch/TimeStretchEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,6 +54,15 @@ public:
         switches as the engine has them. A rate that is not above 0 counts as 44.1 kHz. */
     static void applyInputGainStage (juce::AudioBuffer<float>& buffer, int gainDb, bool makeupOff, double sourceRate,
                                      const InputStageSwitches& switches);
+
+    /** Whether `replayEdit` rebuilds what the token's render made, from the same sound, with
+        nothing else involved: normalise, reverse and time-stretch. Any thread. */
+    static bool replaysExactly (const RenderVariantKey::Token& token) noexcept;
+
+    /** One edit of a key rebuilt on a buffer at its rate, as the render that first wrote it
+        did; tokens it does not rebuild leave the buffer alone. False when a stretch fails.
+        Any thread. */
+    static bool replayEdit (juce::AudioBuffer<float>& buffer, double rate, const RenderVariantKey::Token& token);
 
     /** Hears "Reverse ", "Normalize ", "Input Gain " or "Stretch " and the pad label (A1..D8)
         after each successful operation. */

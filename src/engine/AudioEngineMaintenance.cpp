@@ -11,7 +11,6 @@ int AudioEngine::loadStockKitIntoEmptyPads()
     if (sp1200Mode != 0)
         return 0;
 
-    juce::WavAudioFormat wav;
     int filled = 0;
     const auto& kit = stockKit::entries();
     for (int pad = 0; pad < numPads; ++pad)
@@ -29,17 +28,9 @@ int AudioEngine::loadStockKitIntoEmptyPads()
 
         if (! cached)
         {
-            if (entry.data == nullptr || entry.size == 0)
-                continue;
-            std::unique_ptr<juce::AudioFormatReader> reader (
-                wav.createReaderFor (new juce::MemoryInputStream (entry.data, entry.size, false), true));
-            if (reader == nullptr || reader->lengthInSamples < 1)
-                continue;
-
-            auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels),
-                                                                      static_cast<int> (reader->lengthInSamples));
-            if (! reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true)
-                || ! sampleCache->store (id, std::move (buffer), reader->sampleRate).ok)
+            double rate = 0.0;
+            auto buffer = stockKit::decode (entry, rate);
+            if (buffer == nullptr || ! sampleCache->store (id, std::move (buffer), rate).ok)
                 continue;
         }
 

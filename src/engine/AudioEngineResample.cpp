@@ -47,7 +47,14 @@ struct AudioEngine::PadResampleJob
 LoadResult AudioEngine::commitSampleToPad (const juce::String& key, std::unique_ptr<juce::AudioBuffer<float>> buffer, double sampleRate)
 {
     const auto result = sampleCache->store (key, std::move (buffer), sampleRate);
-    if (result.ok && changeHook)
+    if (! result.ok)
+        return result;
+
+    // Renders are made from the stored audio, at its rate; a copy at the render rate plays.
+    const auto engineRate = renderRate.load();
+    if (engineRate > 0.0 && std::abs (engineRate - sampleRate) > 0.5)
+        scheduleCacheReresample (engineRate);
+    if (changeHook)
         changeHook();
     return result;
 }

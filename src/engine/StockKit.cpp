@@ -3,6 +3,8 @@
 #include "ResourceTable.h"
 #include "state/Identifiers.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace tulo::stockKit
 {
 namespace
@@ -65,6 +67,31 @@ const std::array<Entry, numEntries>& entries()
         return built;
     }();
     return table;
+}
+
+const Entry* findEntry (const juce::String& fileName)
+{
+    for (const auto& entry : entries())
+        if (fileName == entry.fileName)
+            return &entry;
+    return nullptr;
+}
+
+std::unique_ptr<juce::AudioBuffer<float>> decode (const Entry& entry, double& rate)
+{
+    if (entry.data == nullptr || entry.size == 0)
+        return nullptr;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (entry.data, entry.size, false), true));
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->numChannels < 1)
+        return nullptr;
+
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    if (! reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true))
+        return nullptr;
+    rate = reader->sampleRate;
+    return buffer;
 }
 
 bool isStockId (const juce::String& id) { return id.startsWith (prefix); }

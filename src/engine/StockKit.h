@@ -1,9 +1,11 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 /* The machine's own 32 sounds, embedded as 16-bit stereo WAV images, entry i meant for pad i.
    A pad that plays one names it "stock:" and its file name, optionally followed by a
@@ -23,6 +25,13 @@ struct Entry
 
 /** The table, built once on first use. */
 const std::array<Entry, numEntries>& entries();
+
+/** The entry whose file name is the given one (exact comparison), or null. */
+const Entry* findEntry (const juce::String& fileName);
+
+/** The entry's sound as float samples, and the rate its image gives; null when the image
+    does not decode. */
+std::unique_ptr<juce::AudioBuffer<float>> decode (const Entry& entry, double& rate);
 
 bool isStockId (const juce::String& id);
 juce::String makeStockId (const juce::String& fileName);

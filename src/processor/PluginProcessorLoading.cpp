@@ -39,7 +39,8 @@ void PluginProcessor::createSampleLoader()
         const auto key = parameters->getSampleId();
         if (key.isEmpty())
             return 0;
-        const auto* buffer = engine.getSampleCache().find (key);
+        // Counted at the render rate, as the machine's memory holds it.
+        const auto* buffer = engine.getSampleCache().findPlaying (key);
         return buffer == nullptr ? 0 : buffer->getNumSamples();
     };
     hooks.engineRate = [this]

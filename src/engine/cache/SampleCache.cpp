@@ -139,6 +139,14 @@ double SampleCache::sourceRateFor (const juce::String& key) const
     return it != entries.end() ? it->second.rate : 0.0;
 }
 
+const SampleCache::Buffer* SampleCache::findPlaying (const juce::String& key) const
+{
+    const auto it = entries.find (key);
+    if (it == entries.end())
+        return nullptr;
+    return it->second.converted != nullptr ? it->second.converted.get() : it->second.buffer.get();
+}
+
 bool SampleCache::contains (const juce::String& key) const
 {
     return entries.find (key) != entries.end();
@@ -178,15 +186,18 @@ LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buf
 void SampleCache::replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate)
 {
     auto old = std::move (entry.buffer);
+    auto oldConverted = std::move (entry.converted);
     entry.buffer = std::move (buffer);
     entry.rate = rate;
+    entry.convertedRate = 0.0;
     entry.generation = generation;
     entry.sequence = nextSequence++;
 
-    // The new table goes out before the old buffer is stamped, so every render that could
-    // still hold the old one began before the retirement and is waited for.
+    // The new table goes out before the old buffers are stamped, so every render that could
+    // still hold one began before the retirement and is waited for.
     publishTable();
     retireBuffer (std::move (old));
+    retireBuffer (std::move (oldConverted));
 }
 
 LoadResult SampleCache::loadFile (const juce::File& file)
@@ -284,6 +295,7 @@ int SampleCache::removeWithPrefix (const juce::String& prefix, const std::functi
     {
         const auto it = entries.find (key);
         removed.push_back (std::move (it->second.buffer));
+        removed.push_back (std::move (it->second.converted));
         entries.erase (it);
     }
 
@@ -300,22 +312,34 @@ std::vector<SampleCache::ReresampleEntry> SampleCache::collectReresampleEntries 
         return list;
 
     for (const auto& [key, entry] : entries)
-        if (entry.buffer != nullptr && entry.rate > 0.0 && std::abs (entry.rate - rate) > 0.5)
-            list.push_back ({ key, std::make_unique<Buffer> (*entry.buffer), entry.rate });
+    {
+        if (entry.buffer == nullptr || ! (entry.rate > 0.0) || std::abs (playingRateOf (entry) - rate) <= 0.5)
+            continue;
+        const auto storedAtRate = std::abs (entry.rate - rate) <= 0.5;
+        list.push_back ({ key, storedAtRate ? nullptr : std::make_unique<Buffer> (*entry.buffer), entry.rate });
+    }
     return list;
 }
 
 void SampleCache::replaceIfRateDiffers (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate)
 {
     const auto it = entries.find (key);
-    if (buffer == nullptr || it == entries.end() || it->second.buffer == nullptr || std::abs (it->second.rate - rate) <= 0.5)
+    if (it == entries.end() || it->second.buffer == nullptr || std::abs (playingRateOf (it->second) - rate) <= 0.5)
         return;
 
     auto& entry = it->second;
-    auto old = std::move (entry.buffer);
-    entry.buffer = std::move (buffer);
-    entry.rate = rate;
-    entry.sequence = nextSequence++;
+    const auto storedAtRate = std::abs (entry.rate - rate) <= 0.5;
+    if (! storedAtRate && buffer == nullptr)
+        return;
+
+    // The stored audio is what the entry is: the converted copy only plays, so the store
+    // order, which names the audio to saves, does not move.
+    auto old = std::move (entry.converted);
+    if (! storedAtRate)
+    {
+        entry.converted = std::move (buffer);
+        entry.convertedRate = rate;
+    }
     publishTable();
     retireBuffer (std::move (old));
 }
@@ -384,7 +408,10 @@ void SampleCache::publishTable()
     rows.reserve (entries.size());
     for (const auto& [key, entry] : entries)
         if (entry.buffer != nullptr)
-            rows.push_back ({ 0, key.toStdString(), entry.buffer.get(), entry.rate });
+            rows.push_back ({ 0,
+                              key.toStdString(),
+                              entry.converted != nullptr ? entry.converted.get() : entry.buffer.get(),
+                              playingRateOf (entry) });
 
     auto next = std::make_unique<SampleTable> (std::move (rows));
     published.store (next.get(), std::memory_order_release);

@@ -23,6 +23,10 @@ namespace tulo
     import chain that new audio passes through on its way in, the 600-second limit, and the
     conversion to the rate the engine renders at.
 
+    Each entry keeps the audio as it was stored, at its own rate. When the engine renders at
+    another rate, a copy converted to that rate plays in its place; the stored audio stays, so
+    that saves keep what was stored and later conversions start from it, never from a copy.
+
     The entries belong to the message thread. What the audio thread reads is a published
     `SampleTable`, rebuilt and swapped whole on every store; replaced tables and buffers go
     through render-stamped deferred release lists, so a render or a voice still reading one
@@ -103,11 +107,14 @@ public:
         back; returns how many went. */
     int removeWithPrefix (const juce::String& prefix, const std::function<bool (const juce::String&)>& keep = {});
 
-    /** Copies of the entries not within 0.5 Hz of the rate; none for a rate that is not positive. */
+    /** The entries whose playing audio is not within 0.5 Hz of the rate, each with a copy of
+        its stored audio and the stored rate; none for a rate that is not positive. An entry
+        whose stored audio is already at the rate comes without a buffer: it needs none. */
     std::vector<ReresampleEntry> collectReresampleEntries (double rate) const;
 
-    /** Installs a converted buffer when the key is still cached at another rate; otherwise
-        the buffer is dropped. */
+    /** Plays a converted copy of the stored audio when the key still plays at another rate;
+        otherwise the buffer is dropped. At the stored rate the stored audio plays again. The
+        stored audio, its rate and its store order stay. */
     void replaceIfRateDiffers (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate);
 
     /** A reader from the first registered format that takes the stream; null otherwise. */
@@ -116,11 +123,15 @@ public:
     ImportProcessing& getImportProcessing() noexcept { return *importProcessing; }
     std::shared_ptr<ImportProcessing> shareImportProcessing() const noexcept { return importProcessing; }
 
-    /** The cached buffer of the key, or null; the cache keeps ownership. */
+    /** The audio stored under the key, or null; the cache keeps ownership. */
     const Buffer* find (const juce::String& key) const;
 
-    /** The rate the key's buffer is at, 0 when the key is absent. */
+    /** The rate of the key's stored audio, 0 when the key is absent. */
     double sourceRateFor (const juce::String& key) const;
+
+    /** The buffer the engine plays for the key: the copy at the render rate when there is
+        one, else the stored audio; null when absent. */
+    const Buffer* findPlaying (const juce::String& key) const;
 
     bool contains (const juce::String& key) const;
 
@@ -191,6 +202,8 @@ private:
     {
         std::unique_ptr<Buffer> buffer;
         double rate = 0.0;
+        std::unique_ptr<Buffer> converted; // plays instead of `buffer` when set
+        double convertedRate = 0.0;
         int generation = 0;
         juce::int64 sequence = 0;
         FileStamp file;
@@ -199,6 +212,7 @@ private:
     LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp);
     LoadResult processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp);
     void replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate);
+    static double playingRateOf (const Entry& entry) noexcept { return entry.converted != nullptr ? entry.convertedRate : entry.rate; }
     void publishTable();
     void retireBuffer (std::unique_ptr<Buffer> buffer);
 

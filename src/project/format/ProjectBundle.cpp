@@ -1,6 +1,7 @@
 #include "project/format/ProjectBundle.h"
 
 #include "state/Identifiers.h"
+#include "state/StateTree.h"
 
 namespace tulo::project
 {
@@ -37,6 +38,14 @@ juce::String bankLetter (int bank)
 juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad)
 {
     return nthChildOfType (nthChildOfType (pads, ids::bank, bank), ids::pad, pad);
+}
+
+void setSampleSource (juce::ValueTree& pad, const juce::String& source)
+{
+    if (source.isNotEmpty())
+        pad.setProperty (ids::sampleSource, source, nullptr);
+    else
+        state::removeIfPresent (pad, ids::sampleSource);
 }
 
 juce::String PadAudioRecord::audioEntryPath() const { return entryStem (bank, pad) + ".wav"; }

@@ -137,6 +137,10 @@ juce::String bankLetter (int bank);
     in order; invalid when there is none. */
 juce::ValueTree padTreeAt (const juce::ValueTree& pads, int bank, int pad);
 
+/** A saved pad's `sampleSource`: the source of its entry, or no property when that is empty
+    (the pads that loaders fill carry none). */
+void setSampleSource (juce::ValueTree& pad, const juce::String& source);
+
 /** The manifest members, and nothing else, from one bundle to another. */
 ProjectBundle& copyBundleHeader (ProjectBundle& to, const ProjectBundle& from);
 

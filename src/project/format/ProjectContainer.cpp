@@ -180,7 +180,8 @@ namespace
 
             auto& record = bundle.pads[index];
             const auto label = record.sourceLabel();
-            const auto rate = rateOf (bundle, record);
+            // Each WAV says the rate its samples are at, so the entry is the stored audio as it is.
+            const auto rate = record.sourceRate > 0.0 ? record.sourceRate : rateOf (bundle, record);
             const auto stem = juce::String (static_cast<juce::int64> (index));
             if (! record.carriedOver)
             {
@@ -207,7 +208,7 @@ namespace
                                             base.audio,
                                             base.cacheKey,
                                             base.cacheToken,
-                                            rate,
+                                            base.sourceRate > 0.0 ? base.sourceRate : rate,
                                             record.baseEntryPath(),
                                             stem + "_b.wav");
                     ! staged.ok)

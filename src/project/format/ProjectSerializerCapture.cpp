@@ -12,6 +12,7 @@
 #include "project/format/History.h"
 #include "project/format/PadSourceReference.h"
 #include "project/format/StateDefaults.h"
+#include "project/format/StockPadAudio.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
@@ -125,6 +126,11 @@ namespace
                     continue;
 
                 const auto key = padNode[ids::sampleId].toString();
+
+                // A kit sound and its exact renders travel as their id; a read rebuilds them.
+                if (storedByStockId (key))
+                    continue;
+
                 const auto parsed = RenderVariantKey::parse (key);
 
                 PadAudioRecord record;
@@ -168,6 +174,9 @@ namespace
                 attachGainBase (record, parsed, cache, unresolved);
 
                 padNode.setProperty (ids::sampleId, record.renderKey(), nullptr);
+                // The saved pad names its source as a read of it will, so that a state read
+                // and captured again is the same.
+                setSampleSource (padNode, record.source);
                 bundle.pads.push_back (std::move (record));
             }
         }

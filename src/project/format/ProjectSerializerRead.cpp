@@ -14,7 +14,9 @@
 #include "project/format/StateDefaults.h"
 #include "project/format/StateMigration.h"
 #include "project/format/StateTreeRepair.h"
+#include "project/format/StockPadAudio.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/MasterStripModel.h"
 #include "state/MixesModel.h"
 #include "state/PadGroupModel.h"
@@ -180,6 +182,28 @@ namespace
             }
         }
         return stored;
+    }
+
+    /** Pads saved as a stock id get their sound from the kit. One that cannot be rebuilt
+        stays silent and is listed as missing. */
+    void rebuildStockPads (const ProjectBundle& bundle, SampleCache& cache, ReadReport& report)
+    {
+        const auto pads = bundle.state.getChildWithName (ids::pads);
+        for (int bank = 0; bank < numBanks; ++bank)
+            for (int slot = 0; slot < padsPerBank; ++slot)
+            {
+                const auto padNode = padTreeAt (pads, bank, slot);
+                const auto key = padNode[ids::sampleId].toString();
+                if (! padNode.isValid() || padNode.getChildWithName (ids::padInstrument).isValid() || ! storedByStockId (key))
+                    continue;
+                if (rebuildStockAudio (cache, key).ok)
+                    continue;
+
+                const auto label = padLabel (padNode[ids::padName].toString(), key);
+                const auto line = bankLetter (bank) + juce::String (slot + 1);
+                report.missing.add (label.isEmpty() ? line : line + " " + label);
+                ++report.missingPads;
+            }
     }
 
     void applyTurntable (PluginProcessor& processor)
@@ -388,6 +412,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     // still plays; only the swap itself runs inside the gate.
     auto& cache = processor.getAudioEngine().getSampleCache();
     const auto stored = storePadAudio (bundle, cache, report);
+    rebuildStockPads (bundle, cache, report);
 
     // Ends the swap on every way out, or earlier through `end`.
     struct Swap
@@ -417,7 +442,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
         if (padNode.isValid())
         {
             padNode.setProperty (ids::sampleId, record.renderKey(), nullptr);
-            padNode.setProperty (ids::sampleSource, record.source, nullptr);
+            setSampleSource (padNode, record.source);
         }
     }
 

@@ -224,18 +224,58 @@ TEST (SampleCachePipeline, PadCommitsRemovalsAndReconversions)
     EXPECT_TRUE (cache.contains ("stock:kick"));
     EXPECT_EQ (cache.numRetiredBuffers(), 5);
 
-    // A conversion lands only while the entry is still at another rate.
+    // A conversion lands only while the entry still plays at another rate; it plays in place
+    // of the stored audio, which stays, with its rate and its store order.
     ASSERT_TRUE (cache.commitPadBuffer (5, makeSineBuffer (1, 441, 44100.0, 100.0, 0.5f), 44100.0).ok);
+    const auto* stored = cache.find ("pad:5");
+    const auto order = cache.sequenceFor ("pad:5");
     auto entries = cache.collectReresampleEntries (engineRate);
     ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].rate, 44100.0);
     const auto* converted = entries[0].buffer.get();
     cache.replaceIfRateDiffers (entries[0].key, std::move (entries[0].buffer), engineRate);
-    EXPECT_EQ (cache.find ("pad:5"), converted);
-    EXPECT_EQ (cache.sourceRateFor ("pad:5"), engineRate);
+    EXPECT_EQ (cache.findPlaying ("pad:5"), converted);
+    EXPECT_EQ (cache.findForAudio ("pad:5").buffer, converted);
+    EXPECT_EQ (cache.findForAudio ("pad:5").rate, engineRate);
+    EXPECT_EQ (cache.find ("pad:5"), stored);
+    EXPECT_EQ (cache.sourceRateFor ("pad:5"), 44100.0);
+    EXPECT_EQ (cache.sequenceFor ("pad:5"), order) << "saves reuse the stored audio's encoding";
     cache.replaceIfRateDiffers ("pad:5", std::make_unique<Buffer> (1, 3), engineRate + 0.2);
-    EXPECT_EQ (cache.find ("pad:5"), converted);
+    EXPECT_EQ (cache.findPlaying ("pad:5"), converted);
     cache.replaceIfRateDiffers ("absent", std::make_unique<Buffer> (1, 3), 1000.0);
     EXPECT_FALSE (cache.contains ("absent"));
+
+    const auto listedPad5 = [&cache] (double rate)
+    {
+        for (auto& entry : cache.collectReresampleEntries (rate))
+            if (entry.key == "pad:5")
+                return std::move (entry);
+        return SampleCache::ReresampleEntry {};
+    };
+
+    // A later conversion starts again from the stored audio, never from the copy.
+    auto again = listedPad5 (32000.0);
+    ASSERT_NE (again.buffer, nullptr);
+    EXPECT_EQ (again.rate, 44100.0);
+    EXPECT_EQ (again.buffer->getNumSamples(), 441);
+    EXPECT_EQ (again.buffer->getSample (0, 17), stored->getSample (0, 17));
+
+    // At the stored rate nothing is converted: the stored audio plays again, the copy retires.
+    const auto retired = cache.numRetiredBuffers();
+    auto back = listedPad5 (44100.0);
+    EXPECT_EQ (back.key, "pad:5");
+    EXPECT_EQ (back.buffer, nullptr);
+    cache.replaceIfRateDiffers ("pad:5", nullptr, 44100.0);
+    EXPECT_EQ (cache.findForAudio ("pad:5").buffer, stored);
+    EXPECT_EQ (cache.findForAudio ("pad:5").rate, 44100.0);
+    EXPECT_EQ (cache.numRetiredBuffers(), retired + 1);
+
+    // Storing new audio retires the stored buffer and any copy of it.
+    auto converting = listedPad5 (engineRate);
+    cache.replaceIfRateDiffers ("pad:5", std::move (converting.buffer), engineRate);
+    ASSERT_TRUE (cache.commitPadBuffer (5, makeSineBuffer (1, 100, engineRate, 100.0, 0.5f), engineRate).ok);
+    EXPECT_EQ (cache.numRetiredBuffers(), retired + 3);
+    EXPECT_EQ (cache.findPlaying ("pad:5"), cache.find ("pad:5"));
 }
 
 TEST (SampleCachePipeline, StreamsFindTheirReader)

@@ -273,15 +273,27 @@ TEST (AudioEngineResample, ARateChangeConvertsTheCachedBuffersThatDiffer)
     cache.store ("b", std::make_unique<juce::AudioBuffer<float>> (toneBuffer (400.0, 0.25)), 26040.0);
     cache.store ("near", std::make_unique<juce::AudioBuffer<float>> (toneBuffer (400.0, 0.25)), 31999.6);
     const auto* nearBuffer = cache.find ("near");
+    const auto* storedA = cache.find ("a");
+    const auto playingRate = [&cache] (const char* key)
+    { return cache.findForAudio (key).rate; };
 
     f.engine.prepare (32000.0, 128);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return cache.sourceRateFor ("a") == 32000.0 && cache.sourceRateFor ("b") == 32000.0; }));
-    EXPECT_NEAR (cache.find ("a")->getNumSamples(), 0.5 * 32000.0, 2.0);
-    EXPECT_NEAR (dominantFrequency (cache.find ("a")->getReadPointer (0), cache.find ("a")->getNumSamples(), 32000.0), 300.0, 2.0)
-        << "the pitch is kept";
+                            { return playingRate ("a") == 32000.0 && playingRate ("b") == 32000.0; }));
+    const auto* playing = cache.findPlaying ("a");
+    EXPECT_EQ (cache.findForAudio ("a").buffer, playing);
+    EXPECT_NEAR (playing->getNumSamples(), 0.5 * 32000.0, 2.0);
+    EXPECT_NEAR (dominantFrequency (playing->getReadPointer (0), playing->getNumSamples(), 32000.0), 300.0, 2.0) << "the pitch is kept";
+    EXPECT_EQ (cache.find ("a"), storedA) << "the stored audio stays as it was stored";
+    EXPECT_EQ (cache.sourceRateFor ("a"), 26040.0);
     EXPECT_EQ (cache.sourceRateFor ("near"), 31999.6);
-    EXPECT_EQ (cache.find ("near"), nearBuffer);
+    EXPECT_EQ (cache.findPlaying ("near"), nearBuffer);
+
+    // Back at the stored rate, the stored audio plays again.
+    f.engine.prepare (26040.0, 128);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return playingRate ("a") == 26040.0 && playingRate ("b") == 26040.0; }));
+    EXPECT_EQ (cache.findForAudio ("a").buffer, storedA);
 }
 
 TEST (AudioEngineResample, ASecondRateChangeVoidsTheFirst)
@@ -296,8 +308,9 @@ TEST (AudioEngineResample, ASecondRateChangeVoidsTheFirst)
     f.engine.prepare (32000.0, 128);
     f.engine.prepare (26040.0, 128);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return cache.sourceRateFor ("other") == 26040.0; }));
+                            { return cache.findForAudio ("other").rate == 26040.0; }));
     pumpFor (300);
-    EXPECT_EQ (cache.sourceRateFor ("a"), 26040.0);
-    EXPECT_EQ (cache.find ("a"), original) << "the first change's results never land";
+    EXPECT_EQ (cache.findForAudio ("a").rate, 26040.0);
+    EXPECT_EQ (cache.findForAudio ("a").buffer, original) << "the first change's results never land";
+    EXPECT_EQ (cache.sourceRateFor ("other"), 44100.0);
 }
