@@ -1,5 +1,6 @@
 #include "project/format/ContainerReader.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/ContainerZip.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/History.h"
@@ -11,8 +12,6 @@ namespace tulo::project
 {
 namespace
 {
-    constexpr size_t kSp12ImageBytes = 824546;
-    constexpr size_t kHfeImageBytes = 2540544;
     constexpr int kFileBufferBytes = 16384;
     const char* const kHistoryIndex = "history/index.json";
 
@@ -162,8 +161,8 @@ LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::Fil
     }
 
     bundle.legacyConfigJson = optionalEntry (zip, "legacy/config.json");
-    bundle.diskImageSp12 = optionalEntry (zip, "sp12/original.sp12", kSp12ImageBytes);
-    bundle.diskImageHfe = optionalEntry (zip, "sp12/original.hfe", kHfeImageBytes);
+    bundle.diskImageSp12 = optionalEntry (zip, "sp12/original.sp12", static_cast<size_t> (ContainerLimits::sp12ImageBytes));
+    bundle.diskImageHfe = optionalEntry (zip, "sp12/original.hfe", static_cast<size_t> (ContainerLimits::hfeImageBytes));
     if (live.active)
         readHistoryEntries (zip, bundle, sampleStoreRoot, live);
     bundle.sampleStoreAvailable = sampleStoreRoot != nullptr;

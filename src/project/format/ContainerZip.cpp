@@ -1,5 +1,6 @@
 #include "project/format/ContainerZip.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/PadAudioEntry.h"
 
 namespace tulo::project
@@ -118,7 +119,7 @@ LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
     if (found == nullptr)
         return LoadResult::failure ("could not open zip entry");
     const auto recorded = found->uncompressedSize;
-    if (recorded > kMaxEntryBytes)
+    if (recorded > ContainerLimits::maxEntryBytes)
         return LoadResult::failure ("zip entry too large");
 
     std::unique_ptr<juce::InputStream> stream (zip->createStreamForEntry (index));
@@ -136,7 +137,7 @@ LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
             break;
         const auto next = static_cast<juce::int64> (used) + got;
         inflatedBytes += got;
-        if (next > kMaxEntryBytes || inflatedBytes > kMaxInflatedBytes)
+        if (next > ContainerLimits::maxEntryBytes || inflatedBytes > ContainerLimits::maxContainerBytes)
             return LoadResult::failure ("zip entry too large");
         if (next > recorded)
             return LoadResult::failure ("zip entry damaged");
