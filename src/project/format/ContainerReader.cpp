@@ -8,6 +8,8 @@
 #include "project/format/ProjectManifest.h"
 #include "project/format/SharedSampleStore.h"
 
+#include <set>
+
 namespace tulo::project
 {
 namespace
@@ -31,6 +33,21 @@ namespace
             if (exactSize == 0 || bytes.getSize() == exactSize)
                 return bytes;
         return {};
+    }
+
+    /** Keeps the last record of each pad, in order. Applying a project gives a pad the sound of
+        its last record, so the earlier ones would only decode the same entry again. */
+    void dropSupersededRecords (std::vector<PadAudioRecord>& pads)
+    {
+        std::set<std::pair<int, int>> seen;
+        std::vector<bool> keep (pads.size());
+        for (auto index = pads.size(); index-- > 0;)
+            keep[index] = seen.insert ({ pads[index].bank, pads[index].pad }).second;
+        size_t next = 0;
+        for (size_t index = 0; index < pads.size(); ++index)
+            if (keep[index])
+                pads[next++] = std::move (pads[index]);
+        pads.erase (pads.begin() + static_cast<std::ptrdiff_t> (next), pads.end());
     }
 
     template <typename Record>
@@ -132,6 +149,8 @@ LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::Fil
     ProjectBundle bundle;
     if (auto manifest = readProjectJson (textOf (manifestBytes), bundle); ! manifest.ok)
         return manifest;
+
+    dropSupersededRecords (bundle.pads);
 
     LiveBlobRegistry live;
     live.active = zip.has (kHistoryIndex);

@@ -142,7 +142,11 @@ LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
         if (next > recorded)
             return LoadResult::failure ("zip entry damaged");
         if (static_cast<size_t> (next) > block.getSize())
-            block.setSize (juce::jmax (static_cast<size_t> (next), block.getSize() * 2, static_cast<size_t> (kChunkBytes)));
+        {
+            // Never beyond the recorded size, which a longer entry fails above anyway.
+            const auto grown = juce::jmax (next, static_cast<juce::int64> (block.getSize()) * 2, static_cast<juce::int64> (kChunkBytes));
+            block.setSize (static_cast<size_t> (juce::jmin (grown, recorded)));
+        }
         std::memcpy (static_cast<char*> (block.getData()) + used, chunk.get(), static_cast<size_t> (got));
         used = static_cast<size_t> (next);
     }
