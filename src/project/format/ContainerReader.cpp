@@ -45,8 +45,13 @@ namespace
             keep[index] = seen.insert ({ pads[index].bank, pads[index].pad }).second;
         size_t next = 0;
         for (size_t index = 0; index < pads.size(); ++index)
-            if (keep[index])
-                pads[next++] = std::move (pads[index]);
+        {
+            if (! keep[index])
+                continue;
+            if (next != index) // a record moved onto itself would lose its members
+                pads[next] = std::move (pads[index]);
+            ++next;
+        }
         pads.erase (pads.begin() + static_cast<std::ptrdiff_t> (next), pads.end());
     }
 
