@@ -277,3 +277,32 @@ TEST (ContainerReader, CutAndCorruptedContainersFailOrLoadButNeverCrash)
             EXPECT_TRUE (pad.audioInvalid || pad.audio != nullptr);
     }
 }
+
+TEST (ContainerReader, ThePadsLastRecordIsTheOneRead)
+{
+    // Applying a project gives a pad the sound of its last record; the reader keeps that one
+    // alone, whole, and in its place among the others.
+    std::vector<PadAudioRecord> pads;
+    for (const auto* source : { "other", "first", "last" })
+    {
+        auto record = test::padRecord (0, juce::String (source) == "other" ? 1 : 0, test::sineBuffer (1, 600, 3.0));
+        record.source = source;
+        record.edits.layers = { RenderVariantKey::Token (RenderVariantKey::Reverse {}) };
+        pads.push_back (std::move (record));
+    }
+    auto bundle = test::bundleWith (std::move (pads));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (encodeBundleToMemory (bundle, bytes).ok);
+
+    ProjectBundle back;
+    ASSERT_TRUE (decodeInto (back, bytes).ok);
+    ASSERT_EQ (back.pads.size(), 2u);
+    EXPECT_EQ (back.pads[0].source, "other");
+    EXPECT_EQ (back.pads[1].source, "last");
+    for (const auto& record : back.pads)
+    {
+        EXPECT_EQ (record.edits.layers.size(), 1u);
+        ASSERT_NE (record.audio, nullptr);
+        EXPECT_EQ (record.audio->getNumSamples(), 600);
+    }
+}

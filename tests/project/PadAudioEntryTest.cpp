@@ -4,8 +4,10 @@
 #include "project/format/FormatHelpers.h"
 #include "project/format/ProjectBundle.h"
 #include "project/format/SharedSampleStore.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
@@ -223,10 +225,66 @@ TEST (PadAudioEntry, DamagedHeadersFailOrDecodeButNeverCrash)
             bytes[static_cast<size_t> (random.nextInt (48))] = static_cast<char> (random.nextInt (256));
         juce::AudioBuffer<float> out;
         double rate = 0.0;
-        if (readWavEntry (bytes, out, rate, 0).ok)
+        tulo::test::AllocationCounter counter;
+        const auto read = readWavEntry (bytes, out, rate, 0);
+        // Whatever the header claims, the buffer holds no more floats than the entry has bytes.
+        EXPECT_LE (counter.peakBytes(), 4 * static_cast<long long> (bytes.getSize()) + 4096);
+        if (read.ok)
         {
             EXPECT_GT (out.getNumChannels(), 0);
             EXPECT_GT (out.getNumSamples(), 0);
         }
+    }
+}
+
+TEST (PadAudioEntry, DecodesEveryWavTheFrameworkWritesAsItsReaderDoes)
+{
+    // Whatever the framework's writer makes, at any depth and channel count and with metadata
+    // chunks before the samples, decodes to the very samples its own reader gives. More than
+    // two channels take the extensible format; 32 bits are float.
+    const struct
+    {
+        int bits;
+        int channels;
+        bool metadata;
+    } cases[] = { { 8, 1, false }, { 16, 2, true }, { 24, 1, false }, { 24, 3, true }, { 32, 2, false }, { 32, 1, true } };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (juce::String (row.bits) + " bits, " + juce::String (row.channels) + " channels");
+        const auto source = tulo::test::sineBuffer (row.channels, 777, 5.0, 0.9f);
+        juce::StringPairArray metadata;
+        if (row.metadata)
+        {
+            metadata.set (juce::WavAudioFormat::bwavDescription, "a pad");
+            metadata.set ("MidiUnityNote", "60");
+            metadata.set ("NumSampleLoops", "1");
+            metadata.set ("Loop0Start", "10");
+            metadata.set ("Loop0End", "500");
+        }
+        juce::MemoryBlock bytes;
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), 44100.0, static_cast<unsigned int> (row.channels), row.bits, metadata, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (*source, 0, source->getNumSamples()));
+        }
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> expected (row.channels, static_cast<int> (reader->lengthInSamples));
+        ASSERT_TRUE (reader->read (&expected, 0, expected.getNumSamples(), 0, true, true));
+
+        juce::AudioBuffer<float> decoded;
+        double rate = 0.0;
+        ASSERT_TRUE (readWavEntry (bytes, decoded, rate, 0).ok);
+        EXPECT_EQ (rate, 44100.0);
+        ASSERT_EQ (decoded.getNumChannels(), row.channels);
+        ASSERT_EQ (decoded.getNumSamples(), 777);
+        for (int channel = 0; channel < row.channels; ++channel)
+            for (int frame = 0; frame < 777; ++frame)
+                ASSERT_EQ (decoded.getSample (channel, frame), expected.getSample (channel, frame)) << channel << ":" << frame;
     }
 }

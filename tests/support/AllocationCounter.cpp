@@ -1,5 +1,8 @@
 #include "support/AllocationCounter.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -15,13 +18,33 @@ namespace
 // never allocates.
 thread_local std::size_t threadAllocations = 0;
 thread_local std::size_t threadDeallocations = 0;
+thread_local long long threadBytes = 0;
+thread_local long long threadPeakBytes = 0;
+
+void noteAllocated (void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    threadBytes += static_cast<long long> (malloc_usable_size (p));
+    threadPeakBytes = std::max (threadPeakBytes, threadBytes);
+}
+
+void noteFreed (void* p) noexcept
+{
+    if (p != nullptr)
+        threadBytes -= static_cast<long long> (malloc_usable_size (p));
+}
 
 void* allocate (std::size_t size)
 {
     if (! TULO_COUNT_MALLOC)
         ++threadAllocations;
     if (auto* p = std::malloc (size == 0 ? 1 : size))
+    {
+        if (! TULO_COUNT_MALLOC)
+            noteAllocated (p);
         return p;
+    }
     throw std::bad_alloc();
 }
 
@@ -32,7 +55,11 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = (size + align - 1) / align * align;
     if (auto* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
+    {
+        if (! TULO_COUNT_MALLOC)
+            noteAllocated (p);
         return p;
+    }
     throw std::bad_alloc();
 }
 
@@ -41,7 +68,10 @@ void release (void* p) noexcept
     if (p != nullptr)
     {
         if (! TULO_COUNT_MALLOC)
+        {
             ++threadDeallocations;
+            noteFreed (p);
+        }
         std::free (p);
     }
 }
@@ -61,31 +91,46 @@ extern "C"
     void* malloc (std::size_t size)
     {
         ++threadAllocations;
-        return __libc_malloc (size);
+        auto* p = __libc_malloc (size);
+        noteAllocated (p);
+        return p;
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
         ++threadAllocations;
-        return __libc_calloc (count, size);
+        auto* p = __libc_calloc (count, size);
+        noteAllocated (p);
+        return p;
     }
 
     void* realloc (void* p, std::size_t size)
     {
         ++threadAllocations;
-        return __libc_realloc (p, size);
+        const auto oldBytes = p != nullptr ? static_cast<long long> (malloc_usable_size (p)) : 0;
+        auto* moved = __libc_realloc (p, size);
+        if (moved == nullptr && size > 0)
+            return moved; // the old block stays
+        // A moved block and its old place both exist for a moment: the peak counts both.
+        noteAllocated (moved);
+        threadBytes -= oldBytes;
+        return moved;
     }
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
         ++threadAllocations;
-        return __libc_memalign (alignment, size);
+        auto* p = __libc_memalign (alignment, size);
+        noteAllocated (p);
+        return p;
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
         ++threadAllocations;
-        return __libc_memalign (alignment, size);
+        auto* p = __libc_memalign (alignment, size);
+        noteAllocated (p);
+        return p;
     }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size)
@@ -94,6 +139,7 @@ extern "C"
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return 22; // EINVAL
         *result = __libc_memalign (alignment, size);
+        noteAllocated (*result);
         return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
     }
 
@@ -101,6 +147,7 @@ extern "C"
     {
         if (p != nullptr)
             ++threadDeallocations;
+        noteFreed (p);
         __libc_free (p);
     }
 }
@@ -149,8 +196,10 @@ namespace tulo::test
 {
 AllocationCounter::AllocationCounter() noexcept
     : allocationsAtStart (threadAllocations),
-      deallocationsAtStart (threadDeallocations)
+      deallocationsAtStart (threadDeallocations),
+      bytesAtStart (threadBytes)
 {
+    threadPeakBytes = threadBytes;
 }
 
 AllocationCounter::~AllocationCounter() = default;
@@ -159,4 +208,5 @@ bool AllocationCounter::countsMalloc() noexcept { return TULO_COUNT_MALLOC != 0;
 
 std::size_t AllocationCounter::allocations() const noexcept { return threadAllocations - allocationsAtStart; }
 std::size_t AllocationCounter::deallocations() const noexcept { return threadDeallocations - deallocationsAtStart; }
+long long AllocationCounter::peakBytes() const noexcept { return threadPeakBytes - bytesAtStart; }
 } // namespace tulo::test

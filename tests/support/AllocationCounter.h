@@ -27,11 +27,17 @@ public:
     std::size_t allocations() const noexcept;
     std::size_t deallocations() const noexcept;
 
+    /** The most heap bytes the thread held at once beyond what it held when this counter was
+        made: the peak memory of the work measured. One such measurement per thread at a time;
+        a block freed that the thread did not allocate lowers the level, never the peak. */
+    long long peakBytes() const noexcept;
+
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
 private:
     std::size_t allocationsAtStart = 0;
     std::size_t deallocationsAtStart = 0;
+    long long bytesAtStart = 0;
 };
 } // namespace tulo::test

@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <vector>
 
 using namespace tulo::test;
 
@@ -68,4 +69,28 @@ TEST (TestSupport, CountsTheFrameworksBufferAllocations)
     buffer.clear();
     EXPECT_GE (counter.allocations(), 1u);
     EXPECT_EQ (buffer.getSample (1, 511), 0.0f);
+}
+
+TEST (TestSupport, PeakBytesFollowWhatIsHeldAtOnce)
+{
+    AllocationCounter counter;
+    {
+        std::vector<char> first (1 << 20);
+        std::vector<char> second (1 << 20);
+        EXPECT_EQ (first.size() + second.size(), 2u << 20);
+    }
+    std::vector<char> third (1 << 20);
+    // Two MiB were held together once; the third came after they were freed.
+    EXPECT_GE (counter.peakBytes(), 2ll << 20);
+    EXPECT_LT (counter.peakBytes(), (2ll << 20) + 65536);
+
+    AllocationCounter later;
+    EXPECT_EQ (later.peakBytes(), 0);
+    juce::MemoryBlock block (1000);
+    block.setSize (4 << 20); // a realloc holds the old block and the new one for a moment
+    if (AllocationCounter::countsMalloc())
+    {
+        EXPECT_GE (later.peakBytes(), 4ll << 20);
+        EXPECT_LT (later.peakBytes(), (5ll << 20));
+    }
 }

@@ -1,5 +1,6 @@
 #include "project/format/ContainerReader.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/ContainerZip.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/History.h"
@@ -7,12 +8,12 @@
 #include "project/format/ProjectManifest.h"
 #include "project/format/SharedSampleStore.h"
 
+#include <set>
+
 namespace tulo::project
 {
 namespace
 {
-    constexpr size_t kSp12ImageBytes = 824546;
-    constexpr size_t kHfeImageBytes = 2540544;
     constexpr int kFileBufferBytes = 16384;
     const char* const kHistoryIndex = "history/index.json";
 
@@ -32,6 +33,26 @@ namespace
             if (exactSize == 0 || bytes.getSize() == exactSize)
                 return bytes;
         return {};
+    }
+
+    /** Keeps the last record of each pad, in order. Applying a project gives a pad the sound of
+        its last record, so the earlier ones would only decode the same entry again. */
+    void dropSupersededRecords (std::vector<PadAudioRecord>& pads)
+    {
+        std::set<std::pair<int, int>> seen;
+        std::vector<bool> keep (pads.size());
+        for (auto index = pads.size(); index-- > 0;)
+            keep[index] = seen.insert ({ pads[index].bank, pads[index].pad }).second;
+        size_t next = 0;
+        for (size_t index = 0; index < pads.size(); ++index)
+        {
+            if (! keep[index])
+                continue;
+            if (next != index) // a record moved onto itself would lose its members
+                pads[next] = std::move (pads[index]);
+            ++next;
+        }
+        pads.erase (pads.begin() + static_cast<std::ptrdiff_t> (next), pads.end());
     }
 
     template <typename Record>
@@ -134,6 +155,8 @@ LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::Fil
     if (auto manifest = readProjectJson (textOf (manifestBytes), bundle); ! manifest.ok)
         return manifest;
 
+    dropSupersededRecords (bundle.pads);
+
     LiveBlobRegistry live;
     live.active = zip.has (kHistoryIndex);
     const PadEntryReadContext context { &zip, sampleStoreRoot, &live };
@@ -162,8 +185,8 @@ LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::Fil
     }
 
     bundle.legacyConfigJson = optionalEntry (zip, "legacy/config.json");
-    bundle.diskImageSp12 = optionalEntry (zip, "sp12/original.sp12", kSp12ImageBytes);
-    bundle.diskImageHfe = optionalEntry (zip, "sp12/original.hfe", kHfeImageBytes);
+    bundle.diskImageSp12 = optionalEntry (zip, "sp12/original.sp12", static_cast<size_t> (ContainerLimits::sp12ImageBytes));
+    bundle.diskImageHfe = optionalEntry (zip, "sp12/original.hfe", static_cast<size_t> (ContainerLimits::hfeImageBytes));
     if (live.active)
         readHistoryEntries (zip, bundle, sampleStoreRoot, live);
     bundle.sampleStoreAvailable = sampleStoreRoot != nullptr;

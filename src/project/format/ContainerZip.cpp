@@ -1,5 +1,6 @@
 #include "project/format/ContainerZip.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/PadAudioEntry.h"
 
 namespace tulo::project
@@ -118,7 +119,7 @@ LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
     if (found == nullptr)
         return LoadResult::failure ("could not open zip entry");
     const auto recorded = found->uncompressedSize;
-    if (recorded > kMaxEntryBytes)
+    if (recorded > ContainerLimits::maxEntryBytes)
         return LoadResult::failure ("zip entry too large");
 
     std::unique_ptr<juce::InputStream> stream (zip->createStreamForEntry (index));
@@ -136,12 +137,16 @@ LoadResult ContainerZip::read (int index, juce::MemoryBlock& out, bool checkCrc)
             break;
         const auto next = static_cast<juce::int64> (used) + got;
         inflatedBytes += got;
-        if (next > kMaxEntryBytes || inflatedBytes > kMaxInflatedBytes)
+        if (next > ContainerLimits::maxEntryBytes || inflatedBytes > ContainerLimits::maxContainerBytes)
             return LoadResult::failure ("zip entry too large");
         if (next > recorded)
             return LoadResult::failure ("zip entry damaged");
         if (static_cast<size_t> (next) > block.getSize())
-            block.setSize (juce::jmax (static_cast<size_t> (next), block.getSize() * 2, static_cast<size_t> (kChunkBytes)));
+        {
+            // Never beyond the recorded size, which a longer entry fails above anyway.
+            const auto grown = juce::jmax (next, static_cast<juce::int64> (block.getSize()) * 2, static_cast<juce::int64> (kChunkBytes));
+            block.setSize (static_cast<size_t> (juce::jmin (grown, recorded)));
+        }
         std::memcpy (static_cast<char*> (block.getData()) + used, chunk.get(), static_cast<size_t> (got));
         used = static_cast<size_t> (next);
     }

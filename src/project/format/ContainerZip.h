@@ -17,9 +17,6 @@ namespace tulo::project
 class ContainerZip
 {
 public:
-    static constexpr juce::int64 kMaxEntryBytes = 1073741824; // 1 GiB
-    static constexpr juce::int64 kMaxInflatedBytes = 4294967296; // 4 GiB per container
-
     explicit ContainerZip (std::unique_ptr<juce::InputStream> stream);
 
     int getNumEntries() const noexcept { return zip != nullptr ? zip->getNumEntries() : 0; }

@@ -24,6 +24,15 @@ juce::String hex8 (juce::uint32 value)
     return juce::String::toHexString (static_cast<juce::int64> (value)).paddedLeft ('0', 8);
 }
 
+juce::uint32 hexValue32 (const juce::String& text)
+{
+    juce::uint32 result = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (const auto digit = juce::CharacterFunctions::getHexDigitValue (*p); digit >= 0)
+            result = (result << 4) | static_cast<juce::uint32> (digit);
+    return result;
+}
+
 bool isContentHashText (const juce::String& text)
 {
     return text.length() == 32 && text.containsOnly ("0123456789abcdef");

@@ -14,6 +14,9 @@ juce::String contentHashHex (const juce::MemoryBlock& bytes);
 /** Exactly 8 lower-case hex digits. */
 juce::String hex8 (juce::uint32 value);
 
+/** The hex digits anywhere in the text, either case, as a number; the low 32 bits count. */
+juce::uint32 hexValue32 (const juce::String& text);
+
 /** Exactly 32 characters of "0123456789abcdef". */
 bool isContentHashText (const juce::String& text);
 

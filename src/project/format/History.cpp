@@ -1,5 +1,6 @@
 #include "project/format/History.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/JsonTextGuard.h"
 #include "project/format/PadAudioEntry.h"
@@ -24,7 +25,6 @@ namespace
 
     constexpr int kSchemaVersion = 1;
     constexpr int kMaxTextLength = 40;
-    constexpr juce::int64 kMaxBlobBytes = 1073741824;
     constexpr juce::int64 kMaxCheckpointId = 1000000000;
 
     std::atomic<juce::int64> historyRevisionCounter { 0 };
@@ -38,14 +38,7 @@ namespace
 
     juce::uint32 readCrc32Value (const juce::var& value)
     {
-        if (! value.isString())
-            return 0;
-        juce::uint32 result = 0;
-        const auto text = value.toString();
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            if (const auto digit = juce::CharacterFunctions::getHexDigitValue (*p); digit >= 0)
-                result = (result << 4) | static_cast<juce::uint32> (digit);
-        return result;
+        return value.isString() ? hexValue32 (value.toString()) : 0;
     }
 
     juce::String blobHashOf (const juce::var& value)
@@ -53,7 +46,7 @@ namespace
         return value.isString() && isContentHashText (value.toString()) ? value.toString() : juce::String();
     }
 
-    int readGainShift (const juce::var& value) { return juce::jlimit (0, kMaxGainShift, readJsonInt (value, 0)); }
+    int readGainShift (const juce::var& value) { return juce::jlimit (0, ContainerLimits::maxGainShift, readJsonInt (value, 0)); }
 
     juce::var writeBase (const CheckpointPad& pad)
     {
@@ -285,7 +278,7 @@ std::shared_ptr<History> readHistoryIndex (const juce::String& text, juce::Strin
             continue;
         const auto hash = blobHashOf (blob->getProperty (keys::hash));
         const auto bytes = readJsonInt64 (blob->getProperty (keys::bytes));
-        if (hash.isEmpty() || bytes < 1 || bytes > kMaxBlobBytes)
+        if (hash.isEmpty() || bytes < 1 || bytes > ContainerLimits::maxEntryBytes)
             continue;
         history->blobs.emplace (hash, HistoryBlob { hash, bytes, nullptr });
     }

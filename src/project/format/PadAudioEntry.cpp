@@ -1,5 +1,6 @@
 #include "project/format/PadAudioEntry.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/ContainerZip.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/ProjectBundle.h"
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace tulo::project
 {
@@ -16,16 +18,15 @@ namespace
 {
     constexpr int kBlockFrames = 4096;
     constexpr int kBitsPerSample = 24;
-    constexpr double kMaxFrames = 2147483648.0; // 2^31
 
     int gainShiftForPeak (float peak)
     {
         if (! (peak > 1.0f))
             return 0;
-        for (int shift = 1; shift <= kMaxGainShift; ++shift)
+        for (int shift = 1; shift <= ContainerLimits::maxGainShift; ++shift)
             if (peak * std::ldexp (1.0f, -shift) <= 1.0f)
                 return shift;
-        return kMaxGainShift;
+        return ContainerLimits::maxGainShift;
     }
 
     float finiteOrSilence (float sample) { return std::isfinite (sample) ? sample : 0.0f; }
@@ -42,6 +43,127 @@ namespace
         out.crc32 = crc32Of (bytes);
         out.gainShift = gainShift;
         out.bytes = std::make_shared<const juce::MemoryBlock> (std::move (bytes));
+    }
+
+    /** Where a WAV file's samples lie and how they are stored, read from its chunks. */
+    struct WavLayout
+    {
+        int channels = 0;
+        int bytesPerSample = 0;
+        bool isFloat = false;
+        double sampleRate = 0.0;
+        juce::int64 dataStart = 0;
+        juce::int64 dataBytes = 0; // as the data chunk claims it
+    };
+
+    bool chunkIs (const juce::uint8* at, const char* name) { return std::memcmp (at, name, 4) == 0; }
+
+    /** The sub-format of a WAVE_FORMAT_EXTENSIBLE chunk: PCM (also the ambisonic PCM the
+        framework reads) or IEEE float. */
+    std::optional<bool> extensibleIsFloat (const juce::uint8* guid)
+    {
+        static constexpr juce::uint8 standardTail[] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        static constexpr juce::uint8 ambisonicTail[] = { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+        const auto kind = juce::ByteOrder::littleEndianInt (guid);
+        if ((kind == 1 || kind == 3) && std::memcmp (guid + 4, standardTail, sizeof (standardTail)) == 0)
+            return kind == 3;
+        if (kind == 1 && std::memcmp (guid + 4, ambisonicTail, sizeof (ambisonicTail)) == 0)
+            return false;
+        return std::nullopt;
+    }
+
+    /** The chunks of a RIFF/WAVE file, walked within the bytes present: no claimed length is
+        believed beyond them, and nothing is allocated. None when the format chunk is missing,
+        cut short or names a sample format the decoder does not read. */
+    std::optional<WavLayout> readWavLayout (const juce::MemoryBlock& bytes)
+    {
+        const auto size = static_cast<juce::int64> (bytes.getSize());
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        if (size < 12 || ! chunkIs (data, "RIFF") || ! chunkIs (data + 8, "WAVE"))
+            return std::nullopt;
+
+        const auto riffEnd = juce::jmin (size, 8 + static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (data + 4)));
+        WavLayout layout;
+        bool hasFormat = false;
+        for (juce::int64 at = 12; at + 8 <= riffEnd;)
+        {
+            const auto* chunk = data + at;
+            const auto length = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (chunk + 4));
+            const auto body = at + 8;
+            if (chunkIs (chunk, "fmt "))
+            {
+                if (length < 16 || body + 16 > size)
+                    return std::nullopt;
+                const auto* fmt = chunk + 8;
+                const auto tag = juce::ByteOrder::littleEndianShort (fmt);
+                const auto rate = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (fmt + 4));
+                const auto bits = static_cast<int> (juce::ByteOrder::littleEndianShort (fmt + 14));
+                layout.channels = static_cast<int> (juce::ByteOrder::littleEndianShort (fmt + 2));
+                layout.sampleRate = static_cast<double> (rate);
+
+                if (tag == 1 || tag == 3)
+                {
+                    layout.isFloat = tag == 3;
+                }
+                else if (tag == 0xfffe)
+                {
+                    if (length < 40 || body + 40 > size)
+                        return std::nullopt;
+                    const auto isFloat = extensibleIsFloat (fmt + 24);
+                    if (! isFloat.has_value())
+                        return std::nullopt;
+                    layout.isFloat = *isFloat;
+                }
+                else
+                {
+                    return std::nullopt;
+                }
+
+                const auto knownBits = layout.isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+                if (! knownBits || rate <= 0 || layout.channels < 1 || layout.channels > ContainerLimits::maxEntryChannels)
+                    return std::nullopt;
+                layout.bytesPerSample = bits / 8;
+                hasFormat = true;
+            }
+            else if (chunkIs (chunk, "data"))
+            {
+                layout.dataStart = body;
+                layout.dataBytes = length;
+            }
+
+            const auto next = body + length + (length & 1);
+            if (next > riffEnd)
+                break; // a chunk cut short ends the walk; a short data chunk is refused later
+            at = next;
+        }
+
+        if (! hasFormat)
+            return std::nullopt;
+        return layout;
+    }
+
+    /** One channel of interleaved samples, scaled as the framework's reader scales them. */
+    void decodeChannel (const WavLayout& layout, const juce::uint8* from, juce::int64 stride, float* into, int frames)
+    {
+        constexpr auto intToFloat = 1.0f / static_cast<float> (0x7fffffff);
+        for (int frame = 0; frame < frames; ++frame, from += stride)
+        {
+            if (layout.isFloat)
+            {
+                const auto word = juce::ByteOrder::littleEndianInt (from);
+                std::memcpy (into + frame, &word, sizeof (float));
+                continue;
+            }
+            juce::uint32 value = 0;
+            switch (layout.bytesPerSample)
+            {
+                case 1: value = static_cast<juce::uint32> (static_cast<int> (from[0]) - 128) << 24; break;
+                case 2: value = static_cast<juce::uint32> (juce::ByteOrder::littleEndianShort (from)) << 16; break;
+                case 3: value = static_cast<juce::uint32> (juce::ByteOrder::littleEndian24Bit (from)) << 8; break;
+                default: value = juce::ByteOrder::littleEndianInt (from); break;
+            }
+            into[frame] = static_cast<float> (static_cast<juce::int32> (value)) * intToFloat;
+        }
     }
 
     LoadResult encodeThrough (const juce::AudioBuffer<float>& buffer,
@@ -149,35 +271,42 @@ LoadResult readWavEntry (const juce::MemoryBlock& bytes,
                          int gainShift,
                          std::optional<juce::int64> expectedFrames)
 {
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (bytes.getData(), bytes.getSize(), false), true));
-    if (reader == nullptr)
+    const auto layout = readWavLayout (bytes);
+    if (! layout.has_value())
         return LoadResult::failure ("not a readable WAV");
 
-    const auto channels = static_cast<juce::int64> (reader->numChannels);
-    const auto frames = reader->lengthInSamples;
-    if (channels <= 0 || frames <= 0)
+    const auto channels = static_cast<juce::int64> (layout->channels);
+    const auto frames = layout->dataBytes / (channels * layout->bytesPerSample);
+    if (frames <= 0)
         return LoadResult::failure ("empty WAV");
-    if (static_cast<double> (frames) >= kMaxFrames)
+    if (frames > ContainerLimits::maxEntryFrames)
         return LoadResult::failure ("WAV too long");
     if (expectedFrames.has_value() && frames != *expectedFrames)
         return LoadResult::failure ("lengthSamples mismatch (manifest " + juce::String (*expectedFrames) + ", entry "
                                     + juce::String (frames) + ")");
 
-    // The header's counts are claims: they must fit in the bytes before anything is sized by them.
-    const auto bytesPerSample = juce::jmax<juce::int64> (1, static_cast<juce::int64> (reader->bitsPerSample) / 8);
-    if (channels > 1024 || frames > static_cast<juce::int64> (bytes.getSize()) / (channels * bytesPerSample))
+    // The data chunk's length is a claim: the frames must be in the bytes before a buffer is
+    // sized by them.
+    const auto frameBytes = channels * layout->bytesPerSample;
+    if (frames > (static_cast<juce::int64> (bytes.getSize()) - layout->dataStart) / frameBytes)
         return LoadResult::failure ("WAV read failed");
 
-    juce::AudioBuffer<float> decoded (static_cast<int> (channels), static_cast<int> (frames));
-    if (! reader->read (&decoded, 0, static_cast<int> (frames), 0, true, true))
-        return LoadResult::failure ("WAV read failed");
+    juce::AudioBuffer<float> decoded (layout->channels, static_cast<int> (frames));
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData()) + layout->dataStart;
+    for (int channel = 0; channel < layout->channels; ++channel)
+        decodeChannel (*layout, data + channel * layout->bytesPerSample, frameBytes, decoded.getWritePointer (channel), static_cast<int> (frames));
 
     if (gainShift > 0)
-        decoded.applyGain (static_cast<float> (std::ldexp (1.0, juce::jmin (gainShift, kMaxGainShift))));
+        decoded.applyGain (static_cast<float> (std::ldexp (1.0, juce::jmin (gainShift, ContainerLimits::maxGainShift))));
+    // Float data, or a large shift, may hold what the engine must never be given.
+    for (int channel = 0; channel < layout->channels; ++channel)
+    {
+        auto* samples = decoded.getWritePointer (channel);
+        for (int frame = 0; frame < static_cast<int> (frames); ++frame)
+            samples[frame] = finiteOrSilence (samples[frame]);
+    }
 
-    fileSampleRate = reader->sampleRate;
+    fileSampleRate = layout->sampleRate;
     out = std::move (decoded);
     return LoadResult::success();
 }

@@ -64,8 +64,6 @@ struct PadEntryReadContext
     LiveBlobRegistry* liveBlobs = nullptr;
 };
 
-constexpr int kMaxGainShift = 60;
-
 /** The zip and PNG CRC-32 of the bytes. */
 juce::uint32 crc32Of (const void* data, size_t size);
 juce::uint32 crc32Of (const juce::MemoryBlock& bytes);
@@ -74,8 +72,10 @@ juce::uint32 crc32Of (const juce::MemoryBlock& bytes);
     not finite are written as silence, and do not count towards the peak. */
 LoadResult writeWavEntry (const juce::AudioBuffer<float>& buffer, double sampleRate, juce::MemoryBlock& out, int& gainShift);
 
-/** Any WAV the framework reads, multiplied by 2^gainShift. With an expected frame count the
-    header's count is checked before anything is allocated. */
+/** A PCM (8, 16, 24 or 32 bits) or 32-bit float WAV, multiplied by 2^gainShift. The chunks
+    are walked within the bytes given and no claimed size is believed beyond them: the frames
+    must all be present before the buffer is sized. With an expected frame count the header's
+    count is checked first. Samples that are not finite come back as silence. */
 LoadResult readWavEntry (const juce::MemoryBlock& bytes,
                          juce::AudioBuffer<float>& out,
                          double& fileSampleRate,

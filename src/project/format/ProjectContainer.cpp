@@ -1,5 +1,6 @@
 #include "project/format/ProjectContainer.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/History.h"
 #include "project/format/ProjectManifest.h"
@@ -11,8 +12,6 @@ namespace
 {
     constexpr int kTextLevel = 6;
     constexpr int kAudioLevel = 0;
-    constexpr juce::int64 kMaxTotalBytes = 4294967296; // 4 GiB
-    constexpr juce::int32 kMaxEntries = 65535;
     constexpr int kStreamBufferBytes = 16384;
 
     const juce::String cancelledText ("Save cancelled");
@@ -363,10 +362,10 @@ namespace
 
 LoadResult checkContainerLimits (juce::int64 totalBytes, juce::int32 entryCount)
 {
-    if (entryCount > kMaxEntries)
+    if (entryCount > ContainerLimits::maxEntries)
         return LoadResult::failure ("Project has too many entries for the container (" + juce::String (entryCount) + " > "
-                                    + juce::String (kMaxEntries) + ")");
-    if (totalBytes >= kMaxTotalBytes)
+                                    + juce::String (ContainerLimits::maxEntries) + ")");
+    if (totalBytes >= ContainerLimits::maxContainerBytes)
         return LoadResult::failure ("Project audio is too large for the container (" + juce::String (totalBytes) + " bytes >= 4 GiB)");
     return LoadResult::success();
 }

@@ -1,5 +1,6 @@
 #include "project/format/ProjectManifest.h"
 
+#include "project/format/ContainerLimits.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/JsonTextGuard.h"
 #include "project/format/StateTreeJson.h"
@@ -27,7 +28,6 @@ namespace
     } // namespace keys
 
     constexpr int kStoredBitDepth = 24;
-    constexpr int kMaxGainShift = 60;
 
     juce::DynamicObject* newObject (juce::var& holder)
     {
@@ -38,21 +38,7 @@ namespace
 
     juce::var member (const juce::DynamicObject& object, const juce::Identifier& key) { return object.getProperty (key); }
 
-    /** Hex digits anywhere in the text, either case; the low 32 bits count. */
-    juce::uint32 readHex32 (const juce::var& value)
-    {
-        juce::uint32 result = 0;
-        const auto text = value.toString();
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto digit = juce::CharacterFunctions::getHexDigitValue (*p);
-            if (digit >= 0)
-                result = (result << 4) | static_cast<juce::uint32> (digit);
-        }
-        return result;
-    }
-
-    int readGainShift (const juce::var& value) { return juce::jlimit (0, kMaxGainShift, readJsonInt (value, 0)); }
+    int readGainShift (const juce::var& value) { return juce::jlimit (0, ContainerLimits::maxGainShift, readJsonInt (value, 0)); }
 
     juce::var writeBase (const PadAudioRecord& record)
     {
@@ -105,7 +91,7 @@ namespace
         BaseAudioRecord base;
         base.sourceRate = readJsonDouble (member (object, keys::sourceRate), 0.0);
         base.lengthSamples = readJsonInt64 (member (object, keys::lengthSamples));
-        base.crc32 = readHex32 (member (object, keys::crc32));
+        base.crc32 = hexValue32 (member (object, keys::crc32).toString());
         base.gainShift = readGainShift (member (object, keys::gainShift));
         base.layers = readEditLayers (member (object, keys::layers));
 
@@ -135,7 +121,7 @@ namespace
         // A negative count is no count: the field is unsigned in memory.
         record.channels = static_cast<juce::uint32> (juce::jmax (0, readJsonInt (member (object, keys::channels), 0)));
         record.lengthSamples = readJsonInt64 (member (object, keys::lengthSamples));
-        record.crc32 = readHex32 (member (object, keys::crc32));
+        record.crc32 = hexValue32 (member (object, keys::crc32).toString());
         record.gainShift = readGainShift (member (object, keys::gainShift));
 
         if (record.bank < 0 || record.bank > 3 || record.pad < 0 || record.pad > 7)

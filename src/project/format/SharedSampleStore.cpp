@@ -1,6 +1,7 @@
 #include "project/format/SharedSampleStore.h"
 
 #include "project/document/ProjectFolders.h"
+#include "project/format/ContainerLimits.h"
 #include "project/format/FormatHelpers.h"
 
 #include <atomic>
@@ -11,7 +12,6 @@ namespace tulo::project
 {
 namespace
 {
-    constexpr juce::int64 kMaxEntryBytes = 1073741824; // 1 GiB
     constexpr juce::int64 kTouchAgeMs = 86400000; // a day
 
     /** Paths whose content matched their names in this process: a rewrite of such an entry
@@ -184,7 +184,7 @@ LoadResult SharedSampleStore::readEntry (const juce::String& hash, juce::int64 e
 
     if (! isValidHash (hash))
         return LoadResult::failure ("bad hash");
-    if (expectedBytes < 1 || expectedBytes > kMaxEntryBytes)
+    if (expectedBytes < 1 || expectedBytes > ContainerLimits::maxEntryBytes)
         return LoadResult::failure ("bytes out of range");
     if (root == juce::File())
         return LoadResult::failure ("no store");
