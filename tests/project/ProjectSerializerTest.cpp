@@ -1,7 +1,7 @@
 #include "project/format/ProjectSerializer.h"
+#include "processor/HostParamBridge.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/format/ContainerReader.h"
-#include "processor/HostParamBridge.h"
 #include "project/format/ProjectContainer.h"
 #include "project/format/StateTreeRepair.h"
 #include "state/Identifiers.h"

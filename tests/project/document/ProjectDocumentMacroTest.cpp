@@ -88,13 +88,13 @@ TEST (ProjectDocumentMacro, EveryWayAProjectBecomesLiveBindsTheHostParametersToI
           {
               const auto file = f.saveProject (f.root.getChildFile ("Macro.tulo"));
               return std::function<LoadResult()> ([&f, file]
-                                                   { return f.doc().loadFileNow (file); });
+                                                  { return f.doc().loadFileNow (file); });
           } },
         { "recovery", [] (MacroFixture& f)
           {
               const auto copy = f.saveProject (f.root.getChildFile ("autosave").getChildFile ("Macro.tulo"));
               return std::function<LoadResult()> ([&f, copy]
-                                                   { return f.doc().loadRecoveredFile (copy, f.root.getChildFile ("Macro.tulo")); });
+                                                  { return f.doc().loadRecoveredFile (copy, f.root.getChildFile ("Macro.tulo")); });
           } },
         { "checkpoint", [] (MacroFixture& f)
           {
@@ -102,7 +102,7 @@ TEST (ProjectDocumentMacro, EveryWayAProjectBecomesLiveBindsTheHostParametersToI
               const auto id = f.doc().takeCheckpoint ("mapped");
               EXPECT_TRUE (id.has_value());
               return std::function<LoadResult()> ([&f, id]
-                                                   { return f.doc().restoreCheckpoint (id.value_or (-1)); });
+                                                  { return f.doc().restoreCheckpoint (id.value_or (-1)); });
           } },
     };
 
