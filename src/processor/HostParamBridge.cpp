@@ -267,13 +267,20 @@ void HostParamBridge::flushDeferredNotifications()
 
 void HostParamBridge::beginRestore()
 {
+    if (restoreDepth++ > 0)
+        return;
     suspended = true;
     for (auto* p : parameters)
         p->setAcceptsHostChanges (false);
+    if (bulkLoadBegin)
+        bulkLoadBegin();
 }
 
 void HostParamBridge::endRestore()
 {
+    jassert (restoreDepth > 0);
+    if (restoreDepth == 0 || --restoreDepth > 0)
+        return;
     for (auto* p : parameters)
     {
         p->clearChangedByHost();

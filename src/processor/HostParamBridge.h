@@ -64,8 +64,26 @@ public:
     /** Any thread (a host thread that waited for a restore): announces what was held back. */
     void flushDeferredNotifications();
 
+    /** A bulk load (a project read) runs between these: the parameters stop taking host
+        values as edits, and what the host set meanwhile is dropped at the end. Nested pairs
+        act as the outermost one. */
     void beginRestore();
     void endRestore();
+    /** Called when a bulk load begins; may be empty. */
+    void setBulkLoadBeginCallback (std::function<void()> callback) { bulkLoadBegin = std::move (callback); }
+
+    /** `beginRestore` for its lifetime. */
+    class ScopedRestore
+    {
+    public:
+        explicit ScopedRestore (HostParamBridge& b) : bridge (b) { bridge.beginRestore(); }
+        ~ScopedRestore() { bridge.endRestore(); }
+
+    private:
+        HostParamBridge& bridge;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRestore)
+    };
+
     void refreshNames();
     bool namesChanged() const noexcept { return namesDirty; }
     void clearNamesChanged() noexcept { namesDirty = false; }
@@ -104,6 +122,8 @@ private:
     std::array<Slot, numSlots> slots;
     std::array<bool, numSlots> namesBuiltForLive {};
     bool suspended = false;
+    int restoreDepth = 0;
+    std::function<void()> bulkLoadBegin;
     bool namesDirty = false;
     std::atomic<juce::uint32> changeCount { 0 };
     std::function<double()> clock;

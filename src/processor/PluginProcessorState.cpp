@@ -6,7 +6,6 @@
 #include "midi/MessageThreadHandoff.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/HostParamBridge.h"
-#include "processor/HostParamState.h"
 #include "processor/ProjectHostStateDocument.h"
 #include "processor/SpinWord.h"
 #include "project/document/ProjectDocument.h"
@@ -16,6 +15,7 @@
 #include "project/format/ProjectBundle.h"
 #include "project/format/ProjectContainer.h"
 #include "project/format/ProjectSerializer.h"
+#include "project/format/StateMigration.h"
 #include "state/Identifiers.h"
 
 #include <mutex>
@@ -136,8 +136,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         bundle.state = juce::ValueTree::fromXml (*xml);
         bundle.embedSettings = bundle.state.getChildWithName (ids::settings).isValid();
         bundle.engineRate = 0.0;
-        // Host states in the framework's XML form predate the container.
-        bundle.formatVersion = bundle.minReaderVersion = 0;
+        // The framework's XML form carries no format version: its layout tells.
+        bundle.formatVersion = bundle.minReaderVersion = tulo::project::formatVersionOfLayout (bundle.state);
     }
     else
     {
@@ -235,19 +235,15 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
     hostState->deferHostNotifications.store (callerWaits);
 
     tulo::project::ReadReport report;
-    hostParamBridge->beginRestore();
     // The reader swaps pad audio and rebuilds the engine's chains: the output fades out and
     // the audio thread renders silence while it does, instead of reading them half changed.
+    // It rebinds the host parameters too, announcing their values only when on this thread.
     const auto result = tulo::project::ProjectSerializer::read (bundle, *this, &report, onMessageThread, &projectSwapGate);
     if (result.ok)
     {
-        tulo::HostParamState::ensure (projectState);
         midiMappingPusher->push();
         requestReprepareIfRateChanged();
-        hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
-        hostParamBridge->refreshValues (onMessageThread);
     }
-    hostParamBridge->endRestore();
 
     if (result.ok)
     {

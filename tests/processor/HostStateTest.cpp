@@ -4,8 +4,12 @@
 #include "project/format/ProjectBundle.h"
 #include "project/format/ProjectContainer.h"
 #include "state/Identifiers.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -70,6 +74,66 @@ TEST (HostState, TheFrameworksXmlFormRestoresOnlyAProjectStateTree)
     const auto cached = f.p().getHostStateDocument().getCachedChunk();
     ASSERT_NE (cached, nullptr) << "never missing, even after a restore without bundle bytes";
     EXPECT_TRUE (beginsWithZipSignature (*cached));
+}
+
+TEST (HostState, AnXmlChunkOfTheCurrentLayoutRestoresAsItIsAndAnOldOneMigrates)
+{
+    ProcessorFixture source;
+    source.p().getSequencerModel().getSegment (5);
+    juce::ValueTree (source.p().getSequencerModel().getSequencerTree()).setProperty (ids::activeSegment, 3, nullptr);
+    source.p().getSongModel().getOrCreateSong (2);
+    source.p().getProjectState().getChildWithName (ids::songs).setProperty (ids::activeSong, 2, nullptr);
+    const auto current = source.p().getProjectState().createCopy();
+
+    const auto withoutPitchModes = [] (juce::ValueTree tree)
+    {
+        std::function<void (juce::ValueTree)> strip = [&strip] (juce::ValueTree node)
+        {
+            node.removeProperty (ids::pitchMode, nullptr);
+            for (auto child : node)
+                strip (child);
+        };
+        strip (tree);
+        return tree;
+    };
+    const auto withRetiredVersion = [] (juce::ValueTree tree)
+    {
+        tree.getChildWithName (ids::metadata).setProperty (ids::version, "1.2", nullptr);
+        return tree;
+    };
+
+    struct Case
+    {
+        const char* layout;
+        juce::ValueTree tree;
+        bool migrates;
+    };
+    const Case cases[] = {
+        { "current", current.createCopy(), false },
+        { "pads without a pitch mode", withoutPitchModes (current.createCopy()), true },
+        { "a retired metadata version", withRetiredVersion (current.createCopy()), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layout);
+        ProcessorFixture f;
+        juce::MemoryBlock xml;
+        juce::AudioProcessor::copyXmlToBinary (*c.tree.createXml(), xml);
+        f.p().setStateInformation (xml.getData(), (int) xml.getSize());
+
+        const auto shift = c.migrates ? 1 : 0;
+        const auto sequencer = f.p().getSequencerModel().getSequencerTree();
+        EXPECT_EQ (static_cast<int> (sequencer[ids::activeSegment]), 3 + shift);
+        const auto segments = sequencer.getChildWithName (ids::segments);
+        EXPECT_TRUE (segments.getChildWithProperty (ids::index, 5 + shift).isValid());
+        EXPECT_FALSE (segments.getChildWithProperty (ids::index, 5 + 1 - shift).isValid());
+        const auto songs = f.p().getProjectState().getChildWithName (ids::songs);
+        EXPECT_EQ (static_cast<int> (songs[ids::activeSong]), 2 + shift);
+        EXPECT_TRUE (songs.getChildWithProperty (ids::index, 2 + shift).isValid());
+
+        const auto notice = f.p().takePendingNotice();
+        EXPECT_EQ (notice.value_or (""), c.migrates ? "Project updated from format v0." : "");
+    }
 }
 
 TEST (HostState, ABadChunkLosesNothingAndLeavesItsReasonAsTheNotice)

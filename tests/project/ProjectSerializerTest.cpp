@@ -1,4 +1,5 @@
 #include "project/format/ProjectSerializer.h"
+#include "processor/HostParamBridge.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectContainer.h"
@@ -297,6 +298,39 @@ TEST (ProjectSerializer, ReadWithoutSettingsLeavesSp1200ModeForModeZero)
     EXPECT_EQ (bundle.formatVersion, 0);
     ASSERT_TRUE (ProjectSerializer::read (bundle, f.p(), nullptr, true).ok);
     EXPECT_EQ (f.engine().getSp1200Mode(), 0);
+}
+
+TEST (ProjectSerializer, HostValuesSetWhileAReadRunsAreNoHostEdits)
+{
+    DocumentFixture f;
+    auto& bridge = f.p().getHostParamBridge();
+    auto state = f.p().getProjectState().createCopy();
+    auto slot = state.getChildWithName (ids::hostParams).getChildWithProperty (ids::slot, 1);
+    ASSERT_TRUE (slot.isValid());
+    slot.setProperty (ids::lastValue, 0.25, nullptr);
+    auto bundle = bundleFromTree (state);
+    bundle.formatVersion = bundle.minReaderVersion = 4;
+
+    // The host moves master volume, swing and macro 1 as the read begins.
+    int begun = 0;
+    bridge.setBulkLoadBeginCallback ([&]
+                                     {
+                                         ++begun;
+                                         for (int s = 0; s < 3; ++s)
+                                             bridge.parameter (s).setValue (0.9f); });
+    ASSERT_TRUE (ProjectSerializer::read (bundle, f.p(), nullptr, true).ok);
+    bridge.setBulkLoadBeginCallback ({});
+    EXPECT_EQ (begun, 1);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_FALSE (bridge.parameter (s).takeChangedByHost()) << "slot " << s;
+    EXPECT_FLOAT_EQ (bridge.parameter (2).getValue(), 0.25f) << "macro 1 holds the project's value";
+    bridge.sync();
+    EXPECT_FLOAT_EQ (bridge.macroValues()[0], 0.25f);
+
+    // Once the read is over, what the host sets is an edit again.
+    bridge.parameter (2).setValue (0.5f);
+    bridge.sync();
+    EXPECT_FLOAT_EQ (bridge.macroValues()[0], 0.5f);
 }
 
 TEST (ProjectSerializer, UnresolvedReceiptsAreCarriedIntoTheNextCapture)

@@ -198,3 +198,27 @@ TEST (StateMigration, InvalidStatePassesThroughAndVersionsStillRise)
     EXPECT_EQ (bundle.formatVersion, 4);
     EXPECT_FALSE (bundle.state.isValid());
 }
+
+TEST (StateMigration, OnlyATreeWhosePadsAllNameAPitchModeHasTheCurrentLayout)
+{
+    const auto pad = [] (bool pitchMode)
+    { return pitchMode ? juce::ValueTree ("pad", { { "pitchMode", "sp1200" } }) : juce::ValueTree ("pad"); };
+    const auto project = [] (std::initializer_list<juce::ValueTree> pads, juce::ValueTree metadata = juce::ValueTree ("metadata"))
+    { return juce::ValueTree ("projectState", {}, { juce::ValueTree ("pads", {}, { juce::ValueTree ("bank", {}, pads) }), metadata }); };
+
+    struct Case
+    {
+        const char* tree;
+        juce::ValueTree state;
+        int version;
+    };
+    const Case cases[] = {
+        { "pads that name their pitch mode", project ({ pad (true), pad (true) }), 4 },
+        { "one pad without", project ({ pad (true), pad (false) }), 0 },
+        { "a retired metadata version", project ({ pad (true) }, juce::ValueTree ("metadata", { { "version", "1.2" } })), 0 },
+        { "no pads at all", juce::ValueTree ("projectState", {}, { juce::ValueTree ("metadata") }), 0 },
+        { "no tree", juce::ValueTree(), 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatVersionOfLayout (c.state), c.version) << c.tree;
+}

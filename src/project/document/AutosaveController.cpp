@@ -3,8 +3,7 @@
 #include "processor/SettingsStore.h"
 #include "project/document/OwnerLock.h"
 #include "project/document/ProjectFolders.h"
-#include "project/format/ContainerZip.h"
-#include "project/format/JsonTextGuard.h"
+#include "project/format/ContainerReader.h"
 #include "state/Identifiers.h"
 
 #include <algorithm>
@@ -300,18 +299,10 @@ juce::String AutosaveController::projectNameOfAutosave (const juce::File& file)
 
 juce::String AutosaveController::recordedProjectPath (const juce::File& file)
 {
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
+    ProjectBundle manifest;
+    if (! readManifestFromFile (manifest, file).ok)
         return {};
-    ContainerZip zip (std::move (stream));
-    const auto index = zip.indexOf ("project.json");
-    juce::MemoryBlock bytes;
-    if (index < 0 || ! zip.read (index, bytes, true).ok)
-        return {};
-    juce::var parsed;
-    if (parseProjectFileJson (bytes.toString(), parsed).failed())
-        return {};
-    const auto path = parsed.getProperty ("recoveryOf", {}).toString();
+    const auto& path = manifest.recoveryOf;
     return juce::File::isAbsolutePath (path) ? path : juce::String();
 }
 

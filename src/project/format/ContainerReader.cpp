@@ -17,12 +17,49 @@ namespace
     constexpr int kFileBufferBytes = 16384;
     const char* const kHistoryIndex = "history/index.json";
 
+    bool isUtf8 (const juce::MemoryBlock& bytes)
+    {
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    }
+
     /** The entry as text; empty when it is not UTF-8, which the JSON readers then refuse. */
     juce::String textOf (const juce::MemoryBlock& bytes)
     {
-        const auto* text = static_cast<const char*> (bytes.getData());
-        const auto size = static_cast<int> (bytes.getSize());
-        return juce::CharPointer_UTF8::isValidString (text, size) ? juce::String::fromUTF8 (text, size) : juce::String();
+        return isUtf8 (bytes) ? juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())) : juce::String();
+    }
+
+    /** "project.json" of the container into the bundle, which changes only on success. */
+    LoadResult readManifest (ContainerZip& zip, ProjectBundle& bundle)
+    {
+        if (zip.getNumEntries() == 0)
+            return LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
+
+        const auto manifestIndex = zip.indexOf ("project.json");
+        if (manifestIndex < 0)
+            return LoadResult::failure (zip.has ("config.json") ? "Legacy web-Tulo file\nUse Import Legacy" : "Not a Tulo project\n(no project.json)");
+
+        juce::MemoryBlock manifestBytes;
+        if (auto read = readZipEntry (zip, manifestIndex, manifestBytes); ! read.ok)
+            return LoadResult::failure ("project.json: " + read.message);
+        if (! isUtf8 (manifestBytes))
+            return LoadResult::failure ("project.json: not UTF-8 text");
+        return readProjectJson (textOf (manifestBytes), bundle);
+    }
+
+    std::unique_ptr<juce::InputStream> openFile (const juce::File& file, LoadResult& failure)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        {
+            failure = LoadResult::failure ("File not found: " + file.getFullPathName());
+            return nullptr;
+        }
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (! stream->openedOk())
+        {
+            failure = LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
+            return nullptr;
+        }
+        return std::make_unique<juce::BufferedInputStream> (stream.release(), kFileBufferBytes, true);
     }
 
     /** The entry's bytes when it exists, reads cleanly and, with an exact size, has it. */
@@ -140,19 +177,8 @@ bool isContainerSignature (const void* data, size_t size)
 
 LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::File* sampleStoreRoot, const ReadProgressCallback& progressCallback)
 {
-    if (zip.getNumEntries() == 0)
-        return LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
-
-    const auto manifestIndex = zip.indexOf ("project.json");
-    if (manifestIndex < 0)
-        return LoadResult::failure (zip.has ("config.json") ? "Legacy web-Tulo file\nUse Import Legacy" : "Not a Tulo project\n(no project.json)");
-
-    juce::MemoryBlock manifestBytes;
-    if (auto read = readZipEntry (zip, manifestIndex, manifestBytes); ! read.ok)
-        return LoadResult::failure ("project.json: " + read.message);
-
     ProjectBundle bundle;
-    if (auto manifest = readProjectJson (textOf (manifestBytes), bundle); ! manifest.ok)
+    if (auto manifest = readManifest (zip, bundle); ! manifest.ok)
         return manifest;
 
     dropSupersededRecords (bundle.pads);
@@ -197,14 +223,26 @@ LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::Fil
 
 LoadResult readBundleFromFile (ProjectBundle& out, const juce::File& file, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return LoadResult::failure ("File not found: " + file.getFullPathName());
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        return LoadResult::failure ("Not a Tulo project (empty or unreadable container)");
-    ContainerZip zip (std::make_unique<juce::BufferedInputStream> (stream.release(), kFileBufferBytes, true));
+    auto failure = LoadResult::success();
+    auto stream = openFile (file, failure);
+    if (stream == nullptr)
+        return failure;
+    ContainerZip zip (std::move (stream));
     return readContainer (zip, out, sampleStoreRoot, progress);
+}
+
+LoadResult readManifestFromFile (ProjectBundle& out, const juce::File& file)
+{
+    auto failure = LoadResult::success();
+    auto stream = openFile (file, failure);
+    if (stream == nullptr)
+        return failure;
+    ContainerZip zip (std::move (stream));
+    ProjectBundle bundle;
+    if (auto manifest = readManifest (zip, bundle); ! manifest.ok)
+        return manifest;
+    out = std::move (bundle);
+    return LoadResult::success();
 }
 
 LoadResult decodeBundleBytes (ProjectBundle& out, const void* data, size_t size, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress)

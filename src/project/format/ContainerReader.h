@@ -28,6 +28,9 @@ bool isContainerSignature (const void* data, size_t size);
 
 /** The bundle changes only on success; a bad pad is marked, never a failure of the read. */
 LoadResult readBundleFromFile (ProjectBundle& out, const juce::File& file, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress = {});
+/** Only the file's "project.json": the header, state tree and pad records, no audio. The
+    bundle changes only on success. */
+LoadResult readManifestFromFile (ProjectBundle& out, const juce::File& file);
 LoadResult decodeBundleBytes (ProjectBundle& out, const void* data, size_t size, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress = {});
 LoadResult readContainer (ContainerZip& zip, ProjectBundle& out, const juce::File* sampleStoreRoot, const ReadProgressCallback& progress);
 } // namespace tulo::project

@@ -126,7 +126,8 @@ public:
     juce::MemoryBlock diskImageSp12;
     juce::MemoryBlock diskImageHfe;
     juce::String manifestText; // project.json exactly as read; writers build it afresh
-    // Recovery copies only: the full path of the project they are a copy of. Readers ignore it.
+    // Recovery copies only: the full path of the project they are a copy of. Only the
+    // recovery scan reads it; applying a bundle ignores it.
     juce::String recoveryOf;
 };
 

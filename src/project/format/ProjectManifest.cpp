@@ -25,6 +25,7 @@ namespace
             liveSampled { "liveSampled" }, layers { "layers" }, receipt { "receipt" }, base { "base" }, hash { "hash" },
             bytes { "bytes" }, k { "k" }, db { "db" }, nomk { "nomk" }, permille { "permille" }, algo { "algo" },
             cycleMs { "cycleMs" }, mono { "mono" }, s { "s" }, e { "e" }, i { "i" }, gen { "gen" };
+        const juce::Identifier recoveryOf { "recoveryOf" };
     } // namespace keys
 
     constexpr int kStoredBitDepth = 24;
@@ -171,6 +172,7 @@ namespace
         juce::String appName, appVersion, appBuild, name, createdAt, modifiedAt;
         bool embedSettings = false;
         double engineRate = 0.0;
+        juce::String recoveryOf;
         juce::ValueTree state;
         std::vector<PadAudioRecord> pads;
     };
@@ -415,7 +417,7 @@ juce::var writeProjectJson (const ProjectBundle& bundle)
 
     object->setProperty (keys::state, bundle.state.isValid() ? encodeTreeToJson (bundle.state) : juce::var());
     if (bundle.recoveryOf.isNotEmpty())
-        object->setProperty ("recoveryOf", bundle.recoveryOf);
+        object->setProperty (keys::recoveryOf, bundle.recoveryOf);
     return result;
 }
 
@@ -457,6 +459,7 @@ LoadResult readProjectJson (const juce::String& text, ProjectBundle& bundle)
     fields.modifiedAt = member (*root, keys::modifiedAt).toString();
     fields.embedSettings = readJsonBool (member (*root, keys::embedSettings));
     fields.engineRate = readJsonDouble (member (*root, keys::engineRate), 0.0);
+    fields.recoveryOf = member (*root, keys::recoveryOf).toString();
 
     fields.state = decodeTreeFromJson (member (*root, keys::state));
     if (! fields.state.isValid())
@@ -479,6 +482,7 @@ LoadResult readProjectJson (const juce::String& text, ProjectBundle& bundle)
     bundle.modifiedAt = fields.modifiedAt;
     bundle.embedSettings = fields.embedSettings;
     bundle.engineRate = fields.engineRate;
+    bundle.recoveryOf = fields.recoveryOf;
     bundle.state = std::move (fields.state);
     bundle.pads = std::move (fields.pads);
     bundle.manifestText = text;

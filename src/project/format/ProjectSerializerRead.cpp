@@ -6,6 +6,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
+#include "processor/HostParamBridge.h"
+#include "processor/HostParamState.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ProjectDocument.h"
 #include "project/format/History.h"
@@ -248,6 +250,9 @@ namespace
         replaceChildContent (live, ids::master, state);
         processor.getMasterStripModel().attachMasterNode();
         replaceChildContent (live, ids::hostParams, state);
+        // A project without macro mappings has all 64 unmapped, never the previous project's.
+        HostParamState::ensure (live);
+        processor.getHostParamBridge().rebindAll (HostParamState::restore (live.getChildWithName (ids::hostParams)));
         processor.applyChannelRouting();
         replaceChildContent (live, ids::metadata, state);
         ensureMetadataDefaults (live);
@@ -383,11 +388,14 @@ LoadResult ProjectSerializer::checkReadable (const ProjectBundle& bundle)
     return LoadResult::success();
 }
 
-LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool /*notifyHost*/, ReadSwapGate* gate)
+LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& processor, ReadReport* reportOut, bool notifyHost, ReadSwapGate* gate)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (const auto refusal = checkReadable (bundle); ! refusal.ok)
         return refusal;
+
+    // Values the host sets while the project changes under it are no edits of the new one.
+    const HostParamBridge::ScopedRestore hostRestore (processor.getHostParamBridge());
 
     ReadReport report;
     report.formatVersion = bundle.formatVersion;
@@ -480,6 +488,9 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
         processor.applySwingResolution (false);
 
     swap.end();
+
+    // Every host parameter now shows its new target's value, told to the host at once or later.
+    processor.getHostParamBridge().refreshValues (notifyHost);
 
     collectMissingAndReceipts (bundle, processor, report);
 

@@ -39,6 +39,19 @@ namespace
             migratePadNodes (node.getChild (i), groupsFromChannel, pitchModes);
     }
 
+    /** Counts the pad nodes at any depth, and those without a pitch mode. */
+    void countPadNodes (const juce::ValueTree& node, int& pads, int& withoutPitchMode)
+    {
+        if (node.hasType (ids::pad))
+        {
+            ++pads;
+            if (! node.hasProperty (ids::pitchMode))
+                ++withoutPitchMode;
+        }
+        for (const auto& child : node)
+            countPadNodes (child, pads, withoutPitchMode);
+    }
+
     juce::int32 plusOne (juce::int32 value)
     {
         return value == std::numeric_limits<juce::int32>::max() ? value : value + 1;
@@ -49,6 +62,16 @@ namespace
         node.setProperty (property, plusOne (leadingInteger (node.getProperty (property).toString())), nullptr);
     }
 } // namespace
+
+juce::int32 formatVersionOfLayout (const juce::ValueTree& state)
+{
+    if (! state.isValid())
+        return 0;
+    int pads = 0, withoutPitchMode = 0;
+    countPadNodes (state, pads, withoutPitchMode);
+    const auto retiredVersion = state.getChildWithName (ids::metadata).hasProperty (ids::version);
+    return pads > 0 && withoutPitchMode == 0 && ! retiredVersion ? currentVersion : 0;
+}
 
 MigrationResult migrateToCurrent (ProjectBundle& bundle)
 {

@@ -24,6 +24,11 @@ struct MigrationStep
     outside 0..3 (newer or negative) is left exactly as it was. Never refuses a bundle. */
 MigrationResult migrateToCurrent (ProjectBundle& bundle);
 
+/** The format version of a state tree that carries no version of its own (a host state in
+    the framework's XML form): 4 when it has the current layout, with pads that all name their
+    pitch mode and no retired metadata version, else 0, so that only an old tree migrates. */
+juce::int32 formatVersionOfLayout (const juce::ValueTree& state);
+
 /** Host states in the framework's XML form: group from the choke channel, the pitch mode,
     the retired metadata version and the stored mixes' capture mark. */
 void migrateV0ToV1 (ProjectBundle& bundle, juce::StringArray& lines);

@@ -1,5 +1,6 @@
 #include "project/document/AutosaveController.h"
 #include "processor/SettingsStore.h"
+#include "project/ContainerTestSupport.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/document/OwnerLock.h"
 #include "project/format/ProjectContainer.h"
@@ -372,6 +373,47 @@ TEST (AutosaveController, RecoveryFollowsTheRecordedProjectAndItsAge)
     ASSERT_TRUE (f.doc().saveToCurrentFile().ok);
     EXPECT_TRUE (project.existsAsFile());
     EXPECT_EQ (sameName.loadFileAsString(), "another project");
+}
+
+TEST (AutosaveController, ACopyWhoseProjectJsonCannotBeReadIsRefusedWithItsReason)
+{
+    AutosaveFixture f;
+    const char notUtf8[] = "{\"format\":\"tulo-project\",\"recoveryOf\":\"/x/\xff\xfe.tulo\"}";
+    const juce::String badJson = "{\"format\": \"tulo-project\", \"recoveryOf\": ";
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock json;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "not UTF-8", juce::MemoryBlock (notUtf8, sizeof (notUtf8) - 1), "project.json: not UTF-8 text" },
+        { "bad JSON", juce::MemoryBlock (badJson.toRawUTF8(), badJson.getNumBytesAsUTF8()), "project.json: " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto copy = f.folder().getChildFile ("Beat--0123456789abcdef0123456789abcdef.tulo");
+        ASSERT_TRUE (f.folder().createDirectory());
+        const auto zip = test::buildRawZip ({ test::storedEntry ("project.json", c.json) });
+        ASSERT_TRUE (copy.replaceWithData (zip.getData(), zip.getSize()));
+
+        testing::internal::CaptureStderr();
+        const auto recorded = AutosaveController::recordedProjectPath (copy);
+        const auto found = AutosaveController::findRecoverableAutosave (f.folder());
+        const auto recovered = f.doc().loadRecoveredFile (copy, f.root.getChildFile ("Beat.tulo"));
+        const auto printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ (printed.find ("JUCE Assertion failure"), std::string::npos) << printed;
+
+        EXPECT_TRUE (recorded.isEmpty());
+        ASSERT_TRUE (found.has_value()) << "offered, so that the user can discard it";
+        EXPECT_EQ (found->autosaveFile, copy);
+        EXPECT_FALSE (recovered.ok);
+        EXPECT_TRUE (recovered.message.startsWith (c.message)) << recovered.message;
+        EXPECT_GT (recovered.message.length(), juce::String ("project.json: ").length());
+        EXPECT_EQ (f.doc().getCurrentFile(), juce::File()) << "the open project stays";
+        EXPECT_TRUE (copy.deleteFile());
+    }
 }
 
 TEST (AutosaveController, PruneKeepsTheNewestUntitledAndNamedCopies)
