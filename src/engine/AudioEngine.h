@@ -451,6 +451,13 @@ public:
     /** `resamplePadAsync` with the machine's default render configuration. */
     void resamplePadWithDefaults (int pad, ResampleCallback onDone) { resamplePadAsync (pad, {}, std::move (onDone)); }
 
+    /** The pad's newest resample is still rendering or baking; a clear of the pad ends it. */
+    bool isPadResampleInFlight (int pad) const noexcept;
+
+    /** Called with the pad just before a background load or a resample starts on it, while the
+        pad still holds what it had; the owner keeps what it needs of the state before. */
+    void setPadJobStartHook (std::function<void (int pad)> hook) { padJobStartHook = std::move (hook); }
+
     /** How many effect bakers are alive (finished ones go with the next reaping message). */
     int numEffectBakers() const noexcept { return static_cast<int> (effectBakers.size()); }
 
@@ -777,6 +784,9 @@ private:
 
     std::array<int, numPads> padLoadGeneration {};
     std::array<int, numPads> padResampleGeneration {};
+    // The generation of the resample still running on each pad; 0 when none runs.
+    std::array<int, numPads> padResampleRunning {};
+    std::function<void (int pad)> padJobStartHook;
 
     // Background loads, resamples and cache re-resampling.
     struct PadLoadJob;
@@ -792,6 +802,8 @@ private:
         rendered; the pad's busy flag is then the caller's to clear. Otherwise the flag is
         cleared here unless a newer resample or a load begun since owns it. */
     bool padResampleStillCurrent (const PadResampleJob& job);
+    /** The job's resample no longer runs, unless a newer one of the pad does. */
+    void endPadResample (const PadResampleJob& job) noexcept;
     void finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
     void bakePadResample (const PadResampleJob& job, OfflineVoiceRender::Result render);
     void finishPadBake (const PadResampleJob& job, double rate, PadEffectBaker::Result result);

@@ -77,6 +77,9 @@ void AudioEngine::postLoadResult (const std::function<void (LoadResult)>& onDone
 
 void AudioEngine::beginPadLoad (PadLoadJob& job, const juce::String& key)
 {
+    if (padJobStartHook)
+        padJobStartHook (job.pad);
+
     auto* parameters = padManager.getPadParametersByIndex (job.pad);
     const auto tree = parameters->getTree();
 

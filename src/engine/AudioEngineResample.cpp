@@ -91,10 +91,14 @@ void AudioEngine::resamplePadAsync (int pad, OfflineVoiceRender::RenderConfig co
     const auto sourceRate = sampleCache->sourceRateFor (id);
     const auto start = startSettingsFor (parameters->getLiveSnapshot());
 
+    if (padJobStartHook)
+        padJobStartHook (pad);
+
     auto job = std::make_shared<PadResampleJob>();
     job->pad = pad;
     job->sampleId = id;
     job->generation = ++padResampleGeneration[(size_t) pad];
+    padResampleRunning[(size_t) pad] = job->generation;
     job->loadGeneration = padLoadGeneration[(size_t) pad];
     job->alive = livenessToken;
     job->onDone = std::move (onDone);
@@ -109,6 +113,20 @@ void AudioEngine::resamplePadAsync (int pad, OfflineVoiceRender::RenderConfig co
                                                           {
                                                               if (job->alive.lock() != nullptr)
                                                                   finishPadResample (*job, std::move (*render)); }); });
+}
+
+bool AudioEngine::isPadResampleInFlight (int pad) const noexcept
+{
+    if (! validPad (pad))
+        return false;
+    const auto running = padResampleRunning[(size_t) pad];
+    return running != 0 && running == padResampleGeneration[(size_t) pad];
+}
+
+void AudioEngine::endPadResample (const PadResampleJob& job) noexcept
+{
+    if (padResampleRunning[(size_t) job.pad] == job.generation)
+        padResampleRunning[(size_t) job.pad] = 0;
 }
 
 bool AudioEngine::padResampleStillCurrent (const PadResampleJob& job)
@@ -127,12 +145,13 @@ bool AudioEngine::padResampleStillCurrent (const PadResampleJob& job)
 void AudioEngine::finishPadResample (const PadResampleJob& job, OfflineVoiceRender::Result render)
 {
     if (! padResampleStillCurrent (job))
-        return;
+        return endPadResample (job);
 
     auto* parameters = padManager.getPadParametersByIndex (job.pad);
 
     if (render.buffer.getNumChannels() < 1 || render.buffer.getNumSamples() < 1 || ! (render.sampleRate > 0.0))
     {
+        endPadResample (job);
         parameters->setLoading (false);
         if (job.onDone)
             job.onDone (job.pad, failedRender ("Empty render"));
@@ -142,6 +161,7 @@ void AudioEngine::finishPadResample (const PadResampleJob& job, OfflineVoiceRend
     if (padChainHasActiveEffect (job.pad))
         return bakePadResample (job, std::move (render));
 
+    endPadResample (job);
     parameters->setLoading (false);
     if (job.onDone)
         job.onDone (job.pad, ResampleRender { std::move (render.buffer), render.sampleRate, true, {}, {} });
@@ -176,7 +196,9 @@ void AudioEngine::finishPadBake (const PadResampleJob& job, double rate, PadEffe
     if (job.alive.lock() == nullptr)
         return;
 
-    if (padResampleStillCurrent (job))
+    const auto current = padResampleStillCurrent (job);
+    endPadResample (job);
+    if (current)
     {
         padManager.getPadParametersByIndex (job.pad)->setLoading (false);
         if (job.onDone)

@@ -4,18 +4,14 @@ namespace tulo
 {
 void MasterCapture::allocate()
 {
-    if (isAllocated())
-        return;
-    ring.setSize (2, capacityFrames);
-    ring.clear();
-    for (int c = 0; c < 2; ++c)
-        channelData[c] = ring.getWritePointer (c);
-    fifo.reset();
+    if (! isAllocated())
+        fifo = std::make_unique<CaptureFifo> (2, capacityFrames);
 }
 
 void MasterCapture::arm() noexcept
 {
-    fifo.reset();
+    if (fifo != nullptr)
+        fifo->reset();
     capturedFrames.store (0, std::memory_order_relaxed);
     droppedFrames.store (0, std::memory_order_relaxed);
     aborted.store (false, std::memory_order_relaxed);
@@ -58,48 +54,28 @@ void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSampl
     if (n <= 0 || ! isAllocated())
         return;
 
-    if (fifo.getFreeSpace() < n)
+    // A block goes in whole or not at all, so the file never holds half a block.
+    if (fifo->getFreeSpace() < n)
     {
         droppedFrames.fetch_add (n, std::memory_order_acq_rel);
         return;
     }
 
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (n, start1, size1, start2, size2);
+    // A mono bus feeds both sides; a cleared one is silence.
     const auto sources = mainBus.getNumChannels();
-    const auto gain = invert ? -1.0f : 1.0f;
-    for (int c = 0; c < 2; ++c)
-    {
-        auto* out = channelData[c];
-        if (sources == 0 || mainBus.hasBeenCleared())
-        {
-            juce::FloatVectorOperations::clear (out + start1, size1);
-            juce::FloatVectorOperations::clear (out + start2, size2);
-            continue;
-        }
-        const auto* samples = mainBus.getReadPointer (juce::jmin (c, sources - 1));
-        juce::FloatVectorOperations::copyWithMultiply (out + start1, samples, gain, size1);
-        juce::FloatVectorOperations::copyWithMultiply (out + start2, samples + size1, gain, size2);
-    }
-    fifo.finishedWrite (size1 + size2);
-    capturedFrames.fetch_add (size1 + size2, std::memory_order_acq_rel);
+    const float* channels[2] {};
+    if (sources > 0 && ! mainBus.hasBeenCleared())
+        for (int c = 0; c < 2; ++c)
+            channels[c] = mainBus.getReadPointer (juce::jmin (c, sources - 1));
+
+    const auto written = fifo->write (channels, 2, n, invert ? -1.0f : 1.0f);
+    capturedFrames.fetch_add (written, std::memory_order_acq_rel);
 }
 
 int MasterCapture::readInto (juce::AudioBuffer<float>& destination) noexcept
 {
-    const auto wanted = juce::jmin (destination.getNumSamples(), fifo.getNumReady());
-    if (wanted <= 0 || destination.getNumChannels() == 0)
+    if (fifo == nullptr || destination.getNumChannels() == 0)
         return 0;
-
-    int start1, size1, start2, size2;
-    fifo.prepareToRead (wanted, start1, size1, start2, size2);
-    for (int c = 0; c < juce::jmin (2, destination.getNumChannels()); ++c)
-    {
-        auto* out = destination.getWritePointer (c);
-        juce::FloatVectorOperations::copy (out, channelData[c] + start1, size1);
-        juce::FloatVectorOperations::copy (out + size1, channelData[c] + start2, size2);
-    }
-    fifo.finishedRead (size1 + size2);
-    return size1 + size2;
+    return fifo->readInto (destination, destination.getNumSamples());
 }
 } // namespace tulo

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/CaptureFifo.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace tulo
 {
@@ -30,7 +33,7 @@ public:
 
     /** Sizes the ring on first use (two channels, zeroed); later calls keep it. */
     void allocate();
-    bool isAllocated() const noexcept { return ring.getNumSamples() > 0; }
+    bool isAllocated() const noexcept { return fifo != nullptr; }
 
     /** Armed, counters 0, the aborted flag clear, the ring empty. Only from idle or finished:
         a running capture is still written by the render. */
@@ -63,13 +66,10 @@ public:
         two channels; a mono destination gets the left side); returns how many. */
     int readInto (juce::AudioBuffer<float>& destination) noexcept;
 
-    int getNumReady() const noexcept { return fifo.getNumReady(); }
+    int getNumReady() const noexcept { return fifo != nullptr ? fifo->getNumReady() : 0; }
 
 private:
-    juce::AudioBuffer<float> ring;
-    // Taken once: the buffer's own accessors write its clear flag, which both threads would share.
-    float* channelData[2] {};
-    juce::AbstractFifo fifo { capacityFrames };
+    std::unique_ptr<CaptureFifo> fifo;
     std::atomic<std::int32_t> state { idle };
     std::atomic<std::int64_t> capturedFrames { 0 };
     std::atomic<std::int64_t> droppedFrames { 0 };

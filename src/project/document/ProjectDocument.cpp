@@ -1,5 +1,6 @@
 #include "project/document/ProjectDocument.h"
 
+#include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
@@ -69,6 +70,10 @@ struct ProjectDocument::Observer final : juce::ValueTree::Listener, BankSwitchLi
                                                           return;
                                                       lastMasterGain = gain;
                                                       owner->markExternalEdit(); });
+        processor.getAudioEngine().setPadJobStartHook ([weak] (int pad)
+                                                       {
+                                                           if (auto* owner = weak.get())
+                                                               owner->padJobStarting (pad); });
         attached = true;
     }
 
@@ -82,6 +87,7 @@ struct ProjectDocument::Observer final : juce::ValueTree::Listener, BankSwitchLi
         processor.getPadManager().removeListener (this);
         tree.removeListener (this);
         processor.getAudioEngine().setChangeHook ({});
+        processor.getAudioEngine().setPadJobStartHook ({});
     }
 
     void rebind()
@@ -320,11 +326,20 @@ bool ProjectDocument::isPadLoadInFlight (int pad) const
     return id.isNotEmpty() && processor.getAudioEngine().getSampleCache().find (id) == nullptr;
 }
 
-bool ProjectDocument::anyPadLoadInFlight() const
+bool ProjectDocument::isPadJobInFlight (int pad) const
+{
+    return processor.getUndoableSampleLoader().isPadBusy (pad) || processor.getAudioEngine().isPadResampleInFlight (pad) || isPadLoadInFlight (pad);
+}
+
+bool ProjectDocument::anyPadJobInFlight (int startingPad) const
 {
     for (int pad = 0; pad < numPads; ++pad)
-        if (isPadLoadInFlight (pad))
+    {
+        if (pad != startingPad && isPadJobInFlight (pad))
             return true;
+        if (pad == startingPad && (processor.getAudioEngine().isPadResampleInFlight (pad) || isPadLoadInFlight (pad)))
+            return true;
+    }
     return false;
 }
 
@@ -336,7 +351,7 @@ LoadResult ProjectDocument::checkSaveAllowed() const
         return LoadResult::failure ("A save is already in progress");
     if (loading)
         return LoadResult::failure ("A load is in progress");
-    if (anyPadLoadInFlight())
+    if (anyPadJobInFlight())
         return LoadResult::failure ("Pad job in progress");
     return LoadResult::success();
 }
@@ -351,7 +366,7 @@ LoadResult ProjectDocument::checkRestoreAllowed() const
         return LoadResult::failure ("A load is in progress");
     if (restoring)
         return LoadResult::failure ("Restore in progress");
-    if (anyPadLoadInFlight())
+    if (anyPadJobInFlight())
         return LoadResult::failure ("Pad job in progress");
     return LoadResult::success();
 }
@@ -364,7 +379,7 @@ juce::String ProjectDocument::busyReason() const
         return "a restore is applying";
     if (exporting || processor.getAudioEngine().isOfflineRendering())
         return "an export is in flight";
-    if (anyPadLoadInFlight())
+    if (anyPadJobInFlight())
         return "a pad load is in flight";
     return {};
 }

@@ -152,7 +152,7 @@ public:
     // Gates. Each answers ok, or the first reason that refuses.
 
     /** "Export in progress", "A save is already in progress", "A load is in progress", then
-        "Pad job in progress" while a pad load is in flight (a save then would lose the pad). */
+        "Pad job in progress" while a pad job is in flight (a save then would lose the pad). */
     LoadResult checkSaveAllowed() const;
     /** The checkpoint-restore gate. */
     LoadResult checkRestoreAllowed() const;
@@ -161,6 +161,9 @@ public:
     /** A load into the pad is in flight: a stale `loading` flag (no sample id, or the sample
         already cached) does not count. */
     bool isPadLoadInFlight (int pad) const;
+    /** The sample loader has a load of the pad pending, the engine resamples it, or a load
+        into it is in flight: the pad does not hold what it will hold. */
+    bool isPadJobInFlight (int pad) const;
 
     //==============================================================================
     // History and store references. Any thread.
@@ -295,7 +298,16 @@ private:
     /** The live project into the bundle, inside a snapshot guard. */
     void captureSnapshot (ProjectBundle& bundle);
     void applyClosed (bool wasModified, bool clearModified, const LoadResult& result);
-    bool anyPadLoadInFlight() const;
+    /** `isPadJobInFlight` for any pad; `startingPad`'s own pending load in the sample loader
+        is left out (it is the one starting). */
+    bool anyPadJobInFlight (int startingPad = -1) const;
+    /** Before a pad job changes its pad: the host state of the project as it is now is
+        published, so that a host asking during the job gets this instead of a pad that is
+        neither the old sound nor the new one. */
+    void padJobStarting (int pad);
+    /** Snapshots, encodes through the state cache and publishes; null on failure with the
+        text in `status`. */
+    std::shared_ptr<const juce::MemoryBlock> encodeHostState (LoadResult& status, int storeMode);
     /** "Export in progress", "A save is in progress", "A load is in progress"; a quiet save
         refuses every verb but a new project. */
     LoadResult checkLoadAllowed (bool newProjectVerb) const;

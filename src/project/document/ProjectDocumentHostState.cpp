@@ -37,6 +37,35 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
         return LoadResult::failure ("Project busy");
     }
 
+    // A pad being loaded holds neither its old sound nor its new one yet: the host gets the
+    // bytes published before the job began. Without any, a snapshot is taken but not
+    // published; a resample leaves the old sound in place until it commits.
+    if (anyPadJobInFlight())
+    {
+        if (const auto chunk = stateCache.currentChunk())
+        {
+            copyInto (target, *chunk);
+            return LoadResult::success();
+        }
+        ProjectBundle snapshot;
+        captureSnapshot (snapshot);
+        juce::MemoryBlock bytes;
+        const auto encoded = encodeBundleToMemory (snapshot, bytes);
+        if (encoded.ok)
+            copyInto (target, bytes);
+        return encoded;
+    }
+
+    auto status = LoadResult::success();
+    const auto chunk = encodeHostState (status, storeMode);
+    if (chunk == nullptr)
+        return status;
+    copyInto (target, *chunk);
+    return LoadResult::success();
+}
+
+std::shared_ptr<const juce::MemoryBlock> ProjectDocument::encodeHostState (LoadResult& status, int storeMode)
+{
     std::optional<juce::File> storeRoot;
     if (storeMode == 1)
     {
@@ -56,12 +85,12 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
     ProjectBundle snapshot;
     captureSnapshot (snapshot);
 
-    auto status = LoadResult::success();
+    status = LoadResult::success();
     bool storeFailed = false;
     std::vector<juce::String> hashes;
-    const auto chunk = stateCache.encodeBundle (snapshot, status, storeMode, storeRoot, &storeFailed, &hashes);
+    auto chunk = stateCache.encodeBundle (snapshot, status, storeMode, storeRoot, &storeFailed, &hashes);
     if (chunk == nullptr)
-        return status;
+        return nullptr;
 
     if (storeMode == 1)
     {
@@ -79,8 +108,17 @@ LoadResult ProjectDocument::writeHostState (juce::MemoryBlock& target, int store
     }
 
     stateCache.publishIfCurrent (chunk, generation);
-    copyInto (target, *chunk);
-    return LoadResult::success();
+    return chunk;
+}
+
+void ProjectDocument::padJobStarting (int pad)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // A job that starts while another runs keeps what was published before the first one.
+    if (applyDepth.load() >= 1 || restoring || processor.getAudioEngine().isOfflineRendering() || anyPadJobInFlight (pad))
+        return;
+    auto status = LoadResult::success();
+    juce::ignoreUnused (encodeHostState (status, 0));
 }
 
 void ProjectDocument::notifyLoadFinished (const LoadResult& result)

@@ -108,8 +108,10 @@ TEST (AudioEngineResample, ThePlainRenderIsTheOfflineVoiceOfThePadsStartSettings
         Renders done;
         f.engine.resamplePadWithDefaults (4, done.next());
         EXPECT_TRUE (isLoading (f, 4));
+        EXPECT_TRUE (f.engine.isPadResampleInFlight (4));
         EXPECT_TRUE (done.renders.empty());
         ASSERT_TRUE (done.waitFor (1));
+        EXPECT_FALSE (f.engine.isPadResampleInFlight (4));
         const auto& render = done.renders[0];
         ASSERT_TRUE (render.ok) << render.message;
         EXPECT_EQ (render.sampleRate, engineTestRate);
@@ -130,7 +132,9 @@ TEST (AudioEngineResample, AnActiveEffectIsBakedAndNamed)
 
     Renders done;
     f.engine.resamplePadWithDefaults (6, done.next());
+    EXPECT_TRUE (f.engine.isPadResampleInFlight (6));
     ASSERT_TRUE (done.waitFor (1));
+    EXPECT_FALSE (f.engine.isPadResampleInFlight (6)) << "over once the bake has delivered";
     const auto& render = done.renders[0];
     ASSERT_TRUE (render.ok) << render.message;
     EXPECT_EQ (render.bakedEffectIds, std::vector<juce::int64> { 77 });
@@ -182,6 +186,7 @@ TEST (AudioEngineResample, OnlyTheNewestRequestOfAPadIsAnswered)
         EXPECT_TRUE (first.renders.empty());
         EXPECT_TRUE (second.renders[0].ok);
         EXPECT_FALSE (isLoading (f, 1));
+        EXPECT_FALSE (f.engine.isPadResampleInFlight (1));
     }
     {
         SCOPED_TRACE ("the sample replaced mid-render: not busy, no call");
@@ -192,6 +197,7 @@ TEST (AudioEngineResample, OnlyTheNewestRequestOfAPadIsAnswered)
         pumpFor (300);
         EXPECT_TRUE (done.renders.empty());
         EXPECT_FALSE (isLoading (f, 2));
+        EXPECT_FALSE (f.engine.isPadResampleInFlight (2));
     }
     {
         SCOPED_TRACE ("a clear mid-render");
@@ -199,6 +205,7 @@ TEST (AudioEngineResample, OnlyTheNewestRequestOfAPadIsAnswered)
         Renders done;
         f.engine.resamplePadWithDefaults (5, done.next());
         f.engine.clearPadSample (5);
+        EXPECT_FALSE (f.engine.isPadResampleInFlight (5)) << "a clear ends it at once";
         pumpFor (300);
         EXPECT_TRUE (done.renders.empty());
         EXPECT_FALSE (isLoading (f, 5));

@@ -1,4 +1,4 @@
-#include "project/format/CaptureFifo.h"
+#include "engine/CaptureFifo.h"
 
 #include "support/AllocationCounter.h"
 
@@ -6,7 +6,7 @@
 
 #include <thread>
 
-using tulo::project::CaptureFifo;
+using tulo::CaptureFifo;
 
 namespace
 {

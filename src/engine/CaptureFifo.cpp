@@ -1,6 +1,6 @@
-#include "project/format/CaptureFifo.h"
+#include "engine/CaptureFifo.h"
 
-namespace tulo::project
+namespace tulo
 {
 CaptureFifo::CaptureFifo (int channelCount, int capacity)
     : ring (juce::jlimit (1, 2, channelCount), juce::jmax (2, capacity)),
@@ -23,7 +23,13 @@ int CaptureFifo::getNumReady() const noexcept
     return readyBetween (readPosition.load (std::memory_order_acquire), writePosition.load (std::memory_order_acquire));
 }
 
-int CaptureFifo::write (const float* const* channels, int sourceChannels, int numSamples) noexcept
+void CaptureFifo::reset() noexcept
+{
+    readPosition.store (0, std::memory_order_relaxed);
+    writePosition.store (0, std::memory_order_release);
+}
+
+int CaptureFifo::write (const float* const* channels, int sourceChannels, int numSamples, float gain) noexcept
 {
     const auto written = writePosition.load (std::memory_order_relaxed);
     const auto read = readPosition.load (std::memory_order_acquire);
@@ -42,8 +48,8 @@ int CaptureFifo::write (const float* const* channels, int sourceChannels, int nu
 
         if (source != nullptr)
         {
-            juce::FloatVectorOperations::copy (samples + written, source, first);
-            juce::FloatVectorOperations::copy (samples, source + first, second);
+            juce::FloatVectorOperations::copyWithMultiply (samples + written, source, gain, first);
+            juce::FloatVectorOperations::copyWithMultiply (samples, source + first, gain, second);
         }
         else
         {
@@ -56,7 +62,7 @@ int CaptureFifo::write (const float* const* channels, int sourceChannels, int nu
     return count;
 }
 
-int CaptureFifo::readInto (juce::AudioBuffer<float>& dest, int n)
+int CaptureFifo::readInto (juce::AudioBuffer<float>& dest, int n) noexcept
 {
     const auto read = readPosition.load (std::memory_order_relaxed);
     const auto written = writePosition.load (std::memory_order_acquire);
@@ -78,4 +84,4 @@ int CaptureFifo::readInto (juce::AudioBuffer<float>& dest, int n)
     readPosition.store ((read + count) % ringSize, std::memory_order_release);
     return count;
 }
-} // namespace tulo::project
+} // namespace tulo
