@@ -96,6 +96,40 @@ void stretch (benchmark::State& state, int algorithm, float percent)
     tulo::bench::reportRealTimeFraction (state, static_cast<double> (outputSamples), sourceRate);
 }
 
+// The whole source through one vocoder, without the splicing at hits: what the clean stretch
+// cost before it kept attacks, for the ratio against it.
+void singleVocoderDouble (benchmark::State& state)
+{
+    const auto& source = material();
+    const auto channels = source.getNumChannels();
+    const auto n = source.getNumSamples();
+    const auto outLength = 2 * n;
+    for (auto _ : state)
+    {
+        tulo::SpectralStretcher stretcher;
+        stretcher.configure (channels, static_cast<int> (sourceRate * 0.12), static_cast<int> (sourceRate * 0.03));
+        const auto inDelay = stretcher.inputDelay();
+        const auto outDelay = stretcher.outputDelay();
+        juce::AudioBuffer<float> preRoll (channels, inDelay), input (channels, n), work (channels, outLength + outDelay);
+        preRoll.clear();
+        input.clear();
+        work.clear();
+        for (int c = 0; c < channels; ++c)
+        {
+            preRoll.copyFrom (c, 0, source, c, 0, inDelay);
+            input.copyFrom (c, 0, source, c, inDelay, n - inDelay);
+        }
+        stretcher.preRoll (preRoll.getArrayOfReadPointers(), inDelay, 0.5);
+        stretcher.process (input.getArrayOfReadPointers(), n, work.getArrayOfWritePointers(), outLength);
+        std::vector<float*> tail (static_cast<size_t> (channels));
+        for (int c = 0; c < channels; ++c)
+            tail[static_cast<size_t> (c)] = work.getWritePointer (c) + outLength;
+        stretcher.drain (tail.data(), outDelay, 0.0);
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+    tulo::bench::reportRealTimeFraction (state, static_cast<double> (outLength), sourceRate);
+}
+
 void cleanStretchHalf (benchmark::State& state) { stretch (state, tulo::TimeStretchEngine::clean, 50.0f); }
 void cleanStretchDouble (benchmark::State& state) { stretch (state, tulo::TimeStretchEngine::clean, 200.0f); }
 void cleanStretchEightfold (benchmark::State& state) { stretch (state, tulo::TimeStretchEngine::clean, 800.0f); }
@@ -126,5 +160,6 @@ void halfBinForwardTransform (benchmark::State& state)
 BENCHMARK (cleanStretchHalf)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (cleanStretchDouble)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (cleanStretchEightfold)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (singleVocoderDouble)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (s950StretchDouble)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (halfBinForwardTransform)->Arg (4096)->Arg (6144)->Arg (5120)->Unit (benchmark::kMicrosecond);

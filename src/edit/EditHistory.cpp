@@ -1,5 +1,8 @@
 #include "edit/EditHistory.h"
 
+#include "edit/IBusyAwareCommand.h"
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -13,6 +16,19 @@ public:
     PadTaggedAction (EditHistory& owner, int padTag, juce::UndoableAction* wrapped)
         : history (&owner), pad (padTag), command (wrapped)
     {
+        history->liveActions.push_back (this);
+    }
+
+    ~PadTaggedAction() override
+    {
+        auto& live = history->liveActions;
+        live.erase (std::remove (live.begin(), live.end(), this), live.end());
+    }
+
+    juce::String busyReason() const
+    {
+        const auto* busyAware = dynamic_cast<const IBusyAwareCommand*> (command.get());
+        return busyAware != nullptr ? busyAware->busyReason() : juce::String();
     }
 
     bool perform() override
@@ -28,6 +44,8 @@ public:
     }
 
     int getSizeInUnits() override { return command->getSizeInUnits(); }
+
+    std::uint64_t step = 0; // which step of the history the action belongs to
 
 private:
     EditHistory* history;
@@ -70,7 +88,35 @@ bool EditHistory::perform (juce::UndoableAction* command, int pad, const juce::S
     if (! transactionOpen)
         undoManager.beginNewTransaction (label);
 
-    return undoManager.perform (wrapper);
+    const auto stepsBefore = undoManager.getUndoDescriptions().size();
+    if (! undoManager.perform (wrapper))
+        return false;
+
+    // The undo manager's list is not open to reading, so the history keeps a step id beside
+    // each entry: a new step drops the redoable ones and may push the oldest out.
+    if (undoManager.getNumActionsInCurrentTransaction() == 1 || stepIds.empty())
+    {
+        stepIds.resize (static_cast<size_t> (std::min (stepsBefore, static_cast<int> (stepIds.size()))));
+        stepIds.push_back (nextStepId++);
+    }
+    const auto total = static_cast<size_t> (undoManager.getUndoDescriptions().size() + undoManager.getRedoDescriptions().size());
+    if (stepIds.size() > total)
+        stepIds.erase (stepIds.begin(), stepIds.begin() + static_cast<std::ptrdiff_t> (stepIds.size() - total));
+    wrapper->step = stepIds.back();
+    return true;
+}
+
+juce::String EditHistory::busyReasonOfStep (int index) const
+{
+    const auto total = undoManager.getUndoDescriptions().size() + undoManager.getRedoDescriptions().size();
+    if (index < 0 || index >= static_cast<int> (stepIds.size()) || static_cast<int> (stepIds.size()) != total)
+        return {};
+    const auto id = stepIds[static_cast<size_t> (index)];
+    for (const auto* action : liveActions)
+        if (action->step == id)
+            if (auto reason = action->busyReason(); reason.isNotEmpty())
+                return reason;
+    return {};
 }
 
 void EditHistory::beginTransaction (const juce::String& label)
@@ -93,7 +139,12 @@ bool EditHistory::undo()
     JUCE_ASSERT_MESSAGE_THREAD
     listenToSteps();
 
+    refusal = {};
     if (undoRedoVeto && undoRedoVeto())
+        return false;
+
+    refusal = busyReasonOfStep (undoManager.getUndoDescriptions().size() - 1);
+    if (refusal.isNotEmpty())
         return false;
 
     applyingUndoRedo = true;
@@ -112,7 +163,12 @@ bool EditHistory::redo()
     JUCE_ASSERT_MESSAGE_THREAD
     listenToSteps();
 
+    refusal = {};
     if (undoRedoVeto && undoRedoVeto())
+        return false;
+
+    refusal = busyReasonOfStep (undoManager.getUndoDescriptions().size());
+    if (refusal.isNotEmpty())
         return false;
 
     applyingUndoRedo = true;
@@ -132,6 +188,7 @@ void EditHistory::clear()
     listenToSteps();
 
     undoManager.clearUndoHistory();
+    stepIds.clear();
     currentPad = -1;
     applyingUndoRedo = false;
     sendSynchronousChangeMessage();

@@ -3,7 +3,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tulo
 {
@@ -31,10 +33,15 @@ public:
     void beginTransaction (const juce::String& label);
     void endTransaction();
 
-    /** False when there is nothing to undo (redo) or the veto refuses. A step whose
-        command fails to go back empties the whole history. */
+    /** False when there is nothing to undo (redo), the veto refuses or a command of the step
+        is busy (see getRefusal). A step whose command fails to go back empties the whole
+        history; a busy one is refused before anything changes, and every step is kept. */
     bool undo();
     bool redo();
+
+    /** Why the last undo or redo was refused by a busy command ("pad busy"); empty when the
+        last one was not. */
+    const juce::String& getRefusal() const noexcept { return refusal; }
 
     /** Empties the history (after a load or a new project) and tells listeners at once. */
     void clear();
@@ -61,6 +68,16 @@ private:
 
     /** Message thread: from here on the history hears its undo manager's changes. */
     void listenToSteps();
+
+    /** The first non-empty busy reason among the commands of the step at `index` of the
+        undo manager's list. */
+    juce::String busyReasonOfStep (int index) const;
+
+    // Declared before the undo manager, which deletes the actions that unregister here.
+    std::vector<PadTaggedAction*> liveActions;
+    std::vector<std::uint64_t> stepIds; // one per step of the undo manager's list, in order
+    std::uint64_t nextStepId = 1;
+    juce::String refusal;
 
     juce::UndoManager undoManager;
     int currentPad = -1;

@@ -7,6 +7,9 @@
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tulo
 {
 namespace
@@ -49,6 +52,37 @@ void writePadTempoAndKey (PadParameters& pad, double bpm, bool bpmManual, const 
     }
 }
 
+namespace
+{
+    // The properties the record's own fields write.
+    bool isModelled (const juce::Identifier& name)
+    {
+        static const juce::Identifier modelled[] { ids::sampleId, ids::padName, ids::padBpm, ids::padBpmManual,
+                                                   ids::padKey, ids::padKeyManual, ids::startPoint, ids::endPoint,
+                                                   ids::coarseStartFader, ids::fineStartFader, ids::coarseEndFader, ids::fineEndFader,
+                                                   ids::loopPoint, ids::loopFader, ids::fineLoopFader, ids::inputGainDb };
+        return std::find (std::begin (modelled), std::end (modelled), name) != std::end (modelled);
+    }
+
+    /** Every other property back as captured, so the node reads exactly as it did. A content
+        hash is kept only with the sample it was taken from: a record edited to name another
+        sample carries its old hash along. */
+    void restoreOtherProperties (juce::ValueTree node, const PadEditSnapshot& snapshot)
+    {
+        const auto& saved = snapshot.properties;
+        const auto sameSample = saved.getProperty (ids::sampleId).toString() == snapshot.sampleId;
+        const auto carried = [sameSample] (const juce::Identifier& name)
+        { return ! isModelled (name) && (sameSample || name != ids::padContentHash); };
+
+        for (auto i = node.getNumProperties(); --i >= 0;)
+            if (const auto name = node.getPropertyName (i); carried (name) && ! saved.hasProperty (name))
+                node.removeProperty (name, nullptr);
+        for (int i = 0; i < saved.getNumProperties(); ++i)
+            if (const auto name = saved.getPropertyName (i); carried (name))
+                node.setProperty (name, saved.getProperty (name), nullptr);
+    }
+} // namespace
+
 PadEditCommand::PadEditCommand (IPadManager* pads, IEditorPlayback* cutter, int padIndex, PadEditSnapshot beforeState, PadEditSnapshot afterState)
     : padManager (pads), voiceCutter (cutter), pad (padIndex), before (std::move (beforeState)), after (std::move (afterState))
 {
@@ -78,6 +112,8 @@ PadEditSnapshot PadEditCommand::captureSnapshot (const PadParameters& pad)
     snapshot.cuePoints = pad.getCuePoints();
     const auto instrument = pad.getTree().getChildWithName (ids::padInstrument);
     snapshot.instrument = instrument.isValid() ? instrument.createCopy() : juce::ValueTree();
+    snapshot.properties = juce::ValueTree (pad.getTree().getType());
+    snapshot.properties.copyPropertiesFrom (pad.getTree(), nullptr);
     return snapshot;
 }
 
@@ -108,6 +144,9 @@ void PadEditCommand::apply (PadParameters& target, const PadEditSnapshot& snapsh
     target.setFineLoopFader (snapshot.fineLoopFader);
 
     writePadTempoAndKey (target, snapshot.padBpm, snapshot.padBpmManual, snapshot.padKey, snapshot.padKeyManual);
+
+    if (snapshot.properties.isValid())
+        restoreOtherProperties (target.getTree(), snapshot);
 
     if (instrumentController == nullptr)
         return;

@@ -35,6 +35,9 @@ struct PadEditSnapshot
     std::vector<PadRegion> regions;
     std::vector<PadCuePoint> cuePoints;
     juce::ValueTree instrument; // a copy of `padInstrument`; invalid when none
+    // Every property of the pad node, so that a property no field above carries (the content
+    // hash) comes back too; invalid for a record not taken from a pad.
+    juce::ValueTree properties;
 };
 
 /** Writes the regions and cue points; an empty list writes nothing on a pad without any, so

@@ -89,6 +89,15 @@ bool PadTransferCommand::perform()
     return true;
 }
 
+juce::String PadTransferCommand::busyReason() const
+{
+    for (const auto index : { a, b })
+        if (const auto* pad = padManager != nullptr ? padManager->getPadParametersByIndex (index) : nullptr)
+            if (pad->getLiveSnapshot().loading)
+                return "pad busy";
+    return {};
+}
+
 bool PadTransferCommand::undo()
 {
     if (! canMove (padManager, a, b, false))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/IBusyAwareCommand.h"
 #include "state/PadParameterSnapshot.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -13,7 +14,7 @@ class IPadManager;
 /** "Copy Pad" (a onto b) and "Swap Pads" (a with b): the pads' samples, voice, truncation,
     routing, modes, envelope, tempo, key, regions and cue points. Pads hosting an instrument
     or loading are not moved. */
-class PadTransferCommand : public juce::UndoableAction
+class PadTransferCommand : public juce::UndoableAction, public IBusyAwareCommand
 {
 public:
     enum Mode
@@ -33,6 +34,9 @@ public:
     bool perform() override;
     bool undo() override;
     int getSizeInUnits() override { return 504; }
+
+    /** "pad busy" while either pad is loading: its step then waits, with the history kept. */
+    juce::String busyReason() const override;
 
 private:
     PadTransferCommand (IPadManager*, int mode, int a, int b);

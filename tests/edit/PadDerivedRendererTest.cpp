@@ -1,5 +1,6 @@
 #include "edit/PadDerivedRenderer.h"
 #include "PadEditFixture.h"
+#include "UndoRoundTrip.h"
 #include "edit/PadEditCommand.h"
 #include "engine/InputStageSwitches.h"
 #include "sampleproc/stretch/TimeStretchEngine.h"
@@ -535,4 +536,20 @@ TEST_F (PadDerivedRendererTest, InputGainUnderAStretchFailsWhenTheUngainedSoundI
     EXPECT_EQ (keyOf (0), "s#ig6#ts:2000-c");
     EXPECT_FALSE (cache().contains ("s#ig12#ts:2000-c"));
     EXPECT_EQ (undoSteps(), steps);
+}
+
+TEST_F (PadDerivedRendererTest, UndoOfReverseRestoresThePadNodePropertyForProperty)
+{
+    assign (3, "kick", decayingTone());
+    auto& p = pad (3);
+    p.setPadContentHash (0x7777LL);
+    p.setPadName ("Kick");
+    p.setCoarseEndFader (100);
+    const auto saved = p.getTree().createCopy();
+
+    ASSERT_EQ (renderer.reversePad (3), 0);
+    ASSERT_EQ (keyOf (3), "kick#rev");
+    ASSERT_TRUE (history.undo());
+    expectSameProperties (p.getTree(), saved);
+    EXPECT_EQ (p.getPadContentHash(), std::optional<juce::int64> (0x7777LL));
 }

@@ -264,3 +264,44 @@ TEST_F (PadTransferCommands, ClearSequencerOnAnEmptyProjectIs512UnitsAndLeavesAH
                              EXPECT_EQ ((int) root().getChildWithName (ids::songs).getProperty (ids::activeSong), 1);
                          });
 }
+
+TEST_F (PadTransferCommands, UndoAndRedoWaitForALoadingPadAndKeepTheHistory)
+{
+    for (const auto mode : { PadTransferCommand::copy, PadTransferCommand::swap })
+        for (const auto loadingPad : { 2, 3 })
+        {
+            history().clear();
+            loadTone (2, 200.0);
+            loadTone (3, 800.0);
+            ASSERT_TRUE (history().perform (PadTransferCommand::createCopy (&pads(), 0, 1).release(), 1, "Copy Pad"));
+            auto transfer = mode == PadTransferCommand::copy ? PadTransferCommand::createCopy (&pads(), 2, 3)
+                                                             : PadTransferCommand::createSwap (&pads(), 2, 3);
+            ASSERT_TRUE (history().perform (transfer.release(), 3, PadTransferCommand::labelFor (mode)));
+            const auto& steps = history().getUndoManager();
+            ASSERT_EQ (steps.getUndoDescriptions().size(), 2);
+
+            pad (loadingPad).setLoading (true);
+            const auto during = root().createCopy();
+            EXPECT_FALSE (history().undo()) << mode << " " << loadingPad;
+            EXPECT_EQ (history().getRefusal(), "pad busy");
+            EXPECT_EQ (steps.getUndoDescriptions().size(), 2) << "the history is kept";
+            EXPECT_EQ (steps.getUndoDescription(), PadTransferCommand::labelFor (mode));
+            EXPECT_TRUE (root().isEquivalentTo (during));
+
+            pad (loadingPad).setLoading (false);
+            ASSERT_TRUE (history().undo());
+            EXPECT_TRUE (history().getRefusal().isEmpty());
+            EXPECT_NEAR (pitchOf (2), 200.0, 20.0);
+            EXPECT_NEAR (pitchOf (3), 800.0, 20.0);
+
+            pad (loadingPad).setLoading (true);
+            EXPECT_FALSE (history().redo());
+            EXPECT_EQ (history().getRefusal(), "pad busy");
+            EXPECT_TRUE (steps.canRedo());
+            EXPECT_EQ (steps.getUndoDescriptions().size(), 1);
+            pad (loadingPad).setLoading (false);
+            EXPECT_TRUE (history().redo());
+            EXPECT_NEAR (pitchOf (3), 200.0, 20.0);
+            EXPECT_EQ (steps.getUndoDescriptions().size(), 2);
+        }
+}

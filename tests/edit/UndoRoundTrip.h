@@ -40,4 +40,17 @@ inline void expectUndoRoundTrip (EditHistory& history, const juce::ValueTree& ro
     ASSERT_TRUE (history.undo());
     EXPECT_TRUE (root.isEquivalentTo (before));
 }
+/** The node's properties, name by name, against a copy taken earlier: each one missing, added
+    or changed is reported. */
+inline void expectSameProperties (const juce::ValueTree& node, const juce::ValueTree& saved)
+{
+    for (int i = 0; i < saved.getNumProperties(); ++i)
+    {
+        const auto name = saved.getPropertyName (i);
+        EXPECT_TRUE (node.hasProperty (name)) << "lost " << name.toString();
+        EXPECT_EQ (node.getProperty (name), saved.getProperty (name)) << name.toString();
+    }
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        EXPECT_TRUE (saved.hasProperty (node.getPropertyName (i))) << "gained " << node.getPropertyName (i).toString();
+}
 } // namespace tulo::test

@@ -1,5 +1,6 @@
 #include "edit/UndoableSampleLoader.h"
 
+#include "UndoRoundTrip.h"
 #include "edit/EditHistory.h"
 #include "edit/IPadInstrumentApplier.h"
 #include "edit/SamplePoint.h"
@@ -335,4 +336,31 @@ TEST (UndoableSampleLoader, ALoaderDestroyedMidLoadOnlyAnswersTheCaller)
     EXPECT_TRUE (result->ok);
     EXPECT_EQ (t.steps(), 0);
     EXPECT_TRUE (t.failedTokens.empty());
+}
+
+TEST (UndoableSampleLoader, UndoOfALoadOrADeleteRestoresThePadNodePropertyForProperty)
+{
+    for (const auto deleting : { false, true })
+    {
+        LoaderFixture t;
+        ASSERT_TRUE (t.loader->loadSampleToPad (4, t.wav ("first.wav", 0.2, 300.0)).ok);
+        auto& pad = t.f.pad (4);
+        pad.setPadContentHash (0x1234abcd5678LL);
+        pad.setPadName ("Kick");
+        pad.setVolume (0.6f);
+        const auto saved = pad.getTree().createCopy();
+
+        if (deleting)
+            t.loader->deletePadSample (4);
+        else
+            ASSERT_TRUE (t.loader->loadSampleToPad (4, t.wav ("second.wav", 0.3, 900.0)).ok);
+        ASSERT_EQ (t.steps(), 1);
+        EXPECT_FALSE (pad.getPadContentHash().has_value()) << "the new sound has no hash yet";
+
+        ASSERT_TRUE (t.history.undo());
+        SCOPED_TRACE (deleting ? "Delete Pad" : "Load Sample");
+        expectSameProperties (pad.getTree(), saved);
+        EXPECT_EQ (pad.getPadContentHash(), std::optional<juce::int64> (0x1234abcd5678LL));
+        EXPECT_GT (playedLevelOf (t.f, 4), 0.01f);
+    }
 }

@@ -11,11 +11,6 @@ namespace
     constexpr float energyFloor = 1.0e-15f;
     constexpr float minStretchFactor = 0.5f;
     constexpr float jitterThreshold = 2.0f;
-    constexpr float outputLimit = 4.0f;
-    constexpr double minFactor = 0.1;
-    constexpr double maxFactor = 8.0;
-    constexpr double maxSampleRate = 1.0e7;
-    constexpr int maxOutputSamples = 1 << 26;
 
     // The phase of `phase` with the magnitude that the prediction's energy asks for.
     ComplexFloat shapeToEnergy (ComplexFloat phase, const SpectralStretcher::Prediction& prediction) noexcept
@@ -360,69 +355,4 @@ void SpectralStretcher::drain (float* const* outputs, int count, double speed)
         band.output = {};
     }
 }
-
-namespace timeStretch
-{
-    juce::AudioBuffer<float> renderClean (const juce::AudioBuffer<float>& source, double sampleRate, double factor)
-    {
-        // Callers pass 0.1..8 and a decoded file's rate; anything else must still not reach
-        // undefined conversions.
-        factor = std::isnan (factor) ? 1.0 : juce::jlimit (minFactor, maxFactor, factor);
-        const auto numChannels = source.getNumChannels();
-        const auto n = source.getNumSamples();
-        const auto outLength = static_cast<int> (std::min (static_cast<long long> (maxOutputSamples),
-                                                           std::max (1LL, std::llround (static_cast<double> (n) * factor))));
-        if (numChannels <= 0 || ! (sampleRate > 0.0 && sampleRate < maxSampleRate))
-        {
-            juce::AudioBuffer<float> silence (std::max (0, numChannels), outLength);
-            silence.clear();
-            return silence;
-        }
-
-        const auto rate = static_cast<double> (static_cast<float> (sampleRate));
-        const auto frameLength = std::max (1, static_cast<int> (rate * SpectralStretcher::frameSeconds));
-        const auto hop = std::max (1, static_cast<int> (rate * SpectralStretcher::hopSeconds));
-
-        // Quiet bands would otherwise take the slow denormal path; flushing them is also the
-        // same on every calling thread, whatever its own floating-point mode.
-        const juce::ScopedNoDenormals noDenormals;
-        SpectralStretcher stretcher;
-        stretcher.configure (numChannels, frameLength, hop);
-        const auto inDelay = stretcher.inputDelay();
-        const auto outDelay = stretcher.outputDelay();
-        const auto head = std::min (n, inDelay);
-        const auto silent = source.hasBeenCleared();
-
-        juce::AudioBuffer<float> preRollInput (numChannels, inDelay);
-        juce::AudioBuffer<float> mainInput (numChannels, n);
-        juce::AudioBuffer<float> work (numChannels, outLength + outDelay);
-        preRollInput.clear();
-        mainInput.clear();
-        work.clear();
-        if (! silent)
-            for (int c = 0; c < numChannels; ++c)
-            {
-                preRollInput.copyFrom (c, 0, source, c, 0, head);
-                mainInput.copyFrom (c, 0, source, c, head, n - head);
-            }
-
-        stretcher.preRoll (preRollInput.getArrayOfReadPointers(), inDelay, 1.0 / factor);
-        stretcher.process (mainInput.getArrayOfReadPointers(), n, work.getArrayOfWritePointers(), outLength);
-
-        std::vector<float*> tail (static_cast<size_t> (numChannels));
-        for (int c = 0; c < numChannels; ++c)
-            tail[static_cast<size_t> (c)] = work.getWritePointer (c) + outLength;
-        stretcher.drain (tail.data(), outDelay, 0.0);
-
-        juce::AudioBuffer<float> result (numChannels, outLength);
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* in = work.getReadPointer (c) + outDelay;
-            auto* out = result.getWritePointer (c);
-            for (int i = 0; i < outLength; ++i)
-                out[i] = std::isfinite (in[i]) ? juce::jlimit (-outputLimit, outputLimit, in[i]) : 0.0f;
-        }
-        return result;
-    }
-} // namespace timeStretch
 } // namespace tulo

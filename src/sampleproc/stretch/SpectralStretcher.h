@@ -103,9 +103,11 @@ namespace timeStretch
 {
     /** The clean stretch of a whole buffer by `factor` (0.1..8, not 1): a new buffer of the
         source's channel count and max (1, round (n × factor)) samples, every sample finite
-        and within ±4. Depends only on the source, the rate and the factor. Runs on the
-        calling thread; a fresh engine per call. A factor outside 0.1..8 is limited to it; a
-        rate that is not positive gives silence. */
+        and within ±4. Each hit's rise is copied unstretched at its stretched place and the
+        pieces between hits go through the vocoder on their own, each at the source's mean
+        level. Depends only on the source, the rate and the factor. Runs on the calling
+        thread; a fresh engine per piece. A factor outside 0.1..8 is limited to it; a rate
+        that is not positive gives silence. */
     juce::AudioBuffer<float> renderClean (const juce::AudioBuffer<float>& source, double sampleRate, double factor);
 } // namespace timeStretch
 } // namespace tulo

@@ -61,7 +61,7 @@ TEST (SpectralStretcher, delaysFollowTheWindowPeak)
 struct SineCase
 {
     double factor;
-    float levelToleranceDb;
+    float maxStep; // no clicks: a clean 440 Hz sine of 0.5 steps by 0.031
 };
 
 class CleanSineStretch : public ::testing::TestWithParam<SineCase>
@@ -70,7 +70,7 @@ class CleanSineStretch : public ::testing::TestWithParam<SineCase>
 
 TEST_P (CleanSineStretch, keepsPitchLevelAndTakesTheNewLength)
 {
-    const auto [factor, levelTolerance] = GetParam();
+    const auto [factor, maxStep] = GetParam();
     const auto length = static_cast<int> (rate * 1.0);
     const auto source = bufferOf ({ tulo::test::makeSine (440.0, rate, length, 0.5f) });
 
@@ -85,14 +85,14 @@ TEST_P (CleanSineStretch, keepsPitchLevelAndTakesTheNewLength)
     const auto* middle = result.getReadPointer (0) + start;
     EXPECT_NEAR (tulo::test::dominantFrequency (middle, span, rate), 440.0, 3.0) << factor;
     const auto level = tulo::test::rms (middle, span) / (0.5f / std::sqrt (2.0f));
-    EXPECT_NEAR (tulo::test::toDecibels (level), 0.0f, levelTolerance) << factor;
-    EXPECT_LT (tulo::test::maxStep (middle, span), 0.05f) << factor; // no clicks: a 440 Hz sine of 0.5 steps by 0.031
+    EXPECT_NEAR (tulo::test::toDecibels (level), 0.0f, 1.0f) << factor;
+    EXPECT_LT (tulo::test::maxStep (middle, span), maxStep) << factor;
 }
 
-// Beyond a factor of 2 the vertical phase steps reach past a pure tone's main lobe and are
-// randomised, so the tone's partial bands no longer add fully in phase: it loses some level.
+// Beyond a factor of 2 the vertical phase steps are randomised and leave a slight roughness on
+// a pure tone: at full level its steepest step is about 1.7 times a clean sine's.
 INSTANTIATE_TEST_SUITE_P (Factors, CleanSineStretch,
-                          ::testing::Values (SineCase { 0.5, 1.0f }, SineCase { 2.0, 1.0f }, SineCase { 8.0, 4.5f }));
+                          ::testing::Values (SineCase { 0.5, 0.05f }, SineCase { 2.0, 0.05f }, SineCase { 8.0, 0.06f }));
 
 TEST (SpectralStretcher, keepsTheInterChannelPhase)
 {
