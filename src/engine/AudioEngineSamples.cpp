@@ -2,6 +2,7 @@
 
 #include "engine/cache/ReaderLimits.h"
 #include "sampleproc/FfmpegDecode.h"
+#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 
@@ -44,17 +45,32 @@ LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
     if (auditioningPad == pad)
         stopAudition();
 
-    const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
-        return LoadResult::failure ("File does not exist: " + path);
+    if (const auto refusal = fileRefusal (file); refusal.isNotEmpty())
+        return LoadResult::failure (refusal);
 
     const auto loaded = sampleCache->loadFile (file);
     if (! loaded.ok)
         return loaded;
 
+    const auto path = file.getFullPathName();
     padManager.getPadParametersByIndex (pad)->assignSampleId (path);
     notifySampleAssigned (pad, path);
-    return LoadResult::success();
+    return LoadResult::successReplacing (loaded.nonFiniteReplaced);
+}
+
+juce::String AudioEngine::fileRefusal (const juce::File& file)
+{
+    switch (fileTypes::pathKind (file))
+    {
+        case fileTypes::PathKind::regular:
+            return {};
+        case fileTypes::PathKind::special:
+            return "Not a regular file: " + file.getFullPathName();
+        case fileTypes::PathKind::missing:
+        case fileTypes::PathKind::folder:
+            break;
+    }
+    return "File does not exist: " + file.getFullPathName();
 }
 
 void AudioEngine::clearPadSample (int pad)
@@ -128,11 +144,13 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
         return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds));
 
     const auto bytes = static_cast<juce::int64> (data.getSize());
+    juce::MemoryInputStream probe (data, false);
+    const auto dataOffset = readerLimits::audioDataOffset (probe);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
     if (reader == nullptr || ! readerLimits::isPlausible (*reader))
         return decodeFailure ("Could not read audio from URL stream");
 
-    const auto frames = readerLimits::framesPresent (*reader, bytes);
+    const auto frames = readerLimits::framesPresent (*reader, bytes, dataOffset);
     if (frames <= 0)
         return decodeFailure ("URL audio stream is empty");
     if (static_cast<double> (frames) / reader->sampleRate > SampleCache::maxSampleSeconds)
