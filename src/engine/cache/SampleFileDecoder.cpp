@@ -31,10 +31,11 @@ namespace
     }
 
     /** The exact formats in the order they are asked: the extension's first. */
-    std::vector<juce::AudioFormat*> candidates (const juce::File& file, const juce::AudioFormatManager& formats)
+    std::vector<juce::AudioFormat*> candidates (const juce::String& nameOrPath, const juce::AudioFormatManager& formats)
     {
         std::vector<juce::AudioFormat*> list;
-        auto* named = formats.findFormatForFileExtension (file.getFileExtension());
+        const auto name = nameOrPath.fromLastOccurrenceOf ("/", false, false);
+        auto* named = name.containsChar ('.') ? formats.findFormatForFileExtension (name.fromLastOccurrenceOf (".", true, false)) : nullptr;
         if (named != nullptr && readsExactly (*named))
             list.push_back (named);
         for (auto* format : formats)
@@ -42,23 +43,28 @@ namespace
                 list.push_back (format);
         return list;
     }
+} // namespace
 
-    /** A reader that accepts the stream's bytes; the reader owns the stream when one does. */
-    std::unique_ptr<juce::AudioFormatReader> readerByContent (std::unique_ptr<juce::InputStream>& stream, const std::vector<juce::AudioFormat*>& formats)
-    {
-        for (auto* format : formats)
-        {
-            if (! stream->setPosition (0))
-                return nullptr;
-            if (auto* reader = format->createReaderFor (stream.get(), false))
-            {
-                stream.release();
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-            }
-        }
+std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
+                                                            const juce::String& nameOrPath)
+{
+    if (stream == nullptr)
         return nullptr;
+    for (auto* format : candidates (nameOrPath, formats))
+    {
+        if (! stream->setPosition (0))
+            return nullptr;
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            stream.release();
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
     }
+    return nullptr;
+}
 
+namespace
+{
     Decoded readAll (juce::AudioFormatReader& reader, const juce::String& path, juce::int64 fileBytes, juce::int64 dataOffset, double maxSeconds)
     {
         const auto frames = readerLimits::framesPresent (reader, fileBytes, dataOffset);
@@ -136,7 +142,7 @@ Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats,
 
     const auto fileBytes = stream->getTotalLength();
     const auto dataOffset = readerLimits::audioDataOffset (*stream);
-    auto reader = readerByContent (stream, candidates (file, formats));
+    auto reader = createExactReader (stream, formats, path);
     if (reader == nullptr)
         return decodeWithFfmpeg (file, maxSeconds);
     if (! readerLimits::isPlausible (*reader))

@@ -24,6 +24,12 @@ struct Decoded
     found: " or "Not a regular file: " and the path. Opens nothing. */
 juce::String refusalFor (const juce::File& file);
 
+/** A reader of an exact format that accepts the stream's bytes, the one for the extension
+    (of a name or path) asked first; null when none does. The reader owns the stream when one
+    is returned; otherwise the stream stays the caller's. */
+std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
+                                                            const juce::String& nameOrPath);
+
 /** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
     is refused before its audio is read. */
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds);

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "engine/jobs/SharedThreadPool.h"
 #include "sampleproc/MediaFixtures.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,35 @@ TEST (AudioEngineLoadPaths, AFileRemovedWhileItLoadsGivesThePadBackAsItWas)
 
     f.engine.triggerPad (4, 1.0f);
     EXPECT_GT (rms (f.render (2048), 0), 0.05f) << "the previous sound plays again";
+}
+
+TEST (AudioEngineLoadPaths, AFetchedFileDecodesAsTheSameFileOnDiskDoes)
+{
+    EngineFixture f;
+    MediaFolder media;
+    const TroubleFiles files (media.file ("files"));
+    LoopbackHttpServer server;
+
+    for (const auto* name : { "click.mp3", "aiff.wav", "centre.wav" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (files.file (name).loadFileAsData (bytes));
+        const auto path = juce::String ("/") + name;
+        server.serve (path, { 200, bytes, 0 });
+        const auto url = server.urlFor (path);
+
+        std::optional<LoadResult> reported;
+        f.engine.assignSampleToPadAsync (3, juce::URL (url), [&] (LoadResult result)
+                                         { reported = result; });
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return reported.has_value(); },
+                                30000));
+        ASSERT_TRUE (reported->ok) << reported->message;
+        const auto onDisk = loadNow (f, 4, files.file (name));
+        ASSERT_TRUE (onDisk.audio.has_value()) << onDisk.result.message;
+        const auto* fetched = f.engine.getSampleCache().find (url);
+        ASSERT_NE (fetched, nullptr);
+        EXPECT_TRUE (sameSamples (*fetched, *onDisk.audio));
+    }
 }
