@@ -3,7 +3,6 @@
 #include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -27,24 +26,6 @@ namespace
                 return false;
         return true;
     }
-
-    /** NaN and infinity become 0 before any stage sees them: a two-pass recursive filter
-        would otherwise spread one bad sample over the whole sound. Returns how many. */
-    int replaceNonFinite (juce::AudioBuffer<float>& buffer)
-    {
-        int replaced = 0;
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* samples = buffer.getWritePointer (c);
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (samples[i]))
-                {
-                    samples[i] = 0.0f;
-                    ++replaced;
-                }
-        }
-        return replaced;
-    }
 } // namespace
 
 //==============================================================================
@@ -67,12 +48,11 @@ ImportResult SampleCache::ImportProcessing::prepare (const Buffer& buffer, doubl
     try
     {
         auto scratch = std::make_unique<Buffer> (buffer);
-        const auto replaced = replaceNonFinite (*scratch);
         {
             const std::lock_guard<std::mutex> held (importMutex);
             result = processor->processImportedSample (*scratch, rate);
         }
-        result.nonFiniteReplaced = replaced;
+        const auto replaced = result.nonFiniteReplaced; // the scratch is already cleaned of them
 
         if (! result.ok || result.buffer == nullptr)
         {
