@@ -404,6 +404,7 @@ public:
         juce::String error;
         std::unique_ptr<juce::AudioBuffer<float>> buffer;
         double rate = 0.0;
+        int nonFiniteReplaced = 0;
     };
 
     /** Loads a file into the cache on this thread and points the pad at it. On failure the
@@ -415,7 +416,8 @@ public:
         "Could not open URL: " and the URL. The cache key is the URL's text. */
     void assignSampleToPadAsync (int pad, const juce::URL& source, std::function<void (LoadResult)> onDone) override;
 
-    /** Decodes and processes the file on a pool job and commits it under its full path.
+    /** Decodes (by the same rule as `loadSampleToPad`) and processes the file on a pool job
+        and commits it under its full path. Devices, pipes and sockets are refused at once.
         Until the result the pad's id is the path and `loading` is true; a failure puts back
         the pad's sample, name, key, tempo, content hash and cue points, unless a newer load
         or a clear owns the pad. */
@@ -500,6 +502,11 @@ public:
     void notifySampleAssigned (int pad, const juce::String& sampleId);
     void addSampleAssignmentListener (SampleAssignmentListener* listener);
     void removeSampleAssignmentListener (SampleAssignmentListener* listener);
+
+    /** Empty when a load may read the file; else "File does not exist: " (missing or a
+        folder) or "Not a regular file: " (a device, pipe or socket) and the path. Opens
+        nothing, so it never blocks. */
+    static juce::String fileRefusal (const juce::File& file);
 
     /** No registered format reads the file's extension (or it has none). */
     bool needsFfmpegDecode (const juce::File& file) const;

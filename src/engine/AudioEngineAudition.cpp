@@ -2,6 +2,7 @@
 
 #include "engine/cache/ReaderLimits.h"
 #include "engine/convert/BufferResampler.h"
+#include "sampleproc/FileTypes.h"
 #include "state/BankMultiMode.h"
 #include "state/PadManager.h"
 
@@ -24,15 +25,19 @@ namespace
                                                                              const juce::File& file, double engineRate,
                                                                              double secondsLimit, bool forAudition)
     {
+        // Opening a pipe or a device could block the job forever.
+        if (! fileTypes::isRegularFile (file))
+            return {};
         auto stream = file.createInputStream();
         if (stream == nullptr)
             return {};
 
+        const auto dataOffset = readerLimits::audioDataOffset (*stream);
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
         if (reader == nullptr || ! readerLimits::isPlausible (*reader))
             return {};
 
-        auto count = readerLimits::framesPresent (*reader, file.getSize());
+        auto count = readerLimits::framesPresent (*reader, file.getSize(), dataOffset);
         if (count < 1 || count > maxDecodedSamples)
             return {};
         if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)

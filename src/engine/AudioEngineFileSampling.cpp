@@ -1,8 +1,11 @@
 #include "engine/AudioEngine.h"
 
 #include "engine/HighResolutionClock.h"
+#include "engine/cache/SampleFileDecoder.h"
+#include "sampleproc/FileTypes.h"
 
 #include <cmath>
+#include <new>
 
 namespace tulo
 {
@@ -63,39 +66,39 @@ void AudioEngine::startFileSamplingFromFileAsync (const juce::File& file, std::f
 {
     std::weak_ptr<bool> alive = livenessToken;
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
+    if (const auto kind = fileTypes::pathKind (file); kind != fileTypes::PathKind::regular)
     {
-        juce::MessageManager::callAsync ([alive, onDone]
+        const juce::String refusal = kind == fileTypes::PathKind::special ? "Not a regular file" : "File not found";
+        juce::MessageManager::callAsync ([alive, onDone, refusal]
                                          {
                                              if (alive.lock() != nullptr && onDone)
-                                                 onDone (false, "File not found"); });
+                                                 onDone (false, refusal); });
         return;
     }
 
     const auto generation = ++fileSamplingGeneration;
     const auto targetRate = renderRate.load();
-    const auto useFfmpeg = needsFfmpegDecode (file);
     const auto clampedSpeed = juce::jlimit (0.25, 4.0, std::isfinite (speed) ? speed : 1.0);
     auto formats = sampleCache->shareFormatManager();
 
-    jobPool->addJob ([this, alive, path, onDone, generation, targetRate, useFfmpeg, clampedSpeed, formats]
+    jobPool->addJob ([this, alive, path, onDone, generation, targetRate, clampedSpeed, formats]
                      {
                          juce::String error;
                          std::shared_ptr<juce::AudioBuffer<float>> kept;
-                         juce::MemoryBlock data;
-                         if (! juce::File (path).loadFileAsData (data))
+                         try
                          {
-                             error = "Could not read file";
-                         }
-                         else
-                         {
-                             auto decoded = decodeAudioBlock (std::move (data), path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false),
-                                                              useFfmpeg, *formats);
+                             // The same decision as a pad load, so a file samples as it loads.
+                             auto decoded = sampleFileDecoder::decode (juce::File (path), *formats, SampleCache::maxSampleSeconds);
                              error = decoded.error;
                              if (decoded.buffer != nullptr && error.isEmpty())
                                  if (auto converted = resampleLagrange (*decoded.buffer, decoded.rate * clampedSpeed, targetRate);
                                      converted != nullptr && converted->getNumSamples() > 0)
                                      kept = std::move (converted);
+                         }
+                         catch (const std::bad_alloc&)
+                         {
+                             kept = nullptr;
+                             error = "Out of memory";
                          }
                          if (kept == nullptr && error.isEmpty())
                              error = "Empty or unsupported file";

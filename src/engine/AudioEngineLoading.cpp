@@ -1,10 +1,12 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/cache/SampleFileDecoder.h"
 #include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 
 #include <cmath>
+#include <new>
 
 namespace tulo
 {
@@ -37,6 +39,7 @@ namespace
         }
         processed.buffer = std::move (prepared.buffer);
         processed.rate = prepared.outputRate;
+        processed.nonFiniteReplaced = prepared.nonFiniteReplaced;
         return processed;
     }
 
@@ -128,7 +131,7 @@ void AudioEngine::finishPadLoad (const PadLoadJob& job, DecodedAudio decoded)
     }
 
     const auto rate = decoded.rate;
-    const auto committed = sampleCache->store (job.key, std::move (decoded.buffer), rate);
+    const auto committed = sampleCache->store (job.key, std::move (decoded.buffer), rate, decoded.nonFiniteReplaced);
     if (! committed.ok)
     {
         if (! stale)
@@ -145,7 +148,7 @@ void AudioEngine::finishPadLoad (const PadLoadJob& job, DecodedAudio decoded)
     if (stale)
         return;
     padManager.getPadParametersByIndex (job.pad)->setLoading (false);
-    report (LoadResult::success());
+    report (LoadResult::successReplacing (decoded.nonFiniteReplaced));
 }
 
 void AudioEngine::postPadLoadFinish (std::shared_ptr<PadLoadJob> job, DecodedAudio decoded)
@@ -166,8 +169,8 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
     if (! validPad (pad))
         return postLoadResult (onDone, LoadResult::failure ("Invalid pad index: " + juce::String (pad)));
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
-        return postLoadResult (onDone, LoadResult::failure ("File does not exist: " + path));
+    if (const auto refusal = fileRefusal (file); refusal.isNotEmpty())
+        return postLoadResult (onDone, LoadResult::failure (refusal));
     if (padHostsInstrument (pad))
         return postLoadResult (onDone, LoadResult::failure ("Pad hosts an instrument - clear it first"));
 
@@ -176,32 +179,32 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
     job->onDone = std::move (onDone);
     beginPadLoad (*job, path);
 
-    const auto useFfmpeg = needsFfmpegDecode (file);
     auto formats = sampleCache->shareFormatManager();
     auto processing = sampleCache->shareImportProcessing();
-    jobPool->addJob ([this, job, path, useFfmpeg, formats, processing]
+    jobPool->addJob ([this, job, path, formats, processing]
                      {
+                         // Whatever happens here the completion is posted, so the pad never
+                         // stays loading with its sound put aside.
                          Decoded decoded;
-                         if (useFfmpeg)
+                         try
                          {
-                             decoded = decodeVideoFile (path);
+                             auto read = sampleFileDecoder::decode (juce::File (path), *formats, SampleCache::maxSampleSeconds);
+                             decoded.buffer = std::move (read.buffer);
+                             decoded.rate = read.rate;
+                             decoded.error = read.error;
+                             decoded = processDecoded (std::move (decoded), *processing);
                          }
-                         else
+                         catch (const std::bad_alloc&)
                          {
-                             juce::MemoryBlock data;
-                             if (! juce::File (path).loadFileAsData (data))
-                             {
-                                 decoded.error = "Could not read file: " + path;
-                             }
-                             else
-                             {
-                                 decoded = decodeAudioBlock (std::move (data), path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false), false, *formats);
-                                 if (decoded.buffer == nullptr && fileTypes::isVideoFile (path))
-                                     decoded = decodeVideoFile (path);
-                             }
+                             decoded = {};
+                             decoded.error = "Out of memory";
                          }
-
-                         postPadLoadFinish (job, processDecoded (std::move (decoded), *processing)); });
+                         catch (const std::exception& failure)
+                         {
+                             decoded = {};
+                             decoded.error = "Could not read audio file: " + path + " (" + failure.what() + ")";
+                         }
+                         postPadLoadFinish (job, std::move (decoded)); });
 }
 
 void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std::function<void (LoadResult)> onDone)
@@ -248,15 +251,26 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::URL& source, std:
                          if (stream == nullptr || status < 200 || status >= 300)
                              return fail ("Could not open URL: " + text);
 
-                         juce::MemoryBlock data;
-                         stream->readIntoMemoryBlock (data, static_cast<juce::pointer_sized_int> (maxUrlBytes));
-                         stream.reset();
-                         if (data.getSize() == 0)
-                             return fail ("Empty URL stream: " + text);
-                         if (data.getSize() >= maxUrlBytes)
-                             return fail ("File too large (>256 MB): " + text);
+                         // The completion is posted whatever happens, so the pad never stays
+                         // loading with its sound put aside.
+                         Decoded decoded;
+                         try
+                         {
+                             juce::MemoryBlock data;
+                             stream->readIntoMemoryBlock (data, static_cast<juce::pointer_sized_int> (maxUrlBytes));
+                             stream.reset();
+                             if (data.getSize() == 0)
+                                 return fail ("Empty URL stream: " + text);
+                             if (data.getSize() >= maxUrlBytes)
+                                 return fail ("File too large (>256 MB): " + text);
 
-                         auto decoded = decodeAudioBlock (std::move (data), name, isVideo, *formats);
-                         postPadLoadFinish (job, processDecoded (std::move (decoded), *processing)); });
+                             decoded = processDecoded (decodeAudioBlock (std::move (data), name, isVideo, *formats), *processing);
+                         }
+                         catch (const std::bad_alloc&)
+                         {
+                             decoded = {};
+                             decoded.error = "Out of memory";
+                         }
+                         postPadLoadFinish (job, std::move (decoded)); });
 }
 } // namespace tulo

@@ -1,7 +1,9 @@
 #include "engine/AudioEngine.h"
 
 #include "engine/cache/ReaderLimits.h"
+#include "engine/cache/SampleFileDecoder.h"
 #include "sampleproc/FfmpegDecode.h"
+#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 
@@ -44,17 +46,32 @@ LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
     if (auditioningPad == pad)
         stopAudition();
 
-    const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
-        return LoadResult::failure ("File does not exist: " + path);
+    if (const auto refusal = fileRefusal (file); refusal.isNotEmpty())
+        return LoadResult::failure (refusal);
 
     const auto loaded = sampleCache->loadFile (file);
     if (! loaded.ok)
         return loaded;
 
+    const auto path = file.getFullPathName();
     padManager.getPadParametersByIndex (pad)->assignSampleId (path);
     notifySampleAssigned (pad, path);
-    return LoadResult::success();
+    return LoadResult::successReplacing (loaded.nonFiniteReplaced);
+}
+
+juce::String AudioEngine::fileRefusal (const juce::File& file)
+{
+    switch (fileTypes::pathKind (file))
+    {
+        case fileTypes::PathKind::regular:
+            return {};
+        case fileTypes::PathKind::special:
+            return "Not a regular file: " + file.getFullPathName();
+        case fileTypes::PathKind::missing:
+        case fileTypes::PathKind::folder:
+            break;
+    }
+    return "File does not exist: " + file.getFullPathName();
 }
 
 void AudioEngine::clearPadSample (int pad)
@@ -121,18 +138,34 @@ bool AudioEngine::needsFfmpegDecode (const juce::File& file) const
     return extension.isEmpty() || sampleCache->getFormatManager().findFormatForFileExtension (extension) == nullptr;
 }
 
-AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data, const juce::String&, bool useFfmpeg,
+AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data, const juce::String& name, bool useFfmpeg,
                                                          juce::AudioFormatManager& formats)
 {
     if (useFfmpeg)
         return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds));
 
+    // The rule of a file load: an exact reader that takes the bytes, else FFmpeg, which also
+    // takes MP3 (trimming its priming) and folds more than two channels to stereo.
     const auto bytes = static_cast<juce::int64> (data.getSize());
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
-    if (reader == nullptr || ! readerLimits::isPlausible (*reader))
+    juce::MemoryInputStream probe (data, false);
+    const auto dataOffset = readerLimits::audioDataOffset (probe);
+    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (data, false);
+    auto reader = sampleFileDecoder::createExactReader (stream, formats, name);
+    if (reader == nullptr || reader->numChannels > 2)
+    {
+        if (reader != nullptr && ! readerLimits::isPlausible (*reader))
+            return decodeFailure ("Could not read audio from URL stream");
+        reader.reset();
+        stream.reset();
+        auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
+        if (! decoded.ok && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
+            return decodeFailure ("Could not read audio from URL stream");
+        return fromFfmpeg (std::move (decoded));
+    }
+    if (! readerLimits::isPlausible (*reader))
         return decodeFailure ("Could not read audio from URL stream");
 
-    const auto frames = readerLimits::framesPresent (*reader, bytes);
+    const auto frames = readerLimits::framesPresent (*reader, bytes, dataOffset);
     if (frames <= 0)
         return decodeFailure ("URL audio stream is empty");
     if (static_cast<double> (frames) / reader->sampleRate > SampleCache::maxSampleSeconds)

@@ -11,7 +11,18 @@ struct LoadResult
     bool ok = false;
     juce::String message;
 
-    static LoadResult success() { return { true, {} }; }
-    static LoadResult failure (const juce::String& text) { return { false, text }; }
+    /** Samples of the source that were NaN or infinite and became silence. A load that
+        replaced some still succeeds, and its message says how many. */
+    int nonFiniteReplaced = 0;
+
+    static LoadResult success() { return { true, {}, 0 }; }
+    static LoadResult failure (const juce::String& text) { return { false, text, 0 }; }
+
+    static LoadResult successReplacing (int nonFinite)
+    {
+        if (nonFinite <= 0)
+            return success();
+        return { true, juce::String (nonFinite) + (nonFinite == 1 ? " invalid sample" : " invalid samples") + " (NaN or infinite) replaced with silence", nonFinite };
+    }
 };
 } // namespace tulo

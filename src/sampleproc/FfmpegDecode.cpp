@@ -1,5 +1,7 @@
 #include "sampleproc/FfmpegDecode.h"
 
+#include "sampleproc/FileTypes.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -161,6 +163,21 @@ namespace
             return true;
         }
 
+        /** Drops an encoder's priming and padding. The decoder already drops what the packets
+            announce as skip samples; this is for streams whose gapless info sits only in the
+            stream's parameters. */
+        void trimPadding (int initial, int trailing)
+        {
+            for (int c = 0; c < outputChannels; ++c)
+            {
+                auto& samples = channels[(size_t) c];
+                const auto front = std::min<size_t> ((size_t) std::max (initial, 0), samples.size());
+                samples.erase (samples.begin(), samples.begin() + (std::ptrdiff_t) front);
+                const auto back = std::min<size_t> ((size_t) std::max (trailing, 0), samples.size());
+                samples.resize (samples.size() - back);
+            }
+        }
+
         /** Receives and appends frames until the decoder wants more input or is finished. */
         bool drain()
         {
@@ -311,7 +328,9 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         return failure ("Unknown sample rate");
 
     av_channel_layout_default (&session.outputLayout, session.outputChannels);
-    if (av_channel_layout_check (&session.codec->ch_layout) == 0
+    // A layout that names no channels (plain multichannel PCM) is taken as the standard one
+    // for its count, so the downmix weighs centre and surrounds by the usual rule.
+    if (av_channel_layout_check (&session.codec->ch_layout) == 0 || session.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
         || av_channel_layout_copy (&session.inputLayout, &session.codec->ch_layout) < 0)
     {
         av_channel_layout_uninit (&session.inputLayout);
@@ -344,6 +363,7 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
     }
 
     auto reachedEnd = false;
+    auto sawSkipInfo = false;
     for (auto keepGoing = true; keepGoing;)
     {
         const auto read = av_read_frame (formatContext, session.packet);
@@ -359,7 +379,10 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         }
 
         if (session.packet->stream_index == streamIndex)
+        {
+            sawSkipInfo = sawSkipInfo || av_packet_get_side_data (session.packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr;
             keepGoing = session.send (session.packet);
+        }
         av_packet_unref (session.packet);
     }
 
@@ -368,6 +391,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
 
     if (session.error.isNotEmpty())
         return failure (session.error);
+    if (! sawSkipInfo)
+        session.trimPadding (stream.codecpar->initial_padding, stream.codecpar->trailing_padding);
     if (session.channels[0].empty())
         return failure ("No audio decoded");
 
@@ -393,8 +418,12 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
 DecodeResult decodeFile (const juce::File& file, double maxSeconds)
 {
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
+    // Asked before the open: a pipe or a device could keep the open waiting forever.
+    const auto kind = fileTypes::pathKind (file);
+    if (kind == fileTypes::PathKind::missing || kind == fileTypes::PathKind::folder)
         return failure ("File not found");
+    if (kind != fileTypes::PathKind::regular)
+        return failure ("Not a regular file");
 
     quietenLogging();
 

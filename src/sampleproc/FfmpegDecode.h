@@ -34,7 +34,8 @@ struct MemoryReadContext
 /** The highest rate a decoded file may declare; a header claiming more is refused. */
 inline constexpr double maxDecodeSampleRate = 768000.0;
 
-/** Decodes a file on disk; a missing path or a folder is "File not found". */
+/** Decodes a file on disk; a missing path or a folder is "File not found", a device, pipe or
+    socket "Not a regular file". */
 DecodeResult decodeFile (const juce::File& file, double maxSeconds);
 
 /** Decodes a whole container held in memory. Takes the caller's block (it is left empty) and

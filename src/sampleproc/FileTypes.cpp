@@ -1,5 +1,7 @@
 #include "sampleproc/FileTypes.h"
 
+#include <sys/stat.h>
+
 #include <array>
 
 namespace tulo::fileTypes
@@ -51,5 +53,18 @@ juce::String importWildcards()
         patterns.add (juce::String ("*.") + extension);
 
     return patterns.joinIntoString (";");
+}
+
+PathKind pathKind (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat status
+    {
+    };
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &status) != 0)
+        return PathKind::missing;
+    if (S_ISDIR (status.st_mode))
+        return PathKind::folder;
+    return S_ISREG (status.st_mode) ? PathKind::regular : PathKind::special;
 }
 } // namespace tulo::fileTypes

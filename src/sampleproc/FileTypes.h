@@ -19,6 +19,21 @@ bool isBundlePackage (const juce::String& nameOrPath);
 
 bool isImportableMediaFile (const juce::String& nameOrPath);
 
+/** What a path names once links are followed, asked without opening it, so nothing that
+    could block on open (a pipe, a device) is touched. `special` is a device, pipe or socket. */
+enum class PathKind
+{
+    missing,
+    folder,
+    regular,
+    special
+};
+
+PathKind pathKind (const juce::File& file);
+
+/** `pathKind` is `regular`. */
+inline bool isRegularFile (const juce::File& file) { return pathKind (file) == PathKind::regular; }
+
 /** The file-chooser pattern of every audio then every video extension: "*.wav;*.aiff;...". */
 juce::String importWildcards();
 } // namespace tulo::fileTypes

@@ -6,10 +6,13 @@
 #include "edit/SamplePoint.h"
 #include "edit/effects/ControllerTestSupport.h"
 #include "engine/core/EngineTestSupport.h"
+#include "engine/jobs/SharedThreadPool.h"
 #include "sampleproc/MediaFixtures.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -363,4 +366,42 @@ TEST (UndoableSampleLoader, UndoOfALoadOrADeleteRestoresThePadNodePropertyForPro
         EXPECT_EQ (pad.getPadContentHash(), std::optional<juce::int64> (0x1234abcd5678LL));
         EXPECT_GT (playedLevelOf (t.f, 4), 0.01f);
     }
+}
+
+TEST (UndoableSampleLoader, RefusedAndVanishingFilesLeaveThePadFreeWithItsSound)
+{
+    LoaderFixture t;
+    ASSERT_TRUE (t.loader->loadSampleToPad (3, t.wav ("kept.wav", 0.2)).ok);
+    const auto keptId = t.f.pad (3).getSampleId();
+    const auto pipe = t.media.file ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto refused = t.loadAsync (3, pipe);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.message, "Not a regular file: " + pipe.getFullPathName());
+
+    // The job runs only once the file is gone: every pool thread waits for it.
+    const auto vanishing = t.wav ("vanishing.wav", 0.2, 900.0);
+    auto pool = sharedThreadPool();
+    juce::WaitableEvent release (true);
+    for (int i = 0; i < pool->getNumThreads(); ++i)
+        pool->addJob ([&release]
+                      { release.wait (10000); });
+    std::optional<LoadResult> vanished;
+    t.loader->assignSampleToPadAsync (3, juce::URL (vanishing), [&] (LoadResult result)
+                                      { vanished = result; });
+    EXPECT_TRUE (t.loader->isPadBusy (3));
+    ASSERT_TRUE (vanishing.deleteFile());
+    release.signal();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return vanished.has_value(); },
+                            10000));
+    EXPECT_FALSE (vanished->ok);
+    EXPECT_EQ (vanished->message, "File not found: " + vanishing.getFullPathName());
+
+    EXPECT_FALSE (t.loader->isPadBusy (3));
+    EXPECT_EQ (t.f.pad (3).getSampleId(), keptId);
+    EXPECT_EQ (t.failedTokens.size(), 2u) << "both checkpoints dropped";
+    EXPECT_EQ (t.steps(), 0);
+    EXPECT_GT (playedLevelOf (t.f, 3), 0.01f);
 }

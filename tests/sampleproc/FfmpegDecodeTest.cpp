@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 extern "C"
 {
 #include <libavformat/avio.h>
@@ -86,6 +88,14 @@ TEST (FfmpegDecode, MissingFilesFoldersAndEmptyBlocksFailWithTheirMessages)
     expectFailure (ffmpegDecode::decodeFile (media.folder, engineLimit), "File not found");
     expectFailure (ffmpegDecode::decodeFile (media.file ("absent.wav"), engineLimit), "File not found");
     expectFailure (ffmpegDecode::decodeFile (juce::File(), engineLimit), "File not found");
+
+    // Refused before the open, which for a pipe would wait for a writer that never comes.
+    const auto pipe = media.file ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    expectFailure (ffmpegDecode::decodeFile (pipe, engineLimit), "Not a regular file");
+    const auto device = media.file ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    expectFailure (ffmpegDecode::decodeFile (device, engineLimit), "Not a regular file");
 
     juce::MemoryBlock empty;
     expectFailure (ffmpegDecode::decodeMemory (empty, engineLimit), "Empty container buffer");

@@ -2,9 +2,14 @@
 
 extern "C"
 {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -35,6 +40,8 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buf
     std::unique_ptr<juce::AudioFormat> audioFormat;
     if (format == "flac")
         audioFormat = std::make_unique<juce::FlacAudioFormat>();
+    else if (format == "aiff")
+        audioFormat = std::make_unique<juce::AiffAudioFormat>();
     else
         audioFormat = std::make_unique<juce::WavAudioFormat>();
 
@@ -43,8 +50,9 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& buf
     if (stream == nullptr)
         return false;
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(),
-                                                                                   bitsPerSample, {}, 0));
+    const auto channels = static_cast<unsigned int> (buffer.getNumChannels());
+    std::unique_ptr<juce::AudioFormatWriter> writer (channels == 6 ? audioFormat->createWriterFor (stream.get(), rate, juce::AudioChannelSet::create5point1(), bitsPerSample, {}, 0)
+                                                                   : audioFormat->createWriterFor (stream.get(), rate, channels, bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
@@ -149,5 +157,94 @@ bool writeVideoFile (const juce::File& file, bool withSound)
     avio_closep (&output->pb);
     avformat_free_context (output);
     return ok;
+}
+
+bool writeEncodedClick (const juce::File& file, const char* encoderName, const char* containerName)
+{
+    constexpr int rate = 44100, clickSamples = 4, totalSamples = rate / 4;
+
+    const auto* encoder = avcodec_find_encoder_by_name (encoderName);
+    if (encoder == nullptr)
+        return false;
+
+    const auto path = file.getFullPathName();
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2 (&output, nullptr, containerName, path.toRawUTF8()) < 0 || output == nullptr)
+        return false;
+
+    auto* stream = avformat_new_stream (output, nullptr);
+    auto* codec = avcodec_alloc_context3 (encoder);
+    codec->sample_rate = rate;
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default (&codec->ch_layout, 1);
+    codec->bit_rate = 128000;
+    codec->time_base = { 1, rate };
+    if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    auto ok = avcodec_open2 (codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context (stream->codecpar, codec) >= 0;
+    stream->time_base = codec->time_base;
+    ok = ok && avio_open (&output->pb, path.toRawUTF8(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header (output, nullptr) >= 0;
+
+    auto* frame = av_frame_alloc();
+    auto* packet = av_packet_alloc();
+    const auto writePackets = [&]
+    {
+        while (ok && avcodec_receive_packet (codec, packet) >= 0)
+        {
+            av_packet_rescale_ts (packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            ok = av_interleaved_write_frame (output, packet) >= 0;
+        }
+    };
+
+    for (int position = 0; ok && position < totalSamples; position += codec->frame_size)
+    {
+        frame->nb_samples = codec->frame_size;
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = rate;
+        av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout);
+        ok = av_frame_get_buffer (frame, 0) >= 0;
+        if (! ok)
+            break;
+        auto* samples = reinterpret_cast<float*> (frame->data[0]);
+        for (int i = 0; i < codec->frame_size; ++i)
+            samples[i] = position + i < clickSamples ? 0.9f : 0.0f;
+        frame->pts = position;
+        ok = avcodec_send_frame (codec, frame) >= 0;
+        writePackets();
+        av_frame_unref (frame);
+    }
+    if (ok)
+    {
+        avcodec_send_frame (codec, nullptr);
+        writePackets();
+        ok = av_write_trailer (output) >= 0;
+    }
+
+    av_frame_free (&frame);
+    av_packet_free (&packet);
+    avcodec_free_context (&codec);
+    if (output->pb != nullptr)
+        avio_closep (&output->pb);
+    avformat_free_context (output);
+    return ok;
+}
+
+bool makeUnixSocketFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    sockaddr_un address {};
+    if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+        return false;
+
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, path.toRawUTF8());
+    const auto socketHandle = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    if (socketHandle < 0)
+        return false;
+    const auto bound = ::bind (socketHandle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    ::close (socketHandle);
+    return bound;
 }
 } // namespace tulo::test

@@ -1,6 +1,6 @@
 #include "engine/cache/SampleCache.h"
 
-#include "engine/cache/ReaderLimits.h"
+#include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
 
 #include <cstring>
@@ -52,6 +52,7 @@ ImportResult SampleCache::ImportProcessing::prepare (const Buffer& buffer, doubl
             const std::lock_guard<std::mutex> held (importMutex);
             result = processor->processImportedSample (*scratch, rate);
         }
+        const auto replaced = result.nonFiniteReplaced; // the scratch is already cleaned of them
 
         if (! result.ok || result.buffer == nullptr)
         {
@@ -60,6 +61,7 @@ ImportResult SampleCache::ImportProcessing::prepare (const Buffer& buffer, doubl
             result.sourceRate = result.outputRate = rate;
             result.ok = true;
             result.error.clear();
+            result.nonFiniteReplaced = replaced;
         }
 
         const auto target = cacheRate.load();
@@ -164,18 +166,19 @@ bool SampleCache::isCurrentGeneration (const juce::String& key) const
     return it != entries.end() && it->second.generation == generation;
 }
 
-LoadResult SampleCache::store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate)
+LoadResult SampleCache::store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, int nonFiniteReplaced)
 {
-    return storeEntry (key, std::move (buffer), rate, {});
+    return storeEntry (key, std::move (buffer), rate, {}, nonFiniteReplaced);
 }
 
-LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp)
+LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced)
 {
     if (buffer == nullptr)
         return LoadResult::failure ("Null processed buffer");
 
     auto& entry = entries[key];
     entry.file = stamp;
+    entry.nonFiniteReplaced = nonFiniteReplaced;
     if (entry.buffer != nullptr && entry.generation == generation && sameAudio (*entry.buffer, entry.rate, *buffer, rate))
         return LoadResult::success(); // voices already playing it keep the same buffer
 
@@ -203,37 +206,18 @@ void SampleCache::replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, do
 LoadResult SampleCache::loadFile (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    if (path.isEmpty() || ! file.existsAsFile())
-        return LoadResult::failure ("File not found: " + path);
+    if (const auto refusal = sampleFileDecoder::refusalFor (file); refusal.isNotEmpty())
+        return LoadResult::failure (refusal);
 
     const FileStamp stamp { file.getSize(), file.getLastModificationTime().toMilliseconds() };
     if (const auto it = entries.find (path); it != entries.end() && it->second.buffer != nullptr && it->second.generation == generation
                                              && it->second.file == stamp)
-        return LoadResult::success();
+        return LoadResult::successReplacing (it->second.nonFiniteReplaced);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager->createReaderFor (file));
-    if (reader == nullptr || ! readerLimits::isPlausible (*reader))
-        return LoadResult::failure ("Could not read audio file: " + path);
-
-    const auto frames = readerLimits::framesPresent (*reader, stamp.size);
-    if (frames <= 0)
-        return LoadResult::failure ("Audio file is empty: " + path);
-    if (exceedsLimit (frames, reader->sampleRate))
-        return LoadResult::failure (limitText());
-
-    std::unique_ptr<Buffer> audio;
-    try
-    {
-        audio = std::make_unique<Buffer> (static_cast<int> (reader->numChannels), static_cast<int> (frames));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return LoadResult::failure ("Out of memory");
-    }
-    if (! reader->read (audio.get(), 0, static_cast<int> (frames), 0, true, true))
-        return LoadResult::failure ("Could not read audio file: " + path);
-
-    return processAndStoreEntry (path, *audio, reader->sampleRate, stamp);
+    auto decoded = sampleFileDecoder::decode (file, *formatManager, maxSampleSeconds);
+    if (decoded.buffer == nullptr)
+        return LoadResult::failure (decoded.error);
+    return processAndStoreEntry (path, *decoded.buffer, decoded.rate, stamp);
 }
 
 LoadResult SampleCache::addBuffer (const juce::String& key, const Buffer& buffer, double rate)
@@ -255,7 +239,8 @@ LoadResult SampleCache::processAndStoreEntry (const juce::String& key, const Buf
     auto prepared = prepareBuffer (buffer, rate);
     if (! prepared.ok || prepared.buffer == nullptr)
         return LoadResult::failure (prepared.error.isNotEmpty() ? prepared.error : juce::String ("Processing failed"));
-    return storeEntry (key, std::move (prepared.buffer), prepared.outputRate, stamp);
+    const auto stored = storeEntry (key, std::move (prepared.buffer), prepared.outputRate, stamp, prepared.nonFiniteReplaced);
+    return stored.ok ? LoadResult::successReplacing (prepared.nonFiniteReplaced) : stored;
 }
 
 LoadResult SampleCache::commitPadBuffer (int pad, const Buffer& buffer, double rate)

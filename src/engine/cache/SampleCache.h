@@ -55,9 +55,9 @@ public:
     class ImportProcessing
     {
     public:
-        /** The chain over a copy of the audio, then conversion to the cache rate. A run of
-            the chain that fails keeps the audio as it was. "Buffer is empty" or the limit
-            text fail it. */
+        /** The chain over a copy of the audio, then conversion to the cache rate. NaN and
+            infinite samples become 0 first and are counted. A run of the chain that fails
+            keeps the audio as it was. "Buffer is empty" or the limit text fail it. */
         ImportResult prepare (const Buffer& buffer, double rate);
 
         void setSwitches (const InputStageSwitches& switches);
@@ -86,8 +86,9 @@ public:
     ~SampleCache();
 
     //==============================================================================
-    /** Loads a file under its full path as key. A file already cached under the current
-        settings, whose size and modification time are unchanged, is not read again. */
+    /** Loads a file under its full path as key, decoded by the rule every file load shares
+        (`sampleFileDecoder`). A file already cached under the current settings, whose size and
+        modification time are unchanged, is not read again. */
     LoadResult loadFile (const juce::File& file);
 
     /** Adds decoded audio under a key: processed and stored, replacing an entry whose audio
@@ -144,8 +145,9 @@ public:
     /** Puts processed audio under a key. An entry processed under the current generation
         whose audio (channels, length, rate, samples) is the same stays and the offered buffer
         is dropped; otherwise the buffer replaces the entry and the old one is retired. A null
-        buffer fails with "Null processed buffer". */
-    LoadResult store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate);
+        buffer fails with "Null processed buffer". `nonFiniteReplaced` is what processing
+        silenced, reported again when the same file is loaded from the cache. */
+    LoadResult store (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, int nonFiniteReplaced = 0);
 
     /** Audio thread: the buffer and rate of a key given as its UTF-8 bytes, from the
         published table. Never allocates, locks or waits. */
@@ -207,9 +209,10 @@ private:
         int generation = 0;
         juce::int64 sequence = 0;
         FileStamp file;
+        int nonFiniteReplaced = 0;
     };
 
-    LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp);
+    LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced);
     LoadResult processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp);
     void replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate);
     static double playingRateOf (const Entry& entry) noexcept { return entry.converted != nullptr ? entry.convertedRate : entry.rate; }

@@ -3,6 +3,7 @@
 #include "engine/convert/BufferResampler.h"
 #include "engine/dsp/BitDepthTruncation.h"
 
+#include <cmath>
 #include <exception>
 
 namespace tulo
@@ -18,6 +19,24 @@ namespace
                 samples[i] = truncateToBitDepth (samples[i], bits);
         }
     }
+
+    /** NaN and infinity become 0 before any stage sees them: the two-pass recursive DC
+        filter would otherwise spread one bad sample over the whole sound. */
+    int replaceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        int replaced = 0;
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* samples = buffer.getWritePointer (c);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (samples[i]))
+                {
+                    samples[i] = 0.0f;
+                    ++replaced;
+                }
+        }
+        return replaced;
+    }
 } // namespace
 
 ImportResult SampleImportProcessor::processImportedSample (juce::AudioBuffer<float>& buffer, double sourceRate)
@@ -25,6 +44,7 @@ ImportResult SampleImportProcessor::processImportedSample (juce::AudioBuffer<flo
     ImportResult result;
     result.sourceRate = sourceRate;
     result.outputRate = sourceRate;
+    const auto replaced = replaceNonFinite (buffer);
 
     try
     {
@@ -36,6 +56,7 @@ ImportResult SampleImportProcessor::processImportedSample (juce::AudioBuffer<flo
         result.sourceRate = result.outputRate = sourceRate;
         result.error = juce::String ("Processing failed: ") + e.what();
     }
+    result.nonFiniteReplaced = replaced;
     return result;
 }
 

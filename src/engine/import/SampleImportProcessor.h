@@ -22,6 +22,7 @@ struct ImportResult
     int bitDepth = 0;
     bool ok = false;
     juce::String error;
+    int nonFiniteReplaced = 0; // NaN and infinite input samples that became 0 before the chain
 };
 
 /** Brings a sound from outside to the engine's rate and depth as the emulated machine would

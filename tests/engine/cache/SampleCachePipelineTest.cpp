@@ -86,7 +86,6 @@ TEST (SampleCachePipeline, FailuresGiveTheirTextsAndLeaveTheCacheAlone)
         { media.folder, "File not found: " + media.folder.getFullPathName() },
         { media.file ("absent.wav"), "File not found: " + media.file ("absent.wav").getFullPathName() },
         { text, "Could not read audio file: " + text.getFullPathName() },
-        { renamed, "Could not read audio file: " + renamed.getFullPathName() },
         { hugeRate, "Could not read audio file: " + hugeRate.getFullPathName() },
         { emptyWav, "Audio file is empty: " + emptyWav.getFullPathName() },
     };
@@ -99,11 +98,15 @@ TEST (SampleCachePipeline, FailuresGiveTheirTextsAndLeaveTheCacheAlone)
         EXPECT_EQ (cache.numEntries(), 1);
     }
 
+    // The bytes decide, not the name: a WAV named .mp3 is read as the WAV it is.
+    EXPECT_TRUE (cache.loadFile (renamed).ok);
+    EXPECT_EQ (cache.numEntries(), 2);
+
     EXPECT_EQ (cache.addBuffer ("x", Buffer (2, 0), engineRate).message, "Buffer is empty");
     EXPECT_EQ (cache.commitPadBuffer (32, makeSineBuffer (1, 10, 1.0, 0.1, 0.5f), engineRate).message, "Invalid pad index: 32");
     EXPECT_EQ (cache.commitPadBuffer (-1, makeSineBuffer (1, 10, 1.0, 0.1, 0.5f), engineRate).message, "Invalid pad index: -1");
     EXPECT_EQ (cache.commitPadBuffer (3, Buffer (1, 0), engineRate).message, "Buffer is empty");
-    EXPECT_EQ (cache.numEntries(), 1);
+    EXPECT_EQ (cache.numEntries(), 2);
     EXPECT_EQ (cache.numRetiredBuffers(), 0);
 }
 

@@ -113,11 +113,9 @@ TEST (AudioEngineSamples, BadInputLeavesThePadAndTheCacheAsTheyWere)
         { 5, files.media.file ("absent.wav"), notFound (files.media.file ("absent.wav")) },
         { 5, files.truncated, unreadable (files.truncated) },
         { 5, files.zeroLength, unreadable (files.zeroLength) },
-        { 5, files.wrongExtension, unreadable (files.wrongExtension) },
         { 5, files.hugeHeader, unreadable (files.hugeHeader) },
         { 5, files.notAudio, unreadable (files.notAudio) },
-        { 5, files.video, unreadable (files.video) },
-        { 5, files.silentVideo, unreadable (files.silentVideo) },
+        { 5, files.silentVideo, "No audio stream" },
     };
 
     for (const auto& c : cases)
@@ -131,6 +129,16 @@ TEST (AudioEngineSamples, BadInputLeavesThePadAndTheCacheAsTheyWere)
         EXPECT_EQ (pad.getCuePoints().size(), cuesBefore);
         EXPECT_EQ (f.engine.getSampleCache().numEntries(), 1);
         EXPECT_TRUE (f.pad (6).getSampleId().isEmpty());
+    }
+
+    // What the bytes are decides, not the name: a WAV called .mp3 and the sound of a video
+    // load here as they do in the background.
+    for (const auto& file : { files.wrongExtension, files.video })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto result = f.engine.loadSampleToPad (7, file);
+        EXPECT_TRUE (result.ok) << result.message;
+        EXPECT_EQ (f.pad (7).getSampleId(), file.getFullPathName());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tulo;
 using namespace tulo::test;
@@ -380,4 +381,34 @@ TEST (ImportFilters, TheAntiAliasedResamplerIsAsCleanAsTheFrameworksWindowedSinc
     const auto theirResidual = residual (reference.data() + skip + 2000, 6000);
     EXPECT_LT (ourResidual, 1.0e-3);
     EXPECT_LE (ourResidual, theirResidual * 1.05) << ourResidual << " against " << theirResidual;
+}
+
+TEST (SampleImportProcessor, NonFiniteInputBecomesSilenceBeforeAnyStage)
+{
+    // Each switch set on its own too: DC removal alone is what spread a NaN over everything.
+    InputStageSwitches dcOnly;
+    dcOnly.flags.fill (false);
+    for (const auto& switches : { InputStageSwitches {}, dcOnly })
+    {
+        auto processor = makeSampleImportProcessor();
+        processor->setSwitches (switches);
+        const auto clean = sine (2, 20000, fileRate, 500.0, 0.5f);
+        auto spoiled = clean;
+        spoiled.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+        spoiled.setSample (1, 9000, std::numeric_limits<float>::infinity());
+        spoiled.setSample (1, 15000, -std::numeric_limits<float>::infinity());
+
+        const auto expected = run (*processor, clean);
+        const auto result = run (*processor, spoiled);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.nonFiniteReplaced, 3);
+        EXPECT_EQ (expected.nonFiniteReplaced, 0);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_GT (peak (*result.buffer, c), 0.3f);
+            EXPECT_NEAR (rms (*result.buffer, c), rms (*expected.buffer, c), 0.02f * rms (*expected.buffer, c));
+            for (int i = 0; i < result.buffer->getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (result.buffer->getSample (c, i))) << c << ", " << i;
+        }
+    }
 }

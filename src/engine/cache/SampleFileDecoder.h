@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+/* The one way a sample file on disk becomes audio, shared by every load so that the same
+   file loads, or fails, the same way whichever path reads it. The decision goes by content:
+   a registered reader of an exact format (WAV, AIFF, FLAC, Ogg) that accepts the bytes reads
+   them, the one named by the extension asked first; anything else, MP3 and multichannel
+   files included, goes to FFmpeg, which probes the bytes itself with the extension only as a
+   hint and trims encoder priming. Nothing is read whole into memory first. Any thread but the
+   audio thread. */
+namespace tulo::sampleFileDecoder
+{
+struct Decoded
+{
+    std::unique_ptr<juce::AudioBuffer<float>> buffer; // null on failure
+    double rate = 0.0;
+    juce::String error;
+};
+
+/** Empty for a regular file (links followed); otherwise why the path is refused: "File not
+    found: " or "Not a regular file: " and the path. Opens nothing. */
+juce::String refusalFor (const juce::File& file);
+
+/** A reader of an exact format that accepts the stream's bytes, the one for the extension
+    (of a name or path) asked first; null when none does. The reader owns the stream when one
+    is returned; otherwise the stream stays the caller's. */
+std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
+                                                            const juce::String& nameOrPath);
+
+/** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
+    is refused before its audio is read. */
+Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds);
+} // namespace tulo::sampleFileDecoder
