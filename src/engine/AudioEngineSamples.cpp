@@ -61,17 +61,8 @@ LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
 
 juce::String AudioEngine::fileRefusal (const juce::File& file)
 {
-    switch (fileTypes::pathKind (file))
-    {
-        case fileTypes::PathKind::regular:
-            return {};
-        case fileTypes::PathKind::special:
-            return "Not a regular file: " + file.getFullPathName();
-        case fileTypes::PathKind::missing:
-        case fileTypes::PathKind::folder:
-            break;
-    }
-    return "File does not exist: " + file.getFullPathName();
+    // Before a load starts, a missing file keeps the engine's own wording.
+    return sampleFileDecoder::refusalFor (file, "File does not exist: ");
 }
 
 void AudioEngine::clearPadSample (int pad)

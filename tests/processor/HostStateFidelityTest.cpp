@@ -95,16 +95,6 @@ juce::String stateWithoutDates (const tulo::project::ProjectBundle& bundle)
     return state.toXmlString();
 }
 
-bool sameSamples (const Buffer& a, const Buffer& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 /** Two saves hold the same project: the state apart from dates, and every pad entry with
     its rate, length and samples, bit for bit. */
 void expectSameProject (const juce::MemoryBlock& first, const juce::MemoryBlock& second, const char* what)
@@ -125,7 +115,7 @@ void expectSameProject (const juce::MemoryBlock& first, const juce::MemoryBlock&
         EXPECT_EQ (x.crc32, y.crc32) << "the same WAV bytes";
         ASSERT_NE (x.audio, nullptr);
         ASSERT_NE (y.audio, nullptr);
-        EXPECT_TRUE (sameSamples (*x.audio, *y.audio)) << "pad entry " << i;
+        EXPECT_TRUE (sameAudio (*x.audio, *y.audio)) << "pad entry " << i;
     }
 }
 
@@ -145,6 +135,27 @@ void expectSounds (const Heard& heard, const char* what)
     EXPECT_GE (heard.onset, 0) << what << ": the note sounds";
     EXPECT_LT (heard.onset, 2048) << what << ": at once";
     EXPECT_GT (heard.level, 0.003f) << what;
+}
+
+/** Restores the state into a new instance at each rate in turn, hears the notes there and
+    takes the state again: every state of the chain holds the same project. */
+void expectRoundTrips (const juce::MemoryBlock& first, std::initializer_list<double> rates, std::initializer_list<int> notes)
+{
+    auto previous = first;
+    const char* names[] = { "B", "C", "D" };
+    int index = 0;
+    for (const auto rate : rates)
+    {
+        Instance next;
+        next.restore (previous);
+        next.prepare (rate);
+        for (const auto note : notes)
+            expectSounds (listen (next.play (note)), names[index]);
+        auto state = capture (next.p());
+        expectSameProject (previous, state, names[index]);
+        previous = std::move (state);
+        ++index;
+    }
 }
 
 /** A sine at the rate, two channels, the right a little quieter. */
@@ -175,20 +186,7 @@ TEST (HostStateFidelity, TheStockKitGoesByIdAndAStateSetAndTakenAgainIsTheSameAt
     EXPECT_TRUE (padA1[ids::sampleId].toString().startsWith ("stock:"));
     EXPECT_FALSE (padA1.hasProperty (ids::sampleSource)) << "the kit's pads carry no source";
 
-    Instance b;
-    b.restore (stateA);
-    b.prepare (44100.0);
-    expectSounds (listen (b.play (36)), "B");
-    const auto stateB = capture (b.p());
-
-    Instance c;
-    c.restore (stateB);
-    c.prepare (96000.0);
-    expectSounds (listen (c.play (36)), "C");
-    const auto stateC = capture (c.p());
-
-    expectSameProject (stateA, stateB, "A and B");
-    expectSameProject (stateB, stateC, "B and C");
+    expectRoundTrips (stateA, { 44100.0, 96000.0 }, { 36 });
 
     // At the same host rate a restored instance sounds as the one it came from.
     Instance again;
@@ -246,20 +244,7 @@ TEST (HostStateFidelity, UserSamplesKeepTheirStoredAudioBitForBitThroughRestores
         EXPECT_EQ (reader->bitsPerSample, 24u);
     }
 
-    Instance b;
-    b.restore (stateA);
-    b.prepare (44100.0);
-    expectSounds (listen (b.play (36)), "B");
-    const auto stateB = capture (b.p());
-
-    Instance c;
-    c.restore (stateB);
-    c.prepare (48000.0);
-    expectSounds (listen (c.play (37)), "C");
-    const auto stateC = capture (c.p());
-
-    expectSameProject (stateA, stateB, "A and B");
-    expectSameProject (stateB, stateC, "B and C");
+    expectRoundTrips (stateA, { 44100.0, 48000.0 }, { 36, 37 });
 }
 
 TEST (HostStateFidelity, AReversedAndStretchedStockPadIsSavedByItsKeyAndRebuiltExactly)
@@ -291,7 +276,7 @@ TEST (HostStateFidelity, AReversedAndStretchedStockPadIsSavedByItsKeyAndRebuiltE
     EXPECT_EQ (b.p().getPadManager().getPadParametersByIndex (1)->getSampleId(), key);
     const auto* rebuilt = b.engine().getSampleCache().find (key);
     ASSERT_NE (rebuilt, nullptr);
-    EXPECT_TRUE (sameSamples (*rebuilt, *a.engine().getSampleCache().find (key))) << "the replay is the render";
+    EXPECT_TRUE (sameAudio (*rebuilt, *a.engine().getSampleCache().find (key))) << "the replay is the render";
     EXPECT_DOUBLE_EQ (b.engine().getSampleCache().sourceRateFor (key), 48000.0);
     EXPECT_NE (b.engine().getSampleCache().find ("stock:Kick1.wav#rev"), nullptr) << "the render's steps are there for further edits";
 

@@ -115,7 +115,7 @@ namespace
     }
 } // namespace
 
-juce::String refusalFor (const juce::File& file)
+juce::String refusalFor (const juce::File& file, const juce::String& missingText)
 {
     switch (fileTypes::pathKind (file))
     {
@@ -127,7 +127,7 @@ juce::String refusalFor (const juce::File& file)
         case fileTypes::PathKind::folder:
             break;
     }
-    return "File not found: " + file.getFullPathName();
+    return missingText + file.getFullPathName();
 }
 
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds)

@@ -20,9 +20,9 @@ struct Decoded
     juce::String error;
 };
 
-/** Empty for a regular file (links followed); otherwise why the path is refused: "File not
-    found: " or "Not a regular file: " and the path. Opens nothing. */
-juce::String refusalFor (const juce::File& file);
+/** Empty for a regular file (links followed); otherwise why the path is refused: the
+    missing-file text or "Not a regular file: ", and the path. Opens nothing. */
+juce::String refusalFor (const juce::File& file, const juce::String& missingText = "File not found: ");
 
 /** A reader of an exact format that accepts the stream's bytes, the one for the extension
     (of a name or path) asked first; null when none does. The reader owns the stream when one

@@ -3,6 +3,7 @@
 #include "sampleproc/MediaFixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessagePump.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -164,15 +164,6 @@ const LoadPathCase loadPathCases[] = {
     { "centre.wav", true, "", false },
 };
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
 } // namespace
 
 TEST (AudioEngineLoadPaths, BothPathsLoadOrRefuseEveryFileAlike)
@@ -199,7 +190,7 @@ TEST (AudioEngineLoadPaths, BothPathsLoadOrRefuseEveryFileAlike)
         EXPECT_EQ (immediate.result.nonFiniteReplaced, queued.result.nonFiniteReplaced);
         if (immediate.audio && queued.audio)
         {
-            EXPECT_TRUE (sameSamples (*immediate.audio, *queued.audio)) << "the same file makes the same sound on both paths";
+            EXPECT_TRUE (sameAudio (*immediate.audio, *queued.audio)) << "the same file makes the same sound on both paths";
         }
 
         EXPECT_FALSE (isLoading (f, 1));
@@ -237,7 +228,7 @@ TEST (AudioEngineLoadPaths, WhatLoadsSoundsAsTheFileDoes)
     }
 
     // An AIFF is an AIFF whatever its name says.
-    EXPECT_TRUE (sameSamples (audioOf ("aiff.wav"), audioOf ("real.aif")));
+    EXPECT_TRUE (sameAudio (audioOf ("aiff.wav"), audioOf ("real.aif")));
 
     // A WAV cut short plays the frames it has: 500 at 44.1 kHz, at the engine's rate.
     EXPECT_NEAR (audioOf ("short.wav").getNumSamples(), 500 * engineTestRate / fileRate, 1.0);
@@ -332,6 +323,6 @@ TEST (AudioEngineLoadPaths, AFetchedFileDecodesAsTheSameFileOnDiskDoes)
         ASSERT_TRUE (onDisk.audio.has_value()) << onDisk.result.message;
         const auto* fetched = f.engine.getSampleCache().find (url);
         ASSERT_NE (fetched, nullptr);
-        EXPECT_TRUE (sameSamples (*fetched, *onDisk.audio));
+        EXPECT_TRUE (sameAudio (*fetched, *onDisk.audio));
     }
 }

@@ -39,19 +39,6 @@ namespace
         juce::File folder() const { return autosaveFolder(); }
         juce::Array<juce::File> copies() const { return folder().findChildFiles (juce::File::findFiles, false, "*.tulo"); }
 
-        juce::File saveProject (const juce::File& file)
-        {
-            ProjectBundle bundle;
-            {
-                const ProjectDocument::SnapshotGuard guard (doc());
-                ProjectSerializer::capture (bundle, p());
-            }
-            bundle.copyBorrowedAudio();
-            EXPECT_TRUE (file.getParentDirectory().createDirectory());
-            EXPECT_TRUE (writeBundleToFile (bundle, file).ok);
-            return file;
-        }
-
         static void age (const juce::File& file, juce::int64 ms)
         {
             file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - ms));

@@ -6,9 +6,14 @@
 #include "processor/TemporaryHome.h"
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFolders.h"
+#include "project/format/ProjectContainer.h"
+#include "project/format/ProjectSerializer.h"
+#include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -52,6 +57,25 @@ struct DocumentFixture
             for (int i = 0; i < frames; ++i)
                 buffer->setSample (c, i, level * std::sin (0.01f * (float) (i + 1) * (float) (c + 1)));
         cache().store (key, std::move (buffer), engine().getSp1200SampleRate());
+    }
+
+    /** Writes the live project to a file as a save would, under `name` when one is given. */
+    juce::File saveProject (const juce::File& file, const juce::String& name = {})
+    {
+        project::ProjectBundle bundle;
+        {
+            const project::ProjectDocument::SnapshotGuard guard (doc());
+            project::ProjectSerializer::capture (bundle, p());
+        }
+        if (name.isNotEmpty())
+        {
+            bundle.state.getChildWithName (ids::metadata).setProperty (ids::name, name, nullptr);
+            bundle.name = name;
+        }
+        bundle.copyBorrowedAudio();
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (project::writeBundleToFile (bundle, file).ok);
+        return file;
     }
 
     TemporaryHome home;

@@ -58,19 +58,6 @@ namespace
             ASSERT_EQ (bridge().slotState (1), 0);
         }
 
-        juce::File saveProject (const juce::File& file)
-        {
-            ProjectBundle bundle;
-            {
-                const ProjectDocument::SnapshotGuard guard (doc());
-                ProjectSerializer::capture (bundle, p());
-            }
-            bundle.copyBorrowedAudio();
-            EXPECT_TRUE (file.getParentDirectory().createDirectory());
-            EXPECT_TRUE (writeBundleToFile (bundle, file).ok);
-            return file;
-        }
-
         juce::int64 effect = 0;
     };
 } // namespace
