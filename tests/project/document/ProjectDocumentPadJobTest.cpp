@@ -211,7 +211,8 @@ TEST (ProjectDocumentPadJob, SavesCheckpointsAndRestoresWaitForEveryKindOfPadJob
         ASSERT_TRUE (f.doc().saveTo (saved).ok);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (saved.loadFileAsData (bytes));
-        const auto* written = PadJobFixture::record (PadJobFixture::decode (bytes), busyPad);
+        const auto decoded = PadJobFixture::decode (bytes);
+        const auto* written = PadJobFixture::record (decoded, busyPad);
         ASSERT_NE (written, nullptr) << "the pad was saved empty";
         EXPECT_GT (written->lengthSamples, 0);
         EXPECT_TRUE (f.doc().restoreCheckpoint (*checkpoint).ok);
