@@ -32,11 +32,22 @@ const KeptEffect keptEffects[] = {
     { EffectType::reverb, 903, "ir", 15.0f, 17.0f }, // the short responses, switched live
 };
 
-bool isKept (const juce::ValueTree& slot)
+bool isKeptId (juce::int64 id)
 {
-    const auto id = static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0));
     return std::any_of (std::begin (keptEffects), std::end (keptEffects), [id] (const KeptEffect& kept)
                         { return kept.id == id; });
+}
+
+bool isKept (const juce::ValueTree& slot) { return isKeptId (static_cast<juce::int64> (slot.getProperty (ids::effectInstanceId, 0))); }
+
+// New slots never take a kept effect's id, however long the run: a second slot under it
+// would be the one the chain finds first.
+juce::int64 nextFreeId (juce::int64& nextId)
+{
+    do
+        ++nextId;
+    while (isKeptId (nextId));
+    return nextId;
 }
 
 // One random edit of the chain node, of the kinds the effects controller makes.
@@ -59,7 +70,7 @@ void editChain (juce::ValueTree& node, std::mt19937& random, juce::int64& nextId
         case 1:
             if (numSlots < 16)
             {
-                auto slot = test::makeSlot (editableTypes[pick ((int) std::size (editableTypes))], ++nextId, pick (16));
+                auto slot = test::makeSlot (editableTypes[pick ((int) std::size (editableTypes))], nextFreeId (nextId), pick (16));
                 if (pick (3) == 0)
                     slot.setProperty (ids::effectInstanceId, 5, nullptr); // ids shared by several slots
                 node.appendChild (slot, nullptr);
