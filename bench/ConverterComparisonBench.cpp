@@ -14,11 +14,12 @@
 
 // The machine's converters beside the libraries a user would reach for (libsamplerate's three
 // sinc qualities and soxr's low and high quality), on the same 26,040 → 48,000 Hz stream in
-// output blocks of 128. Each benchmark prints its share of real time and two measures of what
-// comes out: the level of the images (an FFT of a swept sine's output above the engine's
-// Nyquist frequency, relative to the sweep) and the THD+N of a 1 kHz tone. The columns ending
-// in "_vs_src_medium" give each as a ratio to libsamplerate's medium quality, measured in the
-// same run (its benchmarks run first for each channel count).
+// output blocks of 128. Each benchmark prints its share of real time and what comes out: the
+// level of the images (an FFT of a swept sine's output above the engine's Nyquist frequency,
+// relative to the sweep), the THD+N of a 1 kHz tone and the passband (the gain of tones at
+// 11 and 12.5 kHz). The columns ending in "_vs_src_medium" give each as a ratio to
+// libsamplerate's medium quality, measured in the same run (its benchmarks run first for each
+// channel count). The windowed sinc's row says in its label whether it meets its aims.
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -255,9 +256,15 @@ double imageLevelDb (const std::vector<float>& output, double splitHz)
     return 10.0 * std::log10 ((above + 1.0e-30) / (below + 1.0e-30));
 }
 
-// THD+N of a tone of exactly `hz`: the least-squares sine at that frequency is taken out and
-// what remains is set against it, in dB.
-double thdPlusNoiseDb (const std::vector<float>& output, double hz, size_t skip)
+struct ToneFit
+{
+    double amplitude = 0.0;
+    double residualDb = 0.0; // THD+N: everything but the tone, against the tone
+};
+
+// The least-squares sine of exactly `hz` from `skip` on: its amplitude, and what remains once
+// it is taken out, set against it in dB.
+ToneFit fitTone (const std::vector<float>& output, double hz, size_t skip)
 {
     double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
     for (size_t i = skip; i < output.size(); ++i)
@@ -281,14 +288,31 @@ double thdPlusNoiseDb (const std::vector<float>& output, double hz, size_t skip)
         fundamental += fit * fit;
         residual += (output[i] - fit) * (output[i] - fit);
     }
-    return 10.0 * std::log10 ((residual + 1.0e-30) / fundamental);
+    return { std::sqrt (a * a + b * b), 10.0 * std::log10 ((residual + 1.0e-30) / fundamental) };
+}
+
+std::vector<float> engineTone (double hz, double seconds)
+{
+    std::vector<float> tone ((size_t) (seconds * engineRate));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / engineRate));
+    return tone;
 }
 
 struct Quality
 {
     double imagesDb = 0.0;
     double thdnDb = 0.0;
+    double pass11kDb = 0.0;
+    double pass12k5Db = 0.0;
 };
+
+// What the windowed sinc has to reach: images and THD+N below these, the passband within
+// 0.1 dB at 11 kHz, in no more time than libsamplerate's medium quality.
+constexpr double sincImagesAimDb = -125.0;
+constexpr double sincThdnAimDb = -135.0;
+constexpr double sincPassbandAimDb = 0.1;
+constexpr double sincTimeAim = 1.0;
 
 Quality measureQuality (Kind kind)
 {
@@ -308,12 +332,14 @@ Quality measureQuality (Kind kind)
     }
     const auto sweepOut = convertSignal (kind, sweep, (int) (4.0 * deviceRate));
 
-    std::vector<float> tone ((size_t) (3.0 * engineRate));
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / engineRate));
-    const auto toneOut = convertSignal (kind, tone, (int) (2.5 * deviceRate));
+    const auto toneOut = convertSignal (kind, engineTone (1000.0, 3.0), (int) (2.5 * deviceRate));
+    const auto gainDb = [kind] (double hz)
+    {
+        const auto out = convertSignal (kind, engineTone (hz, 1.2), (int) (1.0 * deviceRate));
+        return 20.0 * std::log10 (fitTone (out, hz, 8192).amplitude / 0.5);
+    };
 
-    Quality q { imageLevelDb (sweepOut, engineRate / 2.0), thdPlusNoiseDb (toneOut, 1000.0, 8192) };
+    Quality q { imageLevelDb (sweepOut, engineRate / 2.0), fitTone (toneOut, 1000.0, 8192).residualDb, gainDb (11000.0), gainDb (12500.0) };
     measured[kind] = q;
     return q;
 }
@@ -323,6 +349,28 @@ struct Reference
     double secondsPerIteration = 0.0;
     Quality quality;
 };
+
+// "aims met", or each aim missed and by how much.
+std::string sincAimsVerdict (const Quality& quality, double timeRatio)
+{
+    std::string missed;
+    const auto add = [&missed] (const char* what, double value, double aim, const char* unit)
+    { missed += std::string (missed.empty() ? "" : "; ") + what + " " + juce::String (value, 2).toStdString() + unit
+                + " misses " + juce::String (aim, 2).toStdString() + unit; };
+
+    if (quality.imagesDb >= sincImagesAimDb)
+        add ("images", quality.imagesDb, sincImagesAimDb, " dB");
+    if (quality.thdnDb >= sincThdnAimDb)
+        add ("THD+N", quality.thdnDb, sincThdnAimDb, " dB");
+    if (std::abs (quality.pass11kDb) > sincPassbandAimDb)
+        add ("11 kHz gain", quality.pass11kDb, -sincPassbandAimDb, " dB");
+    if (timeRatio > sincTimeAim)
+        add ("time", timeRatio, sincTimeAim, "x medium");
+
+    if (! missed.empty())
+        return "aims missed: " + missed;
+    return timeRatio < 0.0 ? "quality aims met; time unmeasured (run libsamplerateMedium too)" : "aims met";
+}
 
 std::map<int, Reference>& mediumReference()
 {
@@ -361,16 +409,22 @@ void compare (benchmark::State& state, Kind kind, int channels)
 
     state.counters["images_dB"] = quality.imagesDb;
     state.counters["thdn_dB"] = quality.thdnDb;
+    state.counters["pass11k_dB"] = quality.pass11kDb;
+    state.counters["pass12k5_dB"] = quality.pass12k5Db;
     auto& references = mediumReference();
     if (kind == Kind::srcMedium)
         references[channels] = { perIteration, quality };
+    double timeRatio = -1.0;
     if (auto found = references.find (channels); found != references.end())
     {
         const auto& reference = found->second;
-        state.counters["time_vs_src_medium"] = perIteration / reference.secondsPerIteration;
+        timeRatio = perIteration / reference.secondsPerIteration;
+        state.counters["time_vs_src_medium"] = timeRatio;
         state.counters["images_vs_src_medium"] = std::pow (10.0, (quality.imagesDb - reference.quality.imagesDb) / 20.0);
         state.counters["thdn_vs_src_medium"] = std::pow (10.0, (quality.thdnDb - reference.quality.thdnDb) / 20.0);
     }
+    if (kind == Kind::tuloWindowedSinc)
+        state.SetLabel (sincAimsVerdict (quality, timeRatio));
 }
 
 const bool registered = []
@@ -389,7 +443,8 @@ const bool registered = []
     for (const int channels : { 2, 64 })
         for (const auto& [kind, name] : kinds)
             benchmark::RegisterBenchmark ((std::string ("convertBeside/") + name + "/" + std::to_string (channels) + "ch").c_str(),
-                                          [kind = kind, channels] (benchmark::State& state) { compare (state, kind, channels); })
+                                          [kind = kind, channels] (benchmark::State& state)
+                                          { compare (state, kind, channels); })
                 ->Unit (benchmark::kMillisecond);
     return true;
 }();

@@ -68,7 +68,7 @@ void ReferenceSampleRateConverter::prepare (double inputRate, double outputRate,
     downsampling = ratio > 1.000000001;
 
     const auto channelCount = static_cast<size_t> (numChannels);
-    sincInterpolators = std::vector<juce::WindowedSincInterpolator> (channelCount);
+    sincInterpolators = std::vector<PlainWindowedSinc> (channelCount);
     lagrangeInterpolators = std::vector<juce::LagrangeInterpolator> (channelCount);
 
     const auto holdMode = preparedMode == Mode::bandLimitedHold && ! downsampling;
@@ -436,7 +436,7 @@ int ReferenceSampleRateConverter::interpolate (int channel, int available, float
 
     if (currentPath() == Path::lagrange)
         return lagrangeInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
-    return sincInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available, 0);
+    return sincInterpolators[(size_t) channel].process (ratio, source, destination, numOutput, available);
 }
 
 int ReferenceSampleRateConverter::drain (const juce::AudioBuffer<float>& input, int numInput, juce::AudioBuffer<float>& output) noexcept

@@ -3,6 +3,7 @@
 #include "engine/convert/ButterworthLowpass8.h"
 #include "engine/convert/EllipticLowpass.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "support/PlainWindowedSinc.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,8 +14,9 @@
 namespace tulo::test
 {
 /** The converter as it was written before its paths were vectorised: the windowed sinc runs
-    JUCE's WindowedSincInterpolator per channel, one output sample at a time. The tests hold
-    the optimised converter to this one's output, so it stays as plain as it was. */
+    its kernel per channel, one output sample at a time, straight from the kernel's formula.
+    The tests hold the optimised converter to this one's output, so it stays as plain as it
+    was. */
 class ReferenceSampleRateConverter
 {
 public:
@@ -109,7 +111,7 @@ private:
     int antiAliasDelay = 0;
     std::uint64_t idleChannels = 0;
 
-    std::vector<juce::WindowedSincInterpolator> sincInterpolators;
+    std::vector<PlainWindowedSinc> sincInterpolators;
     std::vector<juce::LagrangeInterpolator> lagrangeInterpolators;
     std::vector<HoldState> holdStates;
     const std::vector<float>* stepTable = nullptr;

@@ -150,8 +150,8 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
     if (preparedMode == Mode::windowedSinc)
     {
         // Room for the history, a block's pushes (at most ceil (n × ratio) + 1 + ratio) and slack.
-        const auto lineLength = polyphaseSinc::taps + capacity + static_cast<int> (std::ceil (ratio)) + 16;
-        polyphaseSinc::prepareRows();
+        const auto lineLength = polyphaseSinc::history + capacity + static_cast<int> (std::ceil (ratio)) + 16;
+        polyphaseSinc::prepareTable();
         sincLines.setSize (numChannels, lineLength);
         sincWeights.assign ((size_t) sincStretch * (size_t) polyphaseSinc::taps, 0.0f);
         sincStarts.assign ((size_t) sincStretch, 0);
@@ -480,7 +480,7 @@ int SampleRateConverter::sincProcess (int channels, int available, juce::AudioBu
 {
     // The timing of JUCE's interpolator: before each output, push input samples while the
     // position has reached the next one (silence once the pending input runs out).
-    constexpr auto history = polyphaseSinc::taps;
+    constexpr auto history = polyphaseSinc::history;
     const auto lineLength = sincLines.getNumSamples();
     auto position = sincPosition;
     int pushes = 0;
@@ -497,7 +497,7 @@ int SampleRateConverter::sincProcess (int channels, int available, juce::AudioBu
                 position -= 1.0;
             }
             sincStarts[(size_t) k] = juce::jmin (pushes, lineLength - history);
-            polyphaseSinc::weightsAt (static_cast<float> (position), sincWeights.data() + (size_t) k * (size_t) history);
+            polyphaseSinc::weightsAt (static_cast<float> (position), sincWeights.data() + (size_t) k * (size_t) polyphaseSinc::taps);
             position += ratio;
         }
 
@@ -516,7 +516,7 @@ int SampleRateConverter::sincProcess (int channels, int available, juce::AudioBu
         filled = fillTo;
     }
 
-    // Keep the 200 most recent samples for the next block.
+    // Keep the most recent samples for the next block.
     if (filled > 0)
         for (int c = 0; c < channels; ++c)
         {

@@ -148,7 +148,7 @@ private:
 
     // The windowed sinc: every channel shares one position, so the tap weights are worked out
     // once per output sample for a stretch and then each channel runs through it. A channel's
-    // line holds its 200 most recent input samples followed by this block's pushes.
+    // line holds its kernel's history of recent input samples followed by this block's pushes.
     static constexpr int sincStretch = 32;
     double sincPosition = 1.0;
     juce::AudioBuffer<float> sincLines;

@@ -115,7 +115,7 @@ TEST (SampleRateConverter, ASineKeepsItsPitchAndLevelInBothDirections)
     for (const auto& c : { Case { Mode::bandLimitedHold, engineRate, deviceRate, 1000.0 },
                            Case { Mode::lagrange, engineRate, deviceRate, 1000.0 },
                            Case { Mode::lagrange, deviceRate, engineRate, 1000.0 },
-                           Case { Mode::windowedSinc, deviceRate, engineRate, 1000.0, 0.15 }, // the framework's tabled sinc droops a little
+                           Case { Mode::windowedSinc, deviceRate, engineRate, 1000.0 },
                            Case { Mode::bandLimitedHold, deviceRate, engineRate, 440.0 } })
     {
         Prepared p (c.mode, c.from, c.to);
