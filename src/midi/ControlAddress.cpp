@@ -1,5 +1,7 @@
 #include "midi/ControlAddress.h"
 
+#include "midi/RoutingSnapshot.h"
+
 #include <cmath>
 
 namespace tulo
@@ -168,4 +170,16 @@ namespace controlIds
     juce::String masterId() { return "master"; }
     juce::String appId() { return "app"; }
 } // namespace controlIds
+
+BindingEntry ControlDescriptor::defaultBindingEntry (std::uint32_t handle) const
+{
+    auto mode = BindingMode::absolute7Bit;
+    if (kind == ControlKind::trigger)
+        mode = BindingMode::trigger;
+    else if (kind == ControlKind::momentary)
+        mode = BindingMode::momentary;
+    else if (kind == ControlKind::toggle)
+        mode = BindingMode::toggle;
+    return { handle, static_cast<std::uint8_t> (mode), 0, 0, 1 };
+}
 } // namespace tulo

@@ -7,6 +7,7 @@
 
 namespace tulo
 {
+struct BindingEntry;
 /** The families of positional slots on the control surface. */
 enum class SurfaceFamily : std::uint8_t
 {
@@ -86,6 +87,8 @@ struct ControlDescriptor
     float valueFromMidi (int raw, int max, bool invert) const;
     int valueToMidi (float value, int max, bool invert) const;
     float pressValue (int raw, int max) const;
+    /** The binding a new assignment to this control starts from: the mode follows the kind. */
+    BindingEntry defaultBindingEntry (std::uint32_t handle) const;
 };
 
 /** The instance-id vocabulary of stable identities. */

@@ -51,6 +51,8 @@ public:
 
     double getHostRate() const noexcept { return hostRate; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    /** The largest engine block a host block is cut into. */
+    int getEngineCapacity() const noexcept { return engineCapacity; }
     double getEngineRate() const noexcept { return engineRate; }
     int getChunkOffset() const noexcept { return chunkOffset; }
     SampleRateConverter::Mode getConverterMode() const noexcept { return converter.getMode(); }

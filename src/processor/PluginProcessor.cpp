@@ -9,7 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
-#include "midi/HostMidiPadSource.h"
+#include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
 #include "processor/SamplingInputPath.h"
@@ -63,8 +63,9 @@ PluginProcessor::PluginProcessor()
     audioEngine->applyMetronomeSettings (*sequencerModel);
     audioEngine->setMetronomeFolder (settingsStore->getSettingsFile().getParentDirectory());
 
-    midiPadSource = std::make_unique<tulo::HostMidiPadSource>();
-    audioEngine->setMidiIntentSource (midiPadSource.get());
+    midiRouter = std::make_unique<tulo::MidiRouter>();
+    midiRouter->setRenderEpoch (&audioEngine->getRenderCounters());
+    audioEngine->setMidiIntentSource (midiRouter.get());
     midiMappingPusher = std::make_unique<MidiMappingPusher> (*this);
     midiMappingPusher->attach();
 
@@ -103,6 +104,12 @@ PluginProcessor::~PluginProcessor()
     audioEngine->setMidiIntentSource (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
+}
+
+void PluginProcessor::setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept
+{
+    midiInputDrain.store (drain, std::memory_order_release);
+    midiRouter->setInputDrain (drain);
 }
 
 void PluginProcessor::flagRateChange()

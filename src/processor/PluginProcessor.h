@@ -34,7 +34,7 @@ class InstrumentController;
 class ISampleLoader;
 class UndoableSampleLoader;
 struct HostSlotChange;
-class HostMidiPadSource;
+class MidiRouter;
 class MasterStripModel;
 class MidiInputDrain;
 class MixesModel;
@@ -173,9 +173,9 @@ public:
     /** What a project read is handed so that the swap runs between the two calls above. */
     tulo::project::ReadSwapGate& getProjectSwapGate() noexcept { return projectSwapGate; }
 
-    /** Where the MIDI subsystem empties its device collectors after an offline render; none
-        until it attaches one. */
-    void setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept { midiInputDrain.store (drain, std::memory_order_release); }
+    /** Where the router reads the device inputs and an offline render empties them; none
+        until the MIDI subsystem attaches one. */
+    void setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept;
     tulo::MidiInputDrain* getMidiInputDrain() const noexcept { return midiInputDrain.load (std::memory_order_acquire); }
 
     //==============================================================================
@@ -254,7 +254,7 @@ public:
     // Sample loading: every caller loads and deletes pads through the undoable loader.
     tulo::ISampleLoader& getSampleLoader() noexcept;
     tulo::UndoableSampleLoader& getUndoableSampleLoader() noexcept { return *sampleLoader; }
-    tulo::HostMidiPadSource& getMidiPadSource() noexcept { return *midiPadSource; }
+    tulo::MidiRouter& getMidiRouter() noexcept { return *midiRouter; }
     /** Writes played hits into the active segment while a recording pass runs. */
     tulo::Recorder& getRecorder() noexcept { return *recorder; }
     /** Null only while the processor is being built or destroyed. */
@@ -488,7 +488,7 @@ private:
 
     tulo::EditHistory editHistory;
 
-    std::unique_ptr<tulo::HostMidiPadSource> midiPadSource;
+    std::unique_ptr<tulo::MidiRouter> midiRouter;
     std::unique_ptr<MidiMappingPusher> midiMappingPusher;
     bool followExternalClock = false;
 

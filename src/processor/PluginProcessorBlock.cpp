@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
+#include "midi/MidiRouter.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
@@ -37,6 +38,7 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     renderGate.clearReprepareRequest();
     const auto latency = outputPath->prepare (sampleRate, samplesPerBlock, totalOutputChannels());
 
+    midiRouter->prepare (outputPath->getEngineRate(), outputPath->getEngineCapacity());
     midiMappingPusher->push();
     reportLatency (latency);
 

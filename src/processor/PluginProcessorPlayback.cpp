@@ -2,7 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/SequencerScheduler.h"
-#include "midi/HostMidiPadSource.h"
+#include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
@@ -125,13 +125,15 @@ void PluginProcessor::MidiMappingPusher::detach()
 
 void PluginProcessor::MidiMappingPusher::push()
 {
-    if (processor.padManager == nullptr || processor.midiPadSource == nullptr)
+    if (processor.padManager == nullptr || processor.midiRouter == nullptr)
         return;
 
     const auto node = padsNode.isValid() ? padsNode : processor.projectState.getChildWithName (ids::pads);
     const auto absolute = node.getProperty (ids::midiTriggerMode, "bankRelative").toString() == "absolute";
     const auto bank = juce::jlimit (0, tulo::numBanks - 1, static_cast<int> (node.getProperty (ids::activeBank, 0)));
-    processor.midiPadSource->setPadMapping (absolute, bank);
+    processor.midiRouter->setPadMapping (absolute ? tulo::MidiRouter::PadMappingMode::absolute
+                                                  : tulo::MidiRouter::PadMappingMode::bankRelative,
+                                         bank);
 }
 
 void PluginProcessor::MidiMappingPusher::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

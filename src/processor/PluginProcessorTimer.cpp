@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/HighResolutionClock.h"
 #include "engine/sequencer/SequencerScheduler.h"
+#include "midi/MidiRouter.h"
 #include "processor/SamplingInputPath.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@ void PluginProcessor::runHousekeeping()
     // The retirement lists stamp their deadlines with the high-resolution clock: so must this.
     const auto now = housekeepingClock ? housekeepingClock() : tulo::util::highResolutionTicks();
     audioEngine->collectRetired (now);
+    midiRouter->collectRetiredSnapshots (static_cast<double> (now)); // freed here, outside the router's lock
     audioEngine->getEffectChainHost().rebuildPending();
     audioEngine->getScheduler().retryPendingCompile();
     followHostTempo();

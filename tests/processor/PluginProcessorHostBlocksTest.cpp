@@ -1,6 +1,6 @@
 #include "processor/ProcessorTestSupport.h"
 
-#include "midi/HostMidiPadSource.h"
+#include "midi/MidiRouter.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalAnalysis.h"
 
@@ -10,7 +10,7 @@ namespace
 {
 using namespace tulo::test;
 
-/** Passes the host's notes on to the real pad source and notes, in engine samples from the
+/** Passes the host's notes on to a real router and notes, in engine samples from the
     first render, when each reached the engine. */
 struct TimedIntentSource : tulo::MidiIntentSource
 {
@@ -30,7 +30,7 @@ struct TimedIntentSource : tulo::MidiIntentSource
 
     void setClock (const tulo::MidiClockState&) override {}
 
-    tulo::HostMidiPadSource pads;
+    tulo::MidiRouter pads;
     juce::int64 rendered = 0;
     std::vector<Event> events;
 };

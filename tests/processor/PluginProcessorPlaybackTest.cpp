@@ -1,7 +1,7 @@
 #include "processor/ProcessorTestSupport.h"
 
 #include "engine/sequencer/SequencerScheduler.h"
-#include "midi/HostMidiPadSource.h"
+#include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
@@ -117,18 +117,19 @@ TEST (PluginProcessorPlayback, TheNoteMappingFollowsTheBankAndTheTriggerMode)
 {
     ProcessorFixture f;
     auto pads = f.p().getProjectState().getChildWithName (ids::pads);
-    auto& source = f.p().getMidiPadSource();
+    auto& router = f.p().getMidiRouter();
+    using Mode = tulo::MidiRouter::PadMappingMode;
 
     pads.setProperty (ids::activeBank, 7, nullptr);
-    EXPECT_EQ (source.getBank(), 3);
-    EXPECT_FALSE (source.isAbsolute());
-    EXPECT_EQ (tulo::HostMidiPadSource::padForNote (37, false, source.getBank()), 25);
+    EXPECT_EQ (router.getActiveBank(), 3);
+    EXPECT_EQ (router.getPadMappingMode(), Mode::bankRelative);
+    EXPECT_EQ (tulo::MidiRouter::padForNote (37, Mode::bankRelative, router.getActiveBank()), 25);
 
     f.p().getSettingsStore().set (ids::midiTriggerMode, "absolute");
-    EXPECT_TRUE (source.isAbsolute());
-    EXPECT_EQ (tulo::HostMidiPadSource::padForNote (67, true, 0), 31);
-    EXPECT_EQ (tulo::HostMidiPadSource::padForNote (68, true, 0), -1);
-    EXPECT_EQ (tulo::HostMidiPadSource::padForNote (35, true, 0), -1);
+    EXPECT_EQ (router.getPadMappingMode(), Mode::absolute);
+    EXPECT_EQ (tulo::MidiRouter::padForNote (67, Mode::absolute, 0), 31);
+    EXPECT_EQ (tulo::MidiRouter::padForNote (68, Mode::absolute, 0), -1);
+    EXPECT_EQ (tulo::MidiRouter::padForNote (35, Mode::absolute, 0), -1);
 }
 
 TEST (PluginProcessorPlayback, MixPushesCarryTheImmediateFlagInBitZero)

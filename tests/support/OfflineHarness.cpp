@@ -5,23 +5,6 @@
 
 namespace tulo::test
 {
-MidiIntentList OfflineHarness::NoteRouter::process (const juce::MidiBuffer& midi, int numSamples)
-{
-    int count = 0;
-    for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        if ((! message.isNoteOn() && ! message.isNoteOff()) || count >= (int) intents.size())
-            continue;
-        const auto pad = message.getNoteNumber() - 36;
-        if (pad < 0 || pad > 31)
-            continue;
-        intents[(size_t) count++] = { juce::jmin (metadata.samplePosition, numSamples - 1), pad, message.getFloatVelocity(),
-                                      message.isNoteOn(), -1 };
-    }
-    return { intents.data(), count };
-}
-
 OfflineHarness::OfflineHarness (AudioEngine& engineToDrive, Options optionsToUse)
     : engine (engineToDrive), options (optionsToUse)
 {
@@ -34,6 +17,7 @@ void OfflineHarness::prepare()
     engineBlock = converting ? static_cast<int> (std::ceil (options.deviceBlock * ratio)) + 16 : options.deviceBlock;
 
     engine.prepare (options.engineRate, engineBlock);
+    router.prepare (options.engineRate, engineBlock);
     const auto channels = juce::jmax (2, options.outputChannels);
     engineBuffer.setSize (channels, engineBlock);
     chunkMidi.ensureSize (4096);

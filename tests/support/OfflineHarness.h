@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "engine/midi/MidiIntentSource.h"
+#include "midi/MidiRouter.h"
 
 #include <array>
 #include <utility>
@@ -21,17 +22,6 @@ namespace tulo::test
 class OfflineHarness
 {
 public:
-    /** Stands in for the MIDI router: note 36 + p hits pad p (0..31), velocity as sent. */
-    class NoteRouter : public MidiIntentSource
-    {
-    public:
-        MidiIntentList process (const juce::MidiBuffer& midi, int numSamples) override;
-        void setClock (const MidiClockState&) override {}
-
-    private:
-        std::array<MidiIntent, 256> intents {};
-    };
-
     struct Options
     {
         double engineRate = 26040.0;
@@ -53,8 +43,9 @@ public:
     /** From now on every chunk follows the script; an empty one returns to the internal transport. */
     void setHostScript (HostScript script) { hostScript = std::move (script); }
 
-    /** Makes the harness's note router the engine's MIDI source. */
-    void useNoteRouter() { engine.setMidiIntentSource (&router); }
+    /** Makes a MIDI router with its default routes the engine's MIDI source: note 36 + p hits
+        pad p (0..31). */
+    void useMidiRouter() { engine.setMidiIntentSource (&router); }
 
     /** A MIDI message at a device sample (from the start of rendering). */
     void addMidi (const juce::MidiMessage& message, juce::int64 deviceSample);
@@ -74,7 +65,7 @@ private:
 
     AudioEngine& engine;
     Options options;
-    NoteRouter router;
+    MidiRouter router;
     SampleRateConverter converter;
     bool converting = false;
     int engineBlock = 0;

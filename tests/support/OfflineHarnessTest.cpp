@@ -19,7 +19,7 @@ TEST (OfflineHarness, MidiHitsLandAtTheirDeviceTimeThroughTheConverter)
 
     OfflineHarness harness (f.engine, { 26040.0, 48000.0, 128, 2 });
     harness.prepare();
-    harness.useNoteRouter();
+    harness.useMidiRouter();
     ASSERT_TRUE (harness.isConverting());
     EXPECT_LE (harness.engineBlockSize(), 128 * 26040 / 48000 + 17);
     harness.addMidi (juce::MidiMessage::noteOn (1, 36, 1.0f), 4800);

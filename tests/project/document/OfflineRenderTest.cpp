@@ -29,6 +29,9 @@ constexpr int hostBlock = 512;
 struct CountingMidiDrain : tulo::MidiInputDrain
 {
     void discardPendingInput() override { ++calls; }
+    void removeNextBlockOfMessages (int, juce::MidiBuffer&, int) override {}
+    void setSampleRate (double) override {}
+    void closeAll() override {}
     int calls = 0;
 };
 

@@ -1,6 +1,6 @@
-#include "midi/HostMidiPadSource.h"
 #include "effects/ChainTestSupport.h"
 #include "engine/core/EngineTestSupport.h"
+#include "midi/MidiRouterTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +11,17 @@ using namespace tulo::test;
 
 constexpr int denseBlock = 1024;
 
-/** An engine prepared for blocks of 1,024 whose MIDI comes from the host's notes, every pad
-    with a sound, a chain and a mix group of its own. */
+/** An engine prepared for blocks of 1,024 whose MIDI comes through the router from the host
+    and the device slots, every pad with a sound, a chain and a mix group of its own. */
 struct DenseMidiEngine : EngineFixture
 {
     DenseMidiEngine()
     {
         engine.prepare (engineTestRate, denseBlock);
-        source.setPadMapping (true, 0);
-        engine.setMidiIntentSource (&source);
+        router.prepare (engineTestRate, denseBlock);
+        router.setInputDrain (&drain);
+        router.setRenderEpoch (&engine.getRenderCounters());
+        engine.setMidiIntentSource (&router);
         for (int p = 0; p < tulo::numPads; ++p)
         {
             load (p, toneBuffer (100.0 + 10.0 * p, 0.2, 0.1f));
@@ -34,10 +36,11 @@ struct DenseMidiEngine : EngineFixture
     static juce::MidiBuffer notePairs (int pairs)
     {
         juce::MidiBuffer midi;
+        midi.ensureSize (16384);
         for (int i = 0; i < pairs; ++i)
         {
             const auto at = static_cast<int> (static_cast<juce::int64> (i) * (denseBlock - 2) / pairs);
-            const auto note = tulo::HostMidiPadSource::firstPadNote + i % tulo::numPads;
+            const auto note = 36 + i % tulo::numPads;
             midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), at);
             midi.addEvent (juce::MidiMessage::noteOff (1, note), at + 1);
         }
@@ -52,40 +55,50 @@ struct DenseMidiEngine : EngineFixture
         return starts;
     }
 
-    tulo::HostMidiPadSource source;
+    ~DenseMidiEngine() { engine.setMidiIntentSource (nullptr); }
+
+    tulo::MidiRouter router;
+    FakeMidiDrain drain;
     juce::AudioBuffer<float> block { 2, denseBlock };
 };
 } // namespace
 
-TEST (HostMidiPadSourceRealTime, AThousandNotePairsInOneBlockAllPlayAndAllocateNothing)
+TEST (MidiRouterRealTime, TwoHundredFiftySixEventsABlockFromHostAndDevicesAllPlayAndAllocateNothing)
 {
     DenseMidiEngine f;
     const auto warmUp = DenseMidiEngine::notePairs (10);
     f.engine.renderBlock (f.block, warmUp);
-    const auto midi = DenseMidiEngine::notePairs (1000);
+    const auto midi = DenseMidiEngine::notePairs (64); // 128 host events
+    const auto device = DenseMidiEngine::notePairs (16);
     const auto before = f.startsCounted();
+    std::array<tulo::BindingMessage, tulo::MidiRouter::bindingQueueSize> drained;
 
     AllocationCounter counter;
     for (int i = 0; i < 4; ++i)
+    {
+        for (int slot = 1; slot <= 4; ++slot) // 32 events on each of four device ports
+            f.drain.pending[(size_t) slot].addEvents (device, 0, -1, 0);
         f.engine.renderBlock (f.block, midi);
+        f.router.popBindingMessages (drained.data());
+    }
     EXPECT_EQ (counter.allocations(), 0u);
 
-    EXPECT_EQ (f.startsCounted() - before, 4000) << "every note-on of the block was taken";
+    EXPECT_EQ (f.startsCounted() - before, 4 * (64 + 4 * 16)) << "every note-on of the block was taken";
     EXPECT_EQ (f.engine.getDroppedMidiIntentCount(), 0u);
     EXPECT_TRUE (allFinite (f.block));
     EXPECT_GT (rms (f.block, 0), 1.0e-3f);
 }
 
-TEST (HostMidiPadSourceRealTime, NotesBeyondTheBlocksRoomAreDroppedAndCounted)
+TEST (MidiRouterRealTime, NotesBeyondTheBlocksRoomAreDroppedAndCounted)
 {
     DenseMidiEngine f;
-    const auto pairs = tulo::HostMidiPadSource::maxIntents / 2 + 52; // 104 notes too many
+    const auto pairs = tulo::MidiRouter::maxIntents / 2 + 52; // 104 notes too many
     const auto midi = DenseMidiEngine::notePairs (pairs);
 
     // The notes the block has room for: the first ones in time.
     int onsWithRoom = 0, notes = 0;
     for (const auto metadata : midi)
-        if (notes++ < tulo::HostMidiPadSource::maxIntents && metadata.getMessage().isNoteOn())
+        if (notes++ < tulo::MidiRouter::maxIntents && metadata.getMessage().isNoteOn())
             ++onsWithRoom;
 
     f.engine.renderBlock (f.block, midi);
