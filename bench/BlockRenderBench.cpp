@@ -12,11 +12,13 @@
 
 #include <memory>
 
-// The whole machine as the processor drives it: 32 pads in a looping two-bar pattern, all
-// ringing at once once the loop has come round, every
-// pad strip with EQ and compressor, two-effect chains on 8 pads and on the master, the output
-// stages, and the conversion to a 48 kHz device in blocks of 128. The second benchmark renders
-// a 30 s pattern offline with renderScratchBlock, as an export does.
+// The whole machine a user runs, as the processor drives it: 32 pads in a looping two-bar
+// pattern, every one ringing throughout once the loop has come round (timed only after that),
+// all three voice filters on, each pad in a group of its own, all 65 strips (pads, groups,
+// master) with EQ and compressor, a two-effect chain on every pad and group (saturation then
+// gain, or EQ then compressor, in turn) and on the master, the output stages, and the
+// conversion to a 48 kHz device in blocks of 128, at 2 outputs and at all 64. The second
+// benchmark renders a 30 s pattern offline with renderScratchBlock, as an export does.
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -33,22 +35,39 @@ struct Machine
             60000.0f);
 
         tulo::StripParamSnapshot::Rows rows {};
-        for (int pad = 0; pad < tulo::numPads; ++pad)
+        for (auto& row : rows)
         {
-            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
+            row.set (tulo::StripParamKind::eqHi, 3.0f);
+            row.set (tulo::StripParamKind::eqLow, -2.0f);
+            row.set (tulo::StripParamKind::comp, 0.4f);
         }
-        rows[tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::comp, 0.3f);
         engine.getStripSnapshot().publish (rows, true);
-
-        for (int pad = 0; pad < 8; ++pad)
-        {
-            engine.padChain (pad).tree = tulo::bench::twoEffectChain (100 + 2 * pad);
-            engine.padChain (pad).rebuildFromTree();
-        }
         engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);
         engine.getMasterChain().rebuildFromTree();
+    }
+
+    /** The goal workload on top: voice filters, a group per pad and a chain everywhere. */
+    void loadGoalWorkload()
+    {
+        for (int pad = 0; pad < tulo::numPads; ++pad)
+        {
+            auto& parameters = *pads.getPadParametersByIndex (pad);
+            parameters.setMixGroup (1 + pad);
+            parameters.setSsm2044Bypass (false);
+            parameters.setFilterCutoff (0.7f);
+            parameters.setChebyshevBypass (false);
+            parameters.setMultiFilterBypass (false);
+            parameters.setMultiFilterCutoff (6000.0f);
+        }
+        for (int i = 0; i < 2 * tulo::numPads; ++i)
+        {
+            const auto eqAndCompressor = i % 2 == 1;
+            auto tree = eqAndCompressor ? tulo::bench::twoEffectChain (100 + 2 * i, tulo::EffectType::graphicEq, tulo::EffectType::qvx160Compressor)
+                                        : tulo::bench::twoEffectChain (100 + 2 * i);
+            auto& chain = i < tulo::numPads ? engine.padChain (i) : engine.groupChain (1 + i - tulo::numPads);
+            chain.tree = tree;
+            chain.rebuildFromTree();
+        }
 
         auto& segment = sequencer.getSegment (0);
         auto segmentNode = segment.getTree();
@@ -75,26 +94,42 @@ struct Machine
 
 void wholeMachineAt48k (benchmark::State& state)
 {
-    constexpr int seconds = 4;
+    const auto outputs = static_cast<int> (state.range (0));
+    auto machine = std::make_unique<Machine>();
+    machine->loadGoalWorkload();
+    tulo::test::OfflineHarness harness (machine->engine, { engineRate, 48000.0, 128, outputs });
+    harness.prepare();
+    machine->engine.getInternalTransport().playing = true;
+    juce::AudioBuffer<float> block (outputs, 128);
+
+    // Past the first pass of the pattern every pad rings; only then does the timing start.
+    for (int done = 0; done < 6 * 48000; done += 128)
+        harness.processBlock (block);
+    if (machine->engine.activeVoiceCount() < tulo::numPads)
+    {
+        state.SkipWithError ("fewer than 32 voices sound");
+        return;
+    }
+
+    constexpr int blocksPerIteration = 375; // one second
+    const auto cpuStart = tulo::bench::threadCpuSeconds();
+    std::int64_t blocks = 0;
+    int fewestVoices = tulo::numPads;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        auto machine = std::make_unique<Machine>();
-        tulo::test::OfflineHarness harness (machine->engine, { engineRate, 48000.0, 128, 2 });
-        harness.prepare();
-        machine->engine.getInternalTransport().playing = true;
-        juce::AudioBuffer<float> block (2, 128);
-        state.ResumeTiming();
-        for (int done = 0; done < seconds * 48000; done += 128)
+        for (int b = 0; b < blocksPerIteration; ++b)
         {
             harness.processBlock (block);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
-        state.PauseTiming();
-        machine.reset();
-        state.ResumeTiming();
+        blocks += blocksPerIteration;
+        fewestVoices = juce::jmin (fewestVoices, machine->engine.activeVoiceCount());
     }
-    tulo::bench::reportRealTimeFraction (state, seconds * 48000.0, 48000.0);
+    const auto fraction = (tulo::bench::threadCpuSeconds() - cpuStart) / (static_cast<double> (blocks) * 128.0 / 48000.0);
+    state.counters["fewest_voices"] = fewestVoices;
+    tulo::bench::reportRealTimeFraction (state, blocksPerIteration * 128.0, 48000.0);
+    const auto aim = outputs > 2 ? 0.10 : 0.07;
+    tulo::bench::reportAim (state, aim, fraction < aim);
 }
 
 void patternRenderedOffline (benchmark::State& state)
@@ -104,6 +139,7 @@ void patternRenderedOffline (benchmark::State& state)
     {
         state.PauseTiming();
         auto machine = std::make_unique<Machine>();
+        machine->loadGoalWorkload();
         machine->engine.setOfflineRendering (true);
         juce::AudioBuffer<float> block (2, 128);
         state.ResumeTiming();
@@ -120,5 +156,5 @@ void patternRenderedOffline (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (wholeMachineAt48k)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (wholeMachineAt48k)->ArgName ("outputs")->Arg (2)->Arg (64)->Unit (benchmark::kMillisecond)->MinTime (3.0);
 BENCHMARK (patternRenderedOffline)->Unit (benchmark::kMillisecond)->MinTime (2.0);

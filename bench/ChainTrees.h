@@ -7,12 +7,13 @@
 
 namespace tulo::bench
 {
-/** An effect chain of saturation then gain, with instance ids firstId and firstId + 1 and
-    every parameter at its default. */
-inline juce::ValueTree twoEffectChain (juce::int64 firstId)
+/** An effect chain of two effects (saturation then gain unless told), with instance ids
+    firstId and firstId + 1 and every parameter at its default. */
+inline juce::ValueTree twoEffectChain (juce::int64 firstId, tulo::EffectType first = tulo::EffectType::saturation,
+                                       tulo::EffectType second = tulo::EffectType::gain)
 {
     juce::ValueTree node (tulo::ids::effectChain);
-    const tulo::EffectType types[] { tulo::EffectType::saturation, tulo::EffectType::gain };
+    const tulo::EffectType types[] { first, second };
     for (int i = 0; i < 2; ++i)
     {
         juce::ValueTree slot (tulo::ids::effectSlot);

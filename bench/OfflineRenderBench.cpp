@@ -1,4 +1,5 @@
 #include "ChainTrees.h"
+#include "NoisePads.h"
 #include "RealTime.h"
 
 #include "engine/AudioEngine.h"
@@ -21,7 +22,9 @@
 // pads, 15 times at 120 BPM) rendered offline by renderProjectOffline into a 44.1 kHz
 // 24-bit WAV file, every pad strip with EQ and compressor, two-effect chains on group 1 and
 // the master; the same as stems (four groups and the master); and the voices and strips alone
-// with no chains, written at the engine rate. The files go to a folder of the run's own.
+// with no chains, written at the engine rate. The export benchmark renders a 3-minute song
+// (11 hits a second over a 32-pad kit) the same way at 44.1 and 48 kHz, timing the export's
+// one thread by CPU and by wall clock. The files go to a folder of the run's own.
 namespace
 {
 struct Song
@@ -123,6 +126,102 @@ struct Song
     std::unique_ptr<PluginProcessor> processor;
 };
 
+/** Three minutes at 120 BPM: a two-bar segment of 44 hits (11 a second) walking over all 32
+    pads, 45 times, every pad strip with EQ and compressor and a two-effect master chain. */
+struct ThreeMinuteSong
+{
+    ThreeMinuteSong()
+        : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-bench-export", {}))
+    {
+        home.createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        processor = std::make_unique<PluginProcessor>();
+        auto& engine = processor->getAudioEngine();
+        const auto engineRate = static_cast<double> (engine.getSp1200SampleRate());
+        tulo::bench::loadNoisePads (
+            engine, processor->getPadManager(), "kit:", 5, engineRate, [] (int pad)
+            { return 0.25 + 0.02 * pad; },
+            2500.0f);
+
+        auto& sequencer = processor->getSequencerModel();
+        auto& segment = sequencer.getSegment (1);
+        segment.setLengthBars (2);
+        constexpr int hits = 44, ticks = 2 * 4 * 960;
+        for (int hit = 0; hit < hits; ++hit)
+        {
+            tulo::SequencerEvent event;
+            event.eventPad = hit % 32;
+            event.tick = hit * ticks / hits;
+            event.velocity = 0.9f;
+            event.eventId = sequencer.nextEventId++;
+            segment.addEvent (event);
+        }
+        tulo::SongStep songStep;
+        songStep.segmentRef = 1;
+        songStep.repeatCount = 45;
+        songStep.stepId = 1;
+        processor->getSongModel().getOrCreateSong (1).insertStep (0, songStep);
+        processor->setSongMode (true);
+        processor->setProjectBpm (120.0);
+        processor->prepareToPlay (48000.0, 512);
+        processor->recompilePlayback();
+
+        tulo::StripParamSnapshot::Rows rows {};
+        for (int pad = 0; pad < 32; ++pad)
+        {
+            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
+            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
+            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
+        }
+        engine.getStripSnapshot().publish (rows, true);
+        engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);
+        engine.getMasterChain().rebuildFromTree();
+    }
+
+    ~ThreeMinuteSong()
+    {
+        processor.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
+    std::unique_ptr<PluginProcessor> processor;
+};
+
+void songExportThreeMinutes (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    ThreeMinuteSong song;
+    tulo::project::RenderRequest request;
+    request.outputRate = static_cast<double> (state.range (0));
+    request.bitDepth = 24;
+    request.lengthSamples = tulo::project::projectLengthSamples (*song.processor);
+    request.blockSize = song.processor->getPreparedBlockSize();
+    request.songMode = true;
+    request.file = song.home.getChildFile ("song.wav");
+
+    double audioSeconds = 0.0, cpuSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state)
+    {
+        song.processor->prepareOfflineRender();
+        const auto cpuStart = tulo::bench::threadCpuSeconds();
+        const auto wallStart = tulo::bench::wallSeconds();
+        const auto outcome = tulo::project::renderProjectOffline (*song.processor, request, nullptr, {});
+        cpuSeconds += tulo::bench::threadCpuSeconds() - cpuStart;
+        wallSeconds += tulo::bench::wallSeconds() - wallStart;
+        if (! outcome.ok)
+        {
+            state.SkipWithError (outcome.message.toRawUTF8());
+            return;
+        }
+        audioSeconds += static_cast<double> (outcome.lengthFrames) / request.outputRate;
+    }
+    state.counters["song_seconds"] = audioSeconds / static_cast<double> (state.iterations());
+    state.counters["x_realtime_cpu"] = audioSeconds / cpuSeconds;
+    state.counters["x_realtime_wall"] = audioSeconds / wallSeconds;
+    tulo::bench::reportAim (state, 150.0, audioSeconds / juce::jmax (cpuSeconds, wallSeconds) >= 150.0);
+}
+
 void renderSong (benchmark::State& state, bool chains, bool stems, bool atEngineRate)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
@@ -150,6 +249,7 @@ void songStems (benchmark::State& state) { renderSong (state, true, true, false)
 void songVoicesAndStripsAtEngineRate (benchmark::State& state) { renderSong (state, false, false, true); }
 } // namespace
 
+BENCHMARK (songExportThreeMinutes)->ArgName ("rate")->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (songMixdown)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (songStems)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (songVoicesAndStripsAtEngineRate)->Unit (benchmark::kMillisecond)->MinTime (2.0);

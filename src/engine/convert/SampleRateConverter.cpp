@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 // Keeps the hot inner loops in functions of their own, where the accumulators stay in registers.
 #if JUCE_MSVC
@@ -30,7 +31,7 @@ namespace
     // pushes (holding the last value past the pending input), and each output is the ring
     // weighted by that output's step weights.
     TULO_NOINLINE TULO_TARGET_CLONES void replayStretch (double* ring, const float* input, int available, float* out, int numOutput,
-                                                         int ringIndex, int next, const int* pushes, const double* weights, int stride) noexcept
+                                                         int ringIndex, int next, const int* pushes, const double* const* rows, int stride) noexcept
     {
         for (int k = 0; k < numOutput; ++k)
         {
@@ -45,13 +46,25 @@ namespace
             // Eight independent sums, so that the additions do not wait on each other (the
             // stride is a multiple of 8); written out here so that the AVX2 version gets them.
             const auto* samples = ring + ringIndex + ringSize - (stride - 1);
-            const auto* w = weights + (size_t) k * (size_t) stride;
+            const auto* w = rows[k];
             double a[8] {};
             for (int j = 0; j < stride; j += 8)
                 for (int lane = 0; lane < 8; ++lane)
                     a[lane] += samples[j + lane] * w[j + lane];
             out[k] = static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
         }
+    }
+
+    // q of the ratio p / q in lowest terms when both rates are whole numbers of hertz, p < q
+    // and q ≤ limit; else 0.
+    int wholeRatioDenominator (double inputRate, double outputRate, int limit) noexcept
+    {
+        if (inputRate != std::floor (inputRate) || outputRate != std::floor (outputRate) || outputRate > 1.0e9)
+            return 0;
+        const auto p = static_cast<long long> (inputRate), q = static_cast<long long> (outputRate);
+        if (p <= 0 || p >= q || q / std::gcd (p, q) > limit)
+            return 0;
+        return static_cast<int> (q / std::gcd (p, q));
     }
 
     // Weight of the sample j places back: the part of the band-limited step inside its hold
@@ -141,10 +154,24 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
     holdChannels.assign (channelCount, 0);
     holdTaps = juce::jmin (static_cast<int> (std::ceil (64.0 * ratio)) + 1, ringSize - 1);
     holdWeightStride = (holdTaps + 1 + 7) & ~7; // padded with zero weights on the oldest side
+    phaseTable.clear();
+    phaseRows = 0;
     if (holdMode)
     {
         holdWeights.assign ((size_t) holdStretch * (size_t) holdWeightStride, 0.0);
         holdPushes.assign ((size_t) holdStretch, 0);
+        holdRows.assign ((size_t) holdStretch, nullptr);
+
+        const auto q = wholeRatioDenominator (inputRate, outputRate, maxPhaseRows);
+        if (q > 0)
+        {
+            phaseRows = q;
+            phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride, 0.0);
+            const auto entriesPerInputSample = bandLimitedStepsPerSample / ratio;
+            for (int i = 0; i <= q; ++i)
+                holdStepWeights (stepTable->data(), i / static_cast<double> (q), entriesPerInputSample, holdTaps,
+                                 phaseTable.data() + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
+        }
     }
 
     if (preparedMode == Mode::windowedSinc)
@@ -437,10 +464,21 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
             ringIndex = (ringIndex + pushes) & ringMask;
             holdPushes[(size_t) k] = pushes;
 
-            // Weight of the sample j places back: the part of the band-limited step inside
-            // its hold interval, whose start lies (j + phase) / r output samples in the past.
-            // Stored oldest first, so that each channel's sum reads its ring forwards.
-            holdStepWeights (table, phase, entriesPerInputSample, taps, holdWeights.data() + (size_t) k * (size_t) stride, stride);
+            if (phaseRows > 0)
+            {
+                // The phase stays within a rounding of a multiple of 1 / q, so the nearest row
+                // holds its weights; row q is phase 1, met just before a whole input sample.
+                holdRows[(size_t) k] = phaseTable.data() + (size_t) static_cast<int> (phase * phaseRows + 0.5) * (size_t) stride;
+            }
+            else
+            {
+                // Weight of the sample j places back: the part of the band-limited step inside
+                // its hold interval, whose start lies (j + phase) / r output samples in the
+                // past. Stored oldest first, so that each channel's sum reads its ring forwards.
+                auto* weights = holdWeights.data() + (size_t) k * (size_t) stride;
+                holdStepWeights (table, phase, entriesPerInputSample, taps, weights, stride);
+                holdRows[(size_t) k] = weights;
+            }
 
             const auto advanced = phase + r;
             const auto whole = std::floor (advanced);
@@ -453,7 +491,7 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
             const auto c = holdChannels[(size_t) i];
             replayStretch (holdStates[(size_t) c].ring.data(), pending.getReadPointer (c), available,
                            output.getWritePointer (c) + outputStart + stretchStart, m,
-                           firstRingIndex, firstNext, holdPushes.data(), holdWeights.data(), stride);
+                           firstRingIndex, firstNext, holdPushes.data(), holdRows.data(), stride);
         }
     }
 

@@ -143,8 +143,16 @@ private:
     std::vector<int> holdChannels;
     std::vector<int> holdPushes;
     std::vector<double> holdWeights;
+    std::vector<const double*> holdRows;
     int holdTaps = 0;
     int holdWeightStride = 0;
+
+    // When the ratio is p / q with a small q, the phase only ever lies within a rounding of
+    // i / q, so the step weights of phases 0, 1 / q, ..., 1 are worked out once, in prepare.
+    // Empty when the ratio has no such form: the weights are then computed as the phase goes.
+    static constexpr int maxPhaseRows = 2048;
+    std::vector<double> phaseTable;
+    int phaseRows = 0;
 
     // The windowed sinc: every channel shares one position, so the tap weights are worked out
     // once per output sample for a stretch and then each channel runs through it. A channel's

@@ -1,0 +1,112 @@
+#include "engine/convert/SampleRateConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+using tulo::SampleRateConverter;
+
+namespace
+{
+constexpr double engineRate = 26040.0;
+
+// Noise on channel 0 and a sine on channel 1, from a generator of our own so that the input
+// never depends on the standard library's distributions.
+juce::AudioBuffer<float> noiseAndSine (int length)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    std::uint32_t seed = 12345u;
+    for (int i = 0; i < length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        buffer.setSample (0, i, ((float) (seed >> 8) / 16777216.0f - 0.5f) * 0.8f);
+        buffer.setSample (1, i, 0.6f * std::sin (0.0731f * (float) i));
+    }
+    return buffer;
+}
+
+// Converts in output blocks of `block`, feeding exactly what the converter asks for.
+template <typename Sink>
+void convert (SampleRateConverter& converter, const juce::AudioBuffer<float>& input, int numOutput, int block, Sink&& sink)
+{
+    juce::AudioBuffer<float> feed (input.getNumChannels(), 2 * block + 64), out (input.getNumChannels(), block);
+    int read = 0;
+    for (int done = 0; done < numOutput; done += block)
+    {
+        const auto need = converter.getInputNeeded (block);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            for (int i = 0; i < need; ++i)
+                feed.setSample (c, i, input.getSample (c, (read + i) % input.getNumSamples()));
+        read += need;
+        converter.process (feed, need, out, block, ~std::uint64_t { 0 });
+        sink (out);
+    }
+}
+} // namespace
+
+// The band-limited hold keeps its sound: the output of the converter as it was before its
+// step weights came from a table, captured at three device rates, is reproduced sample for
+// sample. (The build that captured it gives the same bits; builds that round differently,
+// with or without fused multiply-adds, stay within a float rounding of it.)
+TEST (SampleRateConverterHold, ReproducesTheCapturedOutputAtEachDeviceRate)
+{
+    const auto fixture = juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("convert/hold-26040-to-44100-48000-96000.f32");
+    juce::MemoryBlock captured;
+    ASSERT_TRUE (fixture.loadFileAsData (captured));
+    constexpr int numOutput = 4096, block = 128;
+    ASSERT_EQ (captured.getSize(), sizeof (float) * 3 * 2 * numOutput);
+
+    const auto input = noiseAndSine (8192);
+    const auto* expected = static_cast<const float*> (captured.getData());
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "to " << rate << " Hz");
+        SampleRateConverter converter;
+        converter.setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter.prepare (engineRate, rate, 2, block);
+        float worst = 0.0f;
+        convert (converter, input, numOutput, block, [&] (const juce::AudioBuffer<float>& out)
+                 {
+                     for (int c = 0; c < 2; ++c, expected += block)
+                         for (int i = 0; i < block; ++i)
+                             worst = juce::jmax (worst, std::abs (out.getSample (c, i) - expected[i])); });
+        EXPECT_LE (worst, 2.0e-7f);
+    }
+}
+
+// The timing of the hold is exact: a tone whose period is a whole number of input samples and
+// of output samples comes out the same, bit for bit, after three minutes as at the start. A
+// phase that gathered rounding error would drift and change the samples.
+TEST (SampleRateConverterHold, APeriodicInputStaysExactlyPeriodicForMinutes)
+{
+    struct Case
+    {
+        double rate;
+        int inputPeriod;
+        int outputPeriod;
+    };
+    for (const auto& c : { Case { 44100.0, 62, 105 }, Case { 48000.0, 217, 400 } })
+    {
+        SCOPED_TRACE (testing::Message() << "to " << c.rate << " Hz");
+        juce::AudioBuffer<float> tone (1, c.inputPeriod);
+        for (int i = 0; i < c.inputPeriod; ++i)
+            tone.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * (float) i / (float) c.inputPeriod));
+
+        SampleRateConverter converter;
+        converter.setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter.prepare (engineRate, c.rate, 1, c.outputPeriod);
+        const auto periods = static_cast<int> (180.0 * c.rate) / c.outputPeriod;
+        juce::AudioBuffer<float> early (1, c.outputPeriod), late (1, c.outputPeriod);
+        int index = 0;
+        convert (converter, tone, periods * c.outputPeriod, c.outputPeriod, [&] (const juce::AudioBuffer<float>& out)
+                 {
+                     if (index == 2)
+                         early.makeCopyOf (out);
+                     if (++index == periods)
+                         late.makeCopyOf (out); });
+        EXPECT_GT (early.getMagnitude (0, 0, c.outputPeriod), 0.4f);
+        EXPECT_EQ (std::memcmp (early.getReadPointer (0), late.getReadPointer (0), sizeof (float) * (size_t) c.outputPeriod), 0);
+    }
+}
