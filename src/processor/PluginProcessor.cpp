@@ -10,6 +10,7 @@
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/HostMidiPadSource.h"
+#include "midi/MidiDeviceManager.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
 #include "processor/SamplingInputPath.h"
@@ -67,6 +68,8 @@ PluginProcessor::PluginProcessor()
     audioEngine->setMidiIntentSource (midiPadSource.get());
     midiMappingPusher = std::make_unique<MidiMappingPusher> (*this);
     midiMappingPusher->attach();
+    midiDevices = std::make_unique<tulo::MidiDeviceManager>();
+    setMidiInputDrain (midiDevices.get());
 
     wireSettingsBindings();
     createEffects();
@@ -96,6 +99,8 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    setMidiInputDrain (nullptr);
+    midiDevices->closeAll();
     releaseHostState();
     stopSamplingInput();
     embeddedSettingsScope.restore();

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
+#include "midi/MidiDeviceManager.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
@@ -39,6 +40,9 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
 
     midiMappingPusher->push();
     reportLatency (latency);
+    // The device slots are drained once per outer block, so they place at the outer rate.
+    midiDevices->setSampleRate (getHostRate());
+    deviceMidi.ensureSize (tulo::OutputPath::midiBufferBytes);
 
     applyChannelRouting();
     prepareSamplingInputPath();
@@ -136,6 +140,18 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         buffer.clear();
         midi.clear();
+        return;
+    }
+
+    if (isStandalone())
+    {
+        // The standalone window delivers the inputs ticked in its dialog here, devices the
+        // slots deliver already: taken from both, each note would play twice.
+        midi.clear();
+        deviceMidi.clear();
+        for (int slot = 1; slot < tulo::MidiDeviceManager::numSlots; ++slot)
+            midiDevices->drainSlot (slot, deviceMidi, buffer.getNumSamples());
+        outputPath->process (buffer, deviceMidi, chunkHost);
         return;
     }
 
