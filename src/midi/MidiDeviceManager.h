@@ -84,7 +84,6 @@ public:
     /** Audio thread: moves the slot's messages into the destination, positioned within the
         block. Allocates nothing while the destination has room. */
     void drainSlot (int slot, juce::MidiBuffer& destination, int numSamples) noexcept;
-    juce::MidiMessageCollector& getCollector (int slot) noexcept { return collectors[(size_t) juce::jlimit (0, numSlots - 1, slot)]; }
 
     /** The thread that owns the engine while no block drains: drops whatever is pending. */
     void discardPendingInput() override;
