@@ -9,6 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
+#include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
@@ -68,6 +69,10 @@ PluginProcessor::PluginProcessor()
     audioEngine->setMidiIntentSource (midiRouter.get());
     midiMappingPusher = std::make_unique<MidiMappingPusher> (*this);
     midiMappingPusher->attach();
+    midiDevices = std::make_unique<tulo::MidiDeviceManager>();
+    midiDevices->setSlotChangedCallback ([this] (int slot)
+                                         { midiRouter->handleSlotChanged (slot); });
+    setMidiInputDrain (midiDevices.get());
 
     wireSettingsBindings();
     createEffects();
@@ -97,6 +102,8 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    midiRouter->closeAllInputs();
+    setMidiInputDrain (nullptr);
     releaseHostState();
     stopSamplingInput();
     embeddedSettingsScope.restore();

@@ -36,6 +36,7 @@ class UndoableSampleLoader;
 struct HostSlotChange;
 class MidiRouter;
 class MasterStripModel;
+class MidiDeviceManager;
 class MidiInputDrain;
 class MixesModel;
 class PadGroupModel;
@@ -63,7 +64,9 @@ struct ReadReport;
 
     Parts of the machine that are not built yet (the MIDI router and ports, plug-in
     hosting, the library and the online services) have no member; the host's notes reach
-    the pads through a stand-in that maps notes to pads.
+    the pads through a stand-in that maps notes to pads. The standalone program opens the
+    MIDI devices itself, in the device manager's slots, and plays what they deliver in place
+    of its window's MIDI.
 
     Everything runs on the message thread unless it says otherwise. */
 class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -177,6 +180,9 @@ public:
         until the MIDI subsystem attaches one. */
     void setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept;
     tulo::MidiInputDrain* getMidiInputDrain() const noexcept { return midiInputDrain.load (std::memory_order_acquire); }
+    /** The MIDI input slots; only the standalone program opens devices into them, from its
+        first housekeeping tick until the processor goes. */
+    tulo::MidiDeviceManager& getMidiDeviceManager() noexcept { return *midiDevices; }
 
     //==============================================================================
     // Playback compile, mix and routing push.
@@ -489,6 +495,8 @@ private:
     tulo::EditHistory editHistory;
 
     std::unique_ptr<tulo::MidiRouter> midiRouter;
+    std::unique_ptr<tulo::MidiDeviceManager> midiDevices;
+    bool midiDevicesOpened = false;
     std::unique_ptr<MidiMappingPusher> midiMappingPusher;
     bool followExternalClock = false;
 

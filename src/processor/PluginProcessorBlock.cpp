@@ -141,6 +141,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
+    if (isStandalone())
+    {
+        // The standalone window delivers the inputs ticked in its dialog here, while the
+        // router reads the same devices from their slots: taken from both, each note would
+        // play twice.
+        midi.clear();
+    }
+
     outputPath->process (buffer, midi, chunkHost);
 }
 

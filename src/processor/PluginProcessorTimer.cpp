@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/HighResolutionClock.h"
 #include "engine/sequencer/SequencerScheduler.h"
+#include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/SamplingInputPath.h"
 
@@ -26,6 +27,11 @@ void PluginProcessor::runHousekeeping()
         audioEngine->loadStockKitIntoEmptyPads();
 
     applyQueuedRestore();
+
+    // Not in the constructor: a host may build the processor off the message thread, and the
+    // device list is followed by a timer. The plug-in takes all its MIDI from the host.
+    if (isStandalone() && ! std::exchange (midiDevicesOpened, true))
+        midiDevices->openEnabledDevices();
 }
 
 void PluginProcessor::followHostTempo()
