@@ -102,8 +102,9 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
-    midiRouter->closeAllInputs();
+    // Our own inputs close here; a drain installed from outside belongs to its owner.
     setMidiInputDrain (nullptr);
+    midiDevices->closeAll();
     releaseHostState();
     stopSamplingInput();
     embeddedSettingsScope.restore();
