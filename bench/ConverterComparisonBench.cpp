@@ -1,6 +1,7 @@
 #include "RealTime.h"
 
 #include "engine/convert/SampleRateConverter.h"
+#include "support/ToneFit.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <samplerate.h>
@@ -256,41 +257,6 @@ double imageLevelDb (const std::vector<float>& output, double splitHz)
     return 10.0 * std::log10 ((above + 1.0e-30) / (below + 1.0e-30));
 }
 
-struct ToneFit
-{
-    double amplitude = 0.0;
-    double residualDb = 0.0; // THD+N: everything but the tone, against the tone
-};
-
-// The least-squares sine of exactly `hz` from `skip` on: its amplitude, and what remains once
-// it is taken out, set against it in dB.
-ToneFit fitTone (const std::vector<float>& output, double hz, size_t skip)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (size_t i = skip; i < output.size(); ++i)
-    {
-        const auto w = juce::MathConstants<double>::twoPi * hz * (double) i / deviceRate;
-        const auto s = std::sin (w), c = std::cos (w);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += output[i] * s;
-        yc += output[i] * c;
-    }
-    const auto det = ss * cc - sc * sc;
-    const auto a = (ys * cc - yc * sc) / det;
-    const auto b = (yc * ss - ys * sc) / det;
-    double fundamental = 0.0, residual = 0.0;
-    for (size_t i = skip; i < output.size(); ++i)
-    {
-        const auto w = juce::MathConstants<double>::twoPi * hz * (double) i / deviceRate;
-        const auto fit = a * std::sin (w) + b * std::cos (w);
-        fundamental += fit * fit;
-        residual += (output[i] - fit) * (output[i] - fit);
-    }
-    return { std::sqrt (a * a + b * b), 10.0 * std::log10 ((residual + 1.0e-30) / fundamental) };
-}
-
 std::vector<float> engineTone (double hz, double seconds)
 {
     std::vector<float> tone ((size_t) (seconds * engineRate));
@@ -336,10 +302,10 @@ Quality measureQuality (Kind kind)
     const auto gainDb = [kind] (double hz)
     {
         const auto out = convertSignal (kind, engineTone (hz, 1.2), (int) (1.0 * deviceRate));
-        return 20.0 * std::log10 (fitTone (out, hz, 8192).amplitude / 0.5);
+        return 20.0 * std::log10 (tulo::test::fitTone (out, deviceRate, hz, 8192).amplitude / 0.5);
     };
 
-    Quality q { imageLevelDb (sweepOut, engineRate / 2.0), fitTone (toneOut, 1000.0, 8192).residualDb, gainDb (11000.0), gainDb (12500.0) };
+    Quality q { imageLevelDb (sweepOut, engineRate / 2.0), tulo::test::fitTone (toneOut, deviceRate, 1000.0, 8192).residualDb, gainDb (11000.0), gainDb (12500.0) };
     measured[kind] = q;
     return q;
 }

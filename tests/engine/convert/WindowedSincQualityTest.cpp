@@ -1,6 +1,7 @@
 #include "engine/convert/SampleRateConverter.h"
 
 #include "support/SignalAnalysis.h"
+#include "support/ToneFit.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -61,41 +62,6 @@ double powerAboveDb (const std::vector<float>& output, double sampleRate, double
     return 10.0 * std::log10 ((above + 1.0e-30) / (below + 1.0e-30));
 }
 
-// The least-squares sine of exactly `hz` from `skip` on: its amplitude, and everything else
-// (harmonics, images, noise) against it in dB.
-struct ToneFit
-{
-    double amplitude = 0.0;
-    double residualDb = 0.0;
-};
-
-ToneFit fitTone (const std::vector<float>& output, double sampleRate, double hz, size_t skip)
-{
-    double ss = 0.0, cc = 0.0, sc = 0.0, ys = 0.0, yc = 0.0;
-    for (size_t i = skip; i < output.size(); ++i)
-    {
-        const auto w = juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate;
-        const auto s = std::sin (w), c = std::cos (w);
-        ss += s * s;
-        cc += c * c;
-        sc += s * c;
-        ys += output[i] * s;
-        yc += output[i] * c;
-    }
-    const auto det = ss * cc - sc * sc;
-    const auto a = (ys * cc - yc * sc) / det;
-    const auto b = (yc * ss - ys * sc) / det;
-    double fundamental = 0.0, residual = 0.0;
-    for (size_t i = skip; i < output.size(); ++i)
-    {
-        const auto w = juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate;
-        const auto fit = a * std::sin (w) + b * std::cos (w);
-        fundamental += fit * fit;
-        residual += (output[i] - fit) * (output[i] - fit);
-    }
-    return { std::sqrt (a * a + b * b), 10.0 * std::log10 ((residual + 1.0e-30) / fundamental) };
-}
-
 std::vector<float> makeSweep (double rate, double seconds, double fromHz, double toHz, double amplitude)
 {
     std::vector<float> sweep ((size_t) (seconds * rate));
@@ -138,7 +104,7 @@ TEST (WindowedSinc, AToneComesOutWithoutDistortionOrNoise)
     for (const auto deviceRate : { 44100.0, 48000.0 })
     {
         const auto out = convert (tone, engineRate, deviceRate, (int) (1.25 * deviceRate));
-        const auto fit = fitTone (out, deviceRate, 1000.0, 8192);
+        const auto fit = test::fitTone (out, deviceRate, 1000.0, 8192);
         EXPECT_LT (fit.residualDb, -135.0) << deviceRate;
         EXPECT_NEAR (fit.amplitude, 0.5, 0.5 * 1.0e-4) << deviceRate;
     }
@@ -159,13 +125,13 @@ TEST (WindowedSinc, ThePassbandIsFlatTo11kHz)
     {
         const auto tone = makePreciseSine (c.hz, c.from, (int) (0.6 * c.from), 0.5);
         const auto out = convert (tone, c.from, c.to, (int) (0.5 * c.to));
-        const auto gainDb = 20.0 * std::log10 (fitTone (out, c.to, c.hz, 4096).amplitude / 0.5);
+        const auto gainDb = 20.0 * std::log10 (test::fitTone (out, c.to, c.hz, 4096).amplitude / 0.5);
         EXPECT_NEAR (gainDb, 0.0, 0.1) << c.from << " -> " << c.to << " at " << c.hz << " Hz";
     }
 
     const auto high = makePreciseSine (12500.0, engineRate, (int) (0.6 * engineRate), 0.5);
     const auto out = convert (high, engineRate, 48000.0, 24000);
-    EXPECT_LT (20.0 * std::log10 (fitTone (out, 48000.0, 12500.0, 4096).amplitude / 0.5), -20.0);
+    EXPECT_LT (20.0 * std::log10 (test::fitTone (out, 48000.0, 12500.0, 4096).amplitude / 0.5), -20.0);
 }
 
 // The kernel sits where the framework's 200-point sinc had its centre: the reported delay is
