@@ -186,6 +186,12 @@ public:
     void setOfflineRendering (bool offline) noexcept { offlineRendering.store (offline, std::memory_order_relaxed); }
     bool isOfflineRendering() const noexcept { return offlineRendering.load (std::memory_order_relaxed); }
 
+    /** While set (the default), an offline render leaves the meters alone: nobody reads them
+        then, and the export wipes them when it ends. Clearing it makes an offline render
+        meter like a real-time one, which must not change a sample. Any thread. */
+    void setOfflineShortcutsEnabled (bool enabled) noexcept { offlineShortcuts.store (enabled, std::memory_order_relaxed); }
+    bool areOfflineShortcutsEnabled() const noexcept { return offlineShortcuts.load (std::memory_order_relaxed); }
+
     //==============================================================================
     PadVoiceHost& getVoiceHost() noexcept { return *voiceHost; }
     SampleCache& getSampleCache() noexcept { return *sampleCache; }
@@ -613,6 +619,7 @@ private:
     std::unique_ptr<MeterBank> ownMeterBank;
     MeterBank* meterBank = nullptr;
     std::atomic<bool> offlineRendering { false };
+    std::atomic<bool> offlineShortcuts { true };
     StripParamSnapshot stripSnapshot;
 
     std::unique_ptr<PadVoiceHost> voiceHost;

@@ -127,6 +127,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     const auto n = buffer.getNumSamples();
     const auto rate = renderRate.load (std::memory_order_relaxed);
     const auto offline = isOfflineRendering();
+    const auto metering = ! (offline && areOfflineShortcutsEnabled());
+    voiceHost->setMetersEnabled (metering);
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
 
     if (padNoteSink != nullptr && ! offline)
@@ -254,10 +256,12 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
 
     // 28. Meters and fader.
     const auto fader = getMasterFaderGain();
-    (*meterBank)[(size_t) meterTaps::masterPreFader].update (mainBus, n);
+    if (metering)
+        (*meterBank)[(size_t) meterTaps::masterPreFader].update (mainBus, n);
     if (fader != 1.0f)
         mainBus.applyGain (0, n, fader);
-    (*meterBank)[(size_t) meterTaps::masterPostFader].update (mainBus, n);
+    if (metering)
+        (*meterBank)[(size_t) meterTaps::masterPostFader].update (mainBus, n);
 
     // 29. Master capture.
     masterCapture.write (mainBus, n, state.playing, invert);

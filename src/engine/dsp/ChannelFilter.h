@@ -38,6 +38,8 @@ public:
     }
 
     bool isEnabled() const noexcept { return enabled; }
+    /** Off and fully faded out: `process` leaves the samples as they are. */
+    bool isIdle() const noexcept { return ! enabled && ! (wet > 0.0f); }
     int getMode() const noexcept { return mode; }
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }

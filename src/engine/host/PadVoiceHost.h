@@ -131,6 +131,8 @@ public:
     void setStripSnapshot (const StripParamSnapshot* snapshot) noexcept;
     void setSidechainBus (SidechainBus* bus) noexcept;
     void setMeterTaps (MeterBank* taps) noexcept { meterTaps = taps; }
+    /** Whether the render feeds the pad and group taps; the engine sets it before each block. Audio thread. */
+    void setMetersEnabled (bool enabled) noexcept { metersEnabled = enabled; }
     void setStemSink (IStemSink* sink) noexcept { stemSink = sink; }
     void setRenderCounters (const RenderCounters* counters);
     void setHostingContext (const EffectHostingContext& context);
@@ -238,6 +240,7 @@ private:
     std::array<bool, numGroups> groupStripLive {};
     SidechainBus* sidechain = nullptr;
     MeterBank* meterTaps = nullptr;
+    bool metersEnabled = true;
     IStemSink* stemSink = nullptr;
 
     Buffer padBuses; // pad p on channels 2p and 2p + 1, over a whole block

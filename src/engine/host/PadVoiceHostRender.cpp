@@ -451,7 +451,7 @@ void PadVoiceHost::routeGroup (Buffer& out, const Buffer& view, int group, int s
 
 void PadVoiceHost::updateMeter (int tap, const Buffer& buffer, int m) noexcept
 {
-    if (meterTaps != nullptr)
+    if (meterTaps != nullptr && metersEnabled)
         (*meterTaps)[(size_t) tap].update (buffer, m);
 }
 } // namespace tulo

@@ -218,6 +218,8 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
     auto* outLeft = destination.getWritePointer (0, first);
     auto* outRight = destination.getNumChannels() > 1 ? destination.getWritePointer (1, first) : nullptr;
     const auto* inl = dacModelActive && converter != nullptr ? &converter->getInlTable() : nullptr;
+    // Settings change only between blocks, so a voice whose filters all rest skips them for the block.
+    const auto filtered = ! filters.isIdle();
 
     for (int k = 0; k < count; ++k)
     {
@@ -291,7 +293,8 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
             }
 
             applyAudioMode (audioMode, left, right);
-            filters.process (left, right);
+            if (filtered)
+                filters.process (left, right);
 
             const auto scale = gain * volume * static_cast<float> (seekFade);
             outLeft[k] += scale * left * gainLeft;

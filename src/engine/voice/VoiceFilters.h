@@ -29,6 +29,9 @@ public:
     /** Clears every filter's state; the SSM2044 goes back to 500 Hz, 3.2, amount 100. */
     void clear() noexcept;
 
+    /** Every filter passes the sound unchanged, and stays so until the settings change. */
+    bool isIdle() const noexcept { return ssm.isBypassed() && chebyshevPreset == 0 && multiFilter.isIdle(); }
+
     void process (float& left, float& right) noexcept
     {
         ssm.process (left, right);

@@ -500,3 +500,34 @@ TEST (OfflineRenderConcurrency, TheAudioCallbackStaysSilentWhileAnExportRendersA
     EXPECT_GT (loudOutside.load(), 0);
 }
 } // namespace
+
+TEST (OfflineRender, ASongExportWritesTheSameSamplesWithOrWithoutTheOfflineShortcuts)
+{
+    auto exportSong = [] (bool shortcuts)
+    {
+        RenderFixture f ({ 0, 960, 1920, 2880 }, 0.5);
+        auto& pad = *f.p().getPadManager().getPadParametersByIndex (0);
+        pad.setSsm2044Bypass (false);
+        pad.setFilterCutoff (0.3f);
+        tulo::StripParamSnapshot::Rows rows {};
+        rows[0].set (tulo::StripParamKind::eqHi, 5.0f);
+        rows[0].set (tulo::StripParamKind::comp, 0.6f);
+        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::eqLow, 4.0f);
+        f.engine().getStripSnapshot().publish (rows, true);
+        f.playAsSong();
+        f.engine().setOfflineShortcutsEnabled (shortcuts);
+
+        const auto r = f.request ("song.wav");
+        const auto outcome = f.render (r);
+        EXPECT_TRUE (outcome.ok) << outcome.message;
+        f.expectGivenBack();
+        return decodeWav (r.file);
+    };
+
+    const auto fast = exportSong (true);
+    const auto full = exportSong (false);
+    ASSERT_TRUE (fast.ok && full.ok);
+    ASSERT_EQ (fast.audio.getNumSamples(), full.audio.getNumSamples());
+    EXPECT_GT (fast.audio.getMagnitude (0, 0, fast.audio.getNumSamples()), 0.05f);
+    EXPECT_EQ (fast.integers, full.integers);
+}
