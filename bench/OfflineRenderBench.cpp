@@ -27,6 +27,19 @@
 // one thread by CPU and by wall clock. The files go to a folder of the run's own.
 namespace
 {
+/** The first `pads` pad strips with their EQ and compressor working. */
+void publishWorkingStrips (tulo::AudioEngine& engine, int pads)
+{
+    tulo::StripParamSnapshot::Rows rows {};
+    for (int pad = 0; pad < pads; ++pad)
+    {
+        rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
+        rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
+        rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
+    }
+    engine.getStripSnapshot().publish (rows, true);
+}
+
 struct Song
 {
     explicit Song (bool chains)
@@ -76,14 +89,7 @@ struct Song
         processor->prepareToPlay (44100.0, 512);
         processor->recompilePlayback();
 
-        tulo::StripParamSnapshot::Rows rows {};
-        for (int pad = 0; pad < 16; ++pad)
-        {
-            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
-        }
-        engine.getStripSnapshot().publish (rows, true);
+        publishWorkingStrips (engine, 16);
 
         if (chains)
         {
@@ -166,14 +172,7 @@ struct ThreeMinuteSong
         processor->prepareToPlay (48000.0, 512);
         processor->recompilePlayback();
 
-        tulo::StripParamSnapshot::Rows rows {};
-        for (int pad = 0; pad < 32; ++pad)
-        {
-            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
-        }
-        engine.getStripSnapshot().publish (rows, true);
+        publishWorkingStrips (engine, 32);
         engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);
         engine.getMasterChain().rebuildFromTree();
     }
