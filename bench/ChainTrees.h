@@ -8,7 +8,8 @@
 namespace tulo::bench
 {
 /** An effect chain of two effects (saturation then gain unless told), with instance ids
-    firstId and firstId + 1 and every parameter at its default. */
+    firstId and firstId + 1 and every parameter at its default, except that a graphic EQ has
+    three of its bands moved, as a working one has. */
 inline juce::ValueTree twoEffectChain (juce::int64 firstId, tulo::EffectType first = tulo::EffectType::saturation,
                                        tulo::EffectType second = tulo::EffectType::gain)
 {
@@ -20,7 +21,14 @@ inline juce::ValueTree twoEffectChain (juce::int64 firstId, tulo::EffectType fir
         slot.setProperty (tulo::ids::slotIndex, i, nullptr);
         slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (types[i]), nullptr);
         slot.setProperty (tulo::ids::effectInstanceId, firstId + i, nullptr);
-        slot.appendChild (juce::ValueTree (tulo::ids::effectParams), nullptr);
+        juce::ValueTree params (tulo::ids::effectParams);
+        if (types[i] == tulo::EffectType::graphicEq)
+        {
+            params.setProperty ("band1", 3.0, nullptr);
+            params.setProperty ("band5", -2.0, nullptr);
+            params.setProperty ("band8", 4.0, nullptr);
+        }
+        slot.appendChild (params, nullptr);
         node.appendChild (slot, nullptr);
     }
     return node;

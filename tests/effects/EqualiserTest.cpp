@@ -59,6 +59,44 @@ TEST (Equalisers, GraphicEqBandsBoostAndCutTheirRegion)
     }
 }
 
+TEST (Equalisers, AGraphicEqBandGlidesFromRestAndBackWithoutAStep)
+{
+    // A band at 0 dB is skipped; moving it must neither click nor differ between the channels,
+    // and once it rests again the signal passes untouched.
+    constexpr int length = 24576;
+    constexpr double frequency = 1000.0;
+    const auto tone = test::makeSine (frequency, test::engineRate, length, 0.25f);
+    auto buffer = test::makeBuffer ({ tone, tone });
+    auto eq = test::preparedEffect (EffectType::graphicEq);
+
+    for (int start = 0; start < length; start += 128)
+    {
+        if (start == 4096)
+            eq->setParam ("band5", 12.0f);
+        if (start == 12288)
+            eq->setParam ("band5", 0.0f);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 128);
+        eq->process (block, 128, nullptr, nullptr);
+    }
+
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+    float peak = 0.0f;
+    float largestStep = 0.0f;
+    for (int i = 1; i < length; ++i)
+    {
+        ASSERT_EQ (left[i], right[i]) << i;
+        peak = std::max (peak, std::abs (left[i]));
+        largestStep = std::max (largestStep, std::abs (left[i] - left[i - 1]));
+    }
+
+    const auto boostedDb = 20.0 * std::log10 (test::toneAmplitude (left + 8192, 4096, test::engineRate, frequency) / 0.25);
+    EXPECT_NEAR (boostedDb, 12.0, 1.0);
+    EXPECT_LT (largestStep, 1.1f * peak * static_cast<float> (juce::MathConstants<double>::twoPi * frequency / test::engineRate));
+    for (int i = length - 4096; i < length; ++i)
+        ASSERT_EQ (left[i], tone[(size_t) i]) << i;
+}
+
 TEST (Equalisers, BandsAboveTheRateLimitMoveDownToIt)
 {
     // At 12 kHz the 8 kHz shelf turns at 0.49 times the rate, and stays a stable shelf.

@@ -7,8 +7,10 @@
 namespace tulo
 {
 /** The base of the eight-band equalisers: the band parameters, the band filters of the first
-    two channels, a flat design with cleared states at `prepare`, and the redesign of a
-    channel's bands once per block along the parameter glides. */
+    two channels, a flat design with cleared states at `prepare`, and the redesign of the bands
+    along the parameter glides. Both channels share each band's coefficients, a band is designed
+    again only when its gain moves, and a band at exactly 0 dB (where every shape it has is the
+    identity) is skipped, since most bands of a working equaliser rest there. */
 class EightBandEqEffect : public Effect
 {
 public:
@@ -36,9 +38,18 @@ protected:
     /** Audio thread: synchronises the ramps and advances every band's glide by the block. */
     BandGains advanceBandGains (int numSamples) noexcept;
 
-    /** Audio thread: designs one channel's bands for the gains in dB. */
-    void designBands (int channel, const BandGains& gainsDb) noexcept;
+    /** Audio thread: designs the bands whose gain in dB moved. A band that comes to rest at
+        0 dB has its states cleared, so that it starts clean when it moves again. */
+    void designBands (const BandGains& gainsDb) noexcept;
+
+    /** Audio thread: one channel through the bands that are not at rest, in order, in place. */
+    void processBands (int channel, float* samples, int numSamples) noexcept;
 
     eqDesign::BandFilters filters;
+
+private:
+    BandGains designedDb {};
+    std::array<bool, eqDesign::numBands> resting {};
+    bool designed = false;
 };
 } // namespace tulo

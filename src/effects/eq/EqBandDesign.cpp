@@ -62,13 +62,4 @@ void resetFilters (BandFilters& filters) noexcept
         for (auto& filter : channel)
             filter.reset();
 }
-
-void processCascade (std::array<Filter, numBands>& bands, float* samples, int numSamples) noexcept
-{
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    for (auto& filter : bands)
-        filter.process (context); // also flushes denormal states
-}
 } // namespace tulo::eqDesign

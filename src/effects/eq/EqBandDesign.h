@@ -39,8 +39,4 @@ void design (Filter& filter, Shape shape, double sampleRate, float frequency, fl
 void prepareFilters (BandFilters& filters);
 
 void resetFilters (BandFilters& filters) noexcept;
-
-/** Runs samples through the bands in order, in place. Band after band over the whole span
-    gives the same result as sample after sample through the cascade, and runs much faster. */
-void processCascade (std::array<Filter, numBands>& bands, float* samples, int numSamples) noexcept;
 } // namespace tulo::eqDesign

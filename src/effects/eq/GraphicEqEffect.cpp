@@ -31,10 +31,8 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
         return;
 
     effectMath::zeroNonFinite (buffer, 2, n);
+    designBands (gainsDb);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
-    {
-        designBands (channel, gainsDb);
-        eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel), n);
-    }
+        processBands (channel, buffer.getWritePointer (channel), n);
 }
 } // namespace tulo

@@ -53,7 +53,7 @@ void Qv560EqEffect::reset()
 void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
 {
     for (int channel = 0; channel < channels; ++channel)
-        eqDesign::processCascade (filters[(size_t) channel], buffer.getWritePointer (channel, start), length);
+        processBands (channel, buffer.getWritePointer (channel, start), length);
 
     if (oversampler == nullptr)
         return;
@@ -100,8 +100,7 @@ void Qv560EqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (n == 0 || channels == 0)
         return;
 
-    for (int channel = 0; channel < channels; ++channel)
-        designBands (channel, gainsDb);
+    designBands (gainsDb);
     effectMath::zeroNonFinite (buffer, channels, n);
 
     // The oversampler holds at most the prepared block; a longer block runs in pieces.
