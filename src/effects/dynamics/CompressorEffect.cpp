@@ -1,6 +1,7 @@
 #include "effects/dynamics/CompressorEffect.h"
 
 #include "effects/EffectMath.h"
+#include "engine/dsp/LevelConversions.h"
 
 #include <cmath>
 
@@ -86,61 +87,87 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
+    // recursion, then the gain factors (vectorised again), then the colour and the meter.
+    constexpr int stretch = 64;
+    float levels[stretch];
+    float gains[stretch];
+    float changes[stretch];
+
+    for (int start = 0; start < n; start += stretch)
     {
-        const auto inLeft = left[i];
-        const auto inRight = right != nullptr ? right[i] : inLeft;
+        const auto m = juce::jmin (stretch, n - start);
+        auto* l = left + start;
+        auto* r = right != nullptr ? right + start : nullptr;
 
-        detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
-        const auto overshoot = effectMath::meanSquareDb (detectorMeanSquare) - thresholdDb;
-
-        auto effective = std::fmax (overshoot, 0.0f);
-        if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
+        for (int i = 0; i < m; ++i)
         {
-            const auto into = overshoot + kneeDb * 0.5f;
-            effective = into * into / (2.0f * kneeDb);
+            const auto inLeft = l[i];
+            const auto inRight = r != nullptr ? r[i] : inLeft;
+            detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
+            levels[i] = detectorMeanSquare;
         }
+        levelConversions::meanSquaresToDecibels (levels, m);
 
-        const auto target = effective * slope;
-
-        auto attackCoefficient = manualAttack;
-        auto releaseCoefficient = manualRelease;
-        if (! manual)
+        for (int i = 0; i < m; ++i)
         {
-            const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
-            if (effective > 0.0f)
-                releaseMemory = std::fmin (releaseMemory + msPerSample / 250.0f, 1.0f);
-            else
-                releaseMemory = std::fmax (releaseMemory - msPerSample / 500.0f, 0.0f);
+            const auto overshoot = levels[i] - thresholdDb;
 
-            attackCoefficient = linearCoefficient (autoAttackMs, rate);
-            releaseCoefficient = linearCoefficient (80.0f + 320.0f * releaseMemory, rate);
+            auto effective = std::fmax (overshoot, 0.0f);
+            if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
+            {
+                const auto into = overshoot + kneeDb * 0.5f;
+                effective = into * into / (2.0f * kneeDb);
+            }
+
+            const auto target = effective * slope;
+
+            auto attackCoefficient = manualAttack;
+            auto releaseCoefficient = manualRelease;
+            if (! manual)
+            {
+                const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
+                if (effective > 0.0f)
+                    releaseMemory = std::fmin (releaseMemory + msPerSample / 250.0f, 1.0f);
+                else
+                    releaseMemory = std::fmax (releaseMemory - msPerSample / 500.0f, 0.0f);
+
+                attackCoefficient = linearCoefficient (autoAttackMs, rate);
+                releaseCoefficient = linearCoefficient (80.0f + 320.0f * releaseMemory, rate);
+            }
+
+            gainChangeDb = target + (gainChangeDb - target) * (target < gainChangeDb ? attackCoefficient : releaseCoefficient);
+            changes[i] = gainChangeDb;
+            gains[i] = gainChangeDb + outputDb;
         }
+        levelConversions::decibelsToGains (gains, m);
 
-        gainChangeDb = target + (gainChangeDb - target) * (target < gainChangeDb ? attackCoefficient : releaseCoefficient);
-
-        const auto gain = effectMath::decibelsToGain (gainChangeDb + outputDb);
-        const auto colourWeight = 1.0f + 0.06f * std::abs (gainChangeDb);
-
-        auto colour = [&] (float y, float& state)
+        for (int i = 0; i < m; ++i)
         {
-            state += (y - state) * (1.0f - colourCoefficient);
-            const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
-            return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
-        };
+            const auto gain = gains[i];
+            const auto colourWeight = 1.0f + 0.06f * std::abs (changes[i]);
 
-        const auto outLeft = colour (inLeft * gain, colourState[0]);
-        left[i] = outLeft;
-        auto power = outLeft * outLeft;
+            auto colour = [&] (float y, float& state)
+            {
+                state += (y - state) * (1.0f - colourCoefficient);
+                const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
+                return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
+            };
 
-        if (right != nullptr)
-        {
-            const auto outRight = colour (inRight * gain, colourState[1]);
-            right[i] = outRight;
-            power = (power + outRight * outRight) * 0.5f;
+            const auto inLeft = l[i];
+            const auto outLeft = colour (inLeft * gain, colourState[0]);
+            l[i] = outLeft;
+            auto power = outLeft * outLeft;
+
+            if (r != nullptr)
+            {
+                const auto outRight = colour (r[i] * gain, colourState[1]);
+                r[i] = outRight;
+                power = (power + outRight * outRight) * 0.5f;
+            }
+
+            meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
         }
-
-        meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
     }
 
     // Inputs too loud to square would leave a state at infinity; it starts again from silence.

@@ -1,49 +1,17 @@
 #include "engine/mix/StripCompressor.h"
 
+#include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
-#include "engine/dsp/VectorMath.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace tulo
 {
 namespace
 {
-    using vectorMath::mask;
-    using vectorMath::select;
-
-    // Mean squares to levels in dB: 20 log10 (sqrt (power)), floored at −120 dB (infinite
-    // power stays infinite, as libm's log would leave it; NaN counts as silence).
-    TULO_TARGET_CLONES void detectorLevels (float* levels, int m) noexcept
+    // Both channels take the stretch's gains.
+    TULO_TARGET_CLONES void applyGains (const float* gains, float* left, float* right, int m) noexcept
     {
-        constexpr auto infinity = 0x7f800000u;
-        for (int i = 0; i < m; ++i)
-        {
-            const auto power = levels[i];
-            const auto bits = std::bit_cast<std::uint32_t> (power);
-            // Positive floats order as their bits do; negative ones and NaN fall outside.
-            const auto usable = mask (bits > std::bit_cast<std::uint32_t> (1.0e-12f) && bits < infinity);
-            const auto decibels = vectorMath::log (select (usable, power, 1.0f)) * 4.34294481903251828f; // 10 / ln 10
-            const auto floored = select (mask (decibels < -120.0f), -120.0f, decibels);
-            levels[i] = select (usable, floored, select (mask (bits == infinity), power, -120.0f));
-        }
-    }
-
-    // Total gains in dB to factors (10^(dB / 20), 0 at −100 dB and below) on both channels.
-    TULO_TARGET_CLONES void applyGains (float* gains, float* left, float* right, int m) noexcept
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            const auto totalDb = gains[i];
-            // Kept inside the polynomial's range: past it the nearest end, NaN (after an
-            // overflowing input) the bottom end, which is silence.
-            auto exponent = totalDb * 0.11512925465f;
-            exponent = select (mask (exponent > -80.0f), exponent, -80.0f);
-            exponent = select (mask (exponent < 80.0f), exponent, 80.0f);
-            gains[i] = select (mask (totalDb <= -100.0f), 0.0f, vectorMath::exp (exponent));
-        }
         for (int i = 0; i < m; ++i)
             left[i] *= gains[i];
         if (right != nullptr)
@@ -131,7 +99,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
         // NaN for good: start it again from silence.
         meanSquare = std::isfinite (ms) ? ms : 0.0f;
 
-        detectorLevels (levels, m);
+        levelConversions::meanSquaresToDecibels (levels, m);
 
         auto g = gainDb;
         for (int i = 0; i < m; ++i)
@@ -145,6 +113,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
         }
         gainDb = std::isfinite (g) ? g : 0.0f;
 
+        levelConversions::decibelsToGains (gains, m);
         applyGains (gains, l, r, m);
     }
 }
