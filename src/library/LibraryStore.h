@@ -235,6 +235,7 @@ private:
     bool migrateStep (int version);
     static bool tableExists (sqlite3* db, const char* table);
     void closeConnections();
+    WriteStatus setAnalysisStatus (int64_t sampleId, const char* status);
     /** Maps one step's result to a write outcome: constraint, busy or locked, or done with a
         changed row; everything else fails. */
     static WriteStatus statusOf (int stepResult, sqlite3* db);
