@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
 namespace tulo::library
 {
 namespace
@@ -226,5 +229,73 @@ LibraryStore::WriteStatus LibraryStore::relinkSample (int64_t sourceId, int64_t 
     if (! execute (writerDb, "COMMIT"))
         return fail();
     return WriteStatus::Ok;
+}
+std::vector<int64_t> LibraryStore::insertPendingBatch (const std::vector<FileRecord>& files)
+{
+    std::vector<int64_t> ids;
+    if (! isOpen() || files.empty())
+        return ids;
+
+    const auto createdAt = juce::Time::currentTimeMillis();
+    if (! execute (writerDb, "BEGIN"))
+        return ids;
+
+    auto fail = [this, &ids]
+    {
+        execute (writerDb, "ROLLBACK");
+        ids.clear();
+        return ids;
+    };
+
+    {
+        // Prepared once for the whole batch, which commits once.
+        StatementHandle insert (writerDb, insertPendingSql);
+        StatementHandle select (writerDb, "SELECT id FROM samples WHERE path = ?");
+        if (! insert || ! select)
+            return fail();
+
+        std::unordered_map<std::string, int64_t> handled;
+        handled.reserve (files.size());
+        ids.reserve (files.size());
+        for (const auto& file : files)
+        {
+            if (file.path.isEmpty() || file.name.isEmpty())
+                return fail();
+            auto key = file.path.toStdString();
+            if (const auto found = handled.find (key); found != handled.end())
+            {
+                ids.push_back (found->second);
+                continue;
+            }
+
+            sqlite3_reset (insert.get());
+            sqlite3_clear_bindings (insert.get());
+            bindPendingFile (insert.get(), file, createdAt);
+            if (sqlite3_step (insert.get()) != SQLITE_DONE)
+                return fail();
+
+            int64_t id = 0;
+            if (sqlite3_changes (writerDb) > 0)
+            {
+                id = sqlite3_last_insert_rowid (writerDb);
+            }
+            else
+            {
+                // Known already: the existing row stays as it is and gives its id.
+                sqlite3_reset (select.get());
+                sqlite3_clear_bindings (select.get());
+                bindText (select.get(), 1, file.path);
+                if (sqlite3_step (select.get()) != SQLITE_ROW)
+                    return fail();
+                id = sqlite3_column_int64 (select.get(), 0);
+            }
+            handled.emplace (std::move (key), id);
+            ids.push_back (id);
+        }
+    }
+
+    if (! execute (writerDb, "COMMIT"))
+        return fail();
+    return ids;
 }
 } // namespace tulo::library

@@ -94,7 +94,7 @@ protected:
         library::LibraryStore::FileRecord file;
         file.path = path;
         file.name = path.fromLastOccurrenceOf ("/", false, false);
-        file.format = file.name.fromLastOccurrenceOf (".", false, false);
+        file.format = file.name.containsChar ('.') ? file.name.fromLastOccurrenceOf (".", false, false) : juce::String();
         file.fileSize = 1000 + path.length();
         file.mtime = 1700000000000;
         file.tags = std::move (tags);
