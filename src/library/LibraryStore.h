@@ -1,0 +1,253 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tulo::library
+{
+/** The index of the user's samples in one SQLite file ("library.db"), with its schema,
+    migration and every read and write of it.
+
+    Two connections share the file in WAL mode: the writer belongs to the library import
+    thread, the read-only reader to the message thread, so a search never waits for an import.
+    The store takes no lock: each connection must be used by its one thread only.
+
+    Operations never throw or log: reads give an empty list, an empty optional or -1, writes a
+    `WriteStatus`. Every value reaches SQL as a bound parameter. */
+class LibraryStore
+{
+public:
+    enum class WriteStatus
+    {
+        Ok = 0,
+        Conflict = 1,
+        Busy = 2,
+        Failed = 3
+    };
+
+    /** One samples row (the waveform blob is read on its own). */
+    struct Record
+    {
+        int64_t id = -1;
+        juce::String path;
+        juce::String name;
+        juce::String format;
+        int64_t fileSize = 0;
+        int64_t mtime = 0;
+        int64_t createdAt = 0;
+        std::optional<int64_t> hash;
+        juce::String analysisStatus;
+        std::optional<double> durationSeconds;
+        std::optional<int> sampleRate;
+        std::optional<int> numChannels;
+        std::optional<double> bpm;
+        std::optional<int> keyPc;
+        std::optional<int> keyMode;
+        std::optional<int> tonal;
+        std::optional<double> keyConfidence;
+        std::optional<double> centroid;
+        std::optional<double> energy;
+        std::optional<juce::String> sampleClass;
+        std::optional<double> classConfidence;
+        int favorite = 0;
+        std::optional<juce::String> tags;
+        int present = 1;
+    };
+
+    /** A filter and order of `queryRecords`; a default query lists every sample that is not
+        a duplicate. */
+    struct Query
+    {
+        enum class SortField
+        {
+            Name = 0,
+            CreatedAt = 1,
+            Bpm = 2,
+            Key = 3,
+            Duration = 4
+        };
+
+        juce::String search;
+        std::optional<double> bpmMin;
+        std::optional<double> bpmMax;
+        std::optional<int> keyPc;
+        std::optional<int> keyMode;
+        std::optional<double> durMin;
+        std::optional<double> durMax;
+        bool favoritesOnly = false;
+        std::optional<int64_t> collectionId;
+        std::optional<juce::String> folderPrefix;
+        std::optional<juce::String> folderExact;
+        std::vector<juce::String> classes;
+        bool tonalOnly = false;
+        std::vector<juce::String> keywords;
+        juce::String keywordClass;
+        SortField sortField = SortField::Name;
+        bool sortDesc = false;
+        int limit = 0;
+    };
+
+    /** The analysis results of one sample; an empty field writes NULL. */
+    struct AnalysisUpdate
+    {
+        std::optional<int64_t> hash;
+        juce::String analysisStatus;
+        std::optional<double> durationSeconds;
+        std::optional<int> sampleRate;
+        std::optional<int> numChannels;
+        std::optional<double> bpm;
+        std::optional<int> keyPc;
+        std::optional<int> keyMode;
+        std::optional<int> tonal;
+        std::optional<double> keyConfidence;
+        std::optional<double> centroid;
+        std::optional<double> energy;
+        std::optional<juce::String> sampleClass;
+        std::optional<double> classConfidence;
+    };
+
+    /** Binds one value captured while a query was built, at the given parameter index. */
+    using Binder = std::function<void (sqlite3_stmt*, int)>;
+
+    struct RootRow
+    {
+        int64_t id = 0;
+        juce::String path;
+        int64_t addedAt = 0;
+    };
+
+    struct PresenceRow
+    {
+        int64_t id = 0;
+        juce::String path;
+        int present = 0;
+    };
+
+    struct SamplePath
+    {
+        int64_t id = 0;
+        juce::String path;
+    };
+
+    /** One file to register as pending; `format` is empty when the file has no extension. */
+    struct FileRecord
+    {
+        juce::String path;
+        juce::String name;
+        juce::String format;
+        int64_t fileSize = 0;
+        int64_t mtime = 0;
+        std::optional<juce::String> tags;
+    };
+
+    struct CollectionInfo
+    {
+        int64_t id = 0;
+        juce::String name;
+        int64_t createdAt = 0;
+        int memberCount = 0;
+    };
+
+    struct PendingAnalysis
+    {
+        int64_t id = 0;
+        juce::String path;
+        int64_t createdAt = 0;
+    };
+
+    /** The select list of every statement that yields records; its indexes are fixed. */
+    static const char* const recordColumns;
+
+    /** The schema version this store writes. */
+    static constexpr int schemaVersion = 3;
+
+    LibraryStore() = default;
+    ~LibraryStore();
+
+    /** Opens both connections, creating or upgrading the schema; called once. A failure
+        leaves the store closed and the file as its last successful statement left it. */
+    void open (const juce::File& file);
+    bool isOpen() const noexcept { return openFlag; }
+    /** The file given to `open`, kept when opening failed. */
+    const juce::File& getFile() const noexcept { return dbFile; }
+
+    /** The schema version of a connection; -1 when it cannot be read. */
+    static int readUserVersion (sqlite3* db);
+
+    // Records and queries. Reads: message thread; `updateAnalysis`: import thread.
+    std::vector<Record> queryRecords (const Query& query) const;
+    std::optional<Record> getRecord (int64_t id) const;
+    std::optional<int64_t> findIdByHash (uint64_t hash) const;
+    WriteStatus updateAnalysis (int64_t id, const AnalysisUpdate& update);
+    /** The record of a statement positioned on a row of `recordColumns`. */
+    static Record recordFromRow (sqlite3_stmt* statement);
+
+    // Roots and file bookkeeping: import thread.
+    std::vector<RootRow> listRoots();
+    int64_t addRoot (const juce::String& folderPath);
+    WriteStatus removeRoot (int64_t rootId);
+    WriteStatus removeRootByPath (const juce::String& folderPath);
+    /** Removes every root whose folder name is exactly the given one. */
+    WriteStatus removeRootsByName (const juce::String& folderName);
+    std::optional<SamplePath> findByHash (uint64_t hash);
+    std::vector<PresenceRow> listPresence();
+    WriteStatus setPresent (int64_t sampleId, bool present);
+    /** The new row's id, 0 when the path is in the library already, -1 on failure. */
+    int64_t insertPending (const FileRecord& file);
+    /** Moves the source row's file onto the target row (same content) and deletes the source. */
+    WriteStatus relinkSample (int64_t sourceId, int64_t targetId);
+
+    // Analysis queue and waveform blobs: import thread, but `getWaveform` on the message thread.
+    std::optional<SamplePath> pathNeedingWaveform (int64_t sampleId);
+    /** At most 64 analysed, present samples without a waveform, oldest first. */
+    std::vector<SamplePath> listNeedingWaveform (const std::vector<int64_t>& excludedIds);
+    std::optional<std::vector<uint8_t>> getWaveform (int64_t sampleId) const;
+    WriteStatus setWaveform (int64_t sampleId, const std::vector<uint8_t>& bytes);
+    WriteStatus markAnalysisDone (int64_t sampleId);
+    WriteStatus markAnalysisPending (int64_t sampleId);
+
+    // Collections, tags and removal. Reads on the message thread, the rest on the import thread.
+    std::vector<juce::String> listTags() const;
+    std::vector<CollectionInfo> listCollections() const;
+    int64_t createCollection (const juce::String& name);
+    WriteStatus renameCollection (int64_t collectionId, const juce::String& name);
+    WriteStatus deleteCollection (int64_t collectionId);
+    WriteStatus addToCollection (int64_t collectionId, int64_t sampleId);
+    WriteStatus removeFromCollection (int64_t collectionId, int64_t sampleId);
+    WriteStatus removeSample (int64_t sampleId);
+    /** Removes the samples of a folder tag and of its sub-folders; the count, or -1. */
+    int removeFolder (const juce::String& folderTag);
+    int deleteSamples (const std::vector<int64_t>& sampleIds);
+    std::optional<int64_t> findIdByPath (const juce::String& path) const;
+    std::vector<PendingAnalysis> listPendingAnalyses();
+    /** One id per record in input order, or an empty list when anything failed. */
+    std::vector<int64_t> insertPendingBatch (const std::vector<FileRecord>& files);
+
+private:
+    bool migrateStep (int version);
+    static bool tableExists (sqlite3* db, const char* table);
+    void closeConnections();
+    WriteStatus setAnalysisStatus (int64_t sampleId, const char* status);
+    /** Maps one step's result to a write outcome: constraint, busy or locked, or done with a
+        changed row; everything else fails. */
+    static WriteStatus statusOf (int stepResult, sqlite3* db);
+
+    sqlite3* writerDb = nullptr;
+    sqlite3* readerDb = nullptr;
+    juce::File dbFile;
+    bool openFlag = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryStore)
+};
+
+/** A store opened on "library.db" beside the machine settings file. */
+std::unique_ptr<LibraryStore> openDefaultLibraryStore();
+} // namespace tulo::library

@@ -1,0 +1,254 @@
+#include "library/LibraryStatement.h"
+#include "library/LibraryStore.h"
+
+#include <sqlite3.h>
+
+namespace tulo::library
+{
+namespace
+{
+    using Binder = LibraryStore::Binder;
+
+    Binder textBinder (juce::String text)
+    {
+        return [text = std::move (text)] (sqlite3_stmt* statement, int index)
+        { bindText (statement, index, text); };
+    }
+
+    Binder int64Binder (int64_t value)
+    {
+        return [value] (sqlite3_stmt* statement, int index)
+        { sqlite3_bind_int64 (statement, index, value); };
+    }
+
+    Binder doubleBinder (double value)
+    {
+        return [value] (sqlite3_stmt* statement, int index)
+        { sqlite3_bind_double (statement, index, value); };
+    }
+
+    juce::String containsPattern (const juce::String& trimmed)
+    {
+        return "%" + escapeLike (trimmed) + "%";
+    }
+
+    juce::String sortTerm (LibraryStore::Query::SortField field, bool descending)
+    {
+        const juce::String direction = descending ? "DESC" : "ASC";
+        using SortField = LibraryStore::Query::SortField;
+        switch (field)
+        {
+            case SortField::CreatedAt: return "created_at " + direction;
+            case SortField::Bpm: return "(bpm IS NULL) ASC, bpm " + direction;
+            case SortField::Key: return "(key_pc IS NULL) ASC, key_pc " + direction + ", key_mode " + direction;
+            case SortField::Duration: return "(duration_seconds IS NULL) ASC, duration_seconds " + direction;
+            case SortField::Name: break;
+        }
+        return "name COLLATE NOCASE " + direction;
+    }
+
+    /** The statement text of a query and one binder per "?" in it, in text order. */
+    struct BuiltQuery
+    {
+        juce::String sql;
+        std::vector<Binder> binders;
+
+        void add (const char* piece) { sql << piece; }
+        void add (const char* piece, Binder binder)
+        {
+            sql << piece;
+            binders.push_back (std::move (binder));
+        }
+    };
+
+    BuiltQuery buildQuery (const LibraryStore::Query& query)
+    {
+        BuiltQuery built;
+        built.sql << "SELECT " << LibraryStore::recordColumns << " FROM samples WHERE analysis_status <> ?";
+        built.binders.push_back (textBinder ("duplicate"));
+
+        const auto search = query.search.trim();
+        if (search.isNotEmpty())
+        {
+            const auto pattern = containsPattern (search);
+            built.add (" AND (name LIKE ? ESCAPE '\\'", textBinder (pattern));
+            built.add (" OR tags LIKE ? ESCAPE '\\')", textBinder (pattern));
+        }
+
+        std::vector<juce::String> keywordPatterns;
+        for (const auto& keyword : query.keywords)
+            if (keyword.trim().isNotEmpty())
+                keywordPatterns.push_back (containsPattern (keyword.trim()));
+        if (! keywordPatterns.empty())
+        {
+            built.add (" AND (");
+            for (size_t index = 0; index < keywordPatterns.size(); ++index)
+            {
+                if (index > 0)
+                    built.add (" OR ");
+                built.add ("name LIKE ? ESCAPE '\\'", textBinder (keywordPatterns[index]));
+                built.add (" OR tags LIKE ? ESCAPE '\\'", textBinder (keywordPatterns[index]));
+                built.add (" OR (tags IS NULL AND path LIKE ? ESCAPE '\\')", textBinder (keywordPatterns[index]));
+            }
+            const auto keywordClass = query.keywordClass.trim();
+            if (keywordClass.isNotEmpty())
+                built.add (" OR class = ?", textBinder (keywordClass));
+            built.add (")");
+        }
+
+        if (query.bpmMin.has_value())
+            built.add (" AND bpm >= ?", doubleBinder (*query.bpmMin));
+        if (query.bpmMax.has_value())
+            built.add (" AND bpm <= ?", doubleBinder (*query.bpmMax));
+        if (query.keyPc.has_value())
+            built.add (" AND key_pc = ?", int64Binder (*query.keyPc));
+        if (query.keyMode.has_value())
+            built.add (" AND key_mode = ?", int64Binder (*query.keyMode));
+        if (query.durMin.has_value())
+            built.add (" AND duration_seconds >= ?", doubleBinder (*query.durMin));
+        if (query.durMax.has_value())
+            built.add (" AND duration_seconds <= ?", doubleBinder (*query.durMax));
+        if (query.favoritesOnly)
+            built.add (" AND favorite = 1");
+        if (query.collectionId.has_value())
+            built.add (" AND id IN (SELECT sample_id FROM collection_members WHERE collection_id = ?)", int64Binder (*query.collectionId));
+
+        if (query.folderPrefix.has_value() && query.folderPrefix->isNotEmpty())
+        {
+            // The sub-folder test compares the leading characters exactly, like the equality: a
+            // LIKE would fold ASCII case and take in another folder's rows.
+            const auto& tag = *query.folderPrefix;
+            built.add (" AND (tags = ?", textBinder (tag));
+            built.add (" OR substr(tags, 1, ?)", int64Binder (tag.length() + 1));
+            built.add (" = ?)", textBinder (tag + "/"));
+        }
+        if (query.folderExact.has_value() && query.folderExact->isNotEmpty())
+            built.add (" AND tags = ?", textBinder (*query.folderExact));
+
+        bool firstClass = true;
+        for (const auto& sampleClass : query.classes)
+        {
+            const auto trimmed = sampleClass.trim();
+            if (trimmed.isEmpty())
+                continue;
+            built.add (firstClass ? " AND class IN (?" : ",?", textBinder (trimmed));
+            firstClass = false;
+        }
+        if (! firstClass)
+            built.add (")");
+
+        if (query.tonalOnly)
+            built.add (" AND tonal = 1");
+
+        built.add (" ORDER BY (analysis_status <> ?) ASC, ", textBinder ("done"));
+        built.sql << sortTerm (query.sortField, query.sortDesc) << ", name COLLATE NOCASE ASC, id ASC";
+
+        if (query.limit > 0)
+            built.add (" LIMIT ?", int64Binder (query.limit));
+        return built;
+    }
+} // namespace
+
+LibraryStore::Record LibraryStore::recordFromRow (sqlite3_stmt* statement)
+{
+    Record record;
+    record.id = sqlite3_column_int64 (statement, 0);
+    record.path = columnText (statement, 1);
+    record.name = columnText (statement, 2);
+    record.format = columnText (statement, 3);
+    record.fileSize = sqlite3_column_int64 (statement, 4);
+    record.mtime = sqlite3_column_int64 (statement, 5);
+    record.createdAt = sqlite3_column_int64 (statement, 6);
+    record.hash = columnOptionalInt64 (statement, 7);
+    record.analysisStatus = columnText (statement, 8);
+    record.durationSeconds = columnOptionalDouble (statement, 9);
+    record.sampleRate = columnOptionalInt (statement, 10);
+    record.numChannels = columnOptionalInt (statement, 11);
+    record.bpm = columnOptionalDouble (statement, 12);
+    record.keyPc = columnOptionalInt (statement, 13);
+    record.keyMode = columnOptionalInt (statement, 14);
+    record.tonal = columnOptionalInt (statement, 15);
+    record.keyConfidence = columnOptionalDouble (statement, 16);
+    record.centroid = columnOptionalDouble (statement, 17);
+    record.energy = columnOptionalDouble (statement, 18);
+    record.sampleClass = columnOptionalText (statement, 19);
+    record.favorite = sqlite3_column_int (statement, 20);
+    record.tags = columnOptionalText (statement, 21);
+    record.present = sqlite3_column_int (statement, 22);
+    record.classConfidence = columnOptionalDouble (statement, 23);
+    return record;
+}
+
+std::vector<LibraryStore::Record> LibraryStore::queryRecords (const Query& query) const
+{
+    std::vector<Record> records;
+    if (! isOpen())
+        return records;
+
+    const auto built = buildQuery (query);
+    StatementHandle statement (readerDb, built.sql.toRawUTF8());
+    if (! statement)
+        return records;
+    for (size_t index = 0; index < built.binders.size(); ++index)
+        built.binders[index](statement.get(), static_cast<int> (index) + 1);
+
+    while (sqlite3_step (statement.get()) == SQLITE_ROW)
+        records.push_back (recordFromRow (statement.get()));
+    return records;
+}
+
+std::optional<LibraryStore::Record> LibraryStore::getRecord (int64_t id) const
+{
+    if (! isOpen())
+        return std::nullopt;
+    const auto sql = juce::String ("SELECT ") + recordColumns + " FROM samples WHERE id = ?";
+    StatementHandle statement (readerDb, sql.toRawUTF8());
+    if (! statement)
+        return std::nullopt;
+    sqlite3_bind_int64 (statement.get(), 1, id);
+    if (sqlite3_step (statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return recordFromRow (statement.get());
+}
+
+std::optional<int64_t> LibraryStore::findIdByHash (uint64_t hash) const
+{
+    if (! isOpen())
+        return std::nullopt;
+    StatementHandle statement (readerDb, "SELECT id FROM samples WHERE hash = ?");
+    if (! statement)
+        return std::nullopt;
+    // The unsigned hash is stored by its bit pattern.
+    sqlite3_bind_int64 (statement.get(), 1, static_cast<sqlite3_int64> (hash));
+    if (sqlite3_step (statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64 (statement.get(), 0);
+}
+
+LibraryStore::WriteStatus LibraryStore::updateAnalysis (int64_t id, const AnalysisUpdate& update)
+{
+    if (! isOpen())
+        return WriteStatus::Failed;
+    StatementHandle statement (writerDb, "UPDATE samples SET hash = ?, analysis_status = ?, duration_seconds = ?, sample_rate = ?, num_channels = ?, bpm = ?, key_pc = ?, key_mode = ?, tonal = ?, key_confidence = ?, centroid = ?, energy = ?, class = ?, class_confidence = ? WHERE id = ?");
+    if (! statement)
+        return WriteStatus::Failed;
+
+    auto* s = statement.get();
+    bindOptionalInt64 (s, 1, update.hash);
+    bindText (s, 2, update.analysisStatus);
+    bindOptionalDouble (s, 3, update.durationSeconds);
+    bindOptionalInt (s, 4, update.sampleRate);
+    bindOptionalInt (s, 5, update.numChannels);
+    bindOptionalDouble (s, 6, update.bpm);
+    bindOptionalInt (s, 7, update.keyPc);
+    bindOptionalInt (s, 8, update.keyMode);
+    bindOptionalInt (s, 9, update.tonal);
+    bindOptionalDouble (s, 10, update.keyConfidence);
+    bindOptionalDouble (s, 11, update.centroid);
+    bindOptionalDouble (s, 12, update.energy);
+    bindOptionalText (s, 13, update.sampleClass);
+    bindOptionalDouble (s, 14, update.classConfidence);
+    sqlite3_bind_int64 (s, 15, id);
+    return statusOf (sqlite3_step (s), writerDb);
+}
+} // namespace tulo::library
