@@ -81,3 +81,12 @@ BENCHMARK (fingerprintTenMinutes)->Unit (benchmark::kMillisecond)->Iterations (2
 BENCHMARK (musicAnalysisTenMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (classifyTenMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (thumbnailTenMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+namespace
+{
+void musicAnalysisOneShot (benchmark::State& state) { analyseAsImported (state, oneShot(), 2); }
+void classifyOneShot (benchmark::State& state) { analyseAsImported (state, oneShot(), 4); }
+} // namespace
+
+BENCHMARK (musicAnalysisOneShot)->Unit (benchmark::kMillisecond);
+BENCHMARK (classifyOneShot)->Unit (benchmark::kMillisecond);
