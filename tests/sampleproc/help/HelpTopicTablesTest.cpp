@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +25,16 @@ template <size_t N>
 std::vector<std::string> idList (const std::array<const char*, N>& ids)
 {
     return { ids.begin(), ids.end() };
+}
+
+// A sentence ends at ".", "!" or "?" before white space or the end of the text.
+int countSentences (const std::string& text)
+{
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((text[i] == '.' || text[i] == '!' || text[i] == '?') && (i + 1 == text.size() || text[i + 1] == ' '))
+            ++count;
+    return count;
 }
 
 std::vector<NamedTable> allTables()
@@ -61,7 +70,6 @@ TEST (HelpTopicTables, idsStandTogetherInTheListedOrderAndInOneTableOnly)
 
 TEST (HelpTopicTables, everyIdEndsWithAnUnconditionedEntryAndTextsStayShort)
 {
-    const std::regex sentenceEnd (R"([.!?](\s|$))");
     for (const auto& t : allTables())
     {
         for (size_t i = 0; i < t.table.count; ++i)
@@ -76,7 +84,7 @@ TEST (HelpTopicTables, everyIdEndsWithAnUnconditionedEntryAndTextsStayShort)
             const std::string text (entry.text);
             EXPECT_FALSE (std::string (entry.title).empty()) << entry.id;
             EXPECT_LE (text.size(), 220u) << entry.id;
-            const auto sentences = std::distance (std::sregex_iterator (text.begin(), text.end(), sentenceEnd), std::sregex_iterator());
+            const auto sentences = countSentences (text);
             EXPECT_GE (sentences, 1) << entry.id;
             EXPECT_LE (sentences, 4) << entry.id << ": " << text;
         }
