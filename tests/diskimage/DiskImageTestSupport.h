@@ -50,3 +50,24 @@ inline void setSoundRecord (Bytes& image, int slot, int byte0, int byte1, int st
 
 inline std::uint16_t lengthWordFor (int count) { return static_cast<std::uint16_t> ((0x10000 - count) & 0xFFFF); }
 } // namespace tulo::sp1200::test
+
+#include "diskimage/SequenceRegion.h"
+
+namespace tulo::sp1200::test
+{
+/** A whole disk from our own encoders: the image's sounds over a serialised sequence region. */
+inline Bytes diskOf (Sp12Image image, const SequenceData& sequence)
+{
+    Bytes region;
+    const auto status = serializeSequenceRegion (sequence, region);
+    EXPECT_TRUE (status.ok) << status.message;
+    image.sequenceRegion = region;
+    return encodedImage (image);
+}
+
+inline juce::File writtenFile (const juce::File& file, const Bytes& bytes)
+{
+    file.replaceWithData (bytes.data(), bytes.size());
+    return file;
+}
+} // namespace tulo::sp1200::test
