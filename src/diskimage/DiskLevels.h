@@ -16,3 +16,10 @@ namespace tulo
     use every second step. */
 float sp1200LevelCodeToGain (int step);
 } // namespace tulo
+
+namespace tulo::sp12
+{
+/** The disk level code 0..15 whose gain is nearest to `gain`; the lower code on a tie, and 15
+    (the quietest) for a gain that is not above 0. */
+int gainToLevelCode (float gain);
+} // namespace tulo::sp12

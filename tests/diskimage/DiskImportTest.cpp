@@ -271,6 +271,19 @@ TEST (DiskImport, LevelStepsFollowTheMachineTable)
     EXPECT_FLOAT_EQ (sp1200LevelCodeToGain (31), 0.0f);
     EXPECT_FLOAT_EQ (sp1200LevelCodeToGain (-4), 1.0f);
     EXPECT_FLOAT_EQ (sp1200LevelCodeToGain (99), 0.0f);
+
+    struct Case
+    {
+        float gain;
+        int code;
+    };
+    const auto midway = (sp1200LevelCodeToGain (0) + sp1200LevelCodeToGain (2)) / 2.0f;
+    for (const auto& c : { Case { 1.0f, 0 }, Case { 2.0f, 0 }, Case { 189.0f / 255.0f, 1 }, Case { midway, 0 },
+                           Case { 1.0f / 255.0f, 15 }, Case { 1.0e-6f, 15 }, Case { 0.0f, 15 }, Case { -1.0f, 15 },
+                           Case { std::numeric_limits<float>::quiet_NaN(), 15 }, Case { 0.55f, 2 } })
+        EXPECT_EQ (sp12::gainToLevelCode (c.gain), c.code) << c.gain;
+    for (int code = 0; code < 16; ++code)
+        EXPECT_EQ (sp12::gainToLevelCode (sp1200LevelCodeToGain (2 * code)), code);
 }
 
 TEST (DiskImport, FilesAreProbedByNameSizeAndSignature)
