@@ -305,4 +305,22 @@ TEST (SequenceRegion, SerialisingRefusesFaultyRecords)
         EXPECT_EQ (untouched, Bytes { 9 });
     }
 }
+
+TEST (SequenceRegion, TheTokenLimitCountsTheEndByte)
+{
+    for (const int tokens : { 4096, 4097 })
+    {
+        HandRegion r;
+        Bytes body { 0, 4, 0, 1 };
+        body.insert (body.end(), static_cast<size_t> (tokens - 1), std::uint8_t { 0x00 });
+        body.push_back (0x01);
+        r.put (660, body);
+        r.pointSegment (0, 660);
+        r.highWater (660 + static_cast<int> (body.size()));
+        juce::StringArray report;
+        const auto data = parsed (r.bytes, &report);
+        EXPECT_EQ (data.segments.size(), tokens == 4096 ? 1u : 0u) << tokens;
+        EXPECT_EQ (report.size(), tokens == 4096 ? 0 : 1) << tokens;
+    }
+}
 } // namespace tulo::sp1200
