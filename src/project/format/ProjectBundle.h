@@ -125,6 +125,8 @@ public:
     juce::MemoryBlock legacyConfigJson;
     juce::MemoryBlock diskImageSp12;
     juce::MemoryBlock diskImageHfe;
+    // Whether `diskImageSp12` came from a ".sp12" file rather than from an HFE image's payload.
+    bool diskFromSp12File = false;
     juce::String manifestText; // project.json exactly as read; writers build it afresh
     // Recovery copies only: the full path of the project they are a copy of. Only the
     // recovery scan reads it; applying a bundle ignores it.

@@ -1,0 +1,326 @@
+#include "diskimage/SequenceRegion.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::sp1200
+{
+namespace
+{
+    SequenceEvent eventAt (int click, int slot, bool hasParam = false, std::uint8_t param = 0)
+    {
+        SequenceEvent e;
+        e.click = click;
+        e.slot = slot;
+        e.hasParam = hasParam;
+        e.param = param;
+        return e;
+    }
+
+    SequenceSegment segmentOf (int index, std::vector<SequenceEvent> events, int totalClicks = 384)
+    {
+        SequenceSegment s;
+        s.index = index;
+        s.beatsPerMeasure = 4;
+        s.totalClicks = totalClicks;
+        s.events = std::move (events);
+        return s;
+    }
+
+    SequenceSong songOf (int index, Bytes tokens, int tempo = 90)
+    {
+        SequenceSong s;
+        s.index = index;
+        s.header[0] = static_cast<std::uint8_t> (tempo);
+        s.tokens = std::move (tokens);
+        return s;
+    }
+
+    Bytes serialized (const SequenceData& data)
+    {
+        Bytes bytes;
+        const auto status = serializeSequenceRegion (data, bytes);
+        EXPECT_TRUE (status.ok) << status.message;
+        return bytes;
+    }
+
+    SequenceData parsed (const Bytes& bytes, juce::StringArray* report = nullptr)
+    {
+        SequenceData data;
+        const auto status = parseSequenceRegion (bytes, data, report);
+        EXPECT_TRUE (status.ok) << status.message;
+        return data;
+    }
+
+    /** A region whose segment pointers, high water and bodies are written by hand. */
+    struct HandRegion
+    {
+        Bytes bytes = Bytes (sequence::regionBytes, 0);
+
+        void pointSegment (int index, int offset) { writeWord (bytes.data(), static_cast<size_t> (4 + 2 * index), static_cast<std::uint16_t> (0x6F00 + offset)); }
+        void pointSong (int index, int offset) { writeWord (bytes.data(), static_cast<size_t> (204 + 2 * index), static_cast<std::uint16_t> (0x6F00 + offset)); }
+        void highWater (int offset) { writeWord (bytes.data(), 0, static_cast<std::uint16_t> (0x6F00 + offset)); }
+        void put (int offset, const Bytes& body) { std::copy (body.begin(), body.end(), bytes.begin() + offset); }
+    };
+} // namespace
+
+TEST (SequenceRegion, AWrongSizeIsRefused)
+{
+    SequenceData data;
+    const auto status = parseSequenceRegion (Bytes (37119), data);
+    EXPECT_FALSE (status.ok);
+    EXPECT_EQ (status.message, "Not a sequence region: expected 37120 bytes, got 37119");
+}
+
+TEST (SequenceRegion, EventsEncodeAsTimeTokensFillersAndGroups)
+{
+    const auto body = encodeSegmentBody (segmentOf (0, { eventAt (200, 9), eventAt (0, 1), eventAt (0, 2) }, 0x0180));
+    EXPECT_EQ (body, (Bytes { 0x00, 4, 0x80, 0x01, 0x02, 1, 2 | 0x80, 0xFC, 0xF8, 0xF4, 0x22, 9 | 0x80, 0x01 }));
+
+    auto withParam = segmentOf (0, { eventAt (5, 31, true, 0xF3) });
+    withParam.events[0].flag = true;
+    withParam.quantizeCode = 3;
+    withParam.swingCode = 2;
+    EXPECT_EQ (encodeSegmentBody (withParam), (Bytes { 0x23, 4, 0x80, 0x01, 0x16, 31 | 0x20 | 0x40 | 0x80, 0xF3, 0x01 }));
+    EXPECT_EQ (encodeSegmentBody (segmentOf (0, {})), (Bytes { 0x00, 4, 0x80, 0x01, 0x01 }));
+}
+
+TEST (SequenceRegion, ClickPositionsAdvanceModulo64)
+{
+    HandRegion r;
+    // Values 0, 60, 4 (60 + 8), 4 again (no advance).
+    r.put (660, { 0, 4, 0, 1, 0x02, 0x80, 0xF2, 0x81, 0x12, 0x82, 0x12, 0x83, 0x01 });
+    r.pointSegment (0, 660);
+    r.highWater (673);
+    const auto data = parsed (r.bytes);
+    ASSERT_EQ (data.segments.size(), 1u);
+    std::vector<int> clicks;
+    for (const auto& e : data.segments[0].events)
+        clicks.push_back (e.click);
+    EXPECT_EQ (clicks, (std::vector<int> { 0, 60, 68, 68 }));
+}
+
+TEST (SequenceRegion, FreshLayoutPacksBodiesUpAndSongsDown)
+{
+    SequenceData empty;
+    const auto blank = serialized (empty);
+    EXPECT_EQ (readWord (blank.data(), 0), 0x7194);
+    EXPECT_EQ (readWord (blank.data(), 2), 0xFFFF);
+
+    SequenceData data;
+    data.segments.push_back (segmentOf (4, { eventAt (0, 1), eventAt (64, 2) })); // 10 bytes
+    data.segments.push_back (segmentOf (2, { eventAt (0, 3) })); // 7 bytes
+    data.songs.push_back (songOf (0, { 4, 2, 201 }));
+    data.storedMixes[17] = 0x5A;
+    const auto bytes = serialized (data);
+    EXPECT_EQ (encodeSegmentBody (data.segments[0]).size(), 10u);
+    EXPECT_EQ (readWord (bytes.data(), 4 + 2 * 4), 0x7194);
+    EXPECT_EQ (readWord (bytes.data(), 4 + 2 * 2), 0x719E);
+    EXPECT_EQ (readWord (bytes.data(), 0), 0x71A5);
+    EXPECT_EQ (readWord (bytes.data(), 204), 0xFFFF);
+    EXPECT_EQ (readWord (bytes.data(), 2), 0xFFF5);
+    EXPECT_EQ (bytes[404 + 17], 0x5A);
+
+    const auto back = parsed (bytes);
+    ASSERT_EQ (back.segments.size(), 2u);
+    EXPECT_EQ (back.segments[0].index, 2);
+    EXPECT_EQ (back.segments[1].events.size(), 2u);
+    EXPECT_EQ (back.segments[1].events[1].click, 64);
+    ASSERT_EQ (back.songs.size(), 1u);
+    EXPECT_EQ (back.songs[0].tokens, (Bytes { 4, 2, 201 }));
+    EXPECT_EQ (back.songs[0].header[0], 90);
+    EXPECT_EQ (back.storedMixes[17], 0x5A);
+}
+
+TEST (SequenceRegion, ARegionOfOurOwnSurvivesPreservingUnchanged)
+{
+    SequenceData data;
+    for (int i = 0; i < 5; ++i)
+        data.segments.push_back (segmentOf (i * 7, { eventAt (0, i), eventAt (100 * i, 31 - i, true, static_cast<std::uint8_t> (0x30 + i)) }));
+    data.songs.push_back (songOf (3, { 0, 7, 230, 9, 14, 202 }));
+    data.songs.push_back (songOf (80, { 28, 221, 5 }, 140));
+    const auto fresh = serialized (data);
+    const auto again = serialized (parsed (fresh));
+    EXPECT_EQ (again, fresh);
+}
+
+TEST (SequenceRegion, PreservingClearsDeletedPointersAndRefusesOverlap)
+{
+    SequenceData data;
+    data.segments.push_back (segmentOf (0, { eventAt (0, 1) }));
+    data.segments.push_back (segmentOf (1, { eventAt (0, 2) }));
+    data.segments.push_back (segmentOf (2, { eventAt (0, 3) }));
+    data.songs.push_back (songOf (0, { 0, 201 }));
+    const auto fresh = serialized (data);
+
+    auto deleted = parsed (fresh);
+    deleted.segments.erase (deleted.segments.begin() + 1);
+    const auto bytes = serialized (deleted);
+    EXPECT_EQ (readWord (bytes.data(), 4 + 2), 0);
+    EXPECT_TRUE (std::equal (bytes.begin() + 660, bytes.end(), fresh.begin() + 660));
+    EXPECT_EQ (parsed (bytes).segments.size(), 2u);
+
+    auto grown = parsed (fresh);
+    grown.segments[0].events.push_back (eventAt (10, 4));
+    Bytes untouched { 1 };
+    const auto status = serializeSequenceRegion (grown, untouched);
+    EXPECT_EQ (status.message, "Cannot serialize: segment 1 overlaps segment 0 in the region");
+    EXPECT_EQ (untouched, Bytes { 1 });
+
+    auto crossing = parsed (fresh);
+    crossing.segments[2].pointer = static_cast<std::uint16_t> (0x6F00 + 37000);
+    crossing.songs[0].pointer = static_cast<std::uint16_t> (0x6F00 + 36000);
+    EXPECT_EQ (serializeSequenceRegion (crossing, untouched).message,
+               "Cannot serialize: sequence region overflow (segments high-water 37007 >= songs low-water 35992)");
+}
+
+TEST (SequenceRegion, AGrownLastSegmentRaisesTheHighWater)
+{
+    SequenceData data;
+    data.segments.push_back (segmentOf (0, { eventAt (0, 1) }));
+    data.segments.push_back (segmentOf (5, { eventAt (0, 2) }));
+    const auto fresh = serialized (data);
+    const auto highWater = readWord (fresh.data(), 0);
+
+    auto grown = parsed (fresh);
+    grown.segments[1].events.push_back (eventAt (300, 6));
+    const auto bytes = serialized (grown);
+    EXPECT_EQ (readWord (bytes.data(), 0), highWater + encodeSegmentBody (grown.segments[1]).size() - 7);
+    const auto back = parsed (bytes);
+    ASSERT_EQ (back.segments.size(), 2u);
+    ASSERT_EQ (back.segments[1].events.size(), 2u);
+    EXPECT_EQ (back.segments[1].events[1].click, 300);
+
+    // A word above the bodies is kept as it stands.
+    auto roomy = parsed (fresh);
+    roomy.segmentsHighWater = static_cast<std::uint16_t> (highWater + 40);
+    EXPECT_EQ (readWord (serialized (roomy).data(), 0), highWater + 40);
+}
+
+TEST (SequenceRegion, UnreadableBodiesAreSkippedWithTheirLines)
+{
+    HandRegion r;
+    const Bytes body { 0, 4, 0, 1, 0x02, 0x81, 0x01 };
+    r.put (700, body);
+    r.pointSegment (0, 700);
+    r.pointSegment (1, 700); // same pointer: the lower index gets length 0
+    r.put (800, body);
+    r.pointSegment (2, 800);
+    r.pointSegment (3, 100); // into the tables
+    r.put (900, { 0, 4, 0, 1, 0x02, 0x81, 0x02 }); // no end byte before the high water
+    r.pointSegment (4, 900);
+    r.highWater (907);
+    r.put (37119 - 6, { 3, 3, 3, 3, 3, 3, 90 });
+    r.bytes[37119 - 7] = 5; // no terminator: runs down into the tables
+    r.pointSong (1, 37119);
+    r.pointSong (2, 664);
+    juce::StringArray report;
+    const auto data = parsed (r.bytes, &report);
+    ASSERT_EQ (data.segments.size(), 2u);
+    EXPECT_EQ (data.segments[0].index, 1);
+    EXPECT_EQ (data.segments[1].index, 2);
+    EXPECT_EQ (report, juce::StringArray ({ "Skipped segment 0: derived body length 0 is invalid",
+                                            "Skipped segment 3: pointer 6f64 out of range",
+                                            "Skipped segment 4: truncated or undecodable token stream",
+                                            "Skipped song 1: runaway or undecodable token walk",
+                                            "Skipped song 2: pointer 7198 out of range" }));
+}
+
+TEST (SequenceRegion, ATwoByteSongTokenAtTheFloorFails)
+{
+    HandRegion r;
+    r.put (660, { 221, 3, 3, 3, 3, 3, 3, 3, 90 });
+    r.pointSong (0, 668);
+    juce::StringArray report;
+    EXPECT_TRUE (parsed (r.bytes, &report).songs.empty());
+    EXPECT_EQ (report, juce::StringArray ({ "Skipped song 0: runaway or undecodable token walk" }));
+}
+
+TEST (SequenceRegion, SerialisingRefusesFaultyRecords)
+{
+    struct Case
+    {
+        std::function<void (SequenceData&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        { [] (SequenceData& d)
+          { d.segments[0].index = 100; },
+          "Cannot serialize: segment index 100 out of range 0..99" },
+        { [] (SequenceData& d)
+          { d.segments.push_back (d.segments[0]); },
+          "Cannot serialize: duplicate segment slot 1" },
+        { [] (SequenceData& d)
+          { d.segments[0].beatsPerMeasure = 256; },
+          "Cannot serialize segment 1: beatsPerMeasure 256 out of range" },
+        { [] (SequenceData& d)
+          { d.segments[0].totalClicks = 65536; },
+          "Cannot serialize segment 1: totalClicks 65536 out of range" },
+        { [] (SequenceData& d)
+          { d.segments[0].swingCode = 16; },
+          "Cannot serialize segment 1: swing/quantize code out of range" },
+        { [] (SequenceData& d)
+          { d.segments[0].events[0].slot = 32; },
+          "Cannot serialize segment 1: event sound slot 32 out of range 0..31" },
+        { [] (SequenceData& d)
+          { d.segments[0].events[0].click = -1; },
+          "Cannot serialize segment 1: event click -1 out of range" },
+        { [] (SequenceData& d)
+          { d.songs[0].index = -1; },
+          "Cannot serialize: song index -1 out of range 0..99" },
+        { [] (SequenceData& d)
+          { d.songs.push_back (d.songs[0]); },
+          "Cannot serialize: duplicate song slot 2" },
+        { [] (SequenceData& d)
+          { d.songs[0].tokens.clear(); },
+          "Cannot serialize song 2: empty token stream" },
+        { [] (SequenceData& d)
+          { d.songs[0].tokens = { 3, 221 }; },
+          "Cannot serialize song 2: 2-byte opcode 221 is missing its operand" },
+        { [] (SequenceData& d)
+          { d.songs[0].tokens = { 3, 201, 4 }; },
+          "Cannot serialize song 2: terminator 201 is not the last token" },
+        { [] (SequenceData& d)
+          { d.songs[0].tokens = { 3, 4 }; },
+          "Cannot serialize song 2: no terminator (201/202/221)" },
+        { [] (SequenceData& d)
+          { d.canvas.resize (5); },
+          "Cannot serialize: preservation canvas has wrong size 5 (expected 37120 or empty)" },
+        { [] (SequenceData& d)
+          { d.segments[0].events.assign (40000, eventAt (0, 1)); },
+          "Cannot serialize: segment bodies overflow the region" },
+        { [] (SequenceData& d)
+          { d.segments[0].events.assign (20000, eventAt (0, 1)); d.songs[0].tokens.assign (17000, 3); d.songs[0].tokens.push_back (201); },
+          "Cannot serialize: song region collides with the segment area (overflow)" },
+    };
+    for (const auto& c : cases)
+    {
+        SequenceData data;
+        data.segments.push_back (segmentOf (1, { eventAt (0, 1) }));
+        data.songs.push_back (songOf (2, { 1, 201 }));
+        c.change (data);
+        Bytes untouched { 9 };
+        const auto status = serializeSequenceRegion (data, untouched);
+        EXPECT_FALSE (status.ok);
+        EXPECT_EQ (status.message, c.message);
+        EXPECT_EQ (untouched, Bytes { 9 });
+    }
+}
+
+TEST (SequenceRegion, TheTokenLimitCountsTheEndByte)
+{
+    for (const int tokens : { 4096, 4097 })
+    {
+        HandRegion r;
+        Bytes body { 0, 4, 0, 1 };
+        body.insert (body.end(), static_cast<size_t> (tokens - 1), std::uint8_t { 0x00 });
+        body.push_back (0x01);
+        r.put (660, body);
+        r.pointSegment (0, 660);
+        r.highWater (660 + static_cast<int> (body.size()));
+        juce::StringArray report;
+        const auto data = parsed (r.bytes, &report);
+        EXPECT_EQ (data.segments.size(), tokens == 4096 ? 1u : 0u) << tokens;
+        EXPECT_EQ (report.size(), tokens == 4096 ? 0 : 1) << tokens;
+    }
+}
+} // namespace tulo::sp1200
