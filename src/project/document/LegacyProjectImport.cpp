@@ -40,8 +40,13 @@ LoadResult importLegacyProject (const juce::MemoryBlock& bytes, ProjectBundle& b
     if (! readZipEntry (archive, configIndex, configBytes).ok)
         return LoadResult::failure ("Cannot read config.json");
 
-    // The guard first: the framework's parser recurses and overflows on hostile text.
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (configBytes.getData()), static_cast<int> (configBytes.getSize()));
+    // The guards first: the framework's parser recurses and overflows on hostile text, and
+    // its string class expects valid UTF-8.
+    const auto* utf8 = static_cast<const char*> (configBytes.getData());
+    const auto utf8Bytes = static_cast<int> (configBytes.getSize());
+    if (! juce::CharPointer_UTF8::isValidString (utf8, utf8Bytes))
+        return LoadResult::failure (kUnparseable);
+    const auto text = juce::String::fromUTF8 (utf8, utf8Bytes);
     juce::var config;
     if (checkJsonTextLimits (text).isNotEmpty() || juce::JSON::parse (text, config).failed() || ! config.isObject()
         || config.isArray())

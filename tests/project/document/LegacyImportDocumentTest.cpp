@@ -207,6 +207,8 @@ namespace
         cases.push_back ({ "nested 100,000 deep", LegacyZip().config (juce::String::repeatedString ("[", 100000)).build(), "Bad legacy project\n(config.json unparseable)" });
         cases.push_back ({ "huge integer", LegacyZip().config (R"({"pads": [], "sequences": [], "bpm": 99999999999999999999999})").build(), "Bad legacy project\n(config.json unparseable)" });
 
+        cases.push_back ({ "not UTF-8", LegacyZip().add ("config.json", juce::MemoryBlock ("{\"pads\": \"\xff\xfe\"}", 14)).build(), "Bad legacy project\n(config.json unparseable)" });
+
         // Truncated archives.
         const auto whole = LegacyZip().config (secondGen).wav ("Pad-A1.wav", 2000).build();
         for (const auto cut : { whole.getSize() / 3, whole.getSize() / 2, whole.getSize() - 10 })
