@@ -131,6 +131,7 @@ int hash (const juce::File& file)
     std::cout << text (contentHashHex (bytes)) << "  " << bytes.getSize() << "  " << text (file.getFullPathName()) << "\n";
     return 0;
 }
+
 int importLegacy (const juce::File& in, const juce::File& out)
 {
     ProjectBundle bundle;
