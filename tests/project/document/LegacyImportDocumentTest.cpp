@@ -59,7 +59,7 @@ namespace
     };
 
     const juce::String kThirdGen { R"({"version": 3, "uiState": {"uiInteraction": {"projectName": "Dusty Loops"},
-    "pads": [{"end": 4000, "gain": 0.9}]}, "sequencer": {"segments": [{"events": [{"padIndex": 0, "time": 2}, {"padIndex": 33, "time": 4}]}]}})" };
+    "pads": [{"end": 4000, "gain": 0.9, "pitch": 20}]}, "sequencer": {"segments": [{"events": [{"padIndex": 0, "time": 2}, {"padIndex": 33, "time": 4}]}]}})" };
 
     TEST (LegacyImportDocument, AnImportedProjectIsUntitledModifiedAndPlaysItsPads)
     {
@@ -69,7 +69,7 @@ namespace
         juce::StringArray report { "earlier" };
         ASSERT_TRUE (f.doc().importLegacyFile (file, &report).ok);
 
-        EXPECT_EQ (report, juce::StringArray ({ "earlier" }));
+        EXPECT_EQ (report, juce::StringArray ({ "earlier", "Pad pitch 20 clamped to +/-16" }));
         EXPECT_EQ (f.doc().getCurrentFile(), juce::File());
         EXPECT_NE (f.doc().getUntitledName(), untitled);
         EXPECT_TRUE (f.doc().isModified());
@@ -132,12 +132,19 @@ namespace
         EXPECT_EQ (bundle.legacyConfigJson.toString(), config);
     }
 
-    TEST (LegacyImportDocument, AFailedImportChangesNothing)
+    TEST (LegacyImportDocument, AFailedOrRefusedImportChangesNothing)
     {
         LegacyDocumentFixture f;
         juce::StringArray report;
         const auto file = f.write ("bad.zip", LegacyZip().config ("[]").build());
         EXPECT_EQ (f.doc().importLegacyFile (file, &report).message, "Bad legacy project\n(config.json unparseable)");
+        EXPECT_TRUE (report.isEmpty());
+        f.expectUntouched();
+
+        const auto good = f.write ("good.zip", LegacyZip().config (kThirdGen).wav ("bank-A/pad-1-kick.wav", 4000).build());
+        f.doc().setExporting (true);
+        EXPECT_EQ (f.doc().importLegacyFile (good, &report).message, "Export in progress");
+        f.doc().setExporting (false);
         EXPECT_TRUE (report.isEmpty());
         f.expectUntouched();
     }
