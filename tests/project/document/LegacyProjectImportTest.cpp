@@ -181,7 +181,7 @@ namespace
     {
         LegacyZip zip;
         zip.config (kSecondGen).wav ("pad-a1.WAV", 10).wav ("folder/PAD-D8.wav", 20).wav ("Pad-E1.wav").wav ("Pad-A9.wav").wav ("Pad-A.wav");
-        zip.wav ("Pad-B2.wav", 30).wav ("Pad-B2.wav", 40); // the later entry wins
+        zip.wav ("Pad-A1.wav", 15).wav ("Pad-B2.wav", 40, 2, 22050); // the later A1 wins
         ProjectBundle bundle;
         juce::StringArray report;
         ASSERT_TRUE (zip.import (bundle, &report).ok);
@@ -192,14 +192,14 @@ namespace
         {
             int bank, pad, frames;
         };
-        const Expected expected[] { { 0, 0, 10 }, { 1, 1, 40 }, { 3, 7, 20 } };
+        const Expected expected[] { { 0, 0, 15 }, { 1, 1, 40 }, { 3, 7, 20 } };
         for (size_t i = 0; i < 3; ++i)
         {
             EXPECT_EQ (bundle.pads[i].bank, expected[i].bank);
             EXPECT_EQ (bundle.pads[i].pad, expected[i].pad);
             EXPECT_EQ (bundle.pads[i].lengthSamples, expected[i].frames);
             EXPECT_EQ (bundle.pads[i].audio->getNumSamples(), expected[i].frames);
-            EXPECT_EQ (bundle.pads[i].sourceRate, 44100.0);
+            EXPECT_EQ (bundle.pads[i].sourceRate, i == 1 ? 22050.0 : 44100.0);
             EXPECT_TRUE (bundle.pads[i].source.isEmpty());
         }
         EXPECT_EQ (importedPad (bundle, 0)[ids::volume], juce::var (0.75));
