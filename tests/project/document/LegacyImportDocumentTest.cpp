@@ -214,6 +214,7 @@ namespace
         cases.push_back ({ "nested 100,000 deep", LegacyZip().config (juce::String::repeatedString ("[", 100000)).build(), "Bad legacy project\n(config.json unparseable)" });
         cases.push_back ({ "huge integer", LegacyZip().config (R"({"pads": [], "sequences": [], "bpm": 99999999999999999999999})").build(), "Bad legacy project\n(config.json unparseable)" });
 
+        cases.push_back ({ "an empty key", LegacyZip().config (R"({"pads": [], "sequences": [], "uiState" : {"" : 1}})").build(), "Bad legacy project\n(config.json unparseable)" });
         cases.push_back ({ "not UTF-8", LegacyZip().add ("config.json", juce::MemoryBlock ("{\"pads\": \"\xff\xfe\"}", 14)).build(), "Bad legacy project\n(config.json unparseable)" });
 
         // Truncated archives.
