@@ -288,6 +288,9 @@ public:
         juce::MemoryBlock hfe;
     };
     SourceDiskImages& getSourceDiskImages() noexcept { return sourceDiskImages; }
+    /** The "config.json" of the older-generation project this one was imported from; saves
+        keep it. */
+    juce::MemoryBlock& getLegacyConfigJson() noexcept { return legacyConfigJson; }
 
     /** Asks the housekeeping tick for a re-prepare when the engine's rate moved away from
         the prepared one by more than 0.5 Hz. */
@@ -530,6 +533,7 @@ private:
     bool firstPrepareDone = false;
     bool loadStockSamplesPending = false;
     SourceDiskImages sourceDiskImages;
+    juce::MemoryBlock legacyConfigJson;
 
     // Last: it observes the tree, the pad manager and the engine, and goes first.
     std::unique_ptr<tulo::project::ProjectDocument> projectDocument;

@@ -6,8 +6,13 @@
 // tulo_projectjson rewrite IN OUT    writes the canonical text of a project.json that reads
 //                                    with no invalid pad record
 // tulo_projectjson hash FILE...      prints each file's content hash and size
+// tulo_projectjson import-legacy FILE OUT
+//                                    imports a project of an older generation as an open
+//                                    does, prints each line of its report and writes it to OUT
 
+#include "project/document/LegacyProjectImport.h"
 #include "project/format/FormatHelpers.h"
+#include "project/format/ProjectContainer.h"
 #include "project/format/ProjectManifest.h"
 #include "project/format/StateMigration.h"
 #include "project/format/StateTreeRepair.h"
@@ -20,7 +25,7 @@ using namespace tulo::project;
 
 int usage()
 {
-    std::cerr << "usage: tulo_projectjson check FILE | validate FILE | rewrite IN OUT | hash FILE...\n";
+    std::cerr << "usage: tulo_projectjson check FILE | validate FILE | rewrite IN OUT | hash FILE... | import-legacy FILE OUT\n";
     return 2;
 }
 
@@ -126,6 +131,29 @@ int hash (const juce::File& file)
     std::cout << text (contentHashHex (bytes)) << "  " << bytes.getSize() << "  " << text (file.getFullPathName()) << "\n";
     return 0;
 }
+
+int importLegacy (const juce::File& in, const juce::File& out)
+{
+    ProjectBundle bundle;
+    juce::StringArray report;
+    if (const auto result = importLegacyProjectFile (in, bundle, &report); ! result.ok)
+    {
+        std::cerr << text (in.getFullPathName()) << ": " << text (result.message.replace ("\n", " / ")) << "\n";
+        return 1;
+    }
+    for (const auto& line : report)
+        std::cout << text (line) << "\n";
+
+    // As an open would apply it, so that the file written is a current project.
+    migrateToCurrent (bundle);
+    validateBundle (bundle);
+    if (const auto written = writeBundleToFile (bundle, out); ! written.ok)
+    {
+        std::cerr << text (out.getFullPathName()) << ": " << text (written.message.replace ("\n", " / ")) << "\n";
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -141,6 +169,8 @@ int main (int argc, char** argv)
         return check (fileArg (2));
     if (command == "validate" && argc == 3)
         return validate (fileArg (2));
+    if (command == "import-legacy" && argc == 4)
+        return importLegacy (fileArg (2), fileArg (3));
     if (command == "rewrite" && argc == 4)
         return rewrite (fileArg (2), fileArg (3));
     if (command == "hash")

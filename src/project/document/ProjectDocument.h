@@ -211,6 +211,9 @@ public:
     LoadResult loadRecoveredFile (const juce::File& autosaveFile, const juce::File& projectFile);
     /** A disk image as a new untitled, modified project, through the disk-image converter. */
     LoadResult importDiskImage (const juce::File& file, juce::StringArray* reportOut = nullptr);
+    /** A project of an older generation as a new untitled, modified project, with a line for
+        every setting left behind. */
+    LoadResult importLegacyFile (const juce::File& file, juce::StringArray* reportOut = nullptr);
     void applyLoadedBundle (std::unique_ptr<ProjectBundle> bundle, const juce::File& file);
     void adoptLoadedFile (const juce::File& file);
     void resetIdentity();
@@ -315,6 +318,8 @@ private:
     LoadResult readForApply (ProjectBundle& bundle, const juce::File& file) const;
     /** Applies inside an apply scope; a failure leaves the document untitled and modified. */
     LoadResult applyBundle (ProjectBundle& bundle);
+    /** The import flow that disk images and legacy projects share, with its converter. */
+    LoadResult importThrough (const juce::File& file, const DiskImageConverter& converter, juce::StringArray* reportOut);
     void loadFailed (const LoadResult& result);
     void detachFromFile();
     void markModifiedAndAnnounce();

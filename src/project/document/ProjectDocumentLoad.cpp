@@ -4,6 +4,7 @@
 #include "processor/ChannelRoutingModel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "project/document/LegacyProjectImport.h"
 #include "project/document/ProjectFileNames.h"
 #include "project/document/ProjectFolders.h"
 #include "project/format/ContainerReader.h"
@@ -274,14 +275,30 @@ LoadResult ProjectDocument::loadRecoveredFile (const juce::File& autosaveFile, c
 
 LoadResult ProjectDocument::importDiskImage (const juce::File& file, juce::StringArray* reportOut)
 {
+    if (diskImageConverter)
+        return importThrough (file, diskImageConverter, reportOut);
+    return importThrough (
+        file, [] (const juce::File&, ProjectBundle&, juce::StringArray&)
+        { return LoadResult::failure ("Unrecognized sampler\nfile format"); },
+        reportOut);
+}
+
+LoadResult ProjectDocument::importLegacyFile (const juce::File& file, juce::StringArray* reportOut)
+{
+    return importThrough (
+        file, [] (const juce::File& source, ProjectBundle& bundle, juce::StringArray& lines)
+        { return importLegacyProjectFile (source, bundle, &lines); },
+        reportOut);
+}
+
+LoadResult ProjectDocument::importThrough (const juce::File& file, const DiskImageConverter& converter, juce::StringArray* reportOut)
+{
     if (const auto gate = checkLoadAllowed (false); ! gate.ok)
         return gate;
 
     ProjectBundle bundle;
     juce::StringArray lines;
-    const auto converted = diskImageConverter ? diskImageConverter (file, bundle, lines)
-                                              : LoadResult::failure ("Unrecognized sampler\nfile format");
-    if (! converted.ok)
+    if (const auto converted = converter (file, bundle, lines); ! converted.ok)
         return converted;
     if (const auto refusal = ProjectSerializer::checkReadable (bundle); ! refusal.ok)
         return refusal;

@@ -24,12 +24,23 @@ juce::String checkJsonTextLimits (const juce::String& text)
         if (c == '"' || c == '\'')
         {
             // The parser takes either quote; a backslash always takes the next character.
+            const auto* opening = p;
             for (++p; *p != 0 && *p != c; ++p)
                 if (*p == '\\' && *++p == 0)
                     break;
 
             if (*p != 0)
                 ++p;
+
+            // The parser makes an identifier of a key, and asserts on an empty one.
+            if (p == opening + 2)
+            {
+                auto* next = p;
+                while (isSpace (*next))
+                    ++next;
+                if (*next == ':')
+                    return "an object has an empty key";
+            }
             continue;
         }
 

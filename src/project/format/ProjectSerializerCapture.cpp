@@ -197,6 +197,7 @@ void ProjectSerializer::capture (ProjectBundle& out, PluginProcessor& processor)
     bundle.state = live.createCopy();
     bundle.diskImageSp12 = processor.getSourceDiskImages().sp12;
     bundle.diskImageHfe = processor.getSourceDiskImages().hfe;
+    bundle.legacyConfigJson = processor.getLegacyConfigJson();
     if (document != nullptr)
         bundle.history = document->getHistory();
     bundle.engineRate = static_cast<double> (processor.getAudioEngine().getSp1200SampleRate());

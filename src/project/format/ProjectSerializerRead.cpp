@@ -483,6 +483,7 @@ LoadResult ProjectSerializer::read (ProjectBundle& bundle, PluginProcessor& proc
     processor.setEmbedSettingsFlag (bundle.embedSettings);
     processor.getSourceDiskImages().sp12 = bundle.diskImageSp12;
     processor.getSourceDiskImages().hfe = bundle.diskImageHfe;
+    processor.getLegacyConfigJson() = bundle.legacyConfigJson;
 
     if (processor.getAudioEngine().getSp1200Mode() != 0)
         processor.applySwingResolution (false);
