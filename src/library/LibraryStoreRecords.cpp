@@ -152,7 +152,9 @@ namespace
     {
         BuiltQuery built;
         built.sql << "SELECT " << LibraryStore::recordColumns;
-        built.add (" FROM samples WHERE analysis_status = 'done' AND present = 1 AND id <> ?", int64Binder (prefilter.seedId));
+        // Without statistics the planner answers the tempo window by walking the bpm index and
+        // looking up each row, three times slower than reading the table in order for 5,000 rows.
+        built.add (" FROM samples NOT INDEXED WHERE analysis_status = 'done' AND present = 1 AND id <> ?", int64Binder (prefilter.seedId));
         if (! prefilter.includeLoops)
             built.add (" AND (class IS NULL OR class <> 'loop')");
 

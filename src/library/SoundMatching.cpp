@@ -84,13 +84,19 @@ MatchFeatures makeMatchFeatures (const LibraryStore::Record& record)
 
     if (record.tags.has_value())
     {
+        // One walk over the text: the framework's indexing counts UTF-8 characters each time.
         const auto& tag = *record.tags;
-        auto start = 0;
-        while (start < tag.length() && tag[start] == '/')
+        auto start = tag.getCharPointer();
+        while (*start == '/')
             ++start;
-        const auto end = tag.indexOfChar (start, '/');
+        auto end = start;
+        while (! end.isEmpty() && *end != '/')
+            ++end;
         // A tag without a sub-folder is the pack itself and shares its text.
-        features.pack = start == 0 && end < 0 ? tag : tag.substring (start, end < 0 ? tag.length() : end);
+        if (start == tag.getCharPointer() && end.isEmpty())
+            features.pack = tag;
+        else
+            features.pack = juce::String (start, end);
     }
     return features;
 }
