@@ -163,6 +163,33 @@ public:
         int64_t createdAt = 0;
     };
 
+    /** One saved search as listed; its JSON is kept as given and never parsed here. */
+    struct SmartCollectionRow
+    {
+        int64_t id = 0;
+        juce::String name;
+        juce::String queryJson;
+        int64_t createdAt = 0;
+    };
+
+    /** The cheap cuts of a sound match, done in SQL before any candidate is scored. */
+    struct MatchPrefilter
+    {
+        enum class ClassRule
+        {
+            None = 0,
+            DrumsOnly = 1,
+            TonalOnly = 2
+        };
+
+        int64_t seedId = -1;
+        /** The tempo window applies only when both bounds are set; rows without a tempo pass. */
+        std::optional<double> bpmMin;
+        std::optional<double> bpmMax;
+        bool includeLoops = false;
+        ClassRule classRule = ClassRule::None;
+    };
+
     /** The select list of every statement that yields records; its indexes are fixed. */
     static const char* const recordColumns;
 
@@ -231,7 +258,31 @@ public:
     /** One id per record in input order, or an empty list when anything failed. */
     std::vector<int64_t> insertPendingBatch (const std::vector<FileRecord>& files);
 
+    // Saved searches. Listing on the message thread, the rest on the import thread.
+    std::vector<SmartCollectionRow> listSmartCollections() const;
+    /** The new row's id, or -1 when the name or the JSON is blank. */
+    int64_t createSmartCollection (const juce::String& name, const juce::String& queryJson);
+    WriteStatus renameSmartCollection (int64_t smartCollectionId, const juce::String& name);
+    WriteStatus deleteSmartCollection (int64_t smartCollectionId);
+
+    // User corrections: import thread. A value out of range fails before any statement runs.
+    /** An empty tempo clears it; a set one lies strictly between 0 and 10000. */
+    WriteStatus setUserBpm (int64_t sampleId, std::optional<double> bpm);
+    /** An empty pitch class clears the key but keeps `tonal`; a set key is certain and tonal. */
+    WriteStatus setUserKey (int64_t sampleId, std::optional<int> keyPc, int keyMode);
+    /** A blank class clears it; a set class is fully confident. */
+    WriteStatus setUserClass (int64_t sampleId, const std::optional<juce::String>& sampleClass);
+    WriteStatus setFavorite (int64_t sampleId, bool favorite);
+
+    /** At most 5000 analysed, present samples other than the seed that pass the prefilter, in
+        the database's order. Message thread. */
+    std::vector<Record> queryMatchCandidates (const MatchPrefilter& prefilter) const;
+
 private:
+    /** Prepares, binds, steps once and finalizes a single-row update: busy or locked, done with
+        a changed row, or failed. */
+    static WriteStatus executeUpdate (sqlite3* db, const char* sql, const std::function<void (sqlite3_stmt*)>& bind);
+
     bool migrateStep (int version);
     static bool tableExists (sqlite3* db, const char* table);
     void closeConnections();

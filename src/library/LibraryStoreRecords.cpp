@@ -147,6 +147,47 @@ namespace
             built.add (" LIMIT ?", int64Binder (query.limit));
         return built;
     }
+
+    BuiltQuery buildMatchQuery (const LibraryStore::MatchPrefilter& prefilter)
+    {
+        BuiltQuery built;
+        built.sql << "SELECT " << LibraryStore::recordColumns;
+        // Without statistics the planner answers the tempo window by walking the bpm index and
+        // looking up each row, three times slower than reading the table in order for 5,000 rows.
+        built.add (" FROM samples NOT INDEXED WHERE analysis_status = 'done' AND present = 1 AND id <> ?", int64Binder (prefilter.seedId));
+        if (! prefilter.includeLoops)
+            built.add (" AND (class IS NULL OR class <> 'loop')");
+
+        using ClassRule = LibraryStore::MatchPrefilter::ClassRule;
+        if (prefilter.classRule == ClassRule::DrumsOnly)
+            built.add (" AND class IN ('kick','snare','hat','perc')");
+        else if (prefilter.classRule == ClassRule::TonalOnly)
+            built.add (" AND tonal = 1");
+
+        if (prefilter.bpmMin.has_value() && prefilter.bpmMax.has_value())
+        {
+            built.add (" AND ((bpm BETWEEN ?", doubleBinder (*prefilter.bpmMin));
+            built.add (" AND ?) OR bpm IS NULL)", doubleBinder (*prefilter.bpmMax));
+        }
+        built.add (" LIMIT 5000");
+        return built;
+    }
+
+    /** Prepares the statement on the connection, binds it and reads every row; the rows read
+        so far when a step fails. */
+    std::vector<LibraryStore::Record> readRecords (sqlite3* db, const BuiltQuery& built)
+    {
+        std::vector<LibraryStore::Record> records;
+        StatementHandle statement (db, built.sql.toRawUTF8());
+        if (! statement)
+            return records;
+        for (size_t index = 0; index < built.binders.size(); ++index)
+            built.binders[index](statement.get(), static_cast<int> (index) + 1);
+
+        while (sqlite3_step (statement.get()) == SQLITE_ROW)
+            records.push_back (LibraryStore::recordFromRow (statement.get()));
+        return records;
+    }
 } // namespace
 
 LibraryStore::Record LibraryStore::recordFromRow (sqlite3_stmt* statement)
@@ -181,20 +222,16 @@ LibraryStore::Record LibraryStore::recordFromRow (sqlite3_stmt* statement)
 
 std::vector<LibraryStore::Record> LibraryStore::queryRecords (const Query& query) const
 {
-    std::vector<Record> records;
     if (! isOpen())
-        return records;
+        return {};
+    return readRecords (readerDb, buildQuery (query));
+}
 
-    const auto built = buildQuery (query);
-    StatementHandle statement (readerDb, built.sql.toRawUTF8());
-    if (! statement)
-        return records;
-    for (size_t index = 0; index < built.binders.size(); ++index)
-        built.binders[index](statement.get(), static_cast<int> (index) + 1);
-
-    while (sqlite3_step (statement.get()) == SQLITE_ROW)
-        records.push_back (recordFromRow (statement.get()));
-    return records;
+std::vector<LibraryStore::Record> LibraryStore::queryMatchCandidates (const MatchPrefilter& prefilter) const
+{
+    if (! isOpen())
+        return {};
+    return readRecords (readerDb, buildMatchQuery (prefilter));
 }
 
 std::optional<LibraryStore::Record> LibraryStore::getRecord (int64_t id) const
