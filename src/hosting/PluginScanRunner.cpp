@@ -174,18 +174,41 @@ ScanResult PluginScanRunner::scanFiles (const std::vector<ScanItem>& items, cons
         if (transport != nullptr && (int) candidates.size() < total)
             candidates.push_back (transport);
 
-    if (candidates.empty() || ! candidates.front()->launch())
+    if (candidates.empty())
     {
         result.workersFailed = true;
         return result;
     }
 
-    std::vector<IPluginScanTransport*> participants { candidates.front() };
-    for (size_t i = 1; i < candidates.size(); ++i)
+    // Every candidate starts at once: a launch waits for its worker process to come up, and
+    // in turn those waits would add up before the extra workers could help.
+    std::vector<char> started (candidates.size(), 0);
     {
-        if (askCancelled (callbacks) || ! candidates[i]->launch())
+        std::vector<std::thread> launchers;
+        for (size_t i = 1; i < candidates.size(); ++i)
+            launchers.emplace_back ([&started, &candidates, i]
+                                    { started[i] = candidates[i]->launch() ? 1 : 0; });
+        started[0] = candidates[0]->launch() ? 1 : 0;
+        for (auto& launcher : launchers)
+            launcher.join();
+    }
+
+    // The first must start; the others take part in order up to the first that did not.
+    std::vector<IPluginScanTransport*> participants;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if (! started[i] || (i > 0 && askCancelled (callbacks)))
             break;
         participants.push_back (candidates[i]);
+    }
+    for (size_t i = participants.size(); i < candidates.size(); ++i)
+        if (started[i])
+            candidates[i]->close();
+
+    if (participants.empty())
+    {
+        result.workersFailed = true;
+        return result;
     }
 
     std::mutex scanMutex;

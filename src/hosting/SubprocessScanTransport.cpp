@@ -10,12 +10,42 @@ namespace tulo
 {
 namespace
 {
-    // The umask is process-wide: launches that change it must not overlap.
-    std::mutex& launchMutex()
+    /** Owner-only new files while any launch is under way. The umask is process-wide, so
+        overlapping launches share one change: the first sets it, the last puts it back. */
+    class OwnerOnlyNewFiles
     {
-        static std::mutex mutex;
-        return mutex;
-    }
+    public:
+        OwnerOnlyNewFiles()
+        {
+            const std::lock_guard<std::mutex> scope (mutex());
+            if (users()++ == 0)
+                saved() = ::umask (077);
+        }
+
+        ~OwnerOnlyNewFiles()
+        {
+            const std::lock_guard<std::mutex> scope (mutex());
+            if (--users() == 0)
+                ::umask (saved());
+        }
+
+    private:
+        static std::mutex& mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+        static int& users()
+        {
+            static int count = 0;
+            return count;
+        }
+        static mode_t& saved()
+        {
+            static mode_t mask = 0;
+            return mask;
+        }
+    };
 } // namespace
 
 SubprocessScanTransport::Superprocess::~Superprocess()
@@ -25,21 +55,16 @@ SubprocessScanTransport::Superprocess::~Superprocess()
 
 bool SubprocessScanTransport::Superprocess::launch (const juce::File& executable)
 {
-    const std::lock_guard<std::mutex> scope (launchMutex());
-    const auto before = ScanWorkerReaper::findWorkerChildren();
-
-    // The framework names the pipes on the command line and creates them in the temp folder
-    // with mode 0666 less the umask; a worker loads whatever a request names, so nobody else
-    // may write to them.
-    const auto previousMask = ::umask (077);
-    // Stream flags 0: the worker's output goes nowhere. A pipe nobody reads would stall a
-    // plug-in that prints much, and the worker would be taken for hung.
-    launched = launchWorkerProcess (executable, scanProtocol::scanWorkerId, 0, 0);
-    ::umask (previousMask);
-
-    for (const auto pid : ScanWorkerReaper::findWorkerChildren())
-        if (std::find (before.begin(), before.end(), pid) == before.end())
-            workerPid = pid;
+    {
+        // The framework names the pipes on the command line and creates them in the temp
+        // folder with mode 0666 less the umask; a worker loads whatever a request names, so
+        // nobody else may write to them.
+        const OwnerOnlyNewFiles ownerOnly;
+        // Stream flags 0: the worker's output goes nowhere. A pipe nobody reads would stall a
+        // plug-in that prints much, and the worker would be taken for hung.
+        launched = launchWorkerProcess (executable, scanProtocol::scanWorkerId, 0, 0);
+    }
+    workerPid = ScanWorkerReaper::claimNewWorker();
     return launched;
 }
 
