@@ -3,6 +3,7 @@
 #include "hosting/ScanProtocol.h"
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace tulo
@@ -33,6 +34,7 @@ PluginScannerSubprocess::PluginScannerSubprocess()
 
 PluginScannerSubprocess::~PluginScannerSubprocess()
 {
+    scanThread.stopThread (-1);
     cancelPendingUpdate();
 }
 
@@ -41,14 +43,50 @@ void PluginScannerSubprocess::handleMessageFromCoordinator (const juce::MemoryBl
     if (message.isEmpty())
         return;
 
+    {
+        const std::lock_guard<std::mutex> lock (incomingMutex);
+        incoming.push_back (message);
+    }
+    if (! scanThread.isThreadRunning())
+        scanThread.startThread();
+    scanThread.notify();
+}
+
+PluginScannerSubprocess::ScanThread::ScanThread (PluginScannerSubprocess& owner)
+    : juce::Thread ("tulo-scan-worker"), worker (owner)
+{
+}
+
+void PluginScannerSubprocess::ScanThread::run()
+{
+    while (! threadShouldExit())
+    {
+        std::optional<juce::MemoryBlock> request;
+        {
+            const std::lock_guard<std::mutex> lock (worker.incomingMutex);
+            if (! worker.incoming.empty())
+            {
+                request = std::move (worker.incoming.front());
+                worker.incoming.pop_front();
+            }
+        }
+        if (request.has_value())
+            worker.serve (*request);
+        else
+            wait (-1);
+    }
+}
+
+void PluginScannerSubprocess::serve (const juce::MemoryBlock& request)
+{
     const std::lock_guard<std::mutex> lock (scanMutex);
     juce::OwnedArray<juce::PluginDescription> found;
-    if (doScan (message, found))
+    if (doScan (request, found))
     {
         reply (found);
         return;
     }
-    deferred.push_back (message);
+    deferred.push_back (request);
     triggerAsyncUpdate();
 }
 

@@ -13,8 +13,10 @@ namespace tulo
     connection with code 0, in both cases without clean-up; the coordinator reads either as
     "no answer".
 
-    Requests arrive on the connection's thread; a scan that needs the message thread is
-    deferred there. One scan at a time. */
+    Requests arrive on the connection's thread and are scanned on the worker's own scan thread,
+    so that the connection keeps answering keep-alive messages while a plug-in takes its time
+    to load (the coordinator's time-out decides when it has hung, not the connection's); a scan
+    that needs the message thread is deferred there. One scan at a time. */
 class PluginScannerSubprocess : public juce::ChildProcessWorker, private juce::AsyncUpdater
 {
 public:
@@ -31,7 +33,19 @@ public:
     static void installFatalSignalHandlers();
 
 private:
+    class ScanThread : public juce::Thread
+    {
+    public:
+        explicit ScanThread (PluginScannerSubprocess& owner);
+        void run() override;
+
+    private:
+        PluginScannerSubprocess& worker;
+    };
+
     void handleAsyncUpdate() override;
+    /** Scan thread: serves one request, or defers it to the message thread. */
+    void serve (const juce::MemoryBlock& request);
 
     /** Either a list (possibly empty) or a deferral to the message thread. */
     bool doScan (const juce::MemoryBlock& request, juce::OwnedArray<juce::PluginDescription>& found);
@@ -39,6 +53,9 @@ private:
 
     std::mutex scanMutex;
     std::deque<juce::MemoryBlock> deferred;
+    std::mutex incomingMutex;
+    std::deque<juce::MemoryBlock> incoming;
+    ScanThread scanThread { *this };
     juce::OwnedArray<juce::AudioPluginFormat> formats;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScannerSubprocess)

@@ -163,4 +163,16 @@ TEST (SubprocessScanTransportSlow, AHungWorkerTimesOutAndLeavesNoProcessOnceClos
     pumpFor (ScanWorkerReaper::graceMs + 500);
     EXPECT_FALSE (processExists (pid)) << "neither running nor a zombie";
 }
+TEST (SubprocessScanTransportSlow, APluginSlowerThanTheKeepAliveIsGivenTheWholeTimeOut)
+{
+    // The worker's connection keeps answering while the plug-in loads, so the wait is the
+    // transport's to end, not the connection's.
+    SubprocessScanTransport transport (nullptr, SubprocessScanTransport::ownExecutable());
+    ASSERT_TRUE (transport.launch());
+    const auto pid = transport.workerProcessId();
+    const auto scan = scanOff (transport, hangBundle(), 12000);
+    EXPECT_EQ (scan.code, IPluginScanTransport::timedOut);
+    EXPECT_GE (scan.elapsedMs, 12000u);
+    EXPECT_TRUE (processRuns (pid));
+}
 } // namespace tulo::test
