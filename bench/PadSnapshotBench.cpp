@@ -27,5 +27,3 @@ static void padSnapshotReadsPerBlock (benchmark::State& state)
     tulo::bench::reportRealTimeFraction (state, 512.0, 26040.0);
 }
 BENCHMARK (padSnapshotReadsPerBlock);
-
-BENCHMARK_MAIN();

@@ -9,6 +9,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
+#include "hosting/PluginListStore.h"
+#include "hosting/ScanController.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
@@ -42,6 +44,8 @@ PluginProcessor::PluginProcessor()
     padGroupModel = std::make_unique<tulo::PadGroupModel> (projectState);
     masterStripModel = std::make_unique<tulo::MasterStripModel> (projectState);
     settingsStore = std::make_unique<tulo::SettingsStore> (tulo::SettingsStore::makeOptions());
+    pluginListStore = std::make_unique<tulo::PluginListStore> (tulo::SettingsStore::makeOptions(), tulo::SettingsStore::fileLock());
+    scanController = std::make_unique<tulo::ScanController> (*pluginListStore, wrapperType);
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);

@@ -41,9 +41,11 @@ class MidiInputDrain;
 class MixesModel;
 class PadGroupModel;
 class PadManager;
+class PluginListStore;
 class Recorder;
 class RegistryControlLookup;
 class SamplingInputPath;
+class ScanController;
 class SequencerModel;
 class SettingsStore;
 class SongModel;
@@ -249,6 +251,10 @@ public:
     tulo::PadGroupModel& getPadGroupModel() noexcept { return *padGroupModel; }
     tulo::MasterStripModel& getMasterStripModel() noexcept { return *masterStripModel; }
     tulo::SettingsStore& getSettingsStore() noexcept { return *settingsStore; }
+    /** The plug-in lists, kept in the settings file beside the settings store's key. */
+    tulo::PluginListStore& getPluginListStore() noexcept { return *pluginListStore; }
+    /** Scans run only in the standalone program. */
+    tulo::ScanController& getScanController() noexcept { return *scanController; }
     tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
     tulo::AudioEngine& getAudioEngine() noexcept { return *audioEngine; }
     /** The engine values of the open project's own settings, over the machine's. */
@@ -567,6 +573,10 @@ private:
     void drainSamplingInput() noexcept;
     // The sampling input, after the engine, the settings and the pads it reaches.
     std::unique_ptr<tulo::SamplingInputPath> samplingInput;
+
+    // The plug-in lists and their scans; the controller goes first and stops a running scan.
+    std::unique_ptr<tulo::PluginListStore> pluginListStore;
+    std::unique_ptr<tulo::ScanController> scanController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "hosting/IPluginScanTransport.h"
+#include "hosting/PluginListStore.h"
+#include "processor/SettingsStore.h"
+#include "processor/TemporaryHome.h"
+#include "support/MessagePump.h"
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tulo::test
+{
+inline juce::File goodBundle() { return juce::File (TULO_SCAN_GOOD_BUNDLE); }
+inline juce::File crashBundle() { return juce::File (TULO_SCAN_CRASH_BUNDLE); }
+inline juce::File hangBundle() { return juce::File (TULO_SCAN_HANG_BUNDLE); }
+inline juce::File zamBundle (const char* name) { return juce::File ("/usr/lib/vst3").getChildFile (name); }
+inline juce::File zamComp() { return zamBundle ("ZamComp.vst3"); }
+
+/** Runs the work on a thread of its own while this (message) thread dispatches messages: the
+    framework reports a lost worker connection through the message thread. */
+template <typename Work>
+auto offMessageThread (Work work, int timeoutMs = 60000)
+{
+    using Result = decltype (work());
+    Result result {};
+    std::atomic<bool> finished { false };
+    std::thread thread ([&]
+                        {
+                            result = work();
+                            finished = true; });
+    pumpUntil ([&]
+               { return finished.load(); },
+               timeoutMs);
+    thread.join();
+    return result;
+}
+
+/** True while a process with that id exists at all (running or a zombie). */
+inline bool processExists (pid_t pid)
+{
+    return pid > 0 && juce::File ("/proc/" + juce::String (pid)).isDirectory();
+}
+
+/** True while the process runs: it exists and is not a zombie. */
+inline bool processRuns (pid_t pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return stat.isNotEmpty() && ! stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+}
+
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    return pumpUntil (condition, timeoutMs);
+}
+
+/** A temporary HOME with a plug-in list store on its settings file. */
+struct StoreFixture
+{
+    std::unique_ptr<PluginListStore> makeStore() const
+    {
+        return std::make_unique<PluginListStore> (SettingsStore::makeOptions(), SettingsStore::fileLock());
+    }
+
+    /** The settings file's value of a key, read afresh. */
+    juce::String fileValue (const char* key) const
+    {
+        juce::PropertiesFile file (SettingsStore::makeOptions());
+        return file.getValue (key);
+    }
+
+    TemporaryHome home;
+};
+
+/** A transport whose launches and answers a test decides. */
+class FakeTransport : public IPluginScanTransport
+{
+public:
+    std::function<bool()> onLaunch = []
+    { return true; };
+    std::function<int (const juce::String& file, juce::OwnedArray<juce::PluginDescription>&)> onScan = [] (const juce::String&, juce::OwnedArray<juce::PluginDescription>&)
+    { return (int) answered; };
+
+    int scanOne (const juce::String&, const juce::String& file, int, juce::OwnedArray<juce::PluginDescription>& results) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            scanned.add (file);
+        }
+        return onScan (file, results);
+    }
+    void close() override { ++closes; }
+    bool launch() override
+    {
+        ++launches;
+        return onLaunch();
+    }
+
+    juce::StringArray scannedFiles()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return scanned;
+    }
+
+    std::atomic<int> launches { 0 }, closes { 0 };
+
+private:
+    std::mutex mutex;
+    juce::StringArray scanned;
+};
+
+/** A description as a worker would report it for a file. */
+inline juce::PluginDescription describe (const juce::String& file, int uid)
+{
+    juce::PluginDescription description;
+    description.name = juce::File (file).getFileNameWithoutExtension();
+    description.pluginFormatName = "VST3";
+    description.fileOrIdentifier = file;
+    description.uniqueId = uid;
+    description.deprecatedUid = uid;
+    return description;
+}
+} // namespace tulo::test
