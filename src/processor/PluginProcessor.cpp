@@ -9,8 +9,12 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
+#include "midi/BindingEngine.h"
+#include "midi/ControlSurfaceBinder.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiLearnController.h"
 #include "midi/MidiRouter.h"
+#include "midi/SurfaceSlots.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
 #include "processor/SamplingInputPath.h"
@@ -64,6 +68,7 @@ PluginProcessor::PluginProcessor()
     audioEngine->applyMetronomeSettings (*sequencerModel);
     audioEngine->setMetronomeFolder (settingsStore->getSettingsFile().getParentDirectory());
 
+    tulo::registerSurfaceSlots (controlRegistry);
     midiRouter = std::make_unique<tulo::MidiRouter>();
     midiRouter->setRenderEpoch (&audioEngine->getRenderCounters());
     audioEngine->setMidiIntentSource (midiRouter.get());
@@ -76,12 +81,12 @@ PluginProcessor::PluginProcessor()
 
     wireSettingsBindings();
     createEffects();
+    createControls();
     // A load clears the instrument it replaces and a delete carries the pad's chain.
     sampleLoader->setInstrumentController (instrumentController.get());
     sampleLoader->setEffectsController (effectsController.get());
     applyChannelRouting();
     createHostParameters();
-    setControlLookup (registryControls.get());
     createHostState();
 
     if (isStandalone())
