@@ -161,7 +161,9 @@ namespace
                 auto* pad = pads->getPadParametersByIndex (p);
                 if (pad == nullptr)
                     return;
-                rowPtr->write (*pad, v);
+                // The pad's setters store what they get: keep a stray write inside the row's range.
+                const auto inRange = juce::jlimit (rowPtr->minValue, rowPtr->maxValue, std::isnan (v) ? 0.0f : v);
+                rowPtr->write (*pad, inRange);
                 if (mode && mode() != 0)
                     couplePitchAndDecay (*pad, rowPtr->key);
             };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 using namespace tulo;
@@ -158,6 +161,23 @@ TEST (MachineTargets, Sp1200ModeCouplesPitchAndDecay)
         EXPECT_EQ (pad.getLiveSnapshot().decayTime.get(), 20);
         EXPECT_FLOAT_EQ (pad.getLiveSnapshot().pitch.get(), mode != 0 ? 0.0f : 3.0f) << mode;
     }
+}
+
+TEST (MachineTargets, NonFiniteWritesLandInRange)
+{
+    MachineFixture f;
+    const auto& live = f.pad (2).getLiveSnapshot();
+    f.control (2, "attackTime").setValue (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (live.attackTime.get(), 31);
+    f.control (2, "filterCutoff").setValue (-5.0e9f);
+    EXPECT_FLOAT_EQ (live.filterCutoff.get(), 20.0f);
+    EXPECT_GE (live.attackTime.get(), 0);
+    EXPECT_LE (live.attackTime.get(), 31);
+    f.control (2, "pitch").setValue (5.0f);
+    f.control (2, "pitch").setValue (std::nanf (""));
+    EXPECT_FLOAT_EQ (live.pitch.get(), 0.0f);
+    f.app ("swing")->setValue (-std::numeric_limits<float>::infinity());
+    EXPECT_LE (f.swing, 0);
 }
 
 TEST (MachineTargets, PadControlPressesAndReleases)
