@@ -4,6 +4,7 @@
 #include "processor/HostParamBridge.h"
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
+#include "state/MasterStripModel.h"
 #include "state/PadParameters.h"
 #include "support/SignalAnalysis.h"
 
@@ -98,6 +99,18 @@ TEST (ProcessorBindings, APadSlotPlaysThePadOfTheActiveBank)
     EXPECT_GT (bankThree, 0.02f);
     // Pad 16 holds 0.5, pad 24 holds 0.2: the level tells which pad sounded.
     EXPECT_NEAR (bankTwo / bankThree, 2.5f, 0.25f);
+}
+
+TEST (ProcessorBindings, MovingTheMasterFaderControlIsNoUndoStep)
+{
+    BoundProcessor bound;
+    auto& p = bound.f.p();
+    const auto* fader = p.getControlRegistry().findControl (ControlAddress::makeNamed ("master", "stripFader"));
+    ASSERT_NE (fader, nullptr);
+    fader->setValue (2.0f);
+    EXPECT_FLOAT_EQ (p.getMasterStripModel().getStripValue (6), 2.0f);
+    EXPECT_FLOAT_EQ (bound.f.engine().getMasterFaderGain(), 2.0f);
+    EXPECT_FALSE (p.getEditHistory().getUndoManager().canUndo());
 }
 
 struct HostEar : juce::AudioProcessorParameter::Listener
