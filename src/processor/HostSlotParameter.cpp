@@ -24,18 +24,6 @@ namespace
     }
 } // namespace
 
-float gainFromFaderPosition (float position) noexcept
-{
-    const auto x = juce::jlimit (0.0f, 127.0f, position);
-    return x <= 64.0f ? x / 64.0f : 1.0f + (x - 64.0f) / 63.0f * (maxStripFaderGain - 1.0f);
-}
-
-float faderPositionFromGain (float gain) noexcept
-{
-    const auto g = juce::jlimit (0.0f, maxStripFaderGain, gain);
-    return g <= 1.0f ? g * 64.0f : 64.0f + (g - 1.0f) / (maxStripFaderGain - 1.0f) * 63.0f;
-}
-
 const juce::StringArray& HostSlotParameter::parameterIds()
 {
     static const juce::StringArray ids = []

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/SpinWord.h"
+#include "state/PadParameterRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,10 +9,6 @@
 
 namespace tulo
 {
-/** The master volume's fader law: position 0..127, 64 is unity, 127 is +12 dB. */
-float gainFromFaderPosition (float position) noexcept;
-float faderPositionFromGain (float gain) noexcept;
-
 /** One of the 66 parameters a host automates: the master volume, swing, or a macro. It holds
     only a normalised value, its texts and two display names; the host-parameter bridge moves
     values between it and the control it drives. */

@@ -11,8 +11,12 @@
 #include "engine/sampling/AudioInputManager.h"
 #include "hosting/PluginListStore.h"
 #include "hosting/ScanController.h"
+#include "midi/BindingEngine.h"
+#include "midi/ControlSurfaceBinder.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiLearnController.h"
 #include "midi/MidiRouter.h"
+#include "midi/SurfaceSlots.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
 #include "processor/SamplingInputPath.h"
@@ -68,6 +72,7 @@ PluginProcessor::PluginProcessor()
     audioEngine->applyMetronomeSettings (*sequencerModel);
     audioEngine->setMetronomeFolder (settingsStore->getSettingsFile().getParentDirectory());
 
+    tulo::registerSurfaceSlots (controlRegistry);
     midiRouter = std::make_unique<tulo::MidiRouter>();
     midiRouter->setRenderEpoch (&audioEngine->getRenderCounters());
     audioEngine->setMidiIntentSource (midiRouter.get());
@@ -80,12 +85,12 @@ PluginProcessor::PluginProcessor()
 
     wireSettingsBindings();
     createEffects();
+    createControls();
     // A load clears the instrument it replaces and a delete carries the pad's chain.
     sampleLoader->setInstrumentController (instrumentController.get());
     sampleLoader->setEffectsController (effectsController.get());
     applyChannelRouting();
     createHostParameters();
-    setControlLookup (registryControls.get());
     createHostState();
 
     if (isStandalone())

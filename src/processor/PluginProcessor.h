@@ -23,6 +23,9 @@ namespace tulo
 {
 class AudioEngine;
 class AudioInputManager;
+class BindingEngine;
+class ControlSurfaceBinder;
+class MidiLearnController;
 class ChannelRoutingModel;
 class EffectTargetRegistrar;
 class EffectsController;
@@ -351,8 +354,6 @@ public:
     //==============================================================================
     // Host automation parameters and macros (PluginProcessorParameters.cpp).
     tulo::HostParamBridge& getHostParamBridge() noexcept { return *hostParamBridge; }
-    /** Where macros find the controls beyond the two fixed ones; null for none. */
-    void setControlLookup (tulo::HostControlLookup* lookup);
     enum class MacroEdit
     {
         map = 0,
@@ -368,6 +369,10 @@ public:
     // Effects, control targets and mix overlays (PluginProcessorEffects.cpp).
     tulo::EffectsController& getEffectsController() noexcept { return *effectsController; }
     tulo::ControlRegistry& getControlRegistry() noexcept { return controlRegistry; }
+    // Controller bindings (PluginProcessorControls.cpp).
+    tulo::BindingEngine& getBindingEngine() noexcept { return *bindingEngine; }
+    tulo::MidiLearnController& getMidiLearn() noexcept { return *midiLearn; }
+    tulo::ControlSurfaceBinder& getSurfaceBinder() noexcept { return *surfaceBinder; }
     tulo::EffectTargetRegistrar& getEffectTargetRegistrar() noexcept { return *effectTargetRegistrar; }
     /** After a project read or a new project: every chain bound to its node of the project
         now in place and rebuilt, and the effect controls registered again. */
@@ -552,10 +557,13 @@ private:
     struct HostStateParts;
     std::unique_ptr<HostStateParts> hostState;
     std::unique_ptr<tulo::HostStateDocument> hostStateDocument;
-    class ProcessorControls;
-    std::unique_ptr<ProcessorControls> hostControls;
     std::unique_ptr<tulo::HostParamBridge> hostParamBridge;
-    std::unique_ptr<juce::Timer> hostParamTimer;
+    // Controller bindings: after the registry, the router and the bridge their ticks reach,
+    // so that they stop first.
+    std::unique_ptr<tulo::ControlSurfaceBinder> surfaceBinder;
+    std::unique_ptr<tulo::BindingEngine> bindingEngine;
+    std::unique_ptr<tulo::MidiLearnController> midiLearn;
+    void createControls();
     std::function<juce::int64()> housekeepingClock;
 
     void createHostParameters();

@@ -59,21 +59,3 @@ struct PluginProcessor::HostStateParts
     std::unique_ptr<QueuedHostRestore> queued;
     QueuedRestoreTrigger trigger;
 };
-
-/** The two controls the fixed slots drive, the master fader and swing, ahead of whatever the
-    control registry provides. */
-class PluginProcessor::ProcessorControls final : public tulo::HostControlLookup
-{
-public:
-    explicit ProcessorControls (PluginProcessor& p);
-    const tulo::HostControl* findControl (const juce::String& instanceId, const juce::String& paramKey) override;
-
-    tulo::HostControlLookup* registry = nullptr;
-
-private:
-    static constexpr int masterFaderKind = static_cast<int> (tulo::StripParamKind::fader);
-    tulo::SegmentModel& activeSegment();
-
-    PluginProcessor& processor;
-    tulo::HostControl masterFader, swing;
-};

@@ -1,86 +1,19 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
 
+#include "midi/BindingEngine.h"
 #include "processor/HostParamBridge.h"
 #include "processor/HostParamState.h"
 #include "processor/HostSlotMappingCommand.h"
+#include "processor/RegistryControlLookup.h"
 #include "state/Identifiers.h"
-#include "state/MasterStripModel.h"
-#include "state/PadParameterRules.h"
-#include "state/SegmentModel.h"
-#include "state/SequencerModel.h"
 
 #include <set>
 
 namespace ids = tulo::ids;
 
-PluginProcessor::ProcessorControls::ProcessorControls (PluginProcessor& p) : processor (p)
-{
-    masterFader.name = "Master Volume";
-    masterFader.minValue = 0.0f;
-    masterFader.maxValue = tulo::maxStripFaderGain;
-    masterFader.defaultValue = 1.0f;
-    masterFader.toNormalised = [] (float gain)
-    { return tulo::faderPositionFromGain (gain) / 127.0f; };
-    masterFader.fromNormalised = [] (float v)
-    { return tulo::gainFromFaderPosition (v * 127.0f); };
-    masterFader.getValue = [this]
-    { return processor.getMasterStripModel().getStripValue (masterFaderKind); };
-    masterFader.setValue = [this] (float gain)
-    { processor.getMasterStripModel().setStripValue (masterFaderKind, gain); };
-
-    swing.name = "Swing";
-    swing.minValue = 50.0f;
-    swing.maxValue = 71.0f;
-    swing.defaultValue = 50.0f;
-    swing.toNormalised = [] (float percent)
-    { return static_cast<float> (tulo::swingIndexFromPercent (percent)) / 5.0f; };
-    swing.fromNormalised = [] (float v)
-    { return static_cast<float> (swingValues[juce::jlimit (0, 5, static_cast<int> (std::lround (v * 5.0f)))]); };
-    swing.getValue = [this]
-    { return static_cast<float> (activeSegment().getSwing()); };
-    swing.setValue = [this] (float percent)
-    {
-        auto& segment = activeSegment();
-        const auto snapped = swingPercentForSetting (static_cast<int> (std::lround (percent)));
-        if (std::abs (segment.getSwing() - snapped) < 1.0e-9)
-            return;
-        segment.setSwing (snapped);
-        processor.requestRecompile();
-        if (processor.onSwingChanged)
-            processor.onSwingChanged();
-    };
-}
-
-const tulo::HostControl* PluginProcessor::ProcessorControls::findControl (const juce::String& instanceId, const juce::String& paramKey)
-{
-    if (instanceId == "master" && paramKey == "stripFader")
-        return &masterFader;
-    if (instanceId == "app" && paramKey == "swing")
-        return &swing;
-    return registry != nullptr ? registry->findControl (instanceId, paramKey) : nullptr;
-}
-
-tulo::SegmentModel& PluginProcessor::ProcessorControls::activeSegment()
-{
-    auto& sequencer = processor.getSequencerModel();
-    return sequencer.getSegment (tulo::readActiveSegment (sequencer));
-}
-
 namespace
 {
-/** Until the binding engine's tick drives it, the bridge keeps in step at the same pace. */
-class HostParamSyncTimer final : public juce::Timer
-{
-public:
-    explicit HostParamSyncTimer (tulo::HostParamBridge& b) : bridge (b) { startTimer (16); }
-    ~HostParamSyncTimer() override { stopTimer(); }
-    void timerCallback() override { bridge.sync(); }
-
-private:
-    tulo::HostParamBridge& bridge;
-};
-
 const char* stepName (PluginProcessor::MacroEdit kind)
 {
     switch (kind)
@@ -96,20 +29,18 @@ const char* stepName (PluginProcessor::MacroEdit kind)
 
 void PluginProcessor::createHostParameters()
 {
-    hostControls = std::make_unique<ProcessorControls> (*this);
-    hostParamBridge = std::make_unique<tulo::HostParamBridge> (*this, *hostControls);
+    // The fixed slots find the master strip's fader and the swing control in the registry,
+    // like every macro target.
+    hostParamBridge = std::make_unique<tulo::HostParamBridge> (*this, *registryControls);
 
     tulo::HostParamState::ensure (projectState);
     hostParamBridge->rebindAll (tulo::HostParamState::restore (projectState.getChildWithName (ids::hostParams)));
     hostParamBridge->refreshValues (false);
     hostParamBridge->clearNamesChanged(); // the host reads the first names itself
-    hostParamTimer = std::make_unique<HostParamSyncTimer> (*hostParamBridge);
-}
 
-void PluginProcessor::setControlLookup (tulo::HostControlLookup* lookup)
-{
-    hostControls->registry = lookup;
-    hostParamBridge->refreshNames();
+    bindingEngine->onMessagesHandled = [this]
+    { hostParamBridge->sync(); };
+    bindingEngine->start();
 }
 
 bool PluginProcessor::mapMacro (int macro, const juce::String& instanceId, const juce::String& paramKey)

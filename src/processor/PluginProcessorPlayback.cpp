@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/SequencerScheduler.h"
+#include "midi/ControlSurfaceBinder.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "state/Identifiers.h"
@@ -134,6 +135,8 @@ void PluginProcessor::MidiMappingPusher::push()
     processor.midiRouter->setPadMapping (absolute ? tulo::MidiRouter::PadMappingMode::absolute
                                                   : tulo::MidiRouter::PadMappingMode::bankRelative,
                                          bank);
+    if (processor.surfaceBinder != nullptr)
+        processor.surfaceBinder->setPadMapping (bank, absolute ? 1 : 0);
 }
 
 void PluginProcessor::MidiMappingPusher::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

@@ -46,4 +46,8 @@ int readMidiNote (int note) noexcept;
 
 /** The largest strip fader gain: +12 dB in single precision. */
 inline constexpr float maxStripFaderGain = 3.9810717f;
+
+/** The master fader's law: position 0..127, 64 is unity, 127 is +12 dB. */
+float gainFromFaderPosition (float position) noexcept;
+float faderPositionFromGain (float gain) noexcept;
 } // namespace tulo

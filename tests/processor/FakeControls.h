@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/ControlRegistry.h"
 #include "processor/HostControlLookup.h"
 
 #include <map>
@@ -7,43 +8,53 @@
 
 namespace tulo::test
 {
-/** Controls a test registers by identity, each holding its own value and counting its sets. */
-struct FakeControls : HostControlLookup
+/** Controls a test registers by identity in a control registry, each holding its own value
+    and counting its sets. They replace a control of the same identity for their lifetime. */
+struct FakeControls
 {
     struct Entry
     {
-        HostControl control;
         float value = 0.0f;
         int sets = 0;
     };
+
+    explicit FakeControls (ControlRegistry& registryToUse) : registry (registryToUse) {}
+
+    ~FakeControls()
+    {
+        for (const auto& [identity, entry] : entries)
+            registry.unregisterControl (ControlAddress::makeNamed (identity.first, identity.second));
+    }
 
     Entry& add (const juce::String& instanceId, const juce::String& key, const juce::String& name,
                 HostControlKind kind = HostControlKind::continuous, float minValue = 0.0f, float maxValue = 1.0f)
     {
         auto& entry = entries[{ instanceId, key }];
-        entry.control.name = name;
-        entry.control.kind = kind;
-        entry.control.minValue = minValue;
-        entry.control.maxValue = maxValue;
         entry.value = minValue;
-        entry.control.getValue = [&entry]
+        ControlDescriptor d;
+        d.address = ControlAddress::makeNamed (instanceId, key);
+        d.name = name;
+        d.kind = static_cast<ControlKind> (static_cast<int> (kind)); // the two kinds share their order
+        d.minValue = minValue;
+        d.maxValue = maxValue;
+        d.getValue = [&entry]
         { return entry.value; };
-        entry.control.setValue = [&entry] (float v)
+        d.setValue = [&entry] (float v)
         {
             entry.value = v;
             ++entry.sets;
         };
+        registry.registerControl (std::move (d));
         return entry;
     }
 
-    void remove (const juce::String& instanceId, const juce::String& key) { entries.erase ({ instanceId, key }); }
-
-    const HostControl* findControl (const juce::String& instanceId, const juce::String& key) override
+    void remove (const juce::String& instanceId, const juce::String& key)
     {
-        const auto found = entries.find ({ instanceId, key });
-        return found == entries.end() ? nullptr : &found->second.control;
+        registry.unregisterControl (ControlAddress::makeNamed (instanceId, key));
+        entries.erase ({ instanceId, key });
     }
 
+    ControlRegistry& registry;
     std::map<std::pair<juce::String, juce::String>, Entry> entries;
 };
 } // namespace tulo::test

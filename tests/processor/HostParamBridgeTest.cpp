@@ -4,6 +4,8 @@
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
+#include "state/SegmentModel.h"
+#include "state/SequencerModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,9 @@ struct HostEar : juce::AudioProcessorParameter::Listener
 
 struct BridgeFixture : ProcessorFixture
 {
-    BridgeFixture() { p().setControlLookup (&controls); }
-    ~BridgeFixture() { p().setControlLookup (nullptr); }
     tulo::HostParamBridge& bridge() { return p().getHostParamBridge(); }
 
-    FakeControls controls;
+    FakeControls controls { p().getControlRegistry() };
 };
 
 TEST (HostParamBridge, TheProcessorHas66ParametersInSlotOrder)
@@ -51,7 +51,10 @@ TEST (HostParamBridge, TheFixedSlotsDriveTheMasterFaderAndSwing)
     bridge.parameter (1).setValue (0.6f);
     bridge.sync();
     EXPECT_NEAR (f.p().getMasterStripModel().getStripValue (6), 3.9810717f, 1.0e-5f);
-    EXPECT_EQ (bridge.controlForSlot (1)->getValue(), 63.0f);
+    // Swing is the machine's index control; the host's 0.6 still means 63 percent.
+    EXPECT_EQ (bridge.controlForSlot (1)->getValue(), 3.0f);
+    auto& sequencer = f.p().getSequencerModel();
+    EXPECT_DOUBLE_EQ (sequencer.getSegment (tulo::readActiveSegment (sequencer)).getSwing(), 63.0);
 
     // Moving the fader on the machine moves the host's parameter.
     f.p().getMasterStripModel().setStripValue (6, 0.5f);

@@ -21,9 +21,7 @@ struct MacroFixture : ProcessorFixture
             controls.add ("pad." + juce::String (pad), "pitch", "Pad " + juce::String (pad + 1) + " Pitch");
             controls.add ("pad." + juce::String (pad), "volume", "Pad " + juce::String (pad + 1) + " Volume");
         }
-        p().setControlLookup (&controls);
     }
-    ~MacroFixture() { p().setControlLookup (nullptr); }
 
     tulo::HostParamBridge& bridge() { return p().getHostParamBridge(); }
     juce::String storedTarget (int macro)
@@ -33,7 +31,7 @@ struct MacroFixture : ProcessorFixture
     }
     bool canUndo() { return p().getEditHistory().getUndoManager().canUndo(); }
 
-    FakeControls controls;
+    FakeControls controls { p().getControlRegistry() };
 };
 
 tulo::HostSlotChange change (int slot, const juce::String& instanceId = {}, const juce::String& key = {}, float value = 0.0f)
