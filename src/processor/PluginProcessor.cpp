@@ -10,6 +10,10 @@
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiClockSender.h"
+#include "midi/MidiClockTransportSource.h"
+#include "midi/MidiOutputPort.h"
+#include "midi/OutputDeviceFollower.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
@@ -73,8 +77,10 @@ PluginProcessor::PluginProcessor()
     midiDevices->setSlotChangedCallback ([this] (int slot)
                                          { midiRouter->handleSlotChanged (slot); });
     setMidiInputDrain (midiDevices.get());
+    createMidiOutput();
 
     wireSettingsBindings();
+    wireMidiOutputSettings();
     createEffects();
     // A load clears the instrument it replaces and a delete carries the pad's chain.
     sampleLoader->setInstrumentController (instrumentController.get());
@@ -110,6 +116,12 @@ PluginProcessor::~PluginProcessor()
     embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);
+    outputDeviceFollower.reset();
+    audioEngine->setPadNoteSink (nullptr);
+    audioEngine->setMidiClockEmitter (nullptr);
+    audioEngine->setMidiClockTransport (nullptr);
+    midiRouter->setClockSink (nullptr);
+    midiRouter->setThruSink (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
 }
