@@ -38,13 +38,11 @@ void PluginBufferMidiOutputPort::prepare (double rate, int maxBlock)
 
 void PluginBufferMidiOutputPort::reset()
 {
+    // The direct ring stays: a release or reset has just put its note-offs, All Notes Off and
+    // Stop there, and the host must still get them with the next block.
     MidiOutputPort::reset();
     blockCount = 0;
     carryCount = 0;
-    DirectMessage message;
-    while (directRing.pop (&message, 1) > 0)
-    {
-    }
 }
 
 void PluginBufferMidiOutputPort::add (juce::MidiBuffer& out, const OutputEvent& event, int position) noexcept

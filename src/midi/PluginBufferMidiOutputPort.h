@@ -28,6 +28,7 @@ public:
     bool sendDirect (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override;
 
     void prepare (double sampleRate, int maxBlock) override;
+    /** The block and carried events go; direct messages still wait for the next block. */
     void reset() override;
 
     /** What one chunk was, for `fillHostBuffer`. */

@@ -34,6 +34,9 @@ public:
     void prepare (double sampleRate, int maxBlock) override;
     void reset() override;
 
+    /** Message thread, while closed: where devices are opened from (tests give a fake). */
+    void setDeviceOpener (MidiOutputDevice::Opener newOpener) { opener = std::move (newOpener); }
+
     /** Message thread. True when open on this identifier afterwards. */
     bool openDevice (const juce::String& identifier);
     /** Message thread: waits at most 250 ms for running audio-thread calls, ends every note
