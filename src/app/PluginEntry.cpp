@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #if JucePlugin_Build_Standalone
- #include <juce_audio_utils/juce_audio_utils.h>
- #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 #endif
 
 // The framework's wrappers (VST3 and the standalone holder) create the processor here.

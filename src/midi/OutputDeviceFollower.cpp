@@ -1,6 +1,5 @@
 #include "midi/OutputDeviceFollower.h"
 
-
 namespace tulo
 {
 OutputDeviceState OutputDeviceState::read (juce::AudioDeviceManager& manager)

@@ -1,5 +1,5 @@
-#include "midi/MidiClockSender.h"
 #include "midi/MidiClockTransportSource.h"
+#include "midi/MidiClockSender.h"
 #include "midi/MidiOutputTestSupport.h"
 #include "midi/MidiRouter.h"
 

@@ -1,6 +1,6 @@
 #include "midi/MidiOutputPort.h"
-#include "midi/MidiRouter.h"
 #include "midi/MidiOutputTestSupport.h"
+#include "midi/MidiRouter.h"
 #include "state/Identifiers.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,7 @@ void writeRaw (PadsFixture& f, int pad, const juce::Identifier& property, int va
 TEST (MidiOutputPort, PadHitsBecomeTheNotesTheirParametersGive)
 {
     const std::vector<PadNoteCase> cases {
-        { "one-shot: the note-off follows 1 ms (26 samples) later in the same block", {}, { hit (0, 5) },
-          { { 5, 0x90, 36, 127 }, { 31, 0x80, 36, 0 } } },
+        { "one-shot: the note-off follows 1 ms (26 samples) later in the same block", {}, { hit (0, 5) }, { { 5, 0x90, 36, 127 }, { 31, 0x80, 36, 0 } } },
         { "gate: the note holds until the pad stops",
           [] (PadsFixture& f, RecordingOutputPort&)
           { gate (f, 0); },
@@ -53,8 +52,7 @@ TEST (MidiOutputPort, PadHitsBecomeTheNotesTheirParametersGive)
           { gate (f, 0); },
           { hit (0, 0, 1.0f, 0.0f), hit (0, 0, 1.0f, 1.0f), hit (0, 0, 1.0f, 2.0f), hit (0, 0, 1.0f, 3.0f), hit (0, 0, 1.0f, 4.0f),
             hit (0, 0, 1.0f, 5.0f), hit (0, 0, 1.0f, 6.0f), hit (0, 0, 1.0f, 7.0f), hit (0, 9, 1.0f, 8.0f) },
-          { { 0, 0x90, 36, 127 }, { 0, 0x90, 37, 127 }, { 0, 0x90, 38, 127 }, { 0, 0x90, 39, 127 }, { 0, 0x90, 40, 127 }, { 0, 0x90, 41, 127 },
-            { 0, 0x90, 42, 127 }, { 0, 0x90, 43, 127 }, { 9, 0x90, 44, 127 }, { 9, 0x80, 36, 0 } } },
+          { { 0, 0x90, 36, 127 }, { 0, 0x90, 37, 127 }, { 0, 0x90, 38, 127 }, { 0, 0x90, 39, 127 }, { 0, 0x90, 40, 127 }, { 0, 0x90, 41, 127 }, { 0, 0x90, 42, 127 }, { 0, 0x90, 43, 127 }, { 9, 0x90, 44, 127 }, { 9, 0x80, 36, 0 } } },
         { "a reserved note sends nothing",
           [] (PadsFixture&, RecordingOutputPort& port)
           { port.reserveNote (1, 36); },

@@ -1,8 +1,10 @@
 #include "processor/ProcessorTestSupport.h"
 
+#include "engine/sampling/FakeInputDevices.h"
 #include "midi/MidiClockSender.h"
 #include "midi/MidiClockTransportSource.h"
 #include "midi/MidiOutputTestSupport.h"
+#include "midi/OutputDeviceFollower.h"
 #include "midi/PluginBufferMidiOutputPort.h"
 #include "midi/StandaloneDeviceMidiOutputPort.h"
 #include "processor/SettingsStore.h"
@@ -194,5 +196,27 @@ TEST (ProcessorMidiOutput, TheStandaloneOpensTheChosenDeviceAndFollowsAnExternal
     EXPECT_TRUE (p.isFollowingExternalClock());
     settings.set (ids::midiClockSyncSource, "internal");
     EXPECT_FALSE (p.getMidiClockFollower()->isEnabled());
+}
+TEST (ProcessorMidiOutput, TheStandaloneFollowsItsWindowsOutputDeviceFromTheFirstHousekeepingTick)
+{
+    std::unique_ptr<ProcessorFixture> f;
+    {
+        StandaloneScope scope;
+        f = std::make_unique<ProcessorFixture>();
+    }
+    std::atomic<FakeInputDevice*> current { nullptr };
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeInputDeviceType> (
+        std::vector<FakeInputSpec> { { "Built-in", 0, true, 48000.0, 2 }, { "Interface", 0, true, 48000.0, 2 } }, current));
+    manager.initialise (0, 2, nullptr, false);
+
+    f->p().getSettingsStore().set (ids::selectedOutputDevice, "Interface");
+    f->p().setAudioDeviceManagerProvider ([&manager]
+                                          { return &manager; });
+    EXPECT_EQ (f->p().getOutputDeviceFollower(), nullptr);
+    f->p().runHousekeeping();
+    EXPECT_NE (f->p().getOutputDeviceFollower(), nullptr);
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "Interface");
+    f.reset(); // the follower goes with the processor, before the device manager
 }
 } // namespace
