@@ -1,8 +1,10 @@
 #include "processor/PluginProcessor.h"
 
 #if JucePlugin_Build_Standalone
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+
+// Needs the module above first.
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 #endif
 
 // The framework's wrappers (VST3 and the standalone holder) create the processor here.
