@@ -12,6 +12,7 @@
 #include "midi/MidiClockSender.h"
 #include "midi/MidiClockTransportSource.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiOutputPort.h"
 #include "midi/MidiRouter.h"
 #include "midi/OutputDeviceFollower.h"

@@ -46,6 +46,7 @@ class MidiInputDrain;
 class MidiOutputPort;
 class MidiClockSender;
 class MidiClockTransportSource;
+class MidiFeedbackPort;
 class OutputDeviceFollower;
 class SavedOutputDevice;
 class PluginBufferMidiOutputPort;
@@ -212,6 +213,11 @@ public:
         output device follower is made on it. Tests give their own. */
     void setAudioDeviceManagerProvider (std::function<juce::AudioDeviceManager*()> provider) { audioDeviceManagerProvider = std::move (provider); }
     tulo::OutputDeviceFollower* getOutputDeviceFollower() noexcept { return outputDeviceFollower.get(); }
+    /** Sends bound controls' values and lights back to the controller. */
+    tulo::MidiFeedbackPort& getMidiFeedbackPort() noexcept { return *midiFeedback; }
+    /** The light value for the open output device and the "apcLedColor" setting; a new one
+        sends every light again. */
+    void updateFeedbackLights();
 
     //==============================================================================
     // Playback compile, mix and routing push.
@@ -592,6 +598,9 @@ private:
     std::unique_ptr<tulo::HostParamBridge> hostParamBridge;
     std::unique_ptr<juce::Timer> hostParamTimer;
     std::function<juce::int64()> housekeepingClock;
+    // Controller feedback: after the router, the registry and the port it reaches, so that it goes first.
+    std::unique_ptr<tulo::MidiFeedbackPort> midiFeedback;
+    juce::String apcLedColour;
 
     void createHostParameters();
     void createHostState();

@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "midi/MidiClockSender.h"
 #include "midi/MidiClockTransportSource.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiRouter.h"
 #include "midi/OutputDeviceFollower.h"
 #include "midi/PluginBufferMidiOutputPort.h"
@@ -57,6 +58,15 @@ void PluginProcessor::createMidiOutput()
         midiRouter->setClockSink (midiClockFollower.get());
         audioEngine->setMidiClockTransport (midiClockFollower.get());
     }
+
+    // Values a controller moved are to be handed to `rememberValue`, so that they are not echoed.
+    midiFeedback = std::make_unique<tulo::MidiFeedbackPort> (*midiRouter, controlRegistry, *midiOutputPort);
+}
+
+void PluginProcessor::updateFeedbackLights()
+{
+    const auto device = standaloneMidiOut != nullptr ? standaloneMidiOut->getDeviceName() : juce::String();
+    midiFeedback->setLightValue (tulo::apcLedVelocity (device, apcLedColour));
 }
 
 void PluginProcessor::wireMidiOutputSettings()
@@ -83,6 +93,7 @@ void PluginProcessor::wireMidiOutputSettings()
                 standaloneMidiOut->openDevice (identifier);
             else
                 standaloneMidiOut->closeDevice();
+            updateFeedbackLights();
         },
         false);
 
@@ -91,6 +102,25 @@ void PluginProcessor::wireMidiOutputSettings()
         { return juce::var (midiClockSender->isEnabled()); },
         [this] (const juce::var& value)
         { midiClockSender->setEnabled (static_cast<bool> (value)); },
+        true);
+
+    // A setting never stored leaves its owner as it is: start from the settings' defaults.
+    midiFeedback->setBacklightMode (static_cast<bool> (tulo::SettingsStore::tableDefault (ids::midiBacklightMappedButtons)));
+    apcLedColour = tulo::SettingsStore::tableDefault (ids::apcLedColor).toString();
+    store.bind (
+        ids::midiBacklightMappedButtons, [this]
+        { return juce::var (midiFeedback->isBacklightMode()); },
+        [this] (const juce::var& value)
+        { midiFeedback->setBacklightMode (static_cast<bool> (value)); },
+        true);
+    store.bind (
+        ids::apcLedColor, [this]
+        { return juce::var (apcLedColour); },
+        [this] (const juce::var& value)
+        {
+            apcLedColour = value.toString();
+            updateFeedbackLights();
+        },
         true);
 }
 

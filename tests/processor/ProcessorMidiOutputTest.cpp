@@ -3,7 +3,9 @@
 #include "engine/sampling/FakeInputDevices.h"
 #include "midi/MidiClockSender.h"
 #include "midi/MidiClockTransportSource.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiOutputTestSupport.h"
+#include "midi/MidiRouter.h"
 #include "midi/OutputDeviceFollower.h"
 #include "midi/PluginBufferMidiOutputPort.h"
 #include "midi/StandaloneDeviceMidiOutputPort.h"
@@ -218,5 +220,57 @@ TEST (ProcessorMidiOutput, TheStandaloneFollowsItsWindowsOutputDeviceFromTheFirs
     EXPECT_NE (f->p().getOutputDeviceFollower(), nullptr);
     EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "Interface");
     f.reset(); // the follower goes with the processor, before the device manager
+}
+TEST (ProcessorMidiOutput, InThePluginABacklitPadButtonLeavesThePadsNoteToTheHost)
+{
+    HostRun run;
+    auto& p = run.f.p();
+    p.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (p.getMidiFeedbackPort().isBacklightMode()); // the machine's default
+    p.getPadManager().getPadParametersByIndex (4)->setPadMidiChannel (10);
+
+    tulo::ControlDescriptor button;
+    button.address = tulo::ControlAddress::makeNamed ("app", "testButton");
+    button.kind = tulo::ControlKind::trigger;
+    button.getValue = []
+    { return 0.0f; };
+    const auto id = p.getControlRegistry().idForAddress (button.address);
+    p.getControlRegistry().registerControl (button);
+    tulo::MappingChangeSet set;
+    set.bindingEdits.push_back ({ 1, static_cast<std::uint8_t> (tulo::MessageClass::note), 10, 40, { id, 5, 0, 0, 1 } });
+    ASSERT_TRUE (p.getMidiRouter().applyMappingChanges (set));
+    p.getMidiFeedbackPort().runPass();
+    EXPECT_EQ (p.getMidiFeedbackPort().getLitCount(), 1);
+
+    run.block (512, { { 0, juce::MidiMessage::noteOn (1, 40, 1.0f) } }); // pad 4
+    const auto on = run.withStatus (0x99);
+    ASSERT_EQ (on.size(), 1u);
+    EXPECT_EQ (on[0].data1, 40);
+}
+
+TEST (ProcessorMidiOutput, TheLightValueFollowsTheOpenDeviceAndTheColourSetting)
+{
+    std::unique_ptr<ProcessorFixture> f;
+    {
+        StandaloneScope scope;
+        f = std::make_unique<ProcessorFixture>();
+    }
+    auto& p = f->p();
+    auto log = std::make_shared<FakeOutputLog>();
+    p.getStandaloneMidiOutputPort()->setDeviceOpener (fakeOpener (log));
+    auto& settings = p.getSettingsStore();
+
+    EXPECT_EQ (p.getMidiFeedbackPort().getLightValue(), 127);
+    settings.set (ids::apcLedColor, "yellow");
+    EXPECT_EQ (p.getMidiFeedbackPort().getLightValue(), 127);
+    settings.set (ids::midiOutputDevice, "APC mini mk2");
+    EXPECT_EQ (p.getMidiFeedbackPort().getLightValue(), 13);
+    settings.set (ids::apcLedColor, "red");
+    EXPECT_EQ (p.getMidiFeedbackPort().getLightValue(), 5);
+    settings.set (ids::midiOutputDevice, "");
+    EXPECT_EQ (p.getMidiFeedbackPort().getLightValue(), 127);
+
+    settings.set (ids::midiBacklightMappedButtons, false);
+    EXPECT_FALSE (p.getMidiFeedbackPort().isBacklightMode());
 }
 } // namespace
