@@ -273,4 +273,30 @@ TEST (ProcessorMidiOutput, TheLightValueFollowsTheOpenDeviceAndTheColourSetting)
     settings.set (ids::midiBacklightMappedButtons, false);
     EXPECT_FALSE (p.getMidiFeedbackPort().isBacklightMode());
 }
+/** A playing transport that counts how often the engine moves it on. */
+struct CountingTransport final : tulo::TransportSource
+{
+    tulo::TransportSnapshot snapshot() const override { return { true, 0.0, 120.0, 4, 4 }; }
+    void advance (int, double) override { ++advances; }
+    double shiftPosition (double) override { return 0.0; }
+    int advances = 0;
+};
+
+TEST (ProcessorMidiOutput, TheEngineMovesAnExternalClockOnOncePerBlock)
+{
+    ProcessorFixture f;
+    f.p().prepareToPlay (26040.0, 128);
+    CountingTransport clock;
+    f.engine().setMidiClockTransport (&clock);
+    f.engine().useMidiClockTransport();
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 10; ++i)
+        f.engine().renderBlock (buffer, midi);
+    EXPECT_EQ (clock.advances, 10);
+
+    f.engine().useInternalTransport();
+    f.engine().setMidiClockTransport (nullptr);
+}
 } // namespace
