@@ -45,9 +45,19 @@ bool StandaloneDeviceMidiOutputPort::sendMessage (int offset, std::uint8_t statu
     return false;
 }
 
+namespace
+{
+    /** The message at its status byte's standard length: a Stop is one byte on the wire. */
+    juce::MidiMessage messageOf (std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        const juce::uint8 bytes[] = { status, data1, data2 };
+        return juce::MidiMessage (bytes, juce::jlimit (1, 3, juce::MidiMessage::getMessageLengthFromFirstByte (status)));
+    }
+} // namespace
+
 bool StandaloneDeviceMidiOutputPort::sendDirect (std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    sendMessageNow (juce::MidiMessage (status, data1, data2));
+    sendMessageNow (messageOf (status, data1, data2));
     return true;
 }
 
@@ -55,9 +65,7 @@ bool StandaloneDeviceMidiOutputPort::sendNow (std::uint8_t status, std::uint8_t 
 {
     if (! isOpen())
         return false;
-    const juce::uint8 bytes[] = { status, data1, data2 };
-    const auto size = juce::jlimit (1, 3, juce::MidiMessage::getMessageLengthFromFirstByte (status));
-    sendMessageNow (juce::MidiMessage (bytes, size));
+    sendMessageNow (messageOf (status, data1, data2));
     return true;
 }
 

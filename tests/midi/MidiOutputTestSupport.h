@@ -110,6 +110,7 @@ struct FakeOutputLog
     juce::CriticalSection lock;
     std::vector<Batch> batchList;
     std::vector<SentMessage> immediateList;
+    std::vector<int> immediateSizes;
     int opened = 0;
     std::atomic<bool> holding { false };
     juce::WaitableEvent entered, gate { true };
@@ -147,6 +148,7 @@ public:
         const auto size = message.getRawDataSize();
         const juce::ScopedLock held (log->lock);
         log->immediateList.push_back ({ -1, data[0], size > 1 ? data[1] : 0, size > 2 ? data[2] : 0, false });
+        log->immediateSizes.push_back (size);
     }
 
 private:

@@ -108,9 +108,11 @@ TEST (StandaloneDeviceMidiOutputPort, ClosingEndsTheHeldNotesOnTheDeviceAtOnce)
     f.port.beginBlock (64);
     f.port.padNote ({ 0, 0, 1.0f, true, 0.0f });
     EXPECT_TRUE (f.port.sendNow (0xc0, 5, 99));
+    EXPECT_TRUE (f.port.sendDirect (0xfc, 0, 0));
     f.port.closeDevice();
 
-    EXPECT_EQ (f.log->immediate(), (std::vector<M> { { -1, 0xc0, 5, 0 }, { -1, 0x80, 36, 0 }, { -1, 0xb0, 123, 0 } }));
+    EXPECT_EQ (f.log->immediate(), (std::vector<M> { { -1, 0xc0, 5, 0 }, { -1, 0xfc, 0, 0 }, { -1, 0x80, 36, 0 }, { -1, 0xb0, 123, 0 } }));
+    EXPECT_EQ (f.log->immediateSizes, (std::vector<int> { 2, 1, 3, 3 })); // each at its standard length
 }
 
 /** Why the platform's sequencer cannot be used here, or empty when it can. */
