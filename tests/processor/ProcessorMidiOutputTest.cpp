@@ -299,4 +299,25 @@ TEST (ProcessorMidiOutput, TheEngineMovesAnExternalClockOnOncePerBlock)
     f.engine().useInternalTransport();
     f.engine().setMidiClockTransport (nullptr);
 }
+TEST (ProcessorMidiOutput, FromThreeHundredEightyFourQueuedEventsThruNoteOnsAreSkippedAndNoteOffsKept)
+{
+    HostRun run;
+    auto& p = run.f.p();
+    p.prepareToPlay (48000.0, 512);
+    tulo::MappingChangeSet set;
+    set.routeEdits.push_back ({ 0, 2, static_cast<std::uint8_t> (tulo::RouteKind::controlBindings), 255, tulo::ThruMask::notes });
+    ASSERT_TRUE (p.getMidiRouter().applyMappingChanges (set));
+
+    std::vector<std::pair<int, juce::MidiMessage>> in;
+    for (int i = 0; i < 400; ++i)
+        in.push_back ({ i, juce::MidiMessage::noteOn (2, i % 128, 0.5f) });
+    for (int i = 0; i < 20; ++i)
+        in.push_back ({ 450, juce::MidiMessage::noteOff (2, i) });
+    run.block (512, in);
+
+    EXPECT_EQ (run.withStatus (0x91).size(), 384u);
+    EXPECT_EQ (run.withStatus (0x81).size(), 20u);
+    EXPECT_EQ (p.getMidiOutputPort().getSkippedThru(), 16);
+    EXPECT_EQ (p.getMidiOutputPort().getDroppedOutput(), 0);
+}
 } // namespace
