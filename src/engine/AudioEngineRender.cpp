@@ -209,7 +209,8 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     mergeEvents (buffer, n, state, chainTransport, intents, numTriggers, overlayActive, overlay);
 
     // 18. Transport advance.
-    if (state.playing && rate > 0.0 && state.bpm > 0.0 && ! songEnded)
+    // The MIDI clock transport moved on with the router's messages above, once a block.
+    if (state.playing && rate > 0.0 && state.bpm > 0.0 && ! songEnded && &transport != midiClockTransport)
         transport.advance (n, rate);
 
     // 19. The main bus.

@@ -51,7 +51,8 @@ int OutputPath::prepare (double sampleRate, int samplesPerBlock, int channels)
     const auto ratio = converter.getRatio();
     const auto blockInput = preparedBlockSize * ratio;
     const auto waiting = converterLookahead + std::ceil (blockInput) - blockInput;
-    return isUnityRatio (ratio) ? 0 : converter.getLatencySamples() + static_cast<int> (std::lround (waiting / ratio));
+    outputDelay = isUnityRatio (ratio) ? 0 : converter.getLatencySamples() + static_cast<int> (std::lround (waiting / ratio));
+    return outputDelay;
 }
 
 void OutputPath::resetConverter() noexcept
@@ -80,7 +81,7 @@ void OutputPath::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         chunkOffset = 0;
         rangeEnd = std::numeric_limits<int>::max();
         renderChunk (buffer, midi, host);
-        midi.clear(); // nothing sends MIDI out yet: the host's events are used up
+        midi.clear(); // the host's events are used up; the owner adds what goes out
         return;
     }
 
@@ -119,10 +120,12 @@ void OutputPath::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             fadeGain = 0.0f;
             fadeSilent.store (true, std::memory_order_release);
         }
+        host.endChunk (chunkOffset, n, false);
         return;
     }
 
     host.beginChunk (chunkOffset);
+    auto rendered = true;
 
     if (isUnityRatio (converter.getRatio()))
     {
@@ -145,6 +148,7 @@ void OutputPath::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         }
         else
         {
+            rendered = false;
             // Nothing renders this time (short host blocks at a higher outer rate): the
             // events wait for the next chunk that does, in order, at its first sample.
             for (const auto event : midi)
@@ -159,6 +163,7 @@ void OutputPath::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     applyFade (buffer);
     renderedChunks.fetch_add (1, std::memory_order_acq_rel);
+    host.endChunk (chunkOffset, n, rendered);
 }
 
 bool OutputPath::isInChunk (int position) const noexcept

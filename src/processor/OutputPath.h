@@ -34,6 +34,8 @@ public:
         virtual bool mayRender() noexcept = 0;
         /** The chunk starts `chunkOffset` samples into the outer block: settle its transport. */
         virtual void beginChunk (int chunkOffset) noexcept = 0;
+        /** The chunk of `hostSamples` at `chunkOffset` is done, rendered or not. */
+        virtual void endChunk (int, int, bool) noexcept {}
     };
 
     explicit OutputPath (AudioEngine& engine);
@@ -56,6 +58,8 @@ public:
     double getEngineRate() const noexcept { return engineRate; }
     int getChunkOffset() const noexcept { return chunkOffset; }
     SampleRateConverter::Mode getConverterMode() const noexcept { return converter.getMode(); }
+    /** How many host samples the conversion delays a chunk's sound: the latency reported. */
+    int getOutputDelay() const noexcept { return outputDelay; }
 
     /** Any thread: events lost because even the carried events of later chunks were full. */
     std::uint64_t getDroppedMidiEvents() const noexcept { return droppedMidiEvents.load (std::memory_order_relaxed); }
@@ -86,6 +90,7 @@ private:
     int preparedBlockSize = 0;
     double engineRate = 26040.0;
     int engineCapacity = 0;
+    int outputDelay = 0;
 
     SampleRateConverter converter;
     juce::AudioBuffer<float> engineBuffer;

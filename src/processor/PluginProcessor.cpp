@@ -13,9 +13,14 @@
 #include "hosting/ScanController.h"
 #include "midi/BindingEngine.h"
 #include "midi/ControlSurfaceBinder.h"
+#include "midi/MidiClockSender.h"
+#include "midi/MidiClockTransportSource.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiLearnController.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/MidiRouter.h"
+#include "midi/OutputDeviceFollower.h"
 #include "midi/SurfaceSlots.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/RegistryControlLookup.h"
@@ -82,8 +87,10 @@ PluginProcessor::PluginProcessor()
     midiDevices->setSlotChangedCallback ([this] (int slot)
                                          { midiRouter->handleSlotChanged (slot); });
     setMidiInputDrain (midiDevices.get());
+    createMidiOutput();
 
     wireSettingsBindings();
+    wireMidiOutputSettings();
     createEffects();
     createControls();
     // A load clears the instrument it replaces and a delete carries the pad's chain.
@@ -119,6 +126,12 @@ PluginProcessor::~PluginProcessor()
     embeddedSettingsScope.restore();
     songRecompileTrigger.cancelPendingUpdate();
     audioEngine->setMidiIntentSource (nullptr);
+    outputDeviceFollower.reset();
+    audioEngine->setPadNoteSink (nullptr);
+    audioEngine->setMidiClockEmitter (nullptr);
+    audioEngine->setMidiClockTransport (nullptr);
+    midiRouter->setClockSink (nullptr);
+    midiRouter->setThruSink (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
 }

@@ -19,6 +19,11 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+class AudioDeviceManager;
+} // namespace juce
+
 namespace tulo
 {
 class AudioEngine;
@@ -41,6 +46,14 @@ class MidiRouter;
 class MasterStripModel;
 class MidiDeviceManager;
 class MidiInputDrain;
+class MidiOutputPort;
+class MidiClockSender;
+class MidiClockTransportSource;
+class MidiFeedbackPort;
+class OutputDeviceFollower;
+class SavedOutputDevice;
+class PluginBufferMidiOutputPort;
+class StandaloneDeviceMidiOutputPort;
 class MixesModel;
 class PadGroupModel;
 class PadManager;
@@ -126,6 +139,8 @@ public:
     // Block processing.
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    /** Ends the clock and every output note, as a host's reset asks. */
+    void reset() override;
     /** Audio thread. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
@@ -188,6 +203,26 @@ public:
     /** The MIDI input slots; only the standalone program opens devices into them, from its
         first housekeeping tick until the processor goes. */
     tulo::MidiDeviceManager& getMidiDeviceManager() noexcept { return *midiDevices; }
+
+    //==============================================================================
+    // MIDI output, clock and the standalone's audio output (PluginProcessorMidiOut.cpp).
+    tulo::MidiOutputPort& getMidiOutputPort() noexcept { return *midiOutputPort; }
+    /** Null in the plug-in. */
+    tulo::StandaloneDeviceMidiOutputPort* getStandaloneMidiOutputPort() noexcept { return standaloneMidiOut; }
+    /** Null in the standalone program. */
+    tulo::PluginBufferMidiOutputPort* getPluginMidiOutputPort() noexcept { return pluginMidiOut; }
+    tulo::MidiClockSender& getMidiClockSender() noexcept { return *midiClockSender; }
+    /** Null in the plug-in. */
+    tulo::MidiClockTransportSource* getMidiClockFollower() noexcept { return midiClockFollower.get(); }
+    /** The standalone window's device manager, asked for at the first housekeeping tick; the
+        output device follower is made on it. Tests give their own. */
+    void setAudioDeviceManagerProvider (std::function<juce::AudioDeviceManager*()> provider) { audioDeviceManagerProvider = std::move (provider); }
+    tulo::OutputDeviceFollower* getOutputDeviceFollower() noexcept { return outputDeviceFollower.get(); }
+    /** Sends bound controls' values and lights back to the controller. */
+    tulo::MidiFeedbackPort& getMidiFeedbackPort() noexcept { return *midiFeedback; }
+    /** The light value for the open output device and the "apcLedColor" setting; a new one
+        sends every light again. */
+    void updateFeedbackLights();
 
     //==============================================================================
     // Playback compile, mix and routing push.
@@ -462,6 +497,7 @@ private:
         explicit ChunkHost (PluginProcessor& p) : processor (p) {}
         bool mayRender() noexcept override;
         void beginChunk (int chunkOffset) noexcept override;
+        void endChunk (int chunkOffset, int hostSamples, bool rendered) noexcept override;
 
     private:
         PluginProcessor& processor;
@@ -514,6 +550,21 @@ private:
     std::unique_ptr<MidiMappingPusher> midiMappingPusher;
     bool followExternalClock = false;
 
+    // MIDI output: before the engine that calls into it, so that they go after it.
+    std::unique_ptr<tulo::MidiOutputPort> midiOutputPort;
+    tulo::StandaloneDeviceMidiOutputPort* standaloneMidiOut = nullptr;
+    tulo::PluginBufferMidiOutputPort* pluginMidiOut = nullptr;
+    std::unique_ptr<tulo::MidiClockSender> midiClockSender;
+    std::unique_ptr<tulo::MidiClockTransportSource> midiClockFollower;
+    juce::MidiBuffer midiOut; // what the chunks of one host block send, in host positions
+    std::function<juce::AudioDeviceManager*()> audioDeviceManagerProvider;
+    std::unique_ptr<tulo::SavedOutputDevice> savedOutputDevice;
+    std::unique_ptr<tulo::OutputDeviceFollower> outputDeviceFollower;
+    bool outputFollowerMade = false;
+    void createMidiOutput();
+    void wireMidiOutputSettings();
+    void makeOutputDeviceFollower();
+
     std::unique_ptr<tulo::AudioEngine> audioEngine;
     // After the engine it renders.
     std::unique_ptr<tulo::OutputPath> outputPath;
@@ -565,6 +616,9 @@ private:
     std::unique_ptr<tulo::MidiLearnController> midiLearn;
     void createControls();
     std::function<juce::int64()> housekeepingClock;
+    // Controller feedback: after the router, the registry and the port it reaches, so that it goes first.
+    std::unique_ptr<tulo::MidiFeedbackPort> midiFeedback;
+    juce::String apcLedColour;
 
     void createHostParameters();
     void createHostState();

@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
+#include "midi/MidiClockSender.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/MidiRouter.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
@@ -40,6 +42,8 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
 
     midiRouter->prepare (outputPath->getEngineRate(), outputPath->getEngineCapacity());
     midiMappingPusher->push();
+    midiOutputPort->releaseHeldNotes();
+    midiOutputPort->prepare (outputPath->getEngineRate(), outputPath->getEngineCapacity());
     reportLatency (latency);
 
     applyChannelRouting();
@@ -60,6 +64,9 @@ void PluginProcessor::releaseResources()
     waitWhileSuspended();
     // An offline render holds the lock for its whole length: the engine goes after it.
     takeRenderLockSpinning();
+    midiClockSender->stopIfRunning();
+    midiOutputPort->releaseHeldNotes();
+    midiOutputPort->reset();
     audioEngine->release();
     renderGate.leave();
 }
@@ -149,7 +156,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         midi.clear();
     }
 
+    midiOut.clear();
     outputPath->process (buffer, midi, chunkHost);
+    // The host's events are used up; what the chunks sent goes out in their place.
+    if (! midiOut.isEmpty())
+        midi.addEvents (midiOut, 0, -1, 0);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -5,6 +5,7 @@
 #include "midi/BindingEngine.h"
 #include "midi/ControlSurfaceBinder.h"
 #include "midi/MachineTargets.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiLearnController.h"
 #include "midi/MidiRouter.h"
 #include "state/MasterStripModel.h"
@@ -63,4 +64,7 @@ void PluginProcessor::createControls()
     bindingEngine = std::make_unique<tulo::BindingEngine> (*midiRouter, controlRegistry);
     midiLearn = std::make_unique<tulo::MidiLearnController> (*midiRouter, controlRegistry);
     bindingEngine->learnSink = midiLearn.get();
+    // A value that came from the controller is not sent back to it.
+    bindingEngine->onValueApplied = [this] (tulo::ControlAddressId handle, float value)
+    { midiFeedback->rememberValue (handle, value); };
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/InputStageSwitches.h"
+#include "midi/MidiClockTransportSource.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
@@ -215,7 +216,11 @@ void PluginProcessor::wireSettingsBindings()
         ids::midiClockSyncSource, [this]
         { return juce::String (followExternalClock ? "external" : "internal"); },
         [this] (const juce::String& source)
-        { followExternalClock = source == "external"; });
+        {
+            followExternalClock = source == "external";
+            if (midiClockFollower != nullptr)
+                midiClockFollower->setEnabled (followExternalClock);
+        });
 
     // Metronome and sequencer: project data, written into the sequencer's nodes.
     bindInt (

@@ -32,6 +32,8 @@ void PluginProcessor::runHousekeeping()
     // device list is followed by a timer. The plug-in takes all its MIDI from the host.
     if (isStandalone() && ! std::exchange (midiDevicesOpened, true))
         midiDevices->openEnabledDevices();
+    // The window's device manager is set up by now; the output device follows the choice.
+    makeOutputDeviceFollower();
 }
 
 void PluginProcessor::followHostTempo()

@@ -95,8 +95,17 @@ TEST (PluginProcessorBlock, AHostNoteSoundsAtItsSample)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), k);
         f.p().processBlock (buffer, midi);
-        EXPECT_TRUE (midi.isEmpty());
         latency = f.p().getLatencySamples();
+        // The host's note is used up; what is left is the pad's own note, sent with its sound.
+        std::vector<int> noteOns;
+        for (const auto event : midi)
+            if (event.getMessage().isNoteOn())
+                noteOns.push_back (event.samplePosition);
+        EXPECT_EQ (noteOns.size(), 1u);
+        if (! noteOns.empty())
+        {
+            EXPECT_NEAR (noteOns[0], k + latency, 1);
+        }
         return rampStart (buffer, 0.5f * 0.7071f); // the flat sample, panned to the centre
     };
 

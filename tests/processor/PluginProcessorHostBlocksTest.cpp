@@ -226,7 +226,13 @@ TEST (PluginProcessorHostBlocks, BypassIsSilentKeepsTheLatencyAndUsesUpTheMidi)
         {
             f.p().processBlock (buffer, midi);
         }
-        EXPECT_TRUE (midi.isEmpty());
+        // The host's note is used up; played, pad 1 sends its own note, as late as its sound.
+        for (const auto event : midi)
+        {
+            EXPECT_FALSE (bypassed);
+            EXPECT_EQ (event.getMessage().getNoteNumber(), 37);
+            EXPECT_GE (event.samplePosition, latency);
+        }
         EXPECT_EQ (f.p().getLatencySamples(), latency);
     }
 }

@@ -1,5 +1,6 @@
 #include "midi/BindingEngine.h"
 #include "midi/MidiDeviceManager.h"
+#include "midi/MidiFeedbackPort.h"
 #include "midi/MidiRouter.h"
 #include "processor/HostParamBridge.h"
 #include "processor/ProcessorTestSupport.h"
@@ -165,5 +166,27 @@ TEST (ProcessorBindings, AControllerMovesAPadParameterAndTheMacroMappedToIt)
     EXPECT_EQ (ear.ends, 1);
     EXPECT_EQ (ear.begins, 1);
     macro.removeListener (&ear);
+}
+
+TEST (ProcessorBindings, AValueTheControllerSetIsNotSentBackButOneMovedElsewhereIs)
+{
+    BoundProcessor bound;
+    auto& p = bound.f.p();
+    auto& feedback = p.getMidiFeedbackPort();
+    const auto cutoff = ControlAddress::makeNamed ("pad.0", "filterCutoff");
+    bound.bind (MessageClass::controlChange, 1, 74, cutoff, BindingMode::absolute7Bit, 0);
+    feedback.runPass(); // the control's starting value goes out once
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 40), 0);
+    bound.peakOfBlocks (midi, 1);
+    bound.tick();
+    const auto sentBefore = feedback.getSentCount();
+    feedback.runPass();
+    EXPECT_EQ (feedback.getSentCount(), sentBefore);
+
+    p.getPadManager().getPadParametersByIndex (0)->setFilterCutoff (0.9f);
+    feedback.runPass();
+    EXPECT_EQ (feedback.getSentCount(), sentBefore + 1);
 }
 } // namespace

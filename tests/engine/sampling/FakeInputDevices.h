@@ -16,6 +16,7 @@ struct FakeInputSpec
     int inputs = 2;
     bool opens = true;
     double rate = 48000.0;
+    int outputs = 0; // above 0: also listed as an output device
 };
 
 /** The first `numSamples` samples of the left channel a fake device delivers from its start,
@@ -52,7 +53,13 @@ public:
         registry.compare_exchange_strong (self, nullptr);
     }
 
-    juce::StringArray getOutputChannelNames() override { return {}; }
+    juce::StringArray getOutputChannelNames() override
+    {
+        juce::StringArray names;
+        for (int i = 0; i < spec.outputs; ++i)
+            names.add ("Out " + juce::String (i + 1));
+        return names;
+    }
     juce::StringArray getInputChannelNames() override
     {
         juce::StringArray names;
@@ -149,24 +156,37 @@ public:
     juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
         juce::StringArray names;
-        if (wantInputNames)
-            for (const auto& spec : specs)
+        for (const auto& spec : specs)
+            if (wantInputNames || spec.outputs > 0)
                 names.add (spec.name);
         return names;
     }
-    int getDefaultDeviceIndex (bool forInput) const override { return forInput && ! specs.empty() ? 0 : -1; }
+    int getDefaultDeviceIndex (bool forInput) const override { return ! getDeviceNames (forInput).isEmpty() ? 0 : -1; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
     {
-        return device != nullptr && asInput ? getDeviceNames (true).indexOf (device->getName()) : -1;
+        return device != nullptr ? getDeviceNames (asInput).indexOf (device->getName()) : -1;
     }
     bool hasSeparateInputsAndOutputs() const override { return true; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String& inputName) override
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
+        ++created;
         for (const auto& spec : specs)
             if (spec.name == inputName)
                 return new FakeInputDevice (spec, registry);
+        for (const auto& spec : specs)
+            if (spec.outputs > 0 && spec.name == outputName)
+                return new FakeInputDevice (spec, registry);
         return nullptr;
     }
+
+    /** Devices plugged in or out: the new list, announced as the platform would. */
+    void setDevices (std::vector<FakeInputSpec> devices)
+    {
+        specs = std::move (devices);
+        callDeviceChangeListeners();
+    }
+
+    int created = 0; // devices asked for
 
 private:
     std::vector<FakeInputSpec> specs;
