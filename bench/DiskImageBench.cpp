@@ -3,6 +3,7 @@
 #include "diskimage/HfeImage.h"
 #include "diskimage/SpModeBudget.h"
 #include "diskimage/import/DiskImport.h"
+#include "state/Identifiers.h"
 
 // A full SP-1200 disk: 32 sounds filling the four sample segments a floppy carries, 100
 // segments of events and a song. Decoding its HFE image and importing the payload as a
@@ -128,6 +129,9 @@ void BM_MemoryReadout (benchmark::State& state)
     importDiskToProject (payload, bundle, nullptr, false);
     const auto project = bundle.state;
     namespace budget = tulo::project::SpModeBudget;
+    // A loaded project names each pad's sample; the import leaves that to the loader.
+    for (int n = 0; n < 32; ++n)
+        budget::findPadTree (project.getChildWithName (tulo::ids::pads), n / 8, n % 8).setProperty (tulo::ids::sampleId, "bench:" + juce::String (n), nullptr);
     const budget::LengthFunction lengthOf = [] (int)
     { return budget::PadLengthInfo { 8000, 44100.0 }; };
 
@@ -138,6 +142,8 @@ void BM_MemoryReadout (benchmark::State& state)
         const auto kit = collectPadFiles (project, lengthOf, -1);
         const auto sequence = budget::sequenceBudget (project, 92.0, lengthOf);
         const auto status = budget::memoryStatus (false, kit, sequence);
+        if (kit.sounds.size() != 32 || ! sequence.fits)
+            state.SkipWithError ("the readout did not measure the whole kit and sequence");
         benchmark::DoNotOptimize (budget::memoryReadoutText (status.remainingSeconds, status.longestSeconds));
         cpu += tulo::bench::threadCpuSeconds() - start;
     }
