@@ -1,11 +1,15 @@
 #include "RealTime.h"
 
 #include "diskimage/HfeImage.h"
+#include "diskimage/SpModeBudget.h"
 #include "diskimage/import/DiskImport.h"
+#include "state/Identifiers.h"
 
 // A full SP-1200 disk: 32 sounds filling the four sample segments a floppy carries, 100
 // segments of events and a song. Decoding its HFE image and importing the payload as a
-// project should take under a tenth of a second of one core together.
+// project should take under a tenth of a second of one core together. The memory readout
+// of that project (kit list, status and sequence budget), shown ten times a second, should
+// take under 2 % of one core.
 
 namespace
 {
@@ -116,4 +120,36 @@ void BM_HfeImportWhole (benchmark::State& state)
     tulo::bench::reportAim (state, 0.1, perImport < 0.1);
 }
 BENCHMARK (BM_HfeImportWhole)->Unit (benchmark::kMillisecond);
+// The machine view's memory readout over the imported project: 32 pads, 100 busy segments.
+void BM_MemoryReadout (benchmark::State& state)
+{
+    Bytes payload;
+    decodeHfeToSp12 (hfeImage(), payload);
+    tulo::project::ProjectBundle bundle;
+    importDiskToProject (payload, bundle, nullptr, false);
+    const auto project = bundle.state;
+    namespace budget = tulo::project::SpModeBudget;
+    // A loaded project names each pad's sample; the import leaves that to the loader.
+    for (int n = 0; n < 32; ++n)
+        budget::findPadTree (project.getChildWithName (tulo::ids::pads), n / 8, n % 8).setProperty (tulo::ids::sampleId, "bench:" + juce::String (n), nullptr);
+    const budget::LengthFunction lengthOf = [] (int)
+    { return budget::PadLengthInfo { 8000, 44100.0 }; };
+
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = tulo::bench::threadCpuSeconds();
+        const auto kit = collectPadFiles (project, lengthOf, -1);
+        const auto sequence = budget::sequenceBudget (project, 92.0, lengthOf);
+        const auto status = budget::memoryStatus (false, kit, sequence);
+        if (kit.sounds.size() != 32 || ! sequence.fits)
+            state.SkipWithError ("the readout did not measure the whole kit and sequence");
+        benchmark::DoNotOptimize (budget::memoryReadoutText (status.remainingSeconds, status.longestSeconds));
+        cpu += tulo::bench::threadCpuSeconds() - start;
+    }
+    const auto fractionOfCore = 10.0 * cpu / static_cast<double> (state.iterations());
+    state.counters["core_fraction_at_10Hz"] = fractionOfCore;
+    tulo::bench::reportAim (state, 0.02, fractionOfCore < 0.02);
+}
+BENCHMARK (BM_MemoryReadout)->Unit (benchmark::kMillisecond);
 } // namespace

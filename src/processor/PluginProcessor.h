@@ -246,8 +246,8 @@ public:
     /** Brings the project into line with SP-1200 mode; returns how many pads' decay changed. */
     int applySwingResolution (bool applyChannelFilters);
     void applyChannelFilters();
-    /** −1 while SP-1200 mode is off; 2147483647 while the memory planner cannot measure the
-        pads' lengths (always, until the disk-image planner exists). */
+    /** SP samples the pad's region may still take beside the other pads' sounds: −1 while
+        SP-1200 mode is off, 2147483647 while another pad's sample length is not known. */
     int sp1200RegionAllowanceSpSamples (int pad) const;
     int regionAllowanceEngineSamples (int pad) const;
 

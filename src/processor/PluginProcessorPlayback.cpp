@@ -1,3 +1,4 @@
+#include "diskimage/SpModeBudget.h"
 #include "processor/PluginProcessor.h"
 
 #include "engine/AudioEngine.h"
@@ -278,12 +279,29 @@ void PluginProcessor::applyChannelFilters()
     }
 }
 
-int PluginProcessor::sp1200RegionAllowanceSpSamples (int) const
+int PluginProcessor::sp1200RegionAllowanceSpSamples (int pad) const
 {
-    if (audioEngine->getSp1200Mode() == 0)
+    const auto mode = audioEngine->getSp1200Mode();
+    if (mode == 0)
         return -1;
-    // The disk-image planner measures the other pads; without it no length is known.
-    return 2147483647;
+    const auto rate = getEngineRate();
+    auto& cache = audioEngine->getSampleCache();
+    const auto lengthOf = [this, &cache, rate] (int n)
+    {
+        tulo::project::SpModeBudget::PadLengthInfo info;
+        const auto* parameters = padManager->getPadParametersByIndex (n);
+        if (parameters == nullptr || parameters->getSampleId().isEmpty())
+            return info;
+        // Counted at the render rate, as the machine's memory holds it.
+        if (const auto* buffer = cache.findPlaying (parameters->getSampleId()); buffer != nullptr)
+            info = { buffer->getNumSamples(), rate };
+        return info;
+    };
+    const auto others = tulo::sp1200::collectPadFiles (projectState, lengthOf, pad);
+    if (others.anyUnknown)
+        return 2147483647;
+    const auto free = tulo::sp1200::longestFreeBlock (others.sounds, mode != 1);
+    return std::max (0, (free & ~1) - 9);
 }
 
 int PluginProcessor::regionAllowanceEngineSamples (int pad) const
@@ -291,5 +309,9 @@ int PluginProcessor::regionAllowanceEngineSamples (int pad) const
     const auto allowance = sp1200RegionAllowanceSpSamples (pad);
     if (allowance == -1 || allowance == 2147483647)
         return -1;
-    return allowance;
+    auto ratio = 1.0;
+    if (const auto* parameters = pad >= 0 && pad < 32 ? padManager->getPadParametersByIndex (pad) : nullptr)
+        ratio = tulo::pitchRatioFromSemitones (static_cast<double> (parameters->getTree()[ids::pitch]));
+    const auto engineRate = getEngineRate() > 0.0 ? getEngineRate() : tulo::project::SpModeBudget::spRate;
+    return tulo::engineSamplesToRate (allowance, engineRate * ratio);
 }

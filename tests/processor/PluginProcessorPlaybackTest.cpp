@@ -1,5 +1,6 @@
 #include "processor/ProcessorTestSupport.h"
 
+#include "diskimage/SpModeBudget.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
@@ -263,6 +264,38 @@ TEST (PluginProcessorTempo, SwitchingSp1200ModeOnConformsTheProject)
     EXPECT_EQ (p.regionAllowanceEngineSamples (0), -1);
 }
 } // namespace
+
+TEST (PluginProcessorTempo, RegionAllowanceIsTheLongestBlockTheOtherPadsLeave)
+{
+    ProcessorFixture f;
+    auto& p = f.p();
+    p.getSettingsStore().set (ids::sp1200Mode, 1);
+    const auto rate = p.getEngineRate() > 0.0 ? p.getEngineRate() : 26040.0;
+
+    // A second on each of pads 1..8: first fit puts two in each of the four Original segments.
+    for (int pad = 1; pad <= 8; ++pad)
+        f.loadFlatSample (pad, 0.5f, 1.0);
+    const auto frames = f.engine().getSampleCache().findPlaying ("test:flat:1")->getNumSamples();
+    const auto words = tulo::sp1200::allocatedLengthFor (tulo::project::SpModeBudget::engineToSpSamples (frames, rate));
+    const auto freeBlock = 65530 - 2 * words;
+    EXPECT_EQ (p.sp1200RegionAllowanceSpSamples (0), (freeBlock & ~1) - 9);
+    EXPECT_EQ (p.regionAllowanceEngineSamples (0), tulo::engineSamplesToRate ((freeBlock & ~1) - 9, rate));
+
+    // The pad asked about is left out of the kit it must fit beside.
+    EXPECT_EQ (p.sp1200RegionAllowanceSpSamples (1), p.sp1200RegionAllowanceSpSamples (0) + words);
+
+    // Eight segments leave four empty ones.
+    p.getSettingsStore().set (ids::sp1200Mode, 2);
+    EXPECT_EQ (p.sp1200RegionAllowanceSpSamples (0), 65521);
+
+    // A sample the cache does not hold yet has no length to measure.
+    p.getPadManager().getPadParametersByIndex (9)->assignSampleId ("test:not-cached");
+    EXPECT_EQ (p.sp1200RegionAllowanceSpSamples (0), 2147483647);
+    EXPECT_EQ (p.regionAllowanceEngineSamples (0), -1);
+
+    p.getSettingsStore().set (ids::sp1200Mode, 0);
+    EXPECT_EQ (p.sp1200RegionAllowanceSpSamples (0), -1);
+}
 
 TEST (PluginProcessorPlayback, TheFirstPrepareGivesEmptyPadsTheStockKitOnTheNextTick)
 {

@@ -389,6 +389,14 @@ public:
     /** Asks a running export or capture to stop; it ends with "Export cancelled". */
     void cancelExport();
 
+    /** The project as an SP-1200 HFE floppy image or ".sp12" disk image, written over the
+        target in one step before the verb returns; a project that does not fit is refused
+        with the kit's first problem and nothing is written. */
+    LoadResult exportHfe (const juce::File& file);
+    LoadResult exportSp12 (const juce::File& file);
+    /** How many losses a ".sp12" export of the project would report. */
+    juce::int32 sp12ExportLossCount();
+
     /** A live capture runs; it leaves the engine and the tree alone, so saves go on meanwhile. */
     bool isCapturing() const noexcept { return captureSession != nullptr; }
     bool isCaptureArmed() const noexcept;
@@ -408,6 +416,7 @@ private:
                             const juce::File& zipTarget,
                             const juce::File& stemsFolder);
     void deliverExportOutcome (const ExportOutcome& outcome);
+    LoadResult exportDiskImage (const juce::File& file, bool hfe);
     /** Adds "Clipped!" to a successful outcome that clipped, then tells the listeners. */
     void announceExportFinished (ExportOutcome outcome);
     /** The notes an offline render carries: groups playing on other outputs, the deck. */

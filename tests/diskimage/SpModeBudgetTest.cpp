@@ -1,0 +1,219 @@
+#include "diskimage/SpModeBudget.h"
+#include "diskimage/import/DiskImport.h"
+#include "state/Identifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tulo::project::SpModeBudget
+{
+namespace
+{
+    struct BudgetFixture
+    {
+        juce::ValueTree project { ids::projectState };
+        std::map<int, PadLengthInfo> lengths;
+
+        BudgetFixture() { project.appendChild (sp1200::buildEmptyPadsTree(), nullptr); }
+
+        juce::ValueTree pad (int n) { return sp1200::padNodeAt (project.getChildWithName (ids::pads), n / 8, n % 8); }
+
+        juce::ValueTree givePad (int n, int length, double rate = spRate)
+        {
+            auto node = pad (n);
+            node.setProperty (ids::sampleId, "sample-" + juce::String (n), nullptr);
+            lengths[n] = { length, rate };
+            return node;
+        }
+
+        LengthFunction lengthFunction()
+        {
+            return [this] (int n)
+            {
+                const auto found = lengths.find (n);
+                return found != lengths.end() ? found->second : PadLengthInfo {};
+            };
+        }
+    };
+
+    sp1200::KitSoundList kitOf (std::vector<int> samples)
+    {
+        sp1200::KitSoundList list;
+        for (const auto n : samples)
+            list.sounds.push_back ({ n, nullptr, {} });
+        return list;
+    }
+
+    const SequenceBudget emptySequence { 660, 37120, true, true };
+} // namespace
+
+TEST (SpModeBudgetTest, RateAndPitchConversionsRoundAsTheDiskCounts)
+{
+    EXPECT_DOUBLE_EQ (pitchRatioFromSemitones (12.0), 2.0);
+    EXPECT_DOUBLE_EQ (pitchRatioFromSemitones (-12.0), 0.5);
+    EXPECT_DOUBLE_EQ (pitchRatioFromSemitones (200.0), 1024.0);
+    EXPECT_DOUBLE_EQ (pitchRatioFromSemitones (0.0), 1.0);
+    EXPECT_DOUBLE_EQ (pitchRatioFromSemitones (std::numeric_limits<double>::infinity()), 1.0);
+
+    EXPECT_EQ (engineSamplesToRate (44100, 44100.0), 74685);
+    EXPECT_EQ (engineToSpSamples (44100, 44100.0), 26040);
+    EXPECT_EQ (engineSamplesToRate (44100, 26040.3), 44100);
+    EXPECT_EQ (engineToSpSamples (44100, 26040.3), 44100);
+    EXPECT_EQ (engineToSpSamples (0, 44100.0), 0);
+}
+
+TEST (SpModeBudgetTest, PadMemoryFollowsRegionAndPitch)
+{
+    BudgetFixture f;
+    auto pad = f.givePad (0, 1000);
+    pad.setProperty (ids::startPoint, 0.25, nullptr);
+    pad.setProperty (ids::endPoint, 0.75, nullptr);
+    const auto length = f.lengthFunction();
+    EXPECT_EQ (padMemoryUse (pad, length, 0).spSamples, 500);
+    EXPECT_EQ (padMemoryUse (pad, length, 0).state, PadMemoryUse::takesWords);
+
+    pad.setProperty (ids::turntableCleanPitch, 12.0, nullptr);
+    EXPECT_EQ (padMemoryUse (pad, length, 0).spSamples, 250);
+
+    pad.setProperty (ids::endPoint, 0.25 + 3.0 / 1000.0, nullptr);
+    EXPECT_EQ (padMemoryUse (pad, length, 0).state, PadMemoryUse::none);
+
+    EXPECT_EQ (padMemoryUse (pad, {}, 0).state, PadMemoryUse::takesWords);
+    EXPECT_EQ (padMemoryUse (f.pad (1), length, 1).state, PadMemoryUse::none);
+
+    auto unknown = f.givePad (2, 0);
+    EXPECT_EQ (padMemoryUse (unknown, length, 2).state, PadMemoryUse::unknownLength);
+
+    auto instrument = f.givePad (3, 1000);
+    instrument.appendChild (juce::ValueTree (ids::padInstrument), nullptr);
+    EXPECT_EQ (padMemoryUse (instrument, length, 3).state, PadMemoryUse::none);
+}
+
+TEST (SpModeBudgetTest, FarDownPitchedLongPadSaturatesAndNeverFits)
+{
+    BudgetFixture f;
+    auto pad = f.givePad (0, 2000000000, 192000.0);
+    pad.setProperty (ids::turntableCleanPitch, -120.0, nullptr);
+    const auto use = padMemoryUse (pad, f.lengthFunction(), 0);
+    EXPECT_EQ (use.spSamples, std::numeric_limits<int>::max());
+
+    const auto kit = sp1200::collectPadFiles (f.project, f.lengthFunction(), -1);
+    const auto status = memoryStatus (true, kit, emptySequence);
+    EXPECT_EQ (status.status, 2);
+    EXPECT_EQ (status.remainingSeconds, 0.0);
+    EXPECT_EQ (status.longestSeconds, 0.0);
+
+    // Many saturated pads must not wrap round to room to spare either.
+    auto many = kitOf (std::vector<int> (32, std::numeric_limits<int>::max()));
+    EXPECT_EQ (memoryStatus (true, many, emptySequence).remainingSeconds, 0.0);
+}
+
+TEST (SpModeBudgetTest, KitListLabelsPadsAndLeavesOutTheExcludedOne)
+{
+    BudgetFixture f;
+    f.givePad (0, 1000);
+    f.givePad (31, 2000);
+    f.givePad (5, 0);
+    auto kit = sp1200::collectPadFiles (f.project, f.lengthFunction(), -1);
+    ASSERT_EQ (kit.sounds.size(), 2u);
+    EXPECT_EQ (kit.sounds[0].label, "A1");
+    EXPECT_EQ (kit.sounds[1].label, "D8");
+    EXPECT_EQ (kit.sounds[1].spSamples, 2000);
+    EXPECT_TRUE (kit.anyUnknown);
+
+    kit = sp1200::collectPadFiles (f.project, f.lengthFunction(), 31);
+    ASSERT_EQ (kit.sounds.size(), 1u);
+    EXPECT_EQ (kit.sounds[0].label, "A1");
+    EXPECT_TRUE (sp1200::collectPadFiles (f.project, {}, -1).sounds.empty());
+}
+
+TEST (SpModeBudgetTest, StatusTurnsLowThenFullInOriginalMode)
+{
+    // Four Original segments hold 262,120 words; a tenth of that is the low mark.
+    struct Case
+    {
+        std::vector<int> sounds;
+        int status;
+    };
+    const Case cases[] = {
+        { { 60000 }, 0 },
+        { { 65520, 65520, 65520, 39308 }, 0 }, // 26,212 words left
+        { { 65520, 65520, 65520, 39310 }, 1 }, // 26,210 words left
+        { { 65524, 65524, 65524, 65524, 100 }, 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (memoryStatus (false, kitOf (c.sounds), emptySequence).status, c.status) << c.sounds.size();
+
+    const auto full = memoryStatus (false, kitOf ({ 65524, 65524, 65524, 65524, 100 }), emptySequence);
+    EXPECT_EQ (full.remainingSeconds, 0.0);
+
+    const SequenceBudget crowded { 660, 660 + 3711, true, true };
+    EXPECT_EQ (memoryStatus (true, kitOf ({ 1000 }), crowded).status, 1);
+    const SequenceBudget failed { 37120, 37120, false, true };
+    EXPECT_EQ (memoryStatus (true, kitOf ({ 1000 }), failed).status, 2);
+}
+
+TEST (SpModeBudgetTest, EmptySequenceLeaves36460BytesFree)
+{
+    BudgetFixture f;
+    const auto budget = sequenceBudget (f.project, 120.0, f.lengthFunction());
+    EXPECT_TRUE (budget.valid);
+    EXPECT_TRUE (budget.fits);
+    EXPECT_EQ (budget.segmentsEnd, 660);
+    EXPECT_EQ (budget.songsStart, 37120);
+    EXPECT_EQ (budget.songsStart - budget.segmentsEnd, 36460);
+}
+
+TEST (SpModeBudgetTest, SequenceBudgetCountsOnlySegmentsWithEvents)
+{
+    BudgetFixture f;
+    f.givePad (0, 1000);
+    juce::ValueTree sequencer (ids::sequencer);
+    juce::ValueTree segments (ids::segments);
+    for (int index = 0; index < 2; ++index)
+    {
+        juce::ValueTree segment (ids::segment);
+        segment.setProperty (ids::index, index, nullptr);
+        juce::ValueTree events (ids::events);
+        if (index == 1)
+        {
+            juce::ValueTree event (ids::event);
+            event.setProperty (ids::eventPad, 0, nullptr);
+            event.setProperty (ids::tick, 0, nullptr);
+            events.appendChild (event, nullptr);
+        }
+        segment.appendChild (events, nullptr);
+        segments.appendChild (segment, nullptr);
+    }
+    sequencer.appendChild (segments, nullptr);
+    f.project.appendChild (sequencer, nullptr);
+
+    const auto budget = sequenceBudget (f.project, 0.0, f.lengthFunction());
+    EXPECT_TRUE (budget.fits);
+    // One segment body: four header bytes, a time token, the event and the end byte.
+    EXPECT_EQ (budget.segmentsEnd, 660 + 7);
+}
+
+TEST (SpModeBudgetTest, ReadoutTextAndLongestFittingSound)
+{
+    EXPECT_EQ (memoryReadoutText (9.87, 9.87), "Memory 9.8s");
+    EXPECT_EQ (memoryReadoutText (9.87, 2.51), "Memory 9.8s/2.5s");
+    EXPECT_EQ (memoryReadoutText (-1.0, 0.0), "Memory 0.0s");
+
+    // A free block of n words in the last segment, the others filled to the brim. Allocations
+    // are even, so free blocks are too; an empty segment offers 65,530 words.
+    const auto withFreeBlock = [] (int freeWords)
+    {
+        std::vector<sp1200::KitSound> sounds;
+        for (int k = 0; k < 3; ++k)
+            sounds.push_back ({ 65520, nullptr, {} });
+        sounds.push_back ({ 65530 - freeWords - 10, nullptr, {} });
+        return sounds;
+    };
+    EXPECT_EQ (longestFittingSound (false, {}), 65521);
+    EXPECT_EQ (longestFittingSound (false, withFreeBlock (10)), 1);
+    EXPECT_EQ (longestFittingSound (false, withFreeBlock (8)), 0);
+    EXPECT_EQ (sp1200::allocatedLengthFor (longestFittingSound (false, {})), 65530);
+}
+} // namespace tulo::project::SpModeBudget
