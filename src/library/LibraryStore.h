@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -231,6 +232,13 @@ public:
     /** One id per record in input order, or an empty list when anything failed. */
     std::vector<int64_t> insertPendingBatch (const std::vector<FileRecord>& files);
 
+    // Import thread: `findIdByPath` read on the writer connection, which that thread owns.
+    std::optional<int64_t> findIdByPathForImport (const juce::String& path);
+
+    /** The file of the sample with this content hash, when it has one. Any thread but the
+        audio thread: it reads on a connection of its own, under its own mutex. */
+    std::optional<juce::String> resolveContentPath (uint64_t hash) const;
+
 private:
     bool migrateStep (int version);
     static bool tableExists (sqlite3* db, const char* table);
@@ -242,6 +250,9 @@ private:
 
     sqlite3* writerDb = nullptr;
     sqlite3* readerDb = nullptr;
+    // Read-only; shared by whichever threads resolve content paths, one at a time.
+    sqlite3* resolverDb = nullptr;
+    mutable std::mutex resolverMutex;
     juce::File dbFile;
     bool openFlag = false;
 
