@@ -9,6 +9,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"
+#include "library/LibraryImportService.h"
+#include "library/LibraryStore.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/ChannelRoutingModel.h"
@@ -86,6 +88,8 @@ PluginProcessor::PluginProcessor()
 
     if (isStandalone())
         setAudioInputManager (std::make_unique<tulo::AudioInputManager>());
+    if (isStandalone())
+        startSampleLibrary();
 
     startTimer (100);
 
@@ -112,6 +116,7 @@ PluginProcessor::~PluginProcessor()
     audioEngine->setMidiIntentSource (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
+    stopSampleLibrary();
 }
 
 void PluginProcessor::setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept

@@ -49,6 +49,12 @@ class SettingsStore;
 class SongModel;
 } // namespace tulo
 
+namespace tulo::library
+{
+class LibraryImportService;
+class LibraryStore;
+} // namespace tulo::library
+
 namespace tulo::project
 {
 class ProjectBundle;
@@ -238,6 +244,10 @@ public:
     void setAudioInputManager (std::unique_ptr<tulo::AudioInputManager> manager);
     tulo::AudioInputManager* getAudioInputManager() noexcept;
     tulo::SamplingInputPath& getSamplingInputPath() noexcept { return *samplingInput; }
+
+    /** The sample library and its import service: standalone only, null in the plug-in. */
+    tulo::library::LibraryStore* getLibraryStore() noexcept { return libraryStore.get(); }
+    tulo::library::LibraryImportService* getLibraryImportService() noexcept { return libraryImportService.get(); }
 
     //==============================================================================
     // Access for the editor, the views, commands and tests; nothing is handed out as owned.
@@ -563,6 +573,12 @@ private:
     void drainSamplingInput() noexcept;
     // The sampling input, after the engine, the settings and the pads it reaches.
     std::unique_ptr<tulo::SamplingInputPath> samplingInput;
+
+    // The sample library (standalone only): the service goes before the store it writes.
+    void startSampleLibrary();
+    void stopSampleLibrary();
+    std::unique_ptr<tulo::library::LibraryStore> libraryStore;
+    std::unique_ptr<tulo::library::LibraryImportService> libraryImportService;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
