@@ -380,8 +380,8 @@ void LibraryImportService::enqueueFiles (const std::vector<juce::File>& files,
     if (batch.empty() && skipCount <= 0)
         return;
 
+    // The cancel flag was cleared when the folder was queued; a cancel since then stands.
     const std::lock_guard<std::mutex> held (lock);
-    cancelRequested = false;
     beginBatch();
     skippedCount += skipCount;
     if (! batch.empty())
