@@ -105,6 +105,7 @@ private:
     void finishBatchIfDone();
     void drainInsertBatches();
     bool shouldStopWork() const;
+    static bool fileExists (const juce::String& path);
 
     void analyseOne (const PendingItem& item);
     void countFailure (const PendingItem& item);
