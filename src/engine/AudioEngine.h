@@ -43,8 +43,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tulo
@@ -172,6 +174,16 @@ public:
     float getMasterFaderGain() const noexcept { return masterFaderGain.load (std::memory_order_relaxed); }
     void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
+
+    /** Where a sample of known content lives in the user's library; installed by the
+        standalone program while its library is open. Message thread, never the audio thread:
+        the lookup reads a database. */
+    using ContentPathResolver = std::function<std::optional<juce::String> (std::uint64_t contentHash)>;
+    void setContentPathResolver (ContentPathResolver resolver) { contentPathResolver = std::move (resolver); }
+    std::optional<juce::String> resolveContentPath (std::uint64_t contentHash) const
+    {
+        return contentPathResolver ? contentPathResolver (contentHash) : std::nullopt;
+    }
 
     /** Copies the sequencer mixer's mute and solo flags of every pad. */
     void applyMuteSoloFromMix (const SequencerModel& sequencer);
@@ -678,6 +690,7 @@ private:
     EffectChain masterChain;
     ChannelStrip masterStrip;
     std::function<void()> changeHook;
+    ContentPathResolver contentPathResolver;
     SidechainBus sidechainBus;
 
     std::atomic<bool> outputStageEnabled { true };

@@ -49,6 +49,10 @@ LibraryStore::~LibraryStore()
 
 void LibraryStore::closeConnections()
 {
+    {
+        const std::lock_guard<std::mutex> held (resolverMutex);
+        closeHandle (resolverDb);
+    }
     closeHandle (readerDb);
     closeHandle (writerDb);
 }
@@ -123,6 +127,13 @@ void LibraryStore::open (const juce::File& file)
         return;
     }
     execute (readerDb, "PRAGMA busy_timeout=5000");
+
+    if (sqlite3_open_v2 (path.toRawUTF8(), &resolverDb, SQLITE_OPEN_READONLY | threadingFlag, nullptr) != SQLITE_OK)
+    {
+        closeConnections();
+        return;
+    }
+    execute (resolverDb, "PRAGMA busy_timeout=5000");
 
     openFlag = true;
 }

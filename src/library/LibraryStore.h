@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -278,6 +279,13 @@ public:
         the database's order. Message thread. */
     std::vector<Record> queryMatchCandidates (const MatchPrefilter& prefilter) const;
 
+    // Import thread: `findIdByPath` read on the writer connection, which that thread owns.
+    std::optional<int64_t> findIdByPathForImport (const juce::String& path);
+
+    /** The file of the sample with this content hash, when it has one. Any thread but the
+        audio thread: it reads on a connection of its own, under its own mutex. */
+    std::optional<juce::String> resolveContentPath (uint64_t hash) const;
+
 private:
     /** Prepares, binds, steps once and finalizes a single-row update: busy or locked, done with
         a changed row, or failed. */
@@ -293,6 +301,9 @@ private:
 
     sqlite3* writerDb = nullptr;
     sqlite3* readerDb = nullptr;
+    // Read-only; shared by whichever threads resolve content paths, one at a time.
+    sqlite3* resolverDb = nullptr;
+    mutable std::mutex resolverMutex;
     juce::File dbFile;
     bool openFlag = false;
 

@@ -235,6 +235,38 @@ std::optional<int64_t> LibraryStore::findIdByPath (const juce::String& path) con
     return sqlite3_column_int64 (statement.get(), 0);
 }
 
+std::optional<int64_t> LibraryStore::findIdByPathForImport (const juce::String& path)
+{
+    if (! isOpen() || path.isEmpty())
+        return std::nullopt;
+    StatementHandle statement (writerDb, "SELECT id FROM samples WHERE path = ?");
+    if (! statement)
+        return std::nullopt;
+    bindText (statement.get(), 1, path);
+    if (sqlite3_step (statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64 (statement.get(), 0);
+}
+
+std::optional<juce::String> LibraryStore::resolveContentPath (uint64_t hash) const
+{
+    if (! isOpen())
+        return std::nullopt;
+    const std::lock_guard<std::mutex> held (resolverMutex);
+    if (resolverDb == nullptr)
+        return std::nullopt;
+    StatementHandle statement (resolverDb, "SELECT path FROM samples WHERE hash = ?");
+    if (! statement)
+        return std::nullopt;
+    sqlite3_bind_int64 (statement.get(), 1, static_cast<sqlite3_int64> (hash));
+    if (sqlite3_step (statement.get()) != SQLITE_ROW)
+        return std::nullopt;
+    const auto path = columnText (statement.get(), 0);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
 std::vector<LibraryStore::PendingAnalysis> LibraryStore::listPendingAnalyses()
 {
     std::vector<PendingAnalysis> rows;

@@ -11,6 +11,8 @@
 #include "engine/sampling/AudioInputManager.h"
 #include "hosting/PluginListStore.h"
 #include "hosting/ScanController.h"
+#include "library/LibraryImportService.h"
+#include "library/LibraryStore.h"
 #include "midi/BindingEngine.h"
 #include "midi/ControlSurfaceBinder.h"
 #include "midi/MidiClockSender.h"
@@ -102,6 +104,8 @@ PluginProcessor::PluginProcessor()
 
     if (isStandalone())
         setAudioInputManager (std::make_unique<tulo::AudioInputManager>());
+    if (isStandalone())
+        startSampleLibrary();
 
     startTimer (100);
 
@@ -134,6 +138,7 @@ PluginProcessor::~PluginProcessor()
     midiRouter->setThruSink (nullptr);
     midiMappingPusher->detach();
     masterStripModel->attachEngine (nullptr);
+    stopSampleLibrary();
 }
 
 void PluginProcessor::setMidiInputDrain (tulo::MidiInputDrain* drain) noexcept

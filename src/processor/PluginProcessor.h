@@ -67,6 +67,12 @@ class SettingsStore;
 class SongModel;
 } // namespace tulo
 
+namespace tulo::library
+{
+class LibraryImportService;
+class LibraryStore;
+} // namespace tulo::library
+
 namespace tulo::project
 {
 class ProjectBundle;
@@ -278,6 +284,10 @@ public:
     void setAudioInputManager (std::unique_ptr<tulo::AudioInputManager> manager);
     tulo::AudioInputManager* getAudioInputManager() noexcept;
     tulo::SamplingInputPath& getSamplingInputPath() noexcept { return *samplingInput; }
+
+    /** The sample library and its import service: standalone only, null in the plug-in. */
+    tulo::library::LibraryStore* getLibraryStore() noexcept { return libraryStore.get(); }
+    tulo::library::LibraryImportService* getLibraryImportService() noexcept { return libraryImportService.get(); }
 
     //==============================================================================
     // Access for the editor, the views, commands and tests; nothing is handed out as owned.
@@ -639,6 +649,12 @@ private:
     // The plug-in lists and their scans; the controller goes first and stops a running scan.
     std::unique_ptr<tulo::PluginListStore> pluginListStore;
     std::unique_ptr<tulo::ScanController> scanController;
+
+    // The sample library (standalone only): the service goes before the store it writes.
+    void startSampleLibrary();
+    void stopSampleLibrary();
+    std::unique_ptr<tulo::library::LibraryStore> libraryStore;
+    std::unique_ptr<tulo::library::LibraryImportService> libraryImportService;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

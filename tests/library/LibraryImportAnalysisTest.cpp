@@ -1,0 +1,140 @@
+#include "ImportServiceTestSupport.h"
+#include "sampleproc/MediaFixtures.h"
+
+namespace tulo::test
+{
+namespace
+{
+    /** A PCM WAV file whose header says what the test wants, with the given data size. */
+    bool writeRawWav (const juce::File& file, int channels, uint32_t rate, int bitsPerSample, int64_t dataBytes)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (! out.openedOk())
+            return false;
+        const auto blockAlign = static_cast<uint16_t> (channels * bitsPerSample / 8);
+        out.write ("RIFF", 4);
+        out.writeInt (static_cast<int> (36 + dataBytes));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (static_cast<int> (rate));
+        out.writeInt (static_cast<int> (rate * blockAlign));
+        out.writeShort (static_cast<short> (blockAlign));
+        out.writeShort (static_cast<short> (bitsPerSample));
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (dataBytes));
+        juce::HeapBlock<char> zeros (1 << 20, true);
+        for (int64_t written = 0; written < dataBytes;)
+        {
+            const auto chunk = std::min<int64_t> (1 << 20, dataBytes - written);
+            if (! out.write (zeros.get(), static_cast<size_t> (chunk)))
+                return false;
+            written += chunk;
+        }
+        return true;
+    }
+
+    class LibraryImportAnalysisTest : public ImportServiceFixture
+    {
+    };
+
+    TEST_F (LibraryImportAnalysisTest, FilesOutsideTheReaderLimitsFailWithoutValues)
+    {
+        ASSERT_TRUE (writeRawWav (samples.getChildFile ("Limits/eleven-minutes.wav"), 1, 44100, 8, 11 * 60 * 44100));
+        ASSERT_TRUE (writeRawWav (samples.getChildFile ("Limits/ten-minutes.wav"), 1, 44100, 8, 10 * 60 * 44100));
+        ASSERT_TRUE (writeRawWav (samples.getChildFile ("Limits/channels-513.wav"), 513, 44100, 16, 513 * 2 * 100));
+        ASSERT_TRUE (writeRawWav (samples.getChildFile ("Limits/rate-0.wav"), 1, 0, 16, 2000));
+        startService().importFolder (samples.getChildFile ("Limits"));
+
+        ASSERT_TRUE (waitForSummaries (1, 60000));
+        expectSummary (summaries[0], { 1, 3, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (raw().column ("SELECT name FROM samples WHERE analysis_status = 'failed' AND hash IS NULL AND duration_seconds IS NULL "
+                                 "AND sample_rate IS NULL AND num_channels IS NULL AND tonal IS NULL ORDER BY name")
+                       .joinIntoString (","),
+                   "channels-513.wav,eleven-minutes.wav,rate-0.wav");
+        EXPECT_EQ (raw().scalar ("SELECT duration_seconds FROM samples WHERE name = 'ten-minutes.wav'"), "600.0");
+    }
+
+    TEST_F (LibraryImportAnalysisTest, ReaderLimitsAreExclusiveWhereTheyShouldBe)
+    {
+        struct Case
+        {
+            double rate;
+            int64_t length;
+            int channels;
+            bool accepted;
+        };
+        const Case cases[] = {
+            { 44100.0, 1, 1, true },
+            { 0.0, 100, 1, false },
+            { 10000000.0, 100, 1, false },
+            { 9999999.0, 100, 1, true },
+            { 44100.0, 0, 1, false },
+            { 44100.0, 100, 0, false },
+            { 44100.0, 100, 512, true },
+            { 44100.0, 100, 513, false },
+            { 44100.0, 26460000, 1, true },
+            { 44100.0, 26460001, 1, false },
+            { 600000.0, 300000000, 1, true },
+            { 600000.0, 150000001, 2, false },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (library::LibraryImportService::readerWithinLimits (c.rate, c.length, c.channels), c.accepted)
+                << c.rate << " Hz, " << c.length << " frames, " << c.channels << " channels";
+    }
+
+    TEST_F (LibraryImportAnalysisTest, Mp3DecodesThroughFfmpegAndVideoGetsNoReader)
+    {
+        auto& importer = makeService();
+        const auto mp3 = samples.getChildFile ("click.mp3");
+        ASSERT_TRUE (writeEncodedClick (mp3, "libmp3lame", "mp3"));
+        auto reader = importer.createReader (mp3.getFullPathName());
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        juce::AudioBuffer<float> decoded (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        ASSERT_TRUE (reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, true));
+        EXPECT_GT (decoded.getMagnitude (0, 0, 64), 0.3f) << "the click at the start";
+        EXPECT_LT (decoded.getMagnitude (0, 2048, decoded.getNumSamples() - 2048), 0.05f) << "silence after it";
+
+        const auto video = samples.getChildFile ("clip.mp4");
+        ASSERT_TRUE (writeVideoFile (video, true));
+        EXPECT_EQ (importer.createReader (video.getFullPathName()), nullptr);
+        EXPECT_EQ (importer.createReader (samples.getFullPathName()), nullptr);
+        EXPECT_EQ (importer.createReader ({}), nullptr);
+
+        // Handed over directly, the video ends failed.
+        const auto id = addSample (video.getFullPathName());
+        importer.start();
+        ASSERT_TRUE (waitForSummaries (1));
+        expectSummary (summaries[0], { 0, 1, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (status (id), "failed");
+    }
+
+    TEST_F (LibraryImportAnalysisTest, Mp3InAFolderIsImported)
+    {
+        ASSERT_TRUE (samples.getChildFile ("Enc").createDirectory().wasOk());
+        ASSERT_TRUE (writeEncodedClick (samples.getChildFile ("Enc/click.mp3"), "libmp3lame", "mp3"));
+        startService().importFolder (samples.getChildFile ("Enc"));
+        ASSERT_TRUE (waitForSummaries (1));
+        expectSummary (summaries[0], { 1, 0, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (raw().scalar ("SELECT format || ' ' || sample_rate || ' ' || num_channels FROM samples"), "mp3 44100 1");
+    }
+
+    TEST_F (LibraryImportAnalysisTest, SampleWhoseWriteStaysLockedFailsAndStaysPending)
+    {
+        // Registered by an earlier run; another connection then holds the write lock past the
+        // store's five-second busy wait.
+        addSample (tone ("Locked/a.wav", 1).getFullPathName());
+        RawDatabase blocker (library.file);
+        ASSERT_TRUE (blocker.exec ("BEGIN IMMEDIATE"));
+        startService();
+        ASSERT_TRUE (waitForSummaries (1, 20000));
+        blocker.exec ("ROLLBACK");
+        expectSummary (summaries[0], { 0, 1, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (raw().scalar ("SELECT analysis_status FROM samples"), "pending");
+    }
+} // namespace
+} // namespace tulo::test
