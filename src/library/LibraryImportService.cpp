@@ -255,7 +255,8 @@ bool LibraryImportService::runOneWriteTask (bool notifyDone)
     catch (...)
     {
     }
-    if (notifyDone && next.onDone)
+    // A task that ends after shutdown began posts nothing: its owner may be gone.
+    if (notifyDone && next.onDone && ! threadShouldExit())
         juce::MessageManager::callAsync (std::move (next.onDone));
     return true;
 }
