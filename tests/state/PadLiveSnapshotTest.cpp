@@ -123,7 +123,12 @@ TEST (PadLiveSnapshotConcurrency, ReaderNeverSeesAMixtureOfTwoIds)
                 ++mixtures;
         },
         [&] (int round)
-        { snapshot.publishSampleId ((round & 1) == 0 ? longId : shortId); },
+        {
+            snapshot.publishSampleId ((round & 1) == 0 ? longId : shortId);
+            // Ids change now and then, not back to back: a writer that never paused could keep
+            // a slowed reader (as under a sanitizer) retrying for minutes.
+            std::this_thread::yield();
+        },
         20000,
         1000);
 
