@@ -1,8 +1,9 @@
 # Our code builds into one static library per layer; each layer globs the
-# sources of its subsystem folders, so adding a file needs no CMake edit.
+# sources of its subsystem folders, so adding a file needs no CMake edit. EXCLUDE is a
+# regular expression of paths that some other target builds.
 
 function(tulo_add_layer name)
-    cmake_parse_arguments(LAYER "" "" "DIRS;LINKS" ${ARGN})
+    cmake_parse_arguments(LAYER "" "EXCLUDE" "DIRS;LINKS" ${ARGN})
 
     set(sources)
     foreach(dir IN LISTS LAYER_DIRS)
@@ -11,6 +12,9 @@ function(tulo_add_layer name)
             "${CMAKE_SOURCE_DIR}/src/${dir}/*.h")
         list(APPEND sources ${found})
     endforeach()
+    if(LAYER_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${LAYER_EXCLUDE}")
+    endif()
 
     add_library(${name} STATIC ${sources})
     if(NOT sources)
