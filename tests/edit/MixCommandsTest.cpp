@@ -380,17 +380,21 @@ TEST_F (MixCommands, StoredChainsWithBadTargetsAreIgnoredAndAReverbComesBackFull
     auto reverb = makeSlot (EffectType::reverb, 600, 0);
     reverb.setProperty (ids::wetDry, 0.3, nullptr);
     addMixFx (mix, "channel", 7, reverb);
+    ASSERT_GT (fx().addEffect (EffectChainTarget::group, 9, EffectType::gain, -1), 0); // live, not in the mix
 
     auto command = apply (1);
     ASSERT_NE (command, nullptr);
     EXPECT_GE (fx().getNextInstanceId(), 600); // later effects never take a stored identity
 
     const auto& recorded = command->getChainChanges();
-    ASSERT_EQ (recorded.size(), 2u);
-    EXPECT_EQ (recorded[0].targetKind, 1); // channels before pads
-    EXPECT_EQ (recorded[0].index, 7);
-    EXPECT_EQ (recorded[1].targetKind, 0);
-    EXPECT_EQ (recorded[1].index, 3);
+    // Live channels first, then those only the mix has, then the pads.
+    ASSERT_EQ (recorded.size(), 3u);
+    EXPECT_EQ (recorded[0].targetKind, 1);
+    EXPECT_EQ (recorded[0].index, 9);
+    EXPECT_EQ (recorded[1].targetKind, 1);
+    EXPECT_EQ (recorded[1].index, 7);
+    EXPECT_EQ (recorded[2].targetKind, 0);
+    EXPECT_EQ (recorded[2].index, 3);
 
     ASSERT_TRUE (history().perform (command.release(), -1, "Apply Mix"));
     const auto padChain = fx().chainTree (EffectChainTarget::pad, 3);
@@ -399,13 +403,14 @@ TEST_F (MixCommands, StoredChainsWithBadTargetsAreIgnoredAndAReverbComesBackFull
     const auto channelChain = fx().chainTree (EffectChainTarget::group, 7);
     ASSERT_EQ (channelChain.getNumChildren(), 1);
     EXPECT_DOUBLE_EQ (static_cast<double> (channelChain.getChild (0)[ids::wetDry]), 1.0);
-    EXPECT_FALSE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::group, 1)));
+    EXPECT_FALSE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::group, 9)));
     EXPECT_FALSE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::master, 0)));
     EXPECT_DOUBLE_EQ (static_cast<double> (reverb[ids::wetDry]), 0.3); // the stored mix is left as it was
 
     ASSERT_TRUE (history().undo());
     EXPECT_FALSE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::pad, 3)));
     EXPECT_FALSE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::group, 7)));
+    EXPECT_TRUE (mixSnapshot::hasEffectSlots (fx().chainTree (EffectChainTarget::group, 9)));
 }
 
 TEST_F (MixCommands, ARecallIsRefusedWithoutItsServicesOrItsMix)
@@ -432,10 +437,14 @@ TEST_F (MixCommands, ARecallIsRefusedWithoutItsServicesOrItsMix)
 //==============================================================================
 TEST_F (MixCommands, ABSwapsKeepTheLiveMixerInAnAlternateTaggedWithTheComparedMix)
 {
+    addMix (1);
+    addMix (2);
     pad (0).setVolume (0.8f);
     const auto verse = defineThroughHistory();
+    ASSERT_EQ (verse, 3);
     pad (0).setVolume (0.6f);
     const auto chorus = defineThroughHistory();
+    ASSERT_EQ (chorus, 4);
     pad (0).setVolume (0.3f); // the live mixer, unlike either
     const auto plain = struckLevel();
     changes = 0;
@@ -456,7 +465,7 @@ TEST_F (MixCommands, ABSwapsKeepTheLiveMixerInAnAlternateTaggedWithTheComparedMi
     EXPECT_NE (alternateId, chorus);
     EXPECT_EQ (static_cast<int> (alternate[ids::abTargetMixId]), verse);
     EXPECT_NEAR (static_cast<double> (state::findChildWithKey (alternate, ids::padMix, ids::index, 0)[ids::volume]), 0.3, 1.0e-6);
-    EXPECT_EQ (pool().getNumMixes(), 2); // the alternate is no stored mix
+    EXPECT_EQ (pool().getNumMixes(), 4); // the alternate is no stored mix
     EXPECT_EQ (swap (alternateId, false), nullptr); // and never a compare target
 
     ASSERT_TRUE (history().perform (swap (verse, true).release(), -1, "A/B Mix"));
