@@ -33,6 +33,37 @@ public:
     /** The number of stored mixes; the scratch does not count. */
     int getNumMixes() const;
 
+    /** Appends a `mix` or `mixScratch` node to `mixes`, or takes it out again; no undo. */
+    void appendMix (const juce::ValueTree& node);
+    void removeMix (const juce::ValueTree& node);
+
+    //==============================================================================
+    // The A/B alternate: the first `mixScratch` child counts, any further one is ignored.
+
+    /** What findMix finds for the identity, only when it is a `mixScratch`. */
+    juce::ValueTree findScratch (int mixId) const;
+    juce::ValueTree firstScratch() const;
+    /** Removes the alternate directly, outside the undo history; nothing when there is none. */
+    void discardAlternate();
+
+    //==============================================================================
+    // Positions count the `mix` children only, in tree order.
+
+    /** -1 when no stored mix has the identity. */
+    int indexOfMix (int mixId) const;
+
+    /** False, leaving the outputs alone, when there is no stored mix at the position;
+        otherwise its `mixId` (0 when it has none) and its display name. */
+    bool selectMixAt (int position, int& mixId, juce::String& name) const;
+
+    /** The identity `delta` places on from the mix, wrapping at both ends; from an identity
+        that is not stored, the first mix. 0 for an empty pool. */
+    int steppedMixId (int mixId, int delta) const;
+
+    /** Its `mixName` when it has one, even an empty one; otherwise "Mix " and its `index`
+        + 1, the position standing in for a missing `index`. */
+    static juce::String mixDisplayName (const juce::ValueTree& mix, int position);
+
     const juce::ValueTree& getMixesTree() const noexcept { return mixes; }
 
     /** The identity the next stored mix or scratch takes: read it, then increment it. */

@@ -233,3 +233,120 @@ TEST (MixesModel, IdentitiesCountTheScratchSoFindMixNeverConfusesThem)
     EXPECT_EQ (mixes.findMix (7), fresh);
     EXPECT_EQ (mixes.findMix (6), scratch);
 }
+
+namespace
+{
+/** A pool of stored mixes with the given identities, in order, and optionally an alternate
+    between them. */
+struct MixPoolFixture : ::testing::Test
+{
+    juce::ValueTree root { ids::projectState };
+    tulo::MixesModel mixes { root };
+
+    juce::ValueTree add (const juce::Identifier& type, int id)
+    {
+        juce::ValueTree node (type);
+        node.setProperty (ids::mixId, id, nullptr);
+        mixes.appendMix (node);
+        return node;
+    }
+};
+} // namespace
+
+TEST_F (MixPoolFixture, PositionsCountOnlyStoredMixesAndTheScratchIsFoundOnlyAsAScratch)
+{
+    add (ids::mix, 4);
+    const auto scratch = add (ids::mixScratch, 9);
+    add (ids::mix, 7);
+    add (ids::mixScratch, 11); // a second alternate is never the one that counts
+
+    EXPECT_EQ (mixes.indexOfMix (4), 0);
+    EXPECT_EQ (mixes.indexOfMix (7), 1);
+    EXPECT_EQ (mixes.indexOfMix (9), -1);
+    EXPECT_EQ (mixes.indexOfMix (5), -1);
+
+    EXPECT_EQ (mixes.findScratch (9), scratch);
+    EXPECT_FALSE (mixes.findScratch (4).isValid());
+    EXPECT_EQ (mixes.firstScratch(), scratch);
+
+    mixes.discardAlternate();
+    EXPECT_FALSE (mixes.findMix (9).isValid());
+    EXPECT_EQ (mixes.getNumMixes(), 2);
+    EXPECT_EQ (mixes.getMixesTree().getNumChildren(), 3);
+
+    mixes.discardAlternate();
+    mixes.discardAlternate(); // none left: nothing happens
+    EXPECT_EQ (mixes.getMixesTree().getNumChildren(), 2);
+}
+
+TEST_F (MixPoolFixture, DisplayNamesPreferTheNameThenTheIndexThenThePosition)
+{
+    juce::ValueTree plain (ids::mix);
+    EXPECT_EQ (tulo::MixesModel::mixDisplayName (plain, 2), "Mix 3");
+
+    plain.setProperty (ids::index, 6, nullptr);
+    EXPECT_EQ (tulo::MixesModel::mixDisplayName (plain, 2), "Mix 7");
+
+    plain.setProperty (ids::mixName, "Verse", nullptr);
+    EXPECT_EQ (tulo::MixesModel::mixDisplayName (plain, 2), "Verse");
+
+    plain.setProperty (ids::mixName, "", nullptr); // an empty name is still the name
+    EXPECT_EQ (tulo::MixesModel::mixDisplayName (plain, 2), "");
+
+    juce::ValueTree huge (ids::mix);
+    huge.setProperty (ids::index, std::numeric_limits<int>::max(), nullptr);
+    EXPECT_EQ (tulo::MixesModel::mixDisplayName (huge, 0), "Mix 2147483648");
+}
+
+TEST_F (MixPoolFixture, SelectingAPositionWritesTheIdentityAndNameOrLeavesTheOutputs)
+{
+    add (ids::mixScratch, 30);
+    add (ids::mix, 3);
+    add (ids::mix, 8).setProperty (ids::mixName, "Chorus", nullptr);
+    juce::ValueTree unnumbered (ids::mix);
+    mixes.appendMix (unnumbered);
+
+    int id = -5;
+    juce::String name ("untouched");
+    for (const auto position : { -1, 3, 40 })
+    {
+        EXPECT_FALSE (mixes.selectMixAt (position, id, name)) << position;
+        EXPECT_EQ (id, -5);
+        EXPECT_EQ (name, "untouched");
+    }
+
+    ASSERT_TRUE (mixes.selectMixAt (0, id, name));
+    EXPECT_EQ (id, 3);
+    EXPECT_EQ (name, "Mix 1");
+    ASSERT_TRUE (mixes.selectMixAt (1, id, name));
+    EXPECT_EQ (id, 8);
+    EXPECT_EQ (name, "Chorus");
+    ASSERT_TRUE (mixes.selectMixAt (2, id, name));
+    EXPECT_EQ (id, 0);
+    EXPECT_EQ (name, "Mix 3"); // no name, no index, at position 2
+}
+
+TEST_F (MixPoolFixture, SteppingWrapsAtBothEndsAndSkipsTheScratch)
+{
+    EXPECT_EQ (mixes.steppedMixId (0, 1), 0);
+    EXPECT_EQ (mixes.steppedMixId (4, -1), 0);
+
+    add (ids::mix, 4);
+    add (ids::mixScratch, 5);
+    add (ids::mix, 6);
+    add (ids::mix, 9);
+
+    struct Row
+    {
+        int from;
+        int delta;
+        int to;
+    };
+    for (const auto& row : { Row { 4, -1, 9 }, Row { 9, 1, 4 }, Row { 4, 1, 6 }, Row { 6, -1, 4 }, Row { 6, 4, 9 },
+                             Row { 4, -7, 9 }, Row { 0, 1, 4 }, Row { 5, -1, 4 }, Row { 77, 1, 4 } })
+        EXPECT_EQ (mixes.steppedMixId (row.from, row.delta), row.to) << row.from << " by " << row.delta;
+
+    mixes.removeMix (mixes.findMix (6));
+    mixes.removeMix (mixes.findMix (9));
+    EXPECT_EQ (mixes.steppedMixId (4, -1), 4); // one mix: every step stays on it
+}
