@@ -104,3 +104,47 @@ TEST (PadMenuLookAndFeel, ItemSizesFontsAndSeparators)
     const auto coloured = item (look, true, nullptr, &own, true);
     EXPECT_EQ (coloured.getPixelAt (2, 2).getAlpha(), 0x80) << "an own-coloured highlighted row fills with its colour";
 }
+
+namespace
+{
+/** Records what the look hands its text drawing. */
+struct RecordingLook : PadMenuLookAndFeel
+{
+    RecordingLook() : PadMenuLookAndFeel (false) {}
+
+    float fontHeight = 0.0f;
+    juce::Rectangle<int> area;
+    juce::Justification justification { 0 };
+
+    void drawMenuItemText (juce::Graphics&, const juce::String&, juce::Rectangle<int> textArea, const juce::Font& font,
+                           juce::Justification how) override
+    {
+        fontHeight = font.getHeight();
+        area = textArea;
+        justification = how;
+    }
+};
+} // namespace
+
+TEST (PadMenuLookAndFeel, TheFontShrinksToShortItemsAndLeftAlignedTextClearsTheIconColumn)
+{
+    RecordingLook look;
+    const struct
+    {
+        int height;
+        float expectedFont;
+    } cases[] = { { 16, 14.0f / 1.3f }, { 26, 18.0f }, { 34, 18.0f } };
+    for (const auto& c : cases)
+    {
+        item (look, true, nullptr, nullptr, false, false, 200, c.height);
+        EXPECT_NEAR (look.fontHeight, c.expectedFont, 0.01f) << c.height;
+        EXPECT_EQ (look.justification, juce::Justification::centred);
+    }
+
+    // 200 wide: inset 5 after the 1-pixel border, so the text area starts at 6; m = 32 / 1.3.
+    look.leftAlignText = true;
+    item (look, true, nullptr, nullptr, false, false, 200, 34);
+    EXPECT_EQ (look.justification, juce::Justification::centredLeft);
+    EXPECT_EQ (look.area.getX(), 6 + juce::roundToInt (32.0f / 1.3f) + 4);
+    EXPECT_EQ (look.area.getRight(), 194);
+}
