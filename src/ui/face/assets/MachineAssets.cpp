@@ -117,7 +117,8 @@ struct Store
 {
     std::mutex mutex;
     int users = 0;
-    bool isLoaded = false;
+    // Written under the mutex, read by painting code on the message thread without it.
+    std::atomic<bool> isLoaded { false };
     std::atomic<bool> platesLoaded { false };
 
     std::array<juce::Image, imageCount> images;
@@ -185,7 +186,7 @@ Store& withPlates()
     if (! s.platesLoaded.load (std::memory_order_acquire))
     {
         const std::scoped_lock lock (s.mutex);
-        if (s.isLoaded && ! s.platesLoaded.load (std::memory_order_relaxed))
+        if (s.isLoaded.load() && ! s.platesLoaded.load (std::memory_order_relaxed))
         {
             loadPlatesLocked (s);
             s.platesLoaded.store (true, std::memory_order_release);
@@ -233,7 +234,7 @@ void MachineAssets::acquire()
     auto& s = store();
     const std::scoped_lock lock (s.mutex);
     ++s.users;
-    if (! s.isLoaded)
+    if (! s.isLoaded.load())
     {
         loadAll();
         for (int kind = 0; kind < 3; ++kind)
@@ -249,7 +250,7 @@ void MachineAssets::releaseAll()
         return;
 
     --s.users;
-    if (s.users > 0 || ! s.isLoaded)
+    if (s.users > 0 || ! s.isLoaded.load())
         return;
 
     for (auto& image : s.images)
@@ -276,12 +277,12 @@ void MachineAssets::releaseAll()
     s.overrides = {};
     s.naturalComputed = {};
     s.platesLoaded.store (false);
-    s.isLoaded = false;
+    s.isLoaded.store (false);
 }
 
 bool MachineAssets::loaded()
 {
-    return store().isLoaded;
+    return store().isLoaded.load();
 }
 
 void MachineAssets::loadAll()
@@ -304,7 +305,7 @@ void MachineAssets::loadAll()
     }
 
     loadSkinImages();
-    s.isLoaded = true;
+    s.isLoaded.store (true);
 }
 
 #define TULO_DEFINE_IMAGE_ACCESSOR(accessor, resource) \
