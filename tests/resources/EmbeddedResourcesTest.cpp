@@ -138,6 +138,17 @@ TEST (EmbeddedResources, HashesNamesWithSignedBytes)
     EXPECT_EQ (EmbeddedResources::nameHash ("a\xE9"), 97u * 31u + static_cast<unsigned int> (-23));
 }
 
+TEST (EmbeddedResources, LookupGoesByHashAlone)
+{
+    // One more on the second-last byte and 31 fewer on the last leave the hash as it was.
+    ASSERT_EQ (EmbeddedResources::nameHash ("knob_poH"), EmbeddedResources::nameHash ("knob_png"));
+
+    int knobSize = 0, twinSize = 0;
+    const auto* knob = EmbeddedResources::lookupByName ("knob_png", knobSize);
+    EXPECT_EQ (EmbeddedResources::lookupByName ("knob_poH", twinSize), knob);
+    EXPECT_EQ (twinSize, knobSize);
+}
+
 TEST (EmbeddedResources, LookupAllocatesNothing)
 {
     int size = 0;
