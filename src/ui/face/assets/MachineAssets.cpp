@@ -225,9 +225,13 @@ const juce::Image& tintedOr (Tinted slot, const juce::Image& base)
     return tinted.isValid() ? tinted : base;
 }
 
-// Processors sit below the UI: they reach these two calls through the hook they declare.
-[[maybe_unused]] const bool hooksInstalled = (tulo::ViewAssetUsers::install (&MachineAssets::acquire, &MachineAssets::releaseAll), true);
 } // namespace
+
+// Processors sit below the UI: they reach acquire and releaseAll through the hook they declare,
+// installed here as the program loads. The UI layer's link options name this symbol, so the
+// installation is linked into every program with the UI, whether or not a view uses it yet.
+extern "C" bool tuloMachineAssetsHooksInstalled;
+bool tuloMachineAssetsHooksInstalled = (tulo::ViewAssetUsers::install (&MachineAssets::acquire, &MachineAssets::releaseAll), true);
 
 void MachineAssets::acquire()
 {
