@@ -6,7 +6,6 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -145,7 +144,6 @@ Store& store()
     return instance;
 }
 
-std::atomic<int> decodes { 0 };
 std::atomic<int> iconLookups { 0 };
 
 // Freed with the framework at shutdown, before its leak check, rather than at process exit.
@@ -202,11 +200,6 @@ juce::Font fontOrFallback (FontId id, float height)
         return MachineAssets::fontFor (typeface, height);
 
     return juce::Font (slot.fallbackName, height, slot.fallbackBold ? juce::Font::bold : juce::Font::plain);
-}
-
-int roundHalfEven (float value)
-{
-    return static_cast<int> (std::nearbyint (value));
 }
 
 const juce::Image& baseImage (int kind, bool pressed)
@@ -539,81 +532,6 @@ void MachineAssets::drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, b
         g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
 }
 
-juce::Image MachineAssets::decodeImageOrPlaceholder (const void* data, int size)
-{
-    ++decodes;
-    juce::Image image;
-    if (data != nullptr && size > 4)
-        image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-
-    return image.isValid() ? image : makePlaceholderImage (juce::Colour (0xffff00ff));
-}
-
-juce::Image MachineAssets::makePlaceholderImage (juce::Colour fill)
-{
-    juce::Image image (juce::Image::ARGB, 64, 64, true);
-    juce::Graphics g (image);
-    g.fillAll (fill);
-    g.setColour (juce::Colours::white);
-    g.drawRect (0, 0, 64, 64, 2);
-    g.drawLine (0.0f, 0.0f, 64.0f, 64.0f, 2.0f);
-    g.drawLine (64.0f, 0.0f, 0.0f, 64.0f, 2.0f);
-    return image;
-}
-
-juce::Image MachineAssets::cropRelative (const juce::Image& source, juce::Rectangle<float> fractions)
-{
-    if (source.isNull())
-        return {};
-
-    const auto w = static_cast<float> (source.getWidth()), h = static_cast<float> (source.getHeight());
-    const juce::Rectangle<float> area (w * fractions.getX(), h * fractions.getY(), w * fractions.getWidth(), h * fractions.getHeight());
-    const auto enclosing = area.getSmallestIntegerContainer().getIntersection (source.getBounds());
-    if (enclosing.isEmpty())
-        return {};
-
-    return source.getClippedImage (enclosing).createCopy();
-}
-
-juce::Image MachineAssets::composeStripButton (const juce::Image& dark, const juce::Image& light)
-{
-    if (dark.isNull())
-        return light;
-    if (light.isNull())
-        return dark;
-
-    auto result = dark.createCopy();
-    const auto w = static_cast<float> (juce::jmin (dark.getWidth(), light.getWidth()));
-    const auto h = static_cast<float> (juce::jmin (dark.getHeight(), light.getHeight()));
-    const auto x0 = roundHalfEven (w * 0.065f), y0 = roundHalfEven (h * 0.072f);
-    const auto x1 = roundHalfEven (w * 0.845f), y1 = roundHalfEven (h * 0.855f);
-
-    juce::Graphics g (result);
-    g.drawImage (light, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
-    return result;
-}
-
-void MachineAssets::blendMiddleBand (juce::Image& image)
-{
-    if (image.isNull())
-        return;
-
-    const auto w = static_cast<float> (image.getWidth()), h = static_cast<float> (image.getHeight());
-    const auto top = roundHalfEven (h * 0.27f), bottom = roundHalfEven (h * 0.67f);
-    const auto left = roundHalfEven (w * 0.27f), right = roundHalfEven (w * 0.67f);
-    if (! (top >= 1 && bottom < image.getHeight() && left < right))
-        return;
-
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    for (int x = left; x < right; ++x)
-    {
-        const auto c0 = pixels.getPixelColour (x, top - 1);
-        const auto c1 = pixels.getPixelColour (x, bottom);
-        for (int y = top; y < bottom; ++y)
-            pixels.setPixelColour (x, y, c0.interpolatedWith (c1, static_cast<float> (y - top + 1) / static_cast<float> (bottom - top + 1)));
-    }
-}
-
 void MachineAssets::loadSkinImages()
 {
     auto& s = store();
@@ -631,11 +549,6 @@ void MachineAssets::loadSkinImages()
     s.stripParts[rightButtonPart] = composeStripButton (cropRelative (darkStrip, rightButton), cropRelative (lightStrip, rightButton));
     s.stripParts[ledSocketPart] = cropRelative (darkStrip, rect (0.288591f, 0.893238f, 0.369128f, 0.907473f));
     s.stripParts[labelPlatePart] = cropRelative (darkStrip, rect (0.033557f, 0.96382f, 0.966443f, 0.985172f));
-}
-
-int MachineAssets::decodeCount()
-{
-    return decodes.load();
 }
 
 int MachineAssets::effectIconLookupCount()
