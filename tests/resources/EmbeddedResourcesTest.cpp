@@ -1,5 +1,6 @@
 #include "EmbeddedResources.h"
 #include "ResourceTable.h"
+#include "TuloBinaryData.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -120,6 +121,8 @@ TEST (EmbeddedResources, LooksUpByExactNameAndGivesNothingForOthers)
     ASSERT_NE (knob, nullptr);
     EXPECT_GT (size, 8);
     EXPECT_EQ (std::memcmp (knob, "\x89PNG", 4), 0);
+    EXPECT_EQ (knob, TuloBinaryData::knob_png) << "the compile-time reference names the same bytes";
+    EXPECT_EQ (size, TuloBinaryData::knob_pngSize);
 
     for (const char* name : { "Knob_png", "", static_cast<const char*> (nullptr), "no_such_png" })
     {
