@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorHostParts.h"
+#include "processor/ViewAssetUsers.h"
 
 #include "edit/InstrumentController.h"
 #include "edit/Recorder.h"
@@ -107,6 +108,9 @@ PluginProcessor::PluginProcessor()
     if (isStandalone())
         startSampleLibrary();
 
+    // One user of the machine UI's shared artwork, registered before the timer starts.
+    tulo::ViewAssetUsers::acquire();
+
     startTimer (100);
 
     projectDocument = std::make_unique<tulo::project::ProjectDocument> (*this);
@@ -122,6 +126,8 @@ PluginProcessor::~PluginProcessor()
         resumeRendering();
 
     stopTimer();
+    // The editor is gone by now, so nothing of ours still paints with the shared artwork.
+    tulo::ViewAssetUsers::release();
     // Our own inputs close here; a drain installed from outside belongs to its owner.
     setMidiInputDrain (nullptr);
     midiDevices->closeAll();

@@ -1,46 +1,419 @@
 #include "MachineAssets.h"
 
-#include "ResourceTable.h"
+#include "EmbeddedResources.h"
+#include "processor/ViewAssetUsers.h"
+#include "ui/face/assets/ImageTint.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
 
 namespace
 {
-juce::Typeface::Ptr makeTypeface (std::string_view fileName)
+enum ImageId
 {
-    const auto resource = tulo::resources::find (fileName);
-    if (! resource)
-        return nullptr;
-
-    return juce::Typeface::createSystemTypefaceFor (resource.data, resource.size);
-}
-
-// Freed with the framework at shutdown, before its leak check, rather than at process exit.
-struct Typefaces : private juce::DeletedAtShutdown
-{
-    ~Typefaces() override { clearSingletonInstance(); }
-
-    juce::Typeface::Ptr europa = makeTypeface ("EuropaGroteskSH-Con.ttf");
-    juce::Typeface::Ptr europaBold = makeTypeface ("EuropaGroteskSH-BolCon.ttf");
-    juce::Typeface::Ptr bebas = makeTypeface ("BebasNeue-Regular.ttf");
-    juce::Typeface::Ptr kirtBold = makeTypeface ("TSKirt-Bold.ttf");
-
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Typefaces)
+#define TULO_IMAGE_ID(accessor, resource) accessor##Id,
+    TULO_MACHINE_IMAGES (TULO_IMAGE_ID) imageCount
+#undef TULO_IMAGE_ID
 };
 
-JUCE_IMPLEMENT_SINGLETON (Typefaces)
-
-const Typefaces& typefaces()
+enum PlateId
 {
-    return *Typefaces::getInstance();
+#define TULO_PLATE_ID(accessor, resource) accessor##Id,
+    TULO_FACEPLATE_IMAGES (TULO_PLATE_ID) plateCount
+#undef TULO_PLATE_ID
+};
+
+constexpr std::array<const char*, imageCount> imageResources {
+#define TULO_IMAGE_NAME(accessor, resource) #resource,
+    TULO_MACHINE_IMAGES (TULO_IMAGE_NAME)
+#undef TULO_IMAGE_NAME
+};
+
+constexpr std::array<const char*, plateCount> plateResources {
+#define TULO_PLATE_NAME(accessor, resource) #resource,
+    TULO_FACEPLATE_IMAGES (TULO_PLATE_NAME)
+#undef TULO_PLATE_NAME
+};
+
+// Light and dark twin of each mixer strip: strip, master strip, group strip.
+constexpr std::array<const char*, 6> mixerStripResources { "mixerstrip_jpg", "mixerstripdark_jpg",
+                                                           "mixermasterstrip_jpg", "mixermasterstripdark_jpg",
+                                                           "mixerstripgroup_jpg", "mixerstripgroupdark_jpg" };
+
+constexpr std::array<const char*, 9> padMenuResources { "mute_png", "solo_png", "load_png",
+                                                        "resample_png", "normalize_png", "reverse_png",
+                                                        "editwaveform_png", "delete_png", "rename_png" };
+
+constexpr std::array<const char*, 25> waveResources {
+    "add_png", "remove_png", "play_png", "stop_png", "undo_png", "redo_png", "zoom_png",
+    "unzoom_png", "fit_png", "autochop_png", "trim_png", "silence_png", "snap_png", "export_png",
+    "switchdrum_png", "switchpiano_png", "normalize_png", "reverse_png", "stretch_png", "select_png",
+    "cut_png", "copy_png", "paste_png", "finepitch_png", "loop_png"
+};
+
+// [type][bypassed]
+constexpr const char* delayResources[3][2] { { "fpdelaydigitalactive_jpg", "fpdelaydigitalbypassed_jpg" },
+                                             { "fpdelaytapeactive_jpg", "fpdelaytapebypassed_jpg" },
+                                             { "fpdelaypingpongactive_jpg", "fpdelaypingpongbypassed_jpg" } };
+constexpr const char* autowahResources[2][2] { { "fpautowahenvactive_jpg", "fpautowahenvbypassed_jpg" },
+                                               { "fpautowahlfoactive_jpg", "fpautowahlfobypassed_jpg" } };
+
+struct FontSlot
+{
+    const char* resource;
+    const char* fallbackName;
+    bool fallbackBold;
+};
+
+enum FontId
+{
+    europaId,
+    europaBoldId,
+    bebasId,
+    kirtBoldId,
+    timegoingId,
+    tekoId,
+    unsciiId,
+    lcdId,
+    fontCount
+};
+
+constexpr std::array<FontSlot, fontCount> fontSlots { {
+    { "EuropaGroteskSHCon_ttf", "Arial", false },
+    { "EuropaGroteskSHBolCon_ttf", "Arial", true },
+    { "BebasNeueRegular_ttf", "Arial", true },
+    { "TSKirtBold_ttf", "Arial", true },
+    { "Timegoing_ttf", "Arial", false },
+    { "tekosemibold_ttf", "Arial", false },
+    { "unscii8_ttf", "Courier New", false },
+    { "Graph35pix_ttf", "Courier New", false },
+} };
+
+enum StripPart
+{
+    leftButtonPart,
+    leftButtonBlankPart,
+    rightButtonPart,
+    ledSocketPart,
+    labelPlatePart,
+    stripPartCount
+};
+
+// Tinted images: button, pressed button, red button, pressed red button, pad.
+enum Tinted
+{
+    tintedButton,
+    tintedButtonPressed,
+    tintedRedButton,
+    tintedRedButtonPressed,
+    tintedPad,
+    tintedCount
+};
+
+struct Store
+{
+    std::mutex mutex;
+    int users = 0;
+    // Written under the mutex, read by painting code on the message thread without it.
+    std::atomic<bool> isLoaded { false };
+    std::atomic<bool> platesLoaded { false };
+
+    std::array<juce::Image, imageCount> images;
+    std::array<juce::Image, plateCount> plates;
+    std::array<juce::Image, 6> mixerStrips;
+    std::array<juce::Image, 9> padMenuIcons;
+    std::array<juce::Image, 25> waveIcons;
+    juce::Image delayFaceplates[3][2];
+    juce::Image autowahFaceplates[2][2];
+    std::array<juce::Image, stripPartCount> stripParts;
+    std::array<juce::Image, tintedCount> tinted;
+    std::array<juce::Typeface::Ptr, fontCount> typefaces;
+
+    std::array<std::optional<juce::Colour>, 3> overrides;
+    std::array<juce::Colour, 3> naturalColours;
+    std::array<bool, 3> naturalComputed {};
+
+    const juce::Image emptyImage;
+};
+
+Store& store()
+{
+    static Store instance;
+    return instance;
 }
 
-juce::Font fontOrFallback (const juce::Typeface::Ptr& typeface, float height, const juce::String& fallbackName, bool bold)
+std::atomic<int> iconLookups { 0 };
+
+// Freed with the framework at shutdown, before its leak check, rather than at process exit.
+struct EffectIcons : private juce::DeletedAtShutdown
 {
-    if (typeface != nullptr)
+    ~EffectIcons() override { clearSingletonInstance(); }
+
+    std::map<juce::String, juce::Image> icons;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EffectIcons)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EffectIcons)
+
+juce::Image decodeResource (const char* resource)
+{
+    int size = 0;
+    const auto* data = EmbeddedResources::lookupByName (resource, size);
+    return MachineAssets::decodeImageOrPlaceholder (data, size);
+}
+
+void loadPlatesLocked (Store& s)
+{
+    for (std::size_t i = 0; i < s.plates.size(); ++i)
+        s.plates[i] = decodeResource (plateResources[i]);
+    for (int type = 0; type < 3; ++type)
+        for (int bypassed = 0; bypassed < 2; ++bypassed)
+            s.delayFaceplates[type][bypassed] = decodeResource (delayResources[type][bypassed]);
+    for (int mode = 0; mode < 2; ++mode)
+        for (int bypassed = 0; bypassed < 2; ++bypassed)
+            s.autowahFaceplates[mode][bypassed] = decodeResource (autowahResources[mode][bypassed]);
+}
+
+/** Decodes the faceplates the first time one is asked for while the assets are loaded. */
+Store& withPlates()
+{
+    auto& s = store();
+    if (! s.platesLoaded.load (std::memory_order_acquire))
+    {
+        const std::scoped_lock lock (s.mutex);
+        if (s.isLoaded.load() && ! s.platesLoaded.load (std::memory_order_relaxed))
+        {
+            loadPlatesLocked (s);
+            s.platesLoaded.store (true, std::memory_order_release);
+        }
+    }
+    return s;
+}
+
+juce::Font fontOrFallback (FontId id, float height)
+{
+    const auto& slot = fontSlots[static_cast<std::size_t> (id)];
+    if (const auto& typeface = store().typefaces[static_cast<std::size_t> (id)]; typeface != nullptr)
         return MachineAssets::fontFor (typeface, height);
 
-    return juce::Font (fallbackName, height, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font (slot.fallbackName, height, slot.fallbackBold ? juce::Font::bold : juce::Font::plain);
 }
+
+const juce::Image& baseImage (int kind, bool pressed)
+{
+    auto& s = store();
+    if (kind == 0)
+        return s.images[pressed ? buttonPressedNewId : buttonNewId];
+    if (kind == 1)
+        return s.images[pressed ? buttonRedPressedNewId : buttonRedNewId];
+    return s.images[padBaseId];
+}
+
+const juce::Image& tintedOr (Tinted slot, const juce::Image& base)
+{
+    const auto& tinted = store().tinted[slot];
+    return tinted.isValid() ? tinted : base;
+}
+
 } // namespace
+
+// Processors sit below the UI: they reach acquire and releaseAll through the hook they declare,
+// installed here as the program loads. The UI layer's link options name this symbol, so the
+// installation is linked into every program with the UI, whether or not a view uses it yet.
+extern "C" bool tuloMachineAssetsHooksInstalled;
+bool tuloMachineAssetsHooksInstalled = (tulo::ViewAssetUsers::install (&MachineAssets::acquire, &MachineAssets::releaseAll), true);
+
+void MachineAssets::acquire()
+{
+    auto& s = store();
+    const std::scoped_lock lock (s.mutex);
+    ++s.users;
+    if (! s.isLoaded.load())
+    {
+        loadAll();
+        for (int kind = 0; kind < 3; ++kind)
+            selectSkin (kind);
+    }
+}
+
+void MachineAssets::releaseAll()
+{
+    auto& s = store();
+    const std::scoped_lock lock (s.mutex);
+    if (s.users == 0)
+        return;
+
+    --s.users;
+    if (s.users > 0 || ! s.isLoaded.load())
+        return;
+
+    for (auto& image : s.images)
+        image = {};
+    for (auto& image : s.plates)
+        image = {};
+    for (auto& image : s.mixerStrips)
+        image = {};
+    for (auto& image : s.padMenuIcons)
+        image = {};
+    for (auto& image : s.waveIcons)
+        image = {};
+    for (auto& pair : s.delayFaceplates)
+        pair[0] = pair[1] = {};
+    for (auto& pair : s.autowahFaceplates)
+        pair[0] = pair[1] = {};
+    for (auto& image : s.stripParts)
+        image = {};
+    for (auto& image : s.tinted)
+        image = {};
+    for (auto& typeface : s.typefaces)
+        typeface = nullptr;
+
+    s.overrides = {};
+    s.naturalComputed = {};
+    s.platesLoaded.store (false);
+    s.isLoaded.store (false);
+}
+
+bool MachineAssets::loaded()
+{
+    return store().isLoaded.load();
+}
+
+void MachineAssets::loadAll()
+{
+    auto& s = store();
+    for (std::size_t i = 0; i < s.images.size(); ++i)
+        s.images[i] = decodeResource (imageResources[i]);
+    for (std::size_t i = 0; i < s.mixerStrips.size(); ++i)
+        s.mixerStrips[i] = decodeResource (mixerStripResources[i]);
+    for (std::size_t i = 0; i < s.padMenuIcons.size(); ++i)
+        s.padMenuIcons[i] = decodeResource (padMenuResources[i]);
+    for (std::size_t i = 0; i < s.waveIcons.size(); ++i)
+        s.waveIcons[i] = decodeResource (waveResources[i]);
+
+    for (std::size_t i = 0; i < s.typefaces.size(); ++i)
+    {
+        int size = 0;
+        const auto* data = EmbeddedResources::lookupByName (fontSlots[i].resource, size);
+        s.typefaces[i] = data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)) : nullptr;
+    }
+
+    loadSkinImages();
+    s.isLoaded.store (true);
+}
+
+#define TULO_DEFINE_IMAGE_ACCESSOR(accessor, resource) \
+    const juce::Image& MachineAssets::accessor() { return store().images[accessor##Id]; }
+TULO_MACHINE_IMAGES (TULO_DEFINE_IMAGE_ACCESSOR)
+#undef TULO_DEFINE_IMAGE_ACCESSOR
+
+#define TULO_DEFINE_PLATE_ACCESSOR(accessor, resource) \
+    const juce::Image& MachineAssets::accessor() { return withPlates().plates[accessor##Id]; }
+TULO_FACEPLATE_IMAGES (TULO_DEFINE_PLATE_ACCESSOR)
+#undef TULO_DEFINE_PLATE_ACCESSOR
+
+const juce::Image& MachineAssets::mixerStrip (bool dark)
+{
+    return store().mixerStrips[dark ? 1 : 0];
+}
+
+const juce::Image& MachineAssets::mixerMasterStrip (bool dark)
+{
+    return store().mixerStrips[dark ? 3 : 2];
+}
+
+const juce::Image& MachineAssets::mixerStripGroup (bool dark)
+{
+    return store().mixerStrips[dark ? 5 : 4];
+}
+
+const juce::Image& MachineAssets::button (bool pressed)
+{
+    return tintedOr (pressed ? tintedButtonPressed : tintedButton, baseImage (0, pressed));
+}
+
+const juce::Image& MachineAssets::redButton (bool pressed)
+{
+    return tintedOr (pressed ? tintedRedButtonPressed : tintedRedButton, baseImage (1, pressed));
+}
+
+const juce::Image& MachineAssets::pad()
+{
+    return tintedOr (tintedPad, baseImage (2, false));
+}
+
+const juce::Image& MachineAssets::padMenuIcon (int index)
+{
+    jassert (index >= 0 && index < 9);
+    return store().padMenuIcons[static_cast<std::size_t> (index)];
+}
+
+const juce::Image& MachineAssets::waveIcon (WaveIcon icon)
+{
+    return store().waveIcons[static_cast<std::size_t> (icon)];
+}
+
+const juce::Image& MachineAssets::delayFaceplate (int type, bool bypassed)
+{
+    if (static_cast<unsigned int> (type) > 2u)
+        return store().emptyImage;
+    return withPlates().delayFaceplates[type][bypassed ? 1 : 0];
+}
+
+const juce::Image& MachineAssets::autowahFaceplate (int mode, bool bypassed)
+{
+    if (static_cast<unsigned int> (mode) > 1u)
+        return store().emptyImage;
+    return withPlates().autowahFaceplates[mode][bypassed ? 1 : 0];
+}
+
+const juce::Image& MachineAssets::stripLeftButton()
+{
+    return store().stripParts[leftButtonPart];
+}
+
+const juce::Image& MachineAssets::stripLeftButtonBlank()
+{
+    return store().stripParts[leftButtonBlankPart];
+}
+
+const juce::Image& MachineAssets::stripRightButton()
+{
+    return store().stripParts[rightButtonPart];
+}
+
+const juce::Image& MachineAssets::stripLedSocket()
+{
+    return store().stripParts[ledSocketPart];
+}
+
+const juce::Image& MachineAssets::stripLabelPlate()
+{
+    return store().stripParts[labelPlatePart];
+}
+
+juce::Image MachineAssets::effectIconFor (const juce::String& key)
+{
+    if (key.isEmpty())
+        return {};
+
+    auto& icons = EffectIcons::getInstance()->icons;
+    if (const auto found = icons.find (key); found != icons.end())
+        return found->second;
+
+    ++iconLookups;
+    int size = 0;
+    const auto name = "fxicon" + key + "_png";
+    juce::Image icon;
+    if (const auto* data = EmbeddedResources::lookupByName (name.toRawUTF8(), size); data != nullptr && size > 0)
+        icon = juce::ImageCache::getFromMemory (data, size);
+
+    icons[key] = icon;
+    return icon;
+}
 
 juce::Font MachineAssets::fontFor (const juce::Typeface::Ptr& typeface, float height)
 {
@@ -49,20 +422,136 @@ juce::Font MachineAssets::fontFor (const juce::Typeface::Ptr& typeface, float he
 
 juce::Font MachineAssets::europaFont (float height)
 {
-    return fontOrFallback (typefaces().europa, height, "Arial", false);
+    return fontOrFallback (europaId, height);
 }
 
 juce::Font MachineAssets::europaBoldFont (float height)
 {
-    return fontOrFallback (typefaces().europaBold, height, "Arial", true);
+    return fontOrFallback (europaBoldId, height);
 }
 
 juce::Font MachineAssets::bebasFont (float height)
 {
-    return fontOrFallback (typefaces().bebas, height, "Arial", true);
+    return fontOrFallback (bebasId, height);
 }
 
 juce::Font MachineAssets::kirtBoldFont (float height)
 {
-    return fontOrFallback (typefaces().kirtBold, height, "Arial", true);
+    return fontOrFallback (kirtBoldId, height);
+}
+
+juce::Font MachineAssets::timegoingFont (float height)
+{
+    return fontOrFallback (timegoingId, height);
+}
+
+juce::Font MachineAssets::tekoFont (float height)
+{
+    return fontOrFallback (tekoId, height);
+}
+
+juce::Font MachineAssets::unsciiFont (float height)
+{
+    return fontOrFallback (unsciiId, height);
+}
+
+juce::Font MachineAssets::lcdFont (float height)
+{
+    return fontOrFallback (lcdId, height);
+}
+
+juce::Colour MachineAssets::skinColour (int kind)
+{
+    auto& s = store();
+    const auto index = static_cast<std::size_t> (kind);
+    if (const auto& colour = s.overrides[index])
+        return colour->withAlpha (1.0f);
+
+    if (! s.naturalComputed[index])
+    {
+        s.naturalColours[index] = tulo::ui::averageColour (baseImage (kind, false));
+        s.naturalComputed[index] = true;
+    }
+    return s.naturalColours[index];
+}
+
+void MachineAssets::setSkinColour (int kind, std::optional<juce::Colour> colour)
+{
+    auto& stored = store().overrides[static_cast<std::size_t> (kind)];
+    if (stored == colour)
+        return;
+
+    stored = colour;
+    selectSkin (kind);
+}
+
+void MachineAssets::selectSkin (int kind)
+{
+    if (kind < 0 || kind > 2)
+        return;
+
+    auto& s = store();
+    const auto& colour = s.overrides[static_cast<std::size_t> (kind)];
+    const auto& normal = baseImage (kind, false);
+    const auto reference = colour ? tulo::ui::averageLuminance (normal) : 0.0f;
+    const auto tint = [&] (const juce::Image& base)
+    {
+        return colour && base.isValid() ? tulo::ui::tintImage (base, *colour, reference) : juce::Image();
+    };
+
+    if (kind == 2)
+    {
+        s.tinted[tintedPad] = tint (normal);
+        return;
+    }
+
+    s.tinted[kind == 0 ? tintedButton : tintedRedButton] = tint (normal);
+    s.tinted[kind == 0 ? tintedButtonPressed : tintedRedButtonPressed] = tint (baseImage (kind, true));
+}
+
+void MachineAssets::drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, bool lit)
+{
+    if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f || ! loaded())
+        return;
+
+    const auto& image = lit ? ledOn() : ledOff();
+    if (image.isNull())
+        return;
+
+    if (lit)
+    {
+        const auto centre = bounds.getCentre();
+        const auto radius = juce::jmin (bounds.getWidth(), bounds.getHeight()) * 0.5f * 1.6f;
+        const juce::Colour glow (0xffff2a2a);
+        g.setGradientFill (juce::ColourGradient (glow.withAlpha (static_cast<juce::uint8> (140)), centre,
+                                                 glow.withAlpha (static_cast<juce::uint8> (0)), { centre.x + radius, centre.y }, true));
+        g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    }
+
+    if (! g.isClipEmpty())
+        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
+}
+
+void MachineAssets::loadSkinImages()
+{
+    auto& s = store();
+    const auto& darkStrip = s.mixerStrips[1];
+    const auto& lightStrip = s.mixerStrips[0];
+    const auto rect = [] (float l, float t, float r, float b)
+    { return juce::Rectangle<float>::leftTopRightBottom (l, t, r, b); };
+
+    const auto leftButton = rect (0.201342f, 0.852313f, 0.45302f, 0.893238f);
+    const auto rightButton = rect (0.543624f, 0.852313f, 0.802013f, 0.893238f);
+
+    s.stripParts[leftButtonPart] = cropRelative (darkStrip, leftButton);
+    s.stripParts[leftButtonBlankPart] = cropRelative (darkStrip, leftButton);
+    blendMiddleBand (s.stripParts[leftButtonBlankPart]);
+    s.stripParts[rightButtonPart] = composeStripButton (cropRelative (darkStrip, rightButton), cropRelative (lightStrip, rightButton));
+    s.stripParts[ledSocketPart] = cropRelative (darkStrip, rect (0.288591f, 0.893238f, 0.369128f, 0.907473f));
+    s.stripParts[labelPlatePart] = cropRelative (darkStrip, rect (0.033557f, 0.96382f, 0.966443f, 0.985172f));
+}
+
+int MachineAssets::effectIconLookupCount()
+{
+    return iconLookups.load();
 }

@@ -1,0 +1,74 @@
+#include "ScaledImageCache.h"
+
+#include <cmath>
+
+namespace tulo::ui
+{
+namespace
+{
+    DisplayScaleLookup& displayScaleLookup()
+    {
+        static DisplayScaleLookup lookup;
+        return lookup;
+    }
+
+    std::optional<float> displayScaleFor (juce::Rectangle<int> screenArea)
+    {
+        if (const auto& lookup = displayScaleLookup())
+            return lookup (screenArea);
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (screenArea))
+            return static_cast<float> (display->scale);
+        return std::nullopt;
+    }
+
+    int nearestAtLeastOne (float value)
+    {
+        return juce::jmax (1, static_cast<int> (std::nearbyint (value)));
+    }
+} // namespace
+
+void setDisplayScaleLookup (DisplayScaleLookup lookup)
+{
+    displayScaleLookup() = std::move (lookup);
+}
+
+float effectiveScaleFor (const juce::Component& component)
+{
+    auto scale = juce::Component::getApproximateScaleFactorForComponent (&component);
+    if (const auto displayScale = displayScaleFor (component.getScreenBounds()))
+        scale *= *displayScale;
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+std::pair<int, int> fitImageSize (const juce::Image& image, float width, float height, float scale)
+{
+    const auto imageWidth = static_cast<float> (image.isNull() ? 0 : image.getWidth());
+    const auto imageHeight = static_cast<float> (image.isNull() ? 0 : image.getHeight());
+    const auto a = width * scale, b = height * scale;
+    const auto f = juce::jmin (imageHeight / juce::jmax (b, 1.0f), imageWidth / juce::jmax (a, 1.0f), 1.0f);
+    return { nearestAtLeastOne (a * f), nearestAtLeastOne (b * f) };
+}
+
+void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float scale)
+{
+    if (image.isNull() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+        return;
+
+    if (scale <= 0.0f)
+        scale = 1.0f;
+
+    const auto [w, h] = fitImageSize (image, bounds.getWidth(), bounds.getHeight(), scale);
+    if (scaled.isNull() || width != w || height != h || source.getPixelData() != image.getPixelData())
+    {
+        source = image;
+        width = w;
+        height = h;
+        scaled = image.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        ++rebuilds;
+    }
+
+    if (! g.isClipEmpty())
+        g.drawImage (scaled, bounds, juce::RectanglePlacement::stretchToFit);
+}
+} // namespace tulo::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace tulo::ui
+{
+/** Physical pixels per logical pixel of the component: its transforms and the desktop's scale
+    times the scale of the display it sits on; 1 when that comes out as 0 or less. */
+float effectiveScaleFor (const juce::Component& component);
+
+/** The scale of the display holding a screen area, or nothing off any display. Replaceable,
+    so the size rule can be exercised at other scales than the one test display has. */
+using DisplayScaleLookup = std::function<std::optional<float> (juce::Rectangle<int> screenArea)>;
+void setDisplayScaleLookup (DisplayScaleLookup lookup);
+
+/** The pixel size of a copy drawn into width × height logical pixels at the scale: the bounds'
+    aspect ratio, never more pixels than the image has in either dimension, at least 1 × 1. */
+std::pair<int, int> fitImageSize (const juce::Image& image, float width, float height, float scale);
+
+/** One rescaled copy of an image for one component, rebuilt only when the size, the scale or
+    the image's pixel data changes, so large artwork is never resampled while painting. */
+class ScaledImageCache
+{
+public:
+    void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float scale);
+
+    const juce::Image& scaledImage() const noexcept { return scaled; }
+    int rebuildCount() const noexcept { return rebuilds; }
+
+private:
+    juce::Image source, scaled;
+    int width = 0, height = 0;
+    int rebuilds = 0;
+};
+} // namespace tulo::ui

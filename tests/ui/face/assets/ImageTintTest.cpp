@@ -1,0 +1,59 @@
+#include "ui/face/assets/ImageTint.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image greys (std::initializer_list<juce::uint8> levels, juce::uint8 alpha = 255)
+{
+    juce::Image image (juce::Image::ARGB, static_cast<int> (levels.size()), 1, true);
+    int x = 0;
+    for (const auto level : levels)
+        image.setPixelAt (x++, 0, juce::Colour (level, level, level, alpha));
+    return image;
+}
+} // namespace
+
+TEST (ImageTint, AveragesWeighByAlpha)
+{
+    EXPECT_FLOAT_EQ (tulo::ui::averageLuminance ({}), 0.0f);
+    EXPECT_EQ (tulo::ui::averageColour ({}).getARGB(), 0xff000000u);
+    EXPECT_EQ (tulo::ui::averageColour (greys ({ 200, 10 }, 0)).getARGB(), 0xff000000u) << "fully transparent";
+
+    EXPECT_NEAR (tulo::ui::averageLuminance (greys ({ 51, 128, 205 })), 128.0f / 255.0f, 1.0e-5f);
+
+    juce::Image mixed (juce::Image::ARGB, 2, 1, true);
+    mixed.setPixelAt (0, 0, juce::Colour::fromRGBA (255, 0, 0, 255));
+    mixed.setPixelAt (1, 0, juce::Colour::fromRGBA (0, 0, 255, 0));
+    EXPECT_EQ (tulo::ui::averageColour (mixed).getARGB(), 0xffff0000u) << "a transparent pixel does not count";
+    EXPECT_NEAR (tulo::ui::averageLuminance (mixed), 0.299f, 1.0e-4f);
+}
+
+TEST (ImageTint, AMeanBrightPixelTakesTheTintAndOthersKeepTheirOffset)
+{
+    const auto source = greys ({ 51, 128, 205 });
+    const auto reference = tulo::ui::averageLuminance (source);
+    const juce::Colour tint (0xff3c78b4);
+
+    const auto tinted = tulo::ui::tintImage (source, tint, reference);
+    ASSERT_EQ (tinted.getBounds(), source.getBounds());
+    EXPECT_EQ (tinted.getFormat(), source.getFormat());
+    EXPECT_EQ (tinted.getPixelAt (1, 0).getARGB(), tint.getARGB());
+
+    // 77 grey levels darker and lighter: each channel moves by the same amount, clamped.
+    EXPECT_EQ (tinted.getPixelAt (0, 0), juce::Colour::fromRGBA (0, 0x78 - 77, 0xb4 - 77, 255));
+    EXPECT_EQ (tinted.getPixelAt (2, 0), juce::Colour::fromRGBA (0x3c + 77, 0x78 + 77, 255, 255));
+
+    EXPECT_TRUE (tulo::ui::tintImage ({}, tint, 0.5f).isNull());
+}
+
+TEST (ImageTint, KeepsEachPixelsAlpha)
+{
+    const auto source = greys ({ 128 }, 0x80);
+    const auto tinted = tulo::ui::tintImage (source, juce::Colour (0xff408020), tulo::ui::averageLuminance (source));
+    const auto out = tinted.getPixelAt (0, 0);
+    EXPECT_EQ (out.getAlpha(), 0x80);
+    EXPECT_NEAR (out.getRed(), 0x40, 1);
+    EXPECT_NEAR (out.getGreen(), 0x80, 1);
+    EXPECT_NEAR (out.getBlue(), 0x20, 1);
+}

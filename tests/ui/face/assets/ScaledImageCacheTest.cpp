@@ -1,0 +1,118 @@
+#include "ui/face/assets/ScaledImageCache.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image filled (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+/** The display lookup replaced for one test and put back after it. */
+struct ScopedDisplayScale
+{
+    explicit ScopedDisplayScale (std::optional<float> scale)
+    {
+        tulo::ui::setDisplayScaleLookup ([scale] (juce::Rectangle<int>)
+                                         { return scale; });
+    }
+    ~ScopedDisplayScale() { tulo::ui::setDisplayScaleLookup (nullptr); }
+};
+} // namespace
+
+TEST (ScaledImageSize, KeepsTheBoundsShapeAndNeverExceedsTheImage)
+{
+    const struct
+    {
+        int imageWidth, imageHeight;
+        float width, height, scale;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        { 4832, 864, 100.0f, 50.0f, 2.0f, 200, 100 }, // plenty of pixels: physical size
+        { 150, 80, 100.0f, 100.0f, 2.0f, 80, 80 }, // f = 0.4: shrunk as a whole to the image's height
+        { 316, 316, 40.0f, 40.0f, 1.5f, 60, 60 },
+        { 10, 10, 0.2f, 0.2f, 1.0f, 1, 1 }, // at least one pixel
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto [w, h] = tulo::ui::fitImageSize (filled (c.imageWidth, c.imageHeight, juce::Colours::red), c.width, c.height, c.scale);
+        EXPECT_EQ (w, c.expectedWidth) << c.imageWidth << "x" << c.imageHeight;
+        EXPECT_EQ (h, c.expectedHeight) << c.imageWidth << "x" << c.imageHeight;
+    }
+
+    EXPECT_EQ (tulo::ui::fitImageSize ({}, 100.0f, 50.0f, 2.0f), std::make_pair (1, 1));
+}
+
+TEST (ScaledImageCache, RebuildsOnlyForANewSizeScaleOrPixelData)
+{
+    const auto image = filled (4832, 864, juce::Colours::green);
+    juce::Image target (juce::Image::ARGB, 120, 60, true);
+    juce::Graphics g (target);
+    tulo::ui::ScaledImageCache cache;
+
+    cache.draw (g, image, { 0.0f, 0.0f, 100.0f, 50.0f }, 2.0f);
+    EXPECT_EQ (cache.rebuildCount(), 1);
+    EXPECT_EQ (cache.scaledImage().getWidth(), 200);
+    EXPECT_EQ (cache.scaledImage().getHeight(), 100);
+    EXPECT_EQ (target.getPixelAt (50, 25), juce::Colours::green);
+    EXPECT_EQ (target.getPixelAt (110, 55).getAlpha(), 0) << "drawn into the bounds only";
+
+    const juce::Image sharing = image;
+    cache.draw (g, sharing, { 0.0f, 0.0f, 100.0f, 50.0f }, 2.0f);
+    EXPECT_EQ (cache.rebuildCount(), 1) << "a copy sharing the pixels is the same source";
+
+    cache.draw (g, filled (4832, 864, juce::Colours::green), { 0.0f, 0.0f, 100.0f, 50.0f }, 2.0f);
+    EXPECT_EQ (cache.rebuildCount(), 2) << "another image of equal size";
+
+    cache.draw (g, image, { 0.0f, 0.0f, 100.0f, 50.0f }, 2.0f);
+    cache.draw (g, image, { 0.0f, 0.0f, 100.0f, 50.0f }, 1.0f);
+    EXPECT_EQ (cache.rebuildCount(), 4);
+    EXPECT_EQ (cache.scaledImage().getWidth(), 100);
+
+    cache.draw (g, image, { 0.0f, 0.0f, 100.0f, 50.0f }, -3.0f);
+    EXPECT_EQ (cache.rebuildCount(), 4) << "a scale of 0 or less counts as 1";
+
+    cache.draw (g, {}, { 0.0f, 0.0f, 100.0f, 50.0f }, 1.0f);
+    cache.draw (g, image, { 0.0f, 0.0f, 0.0f, 50.0f }, 1.0f);
+    EXPECT_EQ (cache.rebuildCount(), 4) << "nothing to draw";
+}
+
+TEST (ScaledImageCache, StretchesASmallerCopyBackToTheBounds)
+{
+    juce::Image target (juce::Image::ARGB, 100, 100, true);
+    juce::Graphics g (target);
+    tulo::ui::ScaledImageCache cache;
+    cache.draw (g, filled (150, 80, juce::Colours::blue), { 0.0f, 0.0f, 100.0f, 100.0f }, 2.0f);
+
+    EXPECT_EQ (cache.scaledImage().getWidth(), 80);
+    EXPECT_EQ (cache.scaledImage().getHeight(), 80);
+    EXPECT_EQ (target.getPixelAt (2, 2), juce::Colours::blue);
+    EXPECT_EQ (target.getPixelAt (97, 97), juce::Colours::blue);
+}
+
+TEST (ScaledImageScale, CombinesTransformsWithTheDisplayScale)
+{
+    juce::Component parent, child;
+    parent.setBounds (0, 0, 200, 200);
+    parent.addAndMakeVisible (child);
+    child.setBounds (10, 10, 50, 50);
+
+    {
+        const ScopedDisplayScale display (2.0f);
+        EXPECT_FLOAT_EQ (tulo::ui::effectiveScaleFor (child), 2.0f);
+        parent.setTransform (juce::AffineTransform::scale (1.5f));
+        EXPECT_FLOAT_EQ (tulo::ui::effectiveScaleFor (child), 3.0f);
+    }
+    {
+        const ScopedDisplayScale noDisplay (std::nullopt);
+        EXPECT_FLOAT_EQ (tulo::ui::effectiveScaleFor (child), 1.5f);
+    }
+    {
+        const ScopedDisplayScale broken (0.0f);
+        EXPECT_FLOAT_EQ (tulo::ui::effectiveScaleFor (child), 1.0f) << "a scale that is not positive reports 1";
+    }
+}
