@@ -1,8 +1,10 @@
 #include "hosting/PluginBrowserModel.h"
 #include "hosting/EffectPickerModel.h"
 #include "hosting/PluginListStore.h"
+#include "hosting/ScanTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tulo
 {
@@ -236,5 +238,40 @@ TEST_F (PluginBrowserModelTest, TheInstrumentPickerListsInstrumentGroupsOnly)
     const auto none = buildInstrumentPickerModel (known, {}, "verb");
     EXPECT_TRUE (none.plugins.groups.empty());
     EXPECT_EQ (none.plugins.title, "Instruments");
+}
+} // namespace tulo
+
+namespace tulo
+{
+// The scan threads add to the blacklist and the known list while the views build models.
+TEST (PluginBrowserModelConcurrency, BuildingFromTheStoreWhileAScanAddsIsSafe)
+{
+    test::StoreFixture fixture;
+    const auto store = fixture.makeStore();
+    std::thread scan ([&]
+                      {
+                          for (int i = 0; i < 200; ++i)
+                          {
+                              juce::PluginDescription description;
+                              description.name = "Fx " + juce::String (i);
+                              description.pluginFormatName = "VST3";
+                              description.fileOrIdentifier = "/p/fx" + juce::String (i) + ".vst3";
+                              description.uniqueId = i + 1;
+                              store->knownList.addType (description);
+                              store->addToBlacklist ("/p/bad" + juce::String (i) + ".vst3");
+                          } });
+
+    size_t lastCount = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto model = buildPluginBrowserModel (*store, {});
+        size_t count = 0;
+        for (const auto& group : model.effects.groups)
+            count += group.items.size();
+        EXPECT_GE (count + 1, lastCount);
+        lastCount = count;
+    }
+    scan.join();
+    EXPECT_EQ (collectPluginEntries (store->knownList, store->getBlacklist(), {}).blacklisted.size(), 200u);
 }
 } // namespace tulo

@@ -309,3 +309,42 @@ TEST (PluginBrowserPanel, TheCloseMarkCallsOnCloseOncePerPressAndTheHandleReport
     EXPECT_EQ (countNear (f.paintPanel(), panel.getCloseArea(), juce::Colours::white), 0);
 }
 } // namespace tulo
+
+namespace tulo
+{
+TEST (PluginBrowserScan, ARealScanCountsUpEvery125MsAndRebuildsOnceAtTheEnd)
+{
+    test::BrowserFixture f;
+    f.makePanel();
+    const auto emptyRows = f.rowTexts();
+    const auto& controller = f.processor->getScanController();
+
+    test::click (*f.child ("plugins.scan"), { 10, 10 });
+    ASSERT_TRUE (controller.isRunning());
+    EXPECT_EQ (f.status(), "Scanning...");
+
+    juce::StringArray texts;
+    bool rowsKept = true;
+    const auto start = juce::Time::getMillisecondCounter();
+    test::pumpUntil ([&]
+                     {
+                         if (texts.isEmpty() || texts[texts.size() - 1] != f.status())
+                             texts.add (f.status());
+                         rowsKept = rowsKept && f.rowTexts() == emptyRows;
+                         return ! controller.isRunning(); },
+                     120000);
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+    ASSERT_FALSE (controller.isRunning());
+    test::pumpFor (300);
+
+    // While it runs the list stays as it was, however many plug-ins the scan has added.
+    EXPECT_TRUE (rowsKept);
+    for (const auto& text : texts)
+        EXPECT_TRUE (text == "Scanning..." || (text.startsWith ("Scanning ") && text.endsWith ("...") && text.contains ("/"))) << text;
+    EXPECT_LE (texts.size(), elapsed / 125 + 2);
+
+    EXPECT_EQ (f.status(), "");
+    EXPECT_NE (f.rowIndex (PluginBrowserComponent::DisplayRow::groupHeader, "Damien Zammit"), -1);
+    EXPECT_GT (f.panel->getModel().effects.groups.size(), 0u);
+}
+} // namespace tulo
