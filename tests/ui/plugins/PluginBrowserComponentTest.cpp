@@ -1,3 +1,4 @@
+#include "hosting/PluginIconCache.h"
 #include "ui/plugins/PluginBrowserTestSupport.h"
 
 namespace tulo
@@ -346,5 +347,42 @@ TEST (PluginBrowserScan, ARealScanCountsUpEvery125MsAndRebuildsOnceAtTheEnd)
     EXPECT_EQ (f.status(), "");
     EXPECT_NE (f.rowIndex (PluginBrowserComponent::DisplayRow::groupHeader, "Damien Zammit"), -1);
     EXPECT_GT (f.panel->getModel().effects.groups.size(), 0u);
+}
+} // namespace tulo
+
+namespace tulo
+{
+TEST (PluginBrowserScan, ShowingThePanelDuringAScanStartedElsewhereFollowsIt)
+{
+    test::BrowserFixture f;
+    auto& controller = f.processor->getScanController();
+    auto& panel = f.makePanel();
+    panel.hide();
+
+    ASSERT_TRUE (controller.setForceRescan (false));
+    panel.show();
+    // A second start while one runs does nothing.
+    test::click (*f.child ("plugins.scan-new"), { 10, 10 });
+    EXPECT_NE (f.status(), "Scanning...");
+
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return ! controller.isRunning(); },
+                                  120000));
+    test::pumpFor (300);
+    EXPECT_NE (f.rowIndex (PluginBrowserComponent::DisplayRow::groupHeader, "Damien Zammit"), -1);
+    EXPECT_EQ (f.status(), "");
+}
+
+TEST (PluginBrowserPanel, TheSharedIconCacheEndsWithTheLastPanel)
+{
+    std::weak_ptr<PluginIconCache> cache;
+    {
+        test::BrowserFixture f;
+        f.makePanel();
+        cache = PluginIconCache::shared();
+        EXPECT_FALSE (cache.expired());
+        f.panel.reset();
+        EXPECT_TRUE (cache.expired());
+    }
 }
 } // namespace tulo
