@@ -121,6 +121,36 @@ TEST_F (PluginBrowserModelTest, TheFilterSearchesNameMakerAndFormatNeverTheCateg
         EXPECT_EQ (namesOf (collectPluginEntries (known, {}, c.filter).available), c.expected) << c.filter;
 }
 
+// The sorts and lookups fold case without copies; they must agree with the framework's
+// `compareIgnoreCase` and `equalsIgnoreCase` for any text.
+TEST_F (PluginBrowserModelTest, NamesSortAndMakersMergeAsTheFrameworksCaseInsensitiveCompare)
+{
+    const auto utf8 = [] (const char* text)
+    { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const juce::String names[] = { utf8 ("\xc3\xa9mile"), "zed", "Alpha", utf8 ("\xc3\x89MILE"), "alpha", "[x]", "_y", "Zeta" };
+    const juce::String makers[] = { utf8 ("\xc3\x9c"
+                                          "ber"),
+                                    utf8 ("\xc3\xbc"
+                                          "ber"),
+                                    "ACME", "acme", "Acme", "B", "b", utf8 ("\xc3\x9c"
+                                                                            "BER") };
+    for (int i = 0; i < 8; ++i)
+        add (describe (names[i], makers[i], "VST3", "/p/" + juce::String (i) + ".vst3"));
+
+    const auto sorted = namesOf (collectPluginEntries (known, {}, {}).available);
+    ASSERT_EQ (sorted.size(), 8);
+    for (int i = 1; i < sorted.size(); ++i)
+        EXPECT_LE (sorted[i - 1].compareIgnoreCase (sorted[i]), 0) << sorted[i - 1] << " before " << sorted[i];
+
+    juce::StringArray distinctMakers;
+    for (const auto& maker : makers)
+        distinctMakers.addIfNotAlreadyThere (maker, true);
+    const auto model = buildPluginBrowserModel (known, {}, {}, {});
+    EXPECT_EQ ((int) model.effects.groups.size(), distinctMakers.size());
+    for (size_t i = 1; i < model.effects.groups.size(); ++i)
+        EXPECT_LT (model.effects.groups[i - 1].maker.compareIgnoreCase (model.effects.groups[i].maker), 0);
+}
+
 TEST_F (PluginBrowserModelTest, BlacklistTextsAreListedByTheirDescriptionFileNameOrWholeText)
 {
     const auto folder = juce::File::createTempFile ("blacklist");
