@@ -1,5 +1,7 @@
 #include "hosting/PluginIcons.h"
 
+#include <cstring>
+
 namespace pluginIcons
 {
 namespace
