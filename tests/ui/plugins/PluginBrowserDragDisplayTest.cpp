@@ -70,10 +70,13 @@ namespace
             panel.setAllExpanded (true);
             pad = std::make_unique<PadDropTarget> (*f.processor);
             machine = std::make_unique<MachineStandIn> (panel, *pad);
+            // The display's own pointer stays off the window: its crossing and motion events
+            // would move the same mouse source as the simulated gestures.
+            juce::Desktop::setMousePosition ({ 1270, 790 });
             machine->addToDesktop (juce::ComponentPeer::windowIsTemporary);
             machine->setTopLeftPosition (0, 0);
             machine->setVisible (true);
-            test::pumpFor (100);
+            test::pumpFor (200);
         }
 
         void TearDown() override
