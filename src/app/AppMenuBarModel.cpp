@@ -201,44 +201,48 @@ juce::PopupMenu AppMenuBarModel::makeHelpMenu() const
 void AppMenuBarModel::menuItemSelected (int id, int)
 {
     using Call = void (Listener::*)();
-    const auto call = [this] (Call operation)
-    { callListeners ([operation] (Listener& l)
-                     { (l.*operation)(); }); };
+    static const std::pair<int, Call> plainItems[] = {
+        { audioSettingsId, &Listener::audioSettingsRequested },
+        { quitId, &Listener::quitRequested },
+        { undoId, &Listener::undoRequested },
+        { redoId, &Listener::redoRequested },
+        { aboutId, &Listener::aboutRequested },
+        { newProjectId, &Listener::newProjectRequested },
+        { openProjectId, &Listener::openProjectRequested },
+        { saveProjectId, &Listener::saveProjectRequested },
+        { saveProjectAsId, &Listener::saveProjectAsRequested },
+        { loadSampleId, &Listener::loadSampleRequested },
+        { toggleFullscreenId, &Listener::toggleFullscreenRequested },
+        { settingsId, &Listener::settingsRequested },
+        { importLegacyId, &Listener::importLegacyProjectRequested },
+        { exportMixdownId, &Listener::exportMixdownRequested },
+        { exportStemsId, &Listener::exportStemsRequested },
+        { exportPadId, &Listener::exportPadRequested },
+        { importSp12Id, &Listener::importSp12ProjectRequested },
+        { exportSp12Id, &Listener::exportSp12Requested },
+        { exportHfeId, &Listener::exportHfeRequested },
+        { userManualId, &Listener::userManualRequested },
+        { newsId, &Listener::newsRequested },
+        { storeId, &Listener::storeRequested },
+    };
 
-    switch (id)
+    for (const auto& [itemId, operation] : plainItems)
     {
-        case audioSettingsId: call (&Listener::audioSettingsRequested); return;
-        case quitId: call (&Listener::quitRequested); return;
-        case undoId: call (&Listener::undoRequested); return;
-        case redoId: call (&Listener::redoRequested); return;
-        case aboutId: call (&Listener::aboutRequested); return;
-        case newProjectId: call (&Listener::newProjectRequested); return;
-        case openProjectId: call (&Listener::openProjectRequested); return;
-        case saveProjectId: call (&Listener::saveProjectRequested); return;
-        case saveProjectAsId: call (&Listener::saveProjectAsRequested); return;
-        case loadSampleId: call (&Listener::loadSampleRequested); return;
-        case toggleFullscreenId: call (&Listener::toggleFullscreenRequested); return;
-        case settingsId: call (&Listener::settingsRequested); return;
-        case importLegacyId: call (&Listener::importLegacyProjectRequested); return;
-        case exportMixdownId: call (&Listener::exportMixdownRequested); return;
-        case exportStemsId: call (&Listener::exportStemsRequested); return;
-        case exportPadId: call (&Listener::exportPadRequested); return;
-        case importSp12Id: call (&Listener::importSp12ProjectRequested); return;
-        case exportSp12Id: call (&Listener::exportSp12Requested); return;
-        case exportHfeId: call (&Listener::exportHfeRequested); return;
-        case newSp1200OriginalId: callListeners ([] (Listener& l)
-                                                 { l.newSp1200ProjectRequested (1); });
+        if (itemId == id)
+        {
+            callListeners ([operation = operation] (Listener& l)
+                           { (l.*operation)(); });
             return;
-        case newSp1200ReissueId: callListeners ([] (Listener& l)
-                                                { l.newSp1200ProjectRequested (2); });
-            return;
-        case userManualId: call (&Listener::userManualRequested); return;
-        case newsId: call (&Listener::newsRequested); return;
-        case storeId: call (&Listener::storeRequested); return;
-        default: break;
+        }
     }
 
-    if (id >= firstViewId && id < firstViewId + numViews)
+    if (id == newSp1200OriginalId || id == newSp1200ReissueId)
+    {
+        const auto variant = id == newSp1200OriginalId ? 1 : 2;
+        callListeners ([variant] (Listener& l)
+                       { l.newSp1200ProjectRequested (variant); });
+    }
+    else if (id >= firstViewId && id < firstViewId + numViews)
     {
         callListeners ([id] (Listener& l)
                        { l.showViewRequested (id - firstViewId); });
