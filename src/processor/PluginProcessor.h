@@ -354,6 +354,9 @@ public:
     /** Switches between playing the active segment and the active song, recompiling what
         plays when the mode changes. */
     void setSongMode (bool on);
+    /** False for a project the user never saved; Save and Save As set it before they save. */
+    bool getExplicitSaveMarker() const noexcept { return explicitSaveMarker; }
+    void setExplicitSaveMarker (bool saved) noexcept { explicitSaveMarker = saved; }
     /** The standalone device's output count, or −1 for the processor's own. */
     void setDeviceOutputChannels (int channels) noexcept { deviceOutputChannels.store (channels, std::memory_order_relaxed); }
     /** The device's output count when set, else the processor's own. */
@@ -532,6 +535,7 @@ private:
 
     bool embedSettings = false;
     bool songMode = false;
+    bool explicitSaveMarker = false;
     // Written on the message thread, read by the standalone audio callback.
     std::atomic<int> deviceOutputChannels { -1 };
     std::atomic<int> mainOutputChannel { 0 };
