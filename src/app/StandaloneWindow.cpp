@@ -114,6 +114,8 @@ StandaloneWindow::~StandaloneWindow()
     saveWindowState();
     setMenuBar (nullptr);
     menuModel.removeListener (this);
+    if (editor != nullptr && processor != nullptr)
+        processor->editorBeingDeleted (editor);
     clearContentComponent();
 }
 
