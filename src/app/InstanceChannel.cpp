@@ -71,7 +71,7 @@ InstanceChannel::InstanceChannel (const juce::File& file, std::function<void (co
     if (! makeAddress (socketFile, address))
         return;
     socketFile.getParentDirectory().createDirectory();
-    socketFile.deleteFile(); // a socket nobody answered on is a dead instance's
+    ::unlink (address.sun_path); // a socket nobody answered on is a dead instance's
     serverSocket = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (serverSocket >= 0
         && (::bind (serverSocket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 || ::listen (serverSocket, 4) != 0))
@@ -90,7 +90,7 @@ InstanceChannel::~InstanceChannel()
     if (serverSocket >= 0)
     {
         ::close (serverSocket);
-        socketFile.deleteFile();
+        ::unlink (socketFile.getFullPathName().toRawUTF8());
     }
 }
 
