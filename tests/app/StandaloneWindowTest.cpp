@@ -420,3 +420,59 @@ TEST (StandaloneWindowExport, ExportPadNeedsASampleAndProposesTheSlotName)
     EXPECT_EQ (f.prompts.choosers.front().chooser.initialFile.getFileName(), "C2.wav");
 }
 } // namespace tulo::test
+
+namespace tulo::test
+{
+TEST (StandaloneWindowFiles, AnImageThatIsNoSp1200DiskIsReportedAndTheContinuationRuns)
+{
+    WindowFixture f;
+    struct Case
+    {
+        const char* name;
+        juce::int64 size;
+        const char* message;
+    };
+    for (const auto& c : { Case { "short.hfe", 100, "Not an SP-1200 image (wrong size)" }, Case { "header.hfe", 2540544, "Not an SP-1200 image (bad HFE header)" },
+                           Case { "short.sp12", 10, "Not an SP-1200 image (wrong size)" } })
+    {
+        const auto file = f.home.getFolder().getChildFile (c.name);
+        juce::MemoryBlock bytes ((size_t) c.size, true);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        auto continued = false;
+        f.window->openProjectFile (file, [&continued]
+                                   { continued = true; });
+        EXPECT_TRUE (continued) << c.name;
+        ASSERT_EQ (f.prompts.boxes.size(), 1u) << c.name;
+        EXPECT_EQ (f.prompts.boxes.front().box.title, "Could not import project");
+        EXPECT_EQ (f.prompts.boxes.front().box.message, c.message) << c.name;
+        f.prompts.boxes.clear();
+    }
+}
+
+TEST (StandaloneWindowFiles, SaveAsADiskImageWritesNoProjectAndDropsTheWaitingCommand)
+{
+    WindowFixture f;
+    f.makeDirty();
+    f.window->openProjectRequested();
+    f.prompts.answer (0); // Save: the untitled project asks for a file
+    ASSERT_EQ (f.prompts.choosers.size(), 1u);
+    f.prompts.choose (f.home.getFolder().getChildFile ("disk.sp12"));
+    EXPECT_EQ (f.window->getFlow().getState(), Flow::idle);
+    EXPECT_FALSE (f.window->getFlow().hasPendingContinuation());
+    EXPECT_EQ (f.doc().getCurrentFile(), juce::File());
+    EXPECT_TRUE (f.prompts.choosers.empty()); // the open command did not run
+}
+
+TEST (StandaloneWindowFiles, AProjectOpenedTwiceIsOnceInTheRecentList)
+{
+    WindowFixture f;
+    const auto file = f.saveAs ("Twice");
+    ASSERT_TRUE (file.existsAsFile());
+    f.window->openProjectFile (file, nullptr);
+    f.window->openProjectFile (file, nullptr);
+    pumpFor (50);
+    const auto stored = juce::StringArray::fromLines (juce::PropertiesFile (SettingsStore::makeOptions()).getValue ("recentProjects"));
+    EXPECT_EQ (stored, juce::StringArray { file.getFullPathName() });
+    EXPECT_EQ (f.window->getName(), "Twice - Tulo Studio");
+}
+} // namespace tulo::test
