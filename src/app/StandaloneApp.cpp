@@ -6,6 +6,7 @@
 #include "SharedPropertiesFile.h"
 #include "StandaloneMultiOutPlayer.h"
 #include "StandaloneWindow.h"
+#include "StartupChain.h"
 
 #include "hosting/PluginScannerSubprocess.h"
 #include "hosting/ScanController.h"
@@ -36,8 +37,6 @@ using WindowPointer = juce::Component::SafePointer<StandaloneWindow>;
 
 namespace
 {
-constexpr double staleTempFileAgeSeconds = 600.0;
-constexpr double untitledAutosaveAgeSeconds = 604800.0; // 7 days
 constexpr int maxDeviceOutputs = 64;
 
 juce::File instanceSocketFile()
@@ -100,8 +99,9 @@ void StandaloneApp::initialise (const juce::String& commandLine)
     services.prompts = prompts.get();
     mainWindow = std::make_unique<StandaloneWindow> (services);
 
-    tulo::project::removeStaleTempFiles (tulo::project::projectsFolder(), staleTempFileAgeSeconds);
-    postStartupChain();
+    startupChain = std::make_unique<StartupChain> (getProcessor(), mainWindow.get(), *prompts);
+    startupChain->setPendingOpenPath (pendingOpenPath);
+    startupChain->start();
 }
 
 void StandaloneApp::startAudio()
@@ -155,6 +155,7 @@ void StandaloneApp::shutdown()
 {
     instanceChannel = nullptr;
 
+    startupChain = nullptr;
     if (mainWindow != nullptr)
     {
         mainWindow->saveWindowState();
@@ -199,159 +200,8 @@ void StandaloneApp::anotherInstanceStarted (const juce::String& commandLine)
     mainWindow->toFront (true);
 
     const auto path = tulo::pickDocumentArgument (commandLine);
-    if (path.isEmpty())
-        return;
-    if (readyToOpen)
-        mainWindow->openDocumentFromOS (juce::File (path));
-    else
-        pendingOpenPath = path; // the last one named wins
-}
-
-//==============================================================================
-// The start-up chain: each step is posted or answers a box, and ends the chain quietly when
-// the window or the processor has gone meanwhile.
-
-void StandaloneApp::postStartupChain()
-{
-    auto* processor = getProcessor();
-    if (processor == nullptr)
-    {
-        becomeReadyToOpen (false);
-        return;
-    }
-
-    const auto candidate = tulo::project::AutosaveController::findRecoverableAutosave (tulo::project::autosaveFolder());
-    tulo::project::AutosaveController::pruneAutosaves (tulo::project::autosaveFolder(), untitledAutosaveAgeSeconds);
-
-    WindowPointer window (mainWindow.get());
-    if (candidate)
-    {
-        juce::MessageManager::callAsync ([this, window, found = *candidate]
-                                         {
-                                             if (window != nullptr && getProcessor() != nullptr)
-                                                 offerRecovery (found); });
-        return;
-    }
-    const auto last = tulo::project::ProjectDocument::lastProjectToReopen (processor->getSettingsStore());
-    juce::MessageManager::callAsync ([this, window, last]
-                                     {
-                                         if (window != nullptr && getProcessor() != nullptr)
-                                             offerReopen (last); });
-}
-
-void StandaloneApp::becomeReadyToOpen (bool openWithContinuation)
-{
-    readyToOpen = true;
-    const auto path = std::exchange (pendingOpenPath, {});
-    if (path.isEmpty() || mainWindow == nullptr)
-    {
-        if (openWithContinuation)
-            lookForLegacyProjects();
-        return;
-    }
-    if (openWithContinuation)
-        mainWindow->openProjectFile (juce::File (path), [this]
-                                     { lookForLegacyProjects(); });
-    else
-        mainWindow->openDocumentFromOS (juce::File (path));
-}
-
-void StandaloneApp::offerRecovery (const tulo::project::RecoverableAutosave& found)
-{
-    ShellPrompts::Box box { ShellPrompts::Icon::question,
-                            "Recover unsaved project",
-                            "Recover unsaved project \"" + found.displayName + "\"?",
-                            { "Recover", "Discard", "Later" } };
-    WindowPointer window (mainWindow.get());
-    prompts->showBox (box, mainWindow.get(), [this, window, found] (int button)
-                      {
-                          auto* processor = getProcessor();
-                          if (window == nullptr || processor == nullptr)
-                              return;
-                          if (button == 0)
-                          {
-                              window->recoverUnsavedProject (found.autosaveFile, found.projectFile, found.displayName, [this]
-                                                             {
-                                                                 readyToOpen = true;
-                                                                 const auto path = std::exchange (pendingOpenPath, {});
-                                                                 if (path.isNotEmpty() && mainWindow != nullptr)
-                                                                     mainWindow->openDocumentFromOS (juce::File (path));
-                                                                 else
-                                                                     offerPluginScan(); });
-                              return;
-                          }
-                          if (button == 1)
-                              tulo::project::AutosaveController::discardAutosaveFile (found.autosaveFile);
-                          offerReopen (tulo::project::ProjectDocument::lastProjectToReopen (processor->getSettingsStore())); });
-}
-
-void StandaloneApp::offerReopen (const juce::String& lastProject)
-{
-    if (lastProject.isEmpty() || pendingOpenPath.isNotEmpty())
-    {
-        becomeReadyToOpen (true);
-        return;
-    }
-
-    const auto name = juce::File (lastProject).getFileNameWithoutExtension();
-    WindowPointer window (mainWindow.get());
-    prompts->showBox ({ ShellPrompts::Icon::question, "Reopen last project?", "Reopen \"" + name + "\"?", { "Yes", "No" } },
-                      mainWindow.get(),
-                      [this, window, lastProject] (int button)
-                      {
-                          if (window == nullptr || getProcessor() == nullptr)
-                              return;
-                          if (pendingOpenPath.isEmpty() && button == 0)
-                              pendingOpenPath = lastProject;
-                          becomeReadyToOpen (true); });
-}
-
-void StandaloneApp::lookForLegacyProjects()
-{
-    auto* processor = getProcessor();
-    if (processor == nullptr || mainWindow == nullptr)
-        return;
-    auto& settings = processor->getSettingsStore();
-    if (static_cast<bool> (settings.get (tulo::ids::legacyScanDone)))
-    {
-        offerPluginScan();
-        return;
-    }
-    const auto count = tulo::project::listLegacyProjectFiles (tulo::project::projectsFolder()).size();
-    if (count == 0)
-    {
-        settings.set (tulo::ids::legacyScanDone, true);
-        offerPluginScan();
-        return;
-    }
-    WindowPointer window (mainWindow.get());
-    juce::MessageManager::callAsync ([this, window, count]
-                                     {
-                                         if (window != nullptr && getProcessor() != nullptr)
-                                             offerLegacyImport (count); });
-}
-
-void StandaloneApp::offerLegacyImport (int count)
-{
-    const auto message = juce::String (count) + (count == 1 ? " legacy project found.\nImport it?" : " legacy projects found.\nImport one?");
-    WindowPointer window (mainWindow.get());
-    prompts->showBox ({ ShellPrompts::Icon::question, "Import legacy projects?", message, { "Yes", "No" } }, mainWindow.get(), [this, window] (int button)
-                      {
-                          auto* processor = getProcessor();
-                          if (processor == nullptr)
-                              return;
-                          processor->getSettingsStore().set (tulo::ids::legacyScanDone, true);
-                          if (button == 0 && window != nullptr)
-                              window->importLegacyWithContinuation ([this]
-                                                                    { offerPluginScan(); });
-                          else
-                              offerPluginScan(); });
-}
-
-void StandaloneApp::offerPluginScan()
-{
-    if (auto* processor = getProcessor())
-        processor->getScanController().offerFirstRunScanIfNeeded (mainWindow.get());
+    if (path.isNotEmpty() && startupChain != nullptr)
+        startupChain->documentHandedOver (path);
 }
 
 juce::JUCEApplicationBase* juce_CreateApplication();

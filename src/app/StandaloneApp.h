@@ -16,15 +16,11 @@ class PluginScannerSubprocess;
 class StandaloneMultiOutPlayer;
 } // namespace tulo
 
-namespace tulo::project
-{
-struct RecoverableAutosave;
-}
-
 class FrameworkShellPrompts;
 class PluginProcessor;
 class SharedPropertiesFile;
 class StandaloneWindow;
+class StartupChain;
 
 /** The standalone program. Started with the scanner-worker argument it serves plug-in scans
     and nothing else. Otherwise it opens the machine settings file, the framework's standalone
@@ -50,23 +46,15 @@ public:
 
 private:
     void startAudio();
-    void postStartupChain();
-    void offerRecovery (const tulo::project::RecoverableAutosave& candidate);
-    void offerReopen (const juce::String& lastProject);
-    void lookForLegacyProjects();
-    void offerLegacyImport (int count);
-    void offerPluginScan();
-    /** Documents may be opened from here on; one waiting is opened now. */
-    void becomeReadyToOpen (bool openWithContinuation);
     PluginProcessor* getProcessor() const;
 
-    juce::String pendingOpenPath;
-    bool readyToOpen = false;
+    juce::String pendingOpenPath; // of this start's command line
     std::unique_ptr<tulo::PluginScannerSubprocess> scannerWorker;
     std::unique_ptr<SharedPropertiesFile> properties;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<tulo::StandaloneMultiOutPlayer> multiOutPlayer;
     std::unique_ptr<FrameworkShellPrompts> prompts;
     std::unique_ptr<StandaloneWindow> mainWindow;
+    std::unique_ptr<StartupChain> startupChain;
     std::unique_ptr<tulo::InstanceChannel> instanceChannel;
 };
