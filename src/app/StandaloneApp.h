@@ -2,19 +2,32 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace juce
 {
-class StandaloneFilterWindow;
+class StandalonePluginHolder;
 }
 
 namespace tulo
 {
+class InstanceChannel;
 class PluginScannerSubprocess;
-}
+class StandaloneMultiOutPlayer;
+} // namespace tulo
+
+class FrameworkShellPrompts;
+class PluginProcessor;
+class SharedPropertiesFile;
+class StandaloneWindow;
+class StartupChain;
 
 /** The standalone program. Started with the scanner-worker argument it serves plug-in scans
-    and nothing else: no settings, no processor, no window. Otherwise it opens the framework's
-    standalone window around the processor, as it always has. */
+    and nothing else. Otherwise it opens the machine settings file, the framework's standalone
+    holder (0 inputs, 64 outputs) with the multi-output callback in place of the holder's own
+    player, and the main window, and runs the start-up chain: recover, reopen or open the
+    document named, offer the legacy import, offer the first plug-in scan. A second start hands
+    its command line to the running one and ends. */
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
@@ -23,16 +36,25 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    /** Workers run beside the program; a second ordinary start goes to the running one. */
-    bool moreThanOneInstanceAllowed() override;
-    void anotherInstanceStarted (const juce::String&) override {}
+    /** The hand-over to a running instance is the program's own (see `initialise`). */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String& commandLine) override;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
 
 private:
-    std::unique_ptr<tulo::PluginScannerSubprocess> scanWorker;
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    void startAudio();
+    PluginProcessor* getProcessor() const;
+
+    juce::String pendingOpenPath; // of this start's command line
+    std::unique_ptr<tulo::PluginScannerSubprocess> scannerWorker;
+    std::unique_ptr<SharedPropertiesFile> properties;
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+    std::unique_ptr<tulo::StandaloneMultiOutPlayer> multiOutPlayer;
+    std::unique_ptr<FrameworkShellPrompts> prompts;
+    std::unique_ptr<StandaloneWindow> mainWindow;
+    std::unique_ptr<StartupChain> startupChain;
+    std::unique_ptr<tulo::InstanceChannel> instanceChannel;
 };

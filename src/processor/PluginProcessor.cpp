@@ -215,7 +215,8 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 int PluginProcessor::totalOutputChannels() const
 {
-    return deviceOutputChannels >= 0 ? deviceOutputChannels : getTotalNumOutputChannels();
+    const auto device = deviceOutputChannels.load (std::memory_order_relaxed);
+    return device >= 0 ? device : getTotalNumOutputChannels();
 }
 
 int PluginProcessor::validMainOutputChannel() const
@@ -223,7 +224,8 @@ int PluginProcessor::validMainOutputChannel() const
     if (! isStandalone())
         return 0;
     const auto channels = totalOutputChannels();
-    return mainOutputChannel >= 0 && mainOutputChannel % 2 == 0 && mainOutputChannel + 1 < channels ? mainOutputChannel : 0;
+    const auto offset = mainOutputChannel.load (std::memory_order_relaxed);
+    return offset >= 0 && offset % 2 == 0 && offset + 1 < channels ? offset : 0;
 }
 
 std::vector<PluginProcessor::OutputChannelEntry> PluginProcessor::outputChannelNames() const

@@ -354,11 +354,15 @@ public:
     /** Switches between playing the active segment and the active song, recompiling what
         plays when the mode changes. */
     void setSongMode (bool on);
+    /** False for a project the user never saved; Save and Save As set it before they save. */
+    bool getExplicitSaveMarker() const noexcept { return explicitSaveMarker; }
+    void setExplicitSaveMarker (bool saved) noexcept { explicitSaveMarker = saved; }
     /** The standalone device's output count, or −1 for the processor's own. */
-    void setDeviceOutputChannels (int channels) { deviceOutputChannels = channels; }
+    void setDeviceOutputChannels (int channels) noexcept { deviceOutputChannels.store (channels, std::memory_order_relaxed); }
     /** The device's output count when set, else the processor's own. */
     int getOutputChannelCount() const { return totalOutputChannels(); }
-    int getMainOutputChannel() const noexcept { return mainOutputChannel; }
+    /** Any thread: the standalone audio callback reads it at every block. */
+    int getMainOutputChannel() const noexcept { return mainOutputChannel.load (std::memory_order_relaxed); }
     bool isFollowingExternalClock() const noexcept { return followExternalClock; }
 
     double getHostRate() const noexcept { return outputPath->getHostRate(); }
@@ -531,8 +535,10 @@ private:
 
     bool embedSettings = false;
     bool songMode = false;
-    int deviceOutputChannels = -1;
-    int mainOutputChannel = 0;
+    bool explicitSaveMarker = false;
+    // Written on the message thread, read by the standalone audio callback.
+    std::atomic<int> deviceOutputChannels { -1 };
+    std::atomic<int> mainOutputChannel { 0 };
     // What the host last asked to prepare for; a re-prepare uses it.
     double requestedRate = 0.0;
     int requestedBlock = 0;

@@ -5,24 +5,12 @@
 #include "project/document/ProjectFolders.h"
 #include "project/format/History.h"
 
-namespace
-{
-constexpr double startupPruneAgeSeconds = 604800.0; // 7 days
-}
-
 void PluginProcessor::startDocumentServices()
 {
     autosaveController = std::make_unique<tulo::project::AutosaveController> (*projectDocument, *settingsStore);
     autosaveController->start();
-
-    if (isStandalone())
-    {
-        // Once per program start: the recovery offer waits for the window's prompt, so the
-        // copy stays and is offered again; old untitled copies and dead writes go.
-        static std::atomic<bool> pruned { false };
-        if (! pruned.exchange (true))
-            tulo::project::AutosaveController::pruneAutosaves (tulo::project::autosaveFolder(), startupPruneAgeSeconds);
-    }
+    // The standalone program prunes the autosave folder at its start, after it looked for a
+    // copy to recover.
 }
 
 std::optional<int> PluginProcessor::captureCheckpoint (const juce::String& label)

@@ -112,9 +112,9 @@ void PluginProcessor::wireSettingsBindings()
         { engine.setRoutedChannelsStayInMain (on); });
     bindInt (
         ids::mainOutputChannel, [this]
-        { return mainOutputChannel; },
+        { return mainOutputChannel.load(); },
         [this] (int channel)
-        { mainOutputChannel = channel; });
+        { mainOutputChannel.store (channel); });
 
     // Input stage and converter.
     for (int index = 0; index < tulo::numInputStageSwitches; ++index)

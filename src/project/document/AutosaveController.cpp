@@ -1,6 +1,7 @@
 #include "project/document/AutosaveController.h"
 
 #include "processor/SettingsStore.h"
+#include "project/document/LambdaTimer.h"
 #include "project/document/OwnerLock.h"
 #include "project/document/ProjectFolders.h"
 #include "project/format/ContainerReader.h"
@@ -12,18 +13,6 @@ namespace tulo::project
 {
 namespace
 {
-    struct LambdaTimer final : juce::Timer
-    {
-        explicit LambdaTimer (std::function<void()> f) : function (std::move (f)) {}
-        ~LambdaTimer() override { stopTimer(); }
-        void timerCallback() override
-        {
-            if (function)
-                function();
-        }
-        std::function<void()> function;
-    };
-
     juce::String newInstanceId() { return juce::Uuid().toString(); }
 
     juce::int64 modifiedMs (const juce::File& file) { return file.getLastModificationTime().toMilliseconds(); }

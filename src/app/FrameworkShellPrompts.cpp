@@ -1,0 +1,41 @@
+#include "FrameworkShellPrompts.h"
+
+FrameworkShellPrompts::FrameworkShellPrompts() = default;
+FrameworkShellPrompts::~FrameworkShellPrompts() = default;
+
+int FrameworkShellPrompts::buttonIndexFor (int frameworkResult, int buttons)
+{
+    if (buttons <= 1)
+        return 0;
+    if (frameworkResult <= 0 || frameworkResult >= buttons)
+        return buttons - 1;
+    return frameworkResult - 1;
+}
+
+void FrameworkShellPrompts::showBox (const Box& box, juce::Component* associatedWith, std::function<void (int)> onAnswer)
+{
+    const auto icon = box.icon == Icon::question  ? juce::MessageBoxIconType::QuestionIcon
+                      : box.icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon
+                                                  : juce::MessageBoxIconType::InfoIcon;
+    auto options = juce::MessageBoxOptions().withIconType (icon).withTitle (box.title).withMessage (box.message).withAssociatedComponent (associatedWith);
+    const auto buttons = box.buttons.isEmpty() ? juce::StringArray { "OK" } : box.buttons;
+    for (const auto& text : buttons)
+        options = options.withButton (text);
+
+    juce::AlertWindow::showAsync (options, [onAnswer = std::move (onAnswer), count = buttons.size()] (int result)
+                                  {
+                                      if (onAnswer)
+                                          onAnswer (buttonIndexFor (result, count)); });
+}
+
+void FrameworkShellPrompts::chooseFile (const Chooser& request, std::function<void (const juce::File&)> onChosen)
+{
+    // A request may come from the previous chooser's own callback: that one is kept until the
+    // request after this.
+    retired = std::move (chooser);
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.patterns, true);
+    chooser->launchAsync (request.flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& c)
+                          {
+                              if (onChosen)
+                                  onChosen (c.getResult()); });
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ShellPrompts.h"
+
+#include "project/document/LambdaTimer.h"
+#include "project/document/ProjectDocument.h"
+
+#include <functional>
+#include <memory>
+
+namespace tulo::project
+{
+/** The one guard that commands replacing or closing the open project pass through: it refuses
+    them during an export, asks about unsaved changes, waits for the save the user chose and
+    otherwise runs the command at once. Quitting also waits for a running export to stop
+    before asking, and for saves and exports to end before the program goes.
+
+    Message thread only. */
+class UnsavedChangesFlow
+{
+public:
+    enum class Verb
+    {
+        Open = 0,
+        New = 1,
+        Quit = 2
+    };
+
+    enum State
+    {
+        idle = 0,
+        asking = 1,
+        waitingForSave = 2
+    };
+
+    /** How a save command the flow asked for began. */
+    enum class SaveStart
+    {
+        none, // refused or impossible: no save will come
+        chooser, // a chooser is open; a save may follow
+        queued // a save job runs
+    };
+
+    /** What the flow needs of the window that owns it. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        virtual ProjectDocument* flowDocument() = 0;
+        /** The LCD is in an entry that must not be interrupted. */
+        virtual bool isEntryActive() = 0;
+        virtual SaveStart startSaveForFlow() = 0;
+        virtual void quitApplication() = 0;
+    };
+
+    static constexpr int pollIntervalMs = 50;
+
+    UnsavedChangesFlow (Host& host, ShellPrompts& prompts, juce::Component* boxOwner);
+    ~UnsavedChangesFlow();
+
+    void confirmDiscardThen (Verb verb, const juce::String& description, std::function<void()> action);
+    /** A save the flow waits for will not happen: the waiting command goes, the quit is off. */
+    void cancelPendingDiscardFlow();
+    /** The window is about to start the save the flow waits for (its completion may come
+        before the save call returns); a start that fails calls `cancelPendingDiscardFlow`. */
+    void ownSaveStarting();
+    void saveFinished (const LoadResult& result);
+    void requestQuit();
+
+    int getState() const noexcept { return discardFlowState; }
+    Verb getPendingVerb() const noexcept { return pendingVerb; }
+    bool hasPendingContinuation() const noexcept { return pendingContinuation != nullptr; }
+    bool isQuitInProgress() const noexcept { return quitInProgress; }
+    bool isPolling() const noexcept { return pollTimer != nullptr && pollTimer->isTimerRunning(); }
+
+private:
+    void finishQuit();
+    void answer (int button, const std::function<void()>& action);
+    void poll (std::function<bool()> stillBusy, std::function<void()> then);
+
+    Host& host;
+    ShellPrompts& prompts;
+    juce::Component* boxOwner;
+
+    int discardFlowState = idle;
+    Verb pendingVerb = Verb::Open;
+    std::function<void()> pendingContinuation;
+    bool quitInProgress = false;
+    // Only the completion of the save the flow itself waits for goes on; another save that
+    // ends meanwhile (one started earlier, a refused one) says nothing about it.
+    bool awaitingOwnSave = false;
+    std::unique_ptr<LambdaTimer> pollTimer;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UnsavedChangesFlow)
+    JUCE_DECLARE_NON_COPYABLE (UnsavedChangesFlow)
+};
+} // namespace tulo::project
