@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <utility>
@@ -183,4 +184,47 @@ TEST_F (PhysicalKeysX11Display, TheHookReportsTheServersHookKeysWhileFocused)
     const int capsLock = code (PhysicalKey::capsLock);
     const std::vector<std::pair<int, bool>> expected { { capsLock, true }, { capsLock, false }, { capsLock, true }, { capsLock, false } };
     EXPECT_EQ (events, expected);
+}
+
+TEST_F (PhysicalKeysX11Display, OnlyAWindowOfThisProcessHoldingTheFocusCounts)
+{
+    ASSERT_EQ (setKeyboardStateSource (nullptr), nullptr) << "the system's keyboard is the one in use";
+    auto& system = keyboardStateSource();
+
+    juce::Component window;
+    window.setBounds (50, 50, 300, 200);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto ours = juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (peer->getNativeHandle())));
+
+    // The server maps the window a little later; until then it cannot take the focus.
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return run (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }); },
+                                        5000));
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return system.hasKeyboardFocus(); },
+                                        2000));
+
+    // Another program's window takes the focus.
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-title", "tulo-keys-other", "another program" }, 0));
+    juce::ChildProcess search;
+    ASSERT_TRUE (search.start (juce::StringArray { "xdotool", "search", "--sync", "--name", "tulo-keys-other" }));
+    const auto theirs = search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (theirs.isNotEmpty());
+    ASSERT_TRUE (run (juce::StringArray { "xdotool", "windowfocus", "--sync", theirs }));
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return ! system.hasKeyboardFocus(); },
+                                        2000));
+
+    // Back to ours.
+    ASSERT_TRUE (run (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }));
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return system.hasKeyboardFocus(); },
+                                        2000));
+
+    other.kill();
+    window.removeFromDesktop();
 }
