@@ -81,8 +81,8 @@ constexpr int code (PhysicalKey key) { return static_cast<int> (key); }
 /** The pad keys are the first eight positions, Z to comma. */
 constexpr int numPadKeys = 8;
 
-/** On this platform a "virtual key" is the X keysym a key types at its base level in the current
-    layout (for Latin-1 characters the character's code); 0 means none. */
+// On this platform a "virtual key" is the X keysym a key types at its base level in the current
+// layout (for Latin-1 characters the character's code); 0 means none.
 
 /** The physical key of an X key code (the server's evdev codes: a set-1 scan code + 8, extended
     keys by their own codes: keypad Enter 104, right Alt 108, the arrows 111, 113, 114, 116);

@@ -269,3 +269,37 @@ TEST_F (KeyboardHook, PhysicalKeyMessagesReachTheInstalledHandler)
 
     EXPECT_EQ (events, (KeyEvents { { code (PhysicalKey::capsLock), true }, { code (PhysicalKey::capsLock), false } }));
 }
+
+TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)
+{
+    installKeyboardHook (&second, second.handler());
+    // An Enter that closes the editor it reached.
+    installKeyboardHook (&first, [this] (int key, bool isDown)
+                         {
+        first.events.emplace_back (key, isDown);
+        removeKeyboardHook (&first); });
+
+    keyboard.press (PhysicalKey::enter);
+    step();
+    keyboard.release (PhysicalKey::enter);
+    step();
+    keyboard.press (PhysicalKey::capsLock);
+    step();
+
+    EXPECT_EQ (first.events, (KeyEvents { { code (PhysicalKey::enter), true } }));
+    EXPECT_EQ (second.events, (KeyEvents { { code (PhysicalKey::capsLock), true } }));
+}
+
+TEST_F (KeyboardHook, PhysicalKeysAreDownAsTheKeyboardSays)
+{
+    keyboard.press (PhysicalKey::z);
+    keyboard.press (PhysicalKey::numpadEnter);
+
+    EXPECT_TRUE (isPhysicalKeyDown (code (PhysicalKey::z)));
+    EXPECT_TRUE (isPhysicalKeyDown (code (PhysicalKey::numpadEnter)));
+    for (const int up : { code (PhysicalKey::x), code (PhysicalKey::enter), code (PhysicalKey::none), -1, 500 })
+        EXPECT_FALSE (isPhysicalKeyDown (up)) << "key " << up;
+
+    keyboard.available = false;
+    EXPECT_FALSE (isPhysicalKeyDown (code (PhysicalKey::z)));
+}
