@@ -54,7 +54,7 @@ public:
     {
         for (size_t i = 0; i < hookKeys.size(); ++i)
             if (std::exchange (reported[i], false) && handler != nullptr)
-                handler (code (hookKeys[i]), false);
+                handler (keyNumber (hookKeys[i]), false);
     }
 
     void poll()
@@ -76,7 +76,7 @@ public:
         const bool focused = source.hasKeyboardFocus();
         for (size_t i = 0; i < hookKeys.size(); ++i)
         {
-            const int key = code (hookKeys[i]);
+            const int key = keyNumber (hookKeys[i]);
             if (! focused)
             {
                 // Keys typed into another program are not ours; one held when the focus left
@@ -99,7 +99,7 @@ public:
 private:
     static bool isHeld (const x11keyboard::Keymap& keys, size_t index)
     {
-        return KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (code (hookKeys[index])));
+        return KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (keyNumber (hookKeys[index])));
     }
 
     void post (int key, bool isDown, size_t index)

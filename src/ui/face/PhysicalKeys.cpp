@@ -46,7 +46,7 @@ constexpr std::array<KeyRow, 67> keyTable { {
 } };
 // clang-format on
 
-static_assert (keyTable.size() == static_cast<size_t> (code (PhysicalKey::none)));
+static_assert (keyTable.size() == static_cast<size_t> (keyNumber (PhysicalKey::none)));
 
 const KeyRow* rowFor (int physicalKey)
 {
@@ -95,12 +95,12 @@ int lowestLevelTyping (const x11keyboard::LayoutSymbols& layout, std::uint32_t k
 int physicalKeyFromNative (int x11KeyCode)
 {
     if (x11KeyCode <= 0)
-        return code (PhysicalKey::none);
+        return keyNumber (PhysicalKey::none);
 
     const auto found = std::find_if (keyTable.begin(), keyTable.end(),
                                      [x11KeyCode] (const KeyRow& row)
                                      { return row.x11KeyCode == x11KeyCode; });
-    return found != keyTable.end() ? static_cast<int> (found - keyTable.begin()) : code (PhysicalKey::none);
+    return found != keyTable.end() ? static_cast<int> (found - keyTable.begin()) : keyNumber (PhysicalKey::none);
 }
 
 int nativeKeyCodeForPhysicalKey (int physicalKey)
@@ -112,12 +112,12 @@ int nativeKeyCodeForPhysicalKey (int physicalKey)
 int physicalKeyFromScanCode (int scanCode)
 {
     if (scanCode <= 0)
-        return code (PhysicalKey::none);
+        return keyNumber (PhysicalKey::none);
 
     const auto found = std::find_if (keyTable.begin(), keyTable.end(),
                                      [scanCode] (const KeyRow& row)
                                      { return row.scanCode == scanCode; });
-    return found != keyTable.end() ? static_cast<int> (found - keyTable.begin()) : code (PhysicalKey::none);
+    return found != keyTable.end() ? static_cast<int> (found - keyTable.begin()) : keyNumber (PhysicalKey::none);
 }
 
 int scanCodeForPhysicalKey (int physicalKey)

@@ -76,7 +76,7 @@ enum class PhysicalKey : int
     none
 };
 
-constexpr int code (PhysicalKey key) { return static_cast<int> (key); }
+constexpr int keyNumber (PhysicalKey key) { return static_cast<int> (key); }
 
 /** The pad keys are the first eight positions, Z to comma. */
 constexpr int numPadKeys = 8;

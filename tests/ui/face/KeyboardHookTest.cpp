@@ -32,7 +32,7 @@ public:
 private:
     void setKey (PhysicalKey key, bool down)
     {
-        const int keyCode = nativeKeyCodeForPhysicalKey (code (key));
+        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
         auto& byte = keys[static_cast<size_t> (keyCode / 8)];
         const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
         byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
@@ -95,7 +95,7 @@ TEST_F (KeyboardHook, PostsEachHookKeyOnceDownAndOnceUp)
         keyboard.release (key);
         step();
         step();
-        EXPECT_EQ (first.events, (KeyEvents { { code (key), true }, { code (key), false } })) << code (key);
+        EXPECT_EQ (first.events, (KeyEvents { { keyNumber (key), true }, { keyNumber (key), false } })) << keyNumber (key);
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F (KeyboardHook, TheTimerPollsWithoutBeingAsked)
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! first.events.empty(); },
                                         1000));
-    EXPECT_EQ (first.events, (KeyEvents { { code (PhysicalKey::rightShift), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::rightShift), true } }));
 }
 
 TEST_F (KeyboardHook, IgnoresKeysTheFrameworkReportsItself)
@@ -154,7 +154,7 @@ TEST_F (KeyboardHook, LosingTheFocusReleasesEveryHeldKeyOnce)
     step();
     step();
     EXPECT_EQ (first.events,
-               (KeyEvents { { code (PhysicalKey::leftAlt), false }, { code (PhysicalKey::rightShift), false } }));
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), false }, { keyNumber (PhysicalKey::rightShift), false } }));
 
     first.events.clear();
     keyboard.focused = true;
@@ -188,7 +188,7 @@ TEST_F (KeyboardHook, AKeyHeldWhenTheHookStartsIsNotAPress)
     keyboard.press (PhysicalKey::leftShift);
     step();
 
-    EXPECT_EQ (first.events, (KeyEvents { { code (PhysicalKey::leftShift), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftShift), true } }));
 }
 
 TEST_F (KeyboardHook, ClosingTheOlderOwnerKeepsTheNewerOnesHook)
@@ -201,7 +201,7 @@ TEST_F (KeyboardHook, ClosingTheOlderOwnerKeepsTheNewerOnesHook)
     step();
 
     EXPECT_TRUE (first.events.empty());
-    EXPECT_EQ (second.events, (KeyEvents { { code (PhysicalKey::enter), true } }));
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::enter), true } }));
 }
 
 TEST_F (KeyboardHook, ClosingTheNewerOwnerPassesTheHookBack)
@@ -218,7 +218,7 @@ TEST_F (KeyboardHook, ClosingTheNewerOwnerPassesTheHookBack)
     keyboard.press (PhysicalKey::capsLock);
     step();
 
-    EXPECT_EQ (first.events, (KeyEvents { { code (PhysicalKey::capsLock), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
     EXPECT_EQ (second.events.size(), 1u);
 }
 
@@ -230,7 +230,7 @@ TEST_F (KeyboardHook, ANewOwnerTakingTheHookLetsTheOldOneReleaseItsHeldKeys)
 
     installKeyboardHook (&second, second.handler());
     EXPECT_EQ (first.events,
-               (KeyEvents { { code (PhysicalKey::leftAlt), true }, { code (PhysicalKey::leftAlt), false } }));
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true }, { keyNumber (PhysicalKey::leftAlt), false } }));
 
     keyboard.release (PhysicalKey::leftAlt);
     step();
@@ -260,14 +260,14 @@ TEST_F (KeyboardHook, PhysicalKeyMessagesReachTheInstalledHandler)
     KeyEvents events;
     GlobalUiHook::install ([&] (int key, bool isDown)
                            { events.emplace_back (key, isDown); });
-    (new PhysicalKeyMessage (code (PhysicalKey::capsLock), true))->post();
-    (new PhysicalKeyMessage (code (PhysicalKey::capsLock), false))->post();
+    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), true))->post();
+    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), false))->post();
     tulo::test::pumpUntil ([&]
                            { return events.size() == 2; },
                            1000);
     GlobalUiHook::clear();
 
-    EXPECT_EQ (events, (KeyEvents { { code (PhysicalKey::capsLock), true }, { code (PhysicalKey::capsLock), false } }));
+    EXPECT_EQ (events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true }, { keyNumber (PhysicalKey::capsLock), false } }));
 }
 
 TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)
@@ -286,8 +286,8 @@ TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)
     keyboard.press (PhysicalKey::capsLock);
     step();
 
-    EXPECT_EQ (first.events, (KeyEvents { { code (PhysicalKey::enter), true } }));
-    EXPECT_EQ (second.events, (KeyEvents { { code (PhysicalKey::capsLock), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::enter), true } }));
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
 }
 
 TEST_F (KeyboardHook, PhysicalKeysAreDownAsTheKeyboardSays)
@@ -295,11 +295,11 @@ TEST_F (KeyboardHook, PhysicalKeysAreDownAsTheKeyboardSays)
     keyboard.press (PhysicalKey::z);
     keyboard.press (PhysicalKey::numpadEnter);
 
-    EXPECT_TRUE (isPhysicalKeyDown (code (PhysicalKey::z)));
-    EXPECT_TRUE (isPhysicalKeyDown (code (PhysicalKey::numpadEnter)));
-    for (const int up : { code (PhysicalKey::x), code (PhysicalKey::enter), code (PhysicalKey::none), -1, 500 })
+    EXPECT_TRUE (isPhysicalKeyDown (keyNumber (PhysicalKey::z)));
+    EXPECT_TRUE (isPhysicalKeyDown (keyNumber (PhysicalKey::numpadEnter)));
+    for (const int up : { keyNumber (PhysicalKey::x), keyNumber (PhysicalKey::enter), keyNumber (PhysicalKey::none), -1, 500 })
         EXPECT_FALSE (isPhysicalKeyDown (up)) << "key " << up;
 
     keyboard.available = false;
-    EXPECT_FALSE (isPhysicalKeyDown (code (PhysicalKey::z)));
+    EXPECT_FALSE (isPhysicalKeyDown (keyNumber (PhysicalKey::z)));
 }

@@ -49,32 +49,32 @@ TEST (PhysicalKeys, XKeyCodesGiveTheirPositions)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (physicalKeyFromNative (c.x11KeyCode), code (c.expected)) << "key code " << c.x11KeyCode;
+        EXPECT_EQ (physicalKeyFromNative (c.x11KeyCode), keyNumber (c.expected)) << "key code " << c.x11KeyCode;
 
-    for (int key = 0; key < code (PhysicalKey::none); ++key)
+    for (int key = 0; key < keyNumber (PhysicalKey::none); ++key)
         EXPECT_EQ (physicalKeyFromNative (nativeKeyCodeForPhysicalKey (key)), key) << "key " << key;
-    EXPECT_EQ (nativeKeyCodeForPhysicalKey (code (PhysicalKey::none)), 0);
+    EXPECT_EQ (nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::none)), 0);
 }
 
 TEST (PhysicalKeys, ScanCodesCoverTheFirstFortyTwoPositions)
 {
-    EXPECT_EQ (scanCodeForPhysicalKey (code (PhysicalKey::z)), 0x2C);
-    EXPECT_EQ (scanCodeForPhysicalKey (code (PhysicalKey::q)), 0x10);
-    EXPECT_EQ (scanCodeForPhysicalKey (code (PhysicalKey::a)), 0x1E);
-    EXPECT_EQ (scanCodeForPhysicalKey (code (PhysicalKey::digit1)), 0x02);
-    EXPECT_EQ (scanCodeForPhysicalKey (code (PhysicalKey::equals)), 0x0D);
+    EXPECT_EQ (scanCodeForPhysicalKey (keyNumber (PhysicalKey::z)), 0x2C);
+    EXPECT_EQ (scanCodeForPhysicalKey (keyNumber (PhysicalKey::q)), 0x10);
+    EXPECT_EQ (scanCodeForPhysicalKey (keyNumber (PhysicalKey::a)), 0x1E);
+    EXPECT_EQ (scanCodeForPhysicalKey (keyNumber (PhysicalKey::digit1)), 0x02);
+    EXPECT_EQ (scanCodeForPhysicalKey (keyNumber (PhysicalKey::equals)), 0x0D);
 
-    for (int key = 0; key <= code (PhysicalKey::equals); ++key)
+    for (int key = 0; key <= keyNumber (PhysicalKey::equals); ++key)
     {
         EXPECT_EQ (physicalKeyFromScanCode (scanCodeForPhysicalKey (key)), key) << "key " << key;
         // The X server's key codes are the scan codes moved up by eight.
         EXPECT_EQ (nativeKeyCodeForPhysicalKey (key), scanCodeForPhysicalKey (key) + 8) << "key " << key;
     }
-    for (int key = code (PhysicalKey::space); key <= code (PhysicalKey::none) + 1; ++key)
+    for (int key = keyNumber (PhysicalKey::space); key <= keyNumber (PhysicalKey::none) + 1; ++key)
         EXPECT_EQ (scanCodeForPhysicalKey (key), 0) << "key " << key;
 
     for (const int unused : { 0, 0x01, 0x0E, 0x1C, 0x39, 0x3B, -1 })
-        EXPECT_EQ (physicalKeyFromScanCode (unused), code (PhysicalKey::none)) << "scan code " << unused;
+        EXPECT_EQ (physicalKeyFromScanCode (unused), keyNumber (PhysicalKey::none)) << "scan code " << unused;
 }
 
 TEST (PhysicalKeys, KeySymsTypeTheirCharacters)

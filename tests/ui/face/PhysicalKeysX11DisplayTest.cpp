@@ -64,8 +64,8 @@ void expectLayout (const std::vector<LayoutCase>& cases)
 {
     for (const auto& c : cases)
     {
-        EXPECT_EQ (padKeyCode (code (c.key)), c.keySym) << "key " << code (c.key);
-        EXPECT_EQ (physicalKeyCaption (code (c.key)), juce::String::fromUTF8 (c.caption)) << "key " << code (c.key);
+        EXPECT_EQ (padKeyCode (keyNumber (c.key)), c.keySym) << "key " << keyNumber (c.key);
+        EXPECT_EQ (physicalKeyCaption (keyNumber (c.key)), juce::String::fromUTF8 (c.caption)) << "key " << keyNumber (c.key);
     }
 }
 } // namespace
@@ -127,14 +127,14 @@ TEST_F (PhysicalKeysX11Display, FrenchLayoutKeepsThePositionsAndShowsItsOwnLette
 TEST_F (PhysicalKeysX11Display, AKeyHeldOnTheServerIsDownUntilReleased)
 {
     useLayout ("us");
-    const int z = code (PhysicalKey::z);
+    const int z = keyNumber (PhysicalKey::z);
     ASSERT_FALSE (isPhysicalKeyDown (z));
 
     ASSERT_TRUE (run ({ "xdotool", "keydown", "z" })) << "xdotool is needed (scripts/packages.txt)";
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return isPhysicalKeyDown (z); },
                                         2000));
-    EXPECT_FALSE (isPhysicalKeyDown (code (PhysicalKey::x)));
+    EXPECT_FALSE (isPhysicalKeyDown (keyNumber (PhysicalKey::x)));
 
     ASSERT_TRUE (run ({ "xdotool", "keyup", "z" }));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
@@ -181,7 +181,7 @@ TEST_F (PhysicalKeysX11Display, TheHookReportsTheServersHookKeysWhileFocused)
     removeKeyboardHook (&owner);
     setKeyboardStateSource (previous);
 
-    const int capsLock = code (PhysicalKey::capsLock);
+    const int capsLock = keyNumber (PhysicalKey::capsLock);
     const std::vector<std::pair<int, bool>> expected { { capsLock, true }, { capsLock, false }, { capsLock, true }, { capsLock, false } };
     EXPECT_EQ (events, expected);
 }
