@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+/** The keyboard as this process's own connection to the X server sees it. Kept apart from the
+    framework's headers because Xlib's macros (KeyPress, None, Bool) clash with them. Message
+    thread only: the connection is not shared with the framework's and is not locked. */
+namespace x11keyboard
+{
+/** XQueryKeymap's bit vector: bit k % 8 of byte k / 8 is X key code k. */
+using Keymap = std::array<std::uint8_t, 32>;
+
+/** False without a display (the connection is tried once). */
+bool readKeymap (Keymap& keys);
+
+/** The keysyms of every key code at each level of the layout group in use now, read fresh from
+    the server so a layout switched a moment ago counts; empty without a display or XKB.
+    Index: [key code][level], 0 where a level has no symbol. */
+struct LayoutSymbols
+{
+    static constexpr int numKeyCodes = 256;
+    static constexpr int numLevels = 4;
+    std::vector<std::array<std::uint32_t, numLevels>> symbols;
+
+    bool isEmpty() const { return symbols.empty(); }
+    std::uint32_t at (int keyCode, int level) const;
+};
+
+LayoutSymbols readLayoutSymbols();
+
+/** True when the window with the keyboard focus (or, with focus following the pointer, the window
+    under it) shares its top-level window with one of the given windows. */
+bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows);
+} // namespace x11keyboard

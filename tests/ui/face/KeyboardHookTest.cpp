@@ -1,0 +1,305 @@
+#include "ui/face/KeyboardHook.h"
+
+#include "support/MessagePump.h"
+#include "ui/face/KeyboardStateSource.h"
+#include "ui/face/PhysicalKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+/** A keyboard whose keys and focus the test sets. */
+class FakeKeyboard final : public KeyboardStateSource
+{
+public:
+    bool readKeymap (x11keyboard::Keymap& out) override
+    {
+        out = keys;
+        return available;
+    }
+
+    bool hasKeyboardFocus() override { return focused; }
+
+    void press (PhysicalKey key) { setKey (key, true); }
+    void release (PhysicalKey key) { setKey (key, false); }
+
+    bool available = true;
+    bool focused = true;
+
+private:
+    void setKey (PhysicalKey key, bool down)
+    {
+        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
+        auto& byte = keys[static_cast<size_t> (keyCode / 8)];
+        const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
+        byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
+    }
+
+    x11keyboard::Keymap keys {};
+};
+
+using KeyEvents = std::vector<std::pair<int, bool>>;
+
+/** An editor as the hook sees it: an owner that records what its handler receives. */
+struct RecordingOwner
+{
+    PhysicalKeyHandler handler()
+    {
+        return [this] (int key, bool isDown)
+        { events.emplace_back (key, isDown); };
+    }
+
+    KeyEvents events;
+};
+
+class KeyboardHook : public ::testing::Test
+{
+protected:
+    void SetUp() override { previous = setKeyboardStateSource (&keyboard); }
+
+    void TearDown() override
+    {
+        removeKeyboardHook (&first);
+        removeKeyboardHook (&second);
+        tulo::test::pumpFor (20); // messages still queued find no handler and are dropped
+        setKeyboardStateSource (previous);
+    }
+
+    /** One comparison of the hook, then the posted messages delivered. */
+    void step()
+    {
+        keyboardHookProc();
+        tulo::test::pumpFor (15);
+    }
+
+    FakeKeyboard keyboard;
+    KeyboardStateSource* previous = nullptr;
+    RecordingOwner first, second;
+};
+} // namespace
+
+TEST_F (KeyboardHook, PostsEachHookKeyOnceDownAndOnceUp)
+{
+    installKeyboardHook (&first, first.handler());
+
+    for (const auto key : { PhysicalKey::enter, PhysicalKey::numpadEnter, PhysicalKey::capsLock, PhysicalKey::leftAlt,
+                            PhysicalKey::rightAlt, PhysicalKey::leftShift, PhysicalKey::rightShift })
+    {
+        first.events.clear();
+        keyboard.press (key);
+        step();
+        step(); // held: nothing more, however long
+        keyboard.release (key);
+        step();
+        step();
+        EXPECT_EQ (first.events, (KeyEvents { { keyNumber (key), true }, { keyNumber (key), false } })) << keyNumber (key);
+    }
+}
+
+TEST_F (KeyboardHook, TheTimerPollsWithoutBeingAsked)
+{
+    installKeyboardHook (&first, first.handler());
+    keyboard.press (PhysicalKey::rightShift);
+
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return ! first.events.empty(); },
+                                        1000));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::rightShift), true } }));
+}
+
+TEST_F (KeyboardHook, IgnoresKeysTheFrameworkReportsItself)
+{
+    installKeyboardHook (&first, first.handler());
+
+    for (const auto key : { PhysicalKey::z, PhysicalKey::space, PhysicalKey::digit1, PhysicalKey::left, PhysicalKey::escape })
+        keyboard.press (key);
+    step();
+
+    EXPECT_TRUE (first.events.empty());
+}
+
+TEST_F (KeyboardHook, KeysTypedWhileAnotherProgramHasTheFocusDoNothing)
+{
+    installKeyboardHook (&first, first.handler());
+    keyboard.focused = false;
+
+    keyboard.press (PhysicalKey::capsLock);
+    step();
+    keyboard.release (PhysicalKey::capsLock);
+    keyboard.press (PhysicalKey::rightAlt); // AltGr typing a character elsewhere
+    step();
+
+    // Coming back with AltGr still held is not a press; its release is not ours either.
+    keyboard.focused = true;
+    step();
+    keyboard.release (PhysicalKey::rightAlt);
+    step();
+
+    EXPECT_TRUE (first.events.empty());
+}
+
+TEST_F (KeyboardHook, LosingTheFocusReleasesEveryHeldKeyOnce)
+{
+    installKeyboardHook (&first, first.handler());
+    keyboard.press (PhysicalKey::leftAlt);
+    keyboard.press (PhysicalKey::rightShift);
+    step();
+    ASSERT_EQ (first.events.size(), 2u);
+    first.events.clear();
+
+    keyboard.focused = false;
+    step();
+    step();
+    EXPECT_EQ (first.events,
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), false }, { keyNumber (PhysicalKey::rightShift), false } }));
+
+    first.events.clear();
+    keyboard.focused = true;
+    step();
+    keyboard.release (PhysicalKey::leftAlt);
+    keyboard.release (PhysicalKey::rightShift);
+    step();
+    EXPECT_TRUE (first.events.empty());
+}
+
+TEST_F (KeyboardHook, WithoutAKeyboardToReadNothingComes)
+{
+    keyboard.available = false;
+    installKeyboardHook (&first, first.handler());
+
+    keyboard.press (PhysicalKey::enter);
+    step();
+    keyboard.release (PhysicalKey::enter);
+    step();
+
+    EXPECT_TRUE (first.events.empty());
+}
+
+TEST_F (KeyboardHook, AKeyHeldWhenTheHookStartsIsNotAPress)
+{
+    keyboard.press (PhysicalKey::leftShift);
+    installKeyboardHook (&first, first.handler());
+    step();
+    keyboard.release (PhysicalKey::leftShift);
+    step();
+    keyboard.press (PhysicalKey::leftShift);
+    step();
+
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftShift), true } }));
+}
+
+TEST_F (KeyboardHook, ClosingTheOlderOwnerKeepsTheNewerOnesHook)
+{
+    installKeyboardHook (&first, first.handler());
+    installKeyboardHook (&second, second.handler());
+    removeKeyboardHook (&first);
+
+    keyboard.press (PhysicalKey::enter);
+    step();
+
+    EXPECT_TRUE (first.events.empty());
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::enter), true } }));
+}
+
+TEST_F (KeyboardHook, ClosingTheNewerOwnerPassesTheHookBack)
+{
+    installKeyboardHook (&first, first.handler());
+    installKeyboardHook (&second, second.handler());
+    keyboard.press (PhysicalKey::leftAlt);
+    step();
+    ASSERT_EQ (second.events.size(), 1u);
+
+    removeKeyboardHook (&second);
+    keyboard.release (PhysicalKey::leftAlt); // held across the hand-over: the older owner never saw it go down
+    step();
+    keyboard.press (PhysicalKey::capsLock);
+    step();
+
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
+    EXPECT_EQ (second.events.size(), 1u);
+}
+
+TEST_F (KeyboardHook, ANewOwnerTakingTheHookLetsTheOldOneReleaseItsHeldKeys)
+{
+    installKeyboardHook (&first, first.handler());
+    keyboard.press (PhysicalKey::leftAlt);
+    step();
+
+    installKeyboardHook (&second, second.handler());
+    EXPECT_EQ (first.events,
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true }, { keyNumber (PhysicalKey::leftAlt), false } }));
+
+    keyboard.release (PhysicalKey::leftAlt);
+    step();
+    EXPECT_TRUE (second.events.empty());
+}
+
+TEST_F (KeyboardHook, ClosingTheLastOwnerStopsTheHookAndDropsQueuedKeys)
+{
+    installKeyboardHook (&first, first.handler());
+    keyboard.press (PhysicalKey::rightAlt);
+    keyboardHookProc(); // posted, not yet delivered
+    removeKeyboardHook (&first);
+    tulo::test::pumpFor (30);
+
+    EXPECT_FALSE (isKeyboardHookInstalled());
+    EXPECT_FALSE (GlobalUiHook::isInstalled());
+    EXPECT_TRUE (first.events.empty());
+
+    // An owner that was never installed, or already removed, changes nothing.
+    removeKeyboardHook (&second);
+    removeKeyboardHook (&first);
+    EXPECT_FALSE (isKeyboardHookInstalled());
+}
+
+TEST_F (KeyboardHook, PhysicalKeyMessagesReachTheInstalledHandler)
+{
+    KeyEvents events;
+    GlobalUiHook::install ([&] (int key, bool isDown)
+                           { events.emplace_back (key, isDown); });
+    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), true))->post();
+    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), false))->post();
+    tulo::test::pumpUntil ([&]
+                           { return events.size() == 2; },
+                           1000);
+    GlobalUiHook::clear();
+
+    EXPECT_EQ (events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true }, { keyNumber (PhysicalKey::capsLock), false } }));
+}
+
+TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)
+{
+    installKeyboardHook (&second, second.handler());
+    // An Enter that closes the editor it reached.
+    installKeyboardHook (&first, [this] (int key, bool isDown)
+                         {
+        first.events.emplace_back (key, isDown);
+        removeKeyboardHook (&first); });
+
+    keyboard.press (PhysicalKey::enter);
+    step();
+    keyboard.release (PhysicalKey::enter);
+    step();
+    keyboard.press (PhysicalKey::capsLock);
+    step();
+
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::enter), true } }));
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
+}
+
+TEST_F (KeyboardHook, PhysicalKeysAreDownAsTheKeyboardSays)
+{
+    keyboard.press (PhysicalKey::z);
+    keyboard.press (PhysicalKey::numpadEnter);
+
+    EXPECT_TRUE (isPhysicalKeyDown (keyNumber (PhysicalKey::z)));
+    EXPECT_TRUE (isPhysicalKeyDown (keyNumber (PhysicalKey::numpadEnter)));
+    for (const int up : { keyNumber (PhysicalKey::x), keyNumber (PhysicalKey::enter), keyNumber (PhysicalKey::none), -1, 500 })
+        EXPECT_FALSE (isPhysicalKeyDown (up)) << "key " << up;
+
+    keyboard.available = false;
+    EXPECT_FALSE (isPhysicalKeyDown (keyNumber (PhysicalKey::z)));
+}
