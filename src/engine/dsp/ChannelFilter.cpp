@@ -127,4 +127,10 @@ void ChannelFilter::processActive (float& left, float& right) noexcept
     left = filterOne (left, leftState);
     right = filterOne (right, rightState);
 }
+
+void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        process (left[i], right[i]);
+}
 } // namespace tulo

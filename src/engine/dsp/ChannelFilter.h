@@ -37,6 +37,9 @@ public:
             processActive (left, right);
     }
 
+    /** `n` stereo samples in place, as `process` on each in turn. */
+    void processBlock (float* left, float* right, int n) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     /** Off and fully faded out: `process` leaves the samples as they are. */
     bool isIdle() const noexcept { return ! enabled && ! (wet > 0.0f); }
