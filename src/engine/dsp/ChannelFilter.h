@@ -57,6 +57,8 @@ private:
     };
 
     void processActive (float& left, float& right) noexcept;
+    /** On, faded in and every glide at rest: a sample changes nothing but the two states. */
+    bool isSettled() const noexcept;
     float filterOne (float x, Integrators& state) const noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 
