@@ -1,5 +1,6 @@
 #include "EffectTestSupport.h"
 
+#include "effects/EffectMath.h"
 #include "effects/eq/Qv560EqEffect.h"
 #include "support/SignalAnalysis.h"
 
@@ -201,4 +202,67 @@ TEST (Equalisers, Qv560HandlesBlocksLongerThanPrepared)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 1024; ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
+}
+
+// Both channels run through the moving bands in one pass; that must come out bit for bit as
+// the framework's filters give it, band after band over each channel, at any block size and
+// with bands resting at 0 dB in between.
+TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    constexpr int length = 6000;
+    const auto noiseLeft = test::makeNoise (length, 0.7f, 21);
+    const auto noiseRight = test::makeNoise (length, 0.7f, 22);
+    const std::vector<std::array<float, 8>> settings { { 3.0f, 0.0f, 0.0f, 0.0f, -2.0f, 0.0f, 0.0f, 4.0f },
+                                                       { -15.0f, 6.0f, -3.0f, 9.0f, -12.0f, 1.5f, 15.0f, -7.0f },
+                                                       { 0.0f, 0.0f, 0.0f, 11.0f, 0.0f, 0.0f, 0.0f, 0.0f } };
+
+    for (const auto& gains : settings)
+        for (const int blockSize : { 1, 7, 128, 2048 })
+        {
+            SCOPED_TRACE (testing::Message() << "blocks of " << blockSize << ", first band " << gains[0]);
+            auto eq = test::preparedEffect (EffectType::graphicEq);
+            for (int band = 0; band < 8; ++band)
+                eq->setParam ("band" + juce::String (band + 1), gains[(size_t) band]);
+            eq->reset();
+
+            std::array<std::array<juce::dsp::IIR::Filter<float>, 8>, 2> reference;
+            for (int band = 0; band < 8; ++band)
+            {
+                const auto frequency = eqDesign::designFrequency (band, test::engineRate);
+                const auto gain = std::fmax (effectMath::decibelsToGain (gains[(size_t) band]), 1.0e-15f);
+                const auto raw = band == 0   ? Design::makeLowShelf (test::engineRate, frequency, 0.70710677f, gain)
+                                 : band == 7 ? Design::makeHighShelf (test::engineRate, frequency, 0.70710677f, gain)
+                                             : Design::makePeakFilter (test::engineRate, frequency, 1.41f, gain);
+                for (auto& channel : reference)
+                {
+                    *channel[(size_t) band].coefficients = raw;
+                    channel[(size_t) band].reset();
+                }
+            }
+
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::AudioBuffer<float> expected (2, blockSize);
+            for (int done = 0; done < length; done += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, length - done);
+                for (auto* target : { &block, &expected })
+                {
+                    target->copyFrom (0, 0, noiseLeft.data() + done, n);
+                    target->copyFrom (1, 0, noiseRight.data() + done, n);
+                }
+                eq->process (block, n, nullptr, nullptr);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    float* channels[] = { expected.getWritePointer (c) };
+                    juce::dsp::AudioBlock<float> samples (channels, 1, (size_t) n);
+                    for (int band = 0; band < 8; ++band)
+                        if (gains[(size_t) band] != 0.0f)
+                            reference[(size_t) c][(size_t) band].process (juce::dsp::ProcessContextReplacing<float> (samples));
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (block.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << done + i;
+                }
+            }
+        }
 }

@@ -9,10 +9,15 @@ namespace tulo
 {
 namespace
 {
+    // std::fmax and std::fmin are calls to libm in a baseline build; these give the same values
+    // for the numbers they meet here (never NaN) and stay inline.
+    inline float atLeast (float value, float floor) noexcept { return value > floor ? value : floor; }
+    inline float atMost (float value, float ceiling) noexcept { return value < ceiling ? value : ceiling; }
+
     // The auto-mode time constants use the linear approximation of the one-pole coefficient.
     inline float linearCoefficient (float milliseconds, double sampleRate) noexcept
     {
-        return std::fmax (0.0f, 1.0f - 1.0f / (milliseconds * 0.001f * static_cast<float> (sampleRate)));
+        return atLeast (1.0f - 1.0f / (milliseconds * 0.001f * static_cast<float> (sampleRate)), 0.0f);
     }
 } // namespace
 
@@ -113,7 +118,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         {
             const auto overshoot = levels[i] - thresholdDb;
 
-            auto effective = std::fmax (overshoot, 0.0f);
+            auto effective = atLeast (overshoot, 0.0f);
             if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
             {
                 const auto into = overshoot + kneeDb * 0.5f;
@@ -128,9 +133,9 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
             {
                 const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
                 if (effective > 0.0f)
-                    releaseMemory = std::fmin (releaseMemory + msPerSample / 250.0f, 1.0f);
+                    releaseMemory = atMost (releaseMemory + msPerSample / 250.0f, 1.0f);
                 else
-                    releaseMemory = std::fmax (releaseMemory - msPerSample / 500.0f, 0.0f);
+                    releaseMemory = atLeast (releaseMemory - msPerSample / 500.0f, 0.0f);
 
                 attackCoefficient = linearCoefficient (autoAttackMs, rate);
                 releaseCoefficient = linearCoefficient (80.0f + 320.0f * releaseMemory, rate);

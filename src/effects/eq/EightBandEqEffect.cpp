@@ -1,15 +1,13 @@
 #include "effects/eq/EightBandEqEffect.h"
 
 #include "effects/EffectMath.h"
+#include "engine/mix/StereoSectionCascade.h"
 
 namespace tulo
 {
 EightBandEqEffect::EightBandEqEffect (float rangeDb)
 {
     setParamDescriptors (eqDesign::bandDescriptors (rangeDb));
-    eqDesign::prepareFilters (filters);
-    for (int band = 0; band < eqDesign::numBands; ++band)
-        filters[1][(size_t) band].coefficients = filters[0][(size_t) band].coefficients;
 }
 
 void EightBandEqEffect::prepare (double newSampleRate, int newMaxBlockSize)
@@ -19,13 +17,13 @@ void EightBandEqEffect::prepare (double newSampleRate, int newMaxBlockSize)
     // The rate changes every design.
     designed = false;
     designBands (BandGains {});
-    eqDesign::resetFilters (filters);
+    eqDesign::resetStates (states);
 }
 
 void EightBandEqEffect::reset()
 {
     Effect::reset();
-    eqDesign::resetFilters (filters);
+    eqDesign::resetStates (states);
 }
 
 EightBandEqEffect::BandGains EightBandEqEffect::advanceBandGains (int numSamples) noexcept
@@ -49,28 +47,50 @@ void EightBandEqEffect::designBands (const BandGains& gainsDb) noexcept
             continue;
 
         const auto [shape, q] = shapeFor (band, db);
-        eqDesign::design (filters[0][b], shape, sampleRate, eqDesign::designFrequency (band, sampleRate), q,
-                          effectMath::decibelsToGain (db));
+        designs[b] = eqDesign::design (shape, sampleRate, eqDesign::designFrequency (band, sampleRate), q,
+                                       effectMath::decibelsToGain (db));
         designedDb[b] = db;
 
         const auto rests = db == 0.0f;
         if (rests && ! resting[b])
-            for (auto& channel : filters)
+            for (auto& channel : states)
                 channel[b].reset();
         resting[b] = rests;
     }
     designed = true;
 }
 
-void EightBandEqEffect::processBands (int channel, float* samples, int numSamples) noexcept
+void EightBandEqEffect::processBands (float* left, float* right, int numSamples) noexcept
 {
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) numSamples);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-
-    // Band after band over the whole span is the cascade sample after sample, and much faster.
+    // The moving bands side by side, so that the cascade runs without gaps; band after band
+    // per sample is the same arithmetic as band after band over the whole span.
+    std::array<int, eqDesign::numBands> order {};
+    int count = 0;
     for (int band = 0; band < eqDesign::numBands; ++band)
         if (! resting[(size_t) band])
-            filters[(size_t) channel][(size_t) band].process (context); // also flushes denormal states
+            order[(size_t) count++] = band;
+
+    if (count == 0 || numSamples <= 0)
+        return;
+
+    eqDesign::BandDesigns active;
+    eqDesign::BandStates local {};
+    for (int i = 0; i < count; ++i)
+    {
+        active[(size_t) i] = designs[(size_t) order[(size_t) i]];
+        for (size_t c = 0; c < 2; ++c)
+            local[c][(size_t) i] = states[c][(size_t) order[(size_t) i]];
+    }
+
+    iir::runStereoCascade<eqDesign::numBands> (count, active.data(), local[0].data(), local[1].data(), left, right, numSamples);
+
+    // A mono buffer leaves the right channel's history alone.
+    const auto channels = right != nullptr ? 2u : 1u;
+    for (size_t c = 0; c < channels; ++c)
+        for (int i = 0; i < count; ++i)
+        {
+            iir::snapToZero (local[c][(size_t) i]);
+            states[c][(size_t) order[(size_t) i]] = local[c][(size_t) i];
+        }
 }
 } // namespace tulo

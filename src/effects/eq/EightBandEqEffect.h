@@ -42,12 +42,13 @@ protected:
         0 dB has its states cleared, so that it starts clean when it moves again. */
     void designBands (const BandGains& gainsDb) noexcept;
 
-    /** Audio thread: one channel through the bands that are not at rest, in order, in place. */
-    void processBands (int channel, float* samples, int numSamples) noexcept;
-
-    eqDesign::BandFilters filters;
+    /** Audio thread: the left and (when not null) the right channel through the bands that
+        are not at rest, in order, in place. */
+    void processBands (float* left, float* right, int numSamples) noexcept;
 
 private:
+    eqDesign::BandDesigns designs;
+    eqDesign::BandStates states {};
     BandGains designedDb {};
     std::array<bool, eqDesign::numBands> resting {};
     bool designed = false;

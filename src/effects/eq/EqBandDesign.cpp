@@ -20,46 +20,38 @@ float designFrequency (int band, double sampleRate) noexcept
     return static_cast<float> (std::fmin (static_cast<double> (centreFrequencies[(size_t) band]), 0.49 * sampleRate));
 }
 
-void design (Filter& filter, Shape shape, double sampleRate, float frequency, float q, float gain) noexcept
+namespace
+{
+    // As the framework's coefficient sets take a raw design: each value times 1 / a0, in float.
+    iir::SectionCoefficients normalised (const std::array<float, 6>& raw) noexcept
+    {
+        const auto a0 = raw[3];
+        const auto inverse = a0 != 0.0f ? 1.0f / a0 : 0.0f;
+        return { raw[0] * inverse, raw[1] * inverse, raw[2] * inverse, raw[4] * inverse, raw[5] * inverse };
+    }
+} // namespace
+
+iir::SectionCoefficients design (Shape shape, double sampleRate, float frequency, float q, float gain) noexcept
 {
     if (! (sampleRate > 0.0) || ! (q > 0.0f))
-    {
-        *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-        return;
-    }
+        return {};
 
-    // The framework's cookbook designs, made into an array: no allocation on the audio thread.
     // A gain of 0 (silence) would make the peaking design divide by zero.
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto factor = std::fmax (gain, 1.0e-15f);
     switch (shape)
     {
-        case Shape::lowShelf:
-            *filter.coefficients = Design::makeLowShelf (sampleRate, frequency, q, factor);
-            return;
-        case Shape::highShelf:
-            *filter.coefficients = Design::makeHighShelf (sampleRate, frequency, q, factor);
-            return;
-        case Shape::peak:
-            break;
+        case Shape::lowShelf: return normalised (Design::makeLowShelf (sampleRate, frequency, q, factor));
+        case Shape::highShelf: return normalised (Design::makeHighShelf (sampleRate, frequency, q, factor));
+        case Shape::peak: break;
     }
-    *filter.coefficients = Design::makePeakFilter (sampleRate, frequency, q, factor);
+    return normalised (Design::makePeakFilter (sampleRate, frequency, q, factor));
 }
 
-void prepareFilters (BandFilters& filters)
+void resetStates (BandStates& states) noexcept
 {
-    for (auto& channel : filters)
-        for (auto& filter : channel)
-        {
-            *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-            filter.reset(); // sizes the state for a biquad
-        }
-}
-
-void resetFilters (BandFilters& filters) noexcept
-{
-    for (auto& channel : filters)
-        for (auto& filter : channel)
-            filter.reset();
+    for (auto& channel : states)
+        for (auto& state : channel)
+            state.reset();
 }
 } // namespace tulo::eqDesign

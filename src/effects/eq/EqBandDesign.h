@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "engine/mix/IirSections.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,8 +9,8 @@
 #include <vector>
 
 /* What the two eight-band equalisers share: the band table and the framework's cookbook designs,
-   written into a filter's existing coefficient storage so that a redesign on the audio thread
-   allocates nothing. */
+   normalised in float as the framework's filters normalise them, kept as plain sections so that
+   a redesign on the audio thread allocates nothing and both channels run in one pass. */
 namespace tulo::eqDesign
 {
 inline constexpr int numBands = 8;
@@ -22,8 +23,8 @@ enum class Shape
     highShelf
 };
 
-using Filter = juce::dsp::IIR::Filter<float>;
-using BandFilters = std::array<std::array<Filter, numBands>, 2>; // [channel][band]
+using BandDesigns = std::array<iir::SectionCoefficients, numBands>;
+using BandStates = std::array<std::array<iir::SectionState, numBands>, 2>; // [channel][band]
 
 /** "band1".."band8" named "63 Hz".."8 kHz", in dB from -range to +range, default 0. */
 std::vector<EffectParamDescriptor> bandDescriptors (float rangeDb);
@@ -31,12 +32,9 @@ std::vector<EffectParamDescriptor> bandDescriptors (float rangeDb);
 /** A band's centre, kept below 0.49 times the rate. */
 float designFrequency (int band, double sampleRate) noexcept;
 
-/** Writes a biquad design (gain as a linear factor) into the filter's coefficients. Without a
-    positive rate the filter passes the signal unchanged. */
-void design (Filter& filter, Shape shape, double sampleRate, float frequency, float q, float gain) noexcept;
+/** A biquad design (gain as a linear factor). Without a positive rate the section passes the
+    signal unchanged. */
+iir::SectionCoefficients design (Shape shape, double sampleRate, float frequency, float q, float gain) noexcept;
 
-/** Gives every filter biquad storage and clears its state; done once, off the audio thread. */
-void prepareFilters (BandFilters& filters);
-
-void resetFilters (BandFilters& filters) noexcept;
+void resetStates (BandStates& states) noexcept;
 } // namespace tulo::eqDesign

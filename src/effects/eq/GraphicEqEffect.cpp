@@ -32,7 +32,7 @@ void GraphicEqEffect::process (juce::AudioBuffer<float>& buffer, int numSamples,
 
     effectMath::zeroNonFinite (buffer, 2, n);
     designBands (gainsDb);
-    for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
-        processBands (channel, buffer.getWritePointer (channel), n);
+    if (buffer.getNumChannels() > 0)
+        processBands (buffer.getWritePointer (0), buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr, n);
 }
 } // namespace tulo

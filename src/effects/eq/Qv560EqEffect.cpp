@@ -52,8 +52,8 @@ void Qv560EqEffect::reset()
 
 void Qv560EqEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int length, int channels) noexcept
 {
-    for (int channel = 0; channel < channels; ++channel)
-        processBands (channel, buffer.getWritePointer (channel, start), length);
+    if (channels > 0)
+        processBands (buffer.getWritePointer (0, start), channels > 1 ? buffer.getWritePointer (1, start) : nullptr, length);
 
     if (oversampler == nullptr)
         return;

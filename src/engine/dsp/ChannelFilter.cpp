@@ -127,4 +127,39 @@ void ChannelFilter::processActive (float& left, float& right) noexcept
     left = filterOne (left, leftState);
     right = filterOne (right, rightState);
 }
+
+bool ChannelFilter::isSettled() const noexcept
+{
+    float lowTarget = 0.0f, highTarget = 0.0f, notchTarget = 0.0f;
+    targetWeights (lowTarget, highTarget, notchTarget);
+    // Each test is the one processActive makes, so that a settled sample leaves every smoothed
+    // value as it is.
+    return enabled && wet == 1.0f && coefficientsValid
+           && ! (std::abs (targetLog2Cutoff - smoothedLog2Cutoff) > settleThreshold)
+           && ! (std::abs (resonance - smoothedResonance) > settleThreshold)
+           && lowWeight + (lowTarget - lowWeight) * modeSmoothing == lowWeight
+           && highWeight + (highTarget - highWeight) * modeSmoothing == highWeight
+           && notchWeight + (notchTarget - notchWeight) * modeSmoothing == notchWeight;
+}
+
+void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
+{
+    if (isIdle())
+        return;
+
+    // Once the glides have come to rest, the rest of the stretch is the filter alone, with its
+    // states in locals.
+    int i = 0;
+    for (; i < n && ! isSettled(); ++i)
+        process (left[i], right[i]);
+
+    auto leftLocal = leftState, rightLocal = rightState;
+    for (; i < n; ++i)
+    {
+        left[i] = filterOne (left[i], leftLocal);
+        right[i] = filterOne (right[i], rightLocal);
+    }
+    leftState = leftLocal;
+    rightState = rightLocal;
+}
 } // namespace tulo

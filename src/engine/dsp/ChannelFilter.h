@@ -37,6 +37,9 @@ public:
             processActive (left, right);
     }
 
+    /** `n` stereo samples in place, as `process` on each in turn. */
+    void processBlock (float* left, float* right, int n) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     /** Off and fully faded out: `process` leaves the samples as they are. */
     bool isIdle() const noexcept { return ! enabled && ! (wet > 0.0f); }
@@ -54,6 +57,8 @@ private:
     };
 
     void processActive (float& left, float& right) noexcept;
+    /** On, faded in and every glide at rest: a sample changes nothing but the two states. */
+    bool isSettled() const noexcept;
     float filterOne (float x, Integrators& state) const noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 

@@ -40,6 +40,17 @@ public:
         return sections[1].processDirect (sections[0].processDirect (x));
     }
 
+    /** `n` samples in place, as `process` on each in turn. */
+    void processBlock (float* samples, int n) noexcept
+    {
+        if (! enabled)
+            return;
+        auto local = sections;
+        for (int i = 0; i < n; ++i)
+            samples[i] = local[1].processDirect (local[0].processDirect (samples[i]));
+        sections = local;
+    }
+
     bool isEnabled() const noexcept { return enabled; }
     int getPreset() const noexcept { return preset; }
     double getBrightness() const noexcept { return brightness; }

@@ -93,6 +93,31 @@ void Ssm2044Filter::processSwept (float& left, float& right) noexcept
     right = sections[3].processNegatedFeedback (sections[2].processNegatedFeedback (right)) * outputGain;
 }
 
+void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
+{
+    if (bypass)
+        return;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // At rest the sweep gives 0, so the cutoff is the plain one and nothing is redesigned.
+        if (sweepStage == SweepStage::idle && std::max (std::min (cutoff, 0.45f * rate), 20.0f) == designedCutoff
+            && resonance == designedResonance)
+        {
+            // The sections in locals, so that their states stay in registers.
+            auto local = sections;
+            for (; i < n; ++i)
+            {
+                left[i] = local[1].processNegatedFeedback (local[0].processNegatedFeedback (left[i])) * outputGain;
+                right[i] = local[3].processNegatedFeedback (local[2].processNegatedFeedback (right[i])) * outputGain;
+            }
+            sections = local;
+            return;
+        }
+        processSwept (left[i], right[i]);
+    }
+}
+
 void Ssm2044Filter::design (float fc) noexcept
 {
     const auto w = rate > 0.0f ? juce::jlimit (0.001f, 0.45f, fc / rate) : 0.45f;

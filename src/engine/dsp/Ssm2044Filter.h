@@ -39,6 +39,10 @@ public:
             processSwept (left, right);
     }
 
+    /** `n` stereo samples in place, as `process` on each in turn; a stretch with the sweep at
+        rest and the design current runs the four sections alone. */
+    void processBlock (float* left, float* right, int n) noexcept;
+
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
     float getEnvelopeAmount() const noexcept { return envelopeAmount; }

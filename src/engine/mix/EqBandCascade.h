@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/mix/IirSections.h"
+#include "engine/mix/StereoSectionCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -80,7 +81,7 @@ public:
 
         auto* left = buffer.getWritePointer (0);
         auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-        runFirst (count, coefficients, local[0], local[1], left, right, n);
+        iir::runStereoCascade<numBands> (count, coefficients.data(), local[0].data(), local[1].data(), left, right, n);
 
         for (int c = 0; c < channels; ++c)
         {
@@ -105,77 +106,6 @@ private:
     {
         designs[(size_t) band] = iir::design (shapes[(size_t) band], sampleRate, iir::decibelsToGainFactor (decibels));
         appliedDb[(size_t) band] = decibels;
-    }
-
-    // The first `count` sections over both channels in one pass, so that their recursions
-    // overlap instead of queuing; a missing right channel runs on silence. With GCC or Clang
-    // the two channels share one register, lane by lane the same arithmetic as
-    // processSection's.
-    template <int count>
-    static void run (const Designs& coefficients, States& leftStates, States& rightStates, float* left, float* right, int n) noexcept
-    {
-#if defined(__GNUC__)
-        typedef float Pair __attribute__ ((vector_size (8)));
-        Pair b0[count], b1[count], b2[count], a1[count], a2[count], s1[count], s2[count];
-        for (int b = 0; b < count; ++b)
-        {
-            const auto& c = coefficients[(size_t) b];
-            b0[b] = Pair { c.b0, c.b0 };
-            b1[b] = Pair { c.b1, c.b1 };
-            b2[b] = Pair { c.b2, c.b2 };
-            a1[b] = Pair { c.a1, c.a1 };
-            a2[b] = Pair { c.a2, c.a2 };
-            s1[b] = Pair { leftStates[(size_t) b].s1, rightStates[(size_t) b].s1 };
-            s2[b] = Pair { leftStates[(size_t) b].s2, rightStates[(size_t) b].s2 };
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            Pair x { left[i], right != nullptr ? right[i] : 0.0f };
-            for (int b = 0; b < count; ++b)
-            {
-                const auto y = b0[b] * x + s1[b];
-                s1[b] = b1[b] * x - a1[b] * y + s2[b];
-                s2[b] = b2[b] * x - a2[b] * y;
-                x = y;
-            }
-            left[i] = x[0];
-            if (right != nullptr)
-                right[i] = x[1];
-        }
-
-        for (int b = 0; b < count; ++b)
-        {
-            leftStates[(size_t) b] = { s1[b][0], s2[b][0] };
-            rightStates[(size_t) b] = { s1[b][1], s2[b][1] };
-        }
-#else
-        for (int i = 0; i < n; ++i)
-        {
-            auto l = left[i];
-            auto r = right != nullptr ? right[i] : 0.0f;
-            for (int b = 0; b < count; ++b)
-            {
-                l = iir::processSection (coefficients[(size_t) b], leftStates[(size_t) b], l);
-                r = iir::processSection (coefficients[(size_t) b], rightStates[(size_t) b], r);
-            }
-            left[i] = l;
-            if (right != nullptr)
-                right[i] = r;
-        }
-#endif
-    }
-
-    template <int count = 1>
-    static void runFirst (int active, const Designs& coefficients, States& leftStates, States& rightStates,
-                          float* left, float* right, int n) noexcept
-    {
-        if constexpr (count < numBands)
-        {
-            if (active > count)
-                return runFirst<count + 1> (active, coefficients, leftStates, rightStates, left, right, n);
-        }
-        run<count> (coefficients, leftStates, rightStates, left, right, n);
     }
 
     Shapes shapes;

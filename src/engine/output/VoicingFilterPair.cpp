@@ -10,15 +10,7 @@ namespace
     constexpr iir::BandShape presenceDipShape { iir::SectionKind::peak, 10000.0f, 2.3f };
 } // namespace
 
-VoicingFilterPair::VoicingFilterPair()
-    : design (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-    for (auto& filter : filters)
-    {
-        filter.coefficients = design;
-        filter.reset();
-    }
-}
+VoicingFilterPair::VoicingFilterPair() = default;
 
 void VoicingFilterPair::prepareLowMidVoicing (double sampleRate)
 {
@@ -34,45 +26,87 @@ void VoicingFilterPair::prepareDesign (const iir::BandShape& shape, double sampl
 {
     const auto rate = sampleRate > 0.0 ? sampleRate : 26040.0;
     frequency = iir::bandFrequency (shape, rate);
-    iir::assign (*design, iir::design (shape, rate, gainFactor));
+    design = iir::design (shape, rate, gainFactor);
     reset();
 }
 
 void VoicingFilterPair::reset() noexcept
 {
-    for (auto& filter : filters)
-        filter.reset();
+    for (auto& state : states)
+        state.reset();
 }
+
+namespace
+{
+    // One channel's sample, with the guard: a non-finite input or output clears the history.
+    float guardedSample (const iir::SectionCoefficients& design, iir::SectionState& state, float x) noexcept
+    {
+        if (! std::isfinite (x))
+        {
+            state.reset();
+            return 0.0f;
+        }
+
+        const auto y = iir::processSection (design, state, x);
+        if (! std::isfinite (y))
+        {
+            state.reset();
+            return 0.0f;
+        }
+        return y;
+    }
+} // namespace
 
 void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto channels = juce::jmin (2, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
+    if (channels == 0)
+        return;
 
-    for (int c = 0; c < channels; ++c)
+    auto* left = buffer.getWritePointer (0);
+    auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (right == nullptr)
     {
-        auto& filter = filters[(size_t) c];
-        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            left[i] = guardedSample (design, states[0], left[i]);
+    }
+    else
+    {
+        // Both channels in one pass with the state in locals, so that the two recursions
+        // overlap; the arithmetic is the section's, and a sample that is not finite on either
+        // side takes the guarded path.
+        auto leftState = states[0];
+        auto rightState = states[1];
+        const auto c = design;
         for (int i = 0; i < n; ++i)
         {
-            const auto x = samples[i];
-            if (! std::isfinite (x))
+            const auto xl = left[i];
+            const auto xr = right[i];
+            if (std::isfinite (xl) && std::isfinite (xr))
             {
-                filter.reset();
-                samples[i] = 0.0f;
-                continue;
+                const auto yl = c.b0 * xl + leftState.s1;
+                const auto yr = c.b0 * xr + rightState.s1;
+                if (std::isfinite (yl) && std::isfinite (yr))
+                {
+                    leftState.s1 = c.b1 * xl - c.a1 * yl + leftState.s2;
+                    rightState.s1 = c.b1 * xr - c.a1 * yr + rightState.s2;
+                    leftState.s2 = c.b2 * xl - c.a2 * yl;
+                    rightState.s2 = c.b2 * xr - c.a2 * yr;
+                    left[i] = yl;
+                    right[i] = yr;
+                    continue;
+                }
             }
-
-            const auto y = filter.processSample (x);
-            if (! std::isfinite (y))
-            {
-                filter.reset();
-                samples[i] = 0.0f;
-                continue;
-            }
-            samples[i] = y;
+            left[i] = guardedSample (c, leftState, xl);
+            right[i] = guardedSample (c, rightState, xr);
         }
-        filter.snapToZero();
+        states[0] = leftState;
+        states[1] = rightState;
     }
+
+    for (int ch = 0; ch < channels; ++ch)
+        iir::snapToZero (states[(size_t) ch]);
 }
 } // namespace tulo

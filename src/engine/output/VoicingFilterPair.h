@@ -34,8 +34,8 @@ public:
 private:
     void prepareDesign (const iir::BandShape& shape, double sampleRate, double gainFactor);
 
-    juce::dsp::IIR::Coefficients<float>::Ptr design;
-    std::array<juce::dsp::IIR::Filter<float>, 2> filters;
+    iir::SectionCoefficients design;
+    std::array<iir::SectionState, 2> states {};
     float frequency = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicingFilterPair)

@@ -221,12 +221,31 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
     // Settings change only between blocks, so a voice whose filters all rest skips them for the block.
     const auto filtered = ! filters.isIdle();
 
+    // With filters, the audible samples gather in stretches, so that the filters run over a
+    // stretch at a time (each filter sees the same samples in the same order as one sample at a
+    // time); without, they go straight to the output.
+    constexpr int stretch = 64;
+    float lefts[stretch], rights[stretch], scales[stretch];
+    int offsets[stretch];
+    int pending = 0;
+    const auto flush = [&]() noexcept
+    {
+        filters.processBlock (lefts, rights, pending);
+        for (int j = 0; j < pending; ++j)
+            outLeft[offsets[j]] += scales[j] * lefts[j] * gainLeft;
+        if (outRight != nullptr)
+            for (int j = 0; j < pending; ++j)
+                outRight[offsets[j]] += scales[j] * rights[j] * gainRight;
+        pending = 0;
+    };
+
     for (int k = 0; k < count; ++k)
     {
         const auto declickState = declick.getState();
         if (declickState == DeclickFade::State::done
             || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))
         {
+            flush();
             reset();
             return;
         }
@@ -293,13 +312,22 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
             }
 
             applyAudioMode (audioMode, left, right);
-            if (filtered)
-                filters.process (left, right);
-
             const auto scale = gain * volume * static_cast<float> (seekFade);
-            outLeft[k] += scale * left * gainLeft;
-            if (outRight != nullptr)
-                outRight[k] += scale * right * gainRight;
+            if (! filtered)
+            {
+                outLeft[k] += scale * left * gainLeft;
+                if (outRight != nullptr)
+                    outRight[k] += scale * right * gainRight;
+            }
+            else
+            {
+                lefts[pending] = left;
+                rights[pending] = right;
+                scales[pending] = scale;
+                offsets[pending] = k;
+                if (++pending == stretch)
+                    flush();
+            }
         }
 
         if (! external)
@@ -328,6 +356,7 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
         }
     }
 
+    flush();
     publishPositions (revolution);
 }
 

@@ -43,6 +43,19 @@ public:
         multiFilter.process (left, right);
     }
 
+    /** `n` stereo samples in place: each filter over the whole stretch in turn, which is the
+        same as `process` on each sample, since no filter reads another's state. */
+    void processBlock (float* left, float* right, int n) noexcept
+    {
+        ssm.processBlock (left, right, n);
+        if (chebyshevPreset != 0)
+        {
+            chebyshevLeft.processBlock (left, n);
+            chebyshevRight.processBlock (right, n);
+        }
+        multiFilter.processBlock (left, right, n);
+    }
+
 private:
     void configure (const FilterSettings& settings) noexcept;
 

@@ -167,3 +167,70 @@ TEST (OutputStage, VoicingFiltersDropNonFiniteSamples)
     EXPECT_TRUE (test::allFinite (buffer));
     EXPECT_NEAR (buffer.getSample (0, 255), 0.5f, 1.0e-3f);
 }
+
+// The pair runs both channels in one pass; it must give, bit for bit, what the framework's
+// filter gives one sample at a time, with the same guard against non-finite samples (an
+// infinite input on one side, a huge one that overflows the output on the other) and for a
+// one-channel buffer.
+TEST (OutputStage, VoicingFiltersMatchTheFrameworkFilterBitForBit)
+{
+    constexpr int length = 4000;
+    const auto left = test::makeNoise (length, 0.8f, 31);
+    const auto right = test::makeNoise (length, 0.8f, 32);
+
+    for (const auto presence : { false, true })
+        for (const int channels : { 1, 2 })
+            for (const int blockSize : { 1, 64, 1000 })
+            {
+                SCOPED_TRACE (testing::Message() << (presence ? "presence dip" : "low-mid voicing") << ", " << channels
+                                                 << " channels, blocks of " << blockSize);
+                tulo::VoicingFilterPair pair;
+                if (presence)
+                    pair.preparePresenceDip (rate);
+                else
+                    pair.prepareLowMidVoicing (rate);
+
+                const auto shape = presence ? tulo::iir::BandShape { tulo::iir::SectionKind::peak, 10000.0f, 2.3f }
+                                            : tulo::iir::BandShape { tulo::iir::SectionKind::lowShelf, 1346.0f, 0.58266f };
+                auto coefficients = juce::dsp::IIR::Coefficients<float>::Ptr (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+                tulo::iir::assign (*coefficients, tulo::iir::design (shape, rate, std::pow (10.0, presence ? -0.11 : 0.0325)));
+                std::array<juce::dsp::IIR::Filter<float>, 2> reference;
+                for (auto& filter : reference)
+                {
+                    filter.coefficients = coefficients;
+                    filter.reset();
+                }
+
+                juce::AudioBuffer<float> block (channels, blockSize);
+                for (int done = 0; done < length; done += blockSize)
+                {
+                    const auto n = juce::jmin (blockSize, length - done);
+                    block.setSize (channels, n, false, false, true);
+                    for (int c = 0; c < channels; ++c)
+                        block.copyFrom (c, 0, (c == 0 ? left : right).data() + done, n);
+                    if (done <= 1500 && 1500 < done + n)
+                        block.setSample (0, 1500 - done, std::numeric_limits<float>::infinity());
+                    if (channels > 1 && done <= 2600 && 2600 < done + n)
+                        block.setSample (1, 2600 - done, 3.0e38f);
+                    juce::AudioBuffer<float> input (block);
+                    pair.process (block);
+
+                    for (int c = 0; c < channels; ++c)
+                    {
+                        auto& filter = reference[(size_t) c];
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const auto x = input.getSample (c, i);
+                            auto y = std::isfinite (x) ? filter.processSample (x) : std::numeric_limits<float>::quiet_NaN();
+                            if (! std::isfinite (y))
+                            {
+                                filter.reset();
+                                y = 0.0f;
+                            }
+                            ASSERT_EQ (block.getSample (c, i), y) << "channel " << c << " sample " << done + i;
+                        }
+                        filter.snapToZero();
+                    }
+                }
+            }
+}
