@@ -1,5 +1,7 @@
 #include "services/update/UpdateNoticeViewModel.h"
+#include "processor/SettingsKeyTable.h"
 #include "services/update/JoinUrl.h"
+#include "state/Identifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,16 @@ TEST (JoinUrl, OneSlashBeforeThePathAndNothingWithoutABase)
     };
     for (const auto& [base, expected] : cases)
         EXPECT_EQ (tulo::update::joinUrl (base, "/en/downloads"), juce::String (expected)) << base;
+}
+
+TEST (JoinUrl, NoManualOrDownloadAddressUntilTheServiceAddressIsSet)
+{
+    const auto* spec = tulo::findSettingsKeySpec (tulo::ids::serviceBaseAddress);
+    ASSERT_NE (spec, nullptr);
+    const auto base = spec->defaultValue.toString();
+    EXPECT_TRUE (tulo::update::joinUrl (base, tulo::update::downloadPagePath).isEmpty());
+    EXPECT_TRUE (tulo::update::joinUrl (base, tulo::update::userManualPath).isEmpty());
+    EXPECT_EQ (tulo::update::joinUrl ("https://maker.example/", tulo::update::userManualPath), "https://maker.example/en/manuals/tulo/");
 }
 
 TEST_F (ViewModelFixture, ANewerOfferShowsDownloadToTheDownloadPage)
