@@ -191,3 +191,61 @@ TEST (KelmLookAndFeelComboBox, TextSitsEightInAndLeavesRoomForTheArrow)
     lookAndFeel.positionComboBoxText (box, label);
     EXPECT_EQ (label.getWidth(), 0);
 }
+
+TEST (KelmLookAndFeelColours, DisabledButtonsFadeTowardsPanelWithAFainterOutline)
+{
+    KelmLookAndFeel lookAndFeel;
+    juce::TextButton button ("b");
+    button.setSize (40, 20);
+    button.setEnabled (false);
+
+    juce::Image image (juce::Image::ARGB, 40, 20, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawButtonBackground (g, button, juce::Colour (KelmLookAndFeel::accent), false, false);
+    }
+
+    const auto faded = juce::Colour (KelmLookAndFeel::accent).interpolatedWith (juce::Colour (KelmLookAndFeel::panel), 0.6f);
+    const auto centre = image.getPixelAt (20, 10);
+    EXPECT_NEAR (centre.getBrightness(), faded.getBrightness(), 0.02f);
+    EXPECT_NEAR (centre.getSaturation(), faded.getSaturation() * 0.4f, 0.02f);
+    const auto outline = centre.overlaidWith (juce::Colour (KelmLookAndFeel::muted).withAlpha (0.25f));
+    const auto edge = image.getPixelAt (0, 10);
+    EXPECT_NEAR (edge.getRed(), outline.getRed(), 2);
+    EXPECT_NEAR (edge.getGreen(), outline.getGreen(), 2);
+    EXPECT_NEAR (edge.getBlue(), outline.getBlue(), 2);
+}
+
+TEST (KelmLookAndFeelTextEditor, OutlineInTheEditorsColourAndNoneWhenDisabled)
+{
+    KelmLookAndFeel lookAndFeel;
+    juce::TextEditor editor;
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::red);
+    editor.setSize (60, 20);
+
+    const auto paint = [&lookAndFeel, &editor]
+    {
+        juce::Image image (juce::Image::ARGB, 60, 20, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawTextEditorOutline (g, 60, 20, editor);
+        return image;
+    };
+
+    EXPECT_EQ (paint().getPixelAt (0, 10), juce::Colours::red);
+    EXPECT_EQ (paint().getPixelAt (30, 10).getAlpha(), 0);
+
+    editor.setEnabled (false);
+    EXPECT_EQ (paint().getPixelAt (0, 10).getAlpha(), 0);
+}
+
+TEST (KelmLookAndFeelMenus, BackgroundIsARoundedPanel)
+{
+    KelmLookAndFeel lookAndFeel;
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuBackgroundWithOptions (g, 100, 60, juce::PopupMenu::Options());
+    }
+    EXPECT_EQ (image.getPixelAt (50, 30), juce::Colour (KelmLookAndFeel::panel));
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 128); // the rounded corner leaves it clear
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 using vyr::ui::UpdateNoticeBar;
@@ -100,4 +102,25 @@ TEST_F (BarFixture, PaintsTheBarColourUnderATopLine)
         for (int x = 8; x < 200; ++x)
             inkedMessage += image.getPixelAt (x, y) != background ? 1 : 0;
     EXPECT_GT (inkedMessage, 40);
+}
+
+TEST_F (BarFixture, OnScreenFocusRingSurroundsTheFocusedButton)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+
+    bar.setNotice ("Tulo 2.4.0 is available.", "Download");
+    bar.enableFocusRing();
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+    ASSERT_TRUE (tulo::test::pumpUntil ([this]
+                                        {
+                                            bar.getCloseButton().grabKeyboardFocus();
+                                            return bar.getCloseButton().hasKeyboardFocus (false); }));
+
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), false);
+    const auto ring = bar.getCloseButton().getBounds().expanded (1);
+    EXPECT_EQ (image.getPixelAt (ring.getX(), ring.getCentreY()), juce::Colour (0xff2796dd));
+    EXPECT_NE (image.getPixelAt (bar.getActionButton().getX() - 1, ring.getCentreY()), juce::Colour (0xff2796dd));
+    bar.removeFromDesktop();
 }
