@@ -220,21 +220,19 @@ TEST_F (NewsOverlayFixture, OnScreenFocusMovesToCloseWhenNewItemsReplaceAFocused
                                             overlay.getCloseButton().grabKeyboardFocus();
                                             return overlay.getCloseButton().hasKeyboardFocus (false); }));
 
-    // A row's button holds focus when the new items arrive; without a window manager the
-    // display may still move focus around, so the button takes it back until the tick.
+    // The tick is called here directly, right after the row's button is seen holding focus:
+    // without a window manager the display may move focus between messages. That the timer
+    // makes the tick is covered above.
+    overlay.stopTimer();
     auto* readMore = overlay.getRows()[0]->getReadMoreButton();
-    readMore->grabKeyboardFocus();
-    ASSERT_TRUE (overlay.getContent().isParentOf (juce::Component::getCurrentlyFocusedComponent()));
+    ASSERT_TRUE (tulo::test::pumpUntil ([readMore]
+                                        {
+                                            readMore->grabKeyboardFocus();
+                                            return readMore->hasKeyboardFocus (false); }));
 
     client.deliverFetch ({ item ("2", "https://example.test/2"), item ("1", "https://example.test/1") }, true);
-    ASSERT_TRUE (tulo::test::pumpUntil ([this, readMore]
-                                        {
-                                            if (rowCount() == 2)
-                                                return true;
-                                            if (! readMore->hasKeyboardFocus (false))
-                                                readMore->grabKeyboardFocus();
-                                            return false; },
-                                        2000));
+    overlay.timerCallback();
+    EXPECT_EQ (rowCount(), 2);
     EXPECT_TRUE (overlay.getCloseButton().hasKeyboardFocus (false));
     overlay.removeFromDesktop();
 }
