@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using vyr::news::JuceNewsStore;
 using vyr::news::NewsFeedClient;
 using vyr::news::NewsItem;
@@ -84,4 +87,39 @@ TEST (NewsFeedClient, AFailedFetchKeepsTheItemsItHad)
     client.deliverFetch ({}, false);
     EXPECT_EQ (client.items().size(), 1u);
     EXPECT_TRUE (client.fetchSucceeded());
+}
+
+TEST (NewsFeedClientConcurrency, ReadersSeeWholeFeedsWhileTheFetchThreadDelivers)
+{
+    NewsFeedClient client;
+    const std::vector<NewsItem> small { item ("a") };
+    const std::vector<NewsItem> large { item ("a"), item ("b"), item ("c"), item ("d") };
+
+    std::atomic<bool> done { false };
+    std::thread fetcher ([&]
+                         {
+                             for (int i = 0; i < 2000; ++i)
+                                 client.deliverFetch (i % 2 == 0 ? large : small, true);
+                             done = true; });
+
+    int torn = 0;
+    juce::uint64 lastRevision = 0;
+    while (! done.load())
+    {
+        const auto items = client.items();
+        if (! (items.empty() || items.size() == 1 || (items.size() == 4 && items[3].id == "d")))
+            ++torn;
+        client.markAllRead();
+        client.hasUnread();
+        const auto revision = client.revision();
+        if (revision < lastRevision)
+            ++torn;
+        lastRevision = revision;
+    }
+    fetcher.join();
+
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (client.items().size(), 1u);
+    client.markAllRead();
+    EXPECT_FALSE (client.hasUnread());
 }
