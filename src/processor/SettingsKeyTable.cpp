@@ -106,6 +106,8 @@ namespace
             { id::selectedInputChannels, K::string, empty, S::audio, false, standalone, false },
             { id::pluginEditorWidth, K::integer, 0, S::general, false, plugin, false },
             { id::pluginEditorHeight, K::integer, 0, S::general, false, plugin, false },
+            // The maker's web site, below which the manual and download pages live; none by default.
+            { id::serviceBaseAddress, K::string, empty, S::general, false, both, false },
         };
     }
 } // namespace

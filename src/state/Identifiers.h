@@ -243,6 +243,7 @@
     X (helpIntroSeen) \
     X (pluginEditorWidth) \
     X (pluginEditorHeight) \
+    X (serviceBaseAddress) \
     X (tuloFolderLocation) \
     X (mixerStripOrder) \
     X (effectChain) \

@@ -77,7 +77,7 @@ TEST (SettingsKeyTable, RowsMatchTheVocabularyInOrder)
     for (std::string line; std::getline (in, line);)
         if (! line.empty())
             expected.push_back (line);
-    ASSERT_EQ (expected.size(), 84u);
+    ASSERT_EQ (expected.size(), 85u);
 
     const auto& table = tulo::settingsKeyTable();
     ASSERT_EQ (table.size(), expected.size());
