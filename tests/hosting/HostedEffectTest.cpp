@@ -2,6 +2,7 @@
 
 #include "HostingTestSupport.h"
 #include "effects/ChainTestSupport.h"
+#include "sampleproc/PadEffectBaker.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalAnalysis.h"
 
@@ -290,5 +291,44 @@ TEST (HostedEffect, AnUnknownPlugInPassesAudioAndKeepsItsIdentityVersionAndState
     juce::ValueTree again (ids::effectSlot);
     other.saveState (again);
     EXPECT_EQ (again[ids::opaqueState].toString(), "garbage that does not decode") << "an undecodable state stays as it was";
+}
+} // namespace
+
+namespace
+{
+using namespace tulo;
+using namespace tulo::test;
+
+TEST (HostedEffect, ThePadBakerBakesThroughAHostedDelayOnceItHasLoaded)
+{
+    SKIP_WITHOUT (zamBundle ("ZamDelay"));
+    HostingWorld world;
+    const auto delay = world.know (zamBundle ("ZamDelay"));
+    ASSERT_TRUE (delay.has_value());
+    effectCatalogue::setHostedEffectFactory (&HostedEffect::create);
+
+    auto slot = makeSlot (EffectType::hostedPlugin, 21, 0);
+    hosted::writeHostedPluginState (slot, *delay);
+    const auto chain = chainOf ({ slot });
+
+    juce::AudioBuffer<float> source (2, (int) hostingEngineRate);
+    source.clear();
+    source.setSample (0, 0, 0.5f);
+    source.setSample (1, 0, 0.5f);
+
+    std::optional<PadEffectBaker::Result> result;
+    PadEffectBaker baker (source, hostingEngineRate, chain, world.context(), {}, {}, [&] (PadEffectBaker::Result r)
+                          { result = std::move (r); });
+    baker.start();
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return result.has_value(); },
+                            20000));
+    effectCatalogue::setHostedEffectFactory (nullptr);
+
+    EXPECT_FALSE (result->timedOut) << "the bake waited for the plug-in";
+    EXPECT_EQ (result->appliedEffectIds, std::vector<juce::int64> { 21 });
+    const auto* samples = result->buffer.getReadPointer (0);
+    const auto echo = firstAbove (samples + 64, result->buffer.getNumSamples() - 64, 0.01f);
+    EXPECT_GT (echo, 0) << "the baked sound carries the plug-in's echo";
 }
 } // namespace

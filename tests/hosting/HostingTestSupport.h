@@ -80,6 +80,17 @@ inline juce::StringArray testPluginStateLines (juce::AudioPluginInstance& instan
     return juce::StringArray::fromLines (text);
 }
 
+/** A VST3 state, as the host keeps it, whose component part is the test instrument's own
+    state text ("latency <n> level <v>"). */
+inline juce::MemoryBlock testPluginState (const juce::String& text)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding());
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (state, bytes);
+    return bytes;
+}
+
 /** The MIDI messages the test instrument received, as lines of hex bytes ("90 45 7f"). */
 inline juce::StringArray receivedMidi (juce::AudioPluginInstance& instance)
 {
