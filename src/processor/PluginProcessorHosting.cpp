@@ -12,9 +12,12 @@ void PluginProcessor::createPluginHosting()
 
     const auto context = pluginListStore->hostingContext();
     audioEngine->setHostingContext (context);
-    audioEngine->instrumentHost().setInstrumentFactory ([this, context]
-                                                        { return std::make_unique<tulo::HostedInstrument> (context, [this]
-                                                                                                           {
-                                                                                                              if (onHostedPluginReady)
-                                                                                                                  onHostedPluginReady(); }); });
+
+    auto tellReady = [this]
+    {
+        if (onHostedPluginReady)
+            onHostedPluginReady();
+    };
+    audioEngine->instrumentHost().setInstrumentFactory ([context, tellReady]
+                                                        { return std::make_unique<tulo::HostedInstrument> (context, tellReady); });
 }
