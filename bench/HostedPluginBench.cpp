@@ -125,28 +125,19 @@ void hostedPluginOverhead (benchmark::State& state)
     juce::MidiBuffer emptyMidi;
     emptyMidi.ensureSize (4096);
 
-    auto hostedRun = [&]
+    auto hostedInstruments = [&]
     {
         for (int b = 0; b < blocksPerRun; ++b)
-        {
             for (int pad = 0; pad < numPads; ++pad)
             {
                 if (b % 64 == 0)
                     instruments[(size_t) pad]->sendNoteOn (48 + pad, 100);
                 instruments[(size_t) pad]->render (padOut, block);
             }
-            for (auto& e : effects)
-            {
-                groupBuffer.copyFrom (0, 0, padOut, 0, 0, block);
-                groupBuffer.copyFrom (1, 0, padOut, 1, 0, block);
-                e->process (groupBuffer, block, nullptr, nullptr);
-            }
-        }
     };
-    auto rawRun = [&]
+    auto rawInstruments = [&]
     {
         for (int b = 0; b < blocksPerRun; ++b)
-        {
             for (int pad = 0; pad < numPads; ++pad)
             {
                 emptyMidi.clear();
@@ -154,32 +145,53 @@ void hostedPluginOverhead (benchmark::State& state)
                     emptyMidi.addEvent (juce::MidiMessage::noteOn (1, 48 + pad, (juce::uint8) 100), 0);
                 instruments[(size_t) pad]->getPluginInstance()->processBlock (padOut, emptyMidi);
             }
-            emptyMidi.clear();
+    };
+    auto hostedEffects = [&]
+    {
+        for (int b = 0; b < blocksPerRun; ++b)
+            for (auto& e : effects)
+            {
+                groupBuffer.copyFrom (0, 0, padOut, 0, 0, block);
+                groupBuffer.copyFrom (1, 0, padOut, 1, 0, block);
+                e->process (groupBuffer, block, nullptr, nullptr);
+            }
+    };
+    auto rawEffects = [&]
+    {
+        emptyMidi.clear();
+        for (int b = 0; b < blocksPerRun; ++b)
             for (size_t g = 0; g < effects.size(); ++g)
             {
+                // The same group buffer as the hosted run; the plug-in takes its mono input.
+                groupBuffer.copyFrom (0, 0, padOut, 0, 0, block);
+                groupBuffer.copyFrom (1, 0, padOut, 1, 0, block);
                 auto& raw = rawBuffers[g];
-                raw.copyFrom (0, 0, padOut, 0, 0, block);
+                raw.copyFrom (0, 0, groupBuffer, 0, 0, block);
                 effects[g]->getPluginInstance()->processBlock (raw, emptyMidi);
             }
-        }
     };
 
-    double hosted = 1.0e9, raw = 1.0e9;
+    // The smallest of alternating runs: noise from other work on the machine only adds.
+    double hostedI = 1.0e9, rawI = 1.0e9, hostedE = 1.0e9, rawE = 1.0e9;
     for (auto _ : state)
     {
-        // The smaller of alternating runs: noise from other work on the machine only adds.
-        raw = juce::jmin (raw, secondsOf (rawRun));
-        hosted = juce::jmin (hosted, secondsOf (hostedRun));
+        rawI = juce::jmin (rawI, secondsOf (rawInstruments));
+        hostedI = juce::jmin (hostedI, secondsOf (hostedInstruments));
+        rawE = juce::jmin (rawE, secondsOf (rawEffects));
+        hostedE = juce::jmin (hostedE, secondsOf (hostedEffects));
     }
 
     const auto audioSeconds = blocksPerRun * block / engineRate;
+    const auto raw = rawI + rawE, hosted = hostedI + hostedE;
     const auto overhead = raw > 0.0 ? hosted / raw - 1.0 : 0.0;
     state.counters["core_fraction_plugins"] = raw / audioSeconds;
     state.counters["core_fraction_hosted"] = hosted / audioSeconds;
+    state.counters["overhead_instruments"] = rawI > 0.0 ? hostedI / rawI - 1.0 : 0.0;
+    state.counters["overhead_effects"] = rawE > 0.0 ? hostedE / rawE - 1.0 : 0.0;
     state.counters["hosting_overhead"] = overhead;
     state.counters["aim"] = 0.05;
     state.counters["aim_met"] = overhead < 0.05 ? 1.0 : 0.0;
 }
 } // namespace
 
-BENCHMARK (hostedPluginOverhead)->Iterations (5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (hostedPluginOverhead)->Iterations (9)->Unit (benchmark::kMillisecond)->UseRealTime();

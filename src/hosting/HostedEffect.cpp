@@ -347,16 +347,11 @@ void HostedEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     // The plug-in was prepared for `block` samples at most: a longer block goes in pieces.
     auto peakLevel = hosted::silentLevelDb;
     for (int start = 0; start < numSamples; start += block)
-    {
-        const auto count = juce::jmin (block, numSamples - start);
-        processChunk (buffer, start, count, *plugin);
-        juce::AudioBuffer<float> written (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
-        peakLevel = juce::jmax (peakLevel, hosted::sanitiseAndMeasure (written, written.getNumChannels(), count));
-    }
+        peakLevel = juce::jmax (peakLevel, processChunk (buffer, start, juce::jmin (block, numSamples - start), *plugin));
     level.store (peakLevel, std::memory_order_relaxed);
 }
 
-void HostedEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int count, juce::AudioPluginInstance& plugin) noexcept
+float HostedEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, int count, juce::AudioPluginInstance& plugin) noexcept
 {
     midi.clear();
     if (totalChannels == 2 && mainInputChannels == 2 && mainOutputChannels == 2 && buffer.getNumChannels() >= 2)
@@ -364,28 +359,39 @@ void HostedEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, in
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, count);
         plugin.processBlock (view, midi);
         midi.clear();
-        return;
+        juce::AudioBuffer<float> written (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
+        return hosted::sanitiseAndMeasure (written, 2, count);
     }
 
+    // Channels the input fills are written whole; only the others (a sidechain, an input-less
+    // plug-in's) start from silence.
     const auto m = juce::jmin (count, renderBuffer.getNumSamples());
-    renderBuffer.clear();
+    auto filled = 0;
     if (mainInputChannels == 1 && buffer.getNumChannels() >= 2)
     {
         renderBuffer.copyFrom (0, 0, buffer.getReadPointer (0, start), m, 0.5f);
         renderBuffer.addFrom (0, 0, buffer.getReadPointer (1, start), m, 0.5f);
+        filled = 1;
     }
     else if (! buffer.hasBeenCleared())
     {
-        for (int c = 0; c < juce::jmin (mainInputChannels, renderBuffer.getNumChannels()); ++c)
+        filled = juce::jmin (mainInputChannels, renderBuffer.getNumChannels());
+        for (int c = 0; c < filled; ++c)
             renderBuffer.copyFrom (c, 0, buffer, juce::jmin (c, buffer.getNumChannels() - 1), start, m);
     }
+    for (int c = filled; c < renderBuffer.getNumChannels(); ++c)
+        renderBuffer.clear (c, 0, m);
 
     juce::AudioBuffer<float> view (renderBuffer.getArrayOfWritePointers(), totalChannels, m);
     plugin.processBlock (view, midi);
     midi.clear();
 
+    // Sanitised once in the plug-in's own outputs, before they fan out to the block's channels.
+    const auto outputs = juce::jmin (mainOutputChannels, renderBuffer.getNumChannels());
+    const auto peak = hosted::sanitiseAndMeasure (renderBuffer, outputs, m);
     for (int j = 0; j < buffer.getNumChannels(); ++j)
-        buffer.copyFrom (j, start, renderBuffer, juce::jmin (j, mainOutputChannels - 1), 0, m);
+        buffer.copyFrom (j, start, renderBuffer, juce::jmin (j, outputs - 1), 0, m);
+    return peak;
 }
 
 void HostedEffect::onParamChanged (int paramIndex, float value)

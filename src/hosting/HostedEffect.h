@@ -98,7 +98,8 @@ private:
     void sizeBuffers();
     void updateTail();
     void pushKnobs() noexcept;
-    void processChunk (juce::AudioBuffer<float>& buffer, int start, int count, juce::AudioPluginInstance& plugin) noexcept;
+    /** Audio thread: one piece of at most the prepared block; returns its level in dB. */
+    float processChunk (juce::AudioBuffer<float>& buffer, int start, int count, juce::AudioPluginInstance& plugin) noexcept;
     float parameterValue (int parameter) const;
     static void applyBusLayout (juce::AudioPluginInstance& plugin);
 

@@ -75,15 +75,13 @@ float sanitiseAndMeasure (juce::AudioBuffer<float>& buffer, int numChannels, int
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+        // Branch-free, so that the loop vectorises; NaN fails the comparison and is zeroed with
+        // the infinities. The peak of what is left is a vector search too.
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto value = samples[i];
-            // NaN fails both comparisons and is zeroed with the infinities.
-            if (! (value > -limit && value < limit))
-                samples[i] = 0.0f;
-            else
-                peak = juce::jmax (peak, std::abs (value));
-        }
+            samples[i] = std::abs (samples[i]) < limit ? samples[i] : 0.0f;
+
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        peak = juce::jmax (peak, -range.getStart(), range.getEnd());
     }
 
     if (peak <= 0.0f)
