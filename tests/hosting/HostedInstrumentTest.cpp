@@ -227,21 +227,21 @@ TEST (HostedInstrument, StatusTextsFollowTheLoadAndFailuresAreLogged)
     }
 }
 
-TEST (HostedInstrument, AStoredStateReachesTheNewInstanceAndItsLatencyIsFollowed)
+TEST (HostedInstrument, AStoredStateReachesTheNewInstanceAndTheLatencyIsThePlugInsOwn)
 {
     HostingWorld world;
     const auto description = world.know (testLatentBundle());
     ASSERT_TRUE (description.has_value());
     auto node = padInstrumentNode (*description);
-    node.setProperty (ids::opaqueState, testPluginState ("latency 33 level 0.5\n").toBase64Encoding(), nullptr);
+    node.setProperty (ids::opaqueState, testPluginState ("latency 64 level 0.5\n").toBase64Encoding(), nullptr);
 
     HostedInstrument instrument (world.context(), {});
     instrument.prepare (hostingEngineRate, block);
     instrument.loadFromState (node);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return instrument.isReady() && instrument.getLatencySamples() == 33; },
-                            5000))
-        << "latency " << instrument.getLatencySamples();
+                            { return instrument.isReady(); },
+                            5000));
+    EXPECT_EQ (instrument.getLatencySamples(), 64);
     EXPECT_NEAR (instrument.getPluginInstance()->getParameters()[0]->getValue(), 0.5f, 1.0e-3f);
     EXPECT_FALSE (instrument.keptState().isEmpty()) << "the stored blob stays for a save without an instance";
 }

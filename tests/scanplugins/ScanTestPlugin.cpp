@@ -11,7 +11,7 @@
 // 0 a silent instrument, 1 crashes while it is being created, 2 never finishes being created,
 // 3 a stereo sine instrument (the note's pitch, the velocity's level), 4 the same in mono,
 // 5 the same on one 6-channel bus only (channel c at (c + 1) / 6 of the level), 6 without MIDI input, 7 without any output,
-// 8 writes NaN and infinities, 9 a stereo sine whose latency its state sets.
+// 8 writes NaN and infinities, 9 a stereo sine of 64 samples' latency that its state can change.
 // Each reports the MIDI it received, and its latency, in its state.
 namespace
 {
@@ -36,6 +36,8 @@ public:
     {
         addParameter (new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 1.0f));
         addParameter (new juce::AudioParameterFloat (juce::ParameterID { "spare", 1 }, "Spare", 0.0f, 1.0f, 0.5f));
+        if (mode == 9)
+            setLatencySamples (64);
     }
 
     const juce::String getName() const override { return JucePlugin_Name; }
@@ -124,7 +126,10 @@ public:
         const auto words = juce::StringArray::fromTokens (first, " ", {});
         if (words.size() >= 4 && words[0] == "latency" && words[2] == "level")
         {
-            setLatencySamples (words[1].getIntValue());
+            // A changed latency reaches the host from the framework's own plug-in message
+            // thread on Linux, which the host's debug build asserts about.
+            if (words[1].getIntValue() != getLatencySamples())
+                setLatencySamples (words[1].getIntValue());
             getParameters()[0]->setValueNotifyingHost (words[3].getFloatValue());
         }
     }
