@@ -1,26 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "effects/HostingContext.h"
 
 #include <functional>
 
-namespace juce
-{
-class AudioPluginFormatManager;
-class KnownPluginList;
-} // namespace juce
-
 namespace tulo
 {
-/** What the owner of the chains hands every hosted plug-in effect: the format manager, the
-    known plug-in list and the plug-in list store's lists. The chain only forwards it. */
-struct EffectHostingContext
-{
-    juce::AudioPluginFormatManager* formatManager = nullptr;
-    juce::KnownPluginList* knownPlugins = nullptr;
-    void* pluginLists = nullptr; // the plug-in list store's own type, opaque here
-};
-
 /** The face a hosted plug-in effect shows the chain, which cannot see the hosting layer.
     Everything here runs on the message thread. */
 class IHostedEffect
@@ -40,7 +25,7 @@ public:
     /** The hosted plug-in's name, empty until it is known. */
     virtual juce::String pluginName() const = 0;
 
-    virtual void setHostingContext (const EffectHostingContext& context) = 0;
+    virtual void setHostingContext (const HostingContext& context) = 0;
 
     /** Called on the message thread when the plug-in has finished loading. */
     virtual void setReadyNotification (std::function<void()> notification) = 0;

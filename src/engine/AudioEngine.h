@@ -563,7 +563,7 @@ public:
     void resetDspState (bool resetHostedPlugins);
 
     /** Where hosted plug-ins come from, for every chain; a null context hosts none. */
-    void setHostingContext (const EffectHostingContext& context);
+    void setHostingContext (const HostingContext& context);
 
 private:
     struct HeldInstrumentNote

@@ -118,7 +118,7 @@ void AudioEngine::resetDspState (bool resetHostedPlugins)
     resetMeterBank (*meterBank);
 }
 
-void AudioEngine::setHostingContext (const EffectHostingContext& context)
+void AudioEngine::setHostingContext (const HostingContext& context)
 {
     voiceHost->setHostingContext (context);
     masterChain.hostingContext = context;

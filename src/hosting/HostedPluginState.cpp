@@ -12,11 +12,33 @@ void writeHostedPluginState (juce::ValueTree& tree, const juce::PluginDescriptio
 
     auto plugin = state::getOrCreateChild (tree, ids::hostedPlugin);
     plugin.setProperty (ids::hostedFormatVersion, hostedFormatVersion, nullptr);
+    writePluginDescription (plugin, description);
+}
+
+void writePluginDescription (juce::ValueTree plugin, const juce::PluginDescription& description)
+{
+    if (! plugin.isValid())
+        return;
+
     plugin.setProperty (ids::pluginUid, description.uniqueId, nullptr);
     plugin.setProperty (ids::pluginFormat, description.pluginFormatName, nullptr);
     plugin.setProperty (ids::pluginName, description.name, nullptr);
     plugin.setProperty (ids::pluginManufacturer, description.manufacturerName, nullptr);
     plugin.setProperty (ids::pluginFileOrId, description.fileOrIdentifier, nullptr);
+}
+
+bool qualifiesForLoad (const juce::PluginDescription& description) noexcept
+{
+    return description.fileOrIdentifier.isNotEmpty() || description.uniqueId != 0 || description.name.isNotEmpty();
+}
+
+bool decodeOpaqueState (const juce::String& text, juce::MemoryBlock& blob)
+{
+    blob.reset();
+    if (blob.fromBase64Encoding (text))
+        return true;
+    blob.reset();
+    return false;
 }
 
 std::optional<juce::PluginDescription> readHostedPluginState (const juce::ValueTree& tree)

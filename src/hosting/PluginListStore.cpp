@@ -234,4 +234,9 @@ juce::StringArray PluginListStore::getFavourites() const
     const juce::ScopedLock lists (listLock);
     return favourites;
 }
+
+HostingContext PluginListStore::hostingContext()
+{
+    return { &formatManager, &knownList, &blacklist, &listLock };
+}
 } // namespace tulo

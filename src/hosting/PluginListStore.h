@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "effects/HostingContext.h"
+
 namespace tulo
 {
 /** The machine's plug-in lists: the known plug-ins, the blacklist of files that failed, the
@@ -53,6 +55,10 @@ public:
     juce::StringArray getFavourites() const;
     /** The known list's XML, its own blacklist included. */
     std::unique_ptr<juce::XmlElement> createKnownListXml() const;
+
+    /** What hosted plug-ins use to find and create instances: the format manager, the known
+        list and the blacklist with its lock. They live as long as the store. */
+    HostingContext hostingContext();
 
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownList;

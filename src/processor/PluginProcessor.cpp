@@ -61,6 +61,7 @@ PluginProcessor::PluginProcessor()
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
+    createPluginHosting();
     outputPath = std::make_unique<tulo::OutputPath> (*audioEngine);
     samplingInput = std::make_unique<tulo::SamplingInputPath> (*audioEngine, *settingsStore, *padManager);
     engineSettingsTarget = std::make_unique<tulo::project::AudioEngineSettingsTarget> (*audioEngine);

@@ -301,6 +301,10 @@ public:
     tulo::SettingsStore& getSettingsStore() noexcept { return *settingsStore; }
     /** The plug-in lists, kept in the settings file beside the settings store's key. */
     tulo::PluginListStore& getPluginListStore() noexcept { return *pluginListStore; }
+
+    /** Message thread: called each time a hosted instrument or effect has its instance
+        ready (views refresh their status and latency from it). */
+    std::function<void()> onHostedPluginReady;
     /** Scans run only in the standalone program. */
     tulo::ScanController& getScanController() noexcept { return *scanController; }
     tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
@@ -605,6 +609,9 @@ private:
     std::unique_ptr<tulo::EffectTargetRegistrar> effectTargetRegistrar;
     std::unique_ptr<tulo::RegistryControlLookup> registryControls;
     void createEffects();
+    /** Hosted plug-ins: pad instruments and chain effects find and create their instances
+        through the plug-in list store. */
+    void createPluginHosting();
 
     SongRecompileTrigger songRecompileTrigger { *this };
 

@@ -22,7 +22,7 @@ class PadEffectBaker : public juce::Timer
 {
 public:
     /** The owner's plug-in hosting context, copied into the private chain. */
-    using ChainContext = EffectHostingContext;
+    using ChainContext = HostingContext;
 
     /** The transport the effects see: tempo, position in beats and whether the song plays. */
     struct Transport

@@ -388,8 +388,8 @@ TEST (EffectChain, HostedEffectsGetTheContextAndReportReadiness)
     int readyCalls = 0;
     f.chain.onHostedEffectReady = [&]
     { ++readyCalls; };
-    int token = 0;
-    f.chain.hostingContext.pluginLists = &token;
+    juce::StringArray token;
+    f.chain.hostingContext.blacklist = &token;
 
     auto slot = f.add (makeSlot (hosted, 1, 0));
     slot.getOrCreateChildWithName (ids::hostedPlugin, nullptr).setProperty (ids::pluginUid, 42, nullptr);
@@ -397,7 +397,7 @@ TEST (EffectChain, HostedEffectsGetTheContextAndReportReadiness)
     f.chain.rebuildFromTree();
 
     auto* fake = &f.fake (1);
-    EXPECT_EQ (fake->context.pluginLists, &token);
+    EXPECT_EQ (fake->context.blacklist, &token);
     EXPECT_EQ (fake->instanceId, 1);
 
     fake->loading = true;

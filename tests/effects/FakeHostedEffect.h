@@ -86,7 +86,7 @@ public:
     bool hasPluginInstance() const override { return hasInstance; }
     juce::String pluginName() const override { return name; }
     juce::MemoryBlock getOpaqueState() const override { return opaque; }
-    void setHostingContext (const EffectHostingContext& newContext) override { context = newContext; }
+    void setHostingContext (const HostingContext& newContext) override { context = newContext; }
     void setReadyNotification (std::function<void()> notification) override { ready = std::move (notification); }
 
     static std::atomic<int>& created()
@@ -129,7 +129,7 @@ public:
     bool hasInstance = true;
     juce::String name;
     juce::MemoryBlock opaque;
-    EffectHostingContext context;
+    HostingContext context;
     std::function<void()> ready;
 
     std::atomic<int> flushRequests { 0 };

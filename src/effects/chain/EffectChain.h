@@ -86,7 +86,7 @@ public:
     SidechainBus* sidechainBus = nullptr;
 
     /** Handed to every hosted plug-in effect; never interpreted here. */
-    EffectHostingContext hostingContext;
+    HostingContext hostingContext;
 
     /** The chain node; an invalid tree is an empty chain. */
     juce::ValueTree tree;

@@ -300,12 +300,13 @@ void PadVoiceHost::setRenderCounters (const RenderCounters* counters)
     instrumentHost.setRenderCounters (counters);
 }
 
-void PadVoiceHost::setHostingContext (const EffectHostingContext& context)
+void PadVoiceHost::setHostingContext (const HostingContext& context)
 {
     for (auto& chain : padChains)
         chain.hostingContext = context;
     for (auto& chain : groupChains)
         chain.hostingContext = context;
+    instrumentHost.setHostingContext (context);
 }
 
 void PadVoiceHost::setGroupRouting (int group, int word) noexcept

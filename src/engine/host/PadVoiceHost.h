@@ -135,7 +135,7 @@ public:
     void setMetersEnabled (bool enabled) noexcept { metersEnabled = enabled; }
     void setStemSink (IStemSink* sink) noexcept { stemSink = sink; }
     void setRenderCounters (const RenderCounters* counters);
-    void setHostingContext (const EffectHostingContext& context);
+    void setHostingContext (const HostingContext& context);
 
     // The options: written whole by the message thread at any time, read by the render.
     void setQuantisePitch (bool on) noexcept { quantisePitch.store (on, std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/HostingContext.h"
 #include "engine/TransportState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -45,6 +46,9 @@ public:
     virtual void loadFromState (const juce::ValueTree& padInstrumentNode) = 0;
 
     virtual void prepare (double sampleRate, int blockSize) = 0;
+
+    /** Where the instrument finds and creates its plug-in; set before it loads. */
+    virtual void setHostingContext (const HostingContext&) {}
 
     /** A plug-in instance is published. Any thread. */
     virtual bool isReady() const = 0;

@@ -73,8 +73,13 @@ void PadInstrumentHost::rebuildPad (int pad, const juce::ValueTree& tree)
 
     if (existing != nullptr && existing->identity() == identity)
     {
+        existing->setHostingContext (hostingContext);
         existing->setTransportInfo (currentTransport());
         attachStatus (pad, *existing);
+        // A ready instrument is in the audio thread's hands: only `prepare`, which runs while
+        // the engine is stopped, may prepare it again.
+        if (blockSize > 0 && ! existing->isReady())
+            existing->prepare (rate, blockSize);
         existing->loadFromState (tree);
         return;
     }
@@ -87,6 +92,7 @@ void PadInstrumentHost::rebuildPad (int pad, const juce::ValueTree& tree)
     if (instrument == nullptr)
         return;
 
+    instrument->setHostingContext (hostingContext);
     instrument->setTransportInfo (currentTransport());
     attachStatus (pad, *instrument);
     if (blockSize > 0)
@@ -95,6 +101,14 @@ void PadInstrumentHost::rebuildPad (int pad, const juce::ValueTree& tree)
 
     live[(size_t) pad].store (instrument.get(), std::memory_order_release);
     existing = std::move (instrument);
+}
+
+void PadInstrumentHost::setHostingContext (const HostingContext& context)
+{
+    hostingContext = context;
+    for (auto& instrument : owned)
+        if (instrument != nullptr)
+            instrument->setHostingContext (context);
 }
 
 void PadInstrumentHost::attachStatus (int pad, IHostedInstrument& instrument)

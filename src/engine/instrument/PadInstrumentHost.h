@@ -42,6 +42,9 @@ public:
     /** Makes the instruments; without one (no hosting layer) no pad gets an instrument. */
     void setInstrumentFactory (Factory newFactory) { factory = std::move (newFactory); }
     void setStatusListener (StatusListener newListener) { statusListener = std::move (newListener); }
+
+    /** Where instruments find and create their plug-ins; handed to present and later ones. */
+    void setHostingContext (const HostingContext& context);
     void setRenderCounters (const RenderCounters* counters);
 
     //==============================================================================
@@ -151,6 +154,7 @@ private:
     std::atomic<bool> transportPlaying { false };
     StatusListener statusListener;
     Factory factory;
+    HostingContext hostingContext;
     double rate = 44100.0;
     int blockSize = 0;
 

@@ -118,7 +118,7 @@ void EffectChainHost::setSidechainBus (SidechainBus* bus)
     sidechainBus = bus;
 }
 
-void EffectChainHost::setHostingContext (const EffectHostingContext& context)
+void EffectChainHost::setHostingContext (const HostingContext& context)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     hostingContext = context;
@@ -131,7 +131,7 @@ SidechainBus* EffectChainHost::getSidechainBus() const
     return sidechainBus;
 }
 
-EffectHostingContext EffectChainHost::getHostingContext() const
+HostingContext EffectChainHost::getHostingContext() const
 {
     const std::lock_guard<std::mutex> guard (mutex);
     return hostingContext;
@@ -163,9 +163,9 @@ int EffectChainHost::collectRetired (juce::int64 nowMs)
 //==============================================================================
 namespace
 {
-    bool hasHostingContext (const EffectHostingContext& context) noexcept
+    bool hasHostingContext (const HostingContext& context) noexcept
     {
-        return context.formatManager != nullptr && context.knownPlugins != nullptr;
+        return context.formatManager != nullptr && context.knownList != nullptr;
     }
 
     void addStrip (juce::ValueTree& parent, const juce::Identifier& type, int index, const ChannelStripSettings& strip)

@@ -70,9 +70,9 @@ public:
 
     void setRenderCounters (const RenderCounters* counters);
     void setSidechainBus (SidechainBus* bus);
-    void setHostingContext (const EffectHostingContext& context);
+    void setHostingContext (const HostingContext& context);
     SidechainBus* getSidechainBus() const;
-    EffectHostingContext getHostingContext() const;
+    HostingContext getHostingContext() const;
 
     /** Retired maps (and retired objects of their chains) a collection at `now` would free. */
     int countReleasable (juce::int64 nowMs) const;
@@ -91,7 +91,7 @@ private:
     DeferredReleaseList<OverlayMap> retired { nullptr, releaseDelayMs };
     const RenderCounters* renderCounters = nullptr;
     SidechainBus* sidechainBus = nullptr;
-    EffectHostingContext hostingContext;
+    HostingContext hostingContext;
     int chainReleaseDelayMs = releaseDelayMs;
     juce::ValueTree signature;
     bool pendingHostedRebuild = false;

@@ -1,6 +1,7 @@
 #include "project/format/ProjectSerializer.h"
 
 #include "edit/InstrumentController.h"
+#include "edit/effects/EffectsController.h"
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
 #include "processor/ChannelRoutingModel.h"
@@ -51,10 +52,11 @@ namespace
         if (processor.isEmbedSettings())
             processor.getChannelRoutingModel().embedMachineSettings (processor.getSettingsStore());
 
-        // The macros' last values and the hosted instruments' states live outside the tree.
+        // The macros' last values and the hosted plug-ins' states live outside the tree.
         tulo::HostParamState::storeValues (root, processor.getHostParamBridge().macroValues());
         if (auto* instruments = processor.getInstrumentController())
             instruments->captureInstrumentStates();
+        processor.getEffectsController().captureOpaqueStates();
     }
 
     void fillFromCache (PadAudioRecord& record, const Buffer& buffer, const juce::String& key, const SampleCache& cache, double engineRate)

@@ -54,7 +54,10 @@ public:
     {
         rate = sampleRate;
         blockSize = newBlockSize;
+        ++prepares;
     }
+
+    void setHostingContext (const HostingContext& newContext) override { context = newContext; }
 
     bool isReady() const override { return ready.load(); }
     int latencySamples() const override { return latency.load(); }
@@ -140,6 +143,8 @@ public:
     }
 
     std::atomic<bool> ready { true };
+    int prepares = 0;
+    HostingContext context;
     std::atomic<bool> holdRender { false }; // keeps a render waiting, to stand for a slow plug-in
     std::atomic<bool> insideRender { false };
     std::atomic<int> latency { 0 };

@@ -139,6 +139,30 @@ TEST (PadInstrumentHost, TheSameDescriptionKeepsItsInstanceAndReloadsItsState)
     EXPECT_EQ (f.host.numRetired(), 1);
 }
 
+TEST (PadInstrumentHost, AReusedInstrumentTheAudioThreadCanReachIsNotPreparedAgainByARebuild)
+{
+    InstrumentFixture f;
+    juce::StringArray blacklist;
+    f.host.setHostingContext ({ nullptr, nullptr, &blacklist, nullptr });
+
+    auto& ready = f.add (1, 42);
+    EXPECT_EQ (ready.prepares, 1);
+    EXPECT_EQ (ready.context.blacklist, &blacklist) << "a new instrument gets the hosting context";
+    f.add (1, 42);
+    EXPECT_EQ (ready.prepares, 1) << "a ready instrument is prepared only while the engine is stopped";
+    f.host.prepare (26040.0, 128);
+    EXPECT_EQ (ready.prepares, 2);
+
+    auto& loading = f.add (2, 43);
+    loading.ready = false;
+    f.add (2, 43);
+    EXPECT_EQ (loading.prepares, 2) << "one the audio thread cannot reach yet is prepared on reuse";
+
+    juce::StringArray other;
+    f.host.setHostingContext ({ nullptr, nullptr, &other, nullptr });
+    EXPECT_EQ (ready.context.blacklist, &other) << "a changed context reaches present instruments";
+}
+
 TEST (PadInstrumentHost, RemovalFlushesOnlyOnceTheAudioThreadLetGoAndNeverDestroysAtOnce)
 {
     InstrumentFixture f;
