@@ -1,5 +1,7 @@
 #include "ui/face/MachineActionRegistrar.h"
 
+#include "midi/BindingTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -271,4 +273,31 @@ TEST (MachineActionRegistrar, CallbacksOutliveTheHooksAndDetachWhileDetachedDoes
     registrar.attach (registry, face.make()); // the bundle is a temporary, gone on return
     app (registry, "prog3")->setValue (1.0f);
     EXPECT_EQ (*face.log, (std::vector<std::string> { "press 23" }));
+}
+
+TEST (MachineActionRegistrar, MidiNotesPressAndReleaseTheFaceKeysInOrder)
+{
+    using tulo::BindingMode;
+    using tulo::MessageClass;
+
+    tulo::test::BindingFixture f;
+    FaceHooks face;
+    tulo::MachineActionRegistrar registrar;
+    registrar.attach (f.registry, face.make());
+
+    const auto id = [&f] (const char* key)
+    { return f.registry.idForAddress (ControlAddress::makeNamed ("app", key)); };
+    f.bind (MessageClass::note, 1, 36, id ("bank"), BindingMode::trigger);
+    f.bind (MessageClass::note, 1, 37, id ("navEnter"), BindingMode::momentary);
+    // A trigger binding on a momentary key still releases it, through the auto-release flag.
+    f.bind (MessageClass::note, 1, 38, id ("prog1"), BindingMode::trigger);
+
+    f.send ({ { 0x90, 36, 100 } });
+    f.send ({ { 0x80, 36, 0 } });
+    f.send ({ { 0x90, 37, 100 } });
+    f.send ({ { 0x80, 37, 0 } });
+    f.send ({ { 0x90, 38, 100 } });
+    f.send ({ { 0x80, 38, 0 } });
+
+    EXPECT_EQ (*face.log, (std::vector<std::string> { "press 0", "press 8", "release 8", "press 21", "release 21" }));
 }
