@@ -23,9 +23,10 @@ namespace tulo::test
 struct MappingSession
 {
     explicit MappingSession (const juce::File& folder)
-        : store (router, registry, [this]
-                 { return entries; },
-                 folder)
+        : store (
+            router, registry, [this]
+            { return entries; },
+            folder)
     {
     }
 
