@@ -115,8 +115,12 @@ TEST (MidiAssign, BindingSummariesAndMessageNames)
     EXPECT_EQ (f.assign.describeBindings (f.cutoff()), "36 +1") << "notes come first";
 
     const std::vector<std::pair<MessageClass, juce::String>> names {
-        { MessageClass::note, "36" }, { MessageClass::controlChange, "CC 36" }, { MessageClass::programChange, "Program" },
-        { MessageClass::channelPressure, "Pressure" }, { MessageClass::pitchBend, "Pitch Bend" }, { static_cast<MessageClass> (7), "?" },
+        { MessageClass::note, "36" },
+        { MessageClass::controlChange, "CC 36" },
+        { MessageClass::programChange, "Program" },
+        { MessageClass::channelPressure, "Pressure" },
+        { MessageClass::pitchBend, "Pitch Bend" },
+        { static_cast<MessageClass> (7), "?" },
     };
     for (const auto& [cls, name] : names)
     {
