@@ -213,9 +213,6 @@ bool MidiMappingStore::resetDeviceToFactory (const juce::String& name)
     const auto file = folder.getChildFile (fileNameForDevice (name));
     if (file.existsAsFile() && ! file.deleteFile())
         return false;
-    // The file may go yet stay readable on some file systems: deleted means gone.
-    if (file.existsAsFile())
-        return false;
     if (factoryMapForDevice (name).has_value())
         return applyToDevice (name);
     return true;

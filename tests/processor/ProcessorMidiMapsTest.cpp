@@ -7,6 +7,7 @@
 #include "midi/MidiMappingStore.h"
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -158,5 +159,9 @@ TEST (ProcessorMidiMaps, AMacroTapMapsTheHostMacroAsOneStep)
     ASSERT_TRUE (assign.selectTarget (ControlAddress::makeNamed (controlIds::padId (0), ids::filterCutoff.toString())));
     EXPECT_TRUE (assign.isClosing());
     EXPECT_EQ (f.p().getEditHistory().getUndoManager().getUndoDescriptions()[0], "Map Macro");
+    // The delayed close must run before the test ends, or its timer outlives the program.
+    EXPECT_TRUE (pumpUntil ([&assign]
+                            { return ! assign.isClosing(); },
+                            3000));
 }
 } // namespace
