@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edit/EditHistory.h"
+#include "edit/MidiAssignController.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "midi/ControlRegistry.h"
 #include "processor/OutputPath.h"
@@ -45,6 +46,10 @@ struct HostSlotChange;
 class MidiRouter;
 class MasterStripModel;
 class MidiDeviceManager;
+class MidiDeviceBackend;
+class MidiConnectAck;
+class MidiMappingEditor;
+class MidiMappingStore;
 class MidiInputDrain;
 class MidiOutputPort;
 class MidiClockSender;
@@ -426,6 +431,14 @@ public:
     tulo::BindingEngine& getBindingEngine() noexcept { return *bindingEngine; }
     tulo::MidiLearnController& getMidiLearn() noexcept { return *midiLearn; }
     tulo::ControlSurfaceBinder& getSurfaceBinder() noexcept { return *surfaceBinder; }
+    // MIDI mapping files, mapping edits and MIDI assign (PluginProcessorMidiMaps.cpp).
+    tulo::MidiMappingStore& getMidiMappingStore() noexcept { return *midiMappingStore; }
+    tulo::MidiConnectAck& getMidiConnectAck() noexcept { return *midiConnectAck; }
+    tulo::MidiMappingEditor& getMidiMappingEditor() noexcept { return *midiMappingEditor; }
+    tulo::MidiAssignController& getMidiAssign() noexcept { return *midiAssign; }
+    /** Message thread: the device inputs come from this backend from here on (tests give a
+        scripted one); the old inputs close first. */
+    void useMidiDeviceBackend (std::unique_ptr<tulo::MidiDeviceBackend> backend);
     tulo::EffectTargetRegistrar& getEffectTargetRegistrar() noexcept { return *effectTargetRegistrar; }
     /** After a project read or a new project: every chain bound to its node of the project
         now in place and rebuilt, and the effect controls registered again. */
@@ -638,6 +651,16 @@ private:
     std::unique_ptr<tulo::BindingEngine> bindingEngine;
     std::unique_ptr<tulo::MidiLearnController> midiLearn;
     void createControls();
+    // MIDI mappings: after learn and the router they reach; the assign controller goes first.
+    std::unique_ptr<tulo::MidiMappingStore> midiMappingStore;
+    std::unique_ptr<tulo::MidiConnectAck> midiConnectAck;
+    std::unique_ptr<tulo::MidiMappingEditor> midiMappingEditor;
+    std::unique_ptr<tulo::MidiAssignController::MacroSlots> midiMacroSlots;
+    std::unique_ptr<tulo::MidiAssignController> midiAssign;
+    void createMidiMappings();
+    /** The mapping editor's change hook: saves the device on the port (never the host's). */
+    void saveMidiMappingOfPort (int port);
+    juce::String midiPortName (int port) const;
     std::function<juce::int64()> housekeepingClock;
     // Controller feedback: after the router, the registry and the port it reaches, so that it goes first.
     std::unique_ptr<tulo::MidiFeedbackPort> midiFeedback;

@@ -67,4 +67,5 @@ void PluginProcessor::createControls()
     // A value that came from the controller is not sent back to it.
     bindingEngine->onValueApplied = [this] (tulo::ControlAddressId handle, float value)
     { midiFeedback->rememberValue (handle, value); };
+    createMidiMappings();
 }

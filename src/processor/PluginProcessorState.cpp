@@ -230,6 +230,9 @@ void PluginProcessor::applyQueuedRestore()
 LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bundle, const void* data, size_t size, bool onMessageThread, bool callerWaits)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // A macro waiting for its target belongs to the state being replaced.
+    if (midiAssign != nullptr)
+        midiAssign->flushPending();
     auto& document = *hostStateDocument;
     document.beginRestore();
     hostState->deferHostNotifications.store (callerWaits);
