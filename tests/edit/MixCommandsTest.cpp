@@ -130,21 +130,7 @@ struct MixCommands : ::testing::Test, ProcessorFixture
     /** Renders `seconds`; with `strike`, pad 0 is struck by a host note first. */
     juce::AudioBuffer<float> render (double seconds, bool strike)
     {
-        const auto total = static_cast<int> (rate * seconds);
-        juce::AudioBuffer<float> out (2, total);
-        juce::AudioBuffer<float> buffer (2, block);
-        for (int start = 0; start < total; start += block)
-        {
-            juce::MidiBuffer midi;
-            if (strike && start == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
-            buffer.clear();
-            p().processBlock (buffer, midi);
-            const auto length = juce::jmin (block, total - start);
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, start, buffer, c, 0, length);
-        }
-        return out;
+        return tulo::test::renderStereo (p(), rate, block, seconds, strike);
     }
 
     /** The level of pad 0 struck now, between 0.2 s and 0.6 s after the note; the tail of an

@@ -41,6 +41,27 @@ inline juce::MemoryBlock capture (PluginProcessor& p)
     return block;
 }
 
+/** Renders `seconds` of the processor's stereo output in blocks of `block` samples at
+    `rate`; with `strike`, pad 0 is struck by a host note (note 36) at the start. */
+inline juce::AudioBuffer<float> renderStereo (PluginProcessor& p, double rate, int block, double seconds, bool strike)
+{
+    const auto total = static_cast<int> (rate * seconds);
+    juce::AudioBuffer<float> out (2, total);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int start = 0; start < total; start += block)
+    {
+        juce::MidiBuffer midi;
+        if (strike && start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        const auto length = juce::jmin (block, total - start);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, buffer, c, 0, length);
+    }
+    return out;
+}
+
 /** Logs what the engine hands the MIDI intent source: each block's length and the event
     positions it saw. */
 struct RecordingIntentSource : MidiIntentSource
