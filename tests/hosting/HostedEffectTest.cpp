@@ -64,8 +64,8 @@ struct HostedEffectFixture
 
 TEST (HostedEffect, AMonoInputCompressorUnderItsThresholdTurnsStereoIntoTheAverageOnBoth)
 {
-    SKIP_WITHOUT (zamBundle ("ZamComp"));
-    HostedEffectFixture f (zamBundle ("ZamComp"));
+    SKIP_WITHOUT (zamBundle ("ZamComp.vst3"));
+    HostedEffectFixture f (zamBundle ("ZamComp.vst3"));
     ASSERT_TRUE (f.ready()) << f.effect.statusText();
     EXPECT_EQ (f.readyCalls, 1);
 
@@ -89,8 +89,8 @@ TEST (HostedEffect, AMonoInputCompressorUnderItsThresholdTurnsStereoIntoTheAvera
 
 TEST (HostedEffect, ADelaysEchoArrivesAtItsDelayTime)
 {
-    SKIP_WITHOUT (zamBundle ("ZamDelay"));
-    HostedEffectFixture f (zamBundle ("ZamDelay"));
+    SKIP_WITHOUT (zamBundle ("ZamDelay.vst3"));
+    HostedEffectFixture f (zamBundle ("ZamDelay.vst3"));
     ASSERT_TRUE (f.ready()) << f.effect.statusText();
 
     juce::AudioBuffer<float> buffer (2, 2 * (int) hostingEngineRate);
@@ -118,8 +118,8 @@ TEST (HostedEffect, ADelaysEchoArrivesAtItsDelayTime)
 
 TEST (HostedEffect, SixteenKnobsFollowTheStoredKnobIdsAndLaterKnobsTakeTheFirstFree)
 {
-    SKIP_WITHOUT (zamBundle ("ZaMultiCompX2"));
-    HostedEffectFixture probe (zamBundle ("ZaMultiCompX2"));
+    SKIP_WITHOUT (zamBundle ("ZaMultiCompX2.vst3"));
+    HostedEffectFixture probe (zamBundle ("ZaMultiCompX2.vst3"));
     ASSERT_TRUE (probe.ready()) << probe.effect.statusText();
     const auto& inventory = probe.effect.parameters();
     ASSERT_GT (inventory.size(), 30);
@@ -128,7 +128,7 @@ TEST (HostedEffect, SixteenKnobsFollowTheStoredKnobIdsAndLaterKnobsTakeTheFirstF
         EXPECT_EQ (probe.effect.knobParameter (k), k);
 
     const auto thirtieth = inventory.descriptors[30].id;
-    HostedEffectFixture f (zamBundle ("ZaMultiCompX2"), { "", thirtieth });
+    HostedEffectFixture f (zamBundle ("ZaMultiCompX2.vst3"), { "", thirtieth });
     ASSERT_TRUE (f.ready());
     EXPECT_EQ (f.effect.knobParameter (0), 0);
     EXPECT_EQ (f.effect.knobParameter (1), 30) << "knob 2 drives the parameter its stored id names";
@@ -172,9 +172,9 @@ TEST (HostedEffect, AFewParametersGiveAsManyKnobsAndStoredIdsBeyondThemAreIgnore
 
 TEST (HostedEffect, ALatentPlugInAtHalfWetStaysAlignedWithItsDryPath)
 {
-    SKIP_WITHOUT (zamBundle ("ZaMaximX2"));
+    SKIP_WITHOUT (zamBundle ("ZaMaximX2.vst3"));
     HostingWorld world;
-    ASSERT_TRUE (world.know (zamBundle ("ZaMaximX2")).has_value());
+    ASSERT_TRUE (world.know (zamBundle ("ZaMaximX2.vst3")).has_value());
     ChainFixture f (block);
     effectCatalogue::setHostedEffectFactory (&HostedEffect::create);
     f.chain.hostingContext = world.context();
@@ -218,8 +218,8 @@ TEST (HostedEffect, NonFiniteOutputArrivesAsSilenceAtMinus120)
 
 TEST (HostedEffect, ProcessingAllocatesNothingBeyondThePlugInsOwnProcessBlock)
 {
-    SKIP_WITHOUT (zamBundle ("ZamComp"));
-    HostedEffectFixture f (zamBundle ("ZamComp"));
+    SKIP_WITHOUT (zamBundle ("ZamComp.vst3"));
+    HostedEffectFixture f (zamBundle ("ZamComp.vst3"));
     ASSERT_TRUE (f.ready());
     juce::AudioBuffer<float> buffer = makeToneBuffer (2, 440.0, hostingEngineRate, block, 0.2f);
     f.render (buffer);
@@ -301,9 +301,9 @@ using namespace tulo::test;
 
 TEST (HostedEffect, ThePadBakerBakesThroughAHostedDelayOnceItHasLoaded)
 {
-    SKIP_WITHOUT (zamBundle ("ZamDelay"));
+    SKIP_WITHOUT (zamBundle ("ZamDelay.vst3"));
     HostingWorld world;
-    const auto delay = world.know (zamBundle ("ZamDelay"));
+    const auto delay = world.know (zamBundle ("ZamDelay.vst3"));
     ASSERT_TRUE (delay.has_value());
     effectCatalogue::setHostedEffectFactory (&HostedEffect::create);
 

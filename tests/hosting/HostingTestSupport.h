@@ -2,6 +2,7 @@
 
 #include "effects/HostingContext.h"
 #include "hosting/HostedPluginState.h"
+#include "hosting/ScanTestSupport.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
 
@@ -20,7 +21,6 @@ inline juce::File testNoMidiBundle() { return juce::File (TULO_TESTNOMIDI_BUNDLE
 inline juce::File testNoOutputBundle() { return juce::File (TULO_TESTNOOUTPUT_BUNDLE); }
 inline juce::File testNonFiniteBundle() { return juce::File (TULO_TESTNONFINITE_BUNDLE); }
 inline juce::File testLatentBundle() { return juce::File (TULO_TESTLATENT_BUNDLE); }
-inline juce::File zamBundle (const char* name) { return juce::File ("/usr/lib/vst3").getChildFile (juce::String (name) + ".vst3"); }
 
 /** The description of the first plug-in in a bundle, examined in this process. */
 inline std::optional<juce::PluginDescription> describeBundle (const juce::File& bundle)

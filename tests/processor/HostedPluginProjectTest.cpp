@@ -25,7 +25,7 @@ struct HostedProcessor
     {
         auto& known = f.p().getPluginListStore().knownList;
         instrument = describeBundle (testSineBundle());
-        eq = describeBundle (zamBundle ("ZamEQ2"));
+        eq = describeBundle (zamBundle ("ZamEQ2.vst3"));
         for (const auto& description : { instrument, eq })
             if (description.has_value())
                 known.addType (*description);
@@ -55,7 +55,7 @@ juce::ValueTree padInstrumentTree (PluginProcessor& p, int pad)
 
 TEST (HostedPluginProject, AnInstrumentAndAMasterEffectKeepTheirPlugInStatesThroughSaveAndReopen)
 {
-    if (! zamBundle ("ZamEQ2").exists())
+    if (! zamBundle ("ZamEQ2.vst3").exists())
         GTEST_SKIP() << "ZamEQ2 is not installed here";
 
     HostedProcessor source;
