@@ -52,6 +52,7 @@ inline std::uint16_t lengthWordFor (int count) { return static_cast<std::uint16_
 } // namespace tulo::sp1200::test
 
 #include "diskimage/SequenceRegion.h"
+#include "diskimage/import/DiskImport.h"
 
 namespace tulo::sp1200::test
 {
@@ -69,5 +70,39 @@ inline juce::File writtenFile (const juce::File& file, const Bytes& bytes)
 {
     file.replaceWithData (bytes.data(), bytes.size());
     return file;
+}
+
+/** A small disk from our own encoders: three sounds, one segment of events, one song and
+    one stored mix. `segment` places the sounds. */
+inline Bytes rampSoundDisk (int segment = 0)
+{
+    Sp12Image image;
+    image.sounds.push_back (placedSound (24, rampSamples (1200, 1), segment, 4));
+    image.sounds.push_back (placedSound (25, rampSamples (800, 2), segment, 4 + allocatedLengthFor (1200)));
+    image.sounds.push_back (placedSound (7, rampSamples (500, 3), 1, 4));
+    SequenceData sequence;
+    SequenceSegment s;
+    s.index = 0;
+    s.beatsPerMeasure = 4;
+    s.totalClicks = 96;
+    s.events = { { 0, 24, false, 0, false }, { 24, 25, false, 0, false }, { 48, 7, false, 0, false } };
+    sequence.segments.push_back (s);
+    SequenceSong song;
+    song.header[0] = 100;
+    song.tokens = { 0, 0, 202 };
+    sequence.songs.push_back (song);
+    for (int slot = 0; slot < 32; ++slot)
+        sequence.storedMixes[static_cast<size_t> (slot)] = static_cast<std::uint8_t> (2 << 3);
+    return diskOf (image, sequence);
+}
+
+/** The project an import of the disk gives; the import must succeed. */
+inline project::ProjectBundle importedProject (const Bytes& disk)
+{
+    project::ProjectBundle bundle;
+    juce::StringArray report;
+    const auto result = importDiskToProject (disk, bundle, &report, true);
+    EXPECT_TRUE (result.ok) << result.message;
+    return bundle;
 }
 } // namespace tulo::sp1200::test

@@ -12,39 +12,6 @@ namespace
     using namespace sp1200;
     using namespace sp1200::test;
 
-    /** A small disk from our own encoders: three sounds, one segment of events, one song and
-        one stored mix. `segment` places the sounds. */
-    Bytes syntheticDisk (int segment = 0)
-    {
-        Sp12Image image;
-        image.sounds.push_back (placedSound (24, rampSamples (1200, 1), segment, 4));
-        image.sounds.push_back (placedSound (25, rampSamples (800, 2), segment, 4 + allocatedLengthFor (1200)));
-        image.sounds.push_back (placedSound (7, rampSamples (500, 3), 1, 4));
-        SequenceData sequence;
-        SequenceSegment s;
-        s.index = 0;
-        s.beatsPerMeasure = 4;
-        s.totalClicks = 96;
-        s.events = { { 0, 24, false, 0, false }, { 24, 25, false, 0, false }, { 48, 7, false, 0, false } };
-        sequence.segments.push_back (s);
-        SequenceSong song;
-        song.header[0] = 100;
-        song.tokens = { 0, 0, 202 };
-        sequence.songs.push_back (song);
-        for (int slot = 0; slot < 32; ++slot)
-            sequence.storedMixes[static_cast<size_t> (slot)] = static_cast<std::uint8_t> (2 << 3);
-        return diskOf (image, sequence);
-    }
-
-    project::ProjectBundle imported (const Bytes& disk)
-    {
-        project::ProjectBundle bundle;
-        juce::StringArray report;
-        const auto result = importDiskToProject (disk, bundle, &report, true);
-        EXPECT_TRUE (result.ok) << result.message;
-        return bundle;
-    }
-
     /** The project as an HFE import leaves it: the payload and the HFE image beside it. */
     ProjectBundle importedFromHfe (const Bytes& disk, Bytes& hfeImage)
     {
@@ -52,7 +19,7 @@ namespace
         // Mark the OS band, so that a carried band can be told from the template.
         for (const auto track : osBandTracks)
             hfeImage[static_cast<size_t> (hfe::firstTrackOffset + track * hfe::trackStride + 100)] ^= 0x5A;
-        auto bundle = imported (disk);
+        auto bundle = importedProject (disk);
         bundle.diskImageHfe = juce::MemoryBlock (hfeImage.data(), hfeImage.size());
         bundle.diskFromSp12File = false;
         return bundle;
@@ -61,7 +28,7 @@ namespace
 
 TEST (Sp12ExportTest, AnUntouchedHfeImportExportsTheImportedImage)
 {
-    const auto disk = syntheticDisk();
+    const auto disk = rampSoundDisk();
     Bytes hfeImage;
     const auto bundle = importedFromHfe (disk, hfeImage);
     Bytes out;
@@ -78,7 +45,7 @@ TEST (Sp12ExportTest, AnUntouchedHfeImportExportsTheImportedImage)
 
 TEST (Sp12ExportTest, AnEditedHfeImportCarriesItsOsBand)
 {
-    const auto disk = syntheticDisk();
+    const auto disk = rampSoundDisk();
     Bytes hfeImage;
     auto bundle = importedFromHfe (disk, hfeImage);
     padNodeAt (bundle.state.getChildWithName (ids::pads), 0, 0).setProperty (ids::volume, 0.5, nullptr);
@@ -108,8 +75,8 @@ TEST (Sp12ExportTest, AnEditedHfeImportCarriesItsOsBand)
 
 TEST (Sp12ExportTest, WithoutAnImportedHfeTheBandIsTheBlankTemplate)
 {
-    const auto disk = syntheticDisk();
-    const auto bundle = imported (disk);
+    const auto disk = rampSoundDisk();
+    const auto bundle = importedProject (disk);
     const auto e = buildSp12Export (bundle);
     ASSERT_TRUE (e.ok) << e.message;
     EXPECT_FALSE (e.unchanged); // equal bytes, but no HFE to give back
@@ -123,7 +90,7 @@ TEST (Sp12ExportTest, WithoutAnImportedHfeTheBandIsTheBlankTemplate)
 
 TEST (Sp12ExportTest, AKitThatDoesNotFitFailsWithItsFirstProblemAndWritesNothing)
 {
-    const auto bundle = imported (syntheticDisk (3));
+    const auto bundle = importedProject (rampSoundDisk (3));
     Bytes out { 1, 2, 3 };
     Sp12ExportReport report;
     const auto hfeResult = buildHfeFile (bundle, out, &report);

@@ -11,39 +11,6 @@ namespace
 {
     using namespace test;
 
-    /** A small disk from our own encoders: three sounds, one segment of events, one song and
-        one stored mix. `segment` places the sounds. */
-    Bytes syntheticDisk (int segment = 0)
-    {
-        Sp12Image image;
-        image.sounds.push_back (placedSound (24, rampSamples (1200, 1), segment, 4));
-        image.sounds.push_back (placedSound (25, rampSamples (800, 2), segment, 4 + allocatedLengthFor (1200)));
-        image.sounds.push_back (placedSound (7, rampSamples (500, 3), 1, 4));
-        SequenceData sequence;
-        SequenceSegment s;
-        s.index = 0;
-        s.beatsPerMeasure = 4;
-        s.totalClicks = 96;
-        s.events = { { 0, 24, false, 0, false }, { 24, 25, false, 0, false }, { 48, 7, false, 0, false } };
-        sequence.segments.push_back (s);
-        SequenceSong song;
-        song.header[0] = 100;
-        song.tokens = { 0, 0, 202 };
-        sequence.songs.push_back (song);
-        for (int slot = 0; slot < 32; ++slot)
-            sequence.storedMixes[static_cast<size_t> (slot)] = static_cast<std::uint8_t> (2 << 3);
-        return diskOf (image, sequence);
-    }
-
-    project::ProjectBundle imported (const Bytes& disk)
-    {
-        project::ProjectBundle bundle;
-        juce::StringArray report;
-        const auto result = importDiskToProject (disk, bundle, &report, true);
-        EXPECT_TRUE (result.ok) << result.message;
-        return bundle;
-    }
-
     Bytes encoded (const Sp12KitFit& fit)
     {
         EXPECT_TRUE (fit.ok) << fit.errors.joinIntoString ("|");
@@ -61,8 +28,8 @@ namespace
 
 TEST (Sp12KitFitTest, AnUntouchedImportExportsTheSameBytes)
 {
-    const auto disk = syntheticDisk();
-    const auto bundle = imported (disk);
+    const auto disk = rampSoundDisk();
+    const auto bundle = importedProject (disk);
     const auto fit = fitSp12Kit (bundle, true);
     EXPECT_EQ (encoded (fit), disk);
     EXPECT_EQ (fit.wontExportCount, fit.notes.size());
@@ -71,8 +38,8 @@ TEST (Sp12KitFitTest, AnUntouchedImportExportsTheSameBytes)
 
 TEST (Sp12KitFitTest, AChangedPadIsConvertedAndTheKitRepacked)
 {
-    const auto disk = syntheticDisk();
-    auto bundle = imported (disk);
+    const auto disk = rampSoundDisk();
+    auto bundle = importedProject (disk);
     padOf (bundle, 0).setProperty (ids::volume, 0.5, nullptr);
     const auto fit = fitSp12Kit (bundle, true);
     const auto bytes = encoded (fit);
@@ -100,7 +67,7 @@ TEST (Sp12KitFitTest, AChangedPadIsConvertedAndTheKitRepacked)
 
 TEST (Sp12KitFitTest, OriginalModeRefusesAKeptLayoutInSegmentsTwoToFive)
 {
-    const auto bundle = imported (syntheticDisk (3));
+    const auto bundle = importedProject (rampSoundDisk (3));
     const auto original = fitSp12Kit (bundle, false);
     EXPECT_FALSE (original.ok);
     ASSERT_FALSE (original.errors.isEmpty());
