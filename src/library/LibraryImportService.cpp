@@ -85,28 +85,24 @@ void LibraryImportService::cancel()
 
 void LibraryImportService::importFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory())
-        return;
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        cancelRequested = false;
-        if (stopping)
-            return;
-        folderRequests.push_back ({ folder, false });
-    }
-    notify();
+    requestFolder ({ folder, false });
 }
 
 void LibraryImportService::importFolderAsRoot (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    requestFolder ({ folder, true });
+}
+
+void LibraryImportService::requestFolder (FolderRequest request)
+{
+    if (! request.folder.isDirectory())
         return;
     {
         const std::lock_guard<std::mutex> held (lock);
         cancelRequested = false;
         if (stopping)
             return;
-        folderRequests.push_back ({ folder, true });
+        folderRequests.push_back (std::move (request));
     }
     notify();
 }

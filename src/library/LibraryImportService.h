@@ -91,6 +91,7 @@ private:
         bool asRoot = false;
     };
 
+    void requestFolder (FolderRequest request);
     void run() override;
     bool processNextStep();
     bool runOneWriteTask (bool notify);
