@@ -1,5 +1,6 @@
 #include "ui/face/FaderComponent.h"
 
+#include "ui/face/KnobComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
@@ -47,10 +48,15 @@ void FaderComponent::setValueText (juce::String text)
     repaint();
 }
 
-juce::Rectangle<float> FaderComponent::capBounds() const
+float FaderComponent::normalisedValue() const
 {
     const auto range = getMaximum() - getMinimum();
-    const auto p = range > 0.0 ? static_cast<float> ((getValue() - getMinimum()) / range) : 0.0f;
+    return range > 0.0 ? static_cast<float> ((getValue() - getMinimum()) / range) : 0.0f;
+}
+
+juce::Rectangle<float> FaderComponent::capBounds() const
+{
+    const auto p = normalisedValue();
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     return { w * 0.5f - capWidth * 0.5f, (1.0f - p) * (h - capHeight), capWidth, capHeight };
@@ -146,6 +152,7 @@ void FaderComponent::paintKnob (juce::Graphics& g)
 {
     const auto square = knobBounds();
     const auto side = square.getWidth();
+    KnobComponent::drawKnob (g, *this, square, normalisedValue());
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto caption = rounded (0.0f, side + 2.0f, w, juce::jmax (0.0f, h - side - 2.0f));

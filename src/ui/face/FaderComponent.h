@@ -48,6 +48,7 @@ public:
     void stoppedDragging() override;
 
 private:
+    float normalisedValue() const;
     void paintFader (juce::Graphics& g);
     void paintKnob (juce::Graphics& g);
 
