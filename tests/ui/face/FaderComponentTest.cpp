@@ -1,6 +1,7 @@
 #include "ui/face/FaderComponent.h"
 
-#include "ui/face/FaceControlTestSupport.h"
+#include "ui/face/FacePixelTestSupport.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace
             { gestures.add ("end"); };
         }
 
-        void doubleClick() { fader.mouseDoubleClick (faceMouseEvent (fader, { 40.0f, 120.0f })); }
+        void doubleClick() { fader.mouseDoubleClick (pointerEvent (fader)); }
 
         FaderComponent fader;
         juce::StringArray gestures;
@@ -81,7 +82,7 @@ TEST_F (FaderFixture, DoubleClickReturnsToTheDefaultReportingStartStartEndEnd)
     EXPECT_EQ (gestures.joinIntoString (","), "start,start,end,end");
 
     fader.setValue (100.0, juce::dontSendNotification);
-    fader.mouseDown (faceMouseEvent (fader, { 40.0f, 120.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)));
+    fader.mouseDown (pointerEvent (fader, leftButton.withFlags (juce::ModifierKeys::altModifier)));
     EXPECT_DOUBLE_EQ (fader.getValue(), 20.0) << "an Alt-click resets as well";
 }
 
@@ -99,21 +100,21 @@ TEST_F (FaderFixture, ADisabledFaderStillBracketsADoubleClickButKeepsItsValue)
 TEST_F (FaderFixture, PaintsTheCapWhereItsValuePutsItWithTheValueTextBelowTheGrip)
 {
     fader.setValue (127.0, juce::dontSendNotification);
-    auto image = faceSnapshot (fader);
+    auto image = snapshotOf (fader);
     EXPECT_EQ (image.getPixelAt (40, 20).getARGB(), capFallback);
     EXPECT_EQ (image.getPixelAt (40, 60).getAlpha(), 0);
 
     fader.setValue (0.0, juce::dontSendNotification);
-    image = faceSnapshot (fader);
+    image = snapshotOf (fader);
     EXPECT_EQ (image.getPixelAt (40, 20).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (40, 220).getARGB(), capFallback);
 
     const auto cap = fader.capBounds().toNearestInt();
     const auto grip = cap.withHeight (22);
     const auto lower = cap.withTrimmedTop (23);
-    const auto plain = faceSnapshot (fader);
+    const auto plain = snapshotOf (fader);
     fader.setValueText ("-12 dB");
-    const auto written = faceSnapshot (fader);
+    const auto written = snapshotOf (fader);
     EXPECT_EQ (countColour (written, grip, capFallback), countColour (plain, grip, capFallback));
     EXPECT_LT (countColour (written, lower, capFallback), countColour (plain, lower, capFallback) - 20);
 }
@@ -122,7 +123,7 @@ TEST_F (FaderFixture, PaintsThePhotographedCapWhenTheArtworkIsLoaded)
 {
     const ScopedMachineAssets assets;
     fader.setValue (127.0, juce::dontSendNotification);
-    const auto image = faceSnapshot (fader);
+    const auto image = snapshotOf (fader);
     EXPECT_GT (image.getPixelAt (40, 22).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (40, 60).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (9, 0).getAlpha(), 0) << "the cap's corners are rounded off";
@@ -133,15 +134,14 @@ TEST_F (FaderFixture, KnobModeDragsRotaryAndShowsItsNumberUntilAValueTextArrives
     const ScopedMachineAssets assets;
     fader.setSize (60, 90);
     fader.setVisible (true);
-    {
-        ScopedRepaintRecorder recorder (fader);
-        fader.setKnobMode (true, 3);
-        EXPECT_FALSE (recorder.areas().empty());
-        recorder.areas().clear();
-        fader.setKnobMode (true, 3);
-        fader.setKnobMode (true, 5);
-        EXPECT_TRUE (recorder.areas().empty()) << "keeping the mode stores the number without repainting";
-    }
+    auto& recorder = RepaintRecorder::installIn (fader);
+    fader.setKnobMode (true, 3);
+    EXPECT_FALSE (recorder.areas.empty());
+    recorder.areas.clear();
+    fader.setKnobMode (true, 3);
+    fader.setKnobMode (true, 5);
+    EXPECT_TRUE (recorder.areas.empty()) << "keeping the mode stores the number without repainting";
+    fader.setCachedComponentImage (nullptr);
     EXPECT_EQ (fader.getNumber(), 5);
     EXPECT_EQ (fader.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     const auto rotary = fader.getRotaryParameters();
@@ -152,12 +152,12 @@ TEST_F (FaderFixture, KnobModeDragsRotaryAndShowsItsNumberUntilAValueTextArrives
     EXPECT_EQ (fader.knobBounds(), juce::Rectangle<float> (0.0f, 0.0f, 60.0f, 60.0f));
 
     const juce::Rectangle<int> caption (0, 62, 60, 28);
-    auto image = faceSnapshot (fader);
+    auto image = snapshotOf (fader);
     EXPECT_GT (countColour (image, caption, 0xffcccccc), 0);
     EXPECT_EQ (countColour (image, caption, 0xffe8e8e8), 0);
 
     fader.setValueText ("99");
-    image = faceSnapshot (fader);
+    image = snapshotOf (fader);
     EXPECT_EQ (countColour (image, caption, 0xffcccccc), 0);
     EXPECT_GT (countColour (image, caption, 0xffe8e8e8), 0);
 

@@ -1,6 +1,7 @@
 #include "ui/face/FooterComponent.h"
 
-#include "ui/face/FaceControlTestSupport.h"
+#include "ui/face/FacePixelTestSupport.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST (FooterComponent, SquareTopCornersRoundedBottomCornersAndTheFlatFillWithout
     FooterComponent footer;
     footer.setSize (300, 60);
     EXPECT_EQ (footer.getComponentID(), "footer");
-    const auto image = faceSnapshot (footer);
+    const auto image = snapshotOf (footer);
 
     EXPECT_EQ (image.getPixelAt (0, 0).getARGB(), fallbackFill);
     EXPECT_EQ (image.getPixelAt (298, 1).getARGB(), fallbackFill);
@@ -33,12 +34,12 @@ TEST (FooterComponent, WritesTheMakersLineFrom32PixelsInAndNoneWhenNarrower)
     const ScopedMachineAssets assets;
     FooterComponent footer;
     footer.setSize (400, 50);
-    auto image = faceSnapshot (footer);
+    auto image = snapshotOf (footer);
     EXPECT_EQ (countColour (image, { 0, 0, 32, 50 }, textColour), 0);
     EXPECT_GT (countColour (image, { 32, 0, 368, 50 }, textColour), 20);
 
     footer.setSize (30, 50);
-    image = faceSnapshot (footer);
+    image = snapshotOf (footer);
     EXPECT_EQ (countColour (image, image.getBounds(), textColour), 0);
 }
 } // namespace tulo::test

@@ -1,6 +1,7 @@
 #include "ui/face/KnobComponent.h"
 
-#include "ui/face/FaceControlTestSupport.h"
+#include "ui/face/FacePixelTestSupport.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST (KnobComponent, PointerSweepsFrom140DegreesLeftOfUpTo140Right)
     for (const auto& c : cases)
     {
         knob.setValue (c.value, juce::dontSendNotification);
-        EXPECT_NEAR (paintedPointerDegrees (faceSnapshot (knob), { 50.0f, 50.0f }), c.degrees, 3.0f) << c.value;
+        EXPECT_NEAR (paintedPointerDegrees (snapshotOf (knob), { 50.0f, 50.0f }), c.degrees, 3.0f) << c.value;
     }
 }
 
@@ -68,12 +69,12 @@ TEST (KnobComponent, DrawsThePhotographedKnobOrAFlatDiscInsideTheArea)
     KnobComponent knob;
     knob.setSize (80, 80);
     knob.setValue (0.0, juce::dontSendNotification);
-    auto image = faceSnapshot (knob);
+    auto image = snapshotOf (knob);
     EXPECT_EQ (image.getPixelAt (40, 10).getARGB(), 0xff666666u);
     EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);
 
     const ScopedMachineAssets assets;
-    image = faceSnapshot (knob);
+    image = snapshotOf (knob);
     EXPECT_GT (image.getPixelAt (40, 10).getAlpha(), 0);
     EXPECT_NE (image.getPixelAt (40, 10).getARGB(), 0xff666666u);
 }

@@ -1,6 +1,6 @@
 #include "ui/face/LedIndicatorComponent.h"
 
-#include "ui/face/FaceControlTestSupport.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,7 @@ TEST (LedIndicatorComponent, SwitchingRepaintsTheLampAndItsGlowMarginOnlyOnChang
     led.setTopLeftPosition (20, 30);
     parent.addAndMakeVisible (led);
 
-    auto* recorder = new RepaintRecorder();
-    parent.setCachedComponentImage (recorder);
-    recorder->areas.clear(); // installing the cache invalidates it once
+    auto* recorder = &RepaintRecorder::installIn (parent);
     led.setLit (true);
     led.setLit (true);
     ASSERT_EQ (recorder->areas.size(), 1u);

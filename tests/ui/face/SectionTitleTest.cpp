@@ -1,6 +1,7 @@
 #include "ui/face/SectionTitle.h"
 
-#include "ui/face/FaceControlTestSupport.h"
+#include "ui/face/FacePixelTestSupport.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace
         SectionTitle title (text);
         title.setSize (width, 40);
         title.setScale (scale);
-        const auto image = faceSnapshot (title);
+        const auto image = snapshotOf (title);
         return inkBounds (image, { 0, 0, width, 29 }).getHeight();
     }
 } // namespace
@@ -43,7 +44,7 @@ TEST (SectionTitle, DrawsTheLettersAboveAnAccentBarAndNothingWithoutText)
     title.setSize (120, 40);
     EXPECT_EQ (title.getComponentID(), "sectionTitle");
 
-    auto image = faceSnapshot (title);
+    auto image = snapshotOf (title);
     EXPECT_EQ (countColour (image, { 0, 37, 120, 3 }, barColour), 360);
     EXPECT_EQ (inkBounds (image, { 0, 29, 120, 8 }), juce::Rectangle<int>()) << "the band between text and bar stays clear";
     const auto letter = inkBounds (image, { 0, 0, 120, 29 });
@@ -51,7 +52,7 @@ TEST (SectionTitle, DrawsTheLettersAboveAnAccentBarAndNothingWithoutText)
     EXPECT_LT (letter.getRight(), 30) << "one character draws the bold letter alone";
 
     title.setText ({});
-    image = faceSnapshot (title);
+    image = snapshotOf (title);
     EXPECT_TRUE (inkBounds (image, image.getBounds(), 0).isEmpty());
 }
 
@@ -60,12 +61,12 @@ TEST (SectionTitle, RepaintsOnlyWhenTheScaleChanges)
     SectionTitle title ("Pads");
     title.setSize (100, 40);
     title.setVisible (true);
-    ScopedRepaintRecorder recorder (title);
+    auto& recorder = RepaintRecorder::installIn (title);
     title.setScale (1.0f);
-    EXPECT_TRUE (recorder.areas().empty());
+    EXPECT_TRUE (recorder.areas.empty());
     title.setScale (0.8f);
     title.setScale (0.8f);
-    EXPECT_EQ (recorder.areas().size(), 1u);
+    EXPECT_EQ (recorder.areas.size(), 1u);
     EXPECT_FLOAT_EQ (title.getScale(), 0.8f);
 }
 } // namespace tulo::test
