@@ -1,6 +1,7 @@
 #include "ui/face/FaderComponent.h"
 
 #include "ui/face/KnobComponent.h"
+#include "ui/face/MidiAssignOverlay.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
@@ -13,6 +14,8 @@ namespace
     constexpr float knobStart = 0.6981317f;
     constexpr float knobEnd = 5.5850537f;
     constexpr int knobDragPixels = 150;
+    constexpr int roundedShape = 0;
+    constexpr int ellipseShape = 1;
     const juce::Colour capFallback (0xff666666);
     const juce::Colour capTextColour (0xffe8dccc);
     const juce::Colour numberColour (0xffcccccc);
@@ -32,6 +35,50 @@ FaderComponent::FaderComponent()
     setValue (64.0, juce::dontSendNotification);
     setDoubleClickReturnValue (true, defaultValue);
     setPaintingIsUnclipped (true);
+}
+
+FaderComponent::~FaderComponent()
+{
+    if (hotspot.controller != nullptr)
+        hotspot.controller->removeListener (this);
+}
+
+void FaderComponent::setMidiAssignTarget (MidiAssignController* controller, ControlAddress target)
+{
+    if (hotspot.controller != controller)
+    {
+        if (hotspot.controller != nullptr)
+            hotspot.controller->removeListener (this);
+        if (controller != nullptr)
+            controller->addListener (this);
+    }
+    hotspot.controller = controller;
+    hotspot.target = std::move (target);
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
+}
+
+void FaderComponent::refreshAssignLabel()
+{
+    if (hotspot.controller == nullptr)
+        assignLabel = {};
+    else if (hotspot.controller->isRegistered (hotspot.target))
+        assignLabel = hotspot.controller->describeBindings (hotspot.target);
+    else
+        assignLabel = "no target yet";
+    assignState = hotspot.bindingState();
+}
+
+void FaderComponent::midiAssignStateChanged()
+{
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
+}
+
+void FaderComponent::midiAssignResult (const juce::String&, bool)
+{
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
 }
 
 void FaderComponent::setDefaultValue (double value)
@@ -87,8 +134,26 @@ void FaderComponent::setKnobMode (bool knob, int newNumber)
     repaint();
 }
 
+void FaderComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (hotspot.isAssignMode() && event.mods.isRightButtonDown())
+        hotspot.onClick();
+    else if (! hotspot.isActive())
+    {
+        // Drags and releases go to the slider, which ignores them after a press it never saw.
+        juce::Slider::mouseDown (event);
+        return;
+    }
+    repaint();
+}
+
 void FaderComponent::mouseDoubleClick (const juce::MouseEvent& event)
 {
+    if (hotspot.isActive())
+    {
+        repaint();
+        return;
+    }
     if (onGestureStart)
         onGestureStart();
     // The slider brackets its own reset with a drag notification, so a reset reports start and
@@ -146,13 +211,16 @@ void FaderComponent::paintFader (juce::Graphics& g)
                                    juce::jmax (0.0f, cap.getHeight() - capGripHeight)),
                           juce::Justification::centred, 1);
     }
+
+    if (hotspot.isAssignMode())
+        drawMidiAssignOverlay (g, cap, assignLabel, assignState, roundedShape);
 }
 
 void FaderComponent::paintKnob (juce::Graphics& g)
 {
     const auto square = knobBounds();
     const auto side = square.getWidth();
-    KnobComponent::drawKnob (g, *this, square, normalisedValue());
+    KnobComponent::drawKnob (g, *this, square, normalisedValue(), shadow);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto caption = rounded (0.0f, side + 2.0f, w, juce::jmax (0.0f, h - side - 2.0f));
@@ -168,5 +236,8 @@ void FaderComponent::paintKnob (juce::Graphics& g)
         g.setFont (MachineAssets::europaBoldFont (17.0f));
         g.drawFittedText (valueText, caption, juce::Justification::centredTop, 1, 0.7f);
     }
+
+    if (hotspot.isAssignMode())
+        drawMidiAssignOverlay (g, square, assignLabel, assignState, ellipseShape);
 }
 } // namespace tulo

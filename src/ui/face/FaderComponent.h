@@ -1,5 +1,9 @@
 #pragma once
 
+#include "edit/MidiAssignController.h"
+#include "ui/face/MidiAssignHotspot.h"
+#include "ui/face/ShadowCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,8 +12,9 @@ namespace tulo
 {
 /** A performance fader of the face over 0..127: a photographed cap with its value text on a
     vertical track, or a rotary knob with a number under it when the section shows knobs.
-    Reports the start and end of every user gesture to its owner. */
-class FaderComponent final : public juce::Slider
+    Reports the start and end of every user gesture to its owner, and carries the MIDI-assign
+    behaviour of every face control. */
+class FaderComponent final : public juce::Slider, public MidiAssignController::Listener
 {
 public:
     static constexpr float capWidth = 63.45f;
@@ -18,6 +23,7 @@ public:
     static constexpr int knobCaptionHeight = 22;
 
     FaderComponent();
+    ~FaderComponent() override;
 
     /** Called when a drag or a double-click reset begins, and when it ends. */
     std::function<void()> onGestureStart;
@@ -42,20 +48,35 @@ public:
     bool isKnobMode() const noexcept { return knobMode; }
     int getNumber() const noexcept { return number; }
 
+    /** Leaves the previous controller's listeners, joins the new one's (null allowed) and
+        refreshes the overlay. */
+    void setMidiAssignTarget (MidiAssignController* controller, ControlAddress target);
+    void refreshAssignLabel();
+    const juce::String& getAssignLabel() const noexcept { return assignLabel; }
+    int getAssignState() const noexcept { return assignState; }
+
+    void mouseDown (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void startedDragging() override;
     void stoppedDragging() override;
+
+    void midiAssignStateChanged() override;
+    void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
     float normalisedValue() const;
     void paintFader (juce::Graphics& g);
     void paintKnob (juce::Graphics& g);
 
+    MidiAssignHotspot hotspot;
+    juce::String assignLabel;
+    int assignState = MidiAssignHotspot::unbound;
     double defaultValue = 64.0;
     juce::String valueText;
     bool knobMode = false;
     int number = 0;
+    ui::ShadowCache shadow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaderComponent)
 };

@@ -1,5 +1,6 @@
 #include "ui/face/FaderComponent.h"
 
+#include "edit/MidiAssignFixture.h"
 #include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
@@ -27,6 +28,20 @@ namespace
 
         FaderComponent fader;
         juce::StringArray gestures;
+    };
+
+    struct AssignedFader : FaderFixture
+    {
+        AssignedFader() { fader.setMidiAssignTarget (&assigned.assign, assigned.cutoff()); }
+
+        void clickAt (float y, juce::ModifierKeys buttons)
+        {
+            const juce::Point<float> at { 40.0f, y };
+            fader.mouseDown (pointerEvent (fader, at, at, buttons));
+            fader.mouseUp (pointerEvent (fader, at, at, buttons));
+        }
+
+        AssignFixture assigned;
     };
 } // namespace
 
@@ -163,5 +178,64 @@ TEST_F (FaderFixture, KnobModeDragsRotaryAndShowsItsNumberUntilAValueTextArrives
 
     fader.setKnobMode (false, 5);
     EXPECT_EQ (fader.getSliderStyle(), juce::Slider::LinearVertical);
+}
+TEST_F (AssignedFader, InAssignModeALeftClickLearnsWithoutMovingTheFaderAndARightClickClears)
+{
+    clickAt (10.0f, leftButton);
+    EXPECT_GT (fader.getValue(), 120.0) << "outside assign mode a click moves the cap";
+    fader.setValue (64.0, juce::dontSendNotification);
+    gestures.clear();
+
+    assigned.assign.setAssignMode (true);
+    clickAt (10.0f, leftButton);
+    EXPECT_DOUBLE_EQ (fader.getValue(), 64.0);
+    EXPECT_TRUE (assigned.assign.isLearningTarget (assigned.cutoff()));
+    assigned.session.learnMessage (1, MessageClass::controlChange, 7);
+    EXPECT_EQ (fader.getAssignLabel(), "CC 7");
+
+    clickAt (10.0f, rightButton);
+    EXPECT_EQ (assigned.assign.describeBindings (assigned.cutoff()), "unbound");
+    EXPECT_EQ (fader.getAssignLabel(), "unbound");
+    EXPECT_DOUBLE_EQ (fader.getValue(), 64.0);
+    EXPECT_TRUE (gestures.isEmpty());
+}
+
+TEST_F (AssignedFader, TheDragOfAPressTakenByAssignModeDoesNotMoveTheFader)
+{
+    // A plain drag first leaves the slider's drag state set, as any use before assign mode does.
+    const juce::Point<float> bottom { 40.0f, 230.0f }, top { 40.0f, 10.0f };
+    fader.mouseDown (pointerEvent (fader, bottom, bottom, leftButton));
+    fader.mouseUp (pointerEvent (fader, bottom, bottom, leftButton));
+    fader.setValue (64.0, juce::dontSendNotification);
+    gestures.clear();
+
+    assigned.assign.setAssignMode (true);
+    fader.mouseDown (pointerEvent (fader, bottom, bottom, leftButton));
+    fader.mouseDrag (pointerEvent (fader, top, bottom, leftButton));
+    fader.mouseUp (pointerEvent (fader, top, bottom, leftButton));
+    EXPECT_DOUBLE_EQ (fader.getValue(), 64.0);
+    EXPECT_TRUE (gestures.isEmpty());
+
+    assigned.assign.setAssignMode (false);
+    fader.mouseDown (pointerEvent (fader, bottom, bottom, leftButton));
+    fader.mouseDrag (pointerEvent (fader, top, bottom, leftButton));
+    fader.mouseUp (pointerEvent (fader, top, bottom, leftButton));
+    EXPECT_GT (fader.getValue(), 120.0) << "out of assign mode the drag moves it again";
+    EXPECT_EQ (gestures.joinIntoString (","), "start,end");
+}
+
+TEST_F (AssignedFader, InAssignModeTheCapIsTintedAndADoubleClickDoesNotReset)
+{
+    fader.setValue (127.0, juce::dontSendNotification);
+    assigned.assign.setAssignMode (true);
+    const auto image = snapshotOf (fader);
+    const auto capPixel = image.getPixelAt (40, 20);
+    EXPECT_NE (capPixel.getARGB(), capFallback);
+    EXPECT_GT (capPixel.getRed(), capPixel.getGreen() + 20) << "unbound tints red";
+    EXPECT_EQ (image.getPixelAt (40, 60).getAlpha(), 0);
+
+    doubleClick();
+    EXPECT_DOUBLE_EQ (fader.getValue(), 127.0);
+    EXPECT_TRUE (gestures.isEmpty());
 }
 } // namespace tulo::test

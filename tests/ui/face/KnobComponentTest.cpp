@@ -1,5 +1,6 @@
 #include "ui/face/KnobComponent.h"
 
+#include "edit/MidiAssignFixture.h"
 #include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
@@ -32,6 +33,29 @@ namespace
             }
         return degrees;
     }
+
+    /** A knob on the assign fixture's registered cutoff control. */
+    struct AssignedKnob : AssignFixture
+    {
+        AssignedKnob()
+        {
+            knob.setSize (60, 60);
+            knob.setMidiAssignTarget (&assign, cutoff());
+        }
+
+        void press (juce::ModifierKeys buttons) { knob.mouseDown (pointerEvent (knob, centre, centre, buttons)); }
+        void dragUp (juce::ModifierKeys buttons, float pixels)
+        {
+            knob.mouseDrag (pointerEvent (knob, centre - juce::Point<float> (0.0f, pixels), centre, buttons));
+        }
+        void release (juce::ModifierKeys buttons)
+        {
+            knob.mouseUp (pointerEvent (knob, centre - juce::Point<float> (0.0f, 75.0f), centre, buttons));
+        }
+
+        KnobComponent knob;
+        juce::Point<float> centre { 30.0f, 30.0f };
+    };
 } // namespace
 
 TEST (KnobComponent, StartsAsARotaryOver0To127At64)
@@ -77,5 +101,82 @@ TEST (KnobComponent, DrawsThePhotographedKnobOrAFlatDiscInsideTheArea)
     image = snapshotOf (knob);
     EXPECT_GT (image.getPixelAt (40, 10).getAlpha(), 0);
     EXPECT_NE (image.getPixelAt (40, 10).getARGB(), 0xff666666u);
+}
+TEST (KnobComponent, ADragUpTurnsItAndAnAssignRightClickSwallowsTheDragAndReleaseThatFollow)
+{
+    AssignedKnob f;
+    f.press (leftButton);
+    f.dragUp (leftButton, 75.0f);
+    f.release (leftButton);
+    EXPECT_NEAR (f.knob.getValue(), 127.0, 1.0) << "150 pixels cover the range";
+
+    f.knob.setValue (64.0, juce::dontSendNotification);
+    f.assign.setAssignMode (true);
+    f.press (rightButton);
+    f.dragUp (rightButton, 75.0f);
+    f.release (rightButton);
+    EXPECT_DOUBLE_EQ (f.knob.getValue(), 64.0);
+
+    f.press (leftButton);
+    f.dragUp (leftButton, 75.0f);
+    f.release (leftButton);
+    EXPECT_DOUBLE_EQ (f.knob.getValue(), 64.0) << "a left press in assign mode arms learning instead";
+    EXPECT_TRUE (f.assign.isLearningTarget (f.cutoff()));
+}
+
+TEST (KnobComponent, ADoubleClickInAssignModeArmsLearningInsteadOfResetting)
+{
+    AssignedKnob f;
+    f.knob.setValue (100.0, juce::dontSendNotification);
+    f.assign.setAssignMode (true);
+    f.knob.mouseDoubleClick (pointerEvent (f.knob));
+    EXPECT_DOUBLE_EQ (f.knob.getValue(), 100.0);
+    EXPECT_TRUE (f.assign.isLearningTarget (f.cutoff()));
+    EXPECT_EQ (f.knob.getAssignState(), MidiAssignHotspot::learning);
+
+    f.assign.setAssignMode (false);
+    f.knob.mouseDoubleClick (pointerEvent (f.knob));
+    EXPECT_DOUBLE_EQ (f.knob.getValue(), 64.0);
+}
+
+TEST (KnobComponent, TheAssignLabelFollowsTheControllerAndItsRegistry)
+{
+    AssignedKnob f;
+    EXPECT_EQ (f.knob.getAssignLabel(), "unbound");
+    ASSERT_TRUE (f.assign.beginLearnFor (f.cutoff()));
+    EXPECT_EQ (f.knob.getAssignState(), MidiAssignHotspot::learning);
+    f.session.learnMessage (1, MessageClass::controlChange, 21);
+    EXPECT_EQ (f.knob.getAssignLabel(), "CC 21") << "the controller's notice refreshed it";
+    EXPECT_EQ (f.knob.getAssignState(), MidiAssignHotspot::bound);
+
+    f.knob.setMidiAssignTarget (&f.assign, ControlAddress::makeNamed ("test", "nothing"));
+    EXPECT_EQ (f.knob.getAssignLabel(), "no target yet");
+    f.knob.setMidiAssignTarget (nullptr, f.cutoff());
+    EXPECT_EQ (f.knob.getAssignLabel(), "");
+}
+
+TEST (KnobComponent, InAssignModeAnEllipseTintCoversTheKnobAndTheShadowFallsOutside)
+{
+    AssignedKnob f;
+    juce::Component face;
+    face.setSize (400, 300);
+    face.addAndMakeVisible (f.knob);
+    f.knob.setBounds (200, 100, 60, 60);
+
+    juce::Image plain (juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics g (plain);
+        face.paintEntireComponent (g, false);
+    }
+    // The light sits left of the face, so the knob's shadow falls to its right.
+    EXPECT_GT (plain.getPixelAt (264, 135).getAlpha(), 0);
+    EXPECT_EQ (plain.getPixelAt (196, 130).getAlpha(), 0);
+
+    EXPECT_EQ (snapshotOf (f.knob).getPixelAt (20, 20).getARGB(), 0xff666666u);
+    f.assign.setAssignMode (true);
+    const auto tinted = snapshotOf (f.knob);
+    const auto centre = tinted.getPixelAt (20, 20);
+    EXPECT_GT (centre.getRed(), centre.getGreen() + 20) << "unbound tints red";
+    EXPECT_EQ (tinted.getPixelAt (1, 1).getAlpha(), 0) << "the tint is an ellipse";
 }
 } // namespace tulo::test
