@@ -202,7 +202,7 @@ TEST_F (AssignedFader, InAssignModeALeftClickLearnsWithoutMovingTheFaderAndARigh
 
 TEST_F (AssignedFader, TheDragOfAPressTakenByAssignModeDoesNotMoveTheFader)
 {
-    // A plain drag first leaves the slider's drag state set, as any use before assign mode does.
+    // A plain press first, as any use of the fader before assign mode makes one.
     const juce::Point<float> bottom { 40.0f, 230.0f }, top { 40.0f, 10.0f };
     fader.mouseDown (pointerEvent (fader, bottom, bottom, leftButton));
     fader.mouseUp (pointerEvent (fader, bottom, bottom, leftButton));
