@@ -5,41 +5,50 @@
 
 #include <juce_events/juce_events.h>
 
-// Moving a performance fader repaints it from its caches (the cap image, the knob's cached
-// shadow): one move should take under 2 % of a 16 ms frame, in fader and in knob mode.
+// A fader cap moved one step repaints the fader's area of the face from its caches (the cap
+// photograph in fader mode, the knob's cached shadow in knob mode): each move should take
+// under 2 % of a 16 ms frame.
 
 namespace
 {
-void BM_FaderMoveRepaint (benchmark::State& state)
+/** The face the fader sits on, with a plain background as the faceplate would paint. */
+struct Face : juce::Component
 {
-    const juce::ScopedJuceInitialiser_GUI framework;
+    Face() { setSize (1100, 560); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202020)); }
+};
+
+void BM_FaceRepaintsAFaderMove (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework; // components need the desktop
     MachineAssets::acquire();
     {
-        const auto knobMode = state.range (0) != 0;
-        juce::Component face;
-        face.setSize (1100, 560);
+        Face face;
         tulo::FaderComponent fader;
-        face.addAndMakeVisible (fader);
         fader.setBounds (600, 40, 80, 240);
-        fader.setKnobMode (knobMode, 3);
+        face.addAndMakeVisible (fader);
+        fader.setKnobMode (state.range (0) != 0, 3);
         fader.setValueText ("64");
 
-        juce::Image frame (juce::Image::ARGB, fader.getWidth(), fader.getHeight(), true);
-        juce::Graphics g (frame);
-        const auto move = [&] (int step)
+        // A value change repaints the whole fader; the framework paints that region of the face
+        // and every child meeting it, clipped to it.
+        juce::Image frame (juce::Image::ARGB, face.getWidth(), face.getHeight(), true);
+        int step = 0;
+        const auto move = [&]
         {
-            fader.setValue (static_cast<double> (step % 128), juce::sendNotificationSync);
-            g.fillAll (juce::Colours::transparentBlack);
-            fader.paintEntireComponent (g, false);
+            fader.setValue (static_cast<double> (++step % 128), juce::sendNotificationSync);
+            juce::Graphics g (frame);
+            g.reduceClipRegion (fader.getBounds());
+            face.paintEntireComponent (g, false);
         };
+        move(); // renders the knob's shadow once, before the moves measured
+        move();
 
-        move (0); // the shadow is rendered once, before the moves measured
         double cpu = 0.0;
-        int step = 1;
         for (auto _ : state)
         {
             const auto start = tulo::bench::threadCpuSeconds();
-            move (step++);
+            move();
             cpu += tulo::bench::threadCpuSeconds() - start;
         }
 
@@ -49,5 +58,5 @@ void BM_FaderMoveRepaint (benchmark::State& state)
     }
     MachineAssets::releaseAll();
 }
-BENCHMARK (BM_FaderMoveRepaint)->ArgName ("knob")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FaceRepaintsAFaderMove)->ArgName ("knob")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
