@@ -188,7 +188,6 @@ void HeaderComponent::relayout()
 {
     updateVisibility();
     resized();
-    ++repaints;
     repaint();
 }
 
@@ -230,7 +229,6 @@ void HeaderComponent::setRemReadout (const juce::String& text, juce::Colour colo
     remColour = colour;
     remVisible = visible;
     remFraction = stored;
-    ++repaints;
     repaint();
 }
 

@@ -67,8 +67,6 @@ public:
     int logotypeX() const noexcept;
     /** The readout's meter box; empty when the readout group does not fit or is hidden. */
     juce::Rectangle<float> meterBox() const;
-    /** Calls of repaint, so a check can see that the header stays quiet when nothing changed. */
-    int repaintCount() const noexcept { return repaints; }
     /** Where the narrow layout puts the song/segment switch. */
     juce::Rectangle<int> segSongSwitchArea() const noexcept { return segSongArea; }
 
@@ -116,7 +114,6 @@ private:
     juce::Colour remColour { 0x00000000 };
     bool remVisible = false;
     float remFraction = 0.0f;
-    int repaints = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderComponent)
 };

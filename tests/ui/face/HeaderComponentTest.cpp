@@ -1,6 +1,7 @@
 #include "ui/face/HeaderComponent.h"
 
 #include "support/MessagePump.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -135,21 +136,23 @@ TEST (HeaderComponent, ButtonsArePlacedFromTheRightInBothLayouts)
 TEST (HeaderComponent, AnUnchangedReadoutDoesNotRepaint)
 {
     HeaderFixture f;
-    const auto start = f.header.repaintCount();
+    f.header.setVisible (true); // the framework drops repaints of hidden components
+    auto& repaints = RepaintRecorder::installIn (f.header);
     f.header.setRemReadout ("5.2s", red, true, 0.5f);
-    EXPECT_EQ (f.header.repaintCount(), start + 1);
+    EXPECT_EQ (repaints.areas.size(), 1u);
     f.header.setRemReadout ("5.2s", red, true, 0.503f); // the same 64/128
-    EXPECT_EQ (f.header.repaintCount(), start + 1);
+    EXPECT_EQ (repaints.areas.size(), 1u);
     f.header.setRemReadout ("5.2s", red, true, 0.5f);
     f.header.setNarrowLayout (false);
     f.header.setViewsMode (false);
-    EXPECT_EQ (f.header.repaintCount(), start + 1) << "unchanged flags do not repaint either";
+    f.header.setSongModeLamps (false);
+    EXPECT_EQ (repaints.areas.size(), 1u) << "unchanged flags do not repaint either";
 
     f.header.setRemReadout ("5.3s", red, true, 0.5f);
     f.header.setRemReadout ("5.3s", juce::Colour (0xff43a047), true, 0.5f);
     f.header.setRemReadout ("5.3s", juce::Colour (0xff43a047), false, 0.5f);
     f.header.setRemReadout ("5.3s", juce::Colour (0xff43a047), false, 0.6f);
-    EXPECT_EQ (f.header.repaintCount(), start + 5);
+    EXPECT_EQ (repaints.areas.size(), 5u);
 
     struct Case
     {
