@@ -336,7 +336,7 @@ TEST (EditorLauncherComponent, ReturnOnAFocusedProxyOpensItsEntry)
 
 TEST (EditorLauncherDisplay, AProxysAccessibilityPressOpensItsEntry)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
     LauncherFixture f (200, 892);
     f.launcher.addToDesktop (juce::ComponentPeer::windowIsTemporary);
