@@ -162,6 +162,16 @@ HeaderComponent::HeaderComponent()
     prepareImageButton (undoButton, MachineAssets::waveIcon (MachineAssets::WaveIcon::undo));
     prepareImageButton (redoButton, MachineAssets::waveIcon (MachineAssets::WaveIcon::redo));
 
+    segSongButton = std::make_unique<ButtonComponent> (ButtonType::button);
+    segSongButton->setComponentID ("button-header-seg-song");
+    segSongButton->setMouseClickGrabsKeyboardFocus (false);
+    segSongButton->onPress = [this]
+    {
+        if (onSegSong)
+            onSegSong();
+    };
+    addChildComponent (*segSongButton);
+
     segLamp.setComponentID ("led-header-seg");
     songLamp.setComponentID ("led-header-song");
     segLamp.setLit (true);
@@ -180,6 +190,7 @@ void HeaderComponent::updateVisibility()
     menuButton.setVisible (! narrowLayout && ! viewsMode && onMenu != nullptr);
     storeButton.setVisible (! narrowLayout);
     helpButton.setVisible (! narrowLayout);
+    segSongButton->setVisible (narrowLayout);
     segLamp.setVisible (narrowLayout);
     songLamp.setVisible (narrowLayout);
 }
@@ -255,7 +266,7 @@ void HeaderComponent::resized()
         const auto segLampX = switchX - 6 - 12;
         settingsButton.setBounds (clampX (settingsX), (h - 44) / 2, 44, 44);
         songLamp.setBounds (clampX (songLampX), (h - 12) / 2, 12, 12);
-        segSongArea = { clampX (switchX), (h - 38) / 2, 40, 38 };
+        segSongButton->setBounds (clampX (switchX), (h - 38) / 2, 40, 38);
         segLamp.setBounds (clampX (segLampX), (h - 12) / 2, 12, 12);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/face/ButtonComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/face/help/HelpToggleButton.h"
@@ -7,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tulo
 {
@@ -67,8 +69,6 @@ public:
     int logotypeX() const noexcept;
     /** The readout's meter box; empty when the readout group does not fit or is hidden. */
     juce::Rectangle<float> meterBox() const;
-    /** Where the narrow layout puts the song/segment switch. */
-    juce::Rectangle<int> segSongSwitchArea() const noexcept { return segSongArea; }
 
     /** The owner anchors pop-ups to these, enables Undo and Redo and binds the help model. */
     juce::Button& getSettingsButton() noexcept { return settingsButton; }
@@ -78,6 +78,7 @@ public:
     juce::Button& getRedoButton() noexcept { return redoButton; }
     juce::Button& getViewsButton() noexcept { return viewsButton; }
     juce::Button& getMenuButton() noexcept { return menuButton; }
+    ButtonComponent& getSegSongButton() noexcept { return *segSongButton; }
     LedIndicatorComponent& getSegmentLamp() noexcept { return segLamp; }
     LedIndicatorComponent& getSongLamp() noexcept { return songLamp; }
 
@@ -104,9 +105,9 @@ private:
     juce::ImageButton undoButton, redoButton;
     ViewsButton viewsButton;
     MenuButton menuButton;
+    std::unique_ptr<ButtonComponent> segSongButton;
     LedIndicatorComponent segLamp, songLamp;
 
-    juce::Rectangle<int> segSongArea;
     bool narrowLayout = false;
     bool viewsMode = false;
     std::function<void()> onMenu;

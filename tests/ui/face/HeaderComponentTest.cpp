@@ -53,7 +53,9 @@ TEST (HeaderComponent, ChildrenStartWithTheirIdsTitlesAndVisibility)
     for (const auto& child : { Child { h.getSettingsButton(), "settingsButton", true }, Child { h.getStoreButton(), "storeButton", true },
                                Child { h.getHelpButton(), "helpButton", true }, Child { h.getUndoButton(), "undoButton", false },
                                Child { h.getRedoButton(), "redoButton", false }, Child { h.getViewsButton(), "viewsButton", false },
-                               Child { h.getMenuButton(), "menuButton", false }, Child { h.getSegmentLamp(), "led-header-seg", false },
+                               Child { h.getMenuButton(), "menuButton", false },
+                               Child { h.getSegSongButton(), "button-header-seg-song", false },
+                               Child { h.getSegmentLamp(), "led-header-seg", false },
                                Child { h.getSongLamp(), "led-header-song", false } })
     {
         EXPECT_EQ (child.component.getComponentID(), child.id);
@@ -99,6 +101,7 @@ TEST (HeaderComponent, NarrowAndViewsModeDecideWhichButtonsShow)
         EXPECT_EQ (f.header.getHelpButton().isVisible(), c.storeAndHelp) << label;
         EXPECT_EQ (f.header.getSegmentLamp().isVisible(), c.lamps) << label;
         EXPECT_EQ (f.header.getSongLamp().isVisible(), c.lamps) << label;
+        EXPECT_EQ (f.header.getSegSongButton().isVisible(), c.lamps) << label;
         EXPECT_TRUE (f.header.getSettingsButton().isVisible()) << label;
     }
 
@@ -124,7 +127,7 @@ TEST (HeaderComponent, ButtonsArePlacedFromTheRightInBothLayouts)
     f.header.setNarrowLayout (true);
     EXPECT_EQ (f.header.getSettingsButton().getBounds(), juce::Rectangle<int> (1146, 8, 44, 44));
     EXPECT_EQ (f.header.getSongLamp().getBounds(), juce::Rectangle<int> (1074, 24, 12, 12));
-    EXPECT_EQ (f.header.segSongSwitchArea(), juce::Rectangle<int> (1028, 11, 40, 38));
+    EXPECT_EQ (f.header.getSegSongButton().getBounds(), juce::Rectangle<int> (1028, 11, 40, 38));
     EXPECT_EQ (f.header.getSegmentLamp().getBounds(), juce::Rectangle<int> (1010, 24, 12, 12));
     const auto views = f.header.getViewsButton().getBounds();
     EXPECT_EQ (views.getWidth(), 42);
@@ -305,6 +308,23 @@ TEST (HeaderComponent, EachButtonRunsItsCallback)
                             { return heard.size() >= 5; }));
     pumpFor (20);
     EXPECT_EQ (heard, juce::StringArray ("settings", "store", "views", "menu", "undo")) << "redo has no callback and is disabled";
+}
+
+TEST (HeaderComponent, TheSongSegmentSwitchRunsItsCallbackOnThePress)
+{
+    HeaderFixture f;
+    f.header.setNarrowLayout (true);
+    auto presses = 0;
+    f.header.onSegSong = [&presses]
+    { ++presses; };
+    auto& button = f.header.getSegSongButton();
+    button.mouseDown (pointerEvent (button));
+    EXPECT_EQ (presses, 1);
+    button.mouseUp (pointerEvent (button));
+    EXPECT_EQ (presses, 1) << "the release is not a second press";
+    button.pressFromKey();
+    button.releaseFromKey();
+    EXPECT_EQ (presses, 2);
 }
 
 TEST (HeaderComponent, TheButtonFacesDrawTheirIcons)
