@@ -447,9 +447,12 @@ void HeaderComponent::drawReadout (juce::Graphics& g, float subtitleEnd) const
 
 help::HelpTarget HeaderComponent::helpTargetAt (juce::Point<int> position)
 {
-    if (narrowLayout || ! remVisible || remText.isEmpty())
+    // A readout left out for want of room offers no help either: the bubble would point at
+    // nothing.
+    const auto meter = meterBox();
+    if (meter.isEmpty())
         return {};
-    const auto area = meterBoxForAnchor().toNearestInt().withTrimmedLeft (-130);
+    const auto area = meter.toNearestInt().withTrimmedLeft (-130);
     if (! area.contains (position))
         return {};
     return { "header.rem", area };

@@ -334,7 +334,7 @@ TEST (EditorLauncherComponent, ReturnOnAFocusedProxyOpensItsEntry)
     EXPECT_EQ (f.opened, std::vector<int> { 3 });
 }
 
-TEST (EditorLauncherDisplay, AProxysAccessibilityPressOpensItsEntry)
+TEST (EditorLauncherDisplay, AProxysAccessibilityPressOpensItsEntryAndFocusRingsIt)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
@@ -350,6 +350,18 @@ TEST (EditorLauncherDisplay, AProxysAccessibilityPressOpensItsEntry)
     EXPECT_TRUE (pumpUntil ([&f]
                             { return ! f.opened.empty(); }));
     EXPECT_EQ (f.opened, std::vector<int> { 7 });
+    f.opened.clear();
+
+    // A focused proxy rings its entry; the others paint nothing at all.
+    auto& proxy = f.launcher.proxyFor (7);
+    proxy.grabKeyboardFocus();
+    ASSERT_TRUE (proxy.hasKeyboardFocus (false));
+    const auto ring = proxy.createComponentSnapshot (proxy.getLocalBounds(), false);
+    EXPECT_EQ (ring.getPixelAt (0, proxy.getHeight() / 2), juce::Colour (0xff2796dd));
+    EXPECT_EQ (ring.getPixelAt (proxy.getWidth() / 2, proxy.getHeight() / 2).getAlpha(), 0);
+    auto& other = f.launcher.proxyFor (3);
+    const auto plain = other.createComponentSnapshot (other.getLocalBounds(), false);
+    EXPECT_EQ (plain.getPixelAt (0, other.getHeight() / 2).getAlpha(), 0);
     f.launcher.removeFromDesktop();
 }
 } // namespace tulo::test

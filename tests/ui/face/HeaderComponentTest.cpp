@@ -284,6 +284,11 @@ TEST (HeaderComponent, TheReadoutsHelpTargetReachesOneHundredThirtyPixelsLeft)
     f.header.setNarrowLayout (false);
     f.header.setRemReadout ("12.3s", red, false, 0.5f);
     EXPECT_TRUE (f.header.helpTargetAt (meter.getCentre()).isEmpty());
+
+    HeaderFixture cramped (620, 60);
+    cramped.header.setRemReadout ("12.3s", red, true, 0.5f);
+    const auto anchor = cramped.header.getHelpButton().getX() - 8 - HeaderComponent::meterWidth / 2;
+    EXPECT_TRUE (cramped.header.helpTargetAt ({ anchor, 30 }).isEmpty()) << "no help for a readout left out";
 }
 
 TEST (HeaderComponent, EachButtonRunsItsCallback)
