@@ -313,6 +313,37 @@ TEST_F (HelpOverlayFixture, BubbleIsDrawnFilledWithAnAccentOutlineAndAnArrowAtTh
     EXPECT_EQ (image.getPixelAt (700, 380).getAlpha(), 0);
 }
 
+TEST_F (HelpOverlayFixture, ATouchNeitherShowsNorHidesABubble)
+{
+    model.setEnabled (true);
+    auto& knob = addControl ("knob-mix-volume", { 300, 200, 60, 60 });
+    auto& run = addControl ("button-run-stop", { 500, 200, 60, 40 });
+    const auto touch = [this] (juce::Component& c, bool isClick)
+    {
+        Overlay::PointerEvent e;
+        e.component = &c;
+        e.position = c.getBounds().getCentre();
+        e.isTouch = true;
+        e.buttonHeld = isClick;
+        e.isClick = isClick;
+        overlay.followPointer (e);
+    };
+
+    touch (knob, false);
+    touch (knob, true);
+    EXPECT_FALSE (overlay.isTimerRunning());
+    EXPECT_FALSE (overlay.getPendingEntry().has_value());
+
+    restOn (knob);
+    ASSERT_TRUE (overlay.getShownEntry().has_value());
+    touch (run, false);
+    touch (run, true);
+    touch (editor, true);
+    ASSERT_TRUE (overlay.getShownEntry().has_value());
+    EXPECT_EQ (overlay.getShownEntry()->id, "knob-mix-volume");
+    EXPECT_FALSE (overlay.isTimerRunning());
+}
+
 namespace
 {
     struct Host : juce::Component, help::HelpModeHost
