@@ -236,7 +236,7 @@ TEST (EditorLauncherComponent, ItRepaintsOnlyWhileAGlowMoves)
     EXPECT_EQ (repaints.areas[0], f.launcher.buttonRectFor (turntable).expanded (6)) << "only the lit button and its rim";
 }
 
-TEST (EditorLauncherComponent, ALitTurntableShowsTheLitButtonAndAGreenCell)
+TEST (EditorLauncherComponent, ALitOrHoveredEntryShowsTheLitButtonAndLabelsPrintOnlyWhenShown)
 {
     LauncherFixture f (385, 1718);
     const auto plain = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
@@ -246,6 +246,23 @@ TEST (EditorLauncherComponent, ALitTurntableShowsTheLitButtonAndAGreenCell)
     const auto onSequencer = f.centreOf (sequencer);
     EXPECT_NE (lit.getPixelAt (onTurntable.x, onTurntable.y), plain.getPixelAt (onTurntable.x, onTurntable.y));
     EXPECT_EQ (lit.getPixelAt (onSequencer.x, onSequencer.y), plain.getPixelAt (onSequencer.x, onSequencer.y));
+
+    // A full hover glow shows the same lit picture over its button.
+    f.launcher.mouseMove (mouseAt (f.launcher, onSequencer));
+    for (int tick = 0; tick < 8; ++tick)
+        f.launcher.timerCallback();
+    const auto hovered = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
+    EXPECT_EQ (hovered.getPixelAt (onSequencer.x, onSequencer.y), lit.getPixelAt (onTurntable.x, onTurntable.y));
+
+    // Labels are printed into the band above each button only when shown.
+    const auto band = f.launcher.bandRectFor (sequencer).withBottom (f.launcher.buttonRectFor (sequencer).getY());
+    f.launcher.setShowLabels (true);
+    const auto labelled = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
+    auto changed = 0;
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = band.getX(); x < band.getRight(); ++x)
+            changed += labelled.getPixelAt (x, y) != hovered.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 50);
 
     // In the strip a lit cell takes the green outline, the others the dark one.
     f.launcher.setSize (400, 40);
