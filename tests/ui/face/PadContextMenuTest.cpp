@@ -1,6 +1,8 @@
 #include "ui/face/PadMenuTestSupport.h"
 
 #include "edit/EditHistory.h"
+#include "edit/MidiAssignController.h"
+#include "edit/MidiMappingEditorFixture.h"
 #include "sampleproc/analysis/PadAnalysisController.h"
 #include "state/BankMultiMode.h"
 #include "state/Identifiers.h"
@@ -234,6 +236,46 @@ TEST (PadContextMenu, MidiVelocityIsOfferedWhenMidiReachesThePad)
     EXPECT_EQ (MenuFixture::ticked (MenuFixture::submenu (f.menu.buildMenu (1), "MIDI Velocity")), "Enabled");
     f.menu.handleResult (26, 1);
     EXPECT_FALSE (f.pad (1).getTree().hasProperty (ids::padMidiVelocityIn));
+}
+
+TEST (PadContextMenu, MidiVelocityIsOfferedForAPadWithAMidiBinding)
+{
+    MenuFixture f;
+    f.giveSound (9);
+    test::MapsFolder maps;
+    test::EditorSession session { maps.folder };
+    session.open ("Keys", 1);
+    MidiAssignController assign { session.learn, session.editor, session.registry };
+    f.menu.setMidiAssignController (&assign);
+    EXPECT_FALSE (f.menu.offersMidiVelocity (9));
+    EXPECT_EQ (MenuFixture::find (f.menu.buildMenu (9), "MIDI Velocity"), nullptr);
+
+    ControlDescriptor pad;
+    pad.address = ControlAddress::makeNamed (controlIds::padId (9), "pad");
+    pad.name = "Pad B2";
+    ASSERT_TRUE (session.registry.registerControl (pad));
+    session.bindCc (1, 1, 20, session.registry.idForAddress (pad.address));
+    EXPECT_TRUE (f.menu.offersMidiVelocity (9));
+    EXPECT_FALSE (f.menu.offersMidiVelocity (10));
+    EXPECT_NE (MenuFixture::find (f.menu.buildMenu (9), "MIDI Velocity"), nullptr);
+}
+
+TEST (PadContextMenu, ItemsCarryIconsOnlyWhileTheAssetsAreLoaded)
+{
+    MenuFixture f;
+    auto iconOf = [&f] (const juce::String& text)
+    {
+        const auto menu = f.menu.buildMenu (0);
+        const auto* item = MenuFixture::find (menu, text);
+        return item != nullptr && item->image != nullptr;
+    };
+    if (! MachineAssets::loaded())
+        EXPECT_FALSE (iconOf ("Mute"));
+
+    test::ScopedMachineAssets assets;
+    for (const auto* text : { "Mute", "Solo", "Load Sound...", "Resample Pad...", "Delete Sound", "Rename Pad..." })
+        EXPECT_TRUE (iconOf (text)) << text;
+    EXPECT_FALSE (iconOf ("Audio Mode"));
 }
 
 TEST (PadContextMenu, OutOfRangePadsGetAnEmptyMenu)
