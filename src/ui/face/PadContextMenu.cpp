@@ -91,8 +91,8 @@ int PadContextMenu::channelCount() const { return sp1200ModeSource && sp1200Mode
 juce::PopupMenu PadContextMenu::buildMenu (int pad)
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&mainLookAndFeel);
-    mainLookAndFeel.headerHeight = 0;
+    menu.setLookAndFeel (&looks->main);
+    looks->main.headerHeight = 0;
     if (! tulo::validPad (pad))
         return menu;
 
@@ -107,7 +107,7 @@ juce::PopupMenu PadContextMenu::buildMenu (int pad)
 
     if (analysisController != nullptr && hasSound)
     {
-        mainLookAndFeel.headerHeight = 32;
+        looks->main.headerHeight = 32;
         menu.addCustomItem (keyBpmRow, std::make_unique<KeyBpmInfoItem> (pads, analysisController, pad), nullptr);
         analysisController->requestAnalysis (pad);
     }
@@ -115,7 +115,7 @@ juce::PopupMenu PadContextMenu::buildMenu (int pad)
     auto modeSubmenu = [this] (const ModeRow& row, int current)
     {
         juce::PopupMenu submenu;
-        submenu.setLookAndFeel (&submenuLookAndFeel);
+        submenu.setLookAndFeel (&looks->submenu);
         int value = 0;
         for (const auto& [id, label] : row.entries)
             submenu.addItem (id, label, true, value++ == current);
@@ -129,7 +129,7 @@ juce::PopupMenu PadContextMenu::buildMenu (int pad)
     const auto channel = live.channelAssignment.get();
     const auto tickedChannel = channel <= 0 ? 1 : juce::jmin (channel, count);
     juce::PopupMenu channels;
-    channels.setLookAndFeel (&submenuLookAndFeel);
+    channels.setLookAndFeel (&looks->submenu);
     for (int c = 1; c <= count; ++c)
         channels.addItem (firstChannel + c - 1, juce::String (c), true, c == tickedChannel);
     menu.addItem (makeSubmenuItem ("Channel", channelRowColour, std::move (channels)));
@@ -147,7 +147,7 @@ juce::PopupMenu PadContextMenu::buildMenu (int pad)
     if (hasSound && offersMidiVelocity (pad))
     {
         juce::PopupMenu velocity;
-        velocity.setLookAndFeel (&submenuLookAndFeel);
+        velocity.setLookAndFeel (&looks->submenu);
         velocity.addItem (velocityEnabled, "Enabled", true, live.padMidiVelocityIn.get());
         velocity.addItem (velocityFullLevel, "Full-Level", true, ! live.padMidiVelocityIn.get());
         auto item = makeItem (0, "MIDI Velocity", true, editIcon);
@@ -188,10 +188,10 @@ int PadContextMenu::measureWidth (const juce::PopupMenu& menu)
         if (item.customComponent != nullptr)
             item.customComponent->getIdealSize (width, height);
         else
-            mainLookAndFeel.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, width, height);
+            looks->main.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, width, height);
         widest = juce::jmax (widest, width);
     }
-    return widest + 2 * mainLookAndFeel.getPopupMenuBorderSize();
+    return widest + 2 * looks->main.getPopupMenuBorderSize();
 }
 
 juce::PopupMenu::Options PadContextMenu::menuOptions (const juce::PopupMenu& menu, juce::Component* padComponent)
@@ -213,8 +213,11 @@ void PadContextMenu::open (int pad, juce::Component* padComponent)
     auto menu = buildMenu (pad);
     const auto options = menuOptions (menu, padComponent);
     menu.showMenuAsync (options,
-                        [weak = juce::WeakReference<PadContextMenu> (this), pad] (int result)
+                        [weak = juce::WeakReference<PadContextMenu> (this), pad, keepLooks = looks] (int result)
                         {
+                            // The framework drops this callback only after the menu's window,
+                            // so the looks it draws with outlive it.
+                            juce::ignoreUnused (keepLooks);
                             if (auto* self = weak.get())
                                 self->handleResult (result, pad);
                         });

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace tulo
 {
@@ -79,7 +80,7 @@ public:
     int channelCount() const;
     void assignChannel (int pad, int channel, bool applyStrip, int count);
 
-    PadMenuLookAndFeel& mainLook() noexcept { return mainLookAndFeel; }
+    PadMenuLookAndFeel& mainLook() noexcept { return looks->main; }
 
 private:
     int measureWidth (const juce::PopupMenu& menu);
@@ -92,8 +93,14 @@ private:
     tulo::PadAnalysisController* analysisController = nullptr;
     tulo::MidiAssignController* assignController = nullptr;
     std::function<bool (int)> midiReachCheck;
-    PadMenuLookAndFeel mainLookAndFeel { true };
-    PadMenuLookAndFeel submenuLookAndFeel { false };
+
+    /** Shared with a showing menu, which may outlive this object and keeps drawing with them. */
+    struct Looks
+    {
+        PadMenuLookAndFeel main { true };
+        PadMenuLookAndFeel submenu { false };
+    };
+    std::shared_ptr<Looks> looks = std::make_shared<Looks>();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PadContextMenu)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadContextMenu)

@@ -270,7 +270,9 @@ TEST (PadContextMenu, ItemsCarryIconsOnlyWhileTheAssetsAreLoaded)
         return item != nullptr && item->image != nullptr;
     };
     if (! MachineAssets::loaded())
+    {
         EXPECT_FALSE (iconOf ("Mute"));
+    }
 
     test::ScopedMachineAssets assets;
     for (const auto* text : { "Mute", "Solo", "Load Sound...", "Resample Pad...", "Delete Sound", "Rename Pad..." })
