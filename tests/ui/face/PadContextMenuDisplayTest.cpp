@@ -15,24 +15,42 @@ struct PadContextMenuDisplay : ::testing::Test
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
 
+        // A menu closes itself while the program is not the active one, so the window takes
+        // the focus first; the pointer stays off every window, where it cannot move it.
+        juce::Desktop::setMousePosition ({ 1270, 790 });
         window.setBounds (100, 0, 600, 800);
         window.addAndMakeVisible (padComponent);
         padComponent.setBounds (260, 10, 80, 60);
+        window.setWantsKeyboardFocus (true);
         window.addToDesktop (0);
         window.setVisible (true);
         test::pumpFor (100);
     }
 
-    void TearDown() override
+    /** Gives the window the focus and waits until the program is the active one. */
+    bool activate()
+    {
+        window.toFront (true);
+        for (int tries = 0; tries < 120 && ! juce::Process::isForegroundProcess(); ++tries)
+            test::pumpFor (25);
+        return juce::Process::isForegroundProcess();
+    }
+
+    void TearDown() override { dismissMenus(); }
+
+    /** Closes every menu and waits until its window is gone, even on a loaded machine. */
+    static void dismissMenus()
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        test::pumpFor (100);
+        for (int tries = 0; tries < 120 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++tries)
+            test::pumpFor (25);
+        test::pumpFor (25);
     }
 
     /** The menu's window while it shows (it runs modally); null when none appeared. */
     juce::Component* findMenuWindow()
     {
-        for (int tries = 0; tries < 40; ++tries)
+        for (int tries = 0; tries < 120; ++tries)
         {
             test::pumpFor (25);
             auto& modal = *juce::ModalComponentManager::getInstance();
@@ -52,6 +70,7 @@ TEST_F (PadContextMenuDisplay, ThePopupOpensCentredOnThePadWhereThereIsRoom)
     for (const bool padAtTop : { true, false })
     {
         padComponent.setTopLeftPosition (padAtTop ? 260 : 400, padAtTop ? 10 : 720);
+        ASSERT_TRUE (activate());
         f.menu.open (4, &padComponent);
         auto* popup = findMenuWindow();
         ASSERT_NE (popup, nullptr);
@@ -64,8 +83,7 @@ TEST_F (PadContextMenuDisplay, ThePopupOpensCentredOnThePadWhereThereIsRoom)
         else
             EXPECT_LE (menu.getBottom(), pad.getY() + 2) << "above the pad " << menu.toString();
 
-        juce::PopupMenu::dismissAllActiveMenus();
-        test::pumpFor (100);
+        dismissMenus();
     }
     EXPECT_TRUE (f.actions.calls.isEmpty()) << "dismissing chooses nothing";
 }
@@ -73,11 +91,11 @@ TEST_F (PadContextMenuDisplay, ThePopupOpensCentredOnThePadWhereThereIsRoom)
 TEST_F (PadContextMenuDisplay, AResultAfterTheMenuObjectIsGoneIsDropped)
 {
     auto menu = std::make_unique<PadContextMenu> (f.pads, f.actions);
+    ASSERT_TRUE (activate());
     menu->open (4, &padComponent);
     ASSERT_NE (findMenuWindow(), nullptr);
     menu.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    test::pumpFor (100);
+    dismissMenus();
     EXPECT_TRUE (f.actions.calls.isEmpty());
 }
 } // namespace
