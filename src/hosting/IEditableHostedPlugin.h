@@ -61,5 +61,8 @@ protected:
 
 private:
     std::vector<ReleaseListener*> releaseListeners;
+
+    // Views that outlive a plug-in object must not reach into it to unregister.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (IEditableHostedPlugin)
 };
 } // namespace tulo
