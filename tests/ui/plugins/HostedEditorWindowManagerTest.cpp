@@ -208,7 +208,7 @@ TEST_F (HostedEditorWindowsDisplay, InstrumentTitlesFollowTheLatencyEffectTitles
     effect.setLatency (480);
     ASSERT_TRUE (test::pumpUntil ([&]
                                   { return f.instrumentWindow (5)->getName() == "Fake Synth"; },
-                                  HostedEditorWindowManager::pruneIntervalMs * 3));
+                                  2000));
     instrument.setLatency (12);
     f.manager.pruneClosedWindows();
     EXPECT_EQ (f.instrumentWindow (5)->getName(), "Fake Synth  (latency 12 smp)");
@@ -270,7 +270,7 @@ TEST_F (HostedEditorWindowsDisplay, AReleasedOrReplacedInstanceTakesItsWindowWit
     unready.ready = false;
     ASSERT_TRUE (test::pumpUntil ([&]
                                   { return f.manager.getNumWindows() == 0; },
-                                  HostedEditorWindowManager::pruneIntervalMs * 3));
+                                  2000));
     EXPECT_FALSE (f.manager.isTimerRunning());
 
     // A plug-in object destroyed after its window went is not reached again.
