@@ -66,7 +66,7 @@ namespace
             HostedPluginWindow& window;
         };
 
-        HostedPluginWindow (juce::AudioProcessor& instance, const juce::String& title, std::function<void()> closeRequested)
+        HostedPluginWindow (juce::AudioProcessor& instance, const juce::String& formatName, const juce::String& title, std::function<void()> closeRequested)
             : juce::DocumentWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                     juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
               onCloseRequested (std::move (closeRequested)),
@@ -80,8 +80,7 @@ namespace
                 return;
 
             usable = true;
-            auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (&instance);
-            const auto resizable = editor->isResizable() || (plugin != nullptr && plugin->getPluginDescription().pluginFormatName.equalsIgnoreCase ("AudioUnit"));
+            const auto resizable = editor->isResizable() || formatName.equalsIgnoreCase ("AudioUnit");
             setContentOwned (editor.release(), true);
             setResizable (resizable, false);
             setConstrainer (&constrainer);
@@ -175,7 +174,7 @@ void HostedEditorWindowManager::openForKey (const Key& key, bool showLatency)
     const auto name = instance->getName();
     const auto latency = plugin->getLatencySamples();
     const auto title = showLatency ? name + latencySuffix (latency) : name;
-    auto window = createWindow (*instance, title, [this, key]
+    auto window = createWindow (*instance, plugin->getPluginFormatName(), title, [this, key]
                                 { closeForKey (key); });
     if (window == nullptr)
         return;
@@ -185,9 +184,10 @@ void HostedEditorWindowManager::openForKey (const Key& key, bool showLatency)
     applyTimerRule();
 }
 
-std::unique_ptr<juce::DocumentWindow> HostedEditorWindowManager::createWindow (juce::AudioProcessor& instance, const juce::String& title, std::function<void()> onCloseRequested)
+std::unique_ptr<juce::DocumentWindow> HostedEditorWindowManager::createWindow (juce::AudioProcessor& instance, const juce::String& formatName, const juce::String& title,
+                                                                               std::function<void()> onCloseRequested)
 {
-    auto window = std::make_unique<HostedPluginWindow> (instance, title, std::move (onCloseRequested));
+    auto window = std::make_unique<HostedPluginWindow> (instance, formatName, title, std::move (onCloseRequested));
     if (! window->isUsable())
         return nullptr;
     return window;

@@ -85,7 +85,7 @@ public:
 
 protected:
     /** A window showing the instance's editor, or null when no editor could be placed. */
-    virtual std::unique_ptr<juce::DocumentWindow> createWindow (juce::AudioProcessor& instance, const juce::String& title, std::function<void()> onCloseRequested);
+    virtual std::unique_ptr<juce::DocumentWindow> createWindow (juce::AudioProcessor& instance, const juce::String& formatName, const juce::String& title, std::function<void()> onCloseRequested);
 
 private:
     struct Entry

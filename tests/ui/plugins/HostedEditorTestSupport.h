@@ -118,6 +118,7 @@ public:
     bool isInstanceReady() const override { return ready && instance != nullptr; }
     juce::AudioPluginInstance* getPluginInstance() const override { return isInstanceReady() ? instance.get() : nullptr; }
     int getLatencySamples() const override { return latency; }
+    juce::String getPluginFormatName() const override { return options.format; }
 
     void setLatency (int samples)
     {

@@ -23,11 +23,11 @@ namespace
     {
         using HostedEditorWindowManager::HostedEditorWindowManager;
 
-        std::unique_ptr<juce::DocumentWindow> createWindow (juce::AudioProcessor& instance, const juce::String& title, std::function<void()> onCloseRequested) override
+        std::unique_ptr<juce::DocumentWindow> createWindow (juce::AudioProcessor& instance, const juce::String& formatName, const juce::String& title, std::function<void()> onCloseRequested) override
         {
             ++created;
             titles.add (title);
-            return HostedEditorWindowManager::createWindow (instance, title, std::move (onCloseRequested));
+            return HostedEditorWindowManager::createWindow (instance, formatName, title, std::move (onCloseRequested));
         }
 
         int created = 0;

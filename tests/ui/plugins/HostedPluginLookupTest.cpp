@@ -116,5 +116,16 @@ TEST_F (HostedEditorProcessorDisplay, PadInstrumentAndChainEffectWindowsOverTheP
                                   { return manager.getNumWindows() == 0; },
                                   2000));
     EXPECT_FALSE (manager.isTimerRunning());
+
+    // A second instance's editor: the run's leak check reports any host context that the
+    // plug-in's factory was handed and kept.
+    h.effectId = p.getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *h.comp, -1);
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  {
+                                      auto* effect = hostedPluginLookup::chainEffect (p, EffectChainTarget::pad, 3, h.effectId);
+                                      return effect != nullptr && effect->isInstanceReady(); },
+                                  10000));
+    manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
+    EXPECT_NE (manager.getWindowFor (Key::effect (EffectChainTarget::pad, 3, h.effectId)), nullptr);
 }
 } // namespace tulo
