@@ -3,6 +3,8 @@
 #include "ui/plugins/HostedEditorTestSupport.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 
+#include "hosting/HostedInstrument.h"
+#include "hosting/HostingTestSupport.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,40 @@ TEST (EmbeddedPluginEditorOverlay, AReleasedInstanceClosesTheOverlayBeforeItGoes
     doomed.reset();
     EXPECT_FALSE (f.overlay.isOpen());
     EXPECT_EQ (f.closedCount, 2);
+}
+
+TEST (EmbeddedPluginEditorOverlay, AReloadedHostedInstrumentClosesTheOverlayBeforeTheOldInstanceGoes)
+{
+    test::HostingWorld world;
+    const auto description = world.know (test::testSineBundle());
+    ASSERT_TRUE (description.has_value());
+    auto load = [&]
+    {
+        auto instrument = std::make_unique<HostedInstrument> (world.context(), [] {});
+        instrument->prepare (test::hostingEngineRate, 512);
+        instrument->loadFromState (test::padInstrumentNode (*description));
+        return instrument;
+    };
+    auto pad = load();
+    ASSERT_TRUE (test::pumpUntil ([&]
+                                  { return pad->isInstanceReady(); },
+                                  10000));
+
+    OverlayFixture f;
+    ASSERT_TRUE (f.overlay.open ([&]
+                                 { return static_cast<IEditableHostedPlugin*> (pad.get()); },
+                                 []
+                                 { return test::hostingEngineRate; }));
+    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (f.overlay.getEditor()), nullptr);
+    EXPECT_EQ (f.overlay.getTitleText(), "Tulo Test Sine");
+
+    // The pad's new instrument replaces the old one, which goes at once.
+    auto replacement = load();
+    std::swap (pad, replacement);
+    replacement.reset();
+    EXPECT_FALSE (f.overlay.isOpen());
+    EXPECT_EQ (f.overlay.getEditor(), nullptr);
+    EXPECT_EQ (f.closedCount, 1);
 }
 
 TEST (EmbeddedPluginEditorOverlay, ClosesAtItsNextCheckWhenThePlugInIsGoneUnreadyOrReplaced)
