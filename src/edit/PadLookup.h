@@ -12,4 +12,8 @@ juce::String padLabel (int pad);
 
 /** True when pad 0..31 hosts an instrument (its node has a `padInstrument` child). */
 bool padHasInstrument (const IPadManager& padManager, int pad);
+
+/** The sample pad 0..31 plays: its own, or for a pad of a bank in a multi mode the sample of
+    the bank's source pad; empty for an empty pad or a pad outside 0..31. */
+juce::String effectiveSampleIdForPad (const IPadManager& padManager, int pad);
 } // namespace tulo

@@ -63,6 +63,7 @@ public:
     bool isInstanceReady() const override { return published.load (std::memory_order_acquire) != nullptr; }
     juce::AudioPluginInstance* getPluginInstance() const override { return isInstanceReady() ? instance.get() : nullptr; }
     int getLatencySamples() const override { return latencySamples(); }
+    juce::String getPluginFormatName() const override { return pluginDescription.pluginFormatName; }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;

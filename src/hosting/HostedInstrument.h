@@ -70,6 +70,7 @@ public:
     bool isInstanceReady() const override { return isReady(); }
     juce::AudioPluginInstance* getPluginInstance() const override { return isReady() ? instance.get() : nullptr; }
     int getLatencySamples() const override { return latencySamples(); }
+    juce::String getPluginFormatName() const override { return pluginDescription.pluginFormatName; }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override;

@@ -34,6 +34,11 @@ public:
     /** The instance's latency in samples as last reported. */
     virtual int getLatencySamples() const = 0;
 
+    /** The format of the plug-in hosted ("VST3"), from the description it was loaded from:
+        asking a VST3 instance for its description hands the plug-in's factory a new host
+        context each time, which some plug-ins never release. */
+    virtual juce::String getPluginFormatName() const = 0;
+
     /** Message thread. Listeners are not owned and must remove themselves before they go. */
     void addReleaseListener (ReleaseListener* listener)
     {
@@ -61,5 +66,8 @@ protected:
 
 private:
     std::vector<ReleaseListener*> releaseListeners;
+
+    // Views that outlive a plug-in object must not reach into it to unregister.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (IEditableHostedPlugin)
 };
 } // namespace tulo

@@ -1,4 +1,5 @@
 #include "edit/PadLookup.h"
+#include "state/BankMultiMode.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
@@ -25,4 +26,24 @@ TEST (PadLookup, InstrumentsAreFoundOnlyOnRealPads)
     EXPECT_FALSE (padHasInstrument (pads, 6));
     EXPECT_FALSE (padHasInstrument (pads, -1));
     EXPECT_FALSE (padHasInstrument (pads, 32));
+}
+
+TEST (PadLookup, MultiModePadsPlayTheirSourcePadsSample)
+{
+    juce::ValueTree project { ids::projectState };
+    PadManager pads { project };
+    pads.getPadParametersByIndex (10)->assignSampleId ("snare.wav");
+    pads.getPadParametersByIndex (12)->assignSampleId ("own.wav");
+
+    EXPECT_EQ (effectiveSampleIdForPad (pads, 10), "snare.wav");
+    EXPECT_EQ (effectiveSampleIdForPad (pads, 12), "own.wav");
+    EXPECT_EQ (effectiveSampleIdForPad (pads, 13), "");
+
+    auto* bank = pads.getBankMultiMode (1);
+    bank->applyState (BankMultiMode::makeMultiPitchState (*pads.getPadParametersByIndex (10), 2, 0));
+    for (int pad = 8; pad < 16; ++pad)
+        EXPECT_EQ (effectiveSampleIdForPad (pads, pad), "snare.wav") << pad;
+    EXPECT_EQ (effectiveSampleIdForPad (pads, 0), "");
+    EXPECT_EQ (effectiveSampleIdForPad (pads, -1), "");
+    EXPECT_EQ (effectiveSampleIdForPad (pads, 32), "");
 }

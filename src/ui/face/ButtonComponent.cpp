@@ -390,7 +390,7 @@ void ButtonComponent::paint (juce::Graphics& g)
     {
         if (! looksPressed && (type == ButtonType::pad || image.hasAlphaChannel()))
             paintShadow (g, image, area);
-        scaledImage.draw (g, image, area, ui::effectiveScaleFor (*this));
+        (&image == set.down ? scaledPressedImage : scaledImage).draw (g, image, area, ui::effectiveScaleFor (*this));
     }
     else
     {

@@ -151,7 +151,8 @@ private:
     juce::Image icon;
     juce::Rectangle<float> imageArea;
     ui::ShadowCache shadow;
-    ui::ScaledImageCache scaledImage;
+    // One scaled copy per look, so pressing a key never resamples its photograph.
+    ui::ScaledImageCache scaledImage, scaledPressedImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonComponent)
 };

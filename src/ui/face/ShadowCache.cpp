@@ -26,7 +26,7 @@ void ShadowCache::drawCached (juce::Graphics& g, int margin) const
 std::uint64_t ShadowCache::packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept
 {
     const auto offsetByte = [] (int offset)
-    { return static_cast<std::uint64_t> (juce::jlimit (0, 255, offset + 128)); };
+    { return static_cast<std::uint64_t> (juce::jlimit (-128, 127, offset) + 128); }; // clamped first: no overflow
     return (static_cast<std::uint64_t> (static_cast<std::uint16_t> (width)))
            | (static_cast<std::uint64_t> (static_cast<std::uint16_t> (height)) << 16) | (offsetByte (offsetX) << 32)
            | (offsetByte (offsetY) << 40) | (static_cast<std::uint64_t> (static_cast<std::uint8_t> (style)) << 48);

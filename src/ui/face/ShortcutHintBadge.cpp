@@ -44,6 +44,11 @@ float ShortcutHintBadge::fontHeightFor (juce::Rectangle<float> area) const noexc
     return juce::jlimit (7.0f, 13.0f, (style == 0 ? 0.30f : 0.17f) * s);
 }
 
+juce::Font ShortcutHintBadge::fontFor (const juce::String& label, float height)
+{
+    return isPlainAscii (label) ? MachineAssets::europaFont (height) : juce::Font (height);
+}
+
 void ShortcutHintBadge::paint (juce::Graphics& g, juce::Rectangle<float> area) const
 {
     if (! visible)
@@ -51,7 +56,7 @@ void ShortcutHintBadge::paint (juce::Graphics& g, juce::Rectangle<float> area) c
 
     const auto s = juce::jmin (area.getWidth(), area.getHeight());
     const auto f = fontHeightFor (area);
-    const auto font = isPlainAscii (text) ? MachineAssets::europaFont (f) : juce::Font (f);
+    const auto font = fontFor (text, f);
 
     const auto px = 0.45f * f;
     const auto py = 0.25f * f;

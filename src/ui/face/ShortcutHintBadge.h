@@ -24,6 +24,10 @@ struct ShortcutHintBadge
         kept within 7..13 so a badge stays legible on small keys and modest on large pads. */
     float fontHeightFor (juce::Rectangle<float> area) const noexcept;
 
+    /** The machine's typeface for plain ASCII labels; the default one, which has the glyphs,
+        for a label with any character above code point 126 (an arrow). */
+    static juce::Font fontFor (const juce::String& label, float height);
+
     int style = 0;
     int keyCode = -1;
     bool enabled = false;

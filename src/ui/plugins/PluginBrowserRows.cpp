@@ -1,5 +1,6 @@
 #include "hosting/PluginListStore.h"
 #include "processor/PluginProcessor.h"
+#include "ui/face/DragDescriptors.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
@@ -10,8 +11,6 @@ namespace
     constexpr int rowHeight = 40;
     constexpr int dragThreshold = 5;
     const juce::String unitSeparator = juce::String::charToString ((juce::juce_wchar) 0x1f);
-    const juce::String instrumentDragPrefix = "hostedInstrument:";
-    const juce::String effectDragPrefix = "hostedEffectPlugin:";
 } // namespace
 
 //==============================================================================
@@ -263,7 +262,7 @@ void PluginBrowserComponent::rowsMouseDrag (const juce::MouseEvent& event)
     if (container == nullptr)
         return;
     dragging = true;
-    const auto description = (row.isInstrument ? instrumentDragPrefix : effectDragPrefix) + row.identifier;
+    const auto description = row.isInstrument ? dragdrop::makeHostedInstrument (row.identifier) : dragdrop::makeHostedEffectPlugin (row.identifier);
     container->startDragging (description, rowList.get(), juce::ScaledImage (makeDragImage (row.text), 1.0), false, nullptr);
 }
 

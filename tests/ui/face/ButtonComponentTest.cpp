@@ -291,7 +291,6 @@ TEST (ButtonComponent, APressTakenByAssignModeStillReleasesAndARightClickClears)
     f.session.learnMessage (1, MessageClass::controlChange, 21);
     EXPECT_EQ (key.button.getAssignLabel(), "CC 21");
     EXPECT_EQ (key.button.getAssignState(), 1);
-    EXPECT_TRUE (juce::Colour (0x992e7d46).getGreen() > 0);
     const auto overlaid = centreOf (snapshotOf (key.button));
     EXPECT_GT (overlaid.getGreen(), overlaid.getRed()) << "a bound key is tinted green";
 

@@ -1,6 +1,7 @@
 #include "ui/face/MidiAssignHotspot.h"
 
 #include "edit/MidiAssignFixture.h"
+#include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/MidiAssignOverlay.h"
 
@@ -125,7 +126,7 @@ TEST (MidiAssignHotspot, WithAMacroJustMappedBothActionsSwallowAndChangeNothing)
     HotspotFixture f;
     f.mapMacrosThroughFake();
     f.assign.setPointerHeldTest ([]
-                                 { return true; });
+                                 { return false; });
     f.bindCutoff (21);
     f.assign.beginMacroAssign (3);
 
@@ -146,6 +147,11 @@ TEST (MidiAssignHotspot, WithAMacroJustMappedBothActionsSwallowAndChangeNothing)
     EXPECT_EQ (f.heard.stateChanges, 0);
     EXPECT_TRUE (f.heard.results.empty());
     EXPECT_FALSE (f.session.canUndo());
+
+    // The banner's close is a posted timer; let it run so nothing is left pending.
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! f.assign.isClosing(); },
+                            3000));
 }
 
 TEST (MidiAssignOverlay, TintsByStateAndWritesOnlyARealLabel)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tulo::test
 {
 namespace
@@ -71,6 +73,8 @@ TEST (ShadowCache, TheKeyPacksSizeOffsetsAndStyleAndClampsTheOffsets)
     EXPECT_EQ (ShadowCache::packShadowKey (10, 10, 130, 0, 0), ShadowCache::packShadowKey (10, 10, 200, 0, 0));
     EXPECT_EQ (ShadowCache::packShadowKey (10, 10, 0, -130, 0), ShadowCache::packShadowKey (10, 10, 0, -200, 0));
     EXPECT_NE (ShadowCache::packShadowKey (10, 10, 126, 0, 0), ShadowCache::packShadowKey (10, 10, 127, 0, 0));
+    EXPECT_EQ (ShadowCache::packShadowKey (10, 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0),
+               ShadowCache::packShadowKey (10, 10, 127, -128, 0));
     EXPECT_EQ (ShadowCache::packShadowKey (0xffff, 0xffff, 500, 500, 0xff) >> 56, 0u);
     EXPECT_NE (ShadowCache::packShadowKey (0, 0, -128, -128, 0), ShadowCache::emptyKey);
 }

@@ -110,6 +110,19 @@ TEST (ShortcutHintBadge, PaintsADarkBadgeCentredOrInTheCorner)
     EXPECT_NEAR (corner.getHeight(), centred.getHeight(), 1);
 }
 
+TEST (ShortcutHintBadge, ALabelBeyondAsciiIsDrawnInTheDefaultTypeface)
+{
+    ScopedMachineAssets assets;
+    const auto machine = MachineAssets::europaFont (9.0f).getTypefaceName();
+    const auto fallback = juce::Font (9.0f).getTypefaceName();
+    ASSERT_NE (machine, fallback);
+    EXPECT_EQ (ShortcutHintBadge::fontFor ("Q", 9.0f).getTypefaceName(), machine);
+    EXPECT_EQ (ShortcutHintBadge::fontFor ("Space", 9.0f).getTypefaceName(), machine);
+    EXPECT_EQ (ShortcutHintBadge::fontFor (juce::String::charToString (0x2190), 9.0f).getTypefaceName(), fallback);
+    EXPECT_EQ (ShortcutHintBadge::fontFor (juce::String::charToString (0x7f), 9.0f).getTypefaceName(), fallback);
+    EXPECT_FLOAT_EQ (ShortcutHintBadge::fontFor ("~", 9.0f).getHeight(), 9.0f);
+}
+
 TEST (OneShotTimer, StopsItselfBeforeCallingBack)
 {
     int calls = 0;

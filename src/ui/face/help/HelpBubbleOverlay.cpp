@@ -101,11 +101,21 @@ void HelpBubbleOverlay::parentHierarchyChanged()
 
 void HelpBubbleOverlay::trackPointer (const juce::MouseEvent& e, bool isClick)
 {
-    if (! isActive() || e.source.isTouch())
+    PointerEvent event;
+    event.component = e.eventComponent;
+    event.position = e.getEventRelativeTo (this).getPosition();
+    event.isTouch = e.source.isTouch();
+    event.buttonHeld = e.mods.isAnyMouseButtonDown();
+    event.isClick = isClick;
+    followPointer (event);
+}
+
+void HelpBubbleOverlay::followPointer (const PointerEvent& event)
+{
+    if (! isActive() || event.isTouch)
         return;
 
-    const auto* top = getTopLevelComponent();
-    const auto sameWindow = e.eventComponent != nullptr && e.eventComponent->getTopLevelComponent() == top;
+    const auto sameWindow = event.component != nullptr && event.component->getTopLevelComponent() == getTopLevelComponent();
     if (! sameWindow || juce::Component::getCurrentlyModalComponent() != nullptr)
     {
         hasPointer = false;
@@ -113,15 +123,15 @@ void HelpBubbleOverlay::trackPointer (const juce::MouseEvent& e, bool isClick)
         return;
     }
 
-    if (isClick)
+    if (event.isClick)
     {
         cancelHover();
         return;
     }
-    if (e.mods.isAnyMouseButtonDown())
+    if (event.buttonHeld)
         return;
 
-    scheduleHover (e.getEventRelativeTo (this).getPosition());
+    scheduleHover (event.position);
 }
 
 void HelpBubbleOverlay::scheduleHover (juce::Point<int> point)

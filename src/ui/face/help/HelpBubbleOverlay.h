@@ -54,6 +54,17 @@ public:
 
     class IntroBubble;
 
+    /** One pointer event of any component of the program, as the desktop-wide listener hands
+        it on; position in overlay coordinates. */
+    struct PointerEvent
+    {
+        const juce::Component* component = nullptr;
+        juce::Point<int> position;
+        bool isTouch = false;
+        bool buttonHeld = false;
+        bool isClick = false;
+    };
+
     explicit HelpBubbleOverlay (HelpModeViewModel& model);
     ~HelpBubbleOverlay() override;
 
@@ -88,6 +99,11 @@ public:
     /** The help entry under a point in overlay coordinates: the nearest component at the point
         that names a target with a catalogue text, up to the overlay's parent. */
     std::optional<HelpEntry> resolveTargetAt (juce::Point<int> point);
+
+    /** Follows a pointer move or click: a click closes the bubble, a move schedules the target
+        under it. Touches are ignored (a tap must not open or close a bubble), as is anything
+        while help mode is off or the overlay suspended. */
+    void followPointer (const PointerEvent& event);
 
     const std::optional<HelpEntry>& getShownEntry() const noexcept { return shown; }
     const std::optional<HelpEntry>& getPendingEntry() const noexcept { return pending; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/face/ScreenReaderAnnouncements.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 #include "ui/face/help/HelpBubbleOverlay.h"
 #include "ui/face/help/HelpIntroBubble.h"
@@ -19,6 +20,7 @@ struct HelpOverlayFixture : ::testing::Test
     HelpOverlayFixture()
     {
         editor.setSize (800, 400);
+        editor.setVisible (true);
         helpButton.setComponentID ("helpButton");
         helpButton.setBounds (740, 10, 32, 32);
         editor.addAndMakeVisible (helpButton);
@@ -26,14 +28,34 @@ struct HelpOverlayFixture : ::testing::Test
         overlay.setBounds (editor.getLocalBounds());
     }
 
-    /** A plain control carrying a help id as its component ID. */
-    juce::Component& addControl (const juce::String& id, juce::Rectangle<int> bounds)
+    /** A control carrying a help id as its component ID, below the overlay. */
+    template <typename ControlType = juce::Component>
+    ControlType& addControl (const juce::String& id, juce::Rectangle<int> bounds)
     {
-        auto& c = *controls.emplace_back (std::make_unique<juce::Component>());
+        auto owned = std::make_unique<ControlType>();
+        auto& c = *owned;
+        controls.push_back (std::move (owned));
         c.setComponentID (id);
         c.setBounds (bounds);
-        editor.addAndMakeVisible (c, 0); // below the overlay
+        editor.addAndMakeVisible (c, 0);
         return c;
+    }
+
+    /** A pointer event at a point of a component, as the desktop delivers it to listeners. */
+    static juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> position, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, now, position.toFloat(), now, 1, false);
+    }
+
+    /** Moves the pointer onto a component's centre and lets the 300 ms delay run out. */
+    void restOn (juce::Component& c)
+    {
+        overlay.mouseMove (eventAt (c, c.getLocalBounds().getCentre()));
+        overlay.timerCallback();
     }
 
     juce::Image snapshot() { return overlay.createComponentSnapshot (overlay.getLocalBounds(), true, 1.0f); }
@@ -44,6 +66,19 @@ struct HelpOverlayFixture : ::testing::Test
     juce::Component helpButton;
     std::vector<std::unique_ptr<juce::Component>> controls;
     help::HelpBubbleOverlay overlay { model };
+};
+
+/** Records what the overlay posts to screen readers for the test's lifetime. */
+struct AnnouncementRecorder
+{
+    AnnouncementRecorder()
+    {
+        ui::ScreenReaderAnnouncements::setSink ([this] (const juce::String& text)
+                                                { texts.add (text); });
+    }
+    ~AnnouncementRecorder() { ui::ScreenReaderAnnouncements::setSink ({}); }
+
+    juce::StringArray texts;
 };
 
 inline bool isAccentish (juce::Colour c)

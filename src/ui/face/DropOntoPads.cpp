@@ -1,0 +1,80 @@
+#include "ui/face/DropOntoPads.h"
+
+#include "edit/PadLookup.h"
+#include "engine/interfaces/ISampleLoader.h"
+#include "state/IPadManager.h"
+#include "state/MachineCounts.h"
+#include "state/PadParameters.h"
+#include "ui/lcd/ISampleLoadUI.h"
+
+#include <memory>
+
+namespace tulo::machine
+{
+namespace
+{
+    bool isFree (IPadManager& pads, int pad)
+    {
+        const auto* parameters = pads.getPadParametersByIndex (pad);
+        return parameters != nullptr && parameters->getSampleId().isEmpty();
+    }
+
+    std::vector<std::pair<int, juce::URL>> choosePads (int startPad, const std::vector<juce::URL>& urls, IPadManager& pads)
+    {
+        std::vector<std::pair<int, juce::URL>> assignments;
+        if (urls.empty() || ! validPad (startPad))
+            return assignments;
+
+        // The first file goes where it was dropped, whatever that pad holds.
+        assignments.emplace_back (startPad, urls.front());
+        size_t next = 1;
+        for (int pad = startPad + 1; pad < numPads && next < urls.size(); ++pad)
+            if (isFree (pads, pad))
+                assignments.emplace_back (pad, urls[next++]);
+        return assignments;
+    }
+} // namespace
+
+juce::String describeDropOutcome (const LoadProgress& progress, int startPad)
+{
+    if (progress.succeeded == 0)
+        return progress.lastError.isEmpty() ? juce::String ("Load failed") : "Load failed: " + progress.lastError;
+    if (progress.succeeded < progress.total)
+        return "Loaded " + juce::String (progress.succeeded) + "/" + juce::String (progress.total);
+    if (progress.total == 1)
+        return "Loaded to pad " + padLabel (startPad);
+    return "Loaded " + juce::String (progress.succeeded) + " samples";
+}
+
+std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const std::vector<juce::URL>& urls, ISampleLoader& loader,
+                                                           IPadManager& pads, ISampleLoadUI* ui,
+                                                           std::function<void (int, const LoadResult&)> onEach)
+{
+    auto assignments = choosePads (startPad, urls, pads);
+    if (assignments.empty())
+        return assignments;
+
+    auto progress = std::make_shared<LoadProgress>();
+    progress->total = static_cast<int> (assignments.size());
+
+    for (const auto& [pad, url] : assignments)
+    {
+        loader.assignSampleToPadAsync (pad, url,
+                                       [ui, progress, startPad, pad = pad, onEach] (LoadResult result)
+                                       {
+                                           if (onEach)
+                                               onEach (pad, result);
+
+                                           ++progress->completed;
+                                           if (result.ok)
+                                               ++progress->succeeded;
+                                           else
+                                               progress->lastError = result.message;
+
+                                           if (progress->completed == progress->total && ui != nullptr)
+                                               ui->showLcdMessage (describeDropOutcome (*progress, startPad));
+                                       });
+    }
+    return assignments;
+}
+} // namespace tulo::machine

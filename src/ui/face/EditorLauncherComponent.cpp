@@ -1,0 +1,583 @@
+#include "ui/face/EditorLauncherComponent.h"
+
+#include "EmbeddedResources.h"
+#include "ui/face/assets/MachineAssets.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    constexpr float pictureWidth = 770.0f;
+    constexpr float pictureHeight = 3436.0f;
+    constexpr float buttonWidth = 331.0f / pictureWidth;
+    constexpr float buttonHeight = 138.0f / pictureHeight;
+    // The label band reaches this far above a button's top and below its bottom.
+    constexpr float bandAbove = 0.027648428f;
+    constexpr float bandBelow = 0.014551804f;
+    constexpr float glowStep = 0.14f;
+    constexpr float plainDimFactor = 0.447f;
+
+    struct Entry
+    {
+        const char* label;
+        const char* helpId;
+        const char* assignKey;
+        int viewIndex;
+        const char* icon;
+        float x, y; // the button's top left in the sidebar picture
+    };
+
+    constexpr std::array<Entry, EditorLauncherComponent::numEntries> entries { {
+        { "Sequencer", "launcher.sequencer", "sideSequencer", 0, "gridseq_png", 219, 888 },
+        { "Piano Roll", "launcher.piano-roll", "sidePianoRoll", 1, "pianoroll_png", 219, 1210 },
+        { "Waveform Editor", "launcher.waveform", "sideWaveform", 9, "waveformeditor_png", 219, 572 },
+        { "Song Timeline", "launcher.song-timeline", "sideTimeline", 2, "timeline_png", 219, 1520 },
+        { "Song Tracker", "launcher.song-tracker", "sideTracker", 3, "songtracker_png", 220, 1828 },
+        { "Turntable", "launcher.turntable", "sideTurntable", 7, "turntableicon_png", 222, 3042 },
+        { "Effects", "launcher.effects", "sideEffects", 4, "effectsrack_png", 220, 2138 },
+        { "Plugins", "launcher.plugins", "sidePlugins", 5, "plugins_png", 220, 2444 },
+        { "Library", "launcher.library", "sideLibrary", 8, "library_png", 219, 265 },
+        { "Mixer", "launcher.mixer", "sideMixer", 6, "mixericon_png", 222, 2753 },
+    } };
+
+    constexpr int libraryEntry = static_cast<int> (EditorLauncherComponent::Editor::library);
+    constexpr int sequencerEntry = static_cast<int> (EditorLauncherComponent::Editor::sequencer);
+    constexpr int turntableEntry = static_cast<int> (EditorLauncherComponent::Editor::turntable);
+
+    bool isEntry (int entry) noexcept { return entry >= 0 && entry < EditorLauncherComponent::numEntries; }
+
+    float normalisedX (int entry) { return entries[static_cast<size_t> (entry)].x / pictureWidth; }
+    float normalisedY (int entry) { return entries[static_cast<size_t> (entry)].y / pictureHeight; }
+
+    juce::Image decode (const char* resource)
+    {
+        int size = 0;
+        const auto* data = EmbeddedResources::lookupByName (resource, size);
+        if (data == nullptr || size <= 0)
+            return {};
+        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    }
+
+    /** A copy in one colour with the source's alpha, so the icon keeps its shape. */
+    juce::Image tintIcon (const juce::Image& source, juce::Colour colour)
+    {
+        if (! source.isValid())
+            return {};
+        auto tinted = source.convertedToFormat (juce::Image::ARGB).createCopy();
+        const juce::Image::BitmapData pixels (tinted, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                pixels.setPixelColour (x, y, colour.withAlpha (pixels.getPixelColour (x, y).getAlpha()));
+        return tinted;
+    }
+
+    juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
+    {
+        return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+    }
+
+    juce::Rectangle<int> pictureButtonRect (int entry, int width, int height)
+    {
+        return roundedRect (normalisedX (entry) * (float) width, normalisedY (entry) * (float) height, buttonWidth * (float) width,
+                            buttonHeight * (float) height);
+    }
+} // namespace
+
+EditorLauncherComponent::AccessProxy::AccessProxy (EditorLauncherComponent& o, Editor e)
+    : juce::Button (entryLabel (static_cast<int> (e))), owner (o), entry (e)
+{
+    setTitle (getButtonText());
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void EditorLauncherComponent::AccessProxy::clicked()
+{
+    if (owner.onOpenEditor)
+        owner.onOpenEditor (entry);
+}
+
+void EditorLauncherComponent::AccessProxy::paintButton (juce::Graphics& g, bool, bool)
+{
+    if (! hasKeyboardFocus (false))
+        return;
+    g.setColour (juce::Colour (0xff2796dd));
+    g.drawRect (getLocalBounds(), 2);
+}
+
+EditorLauncherComponent::EditorLauncherComponent()
+{
+    enabled.fill (true);
+    decodedSidebar = decode ("sidebar_png");
+    sidebar = decodedSidebar;
+    litButton = decode ("sidebarbuttonlit_png");
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto icon = decode (entries[static_cast<size_t> (i)].icon);
+        lightIcons[static_cast<size_t> (i)] = tintIcon (icon, juce::Colour (0xffefefef));
+        darkIcons[static_cast<size_t> (i)] = tintIcon (icon, juce::Colour (0xff333333));
+
+        proxies.push_back (std::make_unique<AccessProxy> (*this, static_cast<Editor> (i)));
+        addChildComponent (*proxies.back());
+    }
+}
+
+EditorLauncherComponent::~EditorLauncherComponent()
+{
+    stopTimer();
+}
+
+juce::String EditorLauncherComponent::entryLabel (int entry)
+{
+    return isEntry (entry) ? juce::String (entries[static_cast<size_t> (entry)].label) : juce::String();
+}
+
+int EditorLauncherComponent::viewIndexForEntry (int entry)
+{
+    return isEntry (entry) ? entries[static_cast<size_t> (entry)].viewIndex : 0;
+}
+
+juce::String EditorLauncherComponent::helpIdForEntry (int entry)
+{
+    return isEntry (entry) ? juce::String (entries[static_cast<size_t> (entry)].helpId) : juce::String();
+}
+
+juce::String EditorLauncherComponent::assignKeyForEntry (int entry)
+{
+    return isEntry (entry) ? juce::String (entries[static_cast<size_t> (entry)].assignKey) : juce::String();
+}
+
+const std::array<int, EditorLauncherComponent::numEntries>& EditorLauncherComponent::stripOrder()
+{
+    static constexpr std::array<int, numEntries> order { 8, 0, 1, 2, 3, 4, 6, 7, 5, 9 };
+    return order;
+}
+
+juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, const juce::Image& plain)
+{
+    if (! full.isValid())
+        return {};
+
+    auto result = full.createCopy();
+    const auto width = full.getWidth();
+    const auto height = full.getHeight();
+    const auto library = pictureButtonRect (libraryEntry, width, height);
+    const auto sequencer = pictureButtonRect (sequencerEntry, width, height);
+    const auto usePlain = plain.isValid() && plain.getBounds() == full.getBounds();
+
+    const auto ratio = [] (juce::uint8 plainChannel, juce::uint8 fullChannel)
+    {
+        return fullChannel == 0 ? 1.0f : juce::jlimit (0.0f, 1.0f, (float) plainChannel / (float) fullChannel);
+    };
+    const auto scaled = [] (juce::uint8 channel, float factor)
+    { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) channel * factor)); };
+
+    const auto overlapWidth = juce::jmin (library.getWidth(), sequencer.getWidth());
+    const auto overlapHeight = juce::jmin (library.getHeight(), sequencer.getHeight());
+    for (int dy = 0; dy < overlapHeight; ++dy)
+    {
+        for (int dx = 0; dx < overlapWidth; ++dx)
+        {
+            const auto lx = library.getX() + dx, ly = library.getY() + dy;
+            const auto sx = sequencer.getX() + dx, sy = sequencer.getY() + dy;
+            if (! full.getBounds().contains (lx, ly) || ! full.getBounds().contains (sx, sy))
+                continue;
+
+            auto red = plainDimFactor, green = plainDimFactor, blue = plainDimFactor;
+            if (usePlain)
+            {
+                const auto p = plain.getPixelAt (sx, sy);
+                const auto f = full.getPixelAt (sx, sy);
+                red = ratio (p.getRed(), f.getRed());
+                green = ratio (p.getGreen(), f.getGreen());
+                blue = ratio (p.getBlue(), f.getBlue());
+            }
+            const auto pixel = full.getPixelAt (lx, ly);
+            result.setPixelAt (lx, ly,
+                               juce::Colour (scaled (pixel.getRed(), red), scaled (pixel.getGreen(), green),
+                                             scaled (pixel.getBlue(), blue), pixel.getAlpha()));
+        }
+    }
+    return result;
+}
+
+void EditorLauncherComponent::renderSidebarPicture()
+{
+    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, decode ("sidebarbase_png"));
+}
+
+void EditorLauncherComponent::setEntryEnabled (int entry, bool shouldBeEnabled)
+{
+    if (! isEntry (entry) || enabled[static_cast<size_t> (entry)] == shouldBeEnabled)
+        return;
+    enabled[static_cast<size_t> (entry)] = shouldBeEnabled;
+    if (entry == libraryEntry)
+        renderSidebarPicture();
+    resized();
+    repaint();
+}
+
+bool EditorLauncherComponent::isEntryEnabled (int entry) const
+{
+    return isEntry (entry) && enabled[static_cast<size_t> (entry)];
+}
+
+int EditorLauncherComponent::enabledEntryCount() const
+{
+    return (int) std::count (enabled.begin(), enabled.end(), true);
+}
+
+void EditorLauncherComponent::setTurntableLit (bool shouldBeLit)
+{
+    if (lit[turntableEntry] == shouldBeLit)
+        return;
+    lit[turntableEntry] = shouldBeLit;
+    const auto area = buttonRect[turntableEntry];
+    if (area.isEmpty())
+        repaint();
+    else
+        repaint (area.expanded (6));
+}
+
+void EditorLauncherComponent::setLayoutMode (int mode)
+{
+    if (layoutMode == mode)
+        return;
+    layoutMode = mode;
+    resized();
+    repaint();
+}
+
+void EditorLauncherComponent::setShowLabels (bool shouldShowLabels)
+{
+    if (showLabels == shouldShowLabels)
+        return;
+    showLabels = shouldShowLabels;
+    resized();
+    repaint();
+}
+
+juce::Rectangle<int> EditorLauncherComponent::buttonRectFor (int entry) const
+{
+    return isEntry (entry) ? buttonRect[static_cast<size_t> (entry)] : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> EditorLauncherComponent::bandRectFor (int entry) const
+{
+    return isEntry (entry) ? bandRect[static_cast<size_t> (entry)] : juce::Rectangle<int>();
+}
+
+float EditorLauncherComponent::glowFor (int entry) const
+{
+    return isEntry (entry) ? hoverGlow[static_cast<size_t> (entry)] : 0.0f;
+}
+
+EditorLauncherComponent::AccessProxy& EditorLauncherComponent::proxyFor (int entry)
+{
+    jassert (isEntry (entry));
+    return *proxies[static_cast<size_t> (juce::jlimit (0, numEntries - 1, entry))];
+}
+
+void EditorLauncherComponent::resized()
+{
+    if (layoutMode == stripLayout)
+        layoutStrip();
+    else
+        layoutSidebar();
+    placeProxies();
+}
+
+void EditorLauncherComponent::layoutSidebar()
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto y = normalisedY (i);
+        const auto top = y - bandAbove;
+        bandRect[static_cast<size_t> (i)] = roundedRect (0.0f, top * height, width, (y + buttonHeight + bandBelow - top) * height);
+        buttonRect[static_cast<size_t> (i)] = enabled[static_cast<size_t> (i)] ? pictureButtonRect (i, getWidth(), getHeight())
+                                                                               : juce::Rectangle<int>();
+    }
+}
+
+void EditorLauncherComponent::layoutStrip()
+{
+    const auto width = getWidth();
+    const auto count = juce::jmax (1, enabledEntryCount());
+    const auto cell = juce::jmax (1, (width - 4 * count + 4) / count);
+    auto x = 0;
+    auto first = true;
+    for (const auto entry : stripOrder())
+    {
+        const auto index = static_cast<size_t> (entry);
+        bandRect[index] = {};
+        if (! enabled[index])
+        {
+            buttonRect[index] = {};
+            continue;
+        }
+        if (! first)
+            x += juce::jmin (4, juce::jmax (0, width - x));
+        const auto cellWidth = juce::jmin (cell, juce::jmax (0, width - x));
+        buttonRect[index] = { x, 0, cellWidth, getHeight() };
+        x += cellWidth;
+        first = false;
+    }
+}
+
+void EditorLauncherComponent::placeProxies()
+{
+    for (int i = 0; i < numEntries; ++i)
+    {
+        auto& proxy = *proxies[static_cast<size_t> (i)];
+        const auto area = buttonRect[static_cast<size_t> (i)];
+        proxy.setBounds (area);
+        proxy.setVisible (enabled[static_cast<size_t> (i)] && area.getWidth() > 0 && area.getHeight() > 0);
+        const auto label = entryLabel (i);
+        if (proxy.getButtonText() != label)
+        {
+            proxy.setButtonText (label);
+            proxy.repaint();
+        }
+        proxy.setTitle (label);
+    }
+}
+
+int EditorLauncherComponent::entryAt (juce::Point<int> point) const
+{
+    const auto withBands = layoutMode == sidebarLayout && showLabels;
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        if (buttonRect[index].contains (point))
+            return i;
+        if (withBands && enabled[index] && bandRect[index].contains (point))
+            return i;
+    }
+    return -1;
+}
+
+void EditorLauncherComponent::open (int entry)
+{
+    if (isEntry (entry) && onOpenEditor)
+        onOpenEditor (static_cast<Editor> (entry));
+}
+
+void EditorLauncherComponent::mouseMove (const juce::MouseEvent& event)
+{
+    const auto entry = entryAt (event.getPosition());
+    if (entry == hovered)
+        return;
+    hovered = entry;
+    startTimer (glowTickMs);
+}
+
+void EditorLauncherComponent::mouseExit (const juce::MouseEvent&)
+{
+    if (hovered == -1)
+        return;
+    hovered = -1;
+    startTimer (glowTickMs);
+}
+
+void EditorLauncherComponent::mouseDown (const juce::MouseEvent& event)
+{
+    const auto position = event.getPosition();
+    if (hotspots.isAssignModeOn() && event.mods.isRightButtonDown())
+    {
+        hotspots.learnAt (position);
+        repaint();
+        return;
+    }
+    if (hotspots.unbindAt (position))
+    {
+        repaint();
+        return;
+    }
+    open (entryAt (position));
+}
+
+juce::MouseCursor EditorLauncherComponent::getMouseCursor()
+{
+    return entryAt (getMouseXYRelative()) >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+}
+
+void EditorLauncherComponent::timerCallback()
+{
+    auto settled = true;
+    for (int i = 0; i < numEntries; ++i)
+    {
+        auto& glow = hoverGlow[static_cast<size_t> (i)];
+        const auto target = i == hovered ? 1.0f : 0.0f;
+        if (std::abs (glow - target) <= glowStep)
+            glow = target;
+        else
+        {
+            glow += glow < target ? glowStep : -glowStep;
+            settled = false;
+        }
+    }
+    repaint();
+    if (settled)
+        stopTimer();
+}
+
+help::HelpTarget EditorLauncherComponent::helpTargetAt (juce::Point<int> position)
+{
+    const auto entry = entryAt (position);
+    if (entry < 0)
+        return {};
+    const auto index = static_cast<size_t> (entry);
+    return { helpIdForEntry (entry), buttonRect[index].contains (position) ? buttonRect[index] : bandRect[index] };
+}
+
+void EditorLauncherComponent::paint (juce::Graphics& g)
+{
+    if (layoutMode == stripLayout)
+        paintStrip (g);
+    else if (sidebar.isValid())
+    {
+        g.drawImage (sidebar, getLocalBounds().toFloat());
+        if (showLabels)
+            paintSidebarLabels (g);
+    }
+
+    if (layoutMode != stripLayout && litButton.isValid())
+    {
+        for (int i = 0; i < numEntries; ++i)
+        {
+            const auto index = static_cast<size_t> (i);
+            if (buttonRect[index].isEmpty())
+                continue;
+            const auto glow = juce::jmin (1.0f, juce::jmax (lit[index] ? 1.0f : 0.0f, hoverGlow[index]));
+            if (glow <= 0.0f)
+                continue;
+            g.setOpacity (glow);
+            g.drawImage (litButton, buttonRect[index].toFloat());
+            g.setOpacity (1.0f);
+        }
+    }
+
+    hotspots.paintOverlays (g);
+}
+
+void EditorLauncherComponent::paintSidebarLabels (juce::Graphics& g)
+{
+    const auto sx = (float) getWidth() / pictureWidth;
+    const auto sy = (float) getHeight() / pictureHeight;
+    g.setFont (MachineAssets::europaFont (100.0f * sy));
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto top = normalisedY (i) * pictureHeight;
+        {
+            // A plain stretch of the picture from higher up covers the printed label.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (roundedRect (80.0f * sx, (top - 74.0f) * sy, 625.0f * sx, 63.0f * sy));
+            const auto shift = (top - juce::jmax (420.0f, top - 63.0f)) * sy;
+            g.drawImageTransformed (sidebar, juce::AffineTransform::scale (sx, sy).translated (0.0f, shift));
+        }
+        g.setColour (juce::Colour (0xfff0f0f0));
+        g.drawFittedText (entryLabel (i), roundedRect (80.0f * sx, (top - 150.0f) * sy, 625.0f * sx, 136.0f * sy),
+                          juce::Justification::centredBottom, 1, 0.7f);
+    }
+}
+
+void EditorLauncherComponent::paintStrip (juce::Graphics& g)
+{
+    g.setFont (MachineAssets::kirtBoldFont (14.72f));
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        if (buttonRect[index].isEmpty())
+            continue;
+        const auto cell = buttonRect[index].toFloat();
+        const juce::Rectangle<float> inner (cell.getX() + 3.0f, cell.getY() + 3.0f, juce::jmax (0.0f, cell.getWidth() - 6.0f),
+                                            juce::jmax (0.0f, cell.getHeight() - 6.0f));
+        if (inner.isEmpty())
+            continue;
+
+        const auto outline = lit[index] ? juce::Colour (0xff27ae60) : juce::Colour (0xff333333);
+        if (lit[index])
+        {
+            g.setColour (juce::Colour (0x2927ae60));
+            g.fillRoundedRectangle (inner, 4.0f);
+        }
+        g.setColour (outline);
+        g.drawRoundedRectangle (inner, 4.0f, 1.2f);
+
+        const auto contentHeight = juce::jmax (0.0f, inner.getHeight() - 6.0f);
+        const auto contentWidth = juce::jmax (0.0f, inner.getWidth() - 10.0f);
+        const auto icon = juce::jmin (0.42f * contentWidth, contentHeight);
+        const auto iconWidth = juce::jmin (contentWidth, icon);
+        const auto gap = juce::jmin (4.0f, contentWidth - iconWidth);
+        if (darkIcons[index].isValid() && icon > 0.0f)
+            g.drawImageWithin (darkIcons[index], juce::roundToInt (inner.getX() + 5.0f), juce::roundToInt (inner.getY() + 3.0f),
+                               juce::roundToInt (iconWidth), juce::roundToInt (contentHeight),
+                               juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+
+        g.setColour (outline);
+        g.drawFittedText (entryLabel (i).toUpperCase(),
+                          roundedRect (inner.getX() + 5.0f + iconWidth + gap, inner.getY() + 3.0f, contentWidth - iconWidth - gap,
+                                       contentHeight),
+                          juce::Justification::centredLeft, 2, 0.6f);
+    }
+}
+
+std::vector<ControlDescriptor> EditorLauncherComponent::buildAssignDescriptors()
+{
+    std::vector<ControlDescriptor> descriptors;
+    for (int i = 0; i < numEntries; ++i)
+    {
+        ControlDescriptor descriptor;
+        descriptor.address = ControlAddress::makeNamed ("app", assignKeyForEntry (i));
+        descriptor.name = entryLabel (i);
+        descriptor.kind = ControlKind::trigger;
+        descriptor.setValue = [this, i] (float value)
+        {
+            if (value > 0.0f)
+                open (i);
+        };
+        descriptor.getValue = []
+        { return 0.0f; };
+        descriptors.push_back (std::move (descriptor));
+    }
+    return descriptors;
+}
+
+void EditorLauncherComponent::buildAssignHotspots()
+{
+    if (std::exchange (hotspotsBuilt, true))
+        return;
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        hotspots.addHotspot (
+            ControlAddress::makeNamed ("app", assignKeyForEntry (i)), [this, index]
+            { return buttonRect[index]; },
+            [this, index]
+            { return enabled[index]; });
+    }
+}
+
+void EditorLauncherComponent::setControlRegistry (ControlRegistry* newRegistry)
+{
+    registry = newRegistry;
+    if (registry != nullptr)
+        registration.attach (registry, buildAssignDescriptors());
+    else
+        registration.detach();
+}
+
+void EditorLauncherComponent::setMidiAssignController (MidiAssignController* controller)
+{
+    buildAssignHotspots();
+    hotspots.setController (controller, [this]
+                            { repaint(); });
+    if (registry != nullptr)
+        registration.attach (registry, buildAssignDescriptors());
+}
+} // namespace tulo

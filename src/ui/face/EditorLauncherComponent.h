@@ -1,0 +1,139 @@
+#pragma once
+
+#include "midi/ControlRegistration.h"
+#include "ui/face/help/HelpTargetProvider.h"
+#include "ui/midi/AssignableHotspots.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tulo
+{
+/** The sidebar beside the machine face that opens the ten editor views: a tall picture with a
+    lit button over the active or hovered entry, or, when the window is narrow, a strip of
+    outlined cells. A click, a keyboard or screen-reader press on an entry's invisible proxy, or
+    a MIDI control assigned to the entry all run onOpenEditor. Message thread only. */
+class EditorLauncherComponent : public juce::Component, public help::HelpTargetProvider, private juce::Timer
+{
+public:
+    enum class Editor
+    {
+        sequencer = 0,
+        pianoRoll,
+        waveformEditor,
+        songTimeline,
+        songTracker,
+        turntable,
+        effects,
+        plugins,
+        library,
+        mixer
+    };
+
+    static constexpr int numEntries = 10;
+    static constexpr int sidebarLayout = 0;
+    static constexpr int stripLayout = 1;
+    static constexpr int glowTickMs = 16;
+
+    /** An invisible focusable button over one entry, so the keyboard and screen readers reach
+        the entries; the launcher handles the mouse itself. */
+    class AccessProxy : public juce::Button
+    {
+    public:
+        AccessProxy (EditorLauncherComponent& owner, Editor entry);
+
+    private:
+        void clicked() override;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        EditorLauncherComponent& owner;
+        Editor entry;
+    };
+
+    EditorLauncherComponent();
+    ~EditorLauncherComponent() override;
+
+    /** The entry's label, help id and machine view index; empty texts and 0 outside 0..9. */
+    static juce::String entryLabel (int entry);
+    static int viewIndexForEntry (int entry);
+    static juce::String helpIdForEntry (int entry);
+    /** The parameter key of the entry's stable-identity control under instance id "app". */
+    static juce::String assignKeyForEntry (int entry);
+    /** The entries left to right in the strip. */
+    static const std::array<int, numEntries>& stripOrder();
+
+    /** The sidebar picture as shown with the Library entry disabled: the Library button's
+        pixels darkened by the plain picture's ratio at the Sequencer button, or by 0.447 when
+        the plain picture is missing or of another size. */
+    static juce::Image dimLibraryArt (const juce::Image& fullPicture, const juce::Image& plainPicture);
+
+    void setEntryEnabled (int entry, bool shouldBeEnabled);
+    bool isEntryEnabled (int entry) const;
+    int enabledEntryCount() const;
+    void setTurntableLit (bool shouldBeLit);
+
+    /** Set before the bounds: 0 sidebar, 1 strip. */
+    void setLayoutMode (int mode);
+    int getLayoutMode() const noexcept { return layoutMode; }
+    /** Sidebar only: labels above the buttons, whose bands then take clicks too. */
+    void setShowLabels (bool shouldShowLabels);
+
+    void setControlRegistry (ControlRegistry* newRegistry);
+    void setMidiAssignController (MidiAssignController* controller);
+
+    juce::Rectangle<int> buttonRectFor (int entry) const;
+    juce::Rectangle<int> bandRectFor (int entry) const;
+    float glowFor (int entry) const;
+    AccessProxy& proxyFor (int entry);
+    const juce::Image& sidebarPicture() const noexcept { return sidebar; }
+    bool isGlowAnimating() const { return isTimerRunning(); }
+
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+
+    std::function<void (Editor)> onOpenEditor;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    juce::MouseCursor getMouseCursor() override;
+    void timerCallback() override;
+
+private:
+    int entryAt (juce::Point<int> point) const;
+    void open (int entry);
+    void layoutSidebar();
+    void layoutStrip();
+    void placeProxies();
+    void paintSidebarLabels (juce::Graphics& g);
+    void paintStrip (juce::Graphics& g);
+    void renderSidebarPicture();
+    std::vector<ControlDescriptor> buildAssignDescriptors();
+    void buildAssignHotspots();
+
+    juce::Image decodedSidebar, sidebar, litButton;
+    std::array<juce::Image, numEntries> lightIcons, darkIcons;
+
+    int layoutMode = sidebarLayout;
+    bool showLabels = false;
+    std::array<bool, numEntries> enabled {};
+    std::array<bool, numEntries> lit {};
+    std::array<juce::Rectangle<int>, numEntries> buttonRect, bandRect;
+    int hovered = -1;
+    std::array<float, numEntries> hoverGlow {};
+    std::vector<std::unique_ptr<AccessProxy>> proxies;
+
+    // Declared last, so they go first: the registered callbacks point into this launcher.
+    ControlRegistry* registry = nullptr;
+    ControlRegistration registration;
+    AssignableHotspots hotspots;
+    bool hotspotsBuilt = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorLauncherComponent)
+};
+} // namespace tulo

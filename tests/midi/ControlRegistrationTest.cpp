@@ -1,0 +1,78 @@
+#include "midi/ControlRegistration.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    ControlDescriptor named (const char* key)
+    {
+        ControlDescriptor descriptor;
+        descriptor.address = ControlAddress::makeNamed ("app", key);
+        return descriptor;
+    }
+
+    std::vector<ControlDescriptor> descriptors (std::initializer_list<const char*> keys)
+    {
+        std::vector<ControlDescriptor> list;
+        for (const auto* key : keys)
+            list.push_back (named (key));
+        return list;
+    }
+
+    bool registered (const ControlRegistry& registry, const char* key)
+    {
+        return registry.findControl (ControlAddress::makeNamed ("app", key)) != nullptr;
+    }
+} // namespace
+
+TEST (ControlRegistration, AttachKeepsOnlyTheAcceptedAddressesAndDetachRemovesThem)
+{
+    ControlRegistry registry;
+    ControlRegistration registration;
+    auto list = descriptors ({ "sideSequencer", "sideMixer" });
+    list.push_back (ControlDescriptor {}); // no address: refused
+    registration.attach (&registry, std::move (list));
+
+    EXPECT_EQ (registration.registeredAddresses().size(), 2u);
+    EXPECT_TRUE (registered (registry, "sideSequencer"));
+    EXPECT_TRUE (registered (registry, "sideMixer"));
+
+    registration.detach();
+    EXPECT_TRUE (registration.registeredAddresses().empty());
+    EXPECT_FALSE (registered (registry, "sideSequencer"));
+    EXPECT_FALSE (registered (registry, "sideMixer"));
+    registration.detach(); // a second detach has nothing left to do
+}
+
+TEST (ControlRegistration, AttachingAgainReplacesTheEarlierSetAndANullRegistryRegistersNothing)
+{
+    ControlRegistry first;
+    ControlRegistry second;
+    ControlRegistration registration;
+    registration.attach (&first, descriptors ({ "sideSequencer", "sideMixer" }));
+    registration.attach (&second, descriptors ({ "sideMixer" }));
+
+    EXPECT_FALSE (registered (first, "sideSequencer"));
+    EXPECT_FALSE (registered (first, "sideMixer"));
+    EXPECT_TRUE (registered (second, "sideMixer"));
+
+    registration.attach (nullptr, descriptors ({ "sideLibrary" }));
+    EXPECT_FALSE (registered (second, "sideMixer"));
+    EXPECT_TRUE (registration.registeredAddresses().empty());
+}
+
+TEST (ControlRegistration, DestructionUnregistersAndLeavesOtherControlsAlone)
+{
+    ControlRegistry registry;
+    registry.registerControl (named ("otherOwner"));
+    {
+        ControlRegistration registration;
+        registration.attach (&registry, descriptors ({ "sideTracker" }));
+        EXPECT_TRUE (registered (registry, "sideTracker"));
+    }
+    EXPECT_FALSE (registered (registry, "sideTracker"));
+    EXPECT_TRUE (registered (registry, "otherOwner"));
+}
+} // namespace tulo::test
