@@ -1,12 +1,13 @@
 #include "RealTime.h"
 
 #include "ui/face/ButtonComponent.h"
+#include "ui/face/FaderComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 
 // A face control that changes repaints only its own area (with its glow margin) and draws it
-// from its caches: the key's scaled photograph and cached shadow, the lamp's images. Each such
-// repaint should take under 2 % of a 16 ms frame.
+// from its caches: the key's scaled photograph and cached shadow, the fader's cap, the lamp's
+// images. Each such repaint should take under 2 % of a 16 ms frame.
 
 namespace
 {
@@ -77,9 +78,26 @@ void BM_FaceRepaintsAPressedKey (benchmark::State& state)
 }
 BENCHMARK (BM_FaceRepaintsAPressedKey)->ArgName ("pad")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
-// The fader row: a fader cap moved one step, repainted over its track from its cached cap and
-// shadow, measured with measureRepaint as the key and the lamp are. It is added here with the
-// fader.
+// A fader moved one step repaints its whole area from its cached cap photograph, or as a knob
+// from its cached shadow.
+void BM_FaceRepaintsAFaderMove (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    MachineAssets::acquire();
+    {
+        Face face;
+        tulo::FaderComponent fader;
+        fader.setBounds (600, 40, 80, 240);
+        face.addAndMakeVisible (fader);
+        fader.setKnobMode (state.range (0) != 0, 3);
+        fader.setValueText ("64");
+        int step = 0;
+        measureRepaint (state, face, fader.getBounds(), [&]
+                        { fader.setValue (static_cast<double> (++step % 128), juce::sendNotificationSync); });
+    }
+    MachineAssets::releaseAll();
+}
+BENCHMARK (BM_FaceRepaintsAFaderMove)->ArgName ("knob")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 void BM_FaceRepaintsALampChange (benchmark::State& state)
 {

@@ -1,0 +1,243 @@
+#include "ui/face/FaderComponent.h"
+
+#include "ui/face/KnobComponent.h"
+#include "ui/face/MidiAssignOverlay.h"
+#include "ui/face/assets/MachineAssets.h"
+
+namespace tulo
+{
+namespace
+{
+    constexpr float capCorner = 8.0f;
+    // The cap's photographed grip covers its top; the value text sits in the plain part below.
+    constexpr float capGripHeight = 22.255f;
+    constexpr float knobStart = 0.6981317f;
+    constexpr float knobEnd = 5.5850537f;
+    constexpr int knobDragPixels = 150;
+    constexpr int roundedShape = 0;
+    constexpr int ellipseShape = 1;
+    const juce::Colour capFallback (0xff666666);
+    const juce::Colour capTextColour (0xffe8dccc);
+    const juce::Colour numberColour (0xffcccccc);
+    const juce::Colour knobTextColour (0xffe8e8e8);
+
+    juce::Rectangle<int> rounded (float x, float y, float w, float h)
+    {
+        return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+    }
+} // namespace
+
+FaderComponent::FaderComponent()
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setRange (0.0, 127.0, 1.0);
+    setValue (64.0, juce::dontSendNotification);
+    setDoubleClickReturnValue (true, defaultValue);
+    setPaintingIsUnclipped (true);
+}
+
+FaderComponent::~FaderComponent()
+{
+    if (hotspot.controller != nullptr)
+        hotspot.controller->removeListener (this);
+}
+
+void FaderComponent::setMidiAssignTarget (MidiAssignController* controller, ControlAddress target)
+{
+    if (hotspot.controller != controller)
+    {
+        if (hotspot.controller != nullptr)
+            hotspot.controller->removeListener (this);
+        if (controller != nullptr)
+            controller->addListener (this);
+    }
+    hotspot.controller = controller;
+    hotspot.target = std::move (target);
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
+}
+
+void FaderComponent::refreshAssignLabel()
+{
+    if (hotspot.controller == nullptr)
+        assignLabel = {};
+    else if (hotspot.controller->isRegistered (hotspot.target))
+        assignLabel = hotspot.controller->describeBindings (hotspot.target);
+    else
+        assignLabel = "no target yet";
+    assignState = hotspot.bindingState();
+}
+
+void FaderComponent::midiAssignStateChanged()
+{
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
+}
+
+void FaderComponent::midiAssignResult (const juce::String&, bool)
+{
+    refreshAssignLabel();
+    repaintAssignOverlay (*this);
+}
+
+void FaderComponent::setDefaultValue (double value)
+{
+    defaultValue = value;
+    setDoubleClickReturnValue (true, value);
+}
+
+void FaderComponent::setValueText (juce::String text)
+{
+    if (text == valueText)
+        return;
+    valueText = std::move (text);
+    repaint();
+}
+
+float FaderComponent::normalisedValue() const
+{
+    const auto range = getMaximum() - getMinimum();
+    return range > 0.0 ? static_cast<float> ((getValue() - getMinimum()) / range) : 0.0f;
+}
+
+juce::Rectangle<float> FaderComponent::capBounds() const
+{
+    const auto p = normalisedValue();
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    return { w * 0.5f - capWidth * 0.5f, (1.0f - p) * (h - capHeight), capWidth, capHeight };
+}
+
+juce::Rectangle<float> FaderComponent::knobBounds() const
+{
+    const auto side = juce::jmax (0, juce::jmin (getHeight() - knobCaptionHeight, getWidth()));
+    return { static_cast<float> (getWidth() - side) / 2.0f, 0.0f, static_cast<float> (side), static_cast<float> (side) };
+}
+
+void FaderComponent::setKnobMode (bool knob, int newNumber)
+{
+    number = newNumber;
+    if (knob == knobMode)
+        return;
+    knobMode = knob;
+    if (knob)
+    {
+        setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        setRotaryParameters (knobStart, knobEnd, true);
+        setMouseDragSensitivity (knobDragPixels);
+    }
+    else
+    {
+        setSliderStyle (juce::Slider::LinearVertical);
+    }
+    repaint();
+}
+
+void FaderComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (hotspot.isAssignMode() && event.mods.isRightButtonDown())
+        hotspot.onClick();
+    else if (! hotspot.isActive())
+    {
+        // Drags and releases go to the slider, which ignores them after a press it never saw.
+        juce::Slider::mouseDown (event);
+        return;
+    }
+    repaint();
+}
+
+void FaderComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (hotspot.isActive())
+    {
+        repaint();
+        return;
+    }
+    if (onGestureStart)
+        onGestureStart();
+    // The slider brackets its own reset with a drag notification, so a reset reports start and
+    // end twice, nested: owners count gestures rather than pair them.
+    if (isEnabled())
+        juce::Slider::mouseDoubleClick (event);
+    if (onGestureEnd)
+        onGestureEnd();
+}
+
+void FaderComponent::startedDragging()
+{
+    if (onGestureStart)
+        onGestureStart();
+}
+
+void FaderComponent::stoppedDragging()
+{
+    if (onGestureEnd)
+        onGestureEnd();
+}
+
+void FaderComponent::paint (juce::Graphics& g)
+{
+    if (knobMode)
+        paintKnob (g);
+    else
+        paintFader (g);
+}
+
+void FaderComponent::paintFader (juce::Graphics& g)
+{
+    const auto cap = capBounds();
+    const auto& image = MachineAssets::faderCap();
+    if (image.isValid())
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (cap, capCorner);
+        g.reduceClipRegion (outline);
+        g.drawImage (image, cap, juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        g.setColour (capFallback);
+        g.fillRoundedRectangle (cap, capCorner);
+    }
+
+    if (valueText.isNotEmpty())
+    {
+        g.setColour (capTextColour);
+        g.setFont (MachineAssets::europaBoldFont (15.0f));
+        g.drawFittedText (valueText,
+                          rounded (cap.getX(), cap.getY() + capGripHeight, cap.getWidth(),
+                                   juce::jmax (0.0f, cap.getHeight() - capGripHeight)),
+                          juce::Justification::centred, 1);
+    }
+
+    if (hotspot.isAssignMode())
+        drawMidiAssignOverlay (g, cap, assignLabel, assignState, roundedShape);
+}
+
+void FaderComponent::paintKnob (juce::Graphics& g)
+{
+    const auto square = knobBounds();
+    const auto side = square.getWidth();
+    KnobComponent::drawKnob (g, *this, square, normalisedValue(), shadow);
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto caption = rounded (0.0f, side + 2.0f, w, juce::jmax (0.0f, h - side - 2.0f));
+    if (valueText.isEmpty())
+    {
+        g.setColour (numberColour);
+        g.setFont (MachineAssets::europaFont (17.0f));
+        g.drawFittedText (juce::String (number), caption, juce::Justification::centredTop, 1, 0.7f);
+    }
+    else
+    {
+        g.setColour (knobTextColour);
+        g.setFont (MachineAssets::europaBoldFont (17.0f));
+        g.drawFittedText (valueText, caption, juce::Justification::centredTop, 1, 0.7f);
+    }
+
+    if (hotspot.isAssignMode())
+        drawMidiAssignOverlay (g, square, assignLabel, assignState, ellipseShape);
+}
+} // namespace tulo

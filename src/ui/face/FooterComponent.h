@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tulo
+{
+/** The strip under the face with the maker's name line: square top corners, rounded bottom ones. */
+class FooterComponent final : public juce::Component
+{
+public:
+    FooterComponent();
+
+    /** The strip's outline for a size; the fill is clipped to it. */
+    static juce::Path outline (float width, float height);
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterComponent)
+};
+} // namespace tulo
