@@ -112,6 +112,7 @@ private:
     void quitApplication() override;
 
     void centreWindow (int width, int height);
+    void installMachineOverrides();
     SaveStart save();
     SaveStart saveAs();
     void applyExplicitSaveMark();
