@@ -408,11 +408,8 @@ void PluginEditor::openUserManual()
         openUrl (address);
 }
 
-void PluginEditor::showPluginMenu (juce::Component& anchor)
+AppMenuBarModel& PluginEditor::getOrCreateMenuModel()
 {
-    if (machineView == nullptr)
-        return;
-
     if (menuModel == nullptr)
     {
         menuActions = std::make_unique<PluginMenuActions> (*this);
@@ -435,11 +432,20 @@ void PluginEditor::showPluginMenu (juce::Component& anchor)
         menuModel->recentProjectsProvider = [this]
         { return machineView != nullptr ? MachineView::recentProjects() : juce::Array<juce::File>(); };
     }
+    return *menuModel;
+}
 
+void PluginEditor::showPluginMenu (juce::Component& anchor)
+{
+    if (machineView == nullptr)
+        return;
+
+    // All five menus are built now, from the state at the moment of the click.
+    auto& model = getOrCreateMenuModel();
     juce::PopupMenu menu;
-    const auto names = menuModel->getMenuBarNames();
+    const auto names = model.getMenuBarNames();
     for (int index = 0; index < names.size(); ++index)
-        menu.addSubMenu (names[index], menuModel->getMenuForIndex (index, names[index]));
+        menu.addSubMenu (names[index], model.getMenuForIndex (index, names[index]));
 
     juce::Component::SafePointer<PluginEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor), [safe] (int result)

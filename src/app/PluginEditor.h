@@ -23,11 +23,7 @@ class PluginProcessor;
     update notice bar, the news overlay and the store panel), the plug-in's pop-up menu, and
     in the plug-in the size the user chose. A 250 ms timer keeps the overlays in step with the
     machine. Message thread. */
-class PluginEditor : public juce::AudioProcessorEditor,
-                     public juce::Timer,
-                     public tulo::update::UpdateNoticeViewModel::Listener,
-                     public juce::ComponentListener,
-                     public tulo::help::HelpModeViewModel::Listener
+class PluginEditor : public juce::AudioProcessorEditor, public juce::Timer, public tulo::update::UpdateNoticeViewModel::Listener, public juce::ComponentListener, public tulo::help::HelpModeViewModel::Listener
 {
 public:
     static constexpr int defaultWidth = 894;
@@ -88,6 +84,8 @@ public:
     tulo::UrlOpener openUrl;
 
     void showPluginMenu (juce::Component& anchor);
+    /** The pop-up's menu model, made on first use and kept for the editor's life. */
+    AppMenuBarModel& getOrCreateMenuModel();
     void showNews();
     void openUserManual();
     juce::String userManualUrl() const;
@@ -109,6 +107,7 @@ public:
     tulo::StorePanelComponent& getStorePanel() noexcept { return storePanel; }
     tulo::update::UpdateNoticeViewModel& getUpdateNoticeViewModel() noexcept { return *updateNoticeViewModel; }
     AppMenuBarModel* getMenuModel() noexcept { return menuModel.get(); }
+    MachineView* getMachineViewIfPresent() noexcept { return machineView.get(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -142,7 +142,7 @@ public:
 
     // The editor comes from the layer above: each program installs its factory before a
     // processor's first editor is made; without one a host gets the generic parameter list.
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (PluginProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(PluginProcessor&)>;
     static void setEditorFactory (EditorFactory factory);
     /** The standalone program's processor (its editor keeps no size of its own). */
     bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }

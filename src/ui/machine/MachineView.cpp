@@ -23,6 +23,19 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
     setWantsKeyboardFocus (true);
     addAndMakeVisible (header);
     addChildComponent (toast);
+
+    confirmPrompt = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
+    {
+        auto options = juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                           .withTitle (title)
+                           .withMessage (message)
+                           .withButton ("Discard")
+                           .withButton ("Cancel")
+                           .withAssociatedComponent (this);
+        juce::AlertWindow::showAsync (options, [answer = std::move (answer)] (int result)
+                                      { answer (result == 1); });
+    };
 }
 
 MachineView::~MachineView() = default;
@@ -96,7 +109,7 @@ void MachineView::chooseFile (const juce::String& title, const juce::File& initi
 {
     chooser = std::make_unique<juce::FileChooser> (title, initial, patterns);
     const auto chooserFlags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+                                     : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     juce::Component::SafePointer<MachineView> safe (this);
     chooser->launchAsync (chooserFlags, [safe, then = std::move (then)] (const juce::FileChooser& done)
                           {
@@ -152,20 +165,13 @@ void MachineView::beginFreshProjectWithPrompt (int variant)
 
     freshProjectPromptRunning = true;
     juce::Component::SafePointer<MachineView> safe (this);
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle ("New Project")
-                       .withMessage ("Discard the unsaved changes of this project?")
-                       .withButton ("Discard")
-                       .withButton ("Cancel")
-                       .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options, [safe, variant] (int result)
-                                  {
-                                      if (safe == nullptr)
-                                          return;
-                                      safe->freshProjectPromptRunning = false;
-                                      if (result == 1)
-                                          safe->startFreshProject (variant); });
+    confirmPrompt ("New Project", "Discard the unsaved changes of this project?", [safe, variant] (bool discard)
+                   {
+                       if (safe == nullptr)
+                           return;
+                       safe->freshProjectPromptRunning = false;
+                       if (discard)
+                           safe->startFreshProject (variant); });
 }
 
 void MachineView::startFreshProject (int variant)

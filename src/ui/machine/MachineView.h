@@ -49,6 +49,10 @@ public:
     std::function<void()> hostOpenProjectOverride;
     std::function<void()> hostImportDiskOverride;
 
+    /** Asks a yes-or-no question; the framework's alert box unless a test answers itself. */
+    using ConfirmPrompt = std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answer)>;
+    void setConfirmPrompt (ConfirmPrompt prompt) { confirmPrompt = std::move (prompt); }
+
     /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
     /** Gives the settings view its news entry, which calls the news hook. */
@@ -130,6 +134,7 @@ private:
     juce::Rectangle<float> machineArea;
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
+    ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
     bool freshProjectPromptRunning = false;
 
