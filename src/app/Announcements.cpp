@@ -1,32 +1,18 @@
 #include "Announcements.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/face/ScreenReaderAnnouncements.h"
 
 namespace tulo
 {
-namespace
-{
-    Announcements::Sink& currentSink()
-    {
-        static Announcements::Sink sink;
-        return sink;
-    }
-} // namespace
-
+// The face posts through the same sink from below this layer, so one recorder hears both.
 void Announcements::post (const juce::String& text)
 {
-    if (text.isEmpty())
-        return;
-
-    if (const auto& sink = currentSink())
-        sink (text);
-    else
-        juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    ui::ScreenReaderAnnouncements::post (text);
 }
 
 void Announcements::setSink (Sink sink)
 {
-    currentSink() = std::move (sink);
+    ui::ScreenReaderAnnouncements::setSink (std::move (sink));
 }
 
 void AnnouncedVersions::forget (const juce::String& version)

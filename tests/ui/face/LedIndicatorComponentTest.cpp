@@ -1,34 +1,12 @@
 #include "ui/face/LedIndicatorComponent.h"
 
+#include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace tulo::test
 {
-namespace
-{
-    // Stands in for a parent's image cache: the framework hands it every area repainted inside
-    // the parent, which is how a test sees repaints without a window.
-    struct RepaintRecorder final : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            areas.push_back ({});
-            return false;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            areas.push_back (area);
-            return false;
-        }
-        void releaseResources() override {}
-
-        std::vector<juce::Rectangle<int>> areas;
-    };
-} // namespace
-
 TEST (LedIndicatorComponent, SwitchingRepaintsTheLampAndItsGlowMarginOnlyOnChange)
 {
     juce::Component parent;
@@ -40,9 +18,7 @@ TEST (LedIndicatorComponent, SwitchingRepaintsTheLampAndItsGlowMarginOnlyOnChang
     led.setTopLeftPosition (20, 30);
     parent.addAndMakeVisible (led);
 
-    auto* recorder = new RepaintRecorder();
-    parent.setCachedComponentImage (recorder);
-    recorder->areas.clear(); // installing the cache invalidates it once
+    auto* recorder = &RepaintRecorder::installIn (parent);
     led.setLit (true);
     led.setLit (true);
     ASSERT_EQ (recorder->areas.size(), 1u);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace tulo::ui
+{
+/** One control's pre-rendered drop shadow. A blurred shadow is too dear to draw on every
+    repaint, so it is drawn once into an image larger than the control by a margin and drawn
+    again only when its key (size, whole-pixel offset, style) changes. Message thread. */
+class ShadowCache
+{
+public:
+    ShadowCache() = default;
+
+    /** Draws the cached shadow with g's origin at the control's top-left, first re-rendering it
+        through draw (a callable taking the image's graphics, whose origin is the control's
+        top-left too; a template, so a repaint builds no std::function) when the key or the size
+        changed. Nothing for a width or height of 0 or less. */
+    template <typename Draw>
+    void render (juce::Graphics& g, int width, int height, int margin, std::uint64_t key, Draw&& draw)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        const auto m = juce::jmax (margin, 0);
+        if (needsRender (width, height, m, key))
+        {
+            juce::Graphics shadowGraphics (startRender (width, height, m, key));
+            shadowGraphics.setOrigin ({ m, m });
+            draw (shadowGraphics);
+        }
+        drawCached (g, m);
+    }
+
+    /** Width and height in bits 0-31, each offset + 128 (clamped to 0..255) in bits 32-47, the
+        style byte in bits 48-55. Bit 63 stays clear, so no key equals the empty cache's. */
+    static std::uint64_t packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept;
+
+    /** The unit vector from the face's one light, left of the window at 35 % of its height, to
+        the point (in the control's coordinates); straight down without a parent or at the
+        light itself. */
+    static juce::Point<float> lightDirection (const juce::Component& component, juce::Point<float> point);
+
+    const juce::Image& image() const noexcept { return cached; }
+    std::uint64_t key() const noexcept { return cachedKey; }
+
+    static constexpr std::uint64_t emptyKey = std::uint64_t { 1 } << 63;
+
+private:
+    bool needsRender (int width, int height, int margin, std::uint64_t key) const noexcept;
+    juce::Image& startRender (int width, int height, int margin, std::uint64_t key);
+    void drawCached (juce::Graphics& g, int margin) const;
+
+    juce::Image cached;
+    std::uint64_t cachedKey = emptyKey;
+};
+} // namespace tulo::ui
