@@ -68,7 +68,18 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     // The help overlay lets clicks through to the bar, so it stays usable in help mode.
     updateNoticeBar.getProperties().set ("tuloHelpPassThrough", true);
 
-    machineView->getHelpModeViewModel().addListener (this);
+    auto& helpMode = *machineView->getHelpModeViewModel();
+    helpOverlay = std::make_unique<tulo::help::HelpBubbleOverlay> (helpMode);
+    helpOverlay->contextProvider = [this]
+    { return machineView->makeStatusSnapshot(); };
+    helpOverlay->onIntroDismissed = [this]
+    { retireIntro(); };
+    helpOverlay->onOpenManual = [this]
+    { openUserManual(); };
+    addAndMakeVisible (*helpOverlay);
+    helpMode.addListener (this);
+
+    fillIntroHooks();
     updateNoticeViewModel->addListener (this);
 
     if (auto* client = processor.getNewsFeedClient())
@@ -137,7 +148,7 @@ PluginEditor::~PluginEditor()
     }
 
     updateNoticeViewModel->removeListener (this);
-    machineView->getHelpModeViewModel().removeListener (this);
+    machineView->getHelpModeViewModel()->removeListener (this);
     introHooks = {};
 
     storePanel.removeComponentListener (this);
@@ -146,6 +157,7 @@ PluginEditor::~PluginEditor()
 
     machineView->storeHook = nullptr;
 
+    helpOverlay.reset();
     machineView.reset();
     newsOverlay.reset();
 }
@@ -164,6 +176,7 @@ void PluginEditor::paint (juce::Graphics& g)
 void PluginEditor::resized()
 {
     machineView->setBounds (getLocalBounds());
+    helpOverlay->setBounds (getLocalBounds());
     storePanel.layout (getWidth(), getHeight());
     if (storePanel.isVisible())
         storePanel.setBounds (getLocalBounds());
@@ -363,20 +376,61 @@ void PluginEditor::updateModalAccessibility()
 }
 
 //==============================================================================
+void PluginEditor::fillIntroHooks()
+{
+    introHooks.hasSeenIntro = [this]
+    { return static_cast<bool> (processor.getSettingsStore().get (tulo::ids::helpIntroSeen)); };
+    introHooks.markIntroSeen = [this]
+    { processor.getSettingsStore().set (tulo::ids::helpIntroSeen, true); };
+    introHooks.showIntro = [this]
+    { return showIntroBubble(); };
+    introHooks.hideIntro = [this]
+    { helpOverlay->dismissIntro(); };
+}
+
+bool PluginEditor::showIntroBubble()
+{
+    auto* anchor = machineView->findShowingAnchor();
+    if (anchor == nullptr)
+        return false;
+    using Wording = tulo::help::HelpBubbleOverlay::IntroWording;
+    const auto wording = anchor->getComponentID() == "viewsButton" ? Wording::views : Wording::mouse;
+    return helpOverlay->showIntro (anchor, userManualUrl().isNotEmpty(), wording);
+}
+
 void PluginEditor::syncHelpOverlay()
 {
-    if (machineView == nullptr || ! introShowing)
+    if (helpOverlay == nullptr || machineView == nullptr)
         return;
-    const auto blocked = storePanel.isVisible() || juce::Component::getCurrentlyModalComponent() != nullptr || isEditorViewOrMixerOpen()
-                         || machineView->getHelpModeViewModel().isEnabled() || (newsOverlay != nullptr && newsOverlay->isVisible()) || showUpdateNotice
-                         || processor.getScanController().firstRunOfferMade() || machineView->isOverlayShowing()
-                         || machineView->findShowingAnchor() == nullptr;
-    if (blocked || (introHooks.hasSeenIntro && introHooks.hasSeenIntro()))
+
+    const auto newsShowing = newsOverlay != nullptr && newsOverlay->isVisible();
+    const auto modalActive = juce::Component::getCurrentlyModalComponent() != nullptr;
+    const auto suspended = storePanel.isVisible() || newsShowing || modalActive || machineView->isOverlayShowing();
+    if (suspended != helpOverlay->isSuspended())
+        helpOverlay->setSuspended (suspended);
+    helpOverlay->refresh();
+
+    // The intro waits until nothing else asks for the user's attention.
+    auto* anchor = machineView->findShowingAnchor();
+    const auto blocked = (introShowing && helpOverlay->getIntroAnchor() != anchor)
+                         || storePanel.isVisible() || modalActive || isEditorViewOrMixerOpen() || machineView->getHelpModeViewModel()->isEnabled()
+                         || newsShowing || showUpdateNotice || processor.getScanController().firstRunOfferMade() || machineView->isOverlayShowing()
+                         || anchor == nullptr;
+
+    if (introShowing)
     {
-        introShowing = false;
-        if (introHooks.hideIntro)
+        if (blocked || introHooks.hasSeenIntro())
+        {
+            introShowing = false;
             introHooks.hideIntro();
+        }
     }
+    else if (! blocked && ! introHooks.hasSeenIntro() && introHooks.showIntro())
+    {
+        introShowing = true;
+    }
+
+    helpOverlay->positionIntro();
 }
 
 void PluginEditor::retireIntro()

@@ -9,6 +9,7 @@
 #include "services/store/StoreIconCache.h"
 #include "services/store/StorePanelComponent.h"
 #include "services/update/UpdateNoticeViewModel.h"
+#include "ui/face/help/HelpBubbleOverlay.h"
 #include "ui/face/help/HelpModeViewModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -108,6 +109,8 @@ public:
     tulo::update::UpdateNoticeViewModel& getUpdateNoticeViewModel() noexcept { return *updateNoticeViewModel; }
     AppMenuBarModel* getMenuModel() noexcept { return menuModel.get(); }
     MachineView* getMachineViewIfPresent() noexcept { return machineView.get(); }
+    tulo::help::HelpBubbleOverlay& getHelpOverlay() noexcept { return *helpOverlay; }
+    bool isIntroShowing() const noexcept { return introShowing; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -117,7 +120,7 @@ public:
     void helpModeChanged (bool enabled) override;
 
 private:
-    /** The help intro's steps; empty until the help overlay is there to show it. */
+    /** The help intro's steps. */
     struct IntroHooks
     {
         std::function<bool()> hasSeenIntro;
@@ -129,10 +132,13 @@ private:
     void updateModalAccessibility();
     void refillStorePanel();
     void retireIntro();
+    void fillIntroHooks();
+    bool showIntroBubble();
     juce::Rectangle<int> machineAreaPixels() const;
 
     PluginProcessor& processor;
     std::unique_ptr<MachineView> machineView;
+    std::unique_ptr<tulo::help::HelpBubbleOverlay> helpOverlay;
     IntroHooks introHooks;
     bool introShowing = false;
     tulo::StoreIconCache storeIconCache;

@@ -1,6 +1,8 @@
 #include "PluginEditorTestSupport.h"
 
+#include "hosting/ScanController.h"
 #include "support/MessagePump.h"
+#include "ui/face/help/HelpIntroBubble.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,108 @@ TEST (PluginEditorOnScreen, NewsTakesFocusToCloseAndGivesItBackToTheMachine)
     EXPECT_TRUE (f.view().hasKeyboardFocus (false));
 }
 
+/** Clears the update notice out of the intro's way (the process may have published one). */
+void dismissUpdateNotice (PluginEditor& editor)
+{
+    if (editor.getUpdateNoticeViewModel().isVisible())
+        editor.getUpdateNoticeViewModel().dismiss();
+    editor.timerCallback();
+}
+
+TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    EditorFixture::publishUpdate();
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    auto& editor = *f.editor;
+    auto& help = editor.getHelpOverlay();
+
+    // The update bar first.
+    editor.timerCallback();
+    ASSERT_TRUE (editor.getUpdateNoticeBar().isVisible());
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+
+    dismissUpdateNotice (editor);
+    EXPECT_FALSE (editor.getUpdateNoticeBar().isVisible());
+    ASSERT_TRUE (editor.isIntroShowing());
+    ASSERT_NE (help.getIntroBubble(), nullptr);
+    EXPECT_EQ (help.getIntroAnchor(), f.view().findShowingAnchor());
+
+    // A view over the face takes it down without retiring it; it comes back after.
+    juce::Component mixer;
+    f.view().addChildComponent (mixer);
+    f.view().addFaceCoveringView (mixer);
+    mixer.setVisible (true);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+    mixer.setVisible (false);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.isIntroShowing());
+    f.view().removeFaceCoveringView (mixer);
+
+    // Turning help mode on retires it for good, in this editor and the next.
+    f.view().getHelpModeViewModel()->setEnabled (true);
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+    EXPECT_TRUE (static_cast<bool> (f.settings().get (tulo::ids::helpIntroSeen)));
+    f.view().getHelpModeViewModel()->setEnabled (false);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isIntroShowing());
+}
+
+TEST (PluginEditorOnScreen, GotItRetiresTheHelpIntroInEveryEditor)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    dismissUpdateNotice (*f.editor);
+    ASSERT_TRUE (f.editor->isIntroShowing());
+
+    auto* intro = f.editor->getHelpOverlay().getIntroBubble();
+    ASSERT_NE (intro, nullptr);
+    intro->getGotItButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&f]
+                                        { return ! f.editor->isIntroShowing(); }));
+    EXPECT_EQ (f.editor->getHelpOverlay().getIntroBubble(), nullptr);
+    EXPECT_TRUE (static_cast<bool> (f.settings().get (tulo::ids::helpIntroSeen)));
+
+    f.editor->removeFromDesktop();
+    f.open();
+    ASSERT_TRUE (f.show());
+    dismissUpdateNotice (*f.editor);
+    EXPECT_FALSE (f.editor->isIntroShowing());
+}
+
+TEST (PluginEditorOnScreen, NoHelpIntroInARunThatOfferedTheFirstScan)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    tulo::test::TemporaryHome home;
+    std::unique_ptr<PluginProcessor> processor;
+    {
+        tulo::test::WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<PluginProcessor>();
+    }
+    auto& scans = processor->getScanController();
+    scans.setOfferBox ([] (juce::Component*, const juce::String&, const juce::String&, std::function<void (int)>) {});
+    scans.offerFirstRunScanIfNeeded (nullptr);
+    ASSERT_TRUE (scans.firstRunOfferMade());
+
+    PluginEditor editor (*processor);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    tulo::test::pumpFor (100);
+    dismissUpdateNotice (editor);
+    ASSERT_NE (editor.getMachineView().findShowingAnchor(), nullptr);
+    EXPECT_FALSE (editor.isIntroShowing());
+    editor.removeFromDesktop();
+}
+
 TEST (PluginEditorOnScreen, TheHeaderMenuPopsUpAndADismissalCallsNothing)
 {
     if (! EditorFixture::hasDisplay())
@@ -97,13 +201,13 @@ TEST (PluginEditorOnScreen, TheHeaderMenuPopsUpAndADismissalCallsNothing)
     {
         menuButton.triggerClick();
         ASSERT_TRUE (tulo::test::pumpUntil ([]
-                                            { return juce::PopupMenu::getNumActivePopups() > 0; }));
+                                            { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
         auto* model = f.editor->getMenuModel();
         ASSERT_NE (model, nullptr);
         model->addListener (&counter);
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (tulo::test::pumpUntil ([]
-                                            { return juce::PopupMenu::getNumActivePopups() == 0; }));
+                                            { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
         tulo::test::pumpFor (50);
         model->removeListener (&counter);
         EXPECT_EQ (model, &f.editor->getOrCreateMenuModel());

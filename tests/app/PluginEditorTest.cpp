@@ -36,12 +36,15 @@ TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
     EXPECT_EQ (limits->getMaximumWidth(), 2234);
     EXPECT_EQ (limits->getMaximumHeight(), 1678);
 
-    // Bottom to top: the machine, the bar, the news, the store panel.
-    ASSERT_EQ (editor.getNumChildComponents(), 5); // the fourth is the framework's resize corner
+    // Bottom to top: the machine, the bar, the help overlay, the news, the store panel.
+    ASSERT_EQ (editor.getNumChildComponents(), 6); // the last is the framework's resize corner
     EXPECT_EQ (editor.getChildComponent (0), &f.view());
     EXPECT_EQ (editor.getChildComponent (1), &editor.getUpdateNoticeBar());
-    EXPECT_EQ (editor.getChildComponent (2), editor.getNewsOverlay());
-    EXPECT_EQ (editor.getChildComponent (3), &editor.getStorePanel());
+    EXPECT_EQ (editor.getChildComponent (2), &editor.getHelpOverlay());
+    EXPECT_EQ (editor.getChildComponent (3), editor.getNewsOverlay());
+    EXPECT_EQ (editor.getChildComponent (4), &editor.getStorePanel());
+    EXPECT_TRUE (editor.getHelpOverlay().isVisible());
+    EXPECT_EQ (editor.getHelpOverlay().getBounds(), editor.getLocalBounds());
     EXPECT_TRUE (f.view().isVisible());
     EXPECT_FALSE (editor.getNewsOverlay()->isVisible());
     EXPECT_FALSE (editor.getStorePanel().isVisible());
@@ -49,7 +52,7 @@ TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
 
     editor.getUpdateNoticeBar().setVisible (false);
     const auto image = snapshot (editor);
-    for (const auto& [x, y] : { std::pair { 0, 40 }, { 893, 670 }, { 447, 400 } })
+    for (const auto& [x, y] : { std::pair { 0, 40 }, { 10, 665 }, { 447, 400 } })
         EXPECT_EQ (pixel (image, x, y), 0xff1a1a1a) << x << ", " << y;
 }
 
@@ -79,7 +82,7 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
     const auto image = snapshot (editor);
     EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getCentreY()), 0xff262626);
     EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getY() - 2), 0xff1a1a1a);
-    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getBottom() + 1), 0xff1a1a1a);
+    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getBottom() - 1), 0xff262626);
 
     // A view over the face hides the bar; closing it brings the bar back.
     juce::Component mixer;
@@ -234,6 +237,23 @@ TEST (PluginEditorStore, OnlyThePanelIsAccessibleWhileItShowsAndExactlyTheHidden
     EXPECT_FALSE (editor.getStorePanel().isVisible());
     for (auto* child : editor.getChildren())
         EXPECT_EQ (child->isAccessible(), child != &bar) << child->getName();
+}
+
+TEST (PluginEditorStore, TheHelpBubblesRestWhileThePanelOrTheNewsShows)
+{
+    EditorFixture f;
+    auto& help = f.editor->getHelpOverlay();
+    f.editor->timerCallback();
+    EXPECT_FALSE (help.isSuspended());
+    f.editor->openStore (1, nullptr);
+    f.editor->timerCallback();
+    EXPECT_TRUE (help.isSuspended());
+    f.editor->closeStorePanel (false);
+    f.editor->timerCallback();
+    EXPECT_FALSE (help.isSuspended());
+    f.editor->showNews();
+    f.editor->timerCallback();
+    EXPECT_TRUE (help.isSuspended());
 }
 
 TEST (PluginEditorStore, RefillsFromTheCatalogueWhileOpen)

@@ -40,8 +40,10 @@ struct EditorFixture : ProcessorFixture
 
     ~EditorFixture() { editor = nullptr; }
 
+    /** Closes the editor, if open, and opens a new one, as a host does. */
     void open()
     {
+        editor = nullptr;
         editor = std::make_unique<PluginEditor> (p());
         editor->openUrl = [this] (const juce::String& address)
         { opened.add (address); };

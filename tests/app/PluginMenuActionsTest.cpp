@@ -1,6 +1,9 @@
 #include "PluginEditorTestSupport.h"
 
 #include "edit/EditHistory.h"
+#include "project/document/ProjectDocument.h"
+#include "state/PadManager.h"
+#include "state/PadParameters.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "project/format/LoadResult.h"
+#include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/ToastComponent.h"
+#include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/machine/MachineHeader.h"
 
@@ -23,7 +25,7 @@ class ProjectDocument;
     through which the window around it serves the header and the views, and the project verbs
     that the menus, keys and face controls share. The face and the views arrive later; until
     then the machine area stays empty and no view opens. Message thread. */
-class MachineView final : public juce::Component
+class MachineView final : public juce::Component, public tulo::help::HelpModeHost
 {
 public:
     /** The machine's own size, which the machine area keeps in proportion. */
@@ -67,7 +69,10 @@ public:
     MachineHeader& getHeader() noexcept { return header; }
     juce::Component* getFooter() noexcept { return nullptr; }
     tulo::ToastComponent& getToast() noexcept { return toast; }
-    tulo::help::HelpModeViewModel& getHelpModeViewModel() noexcept { return helpMode; }
+    /** The help mode of the machine and its views; never null. */
+    tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
+    /** What the face is doing, for the help bubbles: the home screen until the face exists. */
+    tulo::help::HelpContext makeStatusSnapshot() const { return {}; }
     /** The processor's undo steps, for the menus. */
     const juce::UndoManager& getUndoManager() const noexcept;
 
