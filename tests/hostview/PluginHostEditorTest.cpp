@@ -108,7 +108,7 @@ TEST (PluginHostEditorDisplay, TheEditorOpensFiftyTimesKeepsItsSizeAndDoesNotGro
 
     const auto grown = residentBytes() - before;
     std::printf ("resident memory after 50 editors: %+ld KiB\n", grown / 1024);
-    EXPECT_LT (grown, 16L * 1024 * 1024);
+    EXPECT_LT (grown, 4L * 1024 * 1024);
 
     host.instance = nullptr;
     tulo::test::pumpFor (50);
