@@ -769,6 +769,18 @@ void StandaloneWindow::installMachineOverrides()
     { openProjectRequested(); };
 }
 
+void StandaloneWindow::newsRequested()
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->showNews();
+}
+
+void StandaloneWindow::storeRequested()
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->openStore (1, nullptr);
+}
+
 void StandaloneWindow::userManualRequested()
 {
     if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))

@@ -83,6 +83,8 @@ public:
     void quitRequested() override;
     void aboutRequested() override;
     void userManualRequested() override;
+    void newsRequested() override;
+    void storeRequested() override;
     void undoRequested() override;
     void redoRequested() override;
     void undoStepsRequested (int steps) override;

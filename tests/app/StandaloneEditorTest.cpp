@@ -48,6 +48,11 @@ TEST (StandaloneEditor, TheWindowShowsTheMachineEditorAndInstallsItsFlows)
     f.window->userManualRequested();
     EXPECT_EQ (opened, juce::StringArray ("https://example.test/en/manuals/tulo/"));
 
+    // The Help menu's store and news open the editor's panels.
+    f.window->getMenuModel().menuItemSelected (AppMenuBarModel::storeId, 0);
+    EXPECT_TRUE (editor->getStorePanel().isVisible());
+    editor->closeStorePanel (false);
+
     // The machine's save goes through the window's flow: the window's chooser asks for a name.
     view.handleSaveShortcut (false);
     ASSERT_EQ (f.prompts.choosers.size(), 1u);
