@@ -15,6 +15,12 @@ void Announcements::setSink (Sink sink)
     ui::ScreenReaderAnnouncements::setSink (std::move (sink));
 }
 
+void AnnouncedVersions::forget (const juce::String& version)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    versions.erase (version);
+}
+
 bool AnnouncedVersions::markAnnounced (const juce::String& version)
 {
     const std::lock_guard<std::mutex> guard (lock);

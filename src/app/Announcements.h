@@ -30,6 +30,8 @@ class AnnouncedVersions
 public:
     /** True the first time a version is offered here, false after. */
     bool markAnnounced (const juce::String& version);
+    /** Lets a version be announced again (a test starting from a fresh process's record). */
+    void forget (const juce::String& version);
 
     /** The process-wide record. */
     static AnnouncedVersions& process();

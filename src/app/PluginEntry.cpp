@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
 #if JucePlugin_Build_Standalone
@@ -10,6 +11,8 @@
 // The framework's wrappers (VST3 and the standalone holder) create the processor here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    PluginProcessor::setEditorFactory ([] (PluginProcessor& owner) -> juce::AudioProcessorEditor*
+                                       { return new PluginEditor (owner); });
     auto* processor = new PluginProcessor();
 #if JucePlugin_Build_Standalone
     // Only the standalone program asks, once its window's devices are set up.

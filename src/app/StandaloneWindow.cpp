@@ -1,6 +1,7 @@
 #include "StandaloneWindow.h"
 
 #include "AboutPanel.h"
+#include "PluginEditor.h"
 
 #include "diskimage/import/DiskImport.h"
 #include "edit/EditHistory.h"
@@ -13,6 +14,7 @@
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/machine/MachineView.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -100,6 +102,7 @@ StandaloneWindow::StandaloneWindow (Services services)
         editor = processor->createEditorIfNeeded();
         if (editor != nullptr)
             setContentOwned (editor, true);
+        installMachineOverrides();
     }
 
     restoreWindowState();
@@ -742,8 +745,49 @@ void StandaloneWindow::aboutRequested()
     options.launchAsync();
 }
 
+void StandaloneWindow::installMachineOverrides()
+{
+    // The machine's own project commands run the window's flows, which guard unsaved work.
+    auto* machineEditor = dynamic_cast<PluginEditor*> (editor);
+    if (machineEditor == nullptr)
+        return;
+    auto& view = machineEditor->getMachineView();
+    view.hostSaveOverride = [this] (bool saveAsNew)
+    {
+        if (saveAsNew)
+            saveAs();
+        else
+            save();
+    };
+    view.hostNewProjectOverride = [this]
+    { newProjectRequested(); };
+    view.hostOpenProjectOverride = [this]
+    { openProjectRequested(); };
+    view.hostImportDiskOverride = [this]
+    { importSp12ProjectRequested(); };
+    view.openProjectHook = [this]
+    { openProjectRequested(); };
+}
+
+void StandaloneWindow::newsRequested()
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->showNews();
+}
+
+void StandaloneWindow::storeRequested()
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->openStore (1, nullptr);
+}
+
 void StandaloneWindow::userManualRequested()
 {
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+    {
+        machineEditor->openUserManual();
+        return;
+    }
     const auto site = juce::String (manualSite).trimCharactersAtEnd ("/");
     if (site.isNotEmpty())
         juce::URL (site + "/en/manuals/tulo/").launchInDefaultBrowser();

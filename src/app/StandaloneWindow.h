@@ -83,6 +83,8 @@ public:
     void quitRequested() override;
     void aboutRequested() override;
     void userManualRequested() override;
+    void newsRequested() override;
+    void storeRequested() override;
     void undoRequested() override;
     void redoRequested() override;
     void undoStepsRequested (int steps) override;
@@ -112,6 +114,7 @@ private:
     void quitApplication() override;
 
     void centreWindow (int width, int height);
+    void installMachineOverrides();
     SaveStart save();
     SaveStart saveAs();
     void applyExplicitSaveMark();

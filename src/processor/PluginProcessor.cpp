@@ -36,6 +36,8 @@
 #include "project/document/ProjectDocument.h"
 #include "project/format/AudioEngineSettingsTarget.h"
 #include "project/format/StateDefaults.h"
+#include "services/news/NewsFeedClient.h"
+#include "services/store/ProductListService.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
 #include "state/MixesModel.h"
@@ -61,6 +63,7 @@ PluginProcessor::PluginProcessor()
     settingsStore = std::make_unique<tulo::SettingsStore> (tulo::SettingsStore::makeOptions());
     pluginListStore = std::make_unique<tulo::PluginListStore> (tulo::SettingsStore::makeOptions(), tulo::SettingsStore::fileLock());
     scanController = std::make_unique<tulo::ScanController> (*pluginListStore, wrapperType);
+    productListService = std::make_unique<vyr::store_list::ProductListService>();
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
@@ -270,8 +273,28 @@ std::vector<int> PluginProcessor::usedMixGroups() const
     return { marked.begin(), marked.end() };
 }
 
+namespace
+{
+PluginProcessor::EditorFactory& editorFactory()
+{
+    static PluginProcessor::EditorFactory factory;
+    return factory;
+}
+} // namespace
+
+void PluginProcessor::setEditorFactory (EditorFactory factory)
+{
+    editorFactory() = std::move (factory);
+}
+
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    // The machine's own editor comes with the user interface; until then a plain one.
+    if (const auto& factory = editorFactory())
+        return factory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void PluginProcessor::setNewsFeedClient (std::unique_ptr<vyr::news::NewsFeedClient> client)
+{
+    newsFeedClient = std::move (client);
 }

@@ -25,6 +25,16 @@ namespace juce
 class AudioDeviceManager;
 } // namespace juce
 
+namespace vyr::news
+{
+class NewsFeedClient;
+} // namespace vyr::news
+
+namespace vyr::store_list
+{
+class ProductListService;
+} // namespace vyr::store_list
+
 namespace tulo
 {
 class AudioEngine;
@@ -129,6 +139,13 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+
+    // The editor comes from the layer above: each program installs its factory before a
+    // processor's first editor is made; without one a host gets the generic parameter list.
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(PluginProcessor&)>;
+    static void setEditorFactory (EditorFactory factory);
+    /** The standalone program's processor (its editor keeps no size of its own). */
+    bool isStandaloneWrapper() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     const juce::String getName() const override { return "Tulo Studio"; }
     bool acceptsMidi() const override { return true; }
@@ -312,6 +329,11 @@ public:
     std::function<void()> onHostedPluginReady;
     /** Scans run only in the standalone program. */
     tulo::ScanController& getScanController() noexcept { return *scanController; }
+
+    // The maker's services that the editor shows: the news client is absent until one is given.
+    vyr::news::NewsFeedClient* getNewsFeedClient() noexcept { return newsFeedClient.get(); }
+    void setNewsFeedClient (std::unique_ptr<vyr::news::NewsFeedClient> client);
+    vyr::store_list::ProductListService& getProductListService() noexcept { return *productListService; }
     tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
     tulo::AudioEngine& getAudioEngine() noexcept { return *audioEngine; }
     /** The engine values of the open project's own settings, over the machine's. */
@@ -691,6 +713,9 @@ private:
     void stopSampleLibrary();
     std::unique_ptr<tulo::library::LibraryStore> libraryStore;
     std::unique_ptr<tulo::library::LibraryImportService> libraryImportService;
+
+    std::unique_ptr<vyr::news::NewsFeedClient> newsFeedClient;
+    std::unique_ptr<vyr::store_list::ProductListService> productListService;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "AppMenuBarModel.h"
+#include "ModalAccessibility.h"
+#include "NewsOverlay.h"
+#include "UpdateNoticeBar.h"
+#include "UrlOpener.h"
+
+#include "services/store/StoreIconCache.h"
+#include "services/store/StorePanelComponent.h"
+#include "services/update/UpdateNoticeViewModel.h"
+#include "ui/face/help/HelpBubbleOverlay.h"
+#include "ui/face/help/HelpModeViewModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+class MachineView;
+class PluginProcessor;
+
+/** The window content of both deliverables: the machine view and what lies above it (the
+    update notice bar, the news overlay and the store panel), the plug-in's pop-up menu, and
+    in the plug-in the size the user chose. A 250 ms timer keeps the overlays in step with the
+    machine. Message thread. */
+class PluginEditor : public juce::AudioProcessorEditor, public juce::Timer, public tulo::update::UpdateNoticeViewModel::Listener, public juce::ComponentListener, public tulo::help::HelpModeViewModel::Listener
+{
+public:
+    static constexpr int defaultWidth = 894;
+    static constexpr int defaultHeight = 671;
+    static constexpr int minWidth = 560;
+    static constexpr int minHeight = 420;
+    static constexpr int maxWidth = 2234;
+    static constexpr int maxHeight = 1678;
+    static constexpr int noticeBarHeight = 24;
+    static constexpr int tickMs = 250;
+    static constexpr juce::uint32 backgroundColour = 0xff1a1a1a;
+
+    /** The plug-in build's answers to the menu model's items: every verb goes to the machine
+        view or to the editor. */
+    class PluginMenuActions : public AppMenuBarModel::Listener
+    {
+    public:
+        explicit PluginMenuActions (PluginEditor& owner) : editor (owner) {}
+
+        void saveProjectRequested() override;
+        void saveProjectAsRequested() override;
+        void newProjectRequested() override;
+        void newSp1200ProjectRequested (int variant) override;
+        void openProjectRequested() override;
+        void openRecentProjectRequested (const juce::File& file) override;
+        void importLegacyProjectRequested() override;
+        void importSp12ProjectRequested() override;
+        void exportMixdownRequested() override;
+        void exportStemsRequested() override;
+        void exportPadRequested() override;
+        void exportSp12Requested() override;
+        void exportHfeRequested() override;
+        void aboutRequested() override;
+        void userManualRequested() override;
+        void newsRequested() override;
+        void undoRequested() override;
+        void redoRequested() override;
+        void undoStepsRequested (int steps) override;
+        void redoStepsRequested (int steps) override;
+        void loadSampleRequested() override;
+        void showViewRequested (int viewIndex) override;
+        void storeRequested() override;
+        void settingsRequested() override;
+
+        /** The machine view's id of the menu's view index; 0 for an unknown index. */
+        static int viewIdForMenuIndex (int viewIndex);
+        /** The plug-in's about box text. */
+        static juce::String aboutText();
+
+    private:
+        PluginEditor& editor;
+    };
+
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    /** Opens an address in the user's browser; tests put a recorder here. */
+    tulo::UrlOpener openUrl;
+
+    void showPluginMenu (juce::Component& anchor);
+    /** The pop-up's menu model, made on first use and kept for the editor's life. */
+    AppMenuBarModel& getOrCreateMenuModel();
+    void showNews();
+    void openUserManual();
+    juce::String userManualUrl() const;
+    void openStore (int origin, juce::Component* anchor);
+    void showStorePanel (juce::Component* anchor);
+    void closeStorePanel (bool restoreFocus);
+    static std::unique_ptr<tulo::update::UpdateNoticeViewModel> makeUpdateNoticeViewModel (PluginProcessor& processor, bool suppress);
+
+    /** The update bar, news overlay and accessibility after any change of what covers the face. */
+    void layoutOverlays();
+    void pullUpdateState();
+    void syncHelpOverlay();
+    bool isFaceCovered() const;
+    bool isEditorViewOrMixerOpen() const;
+
+    MachineView& getMachineView() noexcept { return *machineView; }
+    vyr::ui::UpdateNoticeBar& getUpdateNoticeBar() noexcept { return updateNoticeBar; }
+    vyr::ui::NewsOverlay* getNewsOverlay() noexcept { return newsOverlay.get(); }
+    tulo::StorePanelComponent& getStorePanel() noexcept { return storePanel; }
+    tulo::update::UpdateNoticeViewModel& getUpdateNoticeViewModel() noexcept { return *updateNoticeViewModel; }
+    AppMenuBarModel* getMenuModel() noexcept { return menuModel.get(); }
+    MachineView* getMachineViewIfPresent() noexcept { return machineView.get(); }
+    tulo::help::HelpBubbleOverlay& getHelpOverlay() noexcept { return *helpOverlay; }
+    bool isIntroShowing() const noexcept { return introShowing; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void updateNoticeChanged() override;
+    void componentVisibilityChanged (juce::Component& component) override;
+    void helpModeChanged (bool enabled) override;
+
+private:
+    /** The help intro's steps. */
+    struct IntroHooks
+    {
+        std::function<bool()> hasSeenIntro;
+        std::function<void()> markIntroSeen;
+        std::function<bool()> showIntro;
+        std::function<void()> hideIntro;
+    };
+
+    void updateModalAccessibility();
+    void refillStorePanel();
+    void retireIntro();
+    void fillIntroHooks();
+    bool showIntroBubble();
+    juce::Rectangle<int> machineAreaPixels() const;
+
+    PluginProcessor& processor;
+    std::unique_ptr<MachineView> machineView;
+    std::unique_ptr<tulo::help::HelpBubbleOverlay> helpOverlay;
+    IntroHooks introHooks;
+    bool introShowing = false;
+    tulo::StoreIconCache storeIconCache;
+    tulo::StorePanelComponent storePanel { storeIconCache };
+    bool storeOpen = false;
+    juce::uint64 storeFilledAt = 0;
+    juce::Component::SafePointer<juce::Component> focusBeforeStore;
+    tulo::ModalAccessibility hiddenFromAccessibility;
+    std::unique_ptr<tulo::update::UpdateNoticeViewModel> updateNoticeViewModel;
+    vyr::ui::UpdateNoticeBar updateNoticeBar;
+    bool showUpdateNotice = false;
+    std::unique_ptr<vyr::ui::NewsOverlay> newsOverlay;
+    bool newsAutoShown = false;
+    std::unique_ptr<PluginMenuActions> menuActions;
+    std::unique_ptr<AppMenuBarModel> menuModel;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

@@ -1,0 +1,179 @@
+#include "PluginEditor.h"
+
+#include "project/document/ProjectFolders.h"
+#include "ui/machine/MachineView.h"
+
+namespace
+{
+constexpr const char* productVersion = "3.0.0";
+constexpr const char* makerName = "Tulo Audio";
+
+// The menu's order of views differs from the machine view's ids.
+constexpr int viewIds[] = { 0, 1, 9, 2, 3, 7, 4, 5, 8, 6 };
+} // namespace
+
+int PluginEditor::PluginMenuActions::viewIdForMenuIndex (int viewIndex)
+{
+    return viewIndex >= 0 && viewIndex < static_cast<int> (std::size (viewIds)) ? viewIds[viewIndex] : 0;
+}
+
+juce::String PluginEditor::PluginMenuActions::aboutText()
+{
+    return juce::String ("Tulo ") + productVersion + "\n" + makerName;
+}
+
+void PluginEditor::PluginMenuActions::saveProjectRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->handleSaveShortcut (false);
+}
+
+void PluginEditor::PluginMenuActions::saveProjectAsRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->requestSaveProjectToDisk();
+}
+
+void PluginEditor::PluginMenuActions::newProjectRequested()
+{
+    if (auto* view = editor.machineView.get())
+    {
+        if (view->hostNewProjectOverride)
+            view->hostNewProjectOverride();
+        else if (! view->isFreshProjectPromptRunning())
+            view->beginFreshProjectWithPrompt (0);
+    }
+}
+
+void PluginEditor::PluginMenuActions::newSp1200ProjectRequested (int variant)
+{
+    if (auto* view = editor.machineView.get(); view != nullptr && ! view->hostNewProjectOverride && ! view->isFreshProjectPromptRunning())
+        view->beginFreshProjectWithPrompt (variant);
+}
+
+void PluginEditor::PluginMenuActions::openProjectRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
+}
+
+void PluginEditor::PluginMenuActions::openRecentProjectRequested (const juce::File& file)
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->openProjectFile (file);
+}
+
+void PluginEditor::PluginMenuActions::importLegacyProjectRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->requestOpenProjectFromDisk ("Import Legacy Project", "*.tulo");
+}
+
+void PluginEditor::PluginMenuActions::importSp12ProjectRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->requestOpenProjectFromDisk ("Import SP-1200 Disk", "*.sp12;*.hfe");
+}
+
+void PluginEditor::PluginMenuActions::exportMixdownRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->exportMixdownVerb();
+}
+
+void PluginEditor::PluginMenuActions::exportStemsRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->exportStemsVerb();
+}
+
+void PluginEditor::PluginMenuActions::exportPadRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->exportPadVerb();
+}
+
+void PluginEditor::PluginMenuActions::exportSp12Requested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->exportSp12Verb();
+}
+
+void PluginEditor::PluginMenuActions::exportHfeRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->exportHfeVerb();
+}
+
+void PluginEditor::PluginMenuActions::aboutRequested()
+{
+    if (editor.machineView == nullptr)
+        return;
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle ("About Tulo")
+                                      .withMessage (aboutText())
+                                      .withButton ("OK"),
+                                  nullptr);
+}
+
+void PluginEditor::PluginMenuActions::userManualRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.openUserManual();
+}
+
+void PluginEditor::PluginMenuActions::newsRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.showNews();
+}
+
+void PluginEditor::PluginMenuActions::undoRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->performUndo();
+}
+
+void PluginEditor::PluginMenuActions::redoRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->performRedo();
+}
+
+void PluginEditor::PluginMenuActions::undoStepsRequested (int steps)
+{
+    auto* view = editor.machineView.get();
+    for (int step = 0; view != nullptr && step < steps && view->getUndoManager().canUndo(); ++step)
+        view->performUndo();
+}
+
+void PluginEditor::PluginMenuActions::redoStepsRequested (int steps)
+{
+    auto* view = editor.machineView.get();
+    for (int step = 0; view != nullptr && step < steps && view->getUndoManager().canRedo(); ++step)
+        view->performRedo();
+}
+
+void PluginEditor::PluginMenuActions::loadSampleRequested()
+{
+    // The sample picker belongs to the master control, which this machine view does not have yet.
+}
+
+void PluginEditor::PluginMenuActions::showViewRequested (int viewIndex)
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->openView (viewIdForMenuIndex (viewIndex), 3, nullptr);
+}
+
+void PluginEditor::PluginMenuActions::storeRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.openStore (1, nullptr);
+}
+
+void PluginEditor::PluginMenuActions::settingsRequested()
+{
+    if (editor.machineView != nullptr)
+        editor.machineView->showSettings();
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "project/format/LoadResult.h"
+#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/ToastComponent.h"
+#include "ui/face/help/HelpModeHost.h"
+#include "ui/face/help/HelpModeViewModel.h"
+#include "ui/machine/MachineHeader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PluginProcessor;
+
+namespace tulo::project
+{
+class ProjectDocument;
+} // namespace tulo::project
+
+/** The machine screen: the header with its menu button above the scaled machine, the hooks
+    through which the window around it serves the header and the views, and the project verbs
+    that the menus, keys and face controls share. The face and the views arrive later; until
+    then the machine area stays empty and no view opens. Message thread. */
+class MachineView final : public juce::Component, public tulo::help::HelpModeHost
+{
+public:
+    /** The machine's own size, which the machine area keeps in proportion. */
+    static constexpr int machineWidth = 894;
+    static constexpr int machineHeight = 643;
+
+    explicit MachineView (PluginProcessor& processor);
+    ~MachineView() override;
+
+    //==============================================================================
+    // What the window around the machine installs (unset hooks are not called).
+
+    /** The store: handed an origin code and the component it was opened from, or none. */
+    std::function<void (int origin, juce::Component* anchor)> storeHook;
+    std::function<void()> userManualHook;
+    std::function<void()> newsHook;
+    /** The standalone window's open command for Ctrl+O. */
+    std::function<void()> openProjectHook;
+
+    // The standalone window's own flows, which replace the machine's when set.
+    std::function<void (bool saveAs)> hostSaveOverride;
+    std::function<void()> hostNewProjectOverride;
+    std::function<void()> hostOpenProjectOverride;
+    std::function<void()> hostImportDiskOverride;
+
+    /** Asks a yes-or-no question; the framework's alert box unless a test answers itself. */
+    using ConfirmPrompt = std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answer)>;
+    void setConfirmPrompt (ConfirmPrompt prompt) { confirmPrompt = std::move (prompt); }
+
+    /** What the header's menu button calls with itself. */
+    void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
+    /** Gives the settings view its news entry, which calls the news hook. */
+    void setNewsAvailable (bool available) noexcept { newsAvailable = available; }
+    bool isNewsAvailable() const noexcept { return newsAvailable; }
+
+    //==============================================================================
+    // Parts reached from outside; absent ones are null.
+
+    /** Where the scaled machine is drawn, in this view's coordinates. */
+    juce::Rectangle<float> getMachineArea() const noexcept { return machineArea; }
+    MachineHeader& getHeader() noexcept { return header; }
+    juce::Component* getFooter() noexcept { return nullptr; }
+    tulo::ToastComponent& getToast() noexcept { return toast; }
+    /** The help mode of the machine and its views; never null. */
+    tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
+    /** What the face is doing, for the help bubbles: the home screen until the face exists. */
+    tulo::help::HelpContext makeStatusSnapshot() const { return {}; }
+    /** The processor's undo steps, for the menus. */
+    const juce::UndoManager& getUndoManager() const noexcept;
+
+    /** A view or desk that covers the face registers here; the face counts as covered while
+        one of them is visible. */
+    void addFaceCoveringView (juce::Component& view);
+    void removeFaceCoveringView (juce::Component& view);
+    bool isEditorViewOrMixerOpen() const;
+
+    /** One of the machine's dialogs is up (none exist yet). */
+    bool isOverlayShowing() const noexcept { return false; }
+    /** The first showing one of the header and its buttons, for the help intro. */
+    juce::Component* findShowingAnchor();
+
+    /** Opens the editor view `viewId` (0 drum grid ... 9 waveform editor); false while the
+        view does not exist. */
+    bool openView (int viewId, int origin, juce::Component* anchor);
+    void toggleSampleLibrary() {}
+    void showSettings() {}
+
+    void performUndo();
+    void performRedo();
+
+    //==============================================================================
+    // Project verbs.
+
+    void handleSaveShortcut (bool saveAs);
+    void handleNewShortcut();
+    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue. */
+    void beginFreshProjectWithPrompt (int variant);
+    bool isFreshProjectPromptRunning() const noexcept { return freshProjectPromptRunning; }
+    void applySp1200Mode (int variant);
+    void guardExplicitSave (std::optional<juce::File> target, std::function<void()> proceed, std::function<void()> cancel = {}, std::function<void()> saveCopy = {});
+    void requestSaveProjectToDisk();
+    void requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns);
+    void openProjectFile (const juce::File& file);
+    void openIncomingFile (const juce::File& file);
+    void importLegacyProject (const juce::File& file);
+    void runImport (const juce::File& file);
+    void setOnLoadReportDismissedOnce (std::function<void()> action);
+    void exportMixdownVerb();
+    void exportStemsVerb();
+    void exportPadVerb();
+    void exportSp12Verb();
+    void exportHfeVerb();
+
+    /** The recent project files kept under "recentProjects", most recent first. */
+    static juce::Array<juce::File> recentProjects();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void startFreshProject (int variant);
+    void report (const tulo::project::LoadResult& result, const juce::String& successText);
+    void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
+    void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
+    tulo::project::ProjectDocument* document() const;
+
+    PluginProcessor& processor;
+    MachineHeader header;
+    tulo::ToastComponent toast;
+    tulo::help::HelpModeViewModel helpMode;
+    juce::Rectangle<float> machineArea;
+    std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
+    std::unique_ptr<juce::FileChooser> chooser;
+    ConfirmPrompt confirmPrompt;
+    bool newsAvailable = false;
+    bool freshProjectPromptRunning = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
+};

@@ -1,0 +1,217 @@
+#include "PluginEditorTestSupport.h"
+
+#include "hosting/ScanController.h"
+#include "support/MessagePump.h"
+#include "ui/face/help/HelpIntroBubble.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tulo::test::EditorFixture;
+
+/** The editor in a window of its own, focused. */
+struct OnScreenEditor : EditorFixture
+{
+    bool show()
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        const auto focused = tulo::test::pumpUntil ([this]
+                                                    {
+                                                        editor->getPeer()->grabFocus();
+                                                        return editor->getPeer()->isFocused(); });
+        tulo::test::pumpFor (200); // the window's own focus events settle first
+        return focused;
+    }
+
+    bool focus (juce::Component& component)
+    {
+        return tulo::test::pumpUntil ([&component]
+                                      {
+                                          component.grabKeyboardFocus();
+                                          return component.hasKeyboardFocus (false); });
+    }
+
+    ~OnScreenEditor()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+};
+
+TEST (PluginEditorOnScreen, EscapeOnTheStorePanelReturnsFocusToItsOpenerOrTheMachine)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    auto& storeButton = f.view().getHeader().getStoreButton();
+    auto& panel = f.editor->getStorePanel();
+
+    ASSERT_TRUE (f.focus (storeButton));
+    storeButton.triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&panel]
+                                        { return panel.isVisible(); }));
+    EXPECT_TRUE (panel.getCloseButton().hasKeyboardFocus (false));
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_TRUE (storeButton.hasKeyboardFocus (false));
+
+    // Opened from the menu, with no component behind it: the machine view takes focus.
+    f.editor->openStore (1, nullptr);
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (f.view().hasKeyboardFocus (false));
+}
+
+TEST (PluginEditorOnScreen, NewsTakesFocusToCloseAndGivesItBackToTheMachine)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    f.editor->showNews();
+    auto* overlay = f.editor->getNewsOverlay();
+    EXPECT_TRUE (overlay->getCloseButton().hasKeyboardFocus (false));
+    overlay->getCloseButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([overlay]
+                                        { return ! overlay->isVisible(); }));
+    EXPECT_TRUE (f.view().hasKeyboardFocus (false));
+}
+
+/** Clears the update notice out of the intro's way (the process may have published one). */
+void dismissUpdateNotice (PluginEditor& editor)
+{
+    if (editor.getUpdateNoticeViewModel().isVisible())
+        editor.getUpdateNoticeViewModel().dismiss();
+    editor.timerCallback();
+}
+
+TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    EditorFixture::publishUpdate();
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    auto& editor = *f.editor;
+    auto& help = editor.getHelpOverlay();
+
+    // The update bar first.
+    editor.timerCallback();
+    ASSERT_TRUE (editor.getUpdateNoticeBar().isVisible());
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+
+    dismissUpdateNotice (editor);
+    EXPECT_FALSE (editor.getUpdateNoticeBar().isVisible());
+    ASSERT_TRUE (editor.isIntroShowing());
+    ASSERT_NE (help.getIntroBubble(), nullptr);
+    EXPECT_EQ (help.getIntroAnchor(), f.view().findShowingAnchor());
+
+    // A view over the face takes it down without retiring it; it comes back after.
+    juce::Component mixer;
+    f.view().addChildComponent (mixer);
+    f.view().addFaceCoveringView (mixer);
+    mixer.setVisible (true);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+    mixer.setVisible (false);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.isIntroShowing());
+    f.view().removeFaceCoveringView (mixer);
+
+    // Turning help mode on retires it for good, in this editor and the next.
+    f.view().getHelpModeViewModel()->setEnabled (true);
+    EXPECT_FALSE (editor.isIntroShowing());
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
+    EXPECT_TRUE (static_cast<bool> (f.settings().get (tulo::ids::helpIntroSeen)));
+    f.view().getHelpModeViewModel()->setEnabled (false);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isIntroShowing());
+}
+
+TEST (PluginEditorOnScreen, GotItRetiresTheHelpIntroInEveryEditor)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+    dismissUpdateNotice (*f.editor);
+    ASSERT_TRUE (f.editor->isIntroShowing());
+
+    auto* intro = f.editor->getHelpOverlay().getIntroBubble();
+    ASSERT_NE (intro, nullptr);
+    intro->getGotItButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&f]
+                                        { return ! f.editor->isIntroShowing(); }));
+    EXPECT_EQ (f.editor->getHelpOverlay().getIntroBubble(), nullptr);
+    EXPECT_TRUE (static_cast<bool> (f.settings().get (tulo::ids::helpIntroSeen)));
+
+    f.editor->removeFromDesktop();
+    f.open();
+    ASSERT_TRUE (f.show());
+    dismissUpdateNotice (*f.editor);
+    EXPECT_FALSE (f.editor->isIntroShowing());
+}
+
+TEST (PluginEditorOnScreen, NoHelpIntroInARunThatOfferedTheFirstScan)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    tulo::test::TemporaryHome home;
+    std::unique_ptr<PluginProcessor> processor;
+    {
+        tulo::test::WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<PluginProcessor>();
+    }
+    auto& scans = processor->getScanController();
+    scans.setOfferBox ([] (juce::Component*, const juce::String&, const juce::String&, std::function<void (int)>) {});
+    scans.offerFirstRunScanIfNeeded (nullptr);
+    ASSERT_TRUE (scans.firstRunOfferMade());
+
+    PluginEditor editor (*processor);
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    tulo::test::pumpFor (100);
+    dismissUpdateNotice (editor);
+    ASSERT_NE (editor.getMachineView().findShowingAnchor(), nullptr);
+    EXPECT_FALSE (editor.isIntroShowing());
+    editor.removeFromDesktop();
+}
+
+TEST (PluginEditorOnScreen, TheHeaderMenuPopsUpAndADismissalCallsNothing)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    OnScreenEditor f;
+    ASSERT_TRUE (f.show());
+
+    struct Counter : AppMenuBarModel::Listener
+    {
+        int calls = 0;
+        void newsRequested() override { ++calls; }
+        void storeRequested() override { ++calls; }
+        void aboutRequested() override { ++calls; }
+    } counter;
+
+    auto& menuButton = f.view().getHeader().getMenuButton();
+    for (int round = 0; round < 2; ++round)
+    {
+        menuButton.triggerClick();
+        ASSERT_TRUE (tulo::test::pumpUntil ([]
+                                            { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+        auto* model = f.editor->getMenuModel();
+        ASSERT_NE (model, nullptr);
+        model->addListener (&counter);
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (tulo::test::pumpUntil ([]
+                                            { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+        tulo::test::pumpFor (50);
+        model->removeListener (&counter);
+        EXPECT_EQ (model, &f.editor->getOrCreateMenuModel());
+    }
+    EXPECT_EQ (counter.calls, 0);
+}
+} // namespace

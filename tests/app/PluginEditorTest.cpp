@@ -1,0 +1,376 @@
+#include "PluginEditorTestSupport.h"
+
+#include "app/Announcements.h"
+#include "services/store/ProductListService.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using tulo::test::EditorFixture;
+using tulo::test::WrapperKindScope;
+
+juce::Image snapshot (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+juce::uint32 pixel (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getARGB();
+}
+
+//==============================================================================
+TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+
+    EXPECT_EQ (editor.getWidth(), 894);
+    EXPECT_EQ (editor.getHeight(), 671);
+    auto* limits = editor.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 560);
+    EXPECT_EQ (limits->getMinimumHeight(), 420);
+    EXPECT_EQ (limits->getMaximumWidth(), 2234);
+    EXPECT_EQ (limits->getMaximumHeight(), 1678);
+
+    // Bottom to top: the machine, the bar, the help overlay, the news, the store panel.
+    ASSERT_EQ (editor.getNumChildComponents(), 6); // the last is the framework's resize corner
+    EXPECT_EQ (editor.getChildComponent (0), &f.view());
+    EXPECT_EQ (editor.getChildComponent (1), &editor.getUpdateNoticeBar());
+    EXPECT_EQ (editor.getChildComponent (2), &editor.getHelpOverlay());
+    EXPECT_EQ (editor.getChildComponent (3), editor.getNewsOverlay());
+    EXPECT_EQ (editor.getChildComponent (4), &editor.getStorePanel());
+    EXPECT_TRUE (editor.getHelpOverlay().isVisible());
+    EXPECT_EQ (editor.getHelpOverlay().getBounds(), editor.getLocalBounds());
+    EXPECT_TRUE (f.view().isVisible());
+    EXPECT_FALSE (editor.getNewsOverlay()->isVisible());
+    EXPECT_FALSE (editor.getStorePanel().isVisible());
+    EXPECT_TRUE (static_cast<bool> (editor.getUpdateNoticeBar().getProperties()["tuloHelpPassThrough"]));
+
+    editor.getUpdateNoticeBar().setVisible (false);
+    const auto image = snapshot (editor);
+    for (const auto& [x, y] : { std::pair { 0, 40 }, { 10, 665 }, { 447, 400 } })
+        EXPECT_EQ (pixel (image, x, y), 0xff1a1a1a) << x << ", " << y;
+}
+
+TEST (PluginEditorLayout, WithoutANewsClientThereIsNoNewsOverlay)
+{
+    EditorFixture f (false);
+    EXPECT_EQ (f.editor->getNewsOverlay(), nullptr);
+    EXPECT_FALSE (f.view().isNewsAvailable());
+    EXPECT_FALSE (static_cast<bool> (f.view().newsHook));
+    f.editor->showNews(); // nothing to show, nothing breaks
+}
+
+TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAViewCoversTheFace)
+{
+    const auto version = EditorFixture::publishUpdate();
+    EditorFixture f;
+    auto& editor = *f.editor;
+    auto& bar = editor.getUpdateNoticeBar();
+
+    ASSERT_TRUE (bar.isVisible());
+    EXPECT_EQ (bar.getMessageLabel().getText(), "Tulo " + version + " is available.");
+    const auto area = f.view().getMachineArea();
+    const auto expected = juce::Rectangle<int> (area.getSmallestIntegerContainer().getX(), juce::roundToInt (area.getBottom()) - 24, area.getSmallestIntegerContainer().getWidth(), 24);
+    EXPECT_EQ (bar.getBounds(), expected);
+
+    // What a user sees: the bar's grey strip over the machine's dark ground, 24 pixels high.
+    const auto image = snapshot (editor);
+    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getCentreY()), 0xff262626);
+    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getY() - 2), 0xff1a1a1a);
+    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getBottom() - 1), 0xff262626);
+
+    // A view over the face hides the bar; closing it brings the bar back.
+    juce::Component mixer;
+    f.view().addChildComponent (mixer);
+    f.view().addFaceCoveringView (mixer);
+    mixer.setVisible (true);
+    editor.timerCallback();
+    EXPECT_FALSE (bar.isVisible());
+    mixer.setVisible (false);
+    editor.timerCallback();
+    EXPECT_TRUE (bar.isVisible());
+    f.view().removeFaceCoveringView (mixer);
+
+    // A larger window moves the bar with the machine area.
+    editor.setSize (1200, 900);
+    const auto grown = f.view().getMachineArea();
+    EXPECT_EQ (bar.getBottom(), juce::roundToInt (grown.getBottom()));
+    EXPECT_EQ (bar.getWidth(), grown.getSmallestIntegerContainer().getWidth());
+}
+
+TEST (PluginEditorLayout, OneVersionIsAnnouncedOnceAcrossTwoEditors)
+{
+    const auto version = EditorFixture::publishUpdate();
+    tulo::AnnouncedVersions::process().forget (version);
+    juce::StringArray heard;
+    tulo::Announcements::setSink ([&heard] (const juce::String& text)
+                                  { heard.add (text); });
+    {
+        EditorFixture first;
+        first.editor->timerCallback();
+        EditorFixture second;
+        second.editor->timerCallback();
+        second.editor->setSize (1000, 800);
+    }
+    tulo::Announcements::setSink ({});
+    EXPECT_EQ (heard, juce::StringArray ("Tulo " + version + " is available."));
+}
+
+TEST (PluginEditorLayout, AOneOffMessageShowsWithoutItsActionAndIsAnnouncedOnce)
+{
+    EditorFixture f;
+    juce::StringArray heard;
+    tulo::Announcements::setSink ([&heard] (const juce::String& text)
+                                  { heard.add (text); });
+    auto& model = f.editor->getUpdateNoticeViewModel();
+    model.setOneOffMessage ("Could not check for updates.");
+    model.refresh();
+    f.editor->timerCallback();
+    f.editor->timerCallback();
+    tulo::Announcements::setSink ({});
+
+    auto& bar = f.editor->getUpdateNoticeBar();
+    EXPECT_TRUE (bar.isVisible());
+    EXPECT_EQ (bar.getMessageLabel().getText(), "Could not check for updates.");
+    EXPECT_FALSE (bar.getActionButton().isVisible());
+    EXPECT_EQ (heard, juce::StringArray ("Could not check for updates."));
+
+    bar.getCloseButton().triggerClick();
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (model.getOneOffMessage(), "");
+}
+
+//==============================================================================
+TEST (PluginEditorNews, OpensOverTheMachineAreaAndTellsOfflineFromEmpty)
+{
+    EditorFixture f;
+    auto* overlay = f.editor->getNewsOverlay();
+    ASSERT_NE (overlay, nullptr);
+
+    f.view().newsHook();
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_EQ (overlay->getBounds(), f.view().getMachineArea().getSmallestIntegerContainer());
+    EXPECT_EQ (overlay->getStatusLabel().getText(), "No news offline.");
+
+    f.news->deliverFetch ({}, true);
+    overlay->timerCallback();
+    EXPECT_EQ (overlay->getStatusLabel().getText(), "No news yet.");
+
+    // New items within a tick, marked read; "Read more" goes through the opener.
+    f.news->deliverFetch ({ EditorFixture::item ("a", "https://example.test/a"), EditorFixture::item ("b") }, true);
+    overlay->timerCallback();
+    ASSERT_EQ (overlay->getRows().size(), 2u);
+    EXPECT_FALSE (f.news->hasUnread());
+    EXPECT_EQ (overlay->getRows()[0]->getHeight(), 106);
+    EXPECT_EQ (overlay->getRows()[1]->getHeight(), 76);
+    EXPECT_EQ (overlay->getRows()[1]->getY() - overlay->getRows()[0]->getBottom(), 14);
+    overlay->getRows()[0]->getReadMoreButton()->triggerClick();
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/a"));
+
+    // Escape closes it; Shift+Escape passes on.
+    EXPECT_FALSE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (overlay->isVisible());
+}
+
+TEST (PluginEditorNews, OpensByItselfOncePerEditorAndWaitsWhileTheFaceIsCovered)
+{
+    EditorFixture f;
+    auto* overlay = f.editor->getNewsOverlay();
+
+    // The store panel is up when unread news arrives: the news waits for it.
+    f.editor->openStore (1, nullptr);
+    f.news->deliverFetch ({ EditorFixture::item ("a") }, true);
+    f.editor->timerCallback();
+    EXPECT_FALSE (overlay->isVisible());
+
+    f.editor->closeStorePanel (true);
+    f.editor->timerCallback();
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_FALSE (f.news->hasUnread());
+
+    // Closed, then more unread news: not again in this editor.
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    f.news->deliverFetch ({ EditorFixture::item ("a"), EditorFixture::item ("b") }, true);
+    f.editor->timerCallback();
+    EXPECT_FALSE (overlay->isVisible());
+
+    // A new editor opens it once more.
+    f.open();
+    f.editor->timerCallback();
+    EXPECT_TRUE (f.editor->getNewsOverlay()->isVisible());
+}
+
+TEST (PluginEditorNews, AllReadNeverOpensByItself)
+{
+    EditorFixture f;
+    f.news->deliverFetch ({ EditorFixture::item ("a") }, true);
+    f.news->markAllRead();
+    f.editor->timerCallback();
+    f.news->deliverFetch ({ EditorFixture::item ("a"), EditorFixture::item ("b") }, true);
+    f.editor->timerCallback();
+    EXPECT_FALSE (f.editor->getNewsOverlay()->isVisible());
+}
+
+//==============================================================================
+TEST (PluginEditorStore, OnlyThePanelIsAccessibleWhileItShowsAndExactlyTheHiddenComeBack)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+    auto& bar = editor.getUpdateNoticeBar();
+    bar.setAccessible (false); // inaccessible for its own reasons: stays so
+
+    editor.openStore (1, nullptr);
+    ASSERT_TRUE (editor.getStorePanel().isVisible());
+    EXPECT_EQ (editor.getStorePanel().getBounds(), editor.getLocalBounds());
+    for (auto* child : editor.getChildren())
+        EXPECT_EQ (child->isAccessible(), child == &editor.getStorePanel()) << child->getName();
+
+    EXPECT_TRUE (editor.getStorePanel().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (editor.getStorePanel().isVisible());
+    for (auto* child : editor.getChildren())
+        EXPECT_EQ (child->isAccessible(), child != &bar) << child->getName();
+}
+
+TEST (PluginEditorStore, TheHelpBubblesRestWhileThePanelOrTheNewsShows)
+{
+    EditorFixture f;
+    auto& help = f.editor->getHelpOverlay();
+    f.editor->timerCallback();
+    EXPECT_FALSE (help.isSuspended());
+    f.editor->openStore (1, nullptr);
+    f.editor->timerCallback();
+    EXPECT_TRUE (help.isSuspended());
+    f.editor->closeStorePanel (false);
+    f.editor->timerCallback();
+    EXPECT_FALSE (help.isSuspended());
+    f.editor->showNews();
+    f.editor->timerCallback();
+    EXPECT_TRUE (help.isSuspended());
+}
+
+TEST (PluginEditorStore, RefillsFromTheCatalogueWhileOpen)
+{
+    EditorFixture f;
+    auto& catalogue = f.p().getProductListService();
+    f.editor->openStore (1, nullptr);
+    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), 0);
+    catalogue.setProducts ({ { "kit", "Kit", "A kit", "https://example.test/kit", {} } });
+    f.editor->timerCallback();
+    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), 1);
+}
+
+TEST (PluginEditorStore, OpensOnlySafeLinks)
+{
+    EditorFixture f;
+    auto& panel = f.editor->getStorePanel();
+    for (const auto* link : { "https://example.test/kit", "https://exa mple.test/kit", "https:///example.test", "https://?x", "http://example.test", "HTTPS://example.test" })
+        panel.onLink (link);
+    EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/kit"));
+}
+
+//==============================================================================
+TEST (PluginEditorSize, AStoredSizeIsLimitedAndOneKeyAloneIsIgnored)
+{
+    struct Case
+    {
+        juce::var width, height;
+        int expectedWidth, expectedHeight;
+    };
+    for (const auto& c : { Case { 3000, 100, 2234, 420 }, Case { 1000, 800, 1000, 800 }, Case { 1000, {}, 894, 671 }, Case { {}, 700, 894, 671 }, Case { -5, 700, 894, 671 }, Case { "wide", "tall", 894, 671 } })
+    {
+        SCOPED_TRACE (c.width.toString() + " x " + c.height.toString());
+        tulo::test::ProcessorFixture processor;
+        auto& settings = processor.p().getSettingsStore();
+        settings.set (tulo::ids::pluginEditorWidth, c.width);
+        settings.set (tulo::ids::pluginEditorHeight, c.height);
+        PluginEditor editor (processor.p());
+        EXPECT_EQ (editor.getWidth(), c.expectedWidth);
+        EXPECT_EQ (editor.getHeight(), c.expectedHeight);
+    }
+}
+
+TEST (PluginEditorSize, ThePlugInReopensAtTheSizeItWasClosedAt)
+{
+    EditorFixture f;
+    f.editor->setSize (1000, 800);
+    f.open();
+    EXPECT_EQ (f.editor->getWidth(), 1000);
+    EXPECT_EQ (f.editor->getHeight(), 800);
+    EXPECT_EQ (static_cast<int> (f.settings().get (tulo::ids::pluginEditorWidth)), 1000);
+}
+
+TEST (PluginEditorSize, TheStandaloneReadsAndWritesNeither)
+{
+    tulo::test::TemporaryHome home;
+    std::unique_ptr<PluginProcessor> processor;
+    {
+        WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<PluginProcessor>();
+    }
+    auto& settings = processor->getSettingsStore();
+    settings.set (tulo::ids::pluginEditorWidth, 1000);
+    settings.set (tulo::ids::pluginEditorHeight, 800);
+    {
+        PluginEditor editor (*processor);
+        EXPECT_EQ (editor.getWidth(), 894);
+        EXPECT_EQ (editor.getHeight(), 671);
+        // No header-menu handler in the standalone program: its window has the menu bar.
+        editor.getMachineView().getHeader().getMenuButton().triggerClick();
+        tulo::test::pumpFor (20);
+        EXPECT_EQ (editor.getMenuModel(), nullptr);
+        editor.setSize (700, 500);
+    }
+    EXPECT_EQ (static_cast<int> (settings.get (tulo::ids::pluginEditorWidth)), 1000);
+    EXPECT_EQ (static_cast<int> (settings.get (tulo::ids::pluginEditorHeight)), 800);
+}
+
+//==============================================================================
+TEST (PluginEditorCallbacks, AnUpdateActionWithoutAnAddressOpensNothing)
+{
+    const auto version = EditorFixture::publishUpdate();
+    EditorFixture f;
+    auto& bar = f.editor->getUpdateNoticeBar();
+    EXPECT_EQ (f.editor->getUpdateNoticeViewModel().getActionAddress(), "");
+    EXPECT_FALSE (bar.getActionButton().isEnabled());
+    bar.getActionButton().onClick();
+    EXPECT_TRUE (f.opened.isEmpty());
+
+    // With the service address set, the download page below it, one "/" before "en".
+    f.settings().set (tulo::ids::serviceBaseAddress, "https://example.test//");
+    f.open();
+    EXPECT_TRUE (f.editor->getUpdateNoticeBar().getActionButton().isEnabled());
+    f.editor->getUpdateNoticeBar().getActionButton().onClick();
+    EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/en/downloads"));
+}
+
+TEST (PluginEditorCallbacks, TheUserManualLivesBelowTheServiceAddress)
+{
+    EditorFixture f;
+    EXPECT_EQ (f.editor->userManualUrl(), "");
+    f.view().userManualHook();
+    EXPECT_TRUE (f.opened.isEmpty());
+
+    f.settings().set (tulo::ids::serviceBaseAddress, "https://example.test/");
+    EXPECT_EQ (f.editor->userManualUrl(), "https://example.test/en/manuals/tulo/");
+    f.view().userManualHook();
+    EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/en/manuals/tulo/"));
+}
+
+TEST (PluginEditorCallbacks, TheMachineViewGetsItsHooks)
+{
+    EditorFixture f;
+    auto* view = &f.view();
+    EXPECT_TRUE (static_cast<bool> (view->storeHook));
+    EXPECT_TRUE (static_cast<bool> (view->userManualHook));
+    EXPECT_TRUE (static_cast<bool> (view->newsHook));
+    EXPECT_TRUE (view->isNewsAvailable());
+}
+} // namespace

@@ -1,0 +1,96 @@
+#include "ui/machine/MachineView.h"
+
+#include "processor/ProcessorTestSupport.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (MachineView, KeepsTheMachineInProportionBelowTheHeader)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    for (const auto& c : { Case { 894, 671 }, Case { 2234, 420 }, Case { 560, 1678 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        view.setSize (c.width, c.height);
+        const auto area = view.getMachineArea();
+        EXPECT_NEAR (area.getWidth() / area.getHeight(), 894.0f / 643.0f, 1.0e-3f);
+        EXPECT_GE (area.getY(), static_cast<float> (MachineHeader::height) - 0.01f);
+        EXPECT_LE (area.getBottom(), static_cast<float> (c.height) + 0.01f);
+        EXPECT_LE (area.getRight(), static_cast<float> (c.width) + 0.01f);
+        EXPECT_TRUE (area.getWidth() >= c.width - 0.01f || area.getBottom() >= c.height - 0.01f);
+        EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, c.width, MachineHeader::height));
+    }
+}
+
+TEST (MachineView, TheHeaderButtonsCallTheirHandlersWithThemselves)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component* menuFrom = nullptr;
+    view.getHeader().getMenuButton().triggerClick(); // no handler: nothing
+    tulo::test::pumpFor (20);
+    view.setHeaderMenuHandler ([&menuFrom] (juce::Component& button)
+                               { menuFrom = &button; });
+    view.getHeader().getMenuButton().triggerClick();
+    tulo::test::pumpUntil ([&menuFrom]
+                           { return menuFrom != nullptr; });
+    EXPECT_EQ (menuFrom, &view.getHeader().getMenuButton());
+}
+
+TEST (MachineView, TheFaceIsCoveredWhileARegisteredViewShows)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component desk;
+    view.addChildComponent (desk);
+    view.addFaceCoveringView (desk);
+    EXPECT_FALSE (view.isEditorViewOrMixerOpen());
+    desk.setVisible (true);
+    EXPECT_TRUE (view.isEditorViewOrMixerOpen());
+    view.removeFaceCoveringView (desk);
+    EXPECT_FALSE (view.isEditorViewOrMixerOpen());
+}
+
+TEST (MachineView, HostOverridesTakeTheSaveAndNewCommands)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::StringArray calls;
+    view.hostSaveOverride = [&calls] (bool saveAs)
+    { calls.add (saveAs ? "save as" : "save"); };
+    view.hostNewProjectOverride = [&calls]
+    { calls.add ("new"); };
+    view.handleSaveShortcut (false);
+    view.handleSaveShortcut (true);
+    view.handleNewShortcut();
+    EXPECT_EQ (calls, juce::StringArray ({ "save", "save as", "new" }));
+}
+
+TEST (MachineView, IncomingDiskImagesOfTheWrongShapeAreRefusedByName)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (894, 671);
+    struct Case
+    {
+        const char* name;
+        int size;
+        const char* expected;
+    };
+    for (const auto& c : { Case { "short.sp12", 100, "Not an SP-1200 image (wrong size)" }, Case { "short.hfe", 100, "Not an SP-1200 image (wrong size)" }, Case { "unsigned.hfe", 2540544, "Not an SP-1200 image (bad HFE header)" } })
+    {
+        const auto file = f.home.getFolder().getChildFile (c.name);
+        juce::MemoryBlock zeros (static_cast<size_t> (c.size), true);
+        ASSERT_TRUE (file.replaceWithData (zeros.getData(), zeros.getSize()));
+        view.openIncomingFile (file);
+        EXPECT_EQ (view.getToast().getText(), c.expected) << c.name;
+    }
+}
+} // namespace
