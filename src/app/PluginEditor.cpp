@@ -13,6 +13,7 @@
 #include "services/update/JoinUrl.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "ui/face/KeyboardHook.h"
 #include "ui/machine/MachineView.h"
 
 namespace
@@ -60,6 +61,8 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     };
 
     setWantsKeyboardFocus (true);
+    fillKeyActions();
+    assignShortcutHints();
 
     updateNoticeBar.setCloseButtonText ("Dismiss");
     updateNoticeBar.enableFocusRing();
@@ -134,11 +137,15 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
     pullUpdateState();
     startTimer (tickMs);
+    installKeyHook();
 }
 
 PluginEditor::~PluginEditor()
 {
     stopTimer();
+    removeKeyboardHook (this);
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (&topLevelKeys);
 
     if (! processor.isStandaloneWrapper() && getWidth() > 0 && getHeight() > 0)
     {
