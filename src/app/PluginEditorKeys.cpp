@@ -422,7 +422,7 @@ bool PluginEditor::keyStateChanged (bool isKeyDown)
 
     // A latch whose key is up lets its control go, in the face's order.
     const auto letGo = [] (bool& latch, int key)
-    { return latch && ! isPhysicalKeyDown (key) && ! std::exchange (latch, false); };
+    { return latch && ! isPhysicalKeyDown (key) && std::exchange (latch, false); };
 
     for (int slot = 0; slot < numPadKeys; ++slot)
         if (letGo (padLatch[static_cast<size_t> (slot)], padKey (slot)))
