@@ -1,3 +1,4 @@
+#include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
 
 #include "state/PadManager.h"
@@ -23,43 +24,9 @@ namespace
 using tulo::test::EditorFixture;
 using tulo::test::FakeKeyboard;
 using tulo::test::FakeKeyboardScope;
+using tulo::test::PressCount;
+using tulo::test::RecordingPads;
 using tulo::test::WrapperKindScope;
-
-/** Stands in for the pad grid: records what the pad keys play. */
-struct RecordingPads final : tulo::PadKeyPlayer
-{
-    void pressSlotFromKey (int slot, float velocity) override
-    {
-        events.push_back ("press " + std::to_string (slot));
-        lastVelocity = velocity;
-    }
-    void releaseSlotFromKey (int slot) override { events.push_back ("release " + std::to_string (slot)); }
-
-    std::vector<std::string> events;
-    float lastVelocity = 0.0f;
-};
-
-/** Counts a face button's presses and releases, keeping what the face does with them. */
-struct PressCount
-{
-    explicit PressCount (tulo::ButtonComponent& button)
-    {
-        button.onPress = [this, previous = button.onPress]
-        {
-            ++presses;
-            if (previous)
-                previous();
-        };
-        button.onRelease = [this, previous = button.onRelease]
-        {
-            ++releases;
-            if (previous)
-                previous();
-        };
-    }
-    int presses = 0;
-    int releases = 0;
-};
 
 /** An editor whose keyboard the test holds: keys go down and up on a fake keymap, and the
     framework's events follow as they would. */
