@@ -1,5 +1,8 @@
 #include "engine/meter/MeterTap.h"
 
+#include "engine/dsp/TargetClones.h"
+#include "engine/dsp/VectorMath.h"
+
 #include <cmath>
 
 namespace tulo
@@ -25,6 +28,34 @@ namespace
         const auto magnitude = std::abs (sample);
         return magnitude > runningMax ? magnitude : runningMax; // a NaN sample never wins
     }
+
+    constexpr int lanes = 8;
+
+    // The running maxima of eight interleaved lanes, so that the loop vectorises: the largest
+    // of the lanes is the largest of all, whatever the order (NaN never wins in any lane).
+    struct Peaks
+    {
+        float left[lanes] {}, right[lanes] {}, mid[lanes] {};
+    };
+
+    TULO_TARGET_CLONES void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
+    {
+        using vectorMath::mask;
+        using vectorMath::select;
+        const auto larger = [] (float runningMax, float sample) noexcept
+        {
+            const auto magnitude = std::abs (sample);
+            return select (mask (magnitude > runningMax), magnitude, runningMax);
+        };
+        for (int start = 0; start + lanes <= n; start += lanes)
+            for (int j = 0; j < lanes; ++j)
+            {
+                const auto a = l[start + j], b = r[start + j];
+                peaks.left[j] = larger (peaks.left[j], a);
+                peaks.right[j] = larger (peaks.right[j], b);
+                peaks.mid[j] = larger (peaks.mid[j], (a + b) * 0.5f);
+            }
+    }
 } // namespace
 
 void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -45,7 +76,15 @@ void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) n
     else
     {
         const auto* r = buffer.getReadPointer (1);
-        for (int i = 0; i < n; ++i)
+        Peaks peaks;
+        stereoPeaks (l, r, n, peaks);
+        for (int j = 0; j < lanes; ++j)
+        {
+            left = largerMagnitude (left, peaks.left[j]);
+            right = largerMagnitude (right, peaks.right[j]);
+            mid = largerMagnitude (mid, peaks.mid[j]);
+        }
+        for (int i = n - n % lanes; i < n; ++i)
         {
             left = largerMagnitude (left, l[i]);
             right = largerMagnitude (right, r[i]);
