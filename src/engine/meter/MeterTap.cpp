@@ -1,9 +1,10 @@
 #include "engine/meter/MeterTap.h"
 
-#include "engine/dsp/TargetClones.h"
-#include "engine/dsp/VectorMath.h"
-
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tulo
 {
@@ -31,30 +32,50 @@ namespace
 
     constexpr int lanes = 8;
 
-    // The running maxima of eight interleaved lanes, so that the loop vectorises: the largest
-    // of the lanes is the largest of all, whatever the order (NaN never wins in any lane).
+    // The running maxima of eight interleaved lanes: the largest of the lanes is the largest of
+    // all, whatever the order (NaN never wins in any lane, as maxps keeps its second operand).
     struct Peaks
     {
-        float left[lanes] {}, right[lanes] {}, mid[lanes] {};
+        alignas (16) float left[lanes] {};
+        alignas (16) float right[lanes] {};
+        alignas (16) float mid[lanes] {};
     };
 
-    TULO_TARGET_CLONES void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
+    void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
     {
-        using vectorMath::mask;
-        using vectorMath::select;
-        const auto larger = [] (float runningMax, float sample) noexcept
+#if defined(__SSE2__)
+        const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto half = _mm_set1_ps (0.5f);
+        auto left0 = _mm_setzero_ps(), left1 = left0, right0 = left0, right1 = left0, mid0 = left0, mid1 = left0;
+        const auto larger = [&] (__m128 sample, __m128 runningMax)
+        { return _mm_max_ps (_mm_and_ps (sample, magnitudeMask), runningMax); };
+        for (int start = 0; start + lanes <= n; start += lanes)
         {
-            const auto magnitude = std::abs (sample);
-            return select (mask (magnitude > runningMax), magnitude, runningMax);
-        };
+            const auto a0 = _mm_loadu_ps (l + start), a1 = _mm_loadu_ps (l + start + 4);
+            const auto b0 = _mm_loadu_ps (r + start), b1 = _mm_loadu_ps (r + start + 4);
+            left0 = larger (a0, left0);
+            left1 = larger (a1, left1);
+            right0 = larger (b0, right0);
+            right1 = larger (b1, right1);
+            mid0 = larger (_mm_mul_ps (_mm_add_ps (a0, b0), half), mid0);
+            mid1 = larger (_mm_mul_ps (_mm_add_ps (a1, b1), half), mid1);
+        }
+        _mm_store_ps (peaks.left, left0);
+        _mm_store_ps (peaks.left + 4, left1);
+        _mm_store_ps (peaks.right, right0);
+        _mm_store_ps (peaks.right + 4, right1);
+        _mm_store_ps (peaks.mid, mid0);
+        _mm_store_ps (peaks.mid + 4, mid1);
+#else
         for (int start = 0; start + lanes <= n; start += lanes)
             for (int j = 0; j < lanes; ++j)
             {
                 const auto a = l[start + j], b = r[start + j];
-                peaks.left[j] = larger (peaks.left[j], a);
-                peaks.right[j] = larger (peaks.right[j], b);
-                peaks.mid[j] = larger (peaks.mid[j], (a + b) * 0.5f);
+                peaks.left[j] = largerMagnitude (peaks.left[j], a);
+                peaks.right[j] = largerMagnitude (peaks.right[j], b);
+                peaks.mid[j] = largerMagnitude (peaks.mid[j], (a + b) * 0.5f);
             }
+#endif
     }
 } // namespace
 
