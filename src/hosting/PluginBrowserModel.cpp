@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,20 +59,28 @@ namespace
         return key;
     }
 
-    void sortByName (std::vector<PluginEntry>& entries)
+    /** Sorts by name, keeping the known list's order among equal names, so that filtering a
+        sorted list gives what sorting the filtered one would. */
+    template <typename Item, typename NameOf>
+    void sortByName (std::vector<Item>& items, NameOf nameOf)
     {
         std::vector<std::pair<std::string, size_t>> keys;
-        keys.reserve (entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            keys.emplace_back (sortKey (entries[i].name), i);
-        std::sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
-                   { return a.first < b.first; });
+        keys.reserve (items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            keys.emplace_back (sortKey (nameOf (items[i])), i);
+        std::sort (keys.begin(), keys.end());
 
-        std::vector<PluginEntry> sorted;
-        sorted.reserve (entries.size());
+        std::vector<Item> sorted;
+        sorted.reserve (items.size());
         for (const auto& key : keys)
-            sorted.push_back (std::move (entries[key.second]));
-        entries = std::move (sorted);
+            sorted.push_back (std::move (items[key.second]));
+        items = std::move (sorted);
+    }
+
+    void sortByName (std::vector<PluginEntry>& entries)
+    {
+        sortByName (entries, [] (const PluginEntry& entry) -> const juce::String&
+                    { return entry.name; });
     }
 
     /** Takes the texts out of a copied description that nothing reads again. */
@@ -172,6 +181,25 @@ namespace
                                return rankA != rankB ? rankA < rankB : a.format.compareIgnoreCase (b.format) < 0; });
     }
 
+    void sortFavorites (PluginBrowserModel& model)
+    {
+        std::stable_sort (model.favorites.begin(), model.favorites.end(), [] (const auto& a, const auto& b)
+                          { return a.name.compareIgnoreCase (b.name) < 0; });
+    }
+
+    juce::String makerOrUnknown (const PluginEntry& entry)
+    {
+        auto maker = entry.manufacturer.trim();
+        return maker.isEmpty() ? juce::String ("Unknown") : maker;
+    }
+
+    bool sameListing (const juce::PluginDescription& a, const juce::PluginDescription& b) noexcept
+    {
+        return a.name == b.name && a.manufacturerName == b.manufacturerName && a.pluginFormatName == b.pluginFormatName
+               && a.category == b.category && a.fileOrIdentifier == b.fileOrIdentifier && a.isInstrument == b.isInstrument
+               && a.uniqueId == b.uniqueId && a.deprecatedUid == b.deprecatedUid;
+    }
+
     void collectFavorites (PluginBrowserModel& model, PluginBrowserModel::Section& section, const std::unordered_set<juce::String>& favorites)
     {
         // The key's maker half is made once per maker text, not once per item.
@@ -252,9 +280,7 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
     for (auto& entry : entries.available)
     {
         const auto instrument = isInstrumentEntry (entry);
-        auto maker = entry.manufacturer.trim();
-        if (maker.isEmpty())
-            maker = "Unknown";
+        const auto maker = makerOrUnknown (entry);
         if (instrument)
             addEntry (model.instruments, instrumentsIndex, std::move (entry), maker, true);
         else
@@ -268,8 +294,7 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
         const std::unordered_set<juce::String> keys (favorites.begin(), favorites.end());
         collectFavorites (model, model.effects, keys);
         collectFavorites (model, model.instruments, keys);
-        std::stable_sort (model.favorites.begin(), model.favorites.end(), [] (const auto& a, const auto& b)
-                          { return a.name.compareIgnoreCase (b.name) < 0; });
+        sortFavorites (model);
     }
     return model;
 }
@@ -277,6 +302,124 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
 PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const juce::String& filter)
 {
     return buildPluginBrowserModel (store.knownList, store.getBlacklist(), filter, store.getFavourites());
+}
+
+PluginBrowserModel PluginBrowserModelCache::build (const PluginListStore& store, const juce::String& filter)
+{
+    return build (store.knownList, store.getBlacklist(), filter, store.getFavourites());
+}
+
+PluginBrowserModel PluginBrowserModelCache::build (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filterText, const juce::StringArray& favorites)
+{
+    auto types = known.getTypes();
+    if (! prepared || ! isCurrent (types, blacklist, favorites))
+    {
+        knownTypes = std::move (types);
+        prepare (blacklist, favorites);
+    }
+
+    const auto filter = sortKey (filterText.toLowerCase().trim());
+    const auto passes = [&filter] (const Entry& entry)
+    {
+        return filter.empty() || entry.nameKey.find (filter) != std::string::npos
+               || entry.makerKey.find (filter) != std::string::npos
+               || entry.formatKey.find (filter) != std::string::npos;
+    };
+
+    PluginBrowserModel model;
+    groupSlots.assign (groupCount, -1);
+    itemSlots.assign (itemCount, -1);
+    variantTaken.assign (variantCount, 0);
+    for (const auto& entry : entries)
+    {
+        if (! passes (entry))
+            continue;
+
+        auto& section = entry.instrument ? model.instruments : model.effects;
+        auto& groupSlot = groupSlots[entry.group];
+        if (groupSlot < 0)
+        {
+            groupSlot = static_cast<int> (section.groups.size());
+            section.groups.push_back ({ entry.maker, {} });
+        }
+        auto& items = section.groups[static_cast<size_t> (groupSlot)].items;
+        auto& itemSlot = itemSlots[entry.item];
+        if (itemSlot < 0)
+        {
+            itemSlot = static_cast<int> (items.size());
+            auto& added = items.emplace_back();
+            added.name = entry.plugin.name;
+            added.maker = entry.maker;
+            added.isInstrument = entry.instrument;
+            added.isFavorite = entry.favorite;
+        }
+        if (variantTaken[entry.variant] != 0)
+            continue;
+        variantTaken[entry.variant] = 1;
+        items[static_cast<size_t> (itemSlot)].variants.push_back (entry.plugin);
+    }
+    sortSection (model.effects);
+    sortSection (model.instruments);
+
+    for (const auto* section : { &model.effects, &model.instruments })
+        for (const auto& group : section->groups)
+            for (const auto& item : group.items)
+                if (item.isFavorite)
+                    model.favorites.push_back (item);
+    sortFavorites (model);
+    return model;
+}
+
+bool PluginBrowserModelCache::isCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist, const juce::StringArray& favorites) const
+{
+    if (blacklist != knownBlacklist || favorites != knownFavorites || types.size() != knownTypes.size())
+        return false;
+    for (int i = 0; i < types.size(); ++i)
+        if (! sameListing (types.getReference (i), knownTypes.getReference (i)))
+            return false;
+    return true;
+}
+
+void PluginBrowserModelCache::prepare (const juce::StringArray& blacklist, const juce::StringArray& favorites)
+{
+    knownBlacklist = blacklist;
+    knownFavorites = favorites;
+    prepared = true;
+
+    const std::unordered_set<juce::String> blacklisted (blacklist.begin(), blacklist.end());
+    const std::unordered_set<juce::String> favoriteKeys (favorites.begin(), favorites.end());
+
+    entries.clear();
+    entries.reserve (static_cast<size_t> (knownTypes.size()));
+    for (const auto& description : knownTypes)
+    {
+        if (blacklisted.count (description.fileOrIdentifier) > 0)
+            continue;
+        auto& entry = entries.emplace_back();
+        entry.plugin = { description.name, description.manufacturerName, description.pluginFormatName, description.category,
+                         description.fileOrIdentifier, description.isInstrument, pluginIdentifierFor (description) };
+        entry.maker = makerOrUnknown (entry.plugin);
+        entry.nameKey = sortKey (entry.plugin.name);
+        entry.makerKey = sortKey (entry.plugin.manufacturer);
+        entry.formatKey = sortKey (entry.plugin.format);
+        entry.instrument = isInstrumentEntry (entry.plugin);
+        entry.favorite = ! favoriteKeys.empty() && favoriteKeys.count (hosted::pluginIdentityKey (entry.maker, entry.plugin.name)) > 0;
+    }
+    sortByName (entries, [] (const Entry& entry) -> const juce::String&
+                { return entry.plugin.name; });
+
+    // Makers, names and formats merge ignoring case, as the direct build's lookups do.
+    std::map<std::pair<bool, std::string>, size_t> groups;
+    std::map<std::pair<size_t, std::string>, size_t> items, variants;
+    for (auto& entry : entries)
+    {
+        entry.group = groups.emplace (std::make_pair (entry.instrument, sortKey (entry.maker)), groups.size()).first->second;
+        entry.item = items.emplace (std::make_pair (entry.group, entry.nameKey), items.size()).first->second;
+        entry.variant = variants.emplace (std::make_pair (entry.item, entry.formatKey), variants.size()).first->second;
+    }
+    groupCount = groups.size();
+    itemCount = items.size();
+    variantCount = variants.size();
 }
 
 juce::String sectionGroupKey (int section, const juce::String& groupName)

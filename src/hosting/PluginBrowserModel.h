@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <string>
 #include <vector>
 
 namespace tulo
@@ -76,6 +77,48 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
 /** The store's known list with copies of its blacklist and favourites, taken under its lock:
     the scan threads add to the blacklist while the views build. */
 PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const juce::String& filter);
+
+/** Builds the browser model for one filter after another, as `buildPluginBrowserModel` does,
+    keeping between builds what does not depend on the filter: the entries with their identifiers,
+    name order, case-folded search texts, groups and favourite marks. These are remade only when
+    the known list, blacklist or favourites differ from the last build's; telling that costs one
+    copy of the known list, whose texts are shared, so unchanged texts compare by pointer.
+    Message thread, or one thread at a time. */
+class PluginBrowserModelCache
+{
+public:
+    PluginBrowserModel build (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filter, const juce::StringArray& favorites);
+    /** Reads the store's lists as `buildPluginBrowserModel (store, filter)` does. */
+    PluginBrowserModel build (const PluginListStore& store, const juce::String& filter);
+
+private:
+    /** One known, not blacklisted plug-in with what every build would otherwise work out again. */
+    struct Entry
+    {
+        PluginEntry plugin;
+        /** Trimmed, or "Unknown". */
+        juce::String maker;
+        /** Name, maker and format upper-cased as `containsIgnoreCase` compares them. */
+        std::string nameKey, makerKey, formatKey;
+        bool instrument = false;
+        bool favorite = false;
+        /** Indices over all entries: the maker's group in its section, the item in that group,
+            the item's variant of this format. */
+        size_t group = 0, item = 0, variant = 0;
+    };
+
+    bool isCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist, const juce::StringArray& favorites) const;
+    void prepare (const juce::StringArray& blacklist, const juce::StringArray& favorites);
+
+    bool prepared = false;
+    juce::Array<juce::PluginDescription> knownTypes;
+    juce::StringArray knownBlacklist, knownFavorites;
+    std::vector<Entry> entries;
+    size_t groupCount = 0, itemCount = 0, variantCount = 0;
+    /** Where this build put each group and item, reused to spare allocations. */
+    std::vector<int> groupSlots, itemSlots;
+    std::vector<char> variantTaken;
+};
 
 /** The text a view keys a group's open state by: the section index, 0x1F, the group name as
     given. */
