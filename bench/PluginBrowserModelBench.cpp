@@ -11,8 +11,8 @@
 // "frame_fraction" is one build's thread CPU time as a share of a 16 ms frame; the aim is
 // below 0.1. The panel builds through a cache that keeps the unfiltered part between key
 // strokes: the key stroke row times that, the cold row a build through a cache with nothing
-// kept (the first one, and any after the list, blacklist or favourites changed), the direct row
-// `buildPluginBrowserModel`, which keeps nothing.
+// kept (the first one, and any after the list or blacklist changed), the star row a build after
+// a favourite was toggled, the direct row `buildPluginBrowserModel`, which keeps nothing.
 namespace
 {
 void fillKnownList (juce::KnownPluginList& known)
@@ -37,6 +37,7 @@ enum class Build
 {
     cachedKeystroke,
     cold,
+    starToggled,
     direct,
 };
 
@@ -45,6 +46,7 @@ tulo::PluginBrowserModel buildOnce (Build kind, tulo::PluginBrowserModelCache& p
     switch (kind)
     {
         case Build::cachedKeystroke:
+        case Build::starToggled:
             return panelCache.build (known, blacklist, filter, favourites);
         case Build::cold:
             return tulo::PluginBrowserModelCache().build (known, blacklist, filter, favourites);
@@ -63,6 +65,8 @@ void pluginBrowserModelBuild (benchmark::State& state, Build kind)
         favourites.add (tulo::hosted::pluginIdentityKey ("Maker " + juce::String ((i * 5) % 100), "Plugin " + juce::String (i * 5)));
     const juce::StringArray blacklist { "/usr/lib/vst3/Broken.vst3" };
     const juce::String typed = "plugin 12";
+    auto starred = favourites;
+    starred.add (tulo::hosted::pluginIdentityKey ("Maker 1", "Plugin 1"));
 
     tulo::PluginBrowserModelCache panelCache;
     panelCache.build (known, blacklist, {}, favourites);
@@ -76,7 +80,7 @@ void pluginBrowserModelBuild (benchmark::State& state, Build kind)
         const auto start = tulo::bench::threadCpuSeconds();
         // The store hands out copies of its blacklist and favourites on every build.
         const auto blacklistCopy = blacklist;
-        const auto favouritesCopy = favourites;
+        const auto favouritesCopy = kind == Build::starToggled && builds % 2 == 0 ? starred : favourites;
         const auto model = buildOnce (kind, panelCache, known, blacklistCopy, filter, favouritesCopy);
         cpu += tulo::bench::threadCpuSeconds() - start;
         ++builds;
@@ -96,6 +100,11 @@ void pluginBrowserModelColdBuild (benchmark::State& state)
     pluginBrowserModelBuild (state, Build::cold);
 }
 
+void pluginBrowserModelAfterStarClick (benchmark::State& state)
+{
+    pluginBrowserModelBuild (state, Build::starToggled);
+}
+
 void pluginBrowserModelDirectBuild (benchmark::State& state)
 {
     pluginBrowserModelBuild (state, Build::direct);
@@ -104,4 +113,5 @@ void pluginBrowserModelDirectBuild (benchmark::State& state)
 
 BENCHMARK (pluginBrowserModelPerKeystroke)->Unit (benchmark::kMillisecond);
 BENCHMARK (pluginBrowserModelColdBuild)->Unit (benchmark::kMillisecond);
+BENCHMARK (pluginBrowserModelAfterStarClick)->Unit (benchmark::kMillisecond);
 BENCHMARK (pluginBrowserModelDirectBuild)->Unit (benchmark::kMillisecond);

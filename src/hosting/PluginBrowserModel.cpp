@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,26 +60,19 @@ namespace
 
     /** Sorts by name, keeping the known list's order among equal names, so that filtering a
         sorted list gives what sorting the filtered one would. */
-    template <typename Item, typename NameOf>
-    void sortByName (std::vector<Item>& items, NameOf nameOf)
-    {
-        std::vector<std::pair<std::string, size_t>> keys;
-        keys.reserve (items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            keys.emplace_back (sortKey (nameOf (items[i])), i);
-        std::sort (keys.begin(), keys.end());
-
-        std::vector<Item> sorted;
-        sorted.reserve (items.size());
-        for (const auto& key : keys)
-            sorted.push_back (std::move (items[key.second]));
-        items = std::move (sorted);
-    }
-
     void sortByName (std::vector<PluginEntry>& entries)
     {
-        sortByName (entries, [] (const PluginEntry& entry) -> const juce::String&
-                    { return entry.name; });
+        std::vector<std::pair<std::string, size_t>> keys;
+        keys.reserve (entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            keys.emplace_back (sortKey (entries[i].name), i);
+        std::sort (keys.begin(), keys.end());
+
+        std::vector<PluginEntry> sorted;
+        sorted.reserve (entries.size());
+        for (const auto& key : keys)
+            sorted.push_back (std::move (entries[key.second]));
+        entries = std::move (sorted);
     }
 
     /** Takes the texts out of a copied description that nothing reads again. */
@@ -200,6 +192,14 @@ namespace
                && a.uniqueId == b.uniqueId && a.deprecatedUid == b.deprecatedUid;
     }
 
+    struct IndexedKeyHash
+    {
+        size_t operator() (const std::pair<size_t, std::string>& key) const noexcept
+        {
+            return std::hash<std::string>() (key.second) ^ (key.first * static_cast<size_t> (0x9e3779b97f4a7c15ull));
+        }
+    };
+
     void collectFavorites (PluginBrowserModel& model, PluginBrowserModel::Section& section, const std::unordered_set<juce::String>& favorites)
     {
         // The key's maker half is made once per maker text, not once per item.
@@ -312,11 +312,14 @@ PluginBrowserModel PluginBrowserModelCache::build (const PluginListStore& store,
 PluginBrowserModel PluginBrowserModelCache::build (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filterText, const juce::StringArray& favorites)
 {
     auto types = known.getTypes();
-    if (! prepared || ! isCurrent (types, blacklist, favorites))
+    const auto entriesChanged = ! prepared || ! listingIsCurrent (types, blacklist);
+    if (entriesChanged)
     {
         knownTypes = std::move (types);
-        prepare (blacklist, favorites);
+        prepareEntries (blacklist);
     }
+    if (entriesChanged || favorites != knownFavorites)
+        markFavorites (favorites);
 
     const auto filter = sortKey (filterText.toLowerCase().trim());
     const auto passes = [&filter] (const Entry& entry)
@@ -370,9 +373,9 @@ PluginBrowserModel PluginBrowserModelCache::build (const juce::KnownPluginList& 
     return model;
 }
 
-bool PluginBrowserModelCache::isCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist, const juce::StringArray& favorites) const
+bool PluginBrowserModelCache::listingIsCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist) const
 {
-    if (blacklist != knownBlacklist || favorites != knownFavorites || types.size() != knownTypes.size())
+    if (blacklist != knownBlacklist || types.size() != knownTypes.size())
         return false;
     for (int i = 0; i < types.size(); ++i)
         if (! sameListing (types.getReference (i), knownTypes.getReference (i)))
@@ -380,46 +383,60 @@ bool PluginBrowserModelCache::isCurrent (const juce::Array<juce::PluginDescripti
     return true;
 }
 
-void PluginBrowserModelCache::prepare (const juce::StringArray& blacklist, const juce::StringArray& favorites)
+void PluginBrowserModelCache::prepareEntries (const juce::StringArray& blacklist)
 {
     knownBlacklist = blacklist;
-    knownFavorites = favorites;
     prepared = true;
 
+    // Sorting indices by name key spares moving whole entries; the index keeps the known
+    // list's order among equal names, as the direct build's sort does.
     const std::unordered_set<juce::String> blacklisted (blacklist.begin(), blacklist.end());
-    const std::unordered_set<juce::String> favoriteKeys (favorites.begin(), favorites.end());
+    std::vector<std::pair<std::string, int>> order;
+    order.reserve (static_cast<size_t> (knownTypes.size()));
+    for (int i = 0; i < knownTypes.size(); ++i)
+        if (blacklisted.count (knownTypes.getReference (i).fileOrIdentifier) == 0)
+            order.emplace_back (sortKey (knownTypes.getReference (i).name), i);
+    std::sort (order.begin(), order.end());
+
+    // Makers, names and formats merge ignoring case, as the direct build's lookups do.
+    std::unordered_map<std::string, size_t> groups[2];
+    std::unordered_map<std::pair<size_t, std::string>, size_t, IndexedKeyHash> items, variants;
+    items.reserve (order.size());
+    variants.reserve (order.size());
+    size_t groupTotal = 0;
 
     entries.clear();
-    entries.reserve (static_cast<size_t> (knownTypes.size()));
-    for (const auto& description : knownTypes)
+    entries.reserve (order.size());
+    for (auto& [nameKey, index] : order)
     {
-        if (blacklisted.count (description.fileOrIdentifier) > 0)
-            continue;
+        const auto& description = knownTypes.getReference (index);
         auto& entry = entries.emplace_back();
         entry.plugin = { description.name, description.manufacturerName, description.pluginFormatName, description.category,
                          description.fileOrIdentifier, description.isInstrument, pluginIdentifierFor (description) };
         entry.maker = makerOrUnknown (entry.plugin);
-        entry.nameKey = sortKey (entry.plugin.name);
+        entry.favoriteKey = hosted::pluginIdentityKey (entry.maker, entry.plugin.name);
+        entry.nameKey = std::move (nameKey);
         entry.makerKey = sortKey (entry.plugin.manufacturer);
         entry.formatKey = sortKey (entry.plugin.format);
         entry.instrument = isInstrumentEntry (entry.plugin);
-        entry.favorite = ! favoriteKeys.empty() && favoriteKeys.count (hosted::pluginIdentityKey (entry.maker, entry.plugin.name)) > 0;
-    }
-    sortByName (entries, [] (const Entry& entry) -> const juce::String&
-                { return entry.plugin.name; });
 
-    // Makers, names and formats merge ignoring case, as the direct build's lookups do.
-    std::map<std::pair<bool, std::string>, size_t> groups;
-    std::map<std::pair<size_t, std::string>, size_t> items, variants;
-    for (auto& entry : entries)
-    {
-        entry.group = groups.emplace (std::make_pair (entry.instrument, sortKey (entry.maker)), groups.size()).first->second;
+        auto& sectionGroups = groups[entry.instrument ? 1 : 0];
+        entry.group = sectionGroups.emplace (sortKey (entry.maker), groupTotal).first->second;
+        groupTotal = std::max (groupTotal, entry.group + 1);
         entry.item = items.emplace (std::make_pair (entry.group, entry.nameKey), items.size()).first->second;
         entry.variant = variants.emplace (std::make_pair (entry.item, entry.formatKey), variants.size()).first->second;
     }
-    groupCount = groups.size();
+    groupCount = groupTotal;
     itemCount = items.size();
     variantCount = variants.size();
+}
+
+void PluginBrowserModelCache::markFavorites (const juce::StringArray& favorites)
+{
+    knownFavorites = favorites;
+    const std::unordered_set<juce::String> keys (favorites.begin(), favorites.end());
+    for (auto& entry : entries)
+        entry.favorite = ! keys.empty() && keys.count (entry.favoriteKey) > 0;
 }
 
 juce::String sectionGroupKey (int section, const juce::String& groupName)

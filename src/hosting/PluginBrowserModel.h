@@ -80,8 +80,9 @@ PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const 
 
 /** Builds the browser model for one filter after another, as `buildPluginBrowserModel` does,
     keeping between builds what does not depend on the filter: the entries with their identifiers,
-    name order, case-folded search texts, groups and favourite marks. These are remade only when
-    the known list, blacklist or favourites differ from the last build's; telling that costs one
+    name order, case-folded search texts, groups and favourite marks. The entries are remade only
+    when the known list or blacklist differ from the last build's, the marks when the favourites
+    do; telling that costs one
     copy of the known list, whose texts are shared, so unchanged texts compare by pointer.
     Message thread, or one thread at a time. */
 class PluginBrowserModelCache
@@ -98,6 +99,8 @@ private:
         PluginEntry plugin;
         /** Trimmed, or "Unknown". */
         juce::String maker;
+        /** `hosted::pluginIdentityKey` of the maker and name. */
+        juce::String favoriteKey;
         /** Name, maker and format upper-cased as `containsIgnoreCase` compares them. */
         std::string nameKey, makerKey, formatKey;
         bool instrument = false;
@@ -107,8 +110,10 @@ private:
         size_t group = 0, item = 0, variant = 0;
     };
 
-    bool isCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist, const juce::StringArray& favorites) const;
-    void prepare (const juce::StringArray& blacklist, const juce::StringArray& favorites);
+    bool listingIsCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist) const;
+    void prepareEntries (const juce::StringArray& blacklist);
+    /** A star's click changes only the favourites: the entries stay. */
+    void markFavorites (const juce::StringArray& favorites);
 
     bool prepared = false;
     juce::Array<juce::PluginDescription> knownTypes;

@@ -291,17 +291,26 @@ TEST (PluginBrowserModelConcurrency, BuildingFromTheStoreWhileAScanAddsIsSafe)
                               store->addToBlacklist ("/p/bad" + juce::String (i) + ".vst3");
                           } });
 
-    size_t lastCount = 0;
-    for (int round = 0; round < 400; ++round)
+    const auto itemCount = [] (const PluginBrowserModel& model)
     {
-        const auto model = buildPluginBrowserModel (*store, {});
         size_t count = 0;
         for (const auto& group : model.effects.groups)
             count += group.items.size();
+        return count;
+    };
+    PluginBrowserModelCache cache;
+    size_t lastCount = 0, lastCachedCount = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto count = itemCount (buildPluginBrowserModel (*store, {}));
         EXPECT_GE (count + 1, lastCount);
         lastCount = count;
+        const auto cachedCount = itemCount (cache.build (*store, {}));
+        EXPECT_GE (cachedCount + 1, lastCachedCount);
+        lastCachedCount = cachedCount;
     }
     scan.join();
+    EXPECT_EQ (itemCount (cache.build (*store, {})), itemCount (buildPluginBrowserModel (*store, {})));
     EXPECT_EQ (collectPluginEntries (store->knownList, store->getBlacklist(), {}).blacklisted.size(), 200u);
 }
 } // namespace tulo
