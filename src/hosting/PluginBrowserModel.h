@@ -82,9 +82,9 @@ PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const 
     keeping between builds what does not depend on the filter: the entries with their identifiers,
     name order, case-folded search texts, groups and favourite marks. The entries are remade only
     when the known list or blacklist differ from the last build's, the marks when the favourites
-    do; telling that costs one
-    copy of the known list, whose texts are shared, so unchanged texts compare by pointer.
-    Message thread, or one thread at a time. */
+    do. Telling that costs one copy of the known list, whose texts are shared, so unchanged texts
+    compare by pointer; it also sees a plug-in the framework replaced in place, which sends no
+    change message. Message thread, or one thread at a time. */
 class PluginBrowserModelCache
 {
 public:
@@ -105,8 +105,8 @@ private:
         std::string nameKey, makerKey, formatKey;
         bool instrument = false;
         bool favorite = false;
-        /** Indices over all entries: the maker's group in its section, the item in that group,
-            the item's variant of this format. */
+        /** Numbers the entries of one maker's group in a section share, likewise of one item,
+            and of one format of that item. */
         size_t group = 0, item = 0, variant = 0;
     };
 
