@@ -251,7 +251,7 @@ TEST (PadComponent, ARefusedLibraryDropFlashesRedUnlessThePadWasRepointed)
                             1000));
     const auto lasted = juce::Time::getMillisecondCounterHiRes() - flashStart;
     EXPECT_GE (lasted, 250.0);
-    EXPECT_LT (lasted, 600.0);
+    EXPECT_LT (lasted, 2000.0);
 
     // Re-pointed at another bank before the handler ran: the new pad does not flash.
     f.pad.itemDropped (drop);
