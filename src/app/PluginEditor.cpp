@@ -148,7 +148,8 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 PluginEditor::~PluginEditor()
 {
     stopTimer();
-    removeKeyboardHook (this);
+    if (keyHookInstalled)
+        removeKeyboardHook (this);
     if (keyListenerHost != nullptr)
         keyListenerHost->removeKeyListener (&topLevelKeys);
 

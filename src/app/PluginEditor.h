@@ -220,6 +220,7 @@ private:
     bool leftLatch = false, rightLatch = false, enterLatch = false, runStopLatch = false, turntableLatch = false, tempoLatch = false;
     bool leftAltLatch = false, rightAltLatch = false, leftShiftLatch = false, rightShiftLatch = false;
     bool returnHeld = false;
+    bool keyHookInstalled = false;
     TopLevelKeyListener topLevelKeys { *this };
     juce::Component::SafePointer<juce::Component> keyListenerHost;
 

@@ -103,6 +103,11 @@ void PluginEditor::fillKeyActions()
 
 void PluginEditor::installKeyHook()
 {
+    // A host may build the editor off the framework's message thread, where the hook's events
+    // would arrive on another thread: the hook keys then do nothing, as without a hook.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    keyHookInstalled = true;
     installKeyboardHook (this, [editor = juce::Component::SafePointer<PluginEditor> (this)] (int key, bool down)
                          {
                              if (editor != nullptr)
@@ -469,13 +474,13 @@ void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeTyp
 void PluginEditor::playPadKey (int slot)
 {
     if (auto* face = faceOf (machineView.get()))
-        face->getBottom().getPadKeys().pressSlotFromKey (slot, 1.0f);
+        face->getBottom().getPadGrid().pressSlotFromKey (slot, 1.0f);
 }
 
 void PluginEditor::releasePadKey (int slot)
 {
     if (auto* face = faceOf (machineView.get()))
-        face->getBottom().getPadKeys().releaseSlotFromKey (slot);
+        face->getBottom().getPadGrid().releaseSlotFromKey (slot);
 }
 
 void PluginEditor::pressNavButton (int index)

@@ -2,6 +2,7 @@
 #include "PluginEditorTestSupport.h"
 
 #include "state/PadManager.h"
+#include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/DrumGridEditorComponent.h"
@@ -32,7 +33,7 @@ using tulo::test::WrapperKindScope;
     framework's events follow as they would. */
 struct KeysFixture : EditorFixture
 {
-    KeysFixture() : EditorFixture (false) { face().getBottom().setPadKeyPlayer (&pads); }
+    KeysFixture() : EditorFixture (false) {}
     ~KeysFixture() { editor = nullptr; }
 
     tulo::FaceplateComponent& face() { return *view().getFaceplate(); }
@@ -60,7 +61,7 @@ struct KeysFixture : EditorFixture
 
     FakeKeyboard keyboard;
     FakeKeyboardScope scope { keyboard };
-    RecordingPads pads;
+    RecordingPads pads { face().getBottom().getPadGrid() };
 };
 
 const auto ctrl = juce::ModifierKeys::ctrlModifier;
@@ -74,7 +75,8 @@ TEST (PluginEditorKeys, HoldingAPadKeyPlaysItsPadOnceAndItsReleaseLetsGo)
     EXPECT_TRUE (f.repeat());
     EXPECT_TRUE (f.repeat());
     EXPECT_EQ (f.pads.events, (std::vector<std::string> { "press 0" }));
-    EXPECT_FLOAT_EQ (f.pads.lastVelocity, 1.0f);
+    EXPECT_EQ (f.face().getBottom().getPadGrid().getHeldPad (0), 0);
+    EXPECT_TRUE (f.face().getBottom().getPadGrid().getPad (0)->isPressed());
 
     EXPECT_TRUE (f.down (PhysicalKey::x));
     EXPECT_EQ (f.pads.events, (std::vector<std::string> { "press 0", "press 1" }));
@@ -82,6 +84,8 @@ TEST (PluginEditorKeys, HoldingAPadKeyPlaysItsPadOnceAndItsReleaseLetsGo)
     f.up (PhysicalKey::z);
     f.up (PhysicalKey::x);
     EXPECT_EQ (f.pads.events, (std::vector<std::string> { "press 0", "press 1", "release 0", "release 1" }));
+    EXPECT_EQ (f.face().getBottom().getPadGrid().getHeldPad (0), -1);
+    EXPECT_FALSE (f.face().getBottom().getPadGrid().getPad (0)->isPressed());
 
     // The key is free again.
     f.down (PhysicalKey::comma);
@@ -583,5 +587,40 @@ TEST (PluginEditorKeys, TheNewestEditorOwnsTheHookAndClosingEitherKeepsItWorking
         }
         EXPECT_EQ (isKeyboardHookInstalled(), ! closeOlder);
     }
+}
+} // namespace
+
+namespace
+{
+TEST (PluginEditorKeys, TheZKeySoundsPadOneInTheNextBlocksUntilItsKeyComesUp)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    KeysFixture f;
+    f.loadFlatSample (0, 0.5f, 2.0);
+    f.p().getPadManager().getPadParametersByIndex (0)->setTriggerMode (1); // gated
+    f.p().prepareToPlay (rate, block);
+
+    const auto peak = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        auto level = 0.0f;
+        for (int b = 0; b < 8; ++b)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            f.p().processBlock (buffer, midi);
+            level = std::max (level, buffer.getMagnitude (0, 0, block));
+        }
+        return level;
+    };
+
+    EXPECT_LT (peak(), 1.0e-4f) << "silent before the key";
+    f.down (PhysicalKey::z);
+    EXPECT_GT (peak(), 0.05f) << "the pad sounds while Z is held";
+    f.up (PhysicalKey::z);
+    peak(); // the release fades out
+    peak();
+    EXPECT_LT (peak(), 1.0e-3f) << "a gated pad stops when Z comes up";
 }
 } // namespace

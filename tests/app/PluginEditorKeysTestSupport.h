@@ -1,25 +1,35 @@
 #pragma once
 
 #include "ui/face/ButtonComponent.h"
-#include "ui/face/PadKeyPlayer.h"
+#include "ui/face/PadGridComponent.h"
 
 #include <string>
 #include <vector>
 
 namespace tulo::test
 {
-/** Stands in for the pad grid: records what the pad keys play. */
-struct RecordingPads final : tulo::PadKeyPlayer
+/** Records what the pad keys play on the grid, through the hooks other modes use to watch
+    pad presses (which let every press through). */
+struct RecordingPads
 {
-    void pressSlotFromKey (int slot, float velocity) override
+    explicit RecordingPads (PadGridComponent& padGrid) : grid (padGrid)
     {
-        events.push_back ("press " + std::to_string (slot));
-        lastVelocity = velocity;
+        grid.onModifierPadPress = [this] (int slot)
+        {
+            events.push_back ("press " + std::to_string (slot));
+            return false;
+        };
+        grid.onErasePadRelease = [this] (int slot)
+        { events.push_back ("release " + std::to_string (slot)); };
     }
-    void releaseSlotFromKey (int slot) override { events.push_back ("release " + std::to_string (slot)); }
+    ~RecordingPads()
+    {
+        grid.onModifierPadPress = nullptr;
+        grid.onErasePadRelease = nullptr;
+    }
 
+    PadGridComponent& grid;
     std::vector<std::string> events;
-    float lastVelocity = 0.0f;
 };
 
 /** Counts a face button's presses and releases, keeping what the face does with them. */

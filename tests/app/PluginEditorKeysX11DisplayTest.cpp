@@ -47,8 +47,7 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     EditorFixture f (false);
     auto& editor = *f.editor;
     auto& face = *f.view().getFaceplate();
-    RecordingPads pads;
-    face.getBottom().setPadKeyPlayer (&pads);
+    RecordingPads pads (face.getBottom().getPadGrid());
     PressCount songSegment (face.getTop().getProgramming().getSongSegmentButton());
 
     editor.setTopLeftPosition (40, 40);

@@ -28,7 +28,9 @@ void FaceTopComponent::resized()
 
 //==============================================================================
 FaceBottomComponent::FaceBottomComponent (PluginProcessor& owner)
-    : processor (owner), bankSelector (owner.getPadManager())
+    : processor (owner),
+      bankSelector (owner.getPadManager()),
+      padGrid (&owner.getPadManager(), &owner.getAudioEngine(), &owner.getAudioEngine())
 {
     tapRepeatButton.setText ("Tap/Repeat");
     runStopButton.setText ("Run/Stop");
@@ -41,30 +43,11 @@ FaceBottomComponent::FaceBottomComponent (PluginProcessor& owner)
     addAndMakeVisible (tapRepeatButton);
     addAndMakeVisible (runStopButton);
     addAndMakeVisible (recEditButton);
+    padGrid.setActivitySource (&owner.getAudioEngine());
+    addAndMakeVisible (padGrid);
 }
 
 FaceBottomComponent::~FaceBottomComponent() = default;
-
-void FaceBottomComponent::pressSlotFromKey (int slot, float velocity)
-{
-    if (slot < 0 || slot >= static_cast<int> (playedPads.size()))
-        return;
-    auto& played = playedPads[static_cast<size_t> (slot)];
-    if (played >= 0)
-        processor.getAudioEngine().releasePad (played);
-    played = processor.getPadManager().getActiveBank() * 8 + slot;
-    processor.getAudioEngine().triggerPad (played, velocity);
-}
-
-void FaceBottomComponent::releaseSlotFromKey (int slot)
-{
-    if (slot < 0 || slot >= static_cast<int> (playedPads.size()))
-        return;
-    auto& played = playedPads[static_cast<size_t> (slot)];
-    if (played >= 0)
-        processor.getAudioEngine().releasePad (played);
-    played = -1;
-}
 
 void FaceBottomComponent::resized()
 {
@@ -75,6 +58,7 @@ void FaceBottomComponent::resized()
     runStopButton.setBounds (buttons.removeFromTop (height));
     recEditButton.setBounds (buttons);
     bankSelector.setBounds (area.removeFromLeft (area.getWidth() / 5));
+    padGrid.setBounds (area);
 }
 
 //==============================================================================

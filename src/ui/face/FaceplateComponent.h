@@ -4,13 +4,11 @@
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/MainMenusComponent.h"
 #include "ui/face/MasterControlComponent.h"
-#include "ui/face/PadKeyPlayer.h"
+#include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/face/ProgrammingComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <array>
 
 class PluginProcessor;
 
@@ -40,10 +38,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaceTopComponent)
 };
 
-/** The face's lower panel: the bank selector, the pads and the Tap/Repeat, Run/Stop and Rec/Edit
-    buttons. Until the pad grid takes them over, the pad keys play the active bank's pads
-    directly. Message thread. */
-class FaceBottomComponent : public juce::Component, private PadKeyPlayer
+/** The face's lower panel: the bank selector, the pad grid and the Tap/Repeat, Run/Stop and
+    Rec/Edit buttons. Message thread. */
+class FaceBottomComponent : public juce::Component
 {
 public:
     explicit FaceBottomComponent (PluginProcessor& processor);
@@ -54,24 +51,17 @@ public:
     ButtonComponent& getRunStopButton() noexcept { return runStopButton; }
     ButtonComponent& getRecEditButton() noexcept { return recEditButton; }
 
-    /** What the pad keys play; the direct player until one is set (nullptr: direct again). */
-    PadKeyPlayer& getPadKeys() noexcept { return padKeys != nullptr ? *padKeys : *this; }
-    void setPadKeyPlayer (PadKeyPlayer* player) noexcept { padKeys = player; }
+    PadGridComponent& getPadGrid() noexcept { return padGrid; }
 
     void resized() override;
 
 private:
-    void pressSlotFromKey (int slot, float velocity) override;
-    void releaseSlotFromKey (int slot) override;
-
     PluginProcessor& processor;
     BankSelectorComponent bankSelector;
     ButtonComponent tapRepeatButton { ButtonType::button };
     ButtonComponent runStopButton { ButtonType::button };
     ButtonComponent recEditButton { ButtonType::redButton };
-    PadKeyPlayer* padKeys = nullptr;
-    // The pad each slot's key started, so a bank change while held still releases that pad.
-    std::array<int, 8> playedPads { -1, -1, -1, -1, -1, -1, -1, -1 };
+    PadGridComponent padGrid;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaceBottomComponent)
 };
