@@ -13,6 +13,7 @@
 #include "services/update/JoinUrl.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "ui/face/KeyboardHook.h"
 #include "ui/machine/MachineView.h"
 
 namespace
@@ -65,6 +66,8 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     };
 
     setWantsKeyboardFocus (true);
+    fillKeyActions();
+    assignShortcutHints();
 
     updateNoticeBar.setCloseButtonText ("Dismiss");
     updateNoticeBar.enableFocusRing();
@@ -139,11 +142,16 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
     pullUpdateState();
     startTimer (tickMs);
+    installKeyHook();
 }
 
 PluginEditor::~PluginEditor()
 {
     stopTimer();
+    if (keyHookInstalled)
+        removeKeyboardHook (this);
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (&topLevelKeys);
 
     if (! processor.isStandaloneWrapper() && getWidth() > 0 && getHeight() > 0)
     {

@@ -10,6 +10,11 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
 
 namespace
 {
@@ -23,6 +28,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
     setWantsKeyboardFocus (true);
     addAndMakeVisible (header);
     addChildComponent (toast);
+    makeFaceAndViews();
 
     confirmPrompt = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
     {
@@ -38,7 +44,61 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
     };
 }
 
-MachineView::~MachineView() = default;
+MachineView::~MachineView()
+{
+    // The views unregister before they go, so no covering entry outlives its view.
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+        removeFaceCoveringView (*view);
+}
+
+void MachineView::makeFaceAndViews()
+{
+    // The face takes the keys already; it shows once it has its layout and artwork.
+    faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
+    addChildComponent (*faceplate);
+    performanceModes = std::make_unique<tulo::PerformanceModeManager>();
+
+    waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
+    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
+                                                                      { processor.toggleRunStop(); });
+    turntable = std::make_unique<tulo::TurntableComponent>();
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+    {
+        addChildComponent (*view);
+        addFaceCoveringView (*view);
+    }
+    toast.toFront (false);
+}
+
+tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
+{
+    return faceplate != nullptr ? &faceplate->getTop().getMasterControl() : nullptr;
+}
+
+tulo::PerformanceComponent* MachineView::getPerformance() noexcept
+{
+    return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
+}
+
+void MachineView::setMixerDesk (juce::Component* desk)
+{
+    if (mixerDesk != nullptr)
+        removeFaceCoveringView (*mixerDesk);
+    mixerDesk = desk;
+    if (desk != nullptr)
+        addFaceCoveringView (*desk);
+}
+
+bool MachineView::isMixerDeskVisible() const
+{
+    return mixerDesk != nullptr && mixerDesk->isVisible();
+}
+
+bool MachineView::isEditorViewOpen() const
+{
+    return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
+                        { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
+}
 
 void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler)
 {
@@ -77,8 +137,21 @@ juce::Component* MachineView::findShowingAnchor()
 
 bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
 {
-    juce::ignoreUnused (viewId, origin, anchor);
-    return false;
+    juce::ignoreUnused (origin, anchor);
+    juce::Component* view = nullptr;
+    switch (viewId)
+    {
+        case 0: view = drumGridEditor.get(); break;
+        case 7: view = turntable.get(); break;
+        case 9: view = waveformEditor.get(); break;
+        default: break;
+    }
+    if (view == nullptr)
+        return false;
+    view->setBounds (machineArea.getSmallestIntegerContainer());
+    view->setVisible (true);
+    view->toFront (false);
+    return true;
 }
 
 void MachineView::performUndo()
@@ -370,4 +443,7 @@ void MachineView::resized()
     const auto scale = std::min (static_cast<float> (area.getWidth()) / machineWidth, static_cast<float> (area.getHeight()) / machineHeight);
     machineArea = juce::Rectangle<float> (machineWidth * scale, machineHeight * scale).withCentre (area.toFloat().getCentre());
     toast.setBounds (machineArea.getSmallestIntegerContainer().removeFromBottom (32));
+    faceplate->setBounds (machineArea.getSmallestIntegerContainer());
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+        view->setBounds (machineArea.getSmallestIntegerContainer());
 }

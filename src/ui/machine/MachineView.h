@@ -16,6 +16,17 @@
 
 class PluginProcessor;
 
+namespace tulo
+{
+class DrumGridEditorComponent;
+class FaceplateComponent;
+class MasterControlComponent;
+class PerformanceComponent;
+class PerformanceModeManager;
+class TurntableComponent;
+class WaveformEditorComponent;
+} // namespace tulo
+
 namespace tulo::project
 {
 class ProjectDocument;
@@ -82,6 +93,23 @@ public:
     void removeFaceCoveringView (juce::Component& view);
     bool isEditorViewOrMixerOpen() const;
 
+    //==============================================================================
+    // The face and the views the computer keys reach; absent ones are null.
+
+    tulo::FaceplateComponent* getFaceplate() noexcept { return faceplate.get(); }
+    tulo::MasterControlComponent* getMasterControl() noexcept;
+    tulo::PerformanceComponent* getPerformance() noexcept;
+    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept { return performanceModes.get(); }
+    tulo::WaveformEditorComponent* getWaveformEditor() noexcept { return waveformEditor.get(); }
+    tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
+    tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
+    /** The mixer desk covers the face too, but lets the Bank key through. */
+    juce::Component* getMixerDesk() noexcept { return mixerDesk.getComponent(); }
+    void setMixerDesk (juce::Component* desk);
+    bool isMixerDeskVisible() const;
+    /** A view other than the mixer desk covers the face. */
+    bool isEditorViewOpen() const;
+
     /** One of the machine's dialogs is up (none exist yet). */
     bool isOverlayShowing() const noexcept { return false; }
     /** The first showing one of the header and its buttons, for the help intro. */
@@ -126,6 +154,7 @@ public:
     void resized() override;
 
 private:
+    void makeFaceAndViews();
     void startFreshProject (int variant);
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
@@ -142,6 +171,13 @@ private:
     ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
     bool freshProjectPromptRunning = false;
+
+    std::unique_ptr<tulo::FaceplateComponent> faceplate;
+    std::unique_ptr<tulo::PerformanceModeManager> performanceModes;
+    std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
+    std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
+    std::unique_ptr<tulo::TurntableComponent> turntable;
+    juce::Component::SafePointer<juce::Component> mixerDesk;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
