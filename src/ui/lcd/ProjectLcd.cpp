@@ -4,17 +4,17 @@ namespace tulo
 {
 namespace
 {
-constexpr int lcdColumns = 20;
+    constexpr int lcdColumns = 20;
 
-/** The heading and up to two non-empty lines of the message, each cut to the LCD's width. */
-juce::StringArray failureLines (const juce::String& heading, const juce::String& message)
-{
-    juce::StringArray lines { heading };
-    for (const auto& line : juce::StringArray::fromLines (message))
-        if (line.trim().isNotEmpty() && lines.size() < 3)
-            lines.add (line.trim().substring (0, lcdColumns));
-    return lines;
-}
+    /** The heading and up to two non-empty lines of the message, each cut to the LCD's width. */
+    juce::StringArray failureLines (const juce::String& heading, const juce::String& message)
+    {
+        juce::StringArray lines { heading };
+        for (const auto& line : juce::StringArray::fromLines (message))
+            if (line.trim().isNotEmpty() && lines.size() < 3)
+                lines.add (line.trim().substring (0, lcdColumns));
+        return lines;
+    }
 } // namespace
 
 LcdLines projectLoadedLines (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)

@@ -6,40 +6,40 @@ namespace incomingFiles
 {
 namespace
 {
-constexpr const char* folderPrefix = "tulo-incoming-";
+    constexpr const char* folderPrefix = "tulo-incoming-";
 
-struct Slots
-{
-    juce::CriticalSection lock;
-    FileHandler handler;
-    const void* owner = nullptr;
-    AcceptTest test;
-    const void* testToken = nullptr;
-    FailureReporter reporter;
-    juce::String pending;
-};
+    struct Slots
+    {
+        juce::CriticalSection lock;
+        FileHandler handler;
+        const void* owner = nullptr;
+        AcceptTest test;
+        const void* testToken = nullptr;
+        FailureReporter reporter;
+        juce::String pending;
+    };
 
-Slots& slots()
-{
-    static Slots instance;
-    return instance;
-}
+    Slots& slots()
+    {
+        static Slots instance;
+        return instance;
+    }
 
-FileHandler currentHandler()
-{
-    const juce::ScopedLock sl (slots().lock);
-    return slots().handler;
-}
+    FileHandler currentHandler()
+    {
+        const juce::ScopedLock sl (slots().lock);
+        return slots().handler;
+    }
 
-void postToHandler (const juce::File& file)
-{
-    juce::MessageManager::callAsync ([file]
-                                     {
+    void postToHandler (const juce::File& file)
+    {
+        juce::MessageManager::callAsync ([file]
+                                         {
                                          if (auto handler = currentHandler())
                                              handler (file);
                                          else
                                              discard (file); });
-}
+    }
 } // namespace
 
 void setFileHandler (FileHandler handler, const void* owner)

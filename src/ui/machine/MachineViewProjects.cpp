@@ -496,12 +496,12 @@ void MachineView::handleIncomingProjectFile (const juce::File& file)
                                safe->openFileNow (*shared);
                                return;
                            }
+                           safe->openAfterSaveFile = *shared;
                            if (d->getCurrentFile() == juce::File())
                            {
                                safe->reportOpenCancelled ("Name project first");
                                return;
                            }
-                           safe->openAfterSaveFile = *shared;
                            safe->guardExplicitSave ({}, [safe]
                                                     {
                                                         auto* project = safe->document();
