@@ -181,4 +181,5 @@ void MachineView::resized()
     const auto scale = std::min (static_cast<float> (area.getWidth()) / machineWidth, static_cast<float> (area.getHeight()) / machineHeight);
     machineArea = juce::Rectangle<float> (machineWidth * scale, machineHeight * scale).withCentre (area.toFloat().getCentre());
     toast.setBounds (machineArea.getSmallestIntegerContainer().removeFromBottom (32));
+    noteLayout();
 }

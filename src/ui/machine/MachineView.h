@@ -195,7 +195,9 @@ private:
     void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
     void refuseFile (const juce::File& file, const juce::String& message);
     void takeFocusIfShowing();
-    void afterLoadFollowUp (bool onMessageThread);
+    void reportLoadEnd (const tulo::project::LoadResult& result, bool calledOnMessageThread);
+    /** The first layout with a size makes the recovery offer. */
+    void noteLayout();
     std::unique_ptr<DocumentListener> documentListener;
     std::unique_ptr<MachinePrompts> prompts;
     tulo::IProjectLcd* projectLcd = nullptr;
@@ -205,6 +207,7 @@ private:
     bool newProjectPromptOpen = false;
     bool importInProgress = false;
     bool recoveryOffered = false;
+    bool firstLayoutSeen = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)

@@ -546,31 +546,38 @@ void MachineView::loadFinished (const LoadResult& result)
 {
     // A host may restore the state on its own thread: the LCD, the pending files and the
     // follow-up belong to the message thread.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        juce::WeakReference<juce::Component> weak (this);
-        juce::MessageManager::callAsync ([weak, result]
-                                         {
-                                             if (auto* view = dynamic_cast<MachineView*> (weak.get()))
-                                             {
-                                                 view->loadFinished (result);
-                                             } });
+        reportLoadEnd (result, true);
         return;
     }
+    juce::WeakReference<juce::Component> weak (this);
+    juce::MessageManager::callAsync ([weak, result]
+                                     {
+                                         if (auto* view = dynamic_cast<MachineView*> (weak.get()))
+                                             view->reportLoadEnd (result, false); });
+}
+
+void MachineView::reportLoadEnd (const LoadResult& result, bool calledOnMessageThread)
+{
     if (pendingLoadFile != juce::File())
     {
         const auto file = std::exchange (pendingLoadFile, {});
         showLoadReport (result, file);
         releaseIncomingFile (file);
     }
-    afterLoadFollowUp (true);
+    // Called directly, a checkpoint restore is still applying: no offer over it.
+    auto* doc = document();
+    if (calledOnMessageThread && doc != nullptr && doc->isRestoring())
+        return;
+    maybeOfferPluginRecovery();
 }
 
-void MachineView::afterLoadFollowUp (bool onMessageThread)
+void MachineView::noteLayout()
 {
-    auto* doc = document();
-    if (onMessageThread && doc != nullptr && doc->isRestoring())
+    if (firstLayoutSeen || getLocalBounds().isEmpty())
         return;
+    firstLayoutSeen = true;
     maybeOfferPluginRecovery();
 }
 

@@ -97,7 +97,7 @@ struct VerbsFixture
     tulo::test::ProcessorFixture f;
     tulo::test::LcdRecorder lcd;
     std::unique_ptr<MachineView> view;
-    std::shared_ptr<tulo::test::ScriptedPrompts::Shared> prompts;
+    std::shared_ptr<tulo::test::ScriptedMachinePrompts::Shared> prompts;
     int conversions = 0;
 };
 

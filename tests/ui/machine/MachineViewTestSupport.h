@@ -10,7 +10,7 @@ namespace tulo::test
 {
 /** Boxes and choosers answered from a script: each box is recorded and keeps its answer
     callback until the test answers it; a chooser takes the next scripted file at once. */
-struct ScriptedPrompts final : MachinePrompts
+struct ScriptedMachinePrompts final : MachinePrompts
 {
     struct Asked
     {
@@ -25,7 +25,7 @@ struct ScriptedPrompts final : MachinePrompts
         std::deque<juce::File> chosenFiles;
     };
 
-    explicit ScriptedPrompts (std::shared_ptr<Shared> s) : shared (std::move (s)) {}
+    explicit ScriptedMachinePrompts (std::shared_ptr<Shared> s) : shared (std::move (s)) {}
 
     void showBox (const Box& box, juce::Component*, std::function<void (int)> onAnswer) override
     {
@@ -49,10 +49,10 @@ struct ScriptedPrompts final : MachinePrompts
 
 /** Installs scripted prompts on a view and answers its boxes by index. */
 template <typename View>
-std::shared_ptr<ScriptedPrompts::Shared> scriptPrompts (View& view)
+std::shared_ptr<ScriptedMachinePrompts::Shared> scriptPrompts (View& view)
 {
-    auto shared = std::make_shared<ScriptedPrompts::Shared>();
-    view.setPrompts (std::make_unique<ScriptedPrompts> (shared));
+    auto shared = std::make_shared<ScriptedMachinePrompts::Shared>();
+    view.setPrompts (std::make_unique<ScriptedMachinePrompts> (shared));
     return shared;
 }
 
