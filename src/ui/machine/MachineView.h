@@ -5,7 +5,9 @@
 #include "ui/face/ToastComponent.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
+#include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachineHeader.h"
+#include "ui/machine/MachinePrompts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,9 +64,11 @@ public:
     std::function<void()> hostOpenProjectOverride;
     std::function<void()> hostImportDiskOverride;
 
-    /** Asks a yes-or-no question; the framework's alert box unless a test answers itself. */
-    using ConfirmPrompt = std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answer)>;
-    void setConfirmPrompt (ConfirmPrompt prompt) { confirmPrompt = std::move (prompt); }
+    /** The questions and choosers of the project verbs; the framework's unless replaced. */
+    void setPrompts (std::unique_ptr<MachinePrompts> replacement);
+    /** The LCD that shows the verbs' reports, or none (then they show nothing there). */
+    void setProjectLcd (tulo::IProjectLcd* lcd) noexcept { projectLcd = lcd; }
+    tulo::IProjectLcd* masterControl() const noexcept { return projectLcd; }
 
     /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
@@ -125,37 +129,78 @@ public:
     void performRedo();
 
     //==============================================================================
-    // Project verbs.
+    // Project verbs (MachineViewProjects.cpp, MachineViewImports.cpp).
 
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
-    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue. */
+    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
+        project has unsaved changes. */
     void beginFreshProjectWithPrompt (int variant);
-    bool isFreshProjectPromptRunning() const noexcept { return freshProjectPromptRunning; }
+    bool isFreshProjectPromptRunning() const noexcept { return newProjectPromptOpen; }
+    void startFreshProject (int variant);
     void applySp1200Mode (int variant);
-    void guardExplicitSave (std::optional<juce::File> target, std::function<void()> proceed, std::function<void()> cancel = {}, std::function<void()> saveCopy = {});
+    /** Yes/No/Cancel: `onAnswer` gets 1, 2 or 0. */
+    void askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer);
+
+    /** The gate of every explicit save: runs `action`; the other two are released unrun. */
+    void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
     void requestSaveProjectToDisk();
+    void saveProjectInPlace();
+    /** Without the name dialog nothing opens; `commitSaveProjectName` is its commit. */
+    void openSaveProjectNameDialog (const juce::String& name);
+    void commitSaveProjectName (const juce::String& text, const juce::String& openedWith);
+    void saveProjectAsName (const juce::String& name);
+    void performSaveAs (const juce::File& file, const juce::String& name);
+    /** A copy of the project; the project keeps its own file and name. */
+    void saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure);
+    /** Runs the action once no autosave runs, retrying every 100 ms; dropped with the view. */
+    void runWhenAutosaveIdle (std::function<void()> action);
+
     void requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns);
     void openProjectFile (const juce::File& file);
-    void openIncomingFile (const juce::File& file);
-    void importLegacyProject (const juce::File& file);
-    void runImport (const juce::File& file);
+    /** The file loader: project folders, disk images and project files. */
+    void importSp1200Image (const juce::File& file);
+    /** The handler of the incoming-file hand-off. */
+    void handleIncomingProjectFile (const juce::File& file);
+    void openFileNow (const juce::File& file);
+    void releaseIncomingFile (const juce::File& file);
+    void reportOpenCancelled (const juce::String& reason);
+
+    void beginSp12Import (const juce::File& file);
+    void importDiskImageNow (const juce::File& file);
+    void reportImportResult (const juce::File& file);
+    void startLegacyImport (const juce::File& file);
+    void finishLegacyImport (const juce::File& file);
+    void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
+    bool isImportInProgress() const noexcept { return importInProgress; }
+
+    // What the document tells the view. `loadFinished` may come on any thread.
+    void documentChanged();
+    void loadFinished (const tulo::project::LoadResult& result);
+    void saveStarted() {}
+    void saveFinished (const tulo::project::LoadResult& result);
+    void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
     void setOnLoadReportDismissedOnce (std::function<void()> action);
+    /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
+    void maybeOfferPluginRecovery();
+    bool isStandaloneHost() const;
+
+    void rememberRecentProject (const juce::File& file);
+    /** The recent project files kept under "recentProjects", most recent first, then the
+        projects folder. */
+    static juce::Array<juce::File> recentProjects();
+
     void exportMixdownVerb();
     void exportStemsVerb();
     void exportPadVerb();
     void exportSp12Verb();
     void exportHfeVerb();
 
-    /** The recent project files kept under "recentProjects", most recent first. */
-    static juce::Array<juce::File> recentProjects();
-
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
     void makeFaceAndViews();
-    void startFreshProject (int variant);
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
@@ -168,9 +213,30 @@ private:
     juce::Rectangle<float> machineArea;
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
-    ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
-    bool freshProjectPromptRunning = false;
+
+    // The project verbs' state.
+    struct DocumentListener;
+    void attachProjectVerbs();
+    void detachProjectVerbs();
+    void showLcdLines (const juce::StringArray& lines, int durationMs);
+    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount = 0, const juce::String& detail = {}, const juce::String& secondDetail = {});
+    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
+    void refuseFile (const juce::File& file, const juce::String& message);
+    void takeFocusIfShowing();
+    void reportLoadEnd (const tulo::project::LoadResult& result, bool calledOnMessageThread);
+    /** The first layout with a size makes the recovery offer. */
+    void noteLayout();
+    std::unique_ptr<DocumentListener> documentListener;
+    std::unique_ptr<MachinePrompts> prompts;
+    tulo::IProjectLcd* projectLcd = nullptr;
+    juce::File pendingLoadFile, pendingIncomingFile, openAfterSaveFile, savedDisplayPath;
+    std::function<void()> afterSaveAction;
+    juce::String lastRecentPath;
+    bool newProjectPromptOpen = false;
+    bool importInProgress = false;
+    bool recoveryOffered = false;
+    bool firstLayoutSeen = false;
 
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
     std::unique_ptr<tulo::PerformanceModeManager> performanceModes;
