@@ -1,11 +1,13 @@
 #pragma once
 
+#include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/ToastComponent.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/machine/MachineHeader.h"
+#include "ui/machine/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +17,13 @@
 #include <vector>
 
 class PluginProcessor;
+
+namespace tulo
+{
+class ISampleLoadUI;
+struct GroupResetContext;
+struct PadMidiValues;
+} // namespace tulo
 
 namespace tulo::project
 {
@@ -119,6 +128,51 @@ public:
     void exportSp12Verb();
     void exportHfeVerb();
 
+    //==============================================================================
+    // Stored mixes, A/B compare, mute, solo and pad groups (MachineViewMixes.cpp): the mixer
+    // desk's verbs. Every change is one step in the processor's history; the steps reach this
+    // view only through a safe pointer, so they stay harmless after the view is gone.
+
+    /** What the desk's header shows of the stored mixes. */
+    struct AbState
+    {
+        bool abActive = false;
+        juce::String mixName;
+        bool hasTarget = false;
+        bool canStep = false;
+        bool canSave = false;
+    };
+
+    void saveMixerMix();
+    void toggleMixerAb();
+    void applyMixerCompareTarget();
+    void requestRenameMixerCompareTarget();
+    void stepMixerCompareTarget (int delta);
+    AbState mixerAbState();
+    void resetMixerCompareTarget();
+    int getCompareMixId() const noexcept { return compareMixId; }
+    bool isMixerAbActive() const noexcept { return mixerAbActive; }
+
+    void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
+    void setPadMixGroup (int pad, int group);
+    void stepPadGroup (int pad, int delta);
+
+    //==============================================================================
+    // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
+
+    void copyPad (int fromPad, int toPad);
+    void swapPads (int fromPad, int toPad);
+    /** True when at least one pad was given a sample to load. */
+    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
+    /** The same with the library rows already read (rows without a path are skipped). */
+    bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
+    /** Where the drop reports on the LCD; none until the face has its master control. */
+    void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
+    /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
+    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
+    /** The pad's note, channel and fixed velocity as the dialog opens with them. */
+    tulo::PadMidiValues readPadMidiValues (int pad) const;
+
     /** The recent project files kept under "recentProjects", most recent first. */
     static juce::Array<juce::File> recentProjects();
 
@@ -132,6 +186,13 @@ private:
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
+    void validateMixerCompareTarget();
+    void republishMix();
+    void refreshMixerDesk() {}
+    tulo::GroupResetContext makeGroupResetContext();
+    void transferPads (int fromPad, int toPad, int mode);
+    void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
+
     PluginProcessor& processor;
     MachineHeader header;
     tulo::ToastComponent toast;
@@ -142,6 +203,11 @@ private:
     ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
     bool freshProjectPromptRunning = false;
+
+    // Stored-mix selection and the drop's LCD, never saved with the project.
+    int compareMixId = 0;
+    bool mixerAbActive = false;
+    tulo::ISampleLoadUI* sampleLoadUI = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
