@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class LCDDisplayComponent;
 class PluginProcessor;
 
 namespace tulo
@@ -172,6 +173,28 @@ public:
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
     /** The pad's note, channel and fixed velocity as the dialog opens with them. */
     tulo::PadMidiValues readPadMidiValues (int pad) const;
+
+    //==============================================================================
+    // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
+    // control to call.
+
+    int sp1200ModeProvider() const;
+    bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
+    /** Gives the LCD its look from the machine settings. */
+    void installLcdLookProviders (LCDDisplayComponent& lcd);
+    /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
+    juce::Colour lcdTextColour() const;
+    void clearPadInstrument (int pad);
+    bool isPadInstrumentReady (int pad) const;
+    /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
+    void assignPadMidi (int pad);
+    void toggleMidiAssign();
+    juce::String clockSyncSource() const;
+    void setClockSyncSource (const juce::String& source);
+    bool clockSendEnabled() const;
+    void setClockSendEnabled (bool enabled);
+    /** After the LCD recalled a stored mix. */
+    void pushMixSnapshot();
 
     /** The recent project files kept under "recentProjects", most recent first. */
     static juce::Array<juce::File> recentProjects();

@@ -1,0 +1,58 @@
+#include "ui/machine/MachineViewTestSupport.h"
+
+#include "edit/MidiAssignController.h"
+#include "midi/MidiLearnController.h"
+#include "ui/mixer/DeskActions.h"
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+using MachineViewServices = MachineViewFixture;
+} // namespace
+
+TEST_F (MachineViewServices, TheLcdTextColourFallsBackToNearBlack)
+{
+    p().getSettingsStore().set (ids::lcdTextColor, juce::String());
+    EXPECT_EQ (view->lcdTextColour(), juce::Colour (0xff020202));
+    p().getSettingsStore().set (ids::lcdTextColor, "ff3366cc");
+    EXPECT_EQ (view->lcdTextColour(), juce::Colour (0xff3366cc));
+}
+
+TEST_F (MachineViewServices, AssigningPadMidiCancelsAPendingLearnAndArmsThePad)
+{
+    auto& assign = p().getMidiAssign();
+    auto& learn = p().getMidiLearn();
+    ASSERT_FALSE (assign.isAssignMode());
+    const auto first = DeskActions::padTargetDescriptor (&assign, 2, 2);
+    const auto wanted = DeskActions::padTargetDescriptor (&assign, 1, 9);
+    ASSERT_TRUE (learn.beginLearn (first)) << "a learn is pending on another pad";
+
+    view->assignPadMidi (9);
+    EXPECT_TRUE (assign.isAssignMode());
+    EXPECT_EQ (learn.getState(), MidiLearnController::State::learning);
+    EXPECT_EQ (learn.getTarget(), wanted);
+    EXPECT_TRUE (assign.isLearningTarget (wanted));
+    EXPECT_FALSE (assign.isLearningTarget (first));
+
+    view->toggleMidiAssign();
+    EXPECT_FALSE (assign.isAssignMode());
+    EXPECT_EQ (learn.getState(), MidiLearnController::State::idle) << "leaving assign mode ends the learn";
+}
+
+TEST_F (MachineViewServices, ClockSettingsAndInstrumentQueriesReadTheMachine)
+{
+    view->setClockSyncSource ("external");
+    EXPECT_EQ (view->clockSyncSource(), "external");
+    EXPECT_EQ (p().getSettingsStore().get (ids::midiClockSyncSource).toString(), "external");
+    view->setClockSendEnabled (true);
+    EXPECT_TRUE (view->clockSendEnabled());
+    view->setClockSendEnabled (false);
+    EXPECT_FALSE (view->clockSendEnabled());
+
+    for (const auto padIndex : { -1, 0, 32 })
+        EXPECT_FALSE (view->isPadInstrumentReady (padIndex)) << padIndex;
+    EXPECT_FALSE (view->onHostedInstrumentDropped (3, "no such plug-in"));
+    EXPECT_EQ (view->sp1200ModeProvider(), engine().getSp1200Mode());
+}
