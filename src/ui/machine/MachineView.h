@@ -195,6 +195,10 @@ public:
     void setClockSendEnabled (bool enabled);
     /** After the LCD recalled a stored mix. */
     void pushMixSnapshot();
+    /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
+    bool isTempoExternal() const;
+    /** The tempo the engine plays at now, in BPM. */
+    double currentEngineTempo() const;
 
     /** The recent project files kept under "recentProjects", most recent first. */
     static juce::Array<juce::File> recentProjects();

@@ -86,3 +86,11 @@ bool MachineView::clockSendEnabled() const { return static_cast<bool> (processor
 void MachineView::setClockSendEnabled (bool enabled) { processor.getSettingsStore().set (tulo::ids::midiClockSendEnabled, enabled); }
 
 void MachineView::pushMixSnapshot() { processor.pushMixSnapshot (false); }
+
+bool MachineView::isTempoExternal() const
+{
+    auto& engine = processor.getAudioEngine();
+    return &engine.getCurrentTransport() != &engine.getInternalTransport();
+}
+
+double MachineView::currentEngineTempo() const { return processor.getAudioEngine().getCurrentTransport().snapshot().bpm; }

@@ -56,3 +56,21 @@ TEST_F (MachineViewServices, ClockSettingsAndInstrumentQueriesReadTheMachine)
     EXPECT_FALSE (view->onHostedInstrumentDropped (3, "no such plug-in"));
     EXPECT_EQ (view->sp1200ModeProvider(), engine().getSp1200Mode());
 }
+
+TEST_F (MachineViewServices, TheTempoIsExternalWhileTheHostDrivesIt)
+{
+    render (0.05, false);
+    EXPECT_FALSE (view->isTempoExternal());
+
+    FakePlayHead host;
+    juce::AudioPlayHead::PositionInfo position;
+    position.setBpm (133.0);
+    position.setIsPlaying (true);
+    position.setPpqPosition (0.0);
+    host.position = position;
+    p().setPlayHead (&host);
+    render (0.05, false);
+    EXPECT_TRUE (view->isTempoExternal());
+    EXPECT_NEAR (view->currentEngineTempo(), 133.0, 1.0e-6);
+    p().setPlayHead (nullptr);
+}
