@@ -186,6 +186,9 @@ public:
     juce::Colour lcdTextColour() const;
     void clearPadInstrument (int pad);
     bool isPadInstrumentReady (int pad) const;
+    /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
+        empty when it is ready or the pad hosts none. */
+    juce::String padInstrumentStatus (int pad) const;
     /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
     void assignPadMidi (int pad);
     void toggleMidiAssign();

@@ -3,6 +3,7 @@
 #include "edit/InstrumentController.h"
 #include "edit/MidiAssignController.h"
 #include "engine/AudioEngine.h"
+#include "hosting/HostedInstrument.h"
 #include "hosting/PluginListStore.h"
 #include "midi/MidiLearnController.h"
 #include "processor/PluginProcessor.h"
@@ -58,6 +59,14 @@ bool MachineView::isPadInstrumentReady (int pad) const
         return false;
     const auto* instrument = processor.getAudioEngine().instrumentHost().ownedInstrument (pad);
     return instrument != nullptr && instrument->isReady();
+}
+
+juce::String MachineView::padInstrumentStatus (int pad) const
+{
+    if (! tulo::validPad (pad))
+        return {};
+    const auto* hosted = dynamic_cast<const tulo::HostedInstrument*> (processor.getAudioEngine().instrumentHost().ownedInstrument (pad));
+    return hosted != nullptr ? hosted->statusText() : juce::String();
 }
 
 void MachineView::assignPadMidi (int pad)

@@ -52,7 +52,10 @@ TEST_F (MachineViewServices, ClockSettingsAndInstrumentQueriesReadTheMachine)
     EXPECT_FALSE (view->clockSendEnabled());
 
     for (const auto padIndex : { -1, 0, 32 })
+    {
         EXPECT_FALSE (view->isPadInstrumentReady (padIndex)) << padIndex;
+        EXPECT_TRUE (view->padInstrumentStatus (padIndex).isEmpty()) << padIndex;
+    }
     EXPECT_FALSE (view->onHostedInstrumentDropped (3, "no such plug-in"));
     EXPECT_EQ (view->sp1200ModeProvider(), engine().getSp1200Mode());
 }
