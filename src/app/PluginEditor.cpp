@@ -17,6 +17,11 @@
 
 namespace
 {
+// Components carrying this property keep their clicks while the help overlay is in help mode.
+constexpr const char* helpPassThroughProperty = "tuloHelpPassThrough";
+// The store's opening from the header's own button.
+constexpr int headerStoreOrigin = 0;
+
 // Product icons come from the maker's service once it has an address; none are fetched yet.
 tulo::StoreIconCache::IconDownload noIconDownload()
 {
@@ -56,7 +61,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     machineView->getHeader().onStore = [this] (juce::Component& button)
     {
         if (machineView->storeHook)
-            machineView->storeHook (0, &button);
+            machineView->storeHook (headerStoreOrigin, &button);
     };
 
     setWantsKeyboardFocus (true);
@@ -66,7 +71,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     updateNoticeBar.repaint();
     addChildComponent (updateNoticeBar);
     // The help overlay lets clicks through to the bar, so it stays usable in help mode.
-    updateNoticeBar.getProperties().set ("tuloHelpPassThrough", true);
+    updateNoticeBar.getProperties().set (helpPassThroughProperty, true);
 
     auto& helpMode = *machineView->getHelpModeViewModel();
     helpOverlay = std::make_unique<tulo::help::HelpBubbleOverlay> (helpMode);
