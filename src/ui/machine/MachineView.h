@@ -17,6 +17,7 @@
 #include <vector>
 
 class LCDDisplayComponent;
+class PadGridComponent;
 class PluginProcessor;
 
 namespace tulo
@@ -179,6 +180,8 @@ public:
     // control to call.
 
     int sp1200ModeProvider() const;
+    /** Hands the pad grid the SP-1200 mode and the library and instrument drops. */
+    void installPadGridServices (PadGridComponent& grid);
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
     /** Gives the LCD its look from the machine settings. */
     void installLcdLookProviders (LCDDisplayComponent& lcd);

@@ -11,6 +11,7 @@
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/PadGridComponent.h"
 #include "ui/mixer/DeskActions.h"
 
 namespace
@@ -19,6 +20,17 @@ constexpr juce::uint32 defaultLcdTextColour = 0xff020202;
 } // namespace
 
 int MachineView::sp1200ModeProvider() const { return processor.getAudioEngine().getSp1200Mode(); }
+
+void MachineView::installPadGridServices (PadGridComponent& grid)
+{
+    const auto view = juce::Component::SafePointer<MachineView> (this);
+    grid.setSp1200ModeSource ([view]
+                              { return view != nullptr ? view->sp1200ModeProvider() : 0; });
+    grid.setHostedInstrumentDropHandler ([view] (int pad, const juce::String& pluginId)
+                                         { return view != nullptr && view->onHostedInstrumentDropped (pad, pluginId); });
+    grid.setLibrarySamplesDropHandler ([view] (int pad, const std::vector<juce::int64>& sampleIds)
+                                       { return view != nullptr && view->loadLibrarySamplesOntoPads (pad, sampleIds); });
+}
 
 bool MachineView::onHostedInstrumentDropped (int pad, const juce::String& pluginId)
 {

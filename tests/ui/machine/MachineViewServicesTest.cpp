@@ -2,6 +2,8 @@
 
 #include "edit/MidiAssignController.h"
 #include "midi/MidiLearnController.h"
+#include "ui/face/PadComponent.h"
+#include "ui/face/PadGridComponent.h"
 #include "ui/mixer/DeskActions.h"
 
 using namespace tulo;
@@ -76,4 +78,20 @@ TEST_F (MachineViewServices, TheTempoIsExternalWhileTheHostDrivesIt)
     EXPECT_TRUE (view->isTempoExternal());
     EXPECT_NEAR (view->currentEngineTempo(), 133.0, 1.0e-6);
     p().setPlayHead (nullptr);
+}
+
+TEST_F (MachineViewServices, ThePadGridsDropsReachTheMachineAndFailSafelyWithoutIt)
+{
+    PadGridComponent grid (&p().getPadManager(), &p().getSampleLoader(), nullptr);
+    view->installPadGridServices (grid);
+    auto* pad = grid.getPad (3);
+    ASSERT_NE (pad, nullptr);
+    ASSERT_TRUE (pad->onHostedInstrumentDropped != nullptr);
+    ASSERT_TRUE (pad->onLibrarySamplesDropped != nullptr);
+    EXPECT_FALSE (pad->onHostedInstrumentDropped (3, "no such plug-in"));
+    EXPECT_FALSE (pad->onLibrarySamplesDropped (3, {}));
+
+    view.reset();
+    EXPECT_FALSE (pad->onHostedInstrumentDropped (3, "no such plug-in")) << "the view is gone: nothing happens";
+    EXPECT_FALSE (pad->onLibrarySamplesDropped (3, { 1 }));
 }
