@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/ToastComponent.h"
@@ -8,6 +9,7 @@
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachineHeader.h"
 #include "ui/machine/MachinePrompts.h"
+#include "ui/machine/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+class LCDDisplayComponent;
+class PadGridComponent;
 class PluginProcessor;
 
 namespace tulo
@@ -27,6 +31,9 @@ class PerformanceComponent;
 class PerformanceModeManager;
 class TurntableComponent;
 class WaveformEditorComponent;
+class ISampleLoadUI;
+struct GroupResetContext;
+struct PadMidiValues;
 } // namespace tulo
 
 namespace tulo::project
@@ -196,6 +203,82 @@ public:
     void exportSp12Verb();
     void exportHfeVerb();
 
+    //==============================================================================
+    // Stored mixes, A/B compare, mute, solo and pad groups (MachineViewMixes.cpp): the mixer
+    // desk's verbs. Every change is one step in the processor's history; the steps reach this
+    // view only through a safe pointer, so they stay harmless after the view is gone.
+
+    /** What the desk's header shows of the stored mixes. */
+    struct AbState
+    {
+        bool abActive = false;
+        juce::String mixName;
+        bool hasTarget = false;
+        bool canStep = false;
+        bool canSave = false;
+    };
+
+    void saveMixerMix();
+    void toggleMixerAb();
+    void applyMixerCompareTarget();
+    void requestRenameMixerCompareTarget();
+    void stepMixerCompareTarget (int delta);
+    AbState mixerAbState();
+    void resetMixerCompareTarget();
+    int getCompareMixId() const noexcept { return compareMixId; }
+    bool isMixerAbActive() const noexcept { return mixerAbActive; }
+
+    void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
+    void setPadMixGroup (int pad, int group);
+    void stepPadGroup (int pad, int delta);
+
+    //==============================================================================
+    // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
+
+    void copyPad (int fromPad, int toPad);
+    void swapPads (int fromPad, int toPad);
+    /** True when at least one pad was given a sample to load. */
+    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
+    /** The same with the library rows already read (rows without a path are skipped). */
+    bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
+    /** Where the drop reports on the LCD; none until the face has its master control. */
+    void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
+    /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
+    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
+    /** The pad's note, channel and fixed velocity as the dialog opens with them. */
+    tulo::PadMidiValues readPadMidiValues (int pad) const;
+
+    //==============================================================================
+    // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
+    // control to call.
+
+    int sp1200ModeProvider() const;
+    /** Hands the pad grid the SP-1200 mode and the library and instrument drops. */
+    void installPadGridServices (PadGridComponent& grid);
+    bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
+    /** Gives the LCD its look from the machine settings. */
+    void installLcdLookProviders (LCDDisplayComponent& lcd);
+    /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
+    juce::Colour lcdTextColour() const;
+    void clearPadInstrument (int pad);
+    bool isPadInstrumentReady (int pad) const;
+    /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
+        empty when it is ready or the pad hosts none. */
+    juce::String padInstrumentStatus (int pad) const;
+    /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
+    void assignPadMidi (int pad);
+    void toggleMidiAssign();
+    juce::String clockSyncSource() const;
+    void setClockSyncSource (const juce::String& source);
+    bool clockSendEnabled() const;
+    void setClockSendEnabled (bool enabled);
+    /** After the LCD recalled a stored mix. */
+    void pushMixSnapshot();
+    /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
+    bool isTempoExternal() const;
+    /** The tempo the engine plays at now, in BPM. */
+    double currentEngineTempo() const;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -205,6 +288,13 @@ private:
     void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
+
+    void validateMixerCompareTarget();
+    void republishMix();
+    void refreshMixerDesk() {}
+    tulo::GroupResetContext makeGroupResetContext();
+    void transferPads (int fromPad, int toPad, int mode);
+    void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
 
     PluginProcessor& processor;
     MachineHeader header;
@@ -244,6 +334,11 @@ private:
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;
     juce::Component::SafePointer<juce::Component> mixerDesk;
+
+    // Stored-mix selection and the drop's LCD, never saved with the project.
+    int compareMixId = 0;
+    bool mixerAbActive = false;
+    tulo::ISampleLoadUI* sampleLoadUI = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
