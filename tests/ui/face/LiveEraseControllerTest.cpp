@@ -47,6 +47,7 @@ struct LiveEraseFixture
         hit.eventPad = pad;
         hit.tick = tick;
         hit.gateLength = 100;
+        hit.eventId = ++lastEventId; // erasing finds hits by id
         segment().addEvent (hit);
     }
 
@@ -76,6 +77,7 @@ struct LiveEraseFixture
     std::unique_ptr<tulo::Recorder> recorder;
     std::unique_ptr<LiveEraseController> controller;
     int started = 0, ended = 0;
+    int lastEventId = 0;
 };
 } // namespace
 
@@ -151,7 +153,7 @@ TEST (LiveEraseController, HeldPadsLoseTheirHitsAtThePlayPositionInOneEraseStep)
     LiveEraseFixture f;
     f.addHit (3, 960);
     f.addHit (5, 960);
-    f.addHit (3, 3840);
+    f.addHit (3, 2880);
     f.at (1.0);
 
     f.controller->arm();
@@ -159,7 +161,7 @@ TEST (LiveEraseController, HeldPadsLoseTheirHitsAtThePlayPositionInOneEraseStep)
     EXPECT_EQ (f.hitsOf (3), 1) << "the hit under the play position goes at once";
     EXPECT_EQ (f.hitsOf (5), 1) << "other pads keep theirs";
 
-    f.at (4.0);
+    f.at (3.0);
     f.controller->timerCallback();
     EXPECT_EQ (f.hitsOf (3), 0);
 
@@ -167,7 +169,7 @@ TEST (LiveEraseController, HeldPadsLoseTheirHitsAtThePlayPositionInOneEraseStep)
     EXPECT_EQ (f.steps(), juce::StringArray ("Erase"));
 
     f.history.perform (new NoEdit, 0, "Other");
-    EXPECT_EQ (f.steps(), juce::StringArray ({ "Erase", "Other" })) << "a later edit is a step of its own";
+    EXPECT_EQ (f.steps().joinIntoString ("/"), "Other/Erase") << "a later edit is a step of its own";
 }
 
 TEST (LiveEraseController, ErasingDuringARecordingPassJoinsTheRecordStepAndLeavesItOpen)
@@ -193,14 +195,14 @@ TEST (LiveEraseController, TheEndOfTheRecordingPassEndsLiveEraseSoNoEraseStepSta
 {
     LiveEraseFixture f;
     f.addHit (3, 960);
-    f.addHit (3, 3840);
+    f.addHit (3, 2880);
     f.at (1.0);
     f.startRecording();
     f.controller->arm();
     ASSERT_TRUE (f.controller->holdAbsolutePad (3));
 
     f.recorder->stopRecording();
-    f.at (4.0);
+    f.at (3.0);
     f.controller->timerCallback();
     EXPECT_EQ (f.hitsOf (3), 1) << "nothing is erased once the pass is over";
     EXPECT_FALSE (f.controller->isArmed());
@@ -209,7 +211,7 @@ TEST (LiveEraseController, TheEndOfTheRecordingPassEndsLiveEraseSoNoEraseStepSta
     EXPECT_FALSE (f.history.isTransactionOpen());
 
     f.history.perform (new NoEdit, 0, "Other");
-    EXPECT_EQ (f.steps(), juce::StringArray ({ "Record", "Other" }));
+    EXPECT_EQ (f.steps().joinIntoString ("/"), "Other/Record");
     EXPECT_FALSE (f.controller->holdAbsolutePad (3));
 }
 
@@ -238,32 +240,30 @@ TEST (LiveEraseController, DestructionClearsTheFlagsAndClosesItsStepWithoutCallb
 
 namespace
 {
-float rms (const juce::AudioBuffer<float>& buffer, int start, int length)
-{
-    return buffer.getRMSLevel (0, start, length);
-}
-
-/** A processor whose one-bar segment strikes pad 0 at the loop start, the transport running
-    from 0. */
+/** A processor whose one-bar segment strikes pad 0 at 2.25 quarter notes, recording from the
+    loop start with the click silent. */
 struct SequencedPadFixture : tulo::test::ProcessorFixture
 {
     static constexpr double rate = 44100.0;
     static constexpr int block = 512;
+    static constexpr double hitQuarterNotes = 2.25;
 
     SequencedPadFixture()
     {
         p().prepareToPlay (rate, block);
+        engine().setMetronomeGain (0.0f);
         loadFlatSample (0, 0.5f, 0.5);
         segment().setLengthBars (1);
         tulo::SequencerEvent hit;
         hit.eventPad = 0;
-        hit.gateLength = 240;
+        hit.tick = static_cast<int> (hitQuarterNotes * p().getSequencerModel().getPpqResolution());
         segment().addEvent (hit);
         p().recompilePlayback();
 
         auto& transport = engine().getInternalTransport();
         transport.positionQuarterNotes.store (0.0);
         transport.playing.store (true);
+        p().toggleRecord();
     }
 
     tulo::SegmentModel& segment()
@@ -272,7 +272,45 @@ struct SequencedPadFixture : tulo::test::ProcessorFixture
         return sequencer.getSegment (tulo::readActiveSegment (sequencer));
     }
 
-    int loopSamples() { return static_cast<int> (4.0 * 60.0 / p().getProjectBpm() * rate); }
+    int samplesOf (double quarterNotes) { return static_cast<int> (quarterNotes * 60.0 / p().getProjectBpm() * rate); }
+
+    /** Two loops, the timers run after every block; with a controller, pad 0 is held in the
+        first loop from 2 to 2.75 quarter notes, across its hit. */
+    juce::AudioBuffer<float> renderTwoLoops (LiveEraseController* controller)
+    {
+        juce::AudioBuffer<float> out (2, samplesOf (8.0));
+        juce::AudioBuffer<float> buffer (2, block);
+        bool held = false, released = false;
+        for (int start = 0; start + block <= out.getNumSamples(); start += block)
+        {
+            const auto position = engine().getPlayPositionQuarterNotes();
+            if (controller != nullptr && ! held && position >= 2.0)
+                held = controller->holdAbsolutePad (0);
+            if (controller != nullptr && held && ! released && position >= 2.75)
+            {
+                controller->releasePad (0);
+                released = true;
+            }
+
+            juce::MidiBuffer midi;
+            buffer.clear();
+            p().processBlock (buffer, midi);
+            out.copyFrom (0, start, buffer, 0, 0, block);
+            if (controller != nullptr)
+                controller->timerCallback();
+            p().getRecorder().timerCallback();
+            p().runHousekeeping();
+        }
+        EXPECT_TRUE (controller == nullptr || released);
+        return out;
+    }
+
+    /** The level just after the hit's place in loop 0 or 1. */
+    float levelAfterHit (const juce::AudioBuffer<float>& out, int loop)
+    {
+        const auto start = samplesOf (4.0 * loop + hitQuarterNotes + 0.1);
+        return out.getRMSLevel (0, start, samplesOf (0.5));
+    }
 };
 } // namespace
 
@@ -280,40 +318,22 @@ TEST (LiveEraseController, AHeldPadsHitsErasedWhileRecordingLeaveTheNextLoopSile
 {
     SequencedPadFixture f;
     auto& p = f.p();
-    p.toggleRecord();
     ASSERT_TRUE (p.getRecorder().isRecording());
-
     LiveEraseController controller (p.getRecorder(), f.engine(), p.getEditHistory(), p.getSequencerModel(), p.getPadManager());
     controller.arm();
-    ASSERT_TRUE (controller.holdAbsolutePad (0));
 
-    // Two loops, the pad held through the first quarter of the first one; the timers run
-    // after every block.
-    const auto loop = f.loopSamples();
-    juce::AudioBuffer<float> out (2, 2 * loop);
-    juce::AudioBuffer<float> buffer (2, f.block);
-    for (int start = 0; start + f.block <= out.getNumSamples(); start += f.block)
-    {
-        juce::MidiBuffer midi;
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        out.copyFrom (0, start, buffer, 0, 0, f.block);
-        controller.timerCallback();
-        p.getRecorder().timerCallback();
-        p.runHousekeeping();
-        if (start >= loop / 4)
-            controller.releasePad (0);
-    }
+    const auto out = f.renderTwoLoops (&controller);
     controller.stop();
-
-    EXPECT_LT (rms (out, 0, loop / 8), 1.0e-4f) << "held: the pad's hit is muted";
-    EXPECT_LT (rms (out, loop, loop / 8), 1.0e-4f) << "the next loop plays no erased hit";
+    EXPECT_LT (f.levelAfterHit (out, 0), 1.0e-4f) << "held: the pad's hit is muted";
+    EXPECT_LT (f.levelAfterHit (out, 1), 1.0e-4f) << "the next loop plays no erased hit";
     EXPECT_EQ (f.segment().getNumEvents(), 0);
 }
 
-TEST (LiveEraseController, WithoutLiveEraseTheSameSequenceSounds)
+TEST (LiveEraseController, WithoutLiveEraseTheHitSoundsInBothLoops)
 {
     SequencedPadFixture f;
-    const auto out = tulo::test::renderStereo (f.p(), f.rate, f.block, 0.1, false);
-    EXPECT_GT (rms (out, 0, out.getNumSamples()), 0.05f);
+    const auto out = f.renderTwoLoops (nullptr);
+    EXPECT_GT (f.levelAfterHit (out, 0), 0.05f);
+    EXPECT_GT (f.levelAfterHit (out, 1), 0.05f);
+    EXPECT_EQ (f.segment().getNumEvents(), 1);
 }
