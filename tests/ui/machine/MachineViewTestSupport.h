@@ -71,7 +71,6 @@ struct LcdRecorder final : IProjectLcd
 };
 } // namespace tulo::test
 
-
 #include "ui/machine/MachineView.h"
 
 #include "edit/EditHistory.h"
