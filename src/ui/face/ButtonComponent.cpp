@@ -181,24 +181,14 @@ void ButtonComponent::setUseSkinTint (bool shouldUse)
 
 void ButtonComponent::setMidiAssignTarget (MidiAssignController* controller, ControlAddress target)
 {
-    if (hotspot.controller != nullptr && hotspot.controller != controller)
-        hotspot.controller->removeListener (this);
-    hotspot.target = std::move (target);
-    hotspot.controller = controller;
-    if (controller != nullptr)
-        controller->addListener (this);
+    hotspot.retarget (*this, controller, std::move (target));
     refreshAssignLabel();
     repaintAssignOverlay (*this);
 }
 
 void ButtonComponent::refreshAssignLabel()
 {
-    if (hotspot.controller == nullptr)
-        assignLabel.clear();
-    else if (hotspot.controller->isRegistered (hotspot.target))
-        assignLabel = hotspot.controller->describeBindings (hotspot.target);
-    else
-        assignLabel = "no target yet";
+    assignLabel = hotspot.describe();
     assignState = hotspot.bindingState();
 }
 

@@ -45,27 +45,14 @@ FaderComponent::~FaderComponent()
 
 void FaderComponent::setMidiAssignTarget (MidiAssignController* controller, ControlAddress target)
 {
-    if (hotspot.controller != controller)
-    {
-        if (hotspot.controller != nullptr)
-            hotspot.controller->removeListener (this);
-        if (controller != nullptr)
-            controller->addListener (this);
-    }
-    hotspot.controller = controller;
-    hotspot.target = std::move (target);
+    hotspot.retarget (*this, controller, std::move (target));
     refreshAssignLabel();
     repaintAssignOverlay (*this);
 }
 
 void FaderComponent::refreshAssignLabel()
 {
-    if (hotspot.controller == nullptr)
-        assignLabel = {};
-    else if (hotspot.controller->isRegistered (hotspot.target))
-        assignLabel = hotspot.controller->describeBindings (hotspot.target);
-    else
-        assignLabel = "no target yet";
+    assignLabel = hotspot.describe();
     assignState = hotspot.bindingState();
 }
 

@@ -37,4 +37,24 @@ int MidiAssignHotspot::bindingState() const
         return controller->describeBindings (target) != "unbound" ? bound : unbound;
     return unbound;
 }
+void MidiAssignHotspot::retarget (MidiAssignController::Listener& listener, MidiAssignController* newController, ControlAddress newTarget)
+{
+    if (controller != newController)
+    {
+        if (controller != nullptr)
+            controller->removeListener (&listener);
+        if (newController != nullptr)
+            newController->addListener (&listener);
+    }
+    controller = newController;
+    target = std::move (newTarget);
+}
+
+juce::String MidiAssignHotspot::describe() const
+{
+    if (controller == nullptr)
+        return {};
+    return controller->isRegistered (target) ? controller->describeBindings (target) : juce::String ("no target yet");
+}
+
 } // namespace tulo

@@ -34,6 +34,14 @@ struct MidiAssignHotspot
     /** Whether the controller is present and in assign mode. */
     bool isAssignMode() const noexcept { return controller != nullptr && controller->isAssignMode(); }
 
+    /** Points the hotspot at another controller and target, moving `listener` from the old
+        controller's listeners to the new one's. */
+    void retarget (MidiAssignController::Listener& listener, MidiAssignController* newController, ControlAddress newTarget);
+
+    /** What the overlay writes over the control: the target's bindings, "no target yet" while
+        nothing registered it, empty without a controller. */
+    juce::String describe() const;
+
     MidiAssignController* controller = nullptr;
     ControlAddress target;
 };

@@ -192,11 +192,7 @@ void PadComponent::refreshAssignTarget()
 
 void PadComponent::refreshAssignState()
 {
-    auto* controller = assignHotspot.controller;
-    if (controller == nullptr)
-        assignLabel = {};
-    else
-        assignLabel = controller->isRegistered (assignHotspot.target) ? controller->describeBindings (assignHotspot.target) : juce::String ("no target yet");
+    assignLabel = assignHotspot.describe();
     bindingState = assignHotspot.bindingState();
 }
 
