@@ -6,6 +6,7 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/machine/MachineHeader.h"
+#include "ui/machine/MachineLcd.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +20,7 @@ class PluginProcessor;
 namespace tulo::project
 {
 class ProjectDocument;
+struct ExportOutcome;
 } // namespace tulo::project
 
 /** The machine screen: the header with its menu button above the scaled machine, the hooks
@@ -119,6 +121,45 @@ public:
     void exportSp12Verb();
     void exportHfeVerb();
 
+    //==============================================================================
+    // Export, clear, SP-1200, history and memory services of the master control panel
+    // (MachineViewExports.cpp, MachineViewServices.cpp).
+
+    /** Asks for a file to save to; the framework's native dialog unless a test answers itself.
+        An empty file means the user cancelled. */
+    using SaveChooser = std::function<void (const juce::String& title, const juce::File& initial, const juce::String& pattern, std::function<void (const juce::File& chosen)> done)>;
+    void setSaveChooser (SaveChooser chooserToUse) { saveChooser = std::move (chooserToUse); }
+    /** The LCD the verbs report on; null (the default) shows nothing. */
+    void setLcd (tulo::IMachineLcd* lcdToUse) noexcept { lcd = lcdToUse; }
+    /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
+    using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
+    void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
+
+    /** Reports an export that ended, whoever started it. */
+    void exportFinished (const tulo::project::ExportOutcome& outcome);
+
+    void clearBank (int bank);
+    void clearAllBanks();
+    void clearSegmentsAndSongs();
+
+    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
+    juce::String exportSubject (int item);
+    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
+    juce::int64 recordBeatPosition();
+    void clearHistory();
+    void cancelExport();
+
+    void requestSp1200Mode (int mode);
+    bool sp1200KitFitsOriginal();
+    void updateRemReadout();
+    /** Seconds the sampling target may still take; -1 while SP-1200 mode is off. */
+    double padAllowanceSeconds();
+    void showMemoryFull();
+    /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
+    static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
+    void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
+    int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
+
     /** The recent project files kept under "recentProjects", most recent first. */
     static juce::Array<juce::File> recentProjects();
 
@@ -128,7 +169,6 @@ public:
 private:
     void startFreshProject (int variant);
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
-    void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
@@ -142,6 +182,34 @@ private:
     ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
     bool freshProjectPromptRunning = false;
+
+    // Export, clear, SP-1200 and memory services.
+    struct DocumentWatch;
+    void attachServices();
+    tulo::project::ProjectDocument* watchedDocument = nullptr;
+    void showLcdLines (const juce::StringArray& lines, int durationMs);
+    void reportExportFailure (const juce::String& message);
+    void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
+    void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
+    void runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
+    std::shared_ptr<DocumentWatch> documentWatch;
+    SaveChooser saveChooser;
+    tulo::IMachineLcd* lcd = nullptr;
+    RemReadoutSink remReadoutSink;
+    struct RemReadout
+    {
+        juce::String text;
+        juce::uint32 colour = 0;
+        float fraction = 0.0f;
+        bool showing = false;
+    } lastReadout;
+    struct SequenceMeasure
+    {
+        int segmentsEnd = 0, songsStart = 0;
+        bool fits = true, valid = false;
+    } sequenceMeasure;
+    int sequenceCountdown = 0;
+    int samplingTargetPad = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
