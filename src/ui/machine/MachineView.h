@@ -17,6 +17,11 @@
 
 class PluginProcessor;
 
+namespace tulo
+{
+struct CompiledPlayback;
+} // namespace tulo
+
 namespace tulo::project
 {
 class ProjectDocument;
@@ -158,6 +163,12 @@ public:
     /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
     static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
     void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
+
+    /** The internal transport's time signature; a part of 0 or less counts as 4. */
+    void setTimeSignature (int numerator, int denominator);
+    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
+    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
+    static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
     /** The recent project files kept under "recentProjects", most recent first. */

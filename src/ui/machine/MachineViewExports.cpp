@@ -1,5 +1,6 @@
 #include "ui/machine/MachineView.h"
 
+#include "edit/EditHistory.h"
 #include "edit/Recorder.h"
 #include "edit/UndoableSampleLoader.h"
 #include "processor/PluginProcessor.h"
@@ -198,10 +199,17 @@ void MachineView::attachServices()
     };
     processor.getUndoableSampleLoader().memoryHooks.onMemoryFull = memoryFull;
     processor.getRecorder().onSequenceFull = memoryFull;
+
+    // Undo and redo wait while an export renders the project.
+    processor.getEditHistory().setUndoRedoVeto ([safe]
+                                                {
+                                                    auto* doc = safe != nullptr ? safe->document() : nullptr;
+                                                    return doc != nullptr && doc->isExporting(); });
 }
 
 MachineView::~MachineView()
 {
     if (watchedDocument != nullptr)
         watchedDocument->removeListener (documentWatch.get());
+    processor.getEditHistory().setUndoRedoVeto ({});
 }

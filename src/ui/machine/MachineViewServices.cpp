@@ -5,6 +5,8 @@
 #include "edit/ClearSequencerCommand.h"
 #include "edit/EditHistory.h"
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/CompiledPlayback.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ExportPlan.h"
@@ -117,7 +119,7 @@ void MachineView::requestSp1200Mode (int wanted)
     if (mode == current || freshProjectPromptRunning)
         return;
     auto* doc = document();
-    if (doc != nullptr && (doc->isExporting() || doc->isSaving() || doc->isLoading()))
+    if (doc != nullptr && (doc->isExporting() || doc->isSaving() || doc->isSavingQuietly() || doc->isLoading()))
     {
         showLcdLines ({ "Cannot switch now", "Busy - try again" }, 2000);
         return;
@@ -205,4 +207,37 @@ double MachineView::padAllowanceSeconds()
 void MachineView::showMemoryFull()
 {
     showLcdLines ({ "MEMORY FULL!" }, 1800);
+}
+
+//==============================================================================
+void MachineView::setTimeSignature (int numerator, int denominator)
+{
+    auto& transport = processor.getAudioEngine().getInternalTransport();
+    transport.numerator.store (numerator > 0 ? numerator : 4);
+    transport.denominator.store (denominator > 0 ? denominator : 4);
+}
+
+bool MachineView::songTime (juce::int64 tick, double& elapsed, double& total) const
+{
+    return songTimeOf (processor.getAudioEngine().getScheduler().getCurrentPlayback(), tick, elapsed, total);
+}
+
+bool MachineView::songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total)
+{
+    if (song == nullptr || song->songSteps.empty())
+        return false;
+    const auto ticksPerQuarter = static_cast<double> (std::max (1, song->ppq));
+    elapsed = 0.0;
+    total = 0.0;
+    for (const auto& step : song->songSteps)
+    {
+        if (step.lengthTicks <= 0 || ! std::isfinite (step.bpm) || step.bpm <= 0.0)
+            continue;
+        const auto secondsPerTick = 60.0 / (step.bpm * ticksPerQuarter);
+        const auto span = static_cast<juce::int64> (step.lengthTicks * std::max (1, step.repeats));
+        total += static_cast<double> (span) * secondsPerTick;
+        if (step.startTick < tick)
+            elapsed += static_cast<double> (std::min (tick - static_cast<juce::int64> (step.startTick), span)) * secondsPerTick;
+    }
+    return true;
 }
