@@ -6,6 +6,7 @@
 #include "project/document/ExportDocumentSupport.h"
 #include "project/format/History.h"
 #include "state/MachineCounts.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
 
@@ -226,6 +227,18 @@ TEST (MachineViewServices, TheReadoutFollowsTheMemoryLeft)
     f.view->updateRemReadout();
     EXPECT_FALSE (f.readout.visible);
     EXPECT_TRUE (f.readout.text.isEmpty());
+}
+
+TEST (MachineViewServicesAllocation, TheReadoutTickAllocatesNothingWithTheModeOff)
+{
+    ServicesFixture f;
+    for (int pad = 0; pad < tulo::numPads; ++pad)
+        f.giveSample (pad, "test:" + juce::String (pad), 0.2f);
+    f.view->updateRemReadout();
+    tulo::test::AllocationCounter counter;
+    for (int tick = 0; tick < 24; ++tick)
+        f.view->updateRemReadout();
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST (MachineViewServices, PadAllowanceFollowsTheModeAndPitch)
