@@ -163,6 +163,11 @@ public:
     /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
     static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
     void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
+    /** The sampling length for `seconds` asked (0 or less: free), held to the room left and to
+        0..60 s. */
+    double samplingLengthFor (double seconds);
+    /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
+    int resampleAllowanceSamples (int pad, double rate) const;
 
     /** The internal transport's time signature; a part of 0 or less counts as 4. */
     void setTimeSignature (int numerator, int denominator);

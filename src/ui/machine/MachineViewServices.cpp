@@ -204,6 +204,24 @@ double MachineView::padAllowanceSeconds()
     return allowance * ratio / budget::spRate;
 }
 
+double MachineView::samplingLengthFor (double seconds)
+{
+    const auto allowance = padAllowanceSeconds();
+    auto length = seconds;
+    if (allowance > 0.0 && (seconds <= 0.0 || allowance < seconds))
+        length = allowance;
+    return juce::jlimit (0.0, 60.0, length);
+}
+
+int MachineView::resampleAllowanceSamples (int pad, double rate) const
+{
+    const auto allowance = processor.sp1200RegionAllowanceSpSamples (pad);
+    // Negative (the mode is off) or the largest value (a length still unknown): no limit.
+    if (static_cast<unsigned int> (allowance) > 2147483646u)
+        return -1;
+    return tulo::engineSamplesToRate (allowance, rate > 0.0 ? rate : budget::spRate);
+}
+
 void MachineView::showMemoryFull()
 {
     showLcdLines ({ "MEMORY FULL!" }, 1800);

@@ -1,5 +1,6 @@
 #include "ui/machine/MachineView.h"
 
+#include "diskimage/SpModeBudget.h"
 #include "edit/EditHistory.h"
 #include "edit/Recorder.h"
 #include "engine/sequencer/CompiledPlayback.h"
@@ -252,6 +253,27 @@ TEST (MachineViewServices, PadAllowanceFollowsTheModeAndPitch)
     auto padTree = f.pad (3).getTree();
     padTree.setProperty (tulo::ids::turntableCleanPitch, 12, nullptr);
     EXPECT_NEAR (f.view->padAllowanceSeconds(), 2.0 * flat, 1.0e-9);
+}
+
+TEST (MachineViewServices, SamplingAndResamplingKeepToTheRoomLeft)
+{
+    ServicesFixture f;
+    EXPECT_EQ (f.view->samplingLengthFor (90.0), 60.0);
+    EXPECT_EQ (f.view->samplingLengthFor (0.0), 0.0);
+    EXPECT_EQ (f.view->samplingLengthFor (10.0), 10.0);
+    EXPECT_EQ (f.view->resampleAllowanceSamples (0, 44100.0), -1);
+
+    f.mode (2);
+    f.view->setSamplingTargetPad (0);
+    const auto room = f.view->padAllowanceSeconds();
+    ASSERT_GT (room, 1.0);
+    EXPECT_NEAR (f.view->samplingLengthFor (10.0), room, 1.0e-9);
+    EXPECT_NEAR (f.view->samplingLengthFor (0.0), room, 1.0e-9);
+    EXPECT_EQ (f.view->samplingLengthFor (1.0), 1.0);
+
+    const auto spSamples = f.p().sp1200RegionAllowanceSpSamples (0);
+    EXPECT_EQ (f.view->resampleAllowanceSamples (0, 44100.0), tulo::engineSamplesToRate (spSamples, 44100.0));
+    EXPECT_EQ (tulo::engineSamplesToRate (13020, 44100.0), 22050);
 }
 
 TEST (MachineViewServices, TransportTimeSignatureAndSongTime)
