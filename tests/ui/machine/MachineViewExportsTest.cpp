@@ -205,6 +205,17 @@ TEST (MachineViewExports, RefusalsShowOnTheLcdAndOpenNoDialog)
                            { return ! f.doc().isSaving(); });
 }
 
+TEST (MachineViewExports, ABlockedExportsFolderFallsBackToDocuments)
+{
+    ExportViewFixture f;
+    const auto blocker = tulo::project::exportsFolder().getChildFile ("Beats");
+    ASSERT_TRUE (blocker.getParentDirectory().createDirectory());
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    f.view->exportMixdownVerb();
+    ASSERT_EQ (f.asked.size(), 1u);
+    EXPECT_EQ (f.asked[0].initial, tulo::project::documentsFolder().getChildFile ("Untitled.wav"));
+}
+
 TEST (MachineViewExports, CancellingTheDialogShowsNothing)
 {
     ExportViewFixture f;
