@@ -13,10 +13,16 @@
 #include "services/update/JoinUrl.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "ui/face/KeyboardHook.h"
 #include "ui/machine/MachineView.h"
 
 namespace
 {
+// Components carrying this property keep their clicks while the help overlay is in help mode.
+constexpr const char* helpPassThroughProperty = "tuloHelpPassThrough";
+// The store's opening from the header's own button.
+constexpr int headerStoreOrigin = 0;
+
 // Product icons come from the maker's service once it has an address; none are fetched yet.
 tulo::StoreIconCache::IconDownload noIconDownload()
 {
@@ -56,17 +62,19 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     machineView->getHeader().onStore = [this] (juce::Component& button)
     {
         if (machineView->storeHook)
-            machineView->storeHook (0, &button);
+            machineView->storeHook (headerStoreOrigin, &button);
     };
 
     setWantsKeyboardFocus (true);
+    fillKeyActions();
+    assignShortcutHints();
 
     updateNoticeBar.setCloseButtonText ("Dismiss");
     updateNoticeBar.enableFocusRing();
     updateNoticeBar.repaint();
     addChildComponent (updateNoticeBar);
     // The help overlay lets clicks through to the bar, so it stays usable in help mode.
-    updateNoticeBar.getProperties().set ("tuloHelpPassThrough", true);
+    updateNoticeBar.getProperties().set (helpPassThroughProperty, true);
 
     auto& helpMode = *machineView->getHelpModeViewModel();
     helpOverlay = std::make_unique<tulo::help::HelpBubbleOverlay> (helpMode);
@@ -134,11 +142,16 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
     pullUpdateState();
     startTimer (tickMs);
+    installKeyHook();
 }
 
 PluginEditor::~PluginEditor()
 {
     stopTimer();
+    if (keyHookInstalled)
+        removeKeyboardHook (this);
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (&topLevelKeys);
 
     if (! processor.isStandaloneWrapper() && getWidth() > 0 && getHeight() > 0)
     {

@@ -14,8 +14,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class MachineView;
 class PluginProcessor;
@@ -119,6 +121,47 @@ public:
     void componentVisibilityChanged (juce::Component& component) override;
     void helpModeChanged (bool enabled) override;
 
+    //==============================================================================
+    // Playing the machine from the computer keyboard, by key position (PluginEditorKeys.cpp).
+    // Each held key is latched, so the key's own auto-repeat presses nothing more.
+
+    /** The hook's Enter, Caps Lock, Alt and Shift keys (PhysicalKey codes). */
+    void handleNativeKeyEvent (int physicalKey, bool isDown);
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (juce::Component::FocusChangeType cause) override;
+    void focusOfChildComponentChanged (juce::Component::FocusChangeType cause) override;
+    void parentHierarchyChanged() override;
+
+    /** Gives the face's buttons their keys and the hint switch its setting. */
+    void assignShortcutHints();
+
+    // Each does nothing while its control is missing.
+    void pressNavButton (int index);
+    void releaseNavButton (int index);
+    void pressNumpadDigit (int digit);
+    void releaseNumpadDigit (int digit);
+    void pressRunStop();
+    void releaseRunStop();
+    void pressSongSegment();
+    void releaseSongSegment();
+    void pressBank();
+    void releaseBank();
+    void pressRecEdit();
+    void releaseRecEdit();
+    void pressTapRepeat();
+    void releaseTapRepeat();
+    void pressMenuSection (int index);
+    void releaseMenuSection (int index);
+    void pressProgrammingButton (int index);
+    void releaseProgrammingButton (int index);
+    void releaseHeldDigits();
+    void performKeyAction (int action);
+    void nudgeSelectedPadFader (int delta);
+
+    bool isKeyboardCapturedElsewhere() const;
+    bool isEditorViewOpen() const;
+
 private:
     /** The help intro's steps. */
     struct IntroHooks
@@ -128,6 +171,20 @@ private:
         std::function<bool()> showIntro;
         std::function<void()> hideIntro;
     };
+
+    /** Hands the top-level window's key events to the editor. */
+    struct TopLevelKeyListener : juce::KeyListener
+    {
+        explicit TopLevelKeyListener (PluginEditor& owner) : editor (owner) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.keyPressed (key); }
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override { return editor.keyStateChanged (isKeyDown); }
+        PluginEditor& editor;
+    };
+
+    void fillKeyActions();
+    void installKeyHook();
+    void playPadKey (int slot);
+    void releasePadKey (int slot);
 
     void updateModalAccessibility();
     void refillStorePanel();
@@ -154,6 +211,18 @@ private:
     bool newsAutoShown = false;
     std::unique_ptr<PluginMenuActions> menuActions;
     std::unique_ptr<AppMenuBarModel> menuModel;
+
+    std::unordered_map<int, int> keyActions;
+    std::array<bool, 8> padLatch {};
+    std::array<bool, 4> menuLatch {};
+    std::array<bool, 8> programmingLatch {};
+    std::array<bool, 10> digitLatch {};
+    bool leftLatch = false, rightLatch = false, enterLatch = false, runStopLatch = false, turntableLatch = false, tempoLatch = false;
+    bool leftAltLatch = false, rightAltLatch = false, leftShiftLatch = false, rightShiftLatch = false;
+    bool returnHeld = false;
+    bool keyHookInstalled = false;
+    TopLevelKeyListener topLevelKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyListenerHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

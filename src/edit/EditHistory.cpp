@@ -127,6 +127,7 @@ void EditHistory::beginTransaction (const juce::String& label)
     listenToSteps();
     undoManager.beginNewTransaction (label);
     transactionOpen = true;
+    ++transactionSerial;
 }
 
 void EditHistory::endTransaction()

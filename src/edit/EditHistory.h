@@ -54,6 +54,9 @@ public:
     bool isApplyingUndoRedo() const noexcept { return applyingUndoRedo; }
 
     bool isTransactionOpen() const noexcept { return transactionOpen; }
+    /** Counts the steps beginTransaction has opened, so that a caller that opened one can
+        tell later whether the open step is still its own. */
+    std::uint64_t getTransactionSerial() const noexcept { return transactionSerial; }
 
     /** When set and returning true, undo and redo refuse. */
     void setUndoRedoVeto (std::function<bool()> veto) { undoRedoVeto = std::move (veto); }
@@ -82,6 +85,7 @@ private:
     juce::UndoManager undoManager;
     int currentPad = -1;
     bool transactionOpen = false;
+    std::uint64_t transactionSerial = 0;
     bool applyingUndoRedo = false;
     bool listening = false;
     std::function<bool()> undoRedoVeto;

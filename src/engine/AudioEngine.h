@@ -324,6 +324,7 @@ public:
 
     /** The live-erase controller holds a pad out of the sequence while set. Any thread. */
     void setPadLiveErase (int pad, bool erasing) noexcept;
+    bool isPadLiveErase (int pad) const noexcept { return validPad (pad) && padLiveErase[(size_t) pad].load (std::memory_order_relaxed); }
     void setRecordArmed (bool armed) noexcept { recordArmed.store (armed, std::memory_order_relaxed); }
     bool isRecordArmed() const noexcept { return recordArmed.load (std::memory_order_relaxed); }
     /** Set by the face each timer tick: MIDI pad hits then go to the pad-activity queue. */
@@ -399,6 +400,10 @@ public:
     void setSamplingThresholdArmed (bool armed) noexcept { samplingCapture.setWaitForThreshold (armed); }
     bool samplingThresholdArmed() const noexcept { return samplingCapture.isWaitingForThreshold(); }
     void setSamplingInputGain (float gain) noexcept { samplingCapture.setInputGain (gain); }
+    /** The face's sample-gain knob: clamped to 0..2 (a non-finite gain keeps the last one)
+        and applied as the sampling input gain. Any thread: the audio thread reads it. */
+    void setSampleGain (float gain) noexcept;
+    float getSampleGain() const noexcept { return sampleGain.load (std::memory_order_relaxed); }
     /** The face's input level, 0..2. */
     void setSamplingTrim (float trim) noexcept { samplingCapture.setMonitorGain (trim); }
     void setSamplingTargetPad (int pad) noexcept { samplingCapture.setTargetPad (pad); }
@@ -671,6 +676,8 @@ private:
     std::atomic<int> previewStarts { 0 };
     std::atomic<int> previewDecodes { 0 };
     std::atomic<float> previewGain { 1.0f };
+    std::atomic<float> sampleGain { 1.0f };
+    static_assert (std::atomic<float>::is_always_lock_free);
 
     // Audition.
     DeferredReleaseList<juce::AudioBuffer<float>> auditionBuffers;

@@ -110,4 +110,13 @@ void AudioEngine::setPreviewGain (float gain) noexcept
 {
     previewGain.store (std::isfinite (gain) ? juce::jlimit (0.0f, 1.0f, gain) : 1.0f, std::memory_order_relaxed);
 }
+
+void AudioEngine::setSampleGain (float gain) noexcept
+{
+    if (! std::isfinite (gain))
+        return;
+    const auto clamped = juce::jlimit (0.0f, 2.0f, gain);
+    sampleGain.store (clamped, std::memory_order_relaxed);
+    samplingCapture.setInputGain (clamped);
+}
 } // namespace tulo

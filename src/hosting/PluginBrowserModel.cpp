@@ -58,14 +58,15 @@ namespace
         return key;
     }
 
+    /** Sorts by name, keeping the known list's order among equal names, so that filtering a
+        sorted list gives what sorting the filtered one would. */
     void sortByName (std::vector<PluginEntry>& entries)
     {
         std::vector<std::pair<std::string, size_t>> keys;
         keys.reserve (entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
             keys.emplace_back (sortKey (entries[i].name), i);
-        std::sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
-                   { return a.first < b.first; });
+        std::sort (keys.begin(), keys.end());
 
         std::vector<PluginEntry> sorted;
         sorted.reserve (entries.size());
@@ -172,6 +173,33 @@ namespace
                                return rankA != rankB ? rankA < rankB : a.format.compareIgnoreCase (b.format) < 0; });
     }
 
+    void sortFavorites (PluginBrowserModel& model)
+    {
+        std::stable_sort (model.favorites.begin(), model.favorites.end(), [] (const auto& a, const auto& b)
+                          { return a.name.compareIgnoreCase (b.name) < 0; });
+    }
+
+    juce::String makerOrUnknown (const PluginEntry& entry)
+    {
+        auto maker = entry.manufacturer.trim();
+        return maker.isEmpty() ? juce::String ("Unknown") : maker;
+    }
+
+    bool sameListing (const juce::PluginDescription& a, const juce::PluginDescription& b) noexcept
+    {
+        return a.name == b.name && a.manufacturerName == b.manufacturerName && a.pluginFormatName == b.pluginFormatName
+               && a.category == b.category && a.fileOrIdentifier == b.fileOrIdentifier && a.isInstrument == b.isInstrument
+               && a.uniqueId == b.uniqueId && a.deprecatedUid == b.deprecatedUid;
+    }
+
+    struct IndexedKeyHash
+    {
+        size_t operator() (const std::pair<size_t, std::string>& key) const noexcept
+        {
+            return std::hash<std::string>() (key.second) ^ (key.first * static_cast<size_t> (0x9e3779b97f4a7c15ull));
+        }
+    };
+
     void collectFavorites (PluginBrowserModel& model, PluginBrowserModel::Section& section, const std::unordered_set<juce::String>& favorites)
     {
         // The key's maker half is made once per maker text, not once per item.
@@ -252,9 +280,7 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
     for (auto& entry : entries.available)
     {
         const auto instrument = isInstrumentEntry (entry);
-        auto maker = entry.manufacturer.trim();
-        if (maker.isEmpty())
-            maker = "Unknown";
+        const auto maker = makerOrUnknown (entry);
         if (instrument)
             addEntry (model.instruments, instrumentsIndex, std::move (entry), maker, true);
         else
@@ -268,8 +294,7 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
         const std::unordered_set<juce::String> keys (favorites.begin(), favorites.end());
         collectFavorites (model, model.effects, keys);
         collectFavorites (model, model.instruments, keys);
-        std::stable_sort (model.favorites.begin(), model.favorites.end(), [] (const auto& a, const auto& b)
-                          { return a.name.compareIgnoreCase (b.name) < 0; });
+        sortFavorites (model);
     }
     return model;
 }
@@ -277,6 +302,141 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
 PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const juce::String& filter)
 {
     return buildPluginBrowserModel (store.knownList, store.getBlacklist(), filter, store.getFavourites());
+}
+
+PluginBrowserModel PluginBrowserModelCache::build (const PluginListStore& store, const juce::String& filter)
+{
+    return build (store.knownList, store.getBlacklist(), filter, store.getFavourites());
+}
+
+PluginBrowserModel PluginBrowserModelCache::build (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filterText, const juce::StringArray& favorites)
+{
+    auto types = known.getTypes();
+    const auto entriesChanged = ! prepared || ! listingIsCurrent (types, blacklist);
+    if (entriesChanged)
+    {
+        knownTypes = std::move (types);
+        prepareEntries (blacklist);
+    }
+    if (entriesChanged || favorites != knownFavorites)
+        markFavorites (favorites);
+
+    const auto filter = sortKey (filterText.toLowerCase().trim());
+    const auto passes = [&filter] (const Entry& entry)
+    {
+        return filter.empty() || entry.nameKey.find (filter) != std::string::npos
+               || entry.makerKey.find (filter) != std::string::npos
+               || entry.formatKey.find (filter) != std::string::npos;
+    };
+
+    PluginBrowserModel model;
+    groupSlots.assign (groupCount, -1);
+    itemSlots.assign (itemCount, -1);
+    variantTaken.assign (variantCount, 0);
+    for (const auto& entry : entries)
+    {
+        if (! passes (entry))
+            continue;
+
+        auto& section = entry.instrument ? model.instruments : model.effects;
+        auto& groupSlot = groupSlots[entry.group];
+        if (groupSlot < 0)
+        {
+            groupSlot = static_cast<int> (section.groups.size());
+            section.groups.push_back ({ entry.maker, {} });
+        }
+        auto& items = section.groups[static_cast<size_t> (groupSlot)].items;
+        auto& itemSlot = itemSlots[entry.item];
+        if (itemSlot < 0)
+        {
+            itemSlot = static_cast<int> (items.size());
+            auto& added = items.emplace_back();
+            added.name = entry.plugin.name;
+            added.maker = entry.maker;
+            added.isInstrument = entry.instrument;
+            added.isFavorite = entry.favorite;
+        }
+        if (variantTaken[entry.variant] != 0)
+            continue;
+        variantTaken[entry.variant] = 1;
+        items[static_cast<size_t> (itemSlot)].variants.push_back (entry.plugin);
+    }
+    sortSection (model.effects);
+    sortSection (model.instruments);
+
+    for (const auto* section : { &model.effects, &model.instruments })
+        for (const auto& group : section->groups)
+            for (const auto& item : group.items)
+                if (item.isFavorite)
+                    model.favorites.push_back (item);
+    sortFavorites (model);
+    return model;
+}
+
+bool PluginBrowserModelCache::listingIsCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist) const
+{
+    if (blacklist != knownBlacklist || types.size() != knownTypes.size())
+        return false;
+    for (int i = 0; i < types.size(); ++i)
+        if (! sameListing (types.getReference (i), knownTypes.getReference (i)))
+            return false;
+    return true;
+}
+
+void PluginBrowserModelCache::prepareEntries (const juce::StringArray& blacklist)
+{
+    knownBlacklist = blacklist;
+    prepared = true;
+
+    // Sorting indices by name key spares moving whole entries; the index keeps the known
+    // list's order among equal names, as the direct build's sort does.
+    const std::unordered_set<juce::String> blacklisted (blacklist.begin(), blacklist.end());
+    std::vector<std::pair<std::string, int>> order;
+    order.reserve (static_cast<size_t> (knownTypes.size()));
+    for (int i = 0; i < knownTypes.size(); ++i)
+        if (blacklisted.count (knownTypes.getReference (i).fileOrIdentifier) == 0)
+            order.emplace_back (sortKey (knownTypes.getReference (i).name), i);
+    std::sort (order.begin(), order.end());
+
+    // Makers, names and formats merge ignoring case, as the direct build's lookups do.
+    std::unordered_map<std::string, size_t> groups[2];
+    std::unordered_map<std::pair<size_t, std::string>, size_t, IndexedKeyHash> items, variants;
+    items.reserve (order.size());
+    variants.reserve (order.size());
+    size_t groupTotal = 0;
+
+    entries.clear();
+    entries.reserve (order.size());
+    for (auto& [nameKey, index] : order)
+    {
+        const auto& description = knownTypes.getReference (index);
+        auto& entry = entries.emplace_back();
+        entry.plugin = { description.name, description.manufacturerName, description.pluginFormatName, description.category,
+                         description.fileOrIdentifier, description.isInstrument, pluginIdentifierFor (description) };
+        entry.maker = makerOrUnknown (entry.plugin);
+        entry.favoriteKey = hosted::pluginIdentityKey (entry.maker, entry.plugin.name);
+        entry.nameKey = std::move (nameKey);
+        entry.makerKey = sortKey (entry.plugin.manufacturer);
+        entry.formatKey = sortKey (entry.plugin.format);
+        entry.instrument = isInstrumentEntry (entry.plugin);
+
+        auto& sectionGroups = groups[entry.instrument ? 1 : 0];
+        entry.group = sectionGroups.emplace (sortKey (entry.maker), groupTotal).first->second;
+        groupTotal = std::max (groupTotal, entry.group + 1);
+        entry.item = items.emplace (std::make_pair (entry.group, entry.nameKey), items.size()).first->second;
+        entry.variant = variants.emplace (std::make_pair (entry.item, entry.formatKey), variants.size()).first->second;
+    }
+    groupCount = groupTotal;
+    itemCount = items.size();
+    variantCount = variants.size();
+}
+
+void PluginBrowserModelCache::markFavorites (const juce::StringArray& favorites)
+{
+    knownFavorites = favorites;
+    const std::unordered_set<juce::String> keys (favorites.begin(), favorites.end());
+    for (auto& entry : entries)
+        entry.favorite = ! keys.empty() && keys.count (entry.favoriteKey) > 0;
 }
 
 juce::String sectionGroupKey (int section, const juce::String& groupName)

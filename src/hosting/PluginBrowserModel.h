@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <string>
 #include <vector>
 
 namespace tulo
@@ -76,6 +77,53 @@ PluginBrowserModel buildPluginBrowserModel (const juce::KnownPluginList& known, 
 /** The store's known list with copies of its blacklist and favourites, taken under its lock:
     the scan threads add to the blacklist while the views build. */
 PluginBrowserModel buildPluginBrowserModel (const PluginListStore& store, const juce::String& filter);
+
+/** Builds the browser model for one filter after another, as `buildPluginBrowserModel` does,
+    keeping between builds what does not depend on the filter: the entries with their identifiers,
+    name order, case-folded search texts, groups and favourite marks. The entries are remade only
+    when the known list or blacklist differ from the last build's, the marks when the favourites
+    do. Telling that costs one copy of the known list, whose texts are shared, so unchanged texts
+    compare by pointer; it also sees a plug-in the framework replaced in place, which sends no
+    change message. Message thread, or one thread at a time. */
+class PluginBrowserModelCache
+{
+public:
+    PluginBrowserModel build (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filter, const juce::StringArray& favorites);
+    /** Reads the store's lists as `buildPluginBrowserModel (store, filter)` does. */
+    PluginBrowserModel build (const PluginListStore& store, const juce::String& filter);
+
+private:
+    /** One known, not blacklisted plug-in with what every build would otherwise work out again. */
+    struct Entry
+    {
+        PluginEntry plugin;
+        /** Trimmed, or "Unknown". */
+        juce::String maker;
+        /** `hosted::pluginIdentityKey` of the maker and name. */
+        juce::String favoriteKey;
+        /** Name, maker and format upper-cased as `containsIgnoreCase` compares them. */
+        std::string nameKey, makerKey, formatKey;
+        bool instrument = false;
+        bool favorite = false;
+        /** Numbers the entries of one maker's group in a section share, likewise of one item,
+            and of one format of that item. */
+        size_t group = 0, item = 0, variant = 0;
+    };
+
+    bool listingIsCurrent (const juce::Array<juce::PluginDescription>& types, const juce::StringArray& blacklist) const;
+    void prepareEntries (const juce::StringArray& blacklist);
+    /** A star's click changes only the favourites: the entries stay. */
+    void markFavorites (const juce::StringArray& favorites);
+
+    bool prepared = false;
+    juce::Array<juce::PluginDescription> knownTypes;
+    juce::StringArray knownBlacklist, knownFavorites;
+    std::vector<Entry> entries;
+    size_t groupCount = 0, itemCount = 0, variantCount = 0;
+    /** Where this build put each group and item, reused to spare allocations. */
+    std::vector<int> groupSlots, itemSlots;
+    std::vector<char> variantTaken;
+};
 
 /** The text a view keys a group's open state by: the section index, 0x1F, the group name as
     given. */

@@ -5,6 +5,7 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
+#include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -88,18 +89,17 @@ TEST (PluginMenuActions, NewProjectWaitsForARunningPromptAndTheReissueStartsVari
     EXPECT_EQ (static_cast<int> (f.settings().get (tulo::ids::sp1200Mode)), 2);
 
     // With unsaved work the prompt runs; New Project does nothing more meanwhile.
-    std::vector<std::function<void (bool)>> asked;
-    f.view().setConfirmPrompt ([&asked] (const juce::String&, const juce::String&, std::function<void (bool)> answer)
-                               { asked.push_back (std::move (answer)); });
+    const auto asked = tulo::test::scriptPrompts (f.view());
     f.p().getProjectDocument()->markExternalEdit();
     actions.newSp1200ProjectRequested (1);
-    ASSERT_EQ (asked.size(), 1u);
+    ASSERT_EQ (asked->boxes.size(), 1u);
+    EXPECT_EQ (asked->boxes.front().box.title, "Enable SP-1200 Mode");
     EXPECT_TRUE (f.view().isFreshProjectPromptRunning());
     actions.newProjectRequested();
     actions.newSp1200ProjectRequested (2);
-    EXPECT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked->boxes.size(), 1u);
 
-    asked.front() (true);
+    asked->boxes.front().answer (1); // "No": the changes go
     EXPECT_FALSE (f.view().isFreshProjectPromptRunning());
     EXPECT_EQ (static_cast<int> (f.settings().get (tulo::ids::sp1200Mode)), 1);
     for (int pad : { 0, 1, 30, 31 })

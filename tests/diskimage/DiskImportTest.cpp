@@ -305,6 +305,9 @@ TEST (DiskImport, FilesAreProbedByNameSizeAndSignature)
     EXPECT_FALSE (isSp12ImageFile (shortFile));
     EXPECT_FALSE (isSp12ImageFile (longFile));
     EXPECT_FALSE (isSp12ImageFile (folder));
+    auto zipSized = disk;
+    std::copy_n ("PK\x03\x04", 4, zipSized.begin());
+    EXPECT_FALSE (isSp12ImageFile (writtenFile (folder.getChildFile ("song.tulo"), zipSized))) << "a zip is a project whatever its size";
 
     project::ProjectBundle bundle;
     bundle.name = "kept";

@@ -1,6 +1,8 @@
 #include "EffectTestSupport.h"
 
+#include "effects/EffectMath.h"
 #include "effects/dynamics/CompressorEffect.h"
+#include "engine/dsp/LevelConversions.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,152 @@ bool sameRender (Effect& a, Effect& b)
     test::renderInBlocks (b, y, 512);
     return test::identical (x, y);
 }
+/** The QVX160 worked out one sample at a time, each stage after the other, for the settings it
+    is made with held fixed: the compressor's fused loop must give these samples within float
+    rounding (its clone for processors with FMA rounds some products once instead of twice). */
+class SampleBySampleCompressor
+{
+public:
+    struct Settings
+    {
+        float thresholdDb = -12.0f, ratio = 4.0f, outputDb = 0.0f;
+        bool manual = false;
+        float attackMs = 10.0f, releaseMs = 100.0f, kneeDb = 0.0f;
+    };
+
+    SampleBySampleCompressor (Settings s, double sampleRate) : settings (s), rate (sampleRate) {}
+
+    void process (juce::AudioBuffer<float>& buffer, int n)
+    {
+        const auto kneeDb = settings.manual && settings.kneeDb > 0.0f ? settings.kneeDb : 0.0f;
+        const auto detectorCoefficient = effectMath::onePoleCoefficient (0.03, rate);
+        const auto colourCoefficient = effectMath::onePoleCoefficient (0.0008, rate);
+        const auto meterCoefficient = effectMath::onePoleCoefficient (0.3, rate);
+        const auto manualAttack = effectMath::onePoleCoefficientForMs (std::fmax (settings.attackMs, 0.01f), rate);
+        const auto manualRelease = effectMath::onePoleCoefficientForMs (std::fmax (settings.releaseMs, 0.01f), rate);
+        const auto slope = 1.0f / std::fmax (settings.ratio, 1.0f) - 1.0f;
+        const auto msPerSample = static_cast<float> (1000.0 / rate);
+        const auto atLeast = [] (float value, float floor)
+        { return value > floor ? value : floor; };
+        const auto linear = [this, atLeast] (float ms)
+        { return atLeast (1.0f - 1.0f / (ms * 0.001f * static_cast<float> (rate)), 0.0f); };
+
+        effectMath::zeroNonFinite (buffer, 2, n);
+        auto* l = buffer.getWritePointer (0);
+        auto* r = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto inLeft = l[i];
+            const auto inRight = r != nullptr ? r[i] : inLeft;
+            detector += ((inLeft * inLeft + inRight * inRight) * 0.5f - detector) * (1.0f - detectorCoefficient);
+            auto level = detector;
+            levelConversions::meanSquaresToDecibels (&level, 1);
+
+            const auto overshoot = level - settings.thresholdDb;
+            auto effective = atLeast (overshoot, 0.0f);
+            if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
+                effective = (overshoot + kneeDb * 0.5f) * (overshoot + kneeDb * 0.5f) / (2.0f * kneeDb);
+            const auto target = effective * slope;
+
+            auto attack = manualAttack, release = manualRelease;
+            if (! settings.manual)
+            {
+                memory = effective > 0.0f ? juce::jmin (memory + msPerSample / 250.0f, 1.0f) : atLeast (memory - msPerSample / 500.0f, 0.0f);
+                attack = linear (juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f)));
+                release = linear (80.0f + 320.0f * memory);
+            }
+            change = target + (change - target) * (target < change ? attack : release);
+
+            auto gain = change + settings.outputDb;
+            levelConversions::decibelsToGains (&gain, 1);
+            const auto weight = 1.0f + 0.06f * std::abs (change);
+            const auto colour = [&] (float y, float& state)
+            {
+                state += (y - state) * (1.0f - colourCoefficient);
+                const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
+                return y + 0.0015f * weight * v * v + 0.02f * weight * v * v * v;
+            };
+            l[i] = colour (l[i] * gain, colourState[0]);
+            auto power = l[i] * l[i];
+            if (r != nullptr)
+            {
+                r[i] = colour (r[i] * gain, colourState[1]);
+                power = (power + r[i] * r[i]) * 0.5f;
+            }
+            meter += (power - meter) * (1.0f - meterCoefficient);
+        }
+        detector = effectMath::flushed (detector);
+        change = effectMath::flushed (change);
+        for (auto& state : colourState)
+            state = effectMath::flushed (state);
+        meter = effectMath::flushed (meter);
+    }
+
+    float meterDb() const
+    {
+        const auto level = effectMath::meanSquareDb (meter);
+        return level >= -200.0f && level <= 200.0f ? level : -120.0f;
+    }
+
+private:
+    Settings settings;
+    double rate;
+    float detector = 0.0f, change = 0.0f, memory = 0.0f, meter = 0.0f;
+    float colourState[2] {};
+};
 } // namespace
+
+TEST (Dynamics, CompressorGivesTheSampleBySampleResultWithinRounding)
+{
+    using Settings = SampleBySampleCompressor::Settings;
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        int channels, blockSize;
+    };
+    const Case cases[] = {
+        { "auto", { -24.0f, 4.0f, 3.0f }, 2, 128 },
+        { "auto, hard", { -36.0f, 40.0f, -6.0f }, 2, 37 },
+        { "manual", { -20.0f, 6.0f, 0.0f, true, 2.0f, 300.0f, 0.0f }, 2, 512 },
+        { "manual, soft knee", { -18.0f, 3.0f, 2.0f, true, 0.3f, 40.0f, 12.0f }, 2, 100 },
+        { "mono", { -30.0f, 8.0f, 0.0f, false }, 1, 64 },
+        { "mono, manual knee", { -30.0f, 8.0f, 0.0f, true, 5.0f, 80.0f, 24.0f }, 1, 200 },
+    };
+
+    // Bursts of noise and a low tone, rising and falling across the threshold.
+    constexpr int length = 3 * 26040;
+    auto noise = test::makeNoise (length, 0.6f, 5);
+    auto tone = test::makeSine (97.0, test::engineRate, length, 0.7f);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto envelope = 0.02f + std::pow (std::abs (std::sin (i * 0.00021f)), 3.0f) * 1.4f;
+        noise[(size_t) i] *= envelope;
+        tone[(size_t) i] *= envelope;
+    }
+
+    for (const auto& c : cases)
+    {
+        const auto& s = c.settings;
+        auto comp = test::preparedEffect (EffectType::qvx160Compressor,
+                                          { { "threshold", s.thresholdDb }, { "ratio", s.ratio }, { "output", s.outputDb }, { "mode", s.manual ? 1.0f : 0.0f }, { "attack", s.attackMs }, { "release", s.releaseMs }, { "knee", s.kneeDb } },
+                                          test::engineRate, c.blockSize);
+        SampleBySampleCompressor reference (s, test::engineRate);
+
+        auto out = test::makeBuffer ({ noise, tone }, c.channels);
+        auto expected = test::makeBuffer ({ noise, tone }, c.channels);
+        test::renderInBlocks (*comp, out, c.blockSize);
+        for (int start = 0; start < length; start += c.blockSize)
+        {
+            const auto count = juce::jmin (c.blockSize, length - start);
+            juce::AudioBuffer<float> view (expected.getArrayOfWritePointers(), c.channels, start, count);
+            reference.process (view, count);
+        }
+        EXPECT_LT (test::largestDifferenceDb (out, expected), -120.0f) << c.name;
+        EXPECT_NEAR (comp->meterLevelDb(), reference.meterDb(), 1.0e-3f) << c.name;
+        EXPECT_LT (test::rms (out, 0, length / 2, 2000), test::rms (test::makeBuffer ({ noise }), 0, length / 2, 2000)) << c.name;
+    }
+}
 
 TEST (Dynamics, CompressorInAutoIgnoresKneeAttackAndRelease)
 {

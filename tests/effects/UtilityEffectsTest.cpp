@@ -1,5 +1,6 @@
 #include "EffectTestSupport.h"
 
+#include "effects/EffectMath.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,35 @@ TEST (UtilityEffects, SaturationSoftensEvenAtUnityDrive)
     effect->process (hot, 2604, nullptr, nullptr);
     EXPECT_NEAR (test::peak (hot, 0), 0.5012f, 1.0e-3f); // clipped flat at the output level
     EXPECT_GT (test::rms (hot, 0), 0.45f);
+}
+
+// The vectorised curve keeps to the scalar hyperbolic tangent within float rounding, across its
+// small-signal polynomial, its exponential middle and its flat top.
+TEST (UtilityEffects, SaturationKeepsToTheScalarCurve)
+{
+    constexpr int length = 4096;
+    std::vector<float> input ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        input[(size_t) i] = std::sin ((float) i * 0.37f) * std::pow (10.0f, -4.0f + 5.0f * (float) i / length); // -80 to +20 dB
+    input[10] = 0.0125f;
+    input[11] = -0.0125f;
+    input[12] = 10.0f;
+    input[13] = -9.9999f;
+    input[14] = 0.0f;
+
+    for (const auto& [drive, output] : { std::pair { 0.0f, 0.0f }, { 12.0f, -6.0f }, { 48.0f, 3.0f } })
+    {
+        auto effect = test::preparedEffect (EffectType::saturation, { { "drive", drive }, { "output", output } }, test::engineRate, length);
+        auto buffer = test::makeBuffer ({ input, input });
+        effect->process (buffer, length, nullptr, nullptr);
+
+        auto expected = test::makeBuffer ({ input, input });
+        const auto driveGain = effectMath::decibelsToGain (drive), outputGain = effectMath::decibelsToGain (output);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                expected.setSample (c, i, effectMath::tanh (driveGain * input[(size_t) i]) * outputGain);
+        EXPECT_LT (test::largestDifferenceDb (buffer, expected), -125.0f) << drive;
+    }
 }
 
 TEST (UtilityEffects, BitCrushQuantisesToItsStepSize)

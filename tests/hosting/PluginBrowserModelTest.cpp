@@ -291,17 +291,163 @@ TEST (PluginBrowserModelConcurrency, BuildingFromTheStoreWhileAScanAddsIsSafe)
                               store->addToBlacklist ("/p/bad" + juce::String (i) + ".vst3");
                           } });
 
-    size_t lastCount = 0;
-    for (int round = 0; round < 400; ++round)
+    const auto itemCount = [] (const PluginBrowserModel& model)
     {
-        const auto model = buildPluginBrowserModel (*store, {});
         size_t count = 0;
         for (const auto& group : model.effects.groups)
             count += group.items.size();
+        return count;
+    };
+    PluginBrowserModelCache cache;
+    size_t lastCount = 0, lastCachedCount = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto count = itemCount (buildPluginBrowserModel (*store, {}));
         EXPECT_GE (count + 1, lastCount);
         lastCount = count;
+        const auto cachedCount = itemCount (cache.build (*store, {}));
+        EXPECT_GE (cachedCount + 1, lastCachedCount);
+        lastCachedCount = cachedCount;
     }
     scan.join();
+    EXPECT_EQ (itemCount (cache.build (*store, {})), itemCount (buildPluginBrowserModel (*store, {})));
     EXPECT_EQ (collectPluginEntries (store->knownList, store->getBlacklist(), {}).blacklisted.size(), 200u);
+}
+} // namespace tulo
+
+namespace tulo
+{
+namespace
+{
+    /** Every field of a model, one line per item and variant, so a difference reads at a glance. */
+    juce::String describeModel (const PluginBrowserModel& model)
+    {
+        juce::String text;
+        const auto addItem = [&text] (const PluginBrowserModel::Item& item)
+        {
+            text << "  " << item.name << " | " << item.maker << (item.isInstrument ? " instrument" : "") << (item.isFavorite ? " favourite" : "") << "\n";
+            for (const auto& variant : item.variants)
+                text << "    " << variant.format << " | " << variant.name << " | " << variant.manufacturer << " | " << variant.category << " | "
+                     << variant.fileOrIdentifier << " | " << variant.identifier << (variant.isInstrument ? " instrument" : "") << "\n";
+        };
+        for (const auto* section : { &model.effects, &model.instruments })
+        {
+            text << section->title << "\n";
+            for (const auto& group : section->groups)
+            {
+                text << " " << group.maker << "\n";
+                for (const auto& item : group.items)
+                    addItem (item);
+            }
+        }
+        text << "Favourites\n";
+        for (const auto& item : model.favorites)
+            addItem (item);
+        return text;
+    }
+
+    /** Names and makers that merge ignoring case, a format listed twice, a blank maker and a
+        generator: the cases where which entry comes first decides the item. */
+    struct PluginBrowserModelCacheTest : PluginBrowserModelTest
+    {
+        PluginBrowserModelCacheTest()
+        {
+            add (describe ("Comp", "Acme", "VST3", "/a/comp.vst3"));
+            add (describe ("comp", "ACME ", "AudioUnit", "AudioUnit:Effects/aufx,comp,acme"));
+            add (describe ("COMP", "acme", "VST3", "/b/comp.vst3"));
+            add (describe ("Verb", "", "VST3", "/p/verb.vst3"));
+            add (describe ("Verb", "Unknown", "LV2", "lv2:verb"));
+            add (describe ("Synth", "Zed", "VST3", "/p/synth.vst3", true));
+            add (describe ("Synth", "zed", "AudioUnit", "AudioUnit:Generators/augn,syn,zed"));
+            add (describe ("Banned", "Zed", "VST3", "/p/banned.vst3"));
+            add (describe ("Chorus", "Zed", "VST3", "/p/chorus.vst3"));
+        }
+
+        void expectSameAsDirectBuild (const juce::String& filter)
+        {
+            EXPECT_EQ (describeModel (cache.build (known, blacklist, filter, favourites)),
+                       describeModel (buildPluginBrowserModel (known, blacklist, filter, favourites)))
+                << "filter \"" << filter << "\"";
+        }
+
+        PluginBrowserModelCache cache;
+        juce::StringArray blacklist { "/p/banned.vst3" };
+        juce::StringArray favourites { hosted::pluginIdentityKey ("Acme", "comp"), hosted::pluginIdentityKey ("zed", "synth"),
+                                       hosted::pluginIdentityKey ("Zed", "Banned") };
+    };
+} // namespace
+
+TEST_F (PluginBrowserModelCacheTest, EachFilterInTurnGivesWhatTheDirectBuildGives)
+{
+    for (const auto* filter : { "", "c", "co", "comp", "COMP ", "vst", "vst3", "audiounit", "au", "unknown", "acme", "zed", "lv2", "dynamics", "nothing", "", "s" })
+        expectSameAsDirectBuild (filter);
+
+    const auto all = cache.build (known, blacklist, {}, favourites);
+    ASSERT_EQ (all.favorites.size(), 2u);
+    EXPECT_EQ (all.effects.groups.size(), 3u);
+}
+
+TEST_F (PluginBrowserModelCacheTest, AChangedListBlacklistOrFavouritesIsSeenAtTheNextBuild)
+{
+    const auto change = [this] (const char* what, const std::function<void()>& makeChange)
+    {
+        const auto before = describeModel (cache.build (known, blacklist, "c", favourites));
+        makeChange();
+        const auto after = describeModel (cache.build (known, blacklist, "c", favourites));
+        EXPECT_NE (before, after) << what;
+        EXPECT_EQ (after, describeModel (buildPluginBrowserModel (known, blacklist, "c", favourites))) << what;
+    };
+
+    change ("an added plug-in", [this]
+            { add (describe ("Crush", "Acme", "VST3", "/p/crush.vst3")); });
+    change ("a removed plug-in", [this]
+            { known.removeType (*known.getTypeForFile ("/p/crush.vst3")); });
+    // The framework replaces a listed plug-in in place, with no change message and the same count.
+    change ("a plug-in listed again with another category", [this]
+            {
+                auto chorus = describe ("Chorus", "Zed", "VST3", "/p/chorus.vst3");
+                chorus.category = "Modulation";
+                add (chorus); });
+    change ("a plug-in removed and another added", [this]
+            {
+                known.removeType (*known.getTypeForFile ("/p/chorus.vst3"));
+                add (describe ("Cello", "Zed", "VST3", "/p/cello.vst3", true)); });
+    change ("a blacklisted file", [this]
+            { blacklist.add ("/b/comp.vst3"); });
+    change ("a file off the blacklist", [this]
+            { blacklist.removeString ("/b/comp.vst3"); });
+    change ("a new favourite", [this]
+            { favourites.add (hosted::pluginIdentityKey ("Zed", "Cello")); });
+    change ("a favourite removed", [this]
+            { favourites.removeString (hosted::pluginIdentityKey ("Acme", "comp")); });
+}
+
+TEST (PluginBrowserModelCacheStore, BuildingFromTheStoreSeesItsFavouritesAndBlacklist)
+{
+    test::StoreFixture fixture;
+    const auto store = fixture.makeStore();
+    juce::PluginDescription description;
+    description.name = "Comp";
+    description.manufacturerName = "Acme";
+    description.pluginFormatName = "VST3";
+    description.fileOrIdentifier = "/p/comp.vst3";
+    description.uniqueId = 7;
+    store->knownList.addType (description);
+
+    PluginBrowserModelCache cache;
+    const auto itemCount = [&]
+    {
+        const auto model = cache.build (*store, {});
+        return model.effects.groups.empty() ? 0u : model.effects.groups[0].items.size();
+    };
+    ASSERT_EQ (itemCount(), 1u);
+    EXPECT_TRUE (cache.build (*store, {}).favorites.empty());
+
+    store->setPluginFavorite ("Acme", "Comp", true);
+    EXPECT_EQ (cache.build (*store, "comp").favorites.size(), 1u);
+    store->addToBlacklist ("/p/comp.vst3");
+    EXPECT_EQ (itemCount(), 0u);
+    store->removeFromBlacklist ("/p/comp.vst3");
+    EXPECT_EQ (itemCount(), 1u);
 }
 } // namespace tulo

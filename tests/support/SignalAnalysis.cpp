@@ -160,6 +160,18 @@ bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
     return true;
 }
 
+float largestDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    auto largest = 0.0f;
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+        {
+            const auto difference = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
+            largest = difference == difference ? juce::jmax (largest, difference) : 1.0f;
+        }
+    return toDecibels (largest);
+}
+
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude, double phase)
 {
     std::vector<float> result (static_cast<size_t> (numSamples));

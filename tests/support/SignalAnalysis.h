@@ -41,6 +41,9 @@ bool isSilent (const juce::AudioBuffer<float>& buffer, float threshold = 1.0e-6f
 /** Whether both buffers have the same shape and every sample compares equal. */
 bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept;
 
+/** The largest difference between two buffers of the same shape, in dBFS (−200 when none). */
+float largestDifferenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept;
+
 /** A sine at the given frequency and amplitude. */
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f, double phase = 0.0);
 

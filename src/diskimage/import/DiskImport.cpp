@@ -113,7 +113,12 @@ bool isDiskImageFile (const juce::String& path)
 
 bool isSp12ImageFile (const juce::File& file)
 {
-    return file.existsAsFile() && file.getSize() == layout::imageBytes;
+    if (! file.existsAsFile() || file.getSize() != layout::imageBytes)
+        return false;
+    // A project file is a zip: one that happens to have an image's size is still a project.
+    char head[4] = {};
+    juce::FileInputStream in (file);
+    return ! (in.openedOk() && in.read (head, 4) == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4);
 }
 
 bool isHfeImageFile (const juce::File& file)

@@ -8,7 +8,7 @@ namespace tulo::sp1200
 {
 /** The path ends in ".sp12" or ".hfe", any case, surrounding space ignored: a name test only. */
 bool isDiskImageFile (const juce::String& path);
-/** An existing file of exactly 824,546 bytes. */
+/** An existing file of exactly 824,546 bytes that is not a zip (a project file). */
 bool isSp12ImageFile (const juce::File& file);
 /** An existing file of exactly 2,540,544 bytes that starts with "HXCPICFE". */
 bool isHfeImageFile (const juce::File& file);

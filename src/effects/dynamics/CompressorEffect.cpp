@@ -2,6 +2,7 @@
 
 #include "effects/EffectMath.h"
 #include "engine/dsp/LevelConversions.h"
+#include "engine/dsp/TargetClones.h"
 
 #include <cmath>
 
@@ -15,9 +16,96 @@ namespace
     inline float atMost (float value, float ceiling) noexcept { return value < ceiling ? value : ceiling; }
 
     // The auto-mode time constants use the linear approximation of the one-pole coefficient.
-    inline float linearCoefficient (float milliseconds, double sampleRate) noexcept
+    inline float linearCoefficient (float milliseconds, float sampleRate) noexcept
     {
-        return atLeast (1.0f - 1.0f / (milliseconds * 0.001f * static_cast<float> (sampleRate)), 0.0f);
+        return atLeast (1.0f - 1.0f / (milliseconds * 0.001f * sampleRate), 0.0f);
+    }
+
+    struct GainLaw
+    {
+        float thresholdDb, kneeDb, slope, outputDb;
+        bool manual;
+        float manualAttack, manualRelease, memoryRise, memoryFall, rate;
+    };
+
+    // The gain's recursion over a stretch (each loop below runs on the FMA clone where the
+    // processor has it, its states in registers): levels in dB in, the gain changes and the
+    // gains in dB out.
+    TULO_TARGET_CLONES void followGain (const GainLaw law, const float* levels, float& gainChangeDb, float& releaseMemory,
+                                        float* changes, float* gains, int m) noexcept
+    {
+        auto change = gainChangeDb;
+        auto memory = releaseMemory;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto overshoot = levels[i] - law.thresholdDb;
+
+            auto effective = atLeast (overshoot, 0.0f);
+            if (law.kneeDb > 0.0001f && overshoot > -law.kneeDb * 0.5f && overshoot < law.kneeDb * 0.5f)
+            {
+                const auto into = overshoot + law.kneeDb * 0.5f;
+                effective = into * into / (2.0f * law.kneeDb);
+            }
+
+            const auto target = effective * law.slope;
+
+            auto attackCoefficient = law.manualAttack;
+            auto releaseCoefficient = law.manualRelease;
+            if (! law.manual)
+            {
+                const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
+                memory = effective > 0.0f ? atMost (memory + law.memoryRise, 1.0f) : atLeast (memory - law.memoryFall, 0.0f);
+                attackCoefficient = linearCoefficient (autoAttackMs, law.rate);
+                releaseCoefficient = linearCoefficient (80.0f + 320.0f * memory, law.rate);
+            }
+
+            change = target + (change - target) * (target < change ? attackCoefficient : releaseCoefficient);
+            changes[i] = change;
+            gains[i] = change + law.outputDb;
+        }
+        gainChangeDb = change;
+        releaseMemory = memory;
+    }
+
+    struct Colour
+    {
+        float colourLeak, meterLeak;
+    };
+
+    // The gains applied, the faint colour that grows with the gain change, and the output meter.
+    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, float& leftState,
+                                            float& rightState, float& meterMeanSquare, float* l, float* r, int m) noexcept
+    {
+        auto states = std::array<float, 2> { leftState, rightState };
+        auto meter = meterMeanSquare;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto gain = gains[i];
+            const auto colourWeight = 1.0f + 0.06f * std::abs (changes[i]);
+
+            auto colour = [&] (float y, float& state)
+            {
+                state += (y - state) * k.colourLeak;
+                const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
+                return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
+            };
+
+            const auto outLeft = colour (l[i] * gain, states[0]);
+            l[i] = outLeft;
+            auto power = outLeft * outLeft;
+
+            if (r != nullptr)
+            {
+                const auto outRight = colour (r[i] * gain, states[1]);
+                r[i] = outRight;
+                power = (power + outRight * outRight) * 0.5f;
+            }
+
+            meter += (power - meter) * k.meterLeak;
+        }
+        leftState = states[0];
+        rightState = states[1];
+        meterMeanSquare = meter;
     }
 } // namespace
 
@@ -99,80 +187,30 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     float gains[stretch];
     float changes[stretch];
 
+    GainLaw law;
+    law.thresholdDb = thresholdDb;
+    law.kneeDb = kneeDb;
+    law.slope = slope;
+    law.outputDb = outputDb;
+    law.manual = manual;
+    law.manualAttack = manualAttack;
+    law.manualRelease = manualRelease;
+    law.memoryRise = msPerSample / 250.0f;
+    law.memoryFall = msPerSample / 500.0f;
+    law.rate = static_cast<float> (rate);
+    const Colour tint { 1.0f - colourCoefficient, 1.0f - meterCoefficient };
+
     for (int start = 0; start < n; start += stretch)
     {
         const auto m = juce::jmin (stretch, n - start);
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;
 
-        for (int i = 0; i < m; ++i)
-        {
-            const auto inLeft = l[i];
-            const auto inRight = r != nullptr ? r[i] : inLeft;
-            detectorMeanSquare += ((inLeft * inLeft + inRight * inRight) * 0.5f - detectorMeanSquare) * (1.0f - detectorCoefficient);
-            levels[i] = detectorMeanSquare;
-        }
+        detectorMeanSquare = levelConversions::detectMeanSquares (l, r, detectorMeanSquare, 1.0f - detectorCoefficient, levels, m);
         levelConversions::meanSquaresToDecibels (levels, m);
-
-        for (int i = 0; i < m; ++i)
-        {
-            const auto overshoot = levels[i] - thresholdDb;
-
-            auto effective = atLeast (overshoot, 0.0f);
-            if (kneeDb > 0.0001f && overshoot > -kneeDb * 0.5f && overshoot < kneeDb * 0.5f)
-            {
-                const auto into = overshoot + kneeDb * 0.5f;
-                effective = into * into / (2.0f * kneeDb);
-            }
-
-            const auto target = effective * slope;
-
-            auto attackCoefficient = manualAttack;
-            auto releaseCoefficient = manualRelease;
-            if (! manual)
-            {
-                const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
-                if (effective > 0.0f)
-                    releaseMemory = atMost (releaseMemory + msPerSample / 250.0f, 1.0f);
-                else
-                    releaseMemory = atLeast (releaseMemory - msPerSample / 500.0f, 0.0f);
-
-                attackCoefficient = linearCoefficient (autoAttackMs, rate);
-                releaseCoefficient = linearCoefficient (80.0f + 320.0f * releaseMemory, rate);
-            }
-
-            gainChangeDb = target + (gainChangeDb - target) * (target < gainChangeDb ? attackCoefficient : releaseCoefficient);
-            changes[i] = gainChangeDb;
-            gains[i] = gainChangeDb + outputDb;
-        }
+        followGain (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
         levelConversions::decibelsToGains (gains, m);
-
-        for (int i = 0; i < m; ++i)
-        {
-            const auto gain = gains[i];
-            const auto colourWeight = 1.0f + 0.06f * std::abs (changes[i]);
-
-            auto colour = [&] (float y, float& state)
-            {
-                state += (y - state) * (1.0f - colourCoefficient);
-                const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
-                return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
-            };
-
-            const auto inLeft = l[i];
-            const auto outLeft = colour (inLeft * gain, colourState[0]);
-            l[i] = outLeft;
-            auto power = outLeft * outLeft;
-
-            if (r != nullptr)
-            {
-                const auto outRight = colour (r[i] * gain, colourState[1]);
-                r[i] = outRight;
-                power = (power + outRight * outRight) * 0.5f;
-            }
-
-            meterMeanSquare += (power - meterMeanSquare) * (1.0f - meterCoefficient);
-        }
+        colourAndMeter (tint, gains, changes, colourState[0], colourState[1], meterMeanSquare, l, r, m);
     }
 
     // Inputs too loud to square would leave a state at infinity; it starts again from silence.

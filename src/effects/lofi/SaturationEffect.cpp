@@ -1,9 +1,42 @@
 #include "effects/lofi/SaturationEffect.h"
 
 #include "effects/EffectMath.h"
+#include "engine/dsp/TargetClones.h"
+#include "engine/dsp/VectorMath.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace tulo
 {
+namespace
+{
+    // effectMath::tanh with the polynomial exp and integer-mask selects, so that the loop
+    // vectorises: the same branches, within a few float roundings of it.
+    TULO_TARGET_CLONES void saturate (float* samples, int n, float drive, float output) noexcept
+    {
+        using vectorMath::mask;
+        using vectorMath::select;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = drive * samples[i];
+            const auto bits = std::bit_cast<std::uint32_t> (x);
+            const auto sign = bits & 0x80000000u;
+            const auto magnitude = std::bit_cast<float> (bits & 0x7fffffffu);
+
+            const auto square = x * x;
+            const auto small = x * (1.0f - square * (1.0f / 3.0f - square * (2.0f / 15.0f)));
+            const auto e = vectorMath::exp (-2.0f * select (mask (magnitude < 10.0f), magnitude, 0.0f));
+            const auto large = std::bit_cast<float> (std::bit_cast<std::uint32_t> ((1.0f - e) / (1.0f + e)) | sign);
+            const auto saturated = std::bit_cast<float> (0x3f800000u | sign); // ±1, and NaN stays NaN below
+
+            auto y = select (mask (magnitude < 0.0125f), small, select (mask (magnitude < 10.0f), large, saturated));
+            y = select (mask (x != x), x, y);
+            samples[i] = y * output;
+        }
+    }
+} // namespace
+
 SaturationEffect::SaturationEffect()
 {
     setParamDescriptors ({ makeParamDescriptor ("drive", "Drive", 0.0f, 48.0f, 0.0f, "dB"),
@@ -19,9 +52,7 @@ void SaturationEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
     for (int channel = 0; channel < buffer.getNumChannels() && n > 0; ++channel)
     {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < n; ++i)
-            samples[i] = effectMath::tanh (drive * samples[i]) * output;
+        saturate (buffer.getWritePointer (channel), n, drive, output);
     }
 }
 } // namespace tulo

@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace tulo
 {
 /** The integral non-linearity of a 12-bit converter: one entry per code (index code + 2048),
@@ -19,9 +23,14 @@ inline float quantizeWithDacError (const DacErrorTable& table, float x) noexcept
         x = 0.0f;
     x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
 
-    // roundToInt rounds halves to even (the default rounding mode) without a library call;
-    // the arithmetic shift floors to the code.
+    // Rounded as roundToInt rounds, halves to even (the default rounding mode), but by the
+    // processor's own conversion rather than through a double in memory; the arithmetic shift
+    // floors to the code.
+#if defined(__SSE2__)
+    auto code = _mm_cvtss_si32 (_mm_set_ss (x * 32768.0f)) >> 4;
+#else
     auto code = juce::roundToInt (x * 32768.0f) >> 4;
+#endif
     code = code < -2048 ? -2048 : (code > 2047 ? 2047 : code);
     return (static_cast<float> (code) + table[static_cast<size_t> (code + 2048)]) * (1.0f / 2048.0f);
 }

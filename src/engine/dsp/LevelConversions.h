@@ -1,13 +1,51 @@
 #pragma once
 
-/* The two conversions a compressor makes for every sample, over whole stretches so that they
-   vectorise (the loops run on the x86-64-v3 clone where the processor has it). */
+#include "engine/dsp/VectorMath.h"
+
+#include <bit>
+#include <cstdint>
+
+/* The detector and the two conversions a compressor makes for every sample, over whole
+   stretches so that they vectorise or, for the detector's recursion, take fused multiply-adds
+   (the loops run on the x86-64-v3 clone where the processor has it). */
 namespace tulo::levelConversions
 {
-/** Mean squares to levels in dB, in place: 20 log10 (sqrt (power)), floored at −120 dB. Infinite
+/** A mean square as a level in dB: 20 log10 (sqrt (power)), floored at −120 dB. Infinite
     power stays infinite, as libm's log would leave it; NaN and negative values count as silence. */
+TULO_VECTOR_INLINE float meanSquareToDecibels (float power) noexcept
+{
+    using vectorMath::mask;
+    using vectorMath::select;
+    constexpr auto infinity = 0x7f800000u;
+    const auto bits = std::bit_cast<std::uint32_t> (power);
+    // Positive floats order as their bits do; negative ones and NaN fall outside.
+    const auto usable = mask (bits > std::bit_cast<std::uint32_t> (1.0e-12f) && bits < infinity);
+    const auto decibels = vectorMath::log (select (usable, power, 1.0f)) * 4.34294481903251828f; // 10 / ln 10
+    const auto floored = select (mask (decibels < -120.0f), -120.0f, decibels);
+    return select (usable, floored, select (mask (bits == infinity), power, -120.0f));
+}
+
+/** A level in dB as a gain factor: 10^(dB / 20), and 0 at −100 dB and below (and for NaN). */
+TULO_VECTOR_INLINE float decibelsToGain (float totalDb) noexcept
+{
+    using vectorMath::mask;
+    using vectorMath::select;
+    // Kept inside the polynomial's range: past it the nearest end, NaN (after an
+    // overflowing input) the bottom end, which is silence.
+    auto exponent = totalDb * 0.11512925465f;
+    exponent = select (mask (exponent > -80.0f), exponent, -80.0f);
+    exponent = select (mask (exponent < 80.0f), exponent, 80.0f);
+    return select (mask (totalDb <= -100.0f), 0.0f, vectorMath::exp (exponent));
+}
+
+/** A compressor's RMS detector over `count` samples: each step moves the mean square by `leak`
+    of the way to the mean of the two channels' squares (`right` may be null: mono), and
+    `meanSquares` receives every step's value. Returns the last. */
+float detectMeanSquares (const float* left, const float* right, float meanSquare, float leak, float* meanSquares, int count) noexcept;
+
+/** `meanSquareToDecibels` in place over `count` values. */
 void meanSquaresToDecibels (float* levels, int count) noexcept;
 
-/** Levels in dB to gain factors, in place: 10^(dB / 20), and 0 at −100 dB and below (and for NaN). */
+/** `decibelsToGain` in place over `count` values. */
 void decibelsToGains (float* levels, int count) noexcept;
 } // namespace tulo::levelConversions

@@ -17,6 +17,8 @@ void Ssm2044Filter::prepare (double sampleRate) noexcept
     sweepCount = 0;
     designedCutoff = -1.0f;
     designedResonance = -1.0f;
+    stretchLeft = 0;
+    targetCutoff = -1.0f;
 }
 
 void Ssm2044Filter::setParams (float newCutoff, float newResonance, float newEnvelopeAmount) noexcept
@@ -38,9 +40,10 @@ void Ssm2044Filter::trigger() noexcept
     sweepStage = SweepStage::attack;
     sweepValue = 0.0f;
     sweepCount = 0;
+    stretchLeft = 0;
 }
 
-float Ssm2044Filter::nextSweepValue() noexcept
+float Ssm2044Filter::nextSweepValue (bool needValue) noexcept
 {
     switch (sweepStage)
     {
@@ -64,7 +67,9 @@ float Ssm2044Filter::nextSweepValue() noexcept
                 sweepValue = 0.0f;
                 break;
             }
-            sweepValue = std::exp (-3.0f * t);
+            // Between exact designs the value is not read, so the exponential is skipped.
+            if (needValue)
+                sweepValue = std::exp (-3.0f * t);
             ++sweepCount;
             break;
         }
@@ -76,18 +81,94 @@ float Ssm2044Filter::nextSweepValue() noexcept
     return sweepValue;
 }
 
-void Ssm2044Filter::processSwept (float& left, float& right) noexcept
+float Ssm2044Filter::sweptCutoff (float value) const noexcept
 {
-    const auto value = nextSweepValue();
-    auto fc = value > 0.0f ? cutoff * std::exp2 (envelopeAmount / 100.0f * value * 6.0f) : cutoff;
-    fc = std::max (std::min (fc, 0.45f * rate), 20.0f);
+    const auto fc = value > 0.0f ? cutoff * std::exp2 (envelopeAmount / 100.0f * value * 6.0f) : cutoff;
+    return std::max (std::min (fc, 0.45f * rate), 20.0f);
+}
 
+void Ssm2044Filter::startStretch (float value) noexcept
+{
+    const auto fc = sweptCutoff (value);
     if (fc != designedCutoff || resonance != designedResonance)
     {
-        design (fc);
+        if (fc == targetCutoff && resonance == designedResonance)
+            setSections (target);
+        else
+            design (fc);
         designedCutoff = fc;
         designedResonance = resonance;
     }
+    stretchCutoff = cutoff;
+    stretchAmount = envelopeAmount;
+
+    // The next exact design falls `length` samples on, never past a stage change, where the
+    // sweep's slope breaks. sweepCount already points at the sample after this one.
+    const auto at = sweepCount - 1;
+    int length = sweepDesignInterval;
+    float endValue = 0.0f;
+    switch (sweepStage)
+    {
+        case SweepStage::attack:
+            // The attack climbs six octaves in 5 ms: a straight line between designs that far
+            // apart rings differently at high resonance, so the attack is designed every sample.
+            length = 1;
+            endValue = static_cast<float> (at + 1) / static_cast<float> (attackSamples);
+            break;
+
+        case SweepStage::decay:
+        {
+            // The last decay sample is exact too: the cutoff drops from there to its resting
+            // value in one step, and the line must not lean towards that drop.
+            length = std::max (std::min (length, decaySamples - 1 - at), 1);
+            const auto t = static_cast<float> (at + length) / static_cast<float> (decaySamples);
+            endValue = t >= 1.0f ? 0.0f : std::exp (-3.0f * t);
+            break;
+        }
+
+        case SweepStage::idle:
+            break;
+    }
+    stretchLeft = std::max (length, 1);
+    stretchStart = current;
+    stretchDone = 0;
+
+    const auto endCutoff = sweptCutoff (endValue);
+    if (sweepStage == SweepStage::idle || endCutoff == fc)
+    {
+        step = {};
+        targetCutoff = -1.0f;
+        return;
+    }
+
+    target = designFor (endCutoff);
+    targetCutoff = endCutoff;
+    const auto scale = 1.0f / static_cast<float> (stretchLeft);
+    step = { (target.cosine - current.cosine) * scale, (target.alpha - current.alpha) * scale };
+}
+
+void Ssm2044Filter::processSwept (float& left, float& right) noexcept
+{
+    const auto exact = stretchLeft <= 0 || cutoff != stretchCutoff || envelopeAmount != stretchAmount
+                       || resonance != designedResonance;
+    const auto value = nextSweepValue (exact);
+
+    if (exact)
+    {
+        startStretch (value);
+    }
+    else if (targetCutoff >= 0.0f)
+    {
+        // Between exact designs the cosine and the damping move in a straight line towards
+        // the next, and the sections are built from them: each is a true low-pass with unity
+        // gain at DC, only its cutoff follows a chord of the curve. Each point is taken from
+        // the stretch's start: near DC a step is below the cosine's rounding, and adding
+        // steps up would stand still.
+        const auto along = static_cast<float> (++stretchDone);
+        setSections ({ stretchStart.cosine + along * step.cosine, stretchStart.alpha + along * step.alpha });
+        designedCutoff = -1.0f;
+    }
+    --stretchLeft;
 
     left = sections[1].processNegatedFeedback (sections[0].processNegatedFeedback (left)) * outputGain;
     right = sections[3].processNegatedFeedback (sections[2].processNegatedFeedback (right)) * outputGain;
@@ -118,13 +199,19 @@ void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
     }
 }
 
-void Ssm2044Filter::design (float fc) noexcept
+Ssm2044Filter::Shape Ssm2044Filter::designFor (float fc) const noexcept
 {
     const auto w = rate > 0.0f ? juce::jlimit (0.001f, 0.45f, fc / rate) : 0.45f;
     const auto omega = juce::MathConstants<float>::twoPi * w;
     const auto q = juce::jlimit (0.1f, 20.0f, 0.15f * juce::jlimit (1.0f, 19.5f, resonance));
-    const auto alpha = std::sin (omega) / (2.0f * q);
-    const auto cosine = std::cos (omega);
+    return { std::cos (omega), std::sin (omega) / (2.0f * q) };
+}
+
+void Ssm2044Filter::setSections (const Shape& shape) noexcept
+{
+    current = shape;
+    const auto cosine = shape.cosine;
+    const auto alpha = shape.alpha;
     const auto a0 = 1.0f + alpha;
 
     const auto b0 = (1.0f - cosine) / (2.0f * a0);
@@ -134,5 +221,10 @@ void Ssm2044Filter::design (float fc) noexcept
 
     for (auto& section : sections)
         section.setCoefficients (b0, b1, b0, a1, a2);
+}
+
+void Ssm2044Filter::design (float fc) noexcept
+{
+    setSections (designFor (fc));
 }
 } // namespace tulo

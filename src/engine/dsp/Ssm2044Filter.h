@@ -11,11 +11,15 @@ namespace tulo
     the cutoff by up to six octaves at full envelope amount. Single precision throughout.
 
     A value type owned by one voice; audio thread. The coefficients are recomputed only when
-    the effective cutoff or the resonance changes, so a steady sound costs four sections. */
+    the effective cutoff or the resonance changes, so a steady sound costs four sections.
+    During the decay the design is exact every `sweepDesignInterval` samples and at its ends,
+    and the cosine and damping move in straight lines between: the decay costs one sin/cos
+    per stretch instead of one per sample. The fast 5 ms attack is designed every sample. */
 class Ssm2044Filter
 {
 public:
     static constexpr float outputGain = 1.60766f;
+    static constexpr int sweepDesignInterval = 4;
 
     /** Stores the rate, sets the sweep lengths, clears sections and sweep. */
     void prepare (double sampleRate) noexcept;
@@ -55,8 +59,19 @@ private:
         decay
     };
 
+    /** A design before it becomes coefficients: the cosine of the cutoff and the damping
+        term sin / 2q. */
+    struct Shape
+    {
+        float cosine = 1.0f, alpha = 0.0f;
+    };
+
     void processSwept (float& left, float& right) noexcept;
-    float nextSweepValue() noexcept;
+    float nextSweepValue (bool needValue) noexcept;
+    float sweptCutoff (float value) const noexcept;
+    void startStretch (float value) noexcept;
+    Shape designFor (float fc) const noexcept;
+    void setSections (const Shape& shape) noexcept;
     void design (float fc) noexcept;
 
     std::array<Biquad, 4> sections;
@@ -72,5 +87,14 @@ private:
     int sweepCount = 0;
     int attackSamples = 220;
     int decaySamples = 13230;
+
+    // The stretch between two exact designs: samples left, the coefficients in use and their
+    // step per sample, the design waiting at its end and what the stretch was set up for.
+    int stretchLeft = 0;
+    int stretchDone = 0;
+    Shape current, stretchStart, step, target;
+    float targetCutoff = -1.0f;
+    float stretchCutoff = -1.0f;
+    float stretchAmount = -1.0f;
 };
 } // namespace tulo

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tulo
 {
 namespace
@@ -25,6 +29,54 @@ namespace
         const auto magnitude = std::abs (sample);
         return magnitude > runningMax ? magnitude : runningMax; // a NaN sample never wins
     }
+
+    constexpr int lanes = 8;
+
+    // The running maxima of eight interleaved lanes: the largest of the lanes is the largest of
+    // all, whatever the order (NaN never wins in any lane, as maxps keeps its second operand).
+    struct Peaks
+    {
+        alignas (16) float left[lanes] {};
+        alignas (16) float right[lanes] {};
+        alignas (16) float mid[lanes] {};
+    };
+
+    void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
+    {
+#if defined(__SSE2__)
+        const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto half = _mm_set1_ps (0.5f);
+        auto left0 = _mm_setzero_ps(), left1 = left0, right0 = left0, right1 = left0, mid0 = left0, mid1 = left0;
+        const auto larger = [&] (__m128 sample, __m128 runningMax)
+        { return _mm_max_ps (_mm_and_ps (sample, magnitudeMask), runningMax); };
+        for (int start = 0; start + lanes <= n; start += lanes)
+        {
+            const auto a0 = _mm_loadu_ps (l + start), a1 = _mm_loadu_ps (l + start + 4);
+            const auto b0 = _mm_loadu_ps (r + start), b1 = _mm_loadu_ps (r + start + 4);
+            left0 = larger (a0, left0);
+            left1 = larger (a1, left1);
+            right0 = larger (b0, right0);
+            right1 = larger (b1, right1);
+            mid0 = larger (_mm_mul_ps (_mm_add_ps (a0, b0), half), mid0);
+            mid1 = larger (_mm_mul_ps (_mm_add_ps (a1, b1), half), mid1);
+        }
+        _mm_store_ps (peaks.left, left0);
+        _mm_store_ps (peaks.left + 4, left1);
+        _mm_store_ps (peaks.right, right0);
+        _mm_store_ps (peaks.right + 4, right1);
+        _mm_store_ps (peaks.mid, mid0);
+        _mm_store_ps (peaks.mid + 4, mid1);
+#else
+        for (int start = 0; start + lanes <= n; start += lanes)
+            for (int j = 0; j < lanes; ++j)
+            {
+                const auto a = l[start + j], b = r[start + j];
+                peaks.left[j] = largerMagnitude (peaks.left[j], a);
+                peaks.right[j] = largerMagnitude (peaks.right[j], b);
+                peaks.mid[j] = largerMagnitude (peaks.mid[j], (a + b) * 0.5f);
+            }
+#endif
+    }
 } // namespace
 
 void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -45,7 +97,15 @@ void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) n
     else
     {
         const auto* r = buffer.getReadPointer (1);
-        for (int i = 0; i < n; ++i)
+        Peaks peaks;
+        stereoPeaks (l, r, n, peaks);
+        for (int j = 0; j < lanes; ++j)
+        {
+            left = largerMagnitude (left, peaks.left[j]);
+            right = largerMagnitude (right, peaks.right[j]);
+            mid = largerMagnitude (mid, peaks.mid[j]);
+        }
+        for (int i = n - n % lanes; i < n; ++i)
         {
             left = largerMagnitude (left, l[i]);
             right = largerMagnitude (right, r[i]);

@@ -1,6 +1,11 @@
 #include "engine/mix/IirSections.h"
 
+#include "engine/dsp/TargetClones.h"
+#include "engine/dsp/VectorMath.h"
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tulo::iir
 {
@@ -63,17 +68,17 @@ void snapToZero (SectionState& state) noexcept
     juce::dsp::util::snapToZero (state.s2);
 }
 
-bool replaceNonFinite (float* samples, int numSamples) noexcept
+TULO_TARGET_CLONES bool replaceNonFinite (float* samples, int numSamples) noexcept
 {
-    bool allFinite = true;
+    // By the exponent bits and integer masks rather than a branch per sample, so that it vectorises.
+    std::uint32_t anyNonFinite = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! std::isfinite (samples[i]))
-        {
-            samples[i] = 0.0f;
-            allFinite = false;
-        }
+        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
+        const auto nonFinite = vectorMath::mask ((bits & 0x7f800000u) == 0x7f800000u);
+        samples[i] = std::bit_cast<float> (bits & ~nonFinite);
+        anyNonFinite |= nonFinite;
     }
-    return allFinite;
+    return anyNonFinite == 0;
 }
 } // namespace tulo::iir

@@ -18,6 +18,27 @@ namespace
             for (int i = 0; i < m; ++i)
                 right[i] *= gains[i];
     }
+
+    struct Curve
+    {
+        float threshold, slope, makeup, attack, release;
+    };
+
+    // The gain's recursion over a stretch, on the FMA clone where the processor has it: levels
+    // in dB in, the gains in dB with makeup out.
+    TULO_TARGET_CLONES float followGain (const Curve curve, const float* levels, float g, float* gains, int m) noexcept
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            const auto over = levels[i] - curve.threshold;
+            const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f
+                                                             : juce::jmax (over, 0.0f);
+            const auto target = above * curve.slope;
+            g = target + (g - target) * (g > target ? curve.attack : curve.release);
+            gains[i] = g + curve.makeup;
+        }
+        return g;
+    }
 } // namespace
 
 StripCompressor::StripCompressor() = default;
@@ -87,30 +108,14 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
                 r[i] = 0.0f;
         }
 
-        auto ms = meanSquare;
-        for (int i = 0; i < m; ++i)
-        {
-            const auto lv = l[i];
-            const auto rv = r != nullptr ? r[i] : lv;
-            ms += ((lv * lv + rv * rv) * 0.5f - ms) * leak;
-            levels[i] = ms;
-        }
+        const auto ms = levelConversions::detectMeanSquares (l, r, meanSquare, leak, levels, m);
         // An input so loud that its square overflows would leave the detector at infinity or
         // NaN for good: start it again from silence.
         meanSquare = std::isfinite (ms) ? ms : 0.0f;
 
         levelConversions::meanSquaresToDecibels (levels, m);
 
-        auto g = gainDb;
-        for (int i = 0; i < m; ++i)
-        {
-            const auto over = levels[i] - threshold;
-            const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f
-                                                             : juce::jmax (over, 0.0f);
-            const auto target = above * slope;
-            g = target + (g - target) * (g > target ? attack : release);
-            gains[i] = g + makeup;
-        }
+        const auto g = followGain ({ threshold, slope, makeup, attack, release }, levels, gainDb, gains, m);
         gainDb = std::isfinite (g) ? g : 0.0f;
 
         levelConversions::decibelsToGains (gains, m);

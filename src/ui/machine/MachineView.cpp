@@ -10,11 +10,16 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/machine/MachineViewDocumentListener.h"
 
 namespace
 {
 constexpr auto backgroundColour = 0xff1a1a1a;
-constexpr const char* recentProjectsKey = "recentProjects";
 } // namespace
 
 MachineView::MachineView (PluginProcessor& owner) : processor (owner)
@@ -23,20 +28,68 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
     setWantsKeyboardFocus (true);
     addAndMakeVisible (header);
     addChildComponent (toast);
+    makeFaceAndViews();
 
-    confirmPrompt = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answer)
-    {
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                           .withTitle (title)
-                           .withMessage (message)
-                           .withButton ("Discard")
-                           .withButton ("Cancel")
-                           .withAssociatedComponent (this);
-        juce::AlertWindow::showAsync (options, [answer = std::move (answer)] (int result)
-                                      { answer (result == 1); });
-    };
+    attachProjectVerbs();
     attachServices();
+}
+
+MachineView::~MachineView()
+{
+    detachProjectVerbs();
+    processor.getEditHistory().setUndoRedoVeto ({});
+    // The views unregister before they go, so no covering entry outlives its view.
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+        removeFaceCoveringView (*view);
+}
+
+void MachineView::makeFaceAndViews()
+{
+    // The face takes the keys already; it shows once it has its layout and artwork.
+    faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
+    addChildComponent (*faceplate);
+    performanceModes = std::make_unique<tulo::PerformanceModeManager>();
+
+    waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
+    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
+                                                                      { processor.toggleRunStop(); });
+    turntable = std::make_unique<tulo::TurntableComponent>();
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+    {
+        addChildComponent (*view);
+        addFaceCoveringView (*view);
+    }
+    toast.toFront (false);
+}
+
+tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
+{
+    return faceplate != nullptr ? &faceplate->getTop().getMasterControl() : nullptr;
+}
+
+tulo::PerformanceComponent* MachineView::getPerformance() noexcept
+{
+    return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
+}
+
+void MachineView::setMixerDesk (juce::Component* desk)
+{
+    if (mixerDesk != nullptr)
+        removeFaceCoveringView (*mixerDesk);
+    mixerDesk = desk;
+    if (desk != nullptr)
+        addFaceCoveringView (*desk);
+}
+
+bool MachineView::isMixerDeskVisible() const
+{
+    return mixerDesk != nullptr && mixerDesk->isVisible();
+}
+
+bool MachineView::isEditorViewOpen() const
+{
+    return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
+                        { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
 }
 
 void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler)
@@ -76,8 +129,21 @@ juce::Component* MachineView::findShowingAnchor()
 
 bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
 {
-    juce::ignoreUnused (viewId, origin, anchor);
-    return false;
+    juce::ignoreUnused (origin, anchor);
+    juce::Component* view = nullptr;
+    switch (viewId)
+    {
+        case 0: view = drumGridEditor.get(); break;
+        case 7: view = turntable.get(); break;
+        case 9: view = waveformEditor.get(); break;
+        default: break;
+    }
+    if (view == nullptr)
+        return false;
+    view->setBounds (machineArea.getSmallestIntegerContainer());
+    view->setVisible (true);
+    view->toFront (false);
+    return true;
 }
 
 void MachineView::performUndo()
@@ -117,187 +183,6 @@ void MachineView::chooseFile (const juce::String& title, const juce::File& initi
                                   then (chosen); });
 }
 
-void MachineView::handleSaveShortcut (bool saveAs)
-{
-    if (hostSaveOverride)
-    {
-        hostSaveOverride (saveAs);
-        return;
-    }
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    if (! saveAs && doc->getCurrentFile() != juce::File())
-        report (doc->saveToCurrentFile(), {});
-    else
-        requestSaveProjectToDisk();
-}
-
-void MachineView::handleNewShortcut()
-{
-    if (hostNewProjectOverride)
-        hostNewProjectOverride();
-    else if (! freshProjectPromptRunning)
-        beginFreshProjectWithPrompt (0);
-}
-
-void MachineView::beginFreshProjectWithPrompt (int variant)
-{
-    auto* doc = document();
-    if (doc == nullptr || freshProjectPromptRunning)
-        return;
-    if (doc->isExporting())
-    {
-        toast.show ("An export is in progress");
-        return;
-    }
-    if (doc->isLoading())
-    {
-        toast.show ("A load is in progress");
-        return;
-    }
-    if (! doc->isModified())
-    {
-        startFreshProject (variant);
-        return;
-    }
-
-    freshProjectPromptRunning = true;
-    juce::Component::SafePointer<MachineView> safe (this);
-    confirmPrompt ("New Project", "Discard the unsaved changes of this project?", [safe, variant] (bool discard)
-                   {
-                       if (safe == nullptr)
-                           return;
-                       safe->freshProjectPromptRunning = false;
-                       if (discard)
-                           safe->startFreshProject (variant); });
-}
-
-void MachineView::startFreshProject (int variant)
-{
-    if (variant == 1 || variant == 2)
-        applySp1200Mode (variant);
-    else if (auto* doc = document())
-        report (doc->newProject (true), {});
-}
-
-void MachineView::applySp1200Mode (int variant)
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    const auto result = doc->newProject (false);
-    report (result, {});
-    if (! result.ok)
-        return;
-    // The SP-1200's outputs: even pads on channel 7, odd pads on channel 8.
-    for (int pad = 0; pad < tulo::numPads; ++pad)
-        if (auto* parameters = processor.getPadManager().getPadParametersByIndex (pad))
-            parameters->setChannelAssignment (pad % 2 == 0 ? 7 : 8);
-    processor.getSettingsStore().set (tulo::ids::sp1200Mode, variant);
-}
-
-void MachineView::guardExplicitSave (std::optional<juce::File> target, std::function<void()> proceed, std::function<void()> cancel, std::function<void()> saveCopy)
-{
-    juce::ignoreUnused (target, cancel, saveCopy);
-    if (proceed)
-        proceed();
-}
-
-void MachineView::requestSaveProjectToDisk()
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    const auto folder = tulo::project::documentsFolder();
-    chooseFile ("Save Project", folder.getChildFile ("Untitled.tulo"), tulo::project::projectFilePattern(), true, [this] (const juce::File& chosen)
-                {
-                    if (auto* d = document())
-                    {
-                        const auto file = chosen.withFileExtension ("tulo");
-                        report (d->saveAsNamed (file, file.getFileNameWithoutExtension()), {});
-                    } });
-}
-
-void MachineView::requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns)
-{
-    chooseFile (title, tulo::project::documentsFolder(), patterns, false, [this] (const juce::File& chosen)
-                { openIncomingFile (chosen); });
-}
-
-void MachineView::openProjectFile (const juce::File& file)
-{
-    if (auto* doc = document())
-        report (doc->load (file), {});
-}
-
-void MachineView::openIncomingFile (const juce::File& file)
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    if (doc->isLoading())
-    {
-        toast.show ("A load is in progress");
-        return;
-    }
-    if (file.isDirectory())
-    {
-        importLegacyProject (file);
-        return;
-    }
-    if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
-    {
-        runImport (file);
-        return;
-    }
-    if (file.hasFileExtension ("sp12"))
-        toast.show ("Not an SP-1200 image (wrong size)");
-    else if (file.hasFileExtension ("hfe"))
-        toast.show (file.getSize() == 2540544 ? "Not an SP-1200 image (bad HFE header)" : "Not an SP-1200 image (wrong size)");
-    else
-        report (doc->load (file), {});
-}
-
-void MachineView::importLegacyProject (const juce::File& file)
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    if (doc->isLoading())
-        toast.show ("A load is in progress");
-    else
-        report (doc->importLegacyFile (file), {});
-}
-
-void MachineView::runImport (const juce::File& file)
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    if (doc->isLoading())
-        toast.show ("A load is in progress");
-    else
-        report (doc->importDiskImage (file), "Imported " + file.getFileName());
-}
-
-void MachineView::setOnLoadReportDismissedOnce (std::function<void()> action)
-{
-    // No load report is ever left showing here.
-    if (action)
-        action();
-}
-
-juce::Array<juce::File> MachineView::recentProjects()
-{
-    const juce::ScopedLock fileLock (tulo::SettingsStore::fileLock());
-    juce::PropertiesFile file (tulo::SettingsStore::makeOptions());
-    juce::Array<juce::File> files;
-    for (const auto& path : tulo::project::parseRecentList (file.getValue (recentProjectsKey)))
-        files.add (juce::File (path));
-    return files;
-}
-
 //==============================================================================
 void MachineView::paint (juce::Graphics& g)
 {
@@ -313,4 +198,8 @@ void MachineView::resized()
     const auto scale = std::min (static_cast<float> (area.getWidth()) / machineWidth, static_cast<float> (area.getHeight()) / machineHeight);
     machineArea = juce::Rectangle<float> (machineWidth * scale, machineHeight * scale).withCentre (area.toFloat().getCentre());
     toast.setBounds (machineArea.getSmallestIntegerContainer().removeFromBottom (32));
+    faceplate->setBounds (machineArea.getSmallestIntegerContainer());
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+        view->setBounds (machineArea.getSmallestIntegerContainer());
+    noteLayout();
 }

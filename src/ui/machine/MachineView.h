@@ -1,12 +1,15 @@
 #pragma once
 
+#include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/ToastComponent.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
+#include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachineHeader.h"
-#include "ui/machine/MachineLcd.h"
+#include "ui/machine/MachinePrompts.h"
+#include "ui/machine/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,11 +18,23 @@
 #include <optional>
 #include <vector>
 
+class LCDDisplayComponent;
+class PadGridComponent;
 class PluginProcessor;
 
 namespace tulo
 {
 struct CompiledPlayback;
+class DrumGridEditorComponent;
+class FaceplateComponent;
+class MasterControlComponent;
+class PerformanceComponent;
+class PerformanceModeManager;
+class TurntableComponent;
+class WaveformEditorComponent;
+class ISampleLoadUI;
+struct GroupResetContext;
+struct PadMidiValues;
 } // namespace tulo
 
 namespace tulo::project
@@ -58,9 +73,11 @@ public:
     std::function<void()> hostOpenProjectOverride;
     std::function<void()> hostImportDiskOverride;
 
-    /** Asks a yes-or-no question; the framework's alert box unless a test answers itself. */
-    using ConfirmPrompt = std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answer)>;
-    void setConfirmPrompt (ConfirmPrompt prompt) { confirmPrompt = std::move (prompt); }
+    /** The questions and choosers of the project verbs; the framework's unless replaced. */
+    void setPrompts (std::unique_ptr<MachinePrompts> replacement);
+    /** The LCD that shows the verbs' reports, or none (then they show nothing there). */
+    void setProjectLcd (tulo::IProjectLcd* lcd) noexcept { projectLcd = lcd; }
+    tulo::IProjectLcd* masterControl() const noexcept { return projectLcd; }
 
     /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
@@ -89,6 +106,23 @@ public:
     void removeFaceCoveringView (juce::Component& view);
     bool isEditorViewOrMixerOpen() const;
 
+    //==============================================================================
+    // The face and the views the computer keys reach; absent ones are null.
+
+    tulo::FaceplateComponent* getFaceplate() noexcept { return faceplate.get(); }
+    tulo::MasterControlComponent* getMasterControl() noexcept;
+    tulo::PerformanceComponent* getPerformance() noexcept;
+    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept { return performanceModes.get(); }
+    tulo::WaveformEditorComponent* getWaveformEditor() noexcept { return waveformEditor.get(); }
+    tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
+    tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
+    /** The mixer desk covers the face too, but lets the Bank key through. */
+    juce::Component* getMixerDesk() noexcept { return mixerDesk.getComponent(); }
+    void setMixerDesk (juce::Component* desk);
+    bool isMixerDeskVisible() const;
+    /** A view other than the mixer desk covers the face. */
+    bool isEditorViewOpen() const;
+
     /** One of the machine's dialogs is up (none exist yet). */
     bool isOverlayShowing() const noexcept { return false; }
     /** The first showing one of the header and its buttons, for the help intro. */
@@ -104,22 +138,67 @@ public:
     void performRedo();
 
     //==============================================================================
-    // Project verbs.
+    // Project verbs (MachineViewProjects.cpp, MachineViewImports.cpp).
 
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
-    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue. */
+    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
+        project has unsaved changes. */
     void beginFreshProjectWithPrompt (int variant);
-    bool isFreshProjectPromptRunning() const noexcept { return freshProjectPromptRunning; }
+    bool isFreshProjectPromptRunning() const noexcept { return newProjectPromptOpen; }
+    void startFreshProject (int variant);
     void applySp1200Mode (int variant);
-    void guardExplicitSave (std::optional<juce::File> target, std::function<void()> proceed, std::function<void()> cancel = {}, std::function<void()> saveCopy = {});
+    /** Yes/No/Cancel: `onAnswer` gets 1, 2 or 0. */
+    void askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer);
+
+    /** The gate of every explicit save: runs `action`; the other two are released unrun. */
+    void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
     void requestSaveProjectToDisk();
+    void saveProjectInPlace();
+    /** Without the name dialog nothing opens; `commitSaveProjectName` is its commit. */
+    void openSaveProjectNameDialog (const juce::String& name);
+    void commitSaveProjectName (const juce::String& text, const juce::String& openedWith);
+    void saveProjectAsName (const juce::String& name);
+    void performSaveAs (const juce::File& file, const juce::String& name);
+    /** A copy of the project; the project keeps its own file and name. */
+    void saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure);
+    /** Runs the action once no autosave runs, retrying every 100 ms; dropped with the view. */
+    void runWhenAutosaveIdle (std::function<void()> action);
+
     void requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns);
     void openProjectFile (const juce::File& file);
-    void openIncomingFile (const juce::File& file);
-    void importLegacyProject (const juce::File& file);
-    void runImport (const juce::File& file);
+    /** The file loader: project folders, disk images and project files. */
+    void importSp1200Image (const juce::File& file);
+    /** The handler of the incoming-file hand-off. */
+    void handleIncomingProjectFile (const juce::File& file);
+    void openFileNow (const juce::File& file);
+    void releaseIncomingFile (const juce::File& file);
+    void reportOpenCancelled (const juce::String& reason);
+
+    void beginSp12Import (const juce::File& file);
+    void importDiskImageNow (const juce::File& file);
+    void reportImportResult (const juce::File& file);
+    void startLegacyImport (const juce::File& file);
+    void finishLegacyImport (const juce::File& file);
+    void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
+    bool isImportInProgress() const noexcept { return importInProgress; }
+
+    // What the document tells the view. `loadFinished` may come on any thread.
+    void documentChanged();
+    void loadFinished (const tulo::project::LoadResult& result);
+    void saveStarted() {}
+    void saveFinished (const tulo::project::LoadResult& result);
+    void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
     void setOnLoadReportDismissedOnce (std::function<void()> action);
+    /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
+    void maybeOfferPluginRecovery();
+    bool isStandaloneHost() const;
+
+    void rememberRecentProject (const juce::File& file);
+    /** The recent project files kept under "recentProjects", most recent first, then the
+        projects folder. */
+    static juce::Array<juce::File> recentProjects();
+
     void exportMixdownVerb();
     void exportStemsVerb();
     void exportPadVerb();
@@ -127,15 +206,85 @@ public:
     void exportHfeVerb();
 
     //==============================================================================
-    // Export, clear, SP-1200, history and memory services of the master control panel
-    // (MachineViewExports.cpp, MachineViewServices.cpp).
+    // Stored mixes, A/B compare, mute, solo and pad groups (MachineViewMixes.cpp): the mixer
+    // desk's verbs. Every change is one step in the processor's history; the steps reach this
+    // view only through a safe pointer, so they stay harmless after the view is gone.
 
-    /** Asks for a file to save to; the framework's native dialog unless a test answers itself.
-        An empty file means the user cancelled. */
-    using SaveChooser = std::function<void (const juce::String& title, const juce::File& initial, const juce::String& pattern, std::function<void (const juce::File& chosen)> done)>;
-    void setSaveChooser (SaveChooser chooserToUse) { saveChooser = std::move (chooserToUse); }
-    /** The LCD the verbs report on; null (the default) shows nothing. */
-    void setLcd (tulo::IMachineLcd* lcdToUse) noexcept { lcd = lcdToUse; }
+    /** What the desk's header shows of the stored mixes. */
+    struct AbState
+    {
+        bool abActive = false;
+        juce::String mixName;
+        bool hasTarget = false;
+        bool canStep = false;
+        bool canSave = false;
+    };
+
+    void saveMixerMix();
+    void toggleMixerAb();
+    void applyMixerCompareTarget();
+    void requestRenameMixerCompareTarget();
+    void stepMixerCompareTarget (int delta);
+    AbState mixerAbState();
+    void resetMixerCompareTarget();
+    int getCompareMixId() const noexcept { return compareMixId; }
+    bool isMixerAbActive() const noexcept { return mixerAbActive; }
+
+    void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
+    void setPadMixGroup (int pad, int group);
+    void stepPadGroup (int pad, int delta);
+
+    //==============================================================================
+    // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
+
+    void copyPad (int fromPad, int toPad);
+    void swapPads (int fromPad, int toPad);
+    /** True when at least one pad was given a sample to load. */
+    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
+    /** The same with the library rows already read (rows without a path are skipped). */
+    bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
+    /** Where the drop reports on the LCD; none until the face has its master control. */
+    void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
+    /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
+    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
+    /** The pad's note, channel and fixed velocity as the dialog opens with them. */
+    tulo::PadMidiValues readPadMidiValues (int pad) const;
+
+    //==============================================================================
+    // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
+    // control to call.
+
+    int sp1200ModeProvider() const;
+    /** Hands the pad grid the SP-1200 mode and the library and instrument drops. */
+    void installPadGridServices (PadGridComponent& grid);
+    bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
+    /** Gives the LCD its look from the machine settings. */
+    void installLcdLookProviders (LCDDisplayComponent& lcd);
+    /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
+    juce::Colour lcdTextColour() const;
+    void clearPadInstrument (int pad);
+    bool isPadInstrumentReady (int pad) const;
+    /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
+        empty when it is ready or the pad hosts none. */
+    juce::String padInstrumentStatus (int pad) const;
+    /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
+    void assignPadMidi (int pad);
+    void toggleMidiAssign();
+    juce::String clockSyncSource() const;
+    void setClockSyncSource (const juce::String& source);
+    bool clockSendEnabled() const;
+    void setClockSendEnabled (bool enabled);
+    /** After the LCD recalled a stored mix. */
+    void pushMixSnapshot();
+    /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
+    bool isTempoExternal() const;
+    /** The tempo the engine plays at now, in BPM. */
+    double currentEngineTempo() const;
+
+    //==============================================================================
+    // Export, clear, SP-1200, history and memory services of the master control panel
+    // (MachineViewExports.cpp, MachineViewMemory.cpp).
+
     /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
     using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
     void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
@@ -176,17 +325,21 @@ public:
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
-    /** The recent project files kept under "recentProjects", most recent first. */
-    static juce::Array<juce::File> recentProjects();
-
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void startFreshProject (int variant);
+    void makeFaceAndViews();
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
+
+    void validateMixerCompareTarget();
+    void republishMix();
+    void refreshMixerDesk() {}
+    tulo::GroupResetContext makeGroupResetContext();
+    void transferPads (int fromPad, int toPad, int mode);
+    void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
 
     PluginProcessor& processor;
     MachineHeader header;
@@ -195,22 +348,49 @@ private:
     juce::Rectangle<float> machineArea;
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
-    ConfirmPrompt confirmPrompt;
     bool newsAvailable = false;
-    bool freshProjectPromptRunning = false;
+
+    // The project verbs' state.
+    struct DocumentListener;
+    void attachProjectVerbs();
+    void detachProjectVerbs();
+    void showLcdLines (const juce::StringArray& lines, int durationMs);
+    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount = 0, const juce::String& detail = {}, const juce::String& secondDetail = {});
+    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
+    void refuseFile (const juce::File& file, const juce::String& message);
+    void takeFocusIfShowing();
+    void reportLoadEnd (const tulo::project::LoadResult& result, bool calledOnMessageThread);
+    /** The first layout with a size makes the recovery offer. */
+    void noteLayout();
+    std::unique_ptr<DocumentListener> documentListener;
+    std::unique_ptr<MachinePrompts> prompts;
+    tulo::IProjectLcd* projectLcd = nullptr;
+    juce::File pendingLoadFile, pendingIncomingFile, openAfterSaveFile, savedDisplayPath;
+    std::function<void()> afterSaveAction;
+    juce::String lastRecentPath;
+    bool newProjectPromptOpen = false;
+    bool importInProgress = false;
+    bool recoveryOffered = false;
+    bool firstLayoutSeen = false;
+
+    std::unique_ptr<tulo::FaceplateComponent> faceplate;
+    std::unique_ptr<tulo::PerformanceModeManager> performanceModes;
+    std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
+    std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
+    std::unique_ptr<tulo::TurntableComponent> turntable;
+    juce::Component::SafePointer<juce::Component> mixerDesk;
+
+    // Stored-mix selection and the drop's LCD, never saved with the project.
+    int compareMixId = 0;
+    bool mixerAbActive = false;
+    tulo::ISampleLoadUI* sampleLoadUI = nullptr;
 
     // Export, clear, SP-1200 and memory services.
-    struct DocumentWatch;
     void attachServices();
-    tulo::project::ProjectDocument* watchedDocument = nullptr;
-    void showLcdLines (const juce::StringArray& lines, int durationMs);
     void reportExportFailure (const juce::String& message);
     void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
     void runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
-    std::shared_ptr<DocumentWatch> documentWatch;
-    SaveChooser saveChooser;
-    tulo::IMachineLcd* lcd = nullptr;
     RemReadoutSink remReadoutSink;
     struct RemReadout
     {

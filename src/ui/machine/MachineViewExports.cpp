@@ -10,13 +10,6 @@
 #include "project/document/ProjectFolders.h"
 #include "state/PadManager.h"
 
-struct MachineView::DocumentWatch final : tulo::project::ProjectDocument::Listener
-{
-    explicit DocumentWatch (MachineView& v) : view (v) {}
-    void exportFinished (const tulo::project::ExportOutcome& outcome) override { view.exportFinished (outcome); }
-    MachineView& view;
-};
-
 namespace
 {
 juce::String proposedBaseName (const tulo::project::ProjectDocument& doc)
@@ -45,18 +38,12 @@ juce::StringArray MachineView::sp1200ModeAppliedLines (int padsDecayReset)
     return lines;
 }
 
-void MachineView::showLcdLines (const juce::StringArray& lines, int durationMs)
-{
-    if (lcd != nullptr)
-        lcd->showLcdLinesTransient (lines, durationMs);
-}
-
 void MachineView::reportExportFailure (const juce::String& message)
 {
-    if (lcd == nullptr)
+    if (projectLcd == nullptr)
         return;
-    lcd->endProgressDisplay();
-    lcd->showLcdLinesTransient (tulo::exportFailedLines (message), 3000);
+    projectLcd->endProgressDisplay();
+    projectLcd->showLcdLinesTransient (tulo::exportFailedLines (message), 3000);
 }
 
 void MachineView::confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then)
@@ -68,11 +55,16 @@ void MachineView::confirmForcedTarget (const juce::File& chosen, const juce::Str
         then (target);
         return;
     }
+    MachinePrompts::Box box;
+    box.icon = MachinePrompts::Icon::warning;
+    box.title = "File already exists";
+    box.message = "\"" + target.getFileName() + "\" already exists. Do you want to replace it?";
+    box.buttons = { "Replace", "Cancel" };
     juce::Component::SafePointer<MachineView> safe (this);
-    confirmPrompt ("File already exists", "\"" + target.getFileName() + "\" already exists. Do you want to replace it?", [safe, target, then = std::move (then)] (bool replace)
-                   {
-                       if (safe != nullptr && replace)
-                           then (target); });
+    prompts->showBox (box, this, [safe, target, then = std::move (then)] (int index)
+                      {
+                          if (safe != nullptr && index == 0)
+                              then (target); });
 }
 
 void MachineView::runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation)
@@ -102,17 +94,12 @@ void MachineView::runDialogExport (const juce::String& title, const juce::File& 
             safe->grabKeyboardFocus();
     };
 
-    const auto initial = folder.getChildFile (proposedName + "." + extension);
-    if (saveChooser)
-    {
-        saveChooser (title, initial, "*." + extension, std::move (done));
-        return;
-    }
-    // The chooser lives until its callback has run.
-    auto shared = std::make_shared<juce::FileChooser> (title, initial, "*." + extension, true);
-    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    shared->launchAsync (chooserFlags, [shared, done = std::move (done)] (const juce::FileChooser& c)
-                         { done (c.getResult()); });
+    MachinePrompts::Chooser request;
+    request.title = title;
+    request.initialFile = folder.getChildFile (proposedName + "." + extension);
+    request.patterns = "*." + extension;
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
+    prompts->chooseFile (request, std::move (done));
 }
 
 void MachineView::exportMixdownVerb()
@@ -165,11 +152,11 @@ void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome)
             detail = outcome.notes[0];
     }
 
-    if (lcd != nullptr)
+    if (projectLcd != nullptr)
     {
-        lcd->endProgressDisplay();
+        projectLcd->endProgressDisplay();
         const auto shown = tulo::exportFinishedLines (outcome.ok, outcome.cancelled, outcome.subtitle, detail, outcome.message);
-        lcd->showLcdLinesTransient (shown.lines, shown.durationMs);
+        projectLcd->showLcdLinesTransient (shown.lines, shown.durationMs);
     }
 
     if (outcome.ok)
@@ -180,11 +167,6 @@ void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome)
 
 void MachineView::attachServices()
 {
-    documentWatch = std::make_shared<DocumentWatch> (*this);
-    watchedDocument = document();
-    if (watchedDocument != nullptr)
-        watchedDocument->addListener (documentWatch.get());
-
     // The notices outlive the view in the processor: each checks that the view is still there.
     juce::Component::SafePointer<MachineView> safe (this);
     processor.onEnteredSp1200Mode = [safe] (int padsDecayReset)
@@ -205,11 +187,4 @@ void MachineView::attachServices()
                                                 {
                                                     auto* doc = safe != nullptr ? safe->document() : nullptr;
                                                     return doc != nullptr && doc->isExporting(); });
-}
-
-MachineView::~MachineView()
-{
-    if (watchedDocument != nullptr)
-        watchedDocument->removeListener (documentWatch.get());
-    processor.getEditHistory().setUndoRedoVeto ({});
 }

@@ -116,7 +116,7 @@ void MachineView::requestSp1200Mode (int wanted)
 {
     const auto mode = juce::jlimit (0, 2, wanted);
     const auto current = processor.getAudioEngine().getSp1200Mode();
-    if (mode == current || freshProjectPromptRunning)
+    if (mode == current || newProjectPromptOpen)
         return;
     auto* doc = document();
     if (doc != nullptr && (doc->isExporting() || doc->isSaving() || doc->isSavingQuietly() || doc->isLoading()))

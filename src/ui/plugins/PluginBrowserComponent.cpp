@@ -210,7 +210,7 @@ void PluginBrowserComponent::hide()
 
 void PluginBrowserComponent::refresh()
 {
-    model = buildPluginBrowserModel (processor.getPluginListStore(), filterBox.getText());
+    model = modelCache.build (processor.getPluginListStore(), filterBox.getText());
     rebuildRows();
     layoutRows();
     rowList->repaint();

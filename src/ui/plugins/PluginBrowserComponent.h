@@ -177,6 +177,8 @@ private:
 
     PluginProcessor& processor;
     PluginBrowserModel model;
+    /** Each key stroke in the filter box rebuilds the model; the unfiltered part is kept. */
+    PluginBrowserModelCache modelCache;
     std::vector<DisplayRow> rows;
     std::shared_ptr<PluginIconCache> iconCache;
     bool sectionOpen[3] { true, true, true };

@@ -192,6 +192,26 @@ TEST (AudioEngineSettings, MasterFaderGainIsNeverNegativeAndTellsTheHookOfChange
     f.engine.setChangeHook ({});
 }
 
+TEST (AudioEngineSettings, SampleGainIsClampedAndBecomesTheSamplingInputGain)
+{
+    EngineFixture f;
+    EXPECT_EQ (f.engine.getSampleGain(), 1.0f);
+
+    struct Case
+    {
+        float given, stored;
+    };
+    // 127 / 64: the knob's top step, just under the ceiling.
+    for (const auto c : { Case { 127.0f / 64.0f, 1.984375f }, Case { 64.0f / 64.0f, 1.0f }, Case { 3.0f, 2.0f },
+                          Case { -0.5f, 0.0f }, Case { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                          Case { std::numeric_limits<float>::infinity(), 0.0f } })
+    {
+        f.engine.setSampleGain (c.given);
+        EXPECT_EQ (f.engine.getSampleGain(), c.stored) << c.given;
+        EXPECT_EQ (f.engine.getSamplingCapture().getInputGain(), c.stored) << c.given;
+    }
+}
+
 TEST (AudioEngineSettings, ChannelRoutingReachesTheGroups)
 {
     EngineFixture f;

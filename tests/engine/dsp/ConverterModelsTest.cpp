@@ -177,6 +177,29 @@ TEST (DacQuantizer, MapsToTwelveBitCodesPlusTheirError)
     EXPECT_EQ (tulo::quantizeWithDacError (bent, 100.0f / 2048.0f), 100.5f / 2048.0f);
 }
 
+// Every 16-bit step, its halfway points (which round to the even step) and the floats either side
+// of them reach the code that rounding halves to even and flooring by 16 give.
+TEST (DacQuantizer, RoundsHalvesToEvenAtEveryStep)
+{
+    tulo::DacErrorTable table {};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float> ((i * 37) % 101) / 101.0f - 0.5f;
+
+    for (int step = -65536; step <= 65536; ++step)
+    {
+        const auto centre = static_cast<float> (step) / 65536.0f; // half steps of 1/32768
+        for (const auto x : { std::nextafter (centre, -2.0f), centre, std::nextafter (centre, 2.0f) })
+        {
+            const auto scaled = static_cast<double> (x) * 32768.0;
+            auto rounded = std::nearbyint (scaled); // the default mode: halves to even
+            auto code = static_cast<int> (std::floor (rounded / 16.0));
+            code = juce::jlimit (-2048, 2047, code);
+            const auto expected = (static_cast<float> (code) + table[(size_t) (code + 2048)]) * (1.0f / 2048.0f);
+            ASSERT_EQ (tulo::quantizeWithDacError (table, juce::jlimit (-1.0f, 1.0f, x)), expected) << x;
+        }
+    }
+}
+
 TEST (AnalogInputStage, WithEverySwitchOffAtUnityGainItIsTheIdentity)
 {
     AnalogInputStage stage;

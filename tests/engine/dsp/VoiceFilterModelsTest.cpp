@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -137,6 +139,96 @@ TEST (Ssm2044Filter, ResonantLowPassPassesLowAndCutsHighTones)
             EXPECT_LT (level, 0.01) << frequency;
         EXPECT_EQ (left, right);
     }
+}
+
+namespace
+{
+/** The swept filter designed afresh on every sample, as a plain reference for the design
+    that moves in straight lines between exact points. */
+class PerSampleSsm
+{
+public:
+    PerSampleSsm (double sampleRate, const SsmSetup& setup)
+        : rate (static_cast<float> (sampleRate)), cutoff (setup.cutoff), resonance (setup.resonance), amount (setup.amount), attack (static_cast<int> (sampleRate * 0.005)), decay (static_cast<int> (sampleRate * 0.3))
+    {
+    }
+
+    float process (float x) noexcept
+    {
+        float value = 0.0f;
+        if (count < attack)
+            value = static_cast<float> (count) / static_cast<float> (attack);
+        else if (count - attack < decay)
+            value = std::exp (-3.0f * static_cast<float> (count - attack) / static_cast<float> (decay));
+        ++count;
+
+        auto fc = value > 0.0f ? cutoff * std::exp2 (amount / 100.0f * value * 6.0f) : cutoff;
+        fc = std::max (std::min (fc, 0.45f * rate), 20.0f);
+        const auto omega = juce::MathConstants<float>::twoPi * juce::jlimit (0.001f, 0.45f, fc / rate);
+        const auto q = juce::jlimit (0.1f, 20.0f, 0.15f * juce::jlimit (1.0f, 19.5f, resonance));
+        const auto alpha = std::sin (omega) / (2.0f * q);
+        const auto cosine = std::cos (omega);
+        const auto a0 = 1.0f + alpha;
+        const auto b0 = (1.0f - cosine) / (2.0f * a0);
+        for (auto& section : sections)
+            section.setCoefficients (b0, (1.0f - cosine) / a0, b0, 2.0f * cosine / a0, -(1.0f - alpha) / a0);
+
+        return sections[1].processNegatedFeedback (sections[0].processNegatedFeedback (x)) * Ssm2044Filter::outputGain;
+    }
+
+private:
+    std::array<tulo::Biquad, 2> sections;
+    float rate, cutoff, resonance, amount;
+    int attack, decay, count = 0;
+};
+} // namespace
+
+// A sawtooth with noise through whole sweeps, at the voice's rates, against the filter
+// designed on every sample: the difference stays 65 dB under the sound's own peak, where
+// the float rounding of the design alone already reaches at the lowest cutoffs, and far
+// below hearing beside the sound.
+TEST (Ssm2044Filter, SweptSoundMatchesADesignOnEverySample)
+{
+    const SsmSetup setups[] = {
+        { 100.0f, 1.0f, 100.0f },
+        { 300.0f, 10.0f, 100.0f },
+        { 500.0f, 20.0f, 60.0f },
+        { 2000.0f, 3.2f, 100.0f },
+        { 60.0f, 15.0f, 100.0f },
+        { 1000.0f, 5.0f, 30.0f },
+        { 20.0f, 20.0f, 100.0f },
+        { 5000.0f, 20.0f, 100.0f },
+    };
+    for (const auto sampleRate : { 26040.0, 44100.0, 48000.0 })
+        for (const auto& setup : setups)
+        {
+            const auto length = static_cast<int> (sampleRate * 0.4);
+            auto input = tulo::test::makeNoise (length, 0.2f, 7);
+            for (int i = 0; i < length; ++i)
+                input[static_cast<size_t> (i)] +=
+                    0.6f * static_cast<float> (std::fmod (i * 110.0 / sampleRate, 1.0) * 2.0 - 1.0);
+
+            Ssm2044Filter filter;
+            filter.prepare (sampleRate);
+            filter.setParams (setup.cutoff, setup.resonance, setup.amount);
+            filter.trigger();
+            PerSampleSsm reference (sampleRate, setup);
+
+            auto left = input, right = input;
+            filter.processBlock (left.data(), right.data(), length);
+            float largestDifference = 0.0f, soundPeak = 0.0f;
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const auto expected = reference.process (input[i]);
+                largestDifference = std::max (largestDifference, std::abs (left[i] - expected));
+                soundPeak = std::max (soundPeak, std::abs (expected));
+            }
+
+            EXPECT_LT (tulo::test::toDecibels (largestDifference) - tulo::test::toDecibels (soundPeak), -65.0f)
+                << sampleRate << " Hz, cutoff " << setup.cutoff << ", resonance " << setup.resonance << ", amount "
+                << setup.amount;
+            EXPECT_EQ (left, right);
+        }
 }
 
 TEST (Ssm2044Filter, BypassPassesTheInputUntouched)

@@ -48,6 +48,38 @@ TEST (MeterTap, RecordsTheBlockPeaksOfEachSide)
     }
 }
 
+TEST (MeterTap, FindsThePeaksWhereverTheyFallInALongBlock)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int length : { 8, 21, 128, 131 })
+        for (const int at : { 0, 3, length / 2, length - 1 })
+        {
+            juce::AudioBuffer<float> block (2, length);
+            for (int i = 0; i < length; ++i)
+            {
+                block.setSample (0, i, 0.01f * (float) (i % 7) - 0.03f);
+                block.setSample (1, i, 0.02f - 0.005f * (float) (i % 5));
+            }
+            block.setSample (0, at, -0.7f);
+            block.setSample (1, (at + 5) % length, 0.6f);
+            block.setSample (0, (at + 1) % length, nan);
+
+            auto mid = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                const auto m = std::abs ((block.getSample (0, i) + block.getSample (1, i)) * 0.5f);
+                mid = m > mid ? m : mid;
+            }
+
+            MeterTap tap;
+            tap.update (block, length);
+            const auto reading = tap.read();
+            EXPECT_EQ (reading.left, 0.7f) << length << " at " << at;
+            EXPECT_EQ (reading.right, 0.6f) << length << " at " << at;
+            EXPECT_EQ (reading.peak, mid) << length << " at " << at;
+        }
+}
+
 TEST (MeterTap, PeaksOnlyRiseUntilReadAndTheClipFlagStaysUntilCleared)
 {
     MeterTap tap;

@@ -1,6 +1,7 @@
 #include "ui/face/KeyboardHook.h"
 
 #include "support/MessagePump.h"
+#include "ui/face/FakeKeyboard.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/PhysicalKeys.h"
 
@@ -11,36 +12,6 @@
 
 namespace
 {
-/** A keyboard whose keys and focus the test sets. */
-class FakeKeyboard final : public KeyboardStateSource
-{
-public:
-    bool readKeymap (x11keyboard::Keymap& out) override
-    {
-        out = keys;
-        return available;
-    }
-
-    bool hasKeyboardFocus() override { return focused; }
-
-    void press (PhysicalKey key) { setKey (key, true); }
-    void release (PhysicalKey key) { setKey (key, false); }
-
-    bool available = true;
-    bool focused = true;
-
-private:
-    void setKey (PhysicalKey key, bool down)
-    {
-        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
-        auto& byte = keys[static_cast<size_t> (keyCode / 8)];
-        const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
-        byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
-    }
-
-    x11keyboard::Keymap keys {};
-};
-
 using KeyEvents = std::vector<std::pair<int, bool>>;
 
 /** An editor as the hook sees it: an owner that records what its handler receives. */
@@ -54,6 +25,8 @@ struct RecordingOwner
 
     KeyEvents events;
 };
+
+using tulo::test::FakeKeyboard;
 
 class KeyboardHook : public ::testing::Test
 {

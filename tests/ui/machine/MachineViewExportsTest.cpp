@@ -12,7 +12,7 @@ namespace
 using tulo::test::decodeWav;
 
 /** The LCD as the verbs reach it: every showing, in order. */
-struct RecordingLcd : tulo::IMachineLcd
+struct RecordingLcd : tulo::IProjectLcd
 {
     struct Showing
     {
@@ -33,16 +33,26 @@ struct ExportViewFixture : tulo::test::ExportDocumentFixture
     ExportViewFixture()
     {
         view = std::make_unique<MachineView> (p());
-        view->setLcd (&lcd);
-        view->setSaveChooser ([this] (const juce::String& title, const juce::File& initial, const juce::String& pattern, std::function<void (const juce::File&)> done)
-                              {
-                                  asked.push_back ({ title, initial, pattern });
-                                  done (answer); });
-        view->setConfirmPrompt ([this] (const juce::String&, const juce::String& message, std::function<void (bool)> reply)
-                                {
-                                    questions.add (message);
-                                    reply (replace); });
+        view->setProjectLcd (&lcd);
+        view->setPrompts (std::make_unique<AnsweringPrompts> (*this));
     }
+
+    /** Answers the save dialog with `answer` and the replace question with `replace`. */
+    struct AnsweringPrompts final : MachinePrompts
+    {
+        explicit AnsweringPrompts (ExportViewFixture& f) : fixture (f) {}
+        void showBox (const Box& box, juce::Component*, std::function<void (int)> onAnswer) override
+        {
+            fixture.questions.add (box.message);
+            onAnswer (fixture.replace ? 0 : 1);
+        }
+        void chooseFile (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) override
+        {
+            fixture.asked.push_back ({ chooser.title, chooser.initialFile, chooser.patterns });
+            onChosen (fixture.answer);
+        }
+        ExportViewFixture& fixture;
+    };
 
     ~ExportViewFixture() override { view.reset(); }
 
@@ -269,7 +279,7 @@ TEST (MachineViewExports, OutcomesReadAsTheLcdAndToastShowThem)
         tulo::test::ProcessorFixture pf;
         MachineView view (pf.p());
         RecordingLcd lcd;
-        view.setLcd (&lcd);
+        view.setProjectLcd (&lcd);
         view.exportFinished (c.outcome);
         ASSERT_EQ (lcd.shown.size(), 1u);
         EXPECT_EQ (lcd.shown[0].lines, c.lines);

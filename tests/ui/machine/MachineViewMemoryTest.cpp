@@ -10,12 +10,13 @@
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct RecordingLcd : tulo::IMachineLcd
+struct RecordingLcd : tulo::IProjectLcd
 {
     void showLcdLinesTransient (const juce::StringArray& lines, int durationMs) override { shown.push_back ({ lines.joinIntoString ("|"), durationMs }); }
     juce::String last() const { return shown.empty() ? juce::String() : shown.back().first; }
@@ -45,7 +46,7 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     ServicesFixture()
     {
         view = std::make_unique<MachineView> (p());
-        view->setLcd (&lcd);
+        view->setProjectLcd (&lcd);
         view->setRemReadoutSink ([this] (const juce::String& t, juce::Colour c, bool v, float f)
                                  { readout (t, c, v, f); });
     }
@@ -67,7 +68,7 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     std::unique_ptr<MachineView> view;
 };
 
-TEST (MachineViewServices, ClearingABankIsOneNamedStepOverItsEightPads)
+TEST (MachineViewMemory, ClearingABankIsOneNamedStepOverItsEightPads)
 {
     struct Case
     {
@@ -90,7 +91,7 @@ TEST (MachineViewServices, ClearingABankIsOneNamedStepOverItsEightPads)
     }
 }
 
-TEST (MachineViewServices, ClearsWaitForAnExportAndUndoAlsoWaits)
+TEST (MachineViewMemory, ClearsWaitForAnExportAndUndoAlsoWaits)
 {
     ServicesFixture f;
     f.giveSample (0, "test:hit", 0.4f);
@@ -114,7 +115,7 @@ TEST (MachineViewServices, ClearsWaitForAnExportAndUndoAlsoWaits)
     EXPECT_TRUE (f.loaded (0));
 }
 
-TEST (MachineViewServices, DiskSubjectsAndHistoryClearing)
+TEST (MachineViewMemory, DiskSubjectsAndHistoryClearing)
 {
     ServicesFixture f;
     tulo::writeActiveSegment (f.p().getSequencerModel(), 7);
@@ -130,7 +131,7 @@ TEST (MachineViewServices, DiskSubjectsAndHistoryClearing)
     EXPECT_TRUE (f.doc().isModified());
 }
 
-TEST (MachineViewServices, ModeRequestsClampAndRefuseWhatWouldNotWork)
+TEST (MachineViewMemory, ModeRequestsClampAndRefuseWhatWouldNotWork)
 {
     ServicesFixture f;
     f.mode (1);
@@ -159,13 +160,15 @@ TEST (MachineViewServices, ModeRequestsClampAndRefuseWhatWouldNotWork)
     EXPECT_EQ (f.engine().getSp1200Mode(), 2);
 }
 
-TEST (MachineViewServices, TurningTheModeOnStartsABareProjectOnTheSpOutputs)
+TEST (MachineViewMemory, TurningTheModeOnStartsABareProjectOnTheSpOutputs)
 {
     ServicesFixture f;
     f.giveSample (0, "test:hit", 0.4f);
-    f.view->setConfirmPrompt ([] (const juce::String&, const juce::String&, std::function<void (bool)> reply)
-                              { reply (true); });
+    const auto prompts = tulo::test::scriptPrompts (*f.view);
     f.view->requestSp1200Mode (1);
+    // The unsaved changes are let go ("No").
+    if (! prompts->boxes.empty())
+        prompts->boxes.front().answer (1);
     EXPECT_EQ (f.engine().getSp1200Mode(), 1);
     for (int pad = 0; pad < tulo::numPads; ++pad)
     {
@@ -174,7 +177,7 @@ TEST (MachineViewServices, TurningTheModeOnStartsABareProjectOnTheSpOutputs)
     }
 }
 
-TEST (MachineViewServices, ModeNoticesReadAsTheLcdShowsThem)
+TEST (MachineViewMemory, ModeNoticesReadAsTheLcdShowsThem)
 {
     EXPECT_EQ (MachineView::sp1200ModeAppliedLines (3).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|3 PADS: DECAY RESET");
     EXPECT_EQ (MachineView::sp1200ModeAppliedLines (1).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|1 PAD: DECAY RESET");
@@ -189,7 +192,7 @@ TEST (MachineViewServices, ModeNoticesReadAsTheLcdShowsThem)
     EXPECT_EQ (f.lcd.shown.back().second, 2000);
 }
 
-TEST (MachineViewServices, TheReadoutFollowsTheMemoryLeft)
+TEST (MachineViewMemory, TheReadoutFollowsTheMemoryLeft)
 {
     ServicesFixture f;
     f.view->updateRemReadout();
@@ -242,7 +245,7 @@ TEST (MachineViewServicesAllocation, TheReadoutTickAllocatesNothingWithTheModeOf
     EXPECT_EQ (counter.allocations(), 0u);
 }
 
-TEST (MachineViewServices, PadAllowanceFollowsTheModeAndPitch)
+TEST (MachineViewMemory, PadAllowanceFollowsTheModeAndPitch)
 {
     ServicesFixture f;
     EXPECT_EQ (f.view->padAllowanceSeconds(), -1.0);
@@ -255,7 +258,7 @@ TEST (MachineViewServices, PadAllowanceFollowsTheModeAndPitch)
     EXPECT_NEAR (f.view->padAllowanceSeconds(), 2.0 * flat, 1.0e-9);
 }
 
-TEST (MachineViewServices, SamplingAndResamplingKeepToTheRoomLeft)
+TEST (MachineViewMemory, SamplingAndResamplingKeepToTheRoomLeft)
 {
     ServicesFixture f;
     EXPECT_EQ (f.view->samplingLengthFor (90.0), 60.0);
@@ -276,7 +279,7 @@ TEST (MachineViewServices, SamplingAndResamplingKeepToTheRoomLeft)
     EXPECT_EQ (tulo::engineSamplesToRate (13020, 44100.0), 22050);
 }
 
-TEST (MachineViewServices, TransportTimeSignatureAndSongTime)
+TEST (MachineViewMemory, TransportTimeSignatureAndSongTime)
 {
     ServicesFixture f;
     auto& transport = f.engine().getInternalTransport();

@@ -73,24 +73,4 @@ TEST (MachineView, HostOverridesTakeTheSaveAndNewCommands)
     EXPECT_EQ (calls, juce::StringArray ({ "save", "save as", "new" }));
 }
 
-TEST (MachineView, IncomingDiskImagesOfTheWrongShapeAreRefusedByName)
-{
-    tulo::test::ProcessorFixture f;
-    MachineView view (f.p());
-    view.setSize (894, 671);
-    struct Case
-    {
-        const char* name;
-        int size;
-        const char* expected;
-    };
-    for (const auto& c : { Case { "short.sp12", 100, "Not an SP-1200 image (wrong size)" }, Case { "short.hfe", 100, "Not an SP-1200 image (wrong size)" }, Case { "unsigned.hfe", 2540544, "Not an SP-1200 image (bad HFE header)" } })
-    {
-        const auto file = f.home.getFolder().getChildFile (c.name);
-        juce::MemoryBlock zeros (static_cast<size_t> (c.size), true);
-        ASSERT_TRUE (file.replaceWithData (zeros.getData(), zeros.getSize()));
-        view.openIncomingFile (file);
-        EXPECT_EQ (view.getToast().getText(), c.expected) << c.name;
-    }
-}
 } // namespace

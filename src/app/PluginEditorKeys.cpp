@@ -1,0 +1,688 @@
+#include "PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "state/Identifiers.h"
+#include "state/PadManager.h"
+#include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/KeyboardHook.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/face/PhysicalKeys.h"
+#include "ui/face/ShortcutHintBadge.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/machine/MachineView.h"
+
+namespace
+{
+// keyActions' actions.
+enum KeyAction
+{
+    pressLeft = 8,
+    pressRight = 9,
+    faderUp = 10,
+    faderDown = 11,
+    pressEnter = 12,
+    escapeNothing = 13,
+    firstDigit = 14, // 14..23: digits 0..9
+    pressSpace = 24,
+    equalsNothing = 30
+};
+
+constexpr int songSegmentReleaseMs = 100;
+
+constexpr int padKey (int slot) { return slot; }
+constexpr int menuKey (int index) { return keyNumber (PhysicalKey::q) + index; }
+constexpr int programmingKey (int index) { return keyNumber (PhysicalKey::a) + index; }
+constexpr int digitKey (int digit) { return digit == 0 ? keyNumber (PhysicalKey::digit0) : keyNumber (PhysicalKey::digit1) + digit - 1; }
+
+bool isDown (PhysicalKey key)
+{
+    return isPhysicalKeyDown (keyNumber (key));
+}
+
+tulo::FaceplateComponent* faceOf (MachineView* view)
+{
+    return view != nullptr ? view->getFaceplate() : nullptr;
+}
+
+tulo::ButtonComponent* songSegmentButtonOf (MachineView* view)
+{
+    auto* face = faceOf (view);
+    return face != nullptr ? &face->getTop().getProgramming().getSongSegmentButton() : nullptr;
+}
+
+void pressKey (tulo::ButtonComponent* button)
+{
+    if (button != nullptr)
+        button->pressFromKey();
+}
+
+void releaseKey (tulo::ButtonComponent* button)
+{
+    if (button != nullptr)
+        button->releaseFromKey();
+}
+
+// Ctrl + letter opens a view in the standalone program (the menu's letters).
+int viewIdForLetter (int upperKeyCode)
+{
+    switch (upperKeyCode)
+    {
+        case 'P': return 1;
+        case 'E': return 9;
+        case 'T': return 2;
+        case 'K': return 3;
+        case 'D': return 7;
+        case 'F': return 4;
+        case 'B': return 5;
+        case 'M': return 6;
+        default: return -1;
+    }
+}
+} // namespace
+
+//==============================================================================
+void PluginEditor::fillKeyActions()
+{
+    keyActions[juce::KeyPress::leftKey] = pressLeft;
+    keyActions[juce::KeyPress::rightKey] = pressRight;
+    keyActions[juce::KeyPress::upKey] = faderUp;
+    keyActions[juce::KeyPress::downKey] = faderDown;
+    keyActions[juce::KeyPress::returnKey] = pressEnter;
+    keyActions[juce::KeyPress::escapeKey] = escapeNothing;
+    for (int digit = 0; digit < 10; ++digit)
+    {
+        keyActions[juce::KeyPress::numberPad0 + digit] = firstDigit + digit;
+        keyActions['0' + digit] = firstDigit + digit;
+    }
+    keyActions[juce::KeyPress::spaceKey] = pressSpace;
+    keyActions['='] = equalsNothing;
+}
+
+void PluginEditor::installKeyHook()
+{
+    // A host may build the editor off the framework's message thread, where the hook's events
+    // would arrive on another thread: the hook keys then do nothing, as without a hook.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    keyHookInstalled = true;
+    installKeyboardHook (this, [editor = juce::Component::SafePointer<PluginEditor> (this)] (int key, bool down)
+                         {
+                             if (editor != nullptr)
+                                 editor->handleNativeKeyEvent (key, down); });
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    // Keys typed while the window itself holds the focus reach the machine too.
+    auto* top = getTopLevelComponent();
+    if (top == keyListenerHost.getComponent())
+        return;
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (&topLevelKeys);
+    keyListenerHost = top != this ? top : nullptr;
+    if (keyListenerHost != nullptr)
+        keyListenerHost->addKeyListener (&topLevelKeys);
+}
+
+//==============================================================================
+bool PluginEditor::isKeyboardCapturedElsewhere() const
+{
+    if (machineView == nullptr)
+        return false;
+    if (auto* text = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()))
+        if (! text->isReadOnly() && text->isEnabled() && text->isShowing())
+            return true;
+    return juce::Component::getCurrentlyModalComponent() != nullptr || (newsOverlay != nullptr && newsOverlay->isVisible()) || storePanel.isVisible()
+           || machineView->isOverlayShowing();
+}
+
+bool PluginEditor::isEditorViewOpen() const
+{
+    return machineView != nullptr && machineView->isEditorViewOpen();
+}
+
+//==============================================================================
+void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
+{
+    const auto key = static_cast<PhysicalKey> (physicalKey);
+    if (isKeyboardCapturedElsewhere() && (isDown || key == PhysicalKey::capsLock))
+        return;
+
+    auto* grid = machineView != nullptr ? machineView->getDrumGridEditor() : nullptr;
+    if (key == PhysicalKey::rightAlt && grid != nullptr && grid->isVisible())
+    {
+        if (! isDown)
+            rightAltLatch = false;
+        else if (! std::exchange (rightAltLatch, true))
+            grid->runStopPressed();
+        return;
+    }
+
+    if (isEditorViewOpen())
+        return;
+    if (machineView != nullptr && machineView->isMixerDeskVisible() && key != PhysicalKey::leftAlt)
+        return;
+
+    switch (key)
+    {
+        case PhysicalKey::enter:
+        case PhysicalKey::numpadEnter:
+            if (isDown)
+                pressNavButton (tulo::MasterControlComponent::enter);
+            else
+                releaseNavButton (tulo::MasterControlComponent::enter);
+            break;
+        case PhysicalKey::capsLock:
+            // The key locks, so its down and its up each count as one short press.
+            pressSongSegment();
+            juce::Timer::callAfterDelay (songSegmentReleaseMs, [editor = juce::Component::SafePointer<PluginEditor> (this)]
+                                         {
+                                             if (editor != nullptr)
+                                                 releaseKey (songSegmentButtonOf (editor->machineView.get())); });
+            break;
+        case PhysicalKey::leftAlt:
+            if (isDown && ! leftAltLatch)
+            {
+                leftAltLatch = true;
+                pressBank();
+            }
+            else if (! isDown && leftAltLatch)
+            {
+                leftAltLatch = false;
+                releaseBank();
+            }
+            break;
+        case PhysicalKey::rightAlt:
+            if (isDown && ! rightAltLatch)
+            {
+                rightAltLatch = true;
+                pressRecEdit();
+            }
+            else if (! isDown && rightAltLatch)
+            {
+                rightAltLatch = false;
+                releaseRecEdit();
+            }
+            break;
+        case PhysicalKey::leftShift:
+            if (isDown && ! leftShiftLatch)
+            {
+                leftShiftLatch = true;
+                if (auto* modes = machineView != nullptr ? machineView->getPerformanceModeManager() : nullptr)
+                    modes->cycleFaderMode();
+            }
+            else if (! isDown)
+            {
+                leftShiftLatch = false;
+            }
+            break;
+        case PhysicalKey::rightShift:
+            if (isDown && ! rightShiftLatch)
+            {
+                rightShiftLatch = true;
+                pressTapRepeat();
+            }
+            else if (! isDown && rightShiftLatch)
+            {
+                rightShiftLatch = false;
+                releaseTapRepeat();
+            }
+            break;
+        default: break;
+    }
+}
+
+//==============================================================================
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    const auto character = key.getTextCharacter();
+    const auto plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+    const auto standalone = processor.isStandaloneWrapper();
+    const auto upper = static_cast<int> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)));
+
+    if (storePanel.isVisible() && code == juce::KeyPress::escapeKey && plain)
+    {
+        closeStorePanel (true);
+        return true;
+    }
+    if (isKeyboardCapturedElsewhere())
+        return false;
+    if (code == juce::KeyPress::escapeKey && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
+    {
+        machineView->getHelpModeViewModel()->toggle();
+        return true;
+    }
+    if (standalone && machineView != nullptr && mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        if (upper == 'S')
+        {
+            machineView->handleSaveShortcut (mods.isShiftDown());
+            return true;
+        }
+        if (! mods.isShiftDown() && upper == 'N')
+        {
+            machineView->handleNewShortcut();
+            return true;
+        }
+        if (! mods.isShiftDown() && upper == 'O')
+        {
+            if (machineView->openProjectHook)
+                machineView->openProjectHook();
+            return true;
+        }
+    }
+
+    const auto covered = isEditorViewOrMixerOpen();
+
+    if (auto* waveform = machineView != nullptr ? machineView->getWaveformEditor() : nullptr; waveform != nullptr && mods.isCtrlDown())
+    {
+        if (upper == 'Z' && ! mods.isShiftDown())
+        {
+            waveform->performUndo();
+            return true;
+        }
+        if (upper == 'Z' || upper == 'Y')
+        {
+            waveform->performRedo();
+            return true;
+        }
+    }
+
+    if (code == '\r' || code == '\n' || character == '\r' || character == '\n')
+    {
+        if (! covered && ! enterLatch && ! returnHeld)
+        {
+            enterLatch = true;
+            pressNavButton (tulo::MasterControlComponent::enter);
+        }
+        return true;
+    }
+
+    auto foundPadKey = false;
+    for (int slot = 0; slot < numPadKeys; ++slot)
+    {
+        if (padLatch[static_cast<size_t> (slot)] || ! isPhysicalKeyDown (padKey (slot)))
+            continue;
+        foundPadKey = true;
+        if (returnHeld)
+            continue; // Enter and a pad key together belong to the LCD, not the pads.
+        padLatch[static_cast<size_t> (slot)] = true;
+        playPadKey (slot);
+    }
+    if (foundPadKey)
+        return true;
+
+    if (auto* deck = machineView != nullptr ? machineView->getTurntable() : nullptr;
+        deck != nullptr && deck->isVisible() && (code == juce::KeyPress::spaceKey || isDown (PhysicalKey::space)))
+    {
+        if (! std::exchange (turntableLatch, true))
+            deck->toggleEngaged();
+        return true;
+    }
+
+    if (covered)
+        return true;
+
+    if (code == juce::KeyPress::escapeKey && machineView != nullptr)
+    {
+        auto* master = machineView->getMasterControl();
+        if (master == nullptr || master->isEntryActive())
+            return false;
+        master->toggleMute (processor.getPadManager().getSelectedPad());
+        return true;
+    }
+
+    if (mods.isCtrlDown() && upper == 'G' && machineView != nullptr)
+    {
+        machineView->openView (0, 4, nullptr);
+        return true;
+    }
+
+    if (standalone && machineView != nullptr && mods.isCtrlDown())
+    {
+        if (upper == 'L')
+        {
+            machineView->toggleSampleLibrary();
+            return true;
+        }
+        if (! mods.isShiftDown() && ! mods.isAltDown())
+            if (const auto viewId = viewIdForLetter (upper); viewId >= 0)
+            {
+                machineView->openView (viewId, 4, nullptr);
+                return true;
+            }
+    }
+
+    for (int index = 0; index < 4; ++index)
+        if (isPhysicalKeyDown (menuKey (index)))
+        {
+            if (! std::exchange (menuLatch[static_cast<size_t> (index)], true))
+                pressMenuSection (index);
+            return true;
+        }
+
+    for (int index = 0; index < 8; ++index)
+        if (isPhysicalKeyDown (programmingKey (index)))
+        {
+            if (! std::exchange (programmingLatch[static_cast<size_t> (index)], true))
+                pressProgrammingButton (index);
+            return true;
+        }
+
+    if (isDown (PhysicalKey::space))
+    {
+        if (! std::exchange (runStopLatch, true))
+            pressRunStop();
+        return true;
+    }
+    if (isDown (PhysicalKey::left))
+    {
+        if (! std::exchange (leftLatch, true))
+            pressNavButton (tulo::MasterControlComponent::left);
+        return true;
+    }
+    if (isDown (PhysicalKey::right))
+    {
+        if (! std::exchange (rightLatch, true))
+            pressNavButton (tulo::MasterControlComponent::right);
+        return true;
+    }
+    if (isDown (PhysicalKey::equals))
+    {
+        if (! std::exchange (tempoLatch, true))
+            pressNavButton (tulo::MasterControlComponent::tempo);
+        return true;
+    }
+
+    for (int digit = 0; digit < 10; ++digit)
+        if (isPhysicalKeyDown (digitKey (digit)))
+        {
+            if (! std::exchange (digitLatch[static_cast<size_t> (digit)], true))
+                pressNumpadDigit (digit);
+            return true;
+        }
+
+    if (const auto action = keyActions.find (code); action != keyActions.end())
+    {
+        performKeyAction (action->second);
+        return true;
+    }
+
+    for (int slot = 0; slot < numPadKeys; ++slot)
+        if (padLatch[static_cast<size_t> (slot)] && isPhysicalKeyDown (padKey (slot)))
+            return true;
+    return false;
+}
+
+bool PluginEditor::keyStateChanged (bool isKeyDown)
+{
+    returnHeld = isDown (PhysicalKey::enter);
+    if (isKeyDown)
+        return false;
+
+    // A latch whose key is up lets its control go, in the face's order.
+    const auto letGo = [] (bool& latch, int key)
+    { return latch && ! isPhysicalKeyDown (key) && std::exchange (latch, false); };
+
+    for (int slot = 0; slot < numPadKeys; ++slot)
+        if (letGo (padLatch[static_cast<size_t> (slot)], padKey (slot)))
+            releasePadKey (slot);
+    for (int index = 0; index < 4; ++index)
+        if (letGo (menuLatch[static_cast<size_t> (index)], menuKey (index)))
+            releaseMenuSection (index);
+    for (int index = 0; index < 8; ++index)
+        if (letGo (programmingLatch[static_cast<size_t> (index)], programmingKey (index)))
+            releaseProgrammingButton (index);
+    if (letGo (leftLatch, keyNumber (PhysicalKey::left)))
+        releaseNavButton (tulo::MasterControlComponent::left);
+    if (letGo (rightLatch, keyNumber (PhysicalKey::right)))
+        releaseNavButton (tulo::MasterControlComponent::right);
+    if (enterLatch && ! returnHeld)
+    {
+        enterLatch = false;
+        releaseNavButton (tulo::MasterControlComponent::enter);
+    }
+    letGo (turntableLatch, keyNumber (PhysicalKey::space));
+    if (letGo (runStopLatch, keyNumber (PhysicalKey::space)))
+        releaseRunStop();
+    if (letGo (tempoLatch, keyNumber (PhysicalKey::equals)))
+        releaseNavButton (tulo::MasterControlComponent::tempo);
+    for (int digit = 0; digit < 10; ++digit)
+        if (letGo (digitLatch[static_cast<size_t> (digit)], digitKey (digit)))
+            releaseNumpadDigit (digit);
+    return false;
+}
+
+void PluginEditor::focusLost (juce::Component::FocusChangeType)
+{
+    releaseHeldDigits();
+}
+
+void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != this && ! isParentOf (focused))
+        releaseHeldDigits();
+}
+
+//==============================================================================
+void PluginEditor::playPadKey (int slot)
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getPadGrid().pressSlotFromKey (slot, 1.0f);
+}
+
+void PluginEditor::releasePadKey (int slot)
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getPadGrid().releaseSlotFromKey (slot);
+}
+
+void PluginEditor::pressNavButton (int index)
+{
+    if (auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr)
+        master->getNavButton (index).pressFromKey();
+}
+
+void PluginEditor::releaseNavButton (int index)
+{
+    if (auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr)
+        master->getNavButton (index).releaseFromKey();
+}
+
+void PluginEditor::pressNumpadDigit (int digit)
+{
+    if (auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr)
+        master->getNumpadButton (digit).pressFromKey();
+}
+
+void PluginEditor::releaseNumpadDigit (int digit)
+{
+    if (auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr)
+    {
+        master->getNumpadButton (digit).releaseFromKey();
+        master->numpadKeyReleased (digit);
+    }
+}
+
+void PluginEditor::pressRunStop()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getRunStopButton().pressFromKey();
+}
+
+void PluginEditor::releaseRunStop()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getRunStopButton().releaseFromKey();
+}
+
+void PluginEditor::pressSongSegment()
+{
+    pressKey (songSegmentButtonOf (machineView.get()));
+}
+
+void PluginEditor::releaseSongSegment()
+{
+    releaseKey (songSegmentButtonOf (machineView.get()));
+}
+
+void PluginEditor::pressBank()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getBankSelector().getBankButton().pressFromKey();
+}
+
+void PluginEditor::releaseBank()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getBankSelector().getBankButton().releaseFromKey();
+}
+
+void PluginEditor::pressRecEdit()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getRecEditButton().pressFromKey();
+}
+
+void PluginEditor::releaseRecEdit()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getRecEditButton().releaseFromKey();
+}
+
+void PluginEditor::pressTapRepeat()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getTapRepeatButton().pressFromKey();
+}
+
+void PluginEditor::releaseTapRepeat()
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getBottom().getTapRepeatButton().releaseFromKey();
+}
+
+void PluginEditor::pressMenuSection (int index)
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getTop().getMainMenus().getSectionButton (index).pressFromKey();
+}
+
+void PluginEditor::releaseMenuSection (int index)
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getTop().getMainMenus().getSectionButton (index).releaseFromKey();
+}
+
+void PluginEditor::pressProgrammingButton (int index)
+{
+    if (auto* face = faceOf (machineView.get()))
+        face->getTop().getProgramming().getButton (index).pressFromKey();
+}
+
+void PluginEditor::releaseProgrammingButton (int index)
+{
+    if (auto* face = faceOf (machineView.get()))
+    {
+        auto& programming = face->getTop().getProgramming();
+        programming.getButton (index).releaseFromKey();
+        if (programming.onKeyRelease)
+            programming.onKeyRelease (index);
+    }
+}
+
+void PluginEditor::releaseHeldDigits()
+{
+    auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr;
+    for (int digit = 0; digit < 10; ++digit)
+    {
+        digitLatch[static_cast<size_t> (digit)] = false;
+        if (master != nullptr)
+        {
+            master->getNumpadButton (digit).releaseFromKey();
+            master->numpadKeyReleased (digit);
+        }
+    }
+}
+
+void PluginEditor::performKeyAction (int action)
+{
+    if (action == pressLeft && ! std::exchange (leftLatch, true))
+        pressNavButton (tulo::MasterControlComponent::left);
+    else if (action == pressRight && ! std::exchange (rightLatch, true))
+        pressNavButton (tulo::MasterControlComponent::right);
+    else if (action == faderUp || action == faderDown)
+        nudgeSelectedPadFader (action == faderUp ? 1 : -1);
+    else if (action == pressEnter && ! std::exchange (enterLatch, true))
+        pressNavButton (tulo::MasterControlComponent::enter);
+    else if (action >= firstDigit && action < firstDigit + 10 && ! std::exchange (digitLatch[static_cast<size_t> (action - firstDigit)], true))
+        pressNumpadDigit (action - firstDigit);
+    else if (action == pressSpace && ! std::exchange (runStopLatch, true))
+        pressRunStop();
+}
+
+void PluginEditor::nudgeSelectedPadFader (int delta)
+{
+    auto* modes = machineView != nullptr ? machineView->getPerformanceModeManager() : nullptr;
+    auto* performance = machineView != nullptr ? machineView->getPerformance() : nullptr;
+    if (modes == nullptr || performance == nullptr || modes->getMode() < 1 || modes->getMode() > 3)
+        return;
+
+    const auto& pads = processor.getPadManager();
+    const auto pad = pads.getSelectedPad();
+    if (pad < 0 || pad / 8 != pads.getActiveBank())
+        return;
+
+    auto& fader = performance->getFader (pad % 8);
+    const auto value = juce::jlimit (fader.getMinimum(), fader.getMaximum(), fader.getValue() + delta);
+    if (! (value < fader.getValue() || value > fader.getValue()))
+        return;
+    // The same sequence as a short drag, so the owner records one gesture.
+    if (fader.onGestureStart)
+        fader.onGestureStart();
+    fader.setValue (value, juce::sendNotificationSync);
+    if (fader.onGestureEnd)
+        fader.onGestureEnd();
+}
+
+void PluginEditor::assignShortcutHints()
+{
+    tulo::ShortcutHintBadge::setHintsShown (static_cast<bool> (processor.getSettingsStore().get (tulo::ids::showShortcutHints)));
+
+    auto* face = faceOf (machineView.get());
+    if (face == nullptr)
+        return;
+    const auto give = [] (tulo::ButtonComponent& button, PhysicalKey key)
+    {
+        button.hint.keyCode = keyNumber (key);
+        button.hint.enabled = true;
+    };
+
+    auto& top = face->getTop();
+    for (int index = 0; index < 4; ++index)
+        give (top.getMainMenus().getSectionButton (index), static_cast<PhysicalKey> (menuKey (index)));
+    for (int index = 0; index < 8; ++index)
+        give (top.getProgramming().getButton (index), static_cast<PhysicalKey> (programmingKey (index)));
+    give (top.getProgramming().getSongSegmentButton(), PhysicalKey::capsLock);
+
+    auto& master = top.getMasterControl();
+    give (master.getNavButton (tulo::MasterControlComponent::tempo), PhysicalKey::equals);
+    give (master.getNavButton (tulo::MasterControlComponent::left), PhysicalKey::left);
+    give (master.getNavButton (tulo::MasterControlComponent::right), PhysicalKey::right);
+    give (master.getNavButton (tulo::MasterControlComponent::enter), PhysicalKey::enter);
+    for (int digit = 0; digit < 10; ++digit)
+        give (master.getNumpadButton (digit), static_cast<PhysicalKey> (digitKey (digit)));
+    give (top.getPerformance().getModeCycleButton(), PhysicalKey::leftShift);
+
+    auto& bottom = face->getBottom();
+    give (bottom.getRunStopButton(), PhysicalKey::space);
+    give (bottom.getRecEditButton(), PhysicalKey::rightAlt);
+    give (bottom.getTapRepeatButton(), PhysicalKey::rightShift);
+    give (bottom.getBankSelector().getBankButton(), PhysicalKey::leftAlt);
+}

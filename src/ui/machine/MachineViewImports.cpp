@@ -1,0 +1,157 @@
+// The machine view's file loader and its two imports: SP-1200 disk images and legacy projects.
+#include "ui/machine/MachineView.h"
+
+#include "diskimage/import/DiskImport.h"
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "project/document/ProjectDocument.h"
+#include "project/document/ProjectFolders.h"
+#include "state/Identifiers.h"
+
+namespace
+{
+constexpr juce::int64 hfeImageBytes = 2540544;
+constexpr int originalMode = 1;
+constexpr int reissueMode = 2;
+
+using tulo::project::LoadResult;
+
+/** A folder that holds a project or a legacy project's "config.json". */
+bool isProjectFolder (const juce::File& file)
+{
+    return file.isDirectory() && (file.getChildFile ("project.json").existsAsFile() || file.getChildFile ("config.json").existsAsFile());
+}
+} // namespace
+
+void MachineView::importSp1200Image (const juce::File& file)
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    if (doc->isLoading() || importInProgress)
+    {
+        // The file of the running open stays pending: it is released when that one ends.
+        showLoadReport (LoadResult::failure ("A load is in progress"), file);
+        return;
+    }
+    if (isProjectFolder (file))
+    {
+        startLegacyImport (file);
+        return;
+    }
+    if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
+    {
+        beginSp12Import (file);
+        return;
+    }
+    if (file.hasFileExtension ("sp12") || file.hasFileExtension ("hfe"))
+    {
+        const bool hfeSized = file.hasFileExtension ("hfe") && file.getSize() == hfeImageBytes;
+        refuseFile (file, hfeSized ? "Not an SP-1200 image\n(bad HFE header)" : "Not an SP-1200 image\n(wrong size)");
+        return;
+    }
+
+    pendingLoadFile = file;
+    const auto result = doc->load (file);
+    if (result.ok)
+        return; // reported by `loadFinished`
+    if (pendingLoadFile == file)
+        pendingLoadFile = juce::File();
+    showLoadReport (result, file);
+    releaseIncomingFile (file);
+}
+
+void MachineView::refuseFile (const juce::File& file, const juce::String& message)
+{
+    takeFocusIfShowing();
+    onProjectLoaded (false, message);
+    releaseIncomingFile (file);
+}
+
+void MachineView::beginSp12Import (const juce::File& file)
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    if (doc->isLoading() || importInProgress)
+    {
+        refuseFile (file, "A load is in progress");
+        return;
+    }
+    // Without the master control's staged display the conversion runs at once.
+    importDiskImageNow (file);
+}
+
+void MachineView::importDiskImageNow (const juce::File& file)
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    juce::StringArray reportLines;
+    const auto result = doc->importDiskImage (file, &reportLines);
+    if (result.ok)
+    {
+        // A raw image comes from the Reissue, an HFE floppy from the Original.
+        const bool raw = file.existsAsFile() && file.getSize() == 824546;
+        processor.getSettingsStore().set (tulo::ids::sp1200Mode, raw ? reissueMode : originalMode);
+        processor.applyChannelFilters();
+    }
+    announceImportResult (result, doc->getName(), reportLines);
+    releaseIncomingFile (file);
+}
+
+void MachineView::reportImportResult (const juce::File& file)
+{
+    startLegacyImport (file);
+}
+
+void MachineView::startLegacyImport (const juce::File& file)
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    if (doc->isLoading() || importInProgress)
+    {
+        refuseFile (file, "A load is in progress");
+        return;
+    }
+    importInProgress = true;
+    // Two posted steps, so that the progress is drawn before the conversion holds the
+    // message thread.
+    juce::Component::SafePointer<MachineView> safe (this);
+    juce::MessageManager::callAsync ([safe, file]
+                                     {
+                                         if (safe == nullptr)
+                                             return;
+                                         juce::MessageManager::callAsync ([safe, file]
+                                                                          {
+                                                                              if (safe != nullptr)
+                                                                                  safe->finishLegacyImport (file); }); });
+}
+
+void MachineView::finishLegacyImport (const juce::File& file)
+{
+    importInProgress = false;
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    juce::StringArray reportLines;
+    const auto result = doc->importLegacyFile (file, &reportLines);
+    announceImportResult (result, doc->getName(), reportLines);
+    releaseIncomingFile (file);
+}
+
+void MachineView::announceImportResult (const LoadResult& result, const juce::String& name, const juce::StringArray& reportLines)
+{
+    takeFocusIfShowing();
+    if (! result.ok)
+    {
+        onProjectLoaded (false, result.message);
+        return;
+    }
+    const auto count = reportLines.size();
+    const auto* doc = document();
+    const auto fixed = (doc != nullptr ? doc->getLastReadReport().fixedCount + doc->getLastReadReport().droppedCount : 0) + count;
+    onProjectLoaded (true, name, fixed, count > 0 ? juce::String (count) + " items converted" : juce::String());
+    toast.show ("Imported " + name);
+}

@@ -1,0 +1,306 @@
+#include "ui/machine/MachineView.h"
+
+#include "edit/ChannelParamCommand.h"
+#include "edit/EditHistory.h"
+#include "edit/GroupResetContext.h"
+#include "edit/MixAbSwapCommand.h"
+#include "edit/MixApplyCommand.h"
+#include "edit/MixDefineCommand.h"
+#include "edit/MixerStripCommands.h"
+#include "engine/AudioEngine.h"
+#include "processor/PluginProcessor.h"
+#include "state/MachineCounts.h"
+#include "state/MixesModel.h"
+#include "state/PadGroupModel.h"
+#include "state/PadManager.h"
+#include "state/PadParameters.h"
+#include "state/SequencerModel.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The display name of the stored mix at its position, a missing one counting as the first. */
+juce::String targetName (const tulo::MixesModel& pool, int mixId)
+{
+    const auto position = juce::jmax (0, pool.indexOfMix (mixId));
+    return tulo::MixesModel::mixDisplayName (pool.findMix (mixId), position);
+}
+
+int usableGroups (PluginProcessor& processor)
+{
+    return processor.getAudioEngine().getSp1200Mode() != 0 ? 8 : tulo::numGroups;
+}
+} // namespace
+
+//==============================================================================
+void MachineView::validateMixerCompareTarget()
+{
+    auto& pool = processor.getMixesModel();
+    if (pool.indexOfMix (compareMixId) >= 0)
+        return;
+
+    int firstId = 0;
+    juce::String name;
+    if (pool.selectMixAt (0, firstId, name))
+    {
+        compareMixId = firstId;
+        return;
+    }
+    compareMixId = 0;
+    mixerAbActive = false;
+}
+
+void MachineView::republishMix()
+{
+    processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel());
+    processor.pushMixSnapshot (true);
+}
+
+MachineView::AbState MachineView::mixerAbState()
+{
+    validateMixerCompareTarget();
+    const auto& pool = processor.getMixesModel();
+    const auto count = pool.getNumMixes();
+
+    AbState state;
+    state.abActive = mixerAbActive;
+    state.hasTarget = count > 0 && compareMixId != 0;
+    state.canStep = state.hasTarget && ! mixerAbActive && count > 1;
+    state.canSave = true; // no desk yet to say there is nothing to save
+    if (state.hasTarget)
+        state.mixName = targetName (pool, compareMixId);
+    return state;
+}
+
+void MachineView::stepMixerCompareTarget (int delta)
+{
+    if (mixerAbActive)
+        return;
+
+    const auto& pool = processor.getMixesModel();
+    const auto count = pool.getNumMixes();
+    if (count == 0)
+    {
+        compareMixId = 0;
+        refreshMixerDesk();
+        return;
+    }
+
+    const auto position = pool.indexOfMix (compareMixId);
+    const auto next = position < 0 ? 0 : ((count + position + delta) % count + count) % count;
+    juce::String name;
+    pool.selectMixAt (next, compareMixId, name);
+    refreshMixerDesk();
+}
+
+void MachineView::saveMixerMix()
+{
+    auto& pool = processor.getMixesModel();
+    if (pool.getNumMixes() >= tulo::MixDefineCommand::maxMixes)
+    {
+        toast.show ("Mix pool full");
+        return;
+    }
+
+    const auto position = pool.getNumMixes();
+    auto command = tulo::MixDefineCommand::create (&pool, &processor.getPadManager(), &processor.getSequencerModel(),
+                                                   &processor.getEffectsController(), &processor.getPadGroupModel(),
+                                                   &processor.getMasterStripModel());
+    if (command == nullptr)
+        return;
+
+    // The history outlives this view (the editor may close and reopen): the step reaches it
+    // only while it exists.
+    command->onChanged = [view = juce::Component::SafePointer<MachineView> (this)]
+    {
+        if (view != nullptr)
+            view->refreshMixerDesk();
+    };
+    if (! processor.getEditHistory().perform (command.release(), -1, "Define Mix"))
+        return;
+
+    juce::String name;
+    if (pool.selectMixAt (position, compareMixId, name))
+    {
+        mixerAbActive = false;
+        toast.show ("Saved " + name);
+    }
+    refreshMixerDesk();
+}
+
+void MachineView::toggleMixerAb()
+{
+    validateMixerCompareTarget();
+    if (compareMixId == 0)
+    {
+        toast.show ("No mix to compare");
+        return;
+    }
+
+    auto command = tulo::MixAbSwapCommand::create (&processor.getMixesModel(), &processor.getPadManager(),
+                                                   &processor.getSequencerModel(), compareMixId, mixerAbActive,
+                                                   &processor.getEffectsController(), &processor.getPadGroupModel(),
+                                                   &processor.getMasterStripModel());
+    if (command == nullptr)
+    {
+        toast.show ("No mix to compare");
+        return;
+    }
+
+    // The engine follows every perform, undo and redo; the flag only while this view lives.
+    command->onChanged = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
+    {
+        owner.getAudioEngine().applyMuteSoloFromMix (owner.getSequencerModel());
+        owner.pushMixSnapshot (true);
+        if (view != nullptr)
+        {
+            view->mixerAbActive = ! view->mixerAbActive;
+            view->refreshMixerDesk();
+        }
+    };
+    processor.getEditHistory().perform (command.release(), -1, "A/B Mix");
+}
+
+void MachineView::applyMixerCompareTarget()
+{
+    validateMixerCompareTarget();
+    if (compareMixId == 0)
+    {
+        toast.show ("No mix to load");
+        return;
+    }
+
+    auto& pool = processor.getMixesModel();
+    const auto name = targetName (pool, compareMixId);
+    auto command = tulo::MixApplyCommand::create (&pool, &processor.getPadManager(), &processor.getSequencerModel(), compareMixId,
+                                                  &processor.getEffectsController(), &processor.getPadGroupModel(),
+                                                  &processor.getMasterStripModel());
+    if (command == nullptr)
+    {
+        toast.show ("No mix to load");
+        return;
+    }
+
+    command->onChanged = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
+    {
+        owner.getAudioEngine().applyMuteSoloFromMix (owner.getSequencerModel());
+        owner.pushMixSnapshot (true);
+        if (view != nullptr)
+        {
+            view->mixerAbActive = false;
+            view->refreshMixerDesk();
+        }
+    };
+    if (! processor.getEditHistory().perform (command.release(), -1, "Apply Mix"))
+        return;
+
+    pool.discardAlternate();
+    toast.show ("Loaded " + name);
+    refreshMixerDesk();
+}
+
+void MachineView::requestRenameMixerCompareTarget()
+{
+    validateMixerCompareTarget();
+    // The rename dialog comes with the machine's dialogs; until then there is nothing to show.
+    toast.show ("No mix to rename");
+}
+
+void MachineView::resetMixerCompareTarget()
+{
+    compareMixId = 0;
+    mixerAbActive = false;
+    processor.getMixesModel().discardAlternate();
+    validateMixerCompareTarget();
+}
+
+//==============================================================================
+void MachineView::toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute)
+{
+    auto& sequencer = processor.getSequencerModel();
+    auto& history = processor.getEditHistory();
+    const auto kind = mute ? tulo::MixerEditCommand::mute : tulo::MixerEditCommand::solo;
+    const auto flagOf = [&sequencer, mute] (int pad)
+    { return mute ? sequencer.isPadMuted (pad) : sequencer.isPadSoloed (pad); };
+
+    const auto performFor = [&] (int pad, bool state, const juce::String& label)
+    {
+        auto command = tulo::MixerEditCommand::create (kind, &sequencer, pad, state);
+        if (command == nullptr)
+            return;
+        command->onChanged = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
+        {
+            owner.getAudioEngine().applyMuteSoloFromMix (owner.getSequencerModel());
+            if (view != nullptr)
+                view->refreshMixerDesk();
+        };
+        history.perform (command.release(), pad, label);
+    };
+
+    if (strip.kind == tulo::MixerStripRef::pad)
+    {
+        if (! tulo::validPad (strip.index))
+            return;
+        const auto state = ! flagOf (strip.index);
+        performFor (strip.index, state, tulo::MixerEditCommand::labelFor (kind, state));
+        return;
+    }
+    if (strip.kind != tulo::MixerStripRef::group)
+        return;
+
+    const auto groups = processor.getPadGroupModel().collectPadGroups();
+    const auto found = groups.find (strip.index);
+    if (found == groups.end() || found->second.empty())
+        return;
+
+    const auto& pads = found->second;
+    const auto state = ! std::all_of (pads.begin(), pads.end(), flagOf);
+    const auto label = tulo::MixerEditCommand::labelFor (kind, state);
+    // One step for the whole group; a transaction already open is joined and left open.
+    const auto opensStep = ! history.isTransactionOpen();
+    if (opensStep)
+        history.beginTransaction (label);
+    for (const auto pad : pads)
+        if (flagOf (pad) != state)
+            performFor (pad, state, label);
+    if (opensStep)
+        history.endTransaction();
+}
+
+tulo::GroupResetContext MachineView::makeGroupResetContext()
+{
+    tulo::GroupResetContext context;
+    context.groups = &processor.getPadGroupModel();
+    context.onReset = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
+    {
+        owner.pushMixSnapshot (true);
+        if (view != nullptr)
+            view->refreshMixerDesk();
+    };
+    return context;
+}
+
+void MachineView::setPadMixGroup (int pad, int group)
+{
+    auto* parameters = tulo::validPad (pad) ? processor.getPadManager().getPadParametersByIndex (pad) : nullptr;
+    if (parameters == nullptr)
+        return;
+
+    const auto current = tulo::PadGroupModel::groupOfPad (parameters->getTree());
+    const auto channel = parameters->getLiveSnapshot().channelAssignment.get();
+    const auto target = juce::jlimit (1, usableGroups (processor), group);
+    if (target == current)
+        return;
+
+    auto command = std::make_unique<tulo::ChannelParamCommand> (&processor.getPadManager(), pad, channel, channel, current, target);
+    makeGroupResetContext().applyTo (*command);
+    processor.getEditHistory().perform (command.release(), pad, "Pad Group");
+}
+
+void MachineView::stepPadGroup (int pad, int delta)
+{
+    auto* parameters = tulo::validPad (pad) ? processor.getPadManager().getPadParametersByIndex (pad) : nullptr;
+    if (parameters != nullptr)
+        setPadMixGroup (pad, tulo::PadGroupModel::groupOfPad (parameters->getTree()) + delta);
+}

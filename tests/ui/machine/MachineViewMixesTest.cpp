@@ -1,0 +1,270 @@
+#include "ui/machine/MachineViewTestSupport.h"
+
+#include "state/MixesModel.h"
+#include "state/PadGroupModel.h"
+#include "state/SequencerModel.h"
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+constexpr float audible = 0.05f;
+constexpr float silent = 1.0e-4f;
+
+struct MachineViewMixes : MachineViewFixture
+{
+    MixesModel& pool() { return p().getMixesModel(); }
+    SequencerModel& sequencer() { return p().getSequencerModel(); }
+
+    /** A bare stored mix (no name, no index) with the identity. */
+    void addBareMix (int mixId)
+    {
+        juce::ValueTree mix (ids::mix);
+        mix.setProperty (ids::mixId, mixId, nullptr);
+        pool().appendMix (mix);
+        pool().rebuild();
+    }
+
+    /** Pads 3, 4 and 5 alone in group 7. */
+    void groupPadsThreeToFive()
+    {
+        for (const auto index : { 3, 4, 5 })
+            pad (index).setMixGroup (7);
+    }
+
+    MixerStripRef padStrip (int index) { return { MixerStripRef::pad, index }; }
+    MixerStripRef groupStrip (int index) { return { MixerStripRef::group, index }; }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MachineViewMixes, AnEmptyPoolRefusesEveryVerbWithItsMessage)
+{
+    const auto state = view->mixerAbState();
+    EXPECT_FALSE (state.hasTarget);
+    EXPECT_FALSE (state.canStep);
+    EXPECT_TRUE (state.mixName.isEmpty());
+
+    view->applyMixerCompareTarget();
+    EXPECT_EQ (toastText(), "No mix to load");
+    view->toggleMixerAb();
+    EXPECT_EQ (toastText(), "No mix to compare");
+    view->requestRenameMixerCompareTarget();
+    EXPECT_EQ (toastText(), "No mix to rename");
+    view->stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getCompareMixId(), 0);
+    view->stepMixerCompareTarget (-1);
+    EXPECT_EQ (view->getCompareMixId(), 0);
+    EXPECT_EQ (undoSteps(), 0);
+}
+
+TEST_F (MachineViewMixes, SavingFillsThePoolToNinetyNineAndNoFurther)
+{
+    for (int id = 1; id <= 98; ++id)
+        addBareMix (id);
+
+    view->saveMixerMix();
+    EXPECT_EQ (toastText(), "Saved Mix 99");
+    EXPECT_EQ (pool().getNumMixes(), 99);
+    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 98) << "the new mix is selected";
+    EXPECT_EQ (undoLabel(), "Define Mix");
+
+    view->saveMixerMix();
+    EXPECT_EQ (toastText(), "Mix pool full");
+    EXPECT_EQ (pool().getNumMixes(), 99);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (MachineViewMixes, SteppingWrapsAtBothEndsAndNamesBareMixesByPosition)
+{
+    for (const auto id : { 11, 12, 13 })
+        addBareMix (id);
+    EXPECT_EQ (view->mixerAbState().mixName, "Mix 1");
+    EXPECT_EQ (view->getCompareMixId(), 11);
+
+    view->stepMixerCompareTarget (-1);
+    EXPECT_EQ (view->getCompareMixId(), 13);
+    EXPECT_EQ (view->mixerAbState().mixName, "Mix 3") << "no name and no index: its position, 2, + 1";
+    view->stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getCompareMixId(), 11);
+    view->stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getCompareMixId(), 12);
+    EXPECT_TRUE (view->mixerAbState().canStep);
+}
+
+TEST_F (MachineViewMixes, ABTwiceRestoresTheMixerAndUndoTurnsItBackOn)
+{
+    view->saveMixerMix(); // pad 0 plays in the stored mix
+    view->toggleMixerMuteSolo (padStrip (0), true);
+    ASSERT_LT (struckLevel(), silent);
+
+    view->toggleMixerAb();
+    EXPECT_EQ (undoLabel(), "A/B Mix");
+    EXPECT_TRUE (view->isMixerAbActive());
+    EXPECT_GT (struckLevel(), audible) << "the stored mix plays";
+    EXPECT_TRUE (pool().firstScratch().isValid()) << "the live mixer is kept as the alternate";
+
+    const auto target = view->getCompareMixId();
+    view->stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getCompareMixId(), target) << "no stepping while A/B is on";
+    EXPECT_FALSE (view->mixerAbState().canStep);
+
+    view->toggleMixerAb();
+    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_TRUE (sequencer().isPadMuted (0));
+    EXPECT_LT (struckLevel(), silent) << "the mixer is back as it was";
+
+    ASSERT_TRUE (history().undo());
+    EXPECT_TRUE (view->isMixerAbActive());
+    EXPECT_FALSE (sequencer().isPadMuted (0));
+    EXPECT_GT (struckLevel(), audible);
+}
+
+TEST_F (MachineViewMixes, LoadingRecallsTheTargetEndsABAndDropsTheAlternate)
+{
+    view->saveMixerMix();
+    view->toggleMixerMuteSolo (padStrip (0), true);
+    view->toggleMixerAb();
+    ASSERT_TRUE (view->isMixerAbActive());
+
+    view->applyMixerCompareTarget();
+    EXPECT_EQ (toastText(), "Loaded Mix 1");
+    EXPECT_EQ (undoLabel(), "Apply Mix");
+    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (pool().firstScratch().isValid());
+    EXPECT_GT (struckLevel(), audible);
+}
+
+TEST_F (MachineViewMixes, AnUndoneSaveMovesTheSelection)
+{
+    view->saveMixerMix();
+    const auto first = view->getCompareMixId();
+    view->saveMixerMix();
+    EXPECT_EQ (toastText(), "Saved Mix 2");
+    ASSERT_NE (view->getCompareMixId(), first);
+
+    ASSERT_TRUE (history().undo());
+    EXPECT_EQ (view->mixerAbState().mixName, "Mix 1");
+    EXPECT_EQ (view->getCompareMixId(), first);
+
+    ASSERT_TRUE (history().undo());
+    EXPECT_FALSE (view->mixerAbState().hasTarget);
+    EXPECT_EQ (view->getCompareMixId(), 0);
+}
+
+TEST_F (MachineViewMixes, AResetClearsTheSelectionAndTheAlternate)
+{
+    view->saveMixerMix();
+    view->toggleMixerAb();
+    view->resetMixerCompareTarget();
+    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (pool().firstScratch().isValid());
+    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 0) << "the first mix is selected again";
+}
+
+//==============================================================================
+TEST_F (MachineViewMixes, AGroupSolosAndUnsolosInOneStepTouchingOnlyThePadsThatChange)
+{
+    groupPadsThreeToFive();
+    sequencer().setPadSoloed (3, true);
+    sequencer().setPadSoloed (5, true);
+    engine().applyMuteSoloFromMix (sequencer());
+    ASSERT_LT (struckLevel(), silent) << "pad 0 is silent while others are soloed";
+
+    const auto before = undoSteps();
+    view->toggleMixerMuteSolo (groupStrip (7), false);
+    EXPECT_EQ (undoSteps(), before + 1);
+    EXPECT_EQ (undoLabel(), "Solo Pad");
+    for (const auto index : { 3, 4, 5 })
+        EXPECT_TRUE (sequencer().isPadSoloed (index)) << index;
+
+    view->toggleMixerMuteSolo (groupStrip (7), false);
+    EXPECT_EQ (undoSteps(), before + 2);
+    EXPECT_EQ (undoLabel(), "Unsolo Pad");
+    for (const auto index : { 3, 4, 5 })
+        EXPECT_FALSE (sequencer().isPadSoloed (index)) << index;
+    EXPECT_GT (struckLevel(), audible) << "no solo left: pad 0 plays";
+
+    ASSERT_TRUE (history().undo());
+    for (const auto index : { 3, 4, 5 })
+        EXPECT_TRUE (sequencer().isPadSoloed (index)) << index;
+    EXPECT_LT (struckLevel(), silent);
+    ASSERT_TRUE (history().undo());
+    EXPECT_TRUE (sequencer().isPadSoloed (3));
+    EXPECT_FALSE (sequencer().isPadSoloed (4)) << "one undo takes back the whole group step";
+    EXPECT_TRUE (sequencer().isPadSoloed (5));
+}
+
+TEST_F (MachineViewMixes, APadStripMutesAndAnUnusedGroupMakesNoStep)
+{
+    constexpr int unused = 31;
+    for (const auto index : p().getPadGroupModel().buildMembership (unused))
+        pad (index).setMixGroup (1);
+    ASSERT_TRUE (p().getPadGroupModel().buildMembership (unused).empty());
+    view->toggleMixerMuteSolo (groupStrip (unused), true);
+    view->toggleMixerMuteSolo ({ MixerStripRef::master, -1 }, true);
+    view->toggleMixerMuteSolo (padStrip (32), true);
+    EXPECT_EQ (undoSteps(), 0);
+
+    view->toggleMixerMuteSolo (padStrip (0), true);
+    EXPECT_EQ (undoLabel(), "Mute Pad");
+    EXPECT_LT (struckLevel(), silent);
+    view->toggleMixerMuteSolo (padStrip (0), true);
+    EXPECT_EQ (undoLabel(), "Unmute Pad");
+    EXPECT_GT (struckLevel(), audible);
+}
+
+TEST_F (MachineViewMixes, PadGroupsClampToTheUsableCount)
+{
+    struct Case
+    {
+        int sp1200Mode;
+        int from;
+        int request; // 0: a "+" step
+        int expected;
+    };
+    for (const auto& c : { Case { 1, 8, 0, 8 }, Case { 0, 8, 0, 9 }, Case { 0, 3, 40, 32 }, Case { 2, 3, 40, 8 }, Case { 0, 1, -5, 1 } })
+    {
+        SCOPED_TRACE (juce::String (c.sp1200Mode) + ": " + juce::String (c.from) + " -> " + juce::String (c.request));
+        engine().setSp1200Mode (c.sp1200Mode);
+        pad (2).setMixGroup (c.from);
+        const auto before = undoSteps();
+        if (c.request == 0)
+            view->stepPadGroup (2, 1);
+        else
+            view->setPadMixGroup (2, c.request);
+        EXPECT_EQ (PadGroupModel::groupOfPad (pad (2).getTree()), c.expected);
+        EXPECT_EQ (undoSteps(), before + (c.expected == c.from ? 0 : 1));
+        if (c.expected != c.from)
+        {
+            EXPECT_EQ (undoLabel(), "Pad Group");
+        }
+    }
+    engine().setSp1200Mode (0);
+}
+
+//==============================================================================
+TEST_F (MachineViewMixes, UndoAfterTheEditorClosedAndReopenedTouchesNoFreedView)
+{
+    view->saveMixerMix();
+    view->toggleMixerMuteSolo (padStrip (0), true);
+    view->toggleMixerAb();
+    sequencer().setPadSoloed (5, false);
+    view->toggleMixerMuteSolo (padStrip (5), false);
+    ASSERT_EQ (undoLabel(), "Solo Pad");
+    EXPECT_LT (struckLevel(), silent);
+
+    reopenView(); // the old view is freed; the history still holds its steps
+
+    ASSERT_TRUE (history().undo());
+    EXPECT_FALSE (sequencer().isPadSoloed (5));
+    EXPECT_GT (struckLevel(), audible) << "the engine follows the undone solo";
+    ASSERT_TRUE (history().undo()); // the A/B step
+    EXPECT_TRUE (sequencer().isPadMuted (0));
+    EXPECT_LT (struckLevel(), silent) << "the engine follows the undone A/B";
+    EXPECT_FALSE (view->isMixerAbActive());
+
+    ASSERT_TRUE (history().redo());
+    EXPECT_GT (struckLevel(), audible);
+}
