@@ -44,15 +44,7 @@ LcdLines projectSaveFinishedLines (bool ok, const juce::String& pathOrMessage, c
 
 juce::StringArray exportFailedLines (const juce::String& message)
 {
-    juce::StringArray lines { "Export failed" };
-    for (const auto& line : juce::StringArray::fromLines (message))
-    {
-        if (lines.size() >= 3)
-            break;
-        if (line.isNotEmpty())
-            lines.add (line.substring (0, lcdColumns));
-    }
-    return lines;
+    return failureLines ("Export failed", message);
 }
 
 LcdLines exportFinishedLines (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
