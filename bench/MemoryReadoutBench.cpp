@@ -22,6 +22,7 @@ constexpr double aim = 0.005;
 
 void BM_MemoryReadoutTickReissue32Pads (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework; // the machine view builds its face
     PluginProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     processor.getSettingsStore().set (tulo::ids::sp1200Mode, 2);
