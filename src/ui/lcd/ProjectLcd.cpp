@@ -41,4 +41,22 @@ LcdLines projectSaveFinishedLines (bool ok, const juce::String& pathOrMessage, c
         lines.add (file.getParentDirectory().getFileName().substring (0, lcdColumns));
     return { lines, 1500 };
 }
+
+juce::StringArray exportFailedLines (const juce::String& message)
+{
+    return failureLines ("Export failed", message);
+}
+
+LcdLines exportFinishedLines (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
+{
+    if (cancelled)
+        return { { "Export cancelled" }, 1500 };
+    if (! ok)
+        return { exportFailedLines (message), 3000 };
+    const auto shown = name.length() > 11 ? name.substring (0, 10) + "~" : name;
+    juce::StringArray lines { "Exported " + shown };
+    if (detail.isNotEmpty())
+        lines.add (detail.substring (0, lcdColumns));
+    return { lines, 1500 };
+}
 } // namespace tulo

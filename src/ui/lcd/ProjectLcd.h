@@ -11,7 +11,7 @@ struct LcdLines
     int durationMs = 0;
 };
 
-/** Where the project verbs put their short LCD reports: the master control panel's LCD.
+/** Where the project verbs and the exports put their short LCD reports: the master control panel's LCD.
     Message thread. */
 class IProjectLcd
 {
@@ -20,6 +20,8 @@ public:
 
     /** Up to four lines, shown for the time, then the current page again. */
     virtual void showLcdLinesTransient (const juce::StringArray& lines, int durationMs) = 0;
+    /** Ends a save or export progress display, drawing the home screen again when one showed. */
+    virtual void endProgressDisplay() {}
 };
 
 /** The end of a load: "Loaded " and the name with its details, or "Load failed" and the
@@ -28,4 +30,8 @@ LcdLines projectLoadedLines (bool ok, const juce::String& nameOrMessage, int fix
 /** The end of a save: "Saved " and the file's name (its folder below when that is not the
     projects folder), or "Save failed" and the message's first two lines. */
 LcdLines projectSaveFinishedLines (bool ok, const juce::String& pathOrMessage, const juce::File& projectsFolder);
+/** "Export failed" and at most two non-empty lines of `message`, each cut to 20 characters. */
+juce::StringArray exportFailedLines (const juce::String& message);
+/** The success, cancel or failure lines of an export that ended. */
+LcdLines exportFinishedLines (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message);
 } // namespace tulo

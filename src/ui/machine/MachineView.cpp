@@ -31,11 +31,13 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
     makeFaceAndViews();
 
     attachProjectVerbs();
+    attachServices();
 }
 
 MachineView::~MachineView()
 {
     detachProjectVerbs();
+    processor.getEditHistory().setUndoRedoVeto ({});
     // The views unregister before they go, so no covering entry outlives its view.
     for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
         removeFaceCoveringView (*view);
@@ -179,62 +181,6 @@ void MachineView::chooseFile (const juce::String& title, const juce::File& initi
                               const auto chosen = done.getResult();
                               if (safe != nullptr && chosen != juce::File())
                                   then (chosen); });
-}
-
-void MachineView::runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation)
-{
-    auto* doc = document();
-    if (doc == nullptr || doc->isExporting() || doc->isSaving())
-        return;
-    chooseFile (title, tulo::project::documentsFolder().getChildFile (proposedName + "." + extension), "*." + extension, true, [this, extension, operation = std::move (operation)] (const juce::File& chosen)
-                {
-                    const auto result = operation (chosen.withFileExtension (extension));
-                    if (! result.ok)
-                        toast.show ("Export failed"); });
-}
-
-void MachineView::exportMixdownVerb()
-{
-    if (auto* doc = document())
-        runExport ("Export Mixdown", doc->fileBaseName(), "wav", [doc] (const juce::File& f)
-                   { return doc->recordBeat (f); });
-}
-
-void MachineView::exportStemsVerb()
-{
-    if (auto* doc = document())
-        runExport ("Export Stems", doc->defaultStemsName(), "zip", [doc] (const juce::File& f)
-                   { return doc->exportStems (f); });
-}
-
-void MachineView::exportPadVerb()
-{
-    auto* doc = document();
-    if (doc == nullptr)
-        return;
-    const auto pad = processor.getPadManager().getSelectedPad();
-    const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
-    if (parameters == nullptr || parameters->getSampleId().isEmpty())
-    {
-        toast.show ("No sample on pad");
-        return;
-    }
-    runExport ("Export Pad", tulo::project::padSlotName (pad), "wav", [doc, pad] (const juce::File& f)
-               { return doc->exportPad (pad, f); });
-}
-
-void MachineView::exportSp12Verb()
-{
-    if (auto* doc = document())
-        runExport ("Save as SP1200 Disk (.sp12)", doc->fileBaseName(), "sp12", [doc] (const juce::File& f)
-                   { return doc->exportSp12 (f); });
-}
-
-void MachineView::exportHfeVerb()
-{
-    if (auto* doc = document())
-        runExport ("Save as SP1200 Disk (.HFE)", doc->fileBaseName(), "hfe", [doc] (const juce::File& f)
-                   { return doc->exportHfe (f); });
 }
 
 //==============================================================================

@@ -24,6 +24,7 @@ class PluginProcessor;
 
 namespace tulo
 {
+struct CompiledPlayback;
 class DrumGridEditorComponent;
 class FaceplateComponent;
 class MasterControlComponent;
@@ -39,6 +40,7 @@ struct PadMidiValues;
 namespace tulo::project
 {
 class ProjectDocument;
+struct ExportOutcome;
 } // namespace tulo::project
 
 /** The machine screen: the header with its menu button above the scaled machine, the hooks
@@ -279,13 +281,56 @@ public:
     /** The tempo the engine plays at now, in BPM. */
     double currentEngineTempo() const;
 
+    //==============================================================================
+    // Export, clear, SP-1200, history and memory services of the master control panel
+    // (MachineViewExports.cpp, MachineViewMemory.cpp).
+
+    /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
+    using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
+    void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
+
+    /** Reports an export that ended, whoever started it. */
+    void exportFinished (const tulo::project::ExportOutcome& outcome);
+
+    void clearBank (int bank);
+    void clearAllBanks();
+    void clearSegmentsAndSongs();
+
+    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
+    juce::String exportSubject (int item);
+    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
+    juce::int64 recordBeatPosition();
+    void clearHistory();
+    void cancelExport();
+
+    void requestSp1200Mode (int mode);
+    bool sp1200KitFitsOriginal();
+    void updateRemReadout();
+    /** Seconds the sampling target may still take; -1 while SP-1200 mode is off. */
+    double padAllowanceSeconds();
+    void showMemoryFull();
+    /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
+    static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
+    void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
+    /** The sampling length for `seconds` asked (0 or less: free), held to the room left and to
+        0..60 s. */
+    double samplingLengthFor (double seconds);
+    /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
+    int resampleAllowanceSamples (int pad, double rate) const;
+
+    /** The internal transport's time signature; a part of 0 or less counts as 4. */
+    void setTimeSignature (int numerator, int denominator);
+    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
+    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
+    static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
+    int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
     void makeFaceAndViews();
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
-    void runExport (const juce::String& title, const juce::String& proposedName, const juce::String& extension, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
@@ -339,6 +384,28 @@ private:
     int compareMixId = 0;
     bool mixerAbActive = false;
     tulo::ISampleLoadUI* sampleLoadUI = nullptr;
+
+    // Export, clear, SP-1200 and memory services.
+    void attachServices();
+    void reportExportFailure (const juce::String& message);
+    void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
+    void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
+    void runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
+    RemReadoutSink remReadoutSink;
+    struct RemReadout
+    {
+        juce::String text;
+        juce::uint32 colour = 0;
+        float fraction = 0.0f;
+        bool showing = false;
+    } lastReadout;
+    struct SequenceMeasure
+    {
+        int segmentsEnd = 0, songsStart = 0;
+        bool fits = true, valid = false;
+    } sequenceMeasure;
+    int sequenceCountdown = 0;
+    int samplingTargetPad = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)

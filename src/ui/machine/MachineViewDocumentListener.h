@@ -11,5 +11,6 @@ struct MachineView::DocumentListener final : public tulo::project::ProjectDocume
     void loadFinished (const tulo::project::LoadResult& result) override { view.loadFinished (result); }
     void saveStarted() override { view.saveStarted(); }
     void saveFinished (const tulo::project::LoadResult& result) override { view.saveFinished (result); }
+    void exportFinished (const tulo::project::ExportOutcome& outcome) override { view.exportFinished (outcome); }
     MachineView& view;
 };

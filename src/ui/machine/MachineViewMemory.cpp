@@ -1,0 +1,261 @@
+#include "ui/machine/MachineView.h"
+
+#include "diskimage/SpModeBudget.h"
+#include "edit/ClearBankCommand.h"
+#include "edit/ClearSequencerCommand.h"
+#include "edit/EditHistory.h"
+#include "engine/AudioEngine.h"
+#include "engine/sequencer/CompiledPlayback.h"
+#include "engine/sequencer/SequencerScheduler.h"
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "project/document/ExportPlan.h"
+#include "project/document/ProjectDocument.h"
+#include "state/Identifiers.h"
+#include "state/MachineCounts.h"
+#include "state/PadManager.h"
+#include "state/PadParameters.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
+
+namespace
+{
+namespace budget = tulo::project::SpModeBudget;
+
+constexpr int segmentWords = 65530;
+constexpr int sequenceRefreshes = 12;
+constexpr juce::uint32 readoutRed = 0xffe53935;
+constexpr juce::uint32 readoutAmber = 0xffffb300;
+constexpr juce::uint32 readoutGreen = 0xff43a047;
+
+/** The loaded length of each pad's sample in the engine's cache, at the rate read now. */
+budget::LengthFunction padLengths (PluginProcessor& processor)
+{
+    const auto rate = processor.getEngineRate();
+    return [&processor, rate] (int pad)
+    {
+        budget::PadLengthInfo info;
+        const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
+        if (parameters == nullptr || parameters->getSampleId().isEmpty())
+            return info;
+        info.sampleRate = rate;
+        if (const auto* buffer = processor.getAudioEngine().getSampleCache().findPlaying (parameters->getSampleId()))
+            info.lengthSamples = buffer->getNumSamples();
+        return info;
+    };
+}
+} // namespace
+
+//==============================================================================
+void MachineView::runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command)
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return;
+    if (doc->isExporting())
+    {
+        showLcdLines ({ "Export in progress" }, 1500);
+        return;
+    }
+    processor.captureCheckpoint (checkpointLabel);
+    processor.stopSamplingInput();
+    if (command != nullptr)
+        processor.getEditHistory().perform (command.release(), -1, stepName);
+}
+
+void MachineView::clearBank (int bank)
+{
+    static const juce::String letters ("ABCD");
+    const auto letter = juce::String::charToString (letters[juce::jlimit (0, 3, bank)]);
+    const auto stepName = bank >= 0 && bank <= 3 ? "Clear Bank " + letter : juce::String ("Clear Bank");
+    runClear ("Clear Bank " + letter, stepName, std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { bank }));
+}
+
+void MachineView::clearAllBanks()
+{
+    runClear ("Clear All Banks", "Clear All Banks", std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { 0, 1, 2, 3 }));
+}
+
+void MachineView::clearSegmentsAndSongs()
+{
+    runClear ("Clear Seg+Songs", "Clear Seg+Songs", std::make_unique<tulo::ClearSequencerCommand> (processor));
+}
+
+//==============================================================================
+juce::String MachineView::exportSubject (int item)
+{
+    auto* doc = document();
+    if (item == 3)
+    {
+        const auto pad = processor.getPadManager().getSelectedPad();
+        const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
+        const auto name = parameters != nullptr ? parameters->getPadName() : juce::String();
+        return name.isNotEmpty() ? name : tulo::project::padSlotName (pad);
+    }
+    if ((item == 13 || item == 14) && doc != nullptr)
+        return "WON'T EXPORT: " + juce::String (doc->sp12ExportLossCount());
+    if (processor.isSongMode())
+        return "Song " + juce::String (tulo::readActiveSong (processor.getSongModel())).paddedLeft ('0', 2);
+    return "Seg " + juce::String (tulo::readActiveSegment (processor.getSequencerModel())).paddedLeft ('0', 2);
+}
+
+void MachineView::clearHistory()
+{
+    if (auto* doc = document())
+        doc->clearHistory();
+}
+
+void MachineView::cancelExport()
+{
+    if (auto* doc = document(); doc != nullptr && doc->isExporting())
+        doc->cancelExport();
+}
+
+//==============================================================================
+void MachineView::requestSp1200Mode (int wanted)
+{
+    const auto mode = juce::jlimit (0, 2, wanted);
+    const auto current = processor.getAudioEngine().getSp1200Mode();
+    if (mode == current || newProjectPromptOpen)
+        return;
+    auto* doc = document();
+    if (doc != nullptr && (doc->isExporting() || doc->isSaving() || doc->isSavingQuietly() || doc->isLoading()))
+    {
+        showLcdLines ({ "Cannot switch now", "Busy - try again" }, 2000);
+        return;
+    }
+    if (current == 0)
+    {
+        beginFreshProjectWithPrompt (mode);
+        return;
+    }
+    if (mode == 2 || mode == 0 || sp1200KitFitsOriginal())
+        processor.getSettingsStore().set (tulo::ids::sp1200Mode, mode);
+    else
+        showLcdLines ({ "WONT FIT ORIGINAL", "Free space too low" }, 2500);
+}
+
+bool MachineView::sp1200KitFitsOriginal()
+{
+    const auto kit = tulo::sp1200::collectPadFiles (processor.getProjectState(), padLengths (processor), -1);
+    return tulo::sp1200::fitSoundsToSegments (kit.sounds, false).ok;
+}
+
+void MachineView::updateRemReadout()
+{
+    if (! remReadoutSink)
+        return;
+    const auto mode = processor.getAudioEngine().getSp1200Mode();
+    if (mode == 0)
+    {
+        remReadoutSink ({}, juce::Colour(), false, 0.0f);
+        lastReadout = {};
+        sequenceMeasure = {};
+        sequenceCountdown = 0;
+        return;
+    }
+
+    const auto lengths = padLengths (processor);
+    const auto kit = tulo::sp1200::collectPadFiles (processor.getProjectState(), lengths, -1);
+    // Encoding the sequence region is the dear part: it is measured on every 12th refresh only.
+    if (sequenceCountdown < 1 || ! sequenceMeasure.valid)
+    {
+        const auto measured = budget::sequenceBudget (processor.getProjectState(), processor.getProjectBpm(), lengths);
+        sequenceMeasure = { measured.segmentsEnd, measured.songsStart, measured.fits, true };
+        sequenceCountdown = sequenceRefreshes;
+    }
+    --sequenceCountdown;
+
+    const budget::SequenceBudget sequence { sequenceMeasure.segmentsEnd, sequenceMeasure.songsStart, sequenceMeasure.fits, sequenceMeasure.valid };
+    const auto eight = mode != 1;
+    const auto status = budget::memoryStatus (eight, kit, sequence);
+    if (status.anyUnknown)
+    {
+        if (lastReadout.showing)
+            remReadoutSink (lastReadout.text, juce::Colour (lastReadout.colour), true, lastReadout.fraction);
+        else
+            remReadoutSink ({}, juce::Colour(), false, 0.0f);
+        return;
+    }
+
+    const auto colour = status.status == 2 ? readoutRed : status.status == 1 ? readoutAmber
+                                                                             : readoutGreen;
+    const auto capacity = (eight ? 8 : 4) * segmentWords / budget::spRate;
+    const auto fraction = capacity > 0.0 ? static_cast<float> (juce::jlimit (0.0, 1.0, 1.0 - status.remainingSeconds / capacity)) : 0.0f;
+    lastReadout = { budget::memoryReadoutText (status.remainingSeconds, status.longestSeconds), colour, fraction, true };
+    remReadoutSink (lastReadout.text, juce::Colour (colour), true, fraction);
+}
+
+double MachineView::padAllowanceSeconds()
+{
+    if (processor.getAudioEngine().getSp1200Mode() == 0)
+        return -1.0;
+    auto& pads = processor.getPadManager();
+    const auto pad = samplingTargetPad >= 0 && samplingTargetPad < tulo::numPads ? samplingTargetPad : pads.getSelectedPad();
+    const auto allowance = processor.sp1200RegionAllowanceSpSamples (pad);
+    if (allowance < 0)
+        return -1.0;
+    if (allowance <= 3)
+        return 0.0;
+    const auto* parameters = pad >= 0 && pad < tulo::numPads ? pads.getPadParametersByIndex (pad) : nullptr;
+    if (parameters == nullptr)
+        return allowance / budget::spRate;
+    const auto ratio = tulo::pitchRatioFromSemitones (static_cast<double> (parameters->getTree()[tulo::ids::turntableCleanPitch]));
+    return allowance * ratio / budget::spRate;
+}
+
+double MachineView::samplingLengthFor (double seconds)
+{
+    const auto allowance = padAllowanceSeconds();
+    auto length = seconds;
+    if (allowance > 0.0 && (seconds <= 0.0 || allowance < seconds))
+        length = allowance;
+    return juce::jlimit (0.0, 60.0, length);
+}
+
+int MachineView::resampleAllowanceSamples (int pad, double rate) const
+{
+    const auto allowance = processor.sp1200RegionAllowanceSpSamples (pad);
+    // Negative (the mode is off) or the largest value (a length still unknown): no limit.
+    if (static_cast<unsigned int> (allowance) > 2147483646u)
+        return -1;
+    return tulo::engineSamplesToRate (allowance, rate > 0.0 ? rate : budget::spRate);
+}
+
+void MachineView::showMemoryFull()
+{
+    showLcdLines ({ "MEMORY FULL!" }, 1800);
+}
+
+//==============================================================================
+void MachineView::setTimeSignature (int numerator, int denominator)
+{
+    auto& transport = processor.getAudioEngine().getInternalTransport();
+    transport.numerator.store (numerator > 0 ? numerator : 4);
+    transport.denominator.store (denominator > 0 ? denominator : 4);
+}
+
+bool MachineView::songTime (juce::int64 tick, double& elapsed, double& total) const
+{
+    return songTimeOf (processor.getAudioEngine().getScheduler().getCurrentPlayback(), tick, elapsed, total);
+}
+
+bool MachineView::songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total)
+{
+    if (song == nullptr || song->songSteps.empty())
+        return false;
+    const auto ticksPerQuarter = static_cast<double> (std::max (1, song->ppq));
+    elapsed = 0.0;
+    total = 0.0;
+    for (const auto& step : song->songSteps)
+    {
+        if (step.lengthTicks <= 0 || ! std::isfinite (step.bpm) || step.bpm <= 0.0)
+            continue;
+        const auto secondsPerTick = 60.0 / (step.bpm * ticksPerQuarter);
+        const auto span = static_cast<juce::int64> (step.lengthTicks * std::max (1, step.repeats));
+        total += static_cast<double> (span) * secondsPerTick;
+        if (step.startTick < tick)
+            elapsed += static_cast<double> (std::min (tick - static_cast<juce::int64> (step.startTick), span)) * secondsPerTick;
+    }
+    return true;
+}
