@@ -12,23 +12,26 @@ namespace tulo::test
     pad presses (which let every press through). */
 struct RecordingPads
 {
-    explicit RecordingPads (PadGridComponent& padGrid) : grid (padGrid)
+    explicit RecordingPads (PadGridComponent& padGrid) : grid (&padGrid)
     {
-        grid.onModifierPadPress = [this] (int slot)
+        grid->onModifierPadPress = [this] (int slot)
         {
             events.push_back ("press " + std::to_string (slot));
             return false;
         };
-        grid.onErasePadRelease = [this] (int slot)
+        grid->onErasePadRelease = [this] (int slot)
         { events.push_back ("release " + std::to_string (slot)); };
     }
     ~RecordingPads()
     {
-        grid.onModifierPadPress = nullptr;
-        grid.onErasePadRelease = nullptr;
+        // A fixture may close the editor, and the grid with it, before this goes.
+        if (grid == nullptr)
+            return;
+        grid->onModifierPadPress = nullptr;
+        grid->onErasePadRelease = nullptr;
     }
 
-    PadGridComponent& grid;
+    juce::Component::SafePointer<PadGridComponent> grid;
     std::vector<std::string> events;
 };
 
