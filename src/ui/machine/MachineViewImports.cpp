@@ -1,6 +1,7 @@
 // The machine view's file loader and its two imports: SP-1200 disk images and legacy projects.
 #include "ui/machine/MachineView.h"
 
+#include "diskimage/Sp12Image.h"
 #include "diskimage/import/DiskImport.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
@@ -92,7 +93,7 @@ void MachineView::importDiskImageNow (const juce::File& file)
     if (result.ok)
     {
         // A raw image comes from the Reissue, an HFE floppy from the Original.
-        const bool raw = file.existsAsFile() && file.getSize() == 824546;
+        const bool raw = file.existsAsFile() && file.getSize() == tulo::sp1200::layout::imageBytes;
         processor.getSettingsStore().set (tulo::ids::sp1200Mode, raw ? reissueMode : originalMode);
         processor.applyChannelFilters();
     }
