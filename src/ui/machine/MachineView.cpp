@@ -48,6 +48,9 @@ void MachineView::makeFaceAndViews()
     // The face takes the keys already; it shows once it has its layout and artwork.
     faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
     addChildComponent (*faceplate);
+    // The master control's LCD shows the project reports and the drops' messages.
+    setProjectLcd (getMasterControl());
+    setSampleLoadUI (getMasterControl());
     performanceModes = std::make_unique<tulo::PerformanceModeManager>();
 
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
