@@ -129,6 +129,7 @@ TEST (FaceTopComponent, TheNarrowLayoutLendsTheKeypadAndHandsEveryKeyBack)
     EXPECT_EQ (f.top->getPerformance().getBounds(), juce::Rectangle<int> (0, 460, 540, 440));
     EXPECT_EQ (f.master().getX(), 102);
     EXPECT_EQ (f.master().getWidth(), 540 - 204);
+    EXPECT_EQ (f.master().getNarrowKnobSize(), 74) << "knobs sized from the performance section, at most 74";
     EXPECT_EQ (numpad.getBounds(), juce::Rectangle<int> (270 - 132, juce::jmin (900 - 396, 316 + 584 / 2 - 198), 264, 396));
     EXPECT_FALSE (numpad.isVisible()) << "no prompt asks for digits";
 
