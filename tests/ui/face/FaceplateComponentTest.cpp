@@ -6,8 +6,8 @@
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
-#include "ui/face/assets/MachineAssets.h"
 #include "ui/face/FaceplateComponent.h"
+#include "ui/face/assets/MachineAssets.h"
 
 #include <gtest/gtest.h>
 
