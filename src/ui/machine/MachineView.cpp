@@ -51,14 +51,6 @@ void MachineView::makeFaceAndViews()
     // The master control's LCD shows the project reports and the drops' messages.
     setProjectLcd (getMasterControl());
     setSampleLoadUI (getMasterControl());
-    // Performance section: the faders edit the active bank's pads, one undo step a gesture.
-    performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
-    performanceModes->setEditHistory (&processor.getEditHistory());
-    auto& performance = faceplate->getTop().getPerformance();
-    performance.setPerformanceModeManager (performanceModes.get());
-    performance.setBankSource (&processor.getPadManager());
-    performanceModes->onFaderValuesReloaded = [&performance]
-    { performance.refreshFaderRanges(); };
 
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
@@ -70,6 +62,12 @@ void MachineView::makeFaceAndViews()
         addFaceCoveringView (*view);
     }
     toast.toFront (false);
+}
+
+tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
+{
+    // The face top owns the performance modes and wires them to the performance section.
+    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
 }
 
 tulo::MasterControlComponent* MachineView::getMasterControl() noexcept

@@ -308,6 +308,43 @@ TEST (FaceTopComponent, KeyActionsPressTheFaceControlsOnce)
     EXPECT_TRUE (f.top->getProgramming().getSegmentLamp().isLit());
 }
 
+TEST (FaceTopComponent, TheModeActionCyclesTheFaderModesAsAClickDoes)
+{
+    FaceTopFixture f;
+    auto& modes = f.top->getPerformanceModeManager();
+    for (const auto mode : { 1, 2, 3, 0, 1 })
+    {
+        f.app ("mode").setValue (1.0f);
+        EXPECT_EQ (modes.getMode(), mode);
+    }
+    EXPECT_TRUE (f.top->getPerformance().getModeCycleButton().isFlashing());
+    EXPECT_TRUE (f.top->getPerformance().getModeLamp (tulo::PerformanceComponent::tuneLamp).isLit());
+}
+
+TEST (FaceTopComponent, TapTempoPressesTheTapKeyOnceTheFaceBottomGaveIt)
+{
+    FaceTopFixture f;
+    const auto& tap = f.app ("tapTempo");
+    tap.setValue (1.0f);
+    tap.setValue (0.0f); // no key known: the release does nothing
+    EXPECT_DOUBLE_EQ (f.top->getScreenModeManager().getTempo(), 90.0) << "one tap sets no tempo";
+
+    tulo::ButtonComponent tapKey (tulo::ButtonType::button);
+    int presses = 0, releases = 0;
+    tapKey.onPress = [&]
+    { ++presses; };
+    tapKey.onRelease = [&]
+    { ++releases; };
+    f.top->setTapRepeatButton (&tapKey);
+    tap.setValue (1.0f);
+    EXPECT_TRUE (tapKey.isPressed());
+    tap.setValue (0.0f);
+    EXPECT_FALSE (tapKey.isPressed());
+    EXPECT_EQ (presses, 1);
+    EXPECT_EQ (releases, 1);
+    f.top->setTapRepeatButton (nullptr);
+}
+
 TEST (FaceTopComponent, TheFaceTopLetsGoOfTheProcessorWhenItGoes)
 {
     FaceTopFixture f;
