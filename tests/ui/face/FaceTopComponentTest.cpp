@@ -426,3 +426,17 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     f.master().getTransientTimer().timerCallback();
     EXPECT_EQ (f.lcdLine (0), "Segment 01");
 }
+
+TEST (FaceTopComponent, PaintsTheLcdGlassInTheMasterControlColumn)
+{
+    FaceTopFixture f;
+    f.top->setBounds (0, 0, 1213, 500);
+    f.top->setCompactLayout (true);
+    const auto image = f.top->createComponentSnapshot (f.top->getLocalBounds(), true, 1.0f);
+    const auto glass = f.master().getLcd().glassBounds().toNearestInt() + f.master().getLcd().getPosition() + f.master().getPosition();
+    ASSERT_FALSE (glass.isEmpty());
+    EXPECT_GE (glass.getX(), 902);
+    const auto centre = image.getPixelAt (glass.getCentreX(), glass.getCentreY());
+    EXPECT_EQ (centre.getAlpha(), 255) << "the glass is drawn";
+    EXPECT_GT (centre.getGreen(), centre.getRed()) << "a green backlight";
+}
