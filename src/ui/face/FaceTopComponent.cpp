@@ -140,6 +140,13 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
 
     performance.updateMultiLamp();
 
+    padDerivedRenderer = std::make_unique<PadDerivedRenderer> (processor.getPadManager());
+    padDerivedRenderer->setSampleCache (&engine.getSampleCache());
+    padDerivedRenderer->setCommitter (&engine);
+    padDerivedRenderer->setEditHistory (&processor.getEditHistory());
+    padDerivedRenderer->setVoiceCutter (&engine);
+    masterControl.setPadDerivedRenderer (padDerivedRenderer.get());
+
     addAndMakeVisible (mainMenus);
     addAndMakeVisible (programming);
     addAndMakeVisible (performance);

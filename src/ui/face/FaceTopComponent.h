@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/PadDerivedRenderer.h"
 #include "ui/face/LiveEraseController.h"
 #include "ui/face/MachineActionRegistrar.h"
 #include "ui/face/MainMenusComponent.h"
@@ -123,6 +124,7 @@ private:
     ScreenModeManager screenMode;
     std::unique_ptr<SongModeActivator> songModeActivator;
     PerformanceModeManager performanceModes;
+    std::unique_ptr<PadDerivedRenderer> padDerivedRenderer;
 
     MainMenusComponent mainMenus;
     ProgrammingComponent programming;

@@ -183,6 +183,10 @@ TEST (FaceTopComponent, EraseTogglesItsPageAndArmsLiveEraseOnlyWhenHeldWhileReco
     EXPECT_TRUE (f.top->isPadInputTaken());
     EXPECT_TRUE (f.top->pressSlotForErase (2)) << "an armed erase takes the pad";
     f.top->releaseSlotForErase (2);
+    EXPECT_TRUE (f.top->pressPadForModifier (11)) << "a MIDI or key hit of pad B4 is held in slot 3";
+    EXPECT_EQ (liveErase.getHeldPad (3), 11);
+    f.top->releasePadForErase (11);
+    EXPECT_EQ (liveErase.getHeldPad (3), -1);
 
     f.tapErase (false);
     EXPECT_FALSE (liveErase.isArmed()) << "the next press stops it";
@@ -425,6 +429,18 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Save failed", "Disk full", "", "" }));
     f.master().getTransientTimer().timerCallback();
     EXPECT_EQ (f.lcdLine (0), "Segment 01");
+}
+
+TEST (FaceTopComponent, ThePadRendersReachTheEngineAndTheHistory)
+{
+    FaceTopFixture f;
+    f.loadFlatSample (0, 0.25f, 0.1);
+    auto* renderer = f.master().getPadDerivedRenderer();
+    ASSERT_NE (renderer, nullptr);
+    const auto before = f.p().getPadManager().getPadParametersByIndex (0)->getSampleId();
+    EXPECT_EQ (renderer->normalizePad (0), 0);
+    EXPECT_NE (f.p().getPadManager().getPadParametersByIndex (0)->getSampleId(), before);
+    EXPECT_TRUE (f.p().getEditHistory().getUndoManager().canUndo());
 }
 
 TEST (FaceTopComponent, PaintsTheLcdGlassInTheMasterControlColumn)
