@@ -128,6 +128,9 @@ public:
     /** Tap tempo: the mean of the last four intervals sets the screen's tempo; a gap over
         2000 ms starts again. */
     void handleTapTempo();
+    /** Milliseconds for tap tempo; tests give their own. */
+    std::function<double()> tapClock = []
+    { return juce::Time::getMillisecondCounterHiRes(); };
 
     std::function<std::optional<int> (const juce::String& label)> checkpoint;
     std::function<void()> onLiveEraseStop;

@@ -456,3 +456,34 @@ TEST (FaceTopComponent, PaintsTheLcdGlassInTheMasterControlColumn)
     EXPECT_EQ (centre.getAlpha(), 255) << "the glass is drawn";
     EXPECT_GT (centre.getGreen(), centre.getRed()) << "a green backlight";
 }
+
+TEST (MasterControlComponent, TapTempoAveragesTheLastFourIntervalsAndRestartsAfterAPause)
+{
+    FaceTopFixture f;
+    double now = 1000.0;
+    f.master().tapClock = [&now]
+    { return now; };
+    auto& screen = f.top->getScreenModeManager();
+
+    struct Tap
+    {
+        double gapMs, tempo;
+    };
+    const Tap taps[] = {
+        { 0.0, 90.0 }, // one tap sets nothing
+        { 500.0, 120.0 },
+        { 500.0, 120.0 },
+        { 250.0, 144.0 }, // mean of 500, 500, 250
+        { 250.0, 160.0 }, // mean of 500, 500, 250, 250
+        { 250.0, 192.0 }, // the oldest interval drops out: 500, 250, 250, 250
+        { 2500.0, 192.0 }, // a pause starts again
+        { 400.0, 150.0 },
+    };
+    for (const auto& tap : taps)
+    {
+        now += tap.gapMs;
+        f.app ("tapTempo").setValue (1.0f);
+        f.app ("tapTempo").setValue (0.0f);
+        EXPECT_NEAR (screen.getTempo(), tap.tempo, 1.0e-9) << tap.gapMs;
+    }
+}
