@@ -421,7 +421,7 @@ void FaceTopComponent::programmingKeyPressed (int index)
             if (eraseKeyHeld)
                 break;
             eraseKeyHeld = true;
-            eraseLongPressDone = false;
+            eraseLongPressFired = false;
             eraseLongPressTimer.startTimer (eraseLongPressMs);
             break;
         case quantizeKey:
@@ -448,16 +448,16 @@ void FaceTopComponent::programmingKeyReleased (int index)
         return;
     eraseKeyHeld = false;
     eraseLongPressTimer.stopTimer();
-    if (! eraseLongPressDone)
+    if (! eraseLongPressFired)
         eraseShortPress();
     else
-        eraseLongPressDone = false;
+        eraseLongPressFired = false;
 }
 
-void FaceTopComponent::eraseLongPressFired()
+void FaceTopComponent::eraseLongPressTick()
 {
     eraseLongPressTimer.stopTimer();
-    eraseLongPressDone = true;
+    eraseLongPressFired = true;
     if (! processor.getRecorder().isRecording() || liveErase->isArmed() || masterControl.isErasePageOpen())
         eraseShortPress();
     else

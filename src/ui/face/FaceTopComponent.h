@@ -106,7 +106,7 @@ private:
     void returnKeypadButtons();
     void toggleKeypadOverlay();
     void showKeypadOverlay (bool shown);
-    void eraseLongPressFired();
+    void eraseLongPressTick();
     void eraseShortPress();
     void songFollowTick();
     void portraitNumpadTick();
@@ -118,7 +118,7 @@ private:
     int narrowSectionGap = 0;
     bool numpadWanted = false;
     bool eraseKeyHeld = false;
-    bool eraseLongPressDone = false;
+    bool eraseLongPressFired = false;
 
     PluginProcessor& processor;
     ScreenModeManager screenMode;
@@ -136,7 +136,7 @@ private:
     ButtonComponent* tapRepeatButton = nullptr;
     std::unique_ptr<LiveEraseController> liveErase;
 
-    using EraseLongPressTimer = Tick<&FaceTopComponent::eraseLongPressFired>;
+    using EraseLongPressTimer = Tick<&FaceTopComponent::eraseLongPressTick>;
     using SongFollowTimer = Tick<&FaceTopComponent::songFollowTick>;
     using PortraitNumpadTimer = Tick<&FaceTopComponent::portraitNumpadTick>;
     EraseLongPressTimer eraseLongPressTimer { *this };
