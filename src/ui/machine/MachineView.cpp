@@ -54,6 +54,9 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     footer->setComponentID ("footer");
     for (auto* part : { static_cast<juce::Component*> (header.get()), static_cast<juce::Component*> (faceplate.get()), static_cast<juce::Component*> (footer.get()) })
         contentContainer.addAndMakeVisible (*part);
+    // The master control's LCD shows the project reports and the drops' messages.
+    setProjectLcd (getMasterControl());
+    setSampleLoadUI (getMasterControl());
     helpToggle = std::make_unique<tulo::help::HelpToggleButton>();
     helpToggle->setHelpModeViewModel (&helpMode);
     contentContainer.addChildComponent (*helpToggle);
@@ -118,8 +121,6 @@ MachineView::~MachineView()
 
 void MachineView::makeFaceAndViews()
 {
-    performanceModes = std::make_unique<tulo::PerformanceModeManager>();
-
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
                                                                       { processor.toggleRunStop(); });
@@ -250,6 +251,12 @@ void MachineView::updateUndoRedoButtons()
 }
 
 void MachineView::updateSidePanels() {}
+
+tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
+{
+    // The face top owns the performance modes and wires them to the performance section.
+    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
+}
 
 tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
 {

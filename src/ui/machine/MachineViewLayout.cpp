@@ -52,8 +52,11 @@ void MachineView::resized()
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
+    // The main screen shows the face at its full-size layout.
     header->setViewsMode (false);
     header->setNarrowLayout (false);
+    faceplate->setNarrowLayout (false);
+    faceplate->setCompactLayout (false);
     if (editorLauncher != nullptr && editorLauncher->getLayoutMode() != tulo::EditorLauncherComponent::sidebarLayout)
     {
         editorLauncher->setLayoutMode (tulo::EditorLauncherComponent::sidebarLayout);

@@ -133,6 +133,13 @@ TEST (MachineViewLayout, PaintsTheBackgroundTheFaceAndItsPartsAt1280By800)
     view.setSize (1280, 800);
     const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
     const auto face = view.getMachineArea();
+    if (auto* dump = std::getenv ("TULO_DUMP_MAIN_SCREEN"))
+    {
+        juce::FileOutputStream out { juce::File (dump) };
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
 
     // Between the launcher column and the face the background shows.
     const auto column = 188.01805f * 800.0f / faceH;
