@@ -32,6 +32,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner)
 
     attachProjectVerbs();
     attachServices();
+    installSamplingServices();
 }
 
 MachineView::~MachineView()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diskimage/SpModeBudget.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
@@ -30,6 +31,7 @@ class FaceplateComponent;
 class MasterControlComponent;
 class PerformanceComponent;
 class PerformanceModeManager;
+class ResampleService;
 class TurntableComponent;
 class WaveformEditorComponent;
 class ISampleLoadUI;
@@ -325,6 +327,16 @@ public:
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
+    //==============================================================================
+    // Sampling, history, transport, tempo and resample services of the master control panel
+    // (MachineViewSampling.cpp).
+
+    /** Fills the panel's sampling record and its single services, the resample service and
+        the pad grid's MIDI reach; nothing without a face. */
+    void installSamplingServices();
+    /** The resampler of pads through their own voice; none until the services are installed. */
+    tulo::ResampleService* getResampleService() noexcept { return resampleService.get(); }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -405,7 +417,30 @@ private:
         bool fits = true, valid = false;
     } sequenceMeasure;
     int sequenceCountdown = 0;
+    /** The kit of this tick and the kit the readout shows, kept between ticks. */
+    struct ReadoutKits
+    {
+        tulo::sp1200::KitSoundList current, measured;
+        int mode = 0;
+    } readoutKits;
     int samplingTargetPad = -1;
+
+    // Sampling, transport and resample services.
+    struct ResampleHost;
+    void startRecording();
+    bool commitRecording();
+    void cancelRecording();
+    float setSamplingLength (float seconds);
+    void setThresholdArmed (bool armed);
+    bool beginFileSampling();
+    /** SP-1200 memory is on and the sampling target has less room than one sample; shows
+        "MEMORY FULL!" then. */
+    bool refuseForFullMemory();
+    bool isPadReachedByMidi (int pad);
+    float samplingLength = 0.0f;
+    // Shared pointers: they delete as made in MachineViewSampling.cpp, where the types are known.
+    std::shared_ptr<ResampleHost> resampleHost;
+    std::shared_ptr<tulo::ResampleService> resampleService;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)
