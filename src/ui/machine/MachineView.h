@@ -336,6 +336,8 @@ public:
     void installSamplingServices();
     /** The resampler of pads through their own voice; none until the services are installed. */
     tulo::ResampleService* getResampleService() noexcept { return resampleService.get(); }
+    /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
+    bool isPadReachedByMidi (int pad);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -436,7 +438,6 @@ private:
     /** SP-1200 memory is on and the sampling target has less room than one sample; shows
         "MEMORY FULL!" then. */
     bool refuseForFullMemory();
-    bool isPadReachedByMidi (int pad);
     float samplingLength = 0.0f;
     // Shared pointers: they delete as made in MachineViewSampling.cpp, where the types are known.
     std::shared_ptr<ResampleHost> resampleHost;
