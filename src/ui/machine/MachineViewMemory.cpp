@@ -36,10 +36,12 @@ budget::LengthFunction padLengths (PluginProcessor& processor)
     {
         budget::PadLengthInfo info;
         const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
-        if (parameters == nullptr || parameters->getSampleId().isEmpty())
+        // The tree's id, not the live snapshot's: that one is spelled out anew on each read.
+        const auto sampleId = parameters != nullptr ? parameters->getTree()[tulo::ids::sampleId].toString() : juce::String();
+        if (sampleId.isEmpty())
             return info;
         info.sampleRate = rate;
-        if (const auto* buffer = processor.getAudioEngine().getSampleCache().findPlaying (parameters->getSampleId()))
+        if (const auto* buffer = processor.getAudioEngine().getSampleCache().findPlaying (sampleId))
             info.lengthSamples = buffer->getNumSamples();
         return info;
     };

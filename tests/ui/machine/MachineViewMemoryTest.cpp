@@ -63,6 +63,17 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
         giveSample (padIndex, "test:" + juce::String (padIndex), 0.3f, static_cast<int> (seconds * p().getEngineRate()));
     }
 
+    /** `full` segments filled to the brim by one sound each on pads 0.., then a sound of
+        `lastSamples` SP samples on the next pad (none for 0); the engine runs at the SP rate. */
+    void fillSegments (int full, int lastSamples)
+    {
+        auto index = 0;
+        for (; index < full; ++index)
+            giveSample (index, "test:full" + juce::String (index), 0.1f, 65520);
+        if (lastSamples > 0)
+            giveSample (index, "test:last", 0.1f, lastSamples);
+    }
+
     RecordingLcd lcd;
     ReadoutRecorder readout;
     std::unique_ptr<MachineView> view;
@@ -243,6 +254,75 @@ TEST (MachineViewServicesAllocation, TheReadoutTickAllocatesNothingWithTheModeOf
     for (int tick = 0; tick < 24; ++tick)
         f.view->updateRemReadout();
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST (MachineViewMemory, TheReadoutTurnsAmberWhenLittleIsLeft)
+{
+    // Seven full segments and 16,054 words in the eighth leave 49,476 words: 1.9 s.
+    ServicesFixture f;
+    ASSERT_EQ (f.p().getEngineRate(), 26040.0);
+    f.mode (2);
+    f.fillSegments (7, 16044);
+    f.view->updateRemReadout();
+    EXPECT_EQ (f.readout.text, "Memory 1.9s");
+    EXPECT_EQ (f.readout.colour, 0xffffb300u);
+    EXPECT_TRUE (f.readout.visible);
+
+    // Clearing the eighth sound leaves a whole segment: green again, on the very next tick.
+    f.pad (7).assignSampleId ({});
+    f.view->updateRemReadout();
+    EXPECT_EQ (f.readout.colour, 0xff43a047u);
+    EXPECT_EQ (f.readout.text, "Memory 2.5s");
+}
+
+TEST (MachineViewMemory, PadAllowanceIsExactAtTheEdges)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        int lastSamples; // the eighth segment's sound; seven are full
+        double pitch;
+        double seconds;
+    };
+    // The allowance is the longest free block (even) less 9 SP samples.
+    for (const auto& c : { Case { "mode off", 0, 0, 0.0, -1.0 },
+                           Case { "3 SP samples count as none", 2, 65508, 0.0, 0.0 },
+                           Case { "5 SP samples", 2, 65506, 0.0, 5.0 / 26040.0 },
+                           Case { "26,041 SP samples an octave up", 2, 39470, 12.0, 2.0 * 26041.0 / 26040.0 } })
+    {
+        SCOPED_TRACE (c.what);
+        ServicesFixture f;
+        f.mode (c.mode);
+        f.fillSegments (7, c.lastSamples);
+        f.view->setSamplingTargetPad (31);
+        auto padTree = f.pad (31).getTree();
+        padTree.setProperty (tulo::ids::turntableCleanPitch, c.pitch, nullptr);
+        EXPECT_NEAR (f.view->padAllowanceSeconds(), c.seconds, 1.0e-12);
+    }
+}
+
+TEST (MachineViewServicesAllocation, InReissueModeOnlyTheSequenceMeasureAllocates)
+{
+    ServicesFixture f;
+    f.mode (2);
+    for (int pad = 0; pad < tulo::numPads; ++pad)
+        f.giveSample (pad, "test:" + juce::String (pad), 0.2f, 4000 + 100 * pad);
+    f.view->updateRemReadout();
+    ASSERT_TRUE (f.readout.visible);
+    const auto shown = f.readout.text;
+
+    // The sequence is measured on every 12th tick; every other tick must allocate nothing.
+    std::vector<int> allocatingTicks;
+    for (int tick = 1; tick <= 24; ++tick)
+    {
+        tulo::test::AllocationCounter counter;
+        f.view->updateRemReadout();
+        if (counter.allocations() > 0)
+            allocatingTicks.push_back (tick);
+    }
+    EXPECT_EQ (allocatingTicks, (std::vector<int> { 12, 24 }));
+    EXPECT_EQ (f.readout.text, shown);
 }
 
 TEST (MachineViewMemory, PadAllowanceFollowsTheModeAndPitch)
