@@ -298,13 +298,6 @@ public:
     void clearAllBanks();
     void clearSegmentsAndSongs();
 
-    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
-    juce::String exportSubject (int item);
-    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
-    juce::int64 recordBeatPosition();
-    void clearHistory();
-    void cancelExport();
-
     void requestSp1200Mode (int mode);
     bool sp1200KitFitsOriginal();
     void updateRemReadout();
@@ -320,10 +313,6 @@ public:
     /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
     int resampleAllowanceSamples (int pad, double rate) const;
 
-    /** The internal transport's time signature; a part of 0 or less counts as 4. */
-    void setTimeSignature (int numerator, int denominator);
-    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
-    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
@@ -427,7 +416,17 @@ private:
     } readoutKits;
     int samplingTargetPad = -1;
 
-    // Sampling, transport and resample services.
+    // Sampling, transport and resample services; the panel calls them through its members.
+    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
+    juce::String exportSubject (int item);
+    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
+    juce::int64 recordBeatPosition();
+    void clearHistory();
+    void cancelExport();
+    /** The internal transport's time signature; a part of 0 or less counts as 4. */
+    void setTimeSignature (int numerator, int denominator);
+    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
+    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     struct ResampleHost;
     void startRecording();
     bool commitRecording();

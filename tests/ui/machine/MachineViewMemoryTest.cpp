@@ -10,6 +10,7 @@
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     }
     ~ServicesFixture() override { view.reset(); }
 
+    tulo::MasterControlComponent& panel() { return *view->getMasterControl(); }
     juce::String lastCheckpoint() { return doc().getHistory()->checkpoints.empty() ? juce::String() : doc().getHistory()->checkpoints.back()->label; }
     juce::String undoName() { return p().getEditHistory().getUndoManager().getUndoDescription(); }
     bool loaded (int pad) { return this->pad (pad).getSampleId().isNotEmpty(); }
@@ -130,14 +132,14 @@ TEST (MachineViewMemory, DiskSubjectsAndHistoryClearing)
 {
     ServicesFixture f;
     tulo::writeActiveSegment (f.p().getSequencerModel(), 7);
-    EXPECT_EQ (f.view->exportSubject (4), "Seg 07");
+    EXPECT_EQ (f.panel().exportSubject (4), "Seg 07");
     f.p().getPadManager().selectPad (10);
-    EXPECT_EQ (f.view->exportSubject (3), "B3");
-    EXPECT_TRUE (f.view->exportSubject (13).startsWith ("WON'T EXPORT: "));
+    EXPECT_EQ (f.panel().exportSubject (3), "B3");
+    EXPECT_TRUE (f.panel().exportSubject (13).startsWith ("WON'T EXPORT: "));
 
-    f.view->clearHistory();
+    f.panel().clearHistory();
     const auto first = f.doc().getHistory()->revision;
-    f.view->clearHistory();
+    f.panel().clearHistory();
     EXPECT_EQ (f.doc().getHistory()->revision, first + 1);
     EXPECT_TRUE (f.doc().isModified());
 }
@@ -363,10 +365,10 @@ TEST (MachineViewMemory, TransportTimeSignatureAndSongTime)
 {
     ServicesFixture f;
     auto& transport = f.engine().getInternalTransport();
-    f.view->setTimeSignature (0, 8);
+    f.panel().setTimeSignature (0, 8);
     EXPECT_EQ (transport.numerator.load(), 4);
     EXPECT_EQ (transport.denominator.load(), 8);
-    f.view->setTimeSignature (7, -1);
+    f.panel().setTimeSignature (7, -1);
     EXPECT_EQ (transport.numerator.load(), 7);
     EXPECT_EQ (transport.denominator.load(), 4);
 
