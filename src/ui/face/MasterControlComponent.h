@@ -155,6 +155,11 @@ public:
     std::function<void()> exportHfe;
     /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
     std::function<juce::int64()> recordBeatPosition;
+
+private:
+    SamplingServices sampling;
+
+public:
     // End of the sampling, history, transport, tempo and resample services.
 
     void resized() override;
@@ -166,7 +171,6 @@ private:
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     bool entryActive = false;
     int heldDigit = -1;
-    SamplingServices sampling; // filled by the machine view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterControlComponent)
 };
