@@ -24,6 +24,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
+#include "ui/lcd/ISampleLoadUI.h"
 
 namespace
 {
@@ -345,7 +346,9 @@ void MachineView::installSamplingServices()
     resampleService->setHost (resampleHost.get());
     resampleService->setRequestResample (tulo::ResampleService::engineRequest (engine));
     resampleService->setOnStatus ([this] (const juce::String& text)
-                                  { showLcdLines ({ text.substring (0, 80) }, 1500); });
+                                  {
+                                      if (sampleLoadUI != nullptr)
+                                          sampleLoadUI->showLcdMessage (text); });
     resampleService->setOnCommitStatus ([this] (const juce::String& label)
                                         { processor.captureCheckpoint (label); });
     resampleService->setEndPointProvider ([this] (int pad, double rate)
@@ -379,8 +382,16 @@ void MachineView::installSamplingServices()
             resampleService->startResample (pad);
     };
 
-    // Whether MIDI notes reach a pad, for its context menu.
+    // Whether MIDI notes reach a pad, for its context menu; and the Tap key's tempo, which is
+    // the panel's own. Rec/Edit keeps toggling the recorder until the panel edits song steps.
     if (faceplate != nullptr)
+    {
         faceplate->getBottom().getPadGrid().setPadMappedQuery ([this] (int pad)
                                                                { return isPadReachedByMidi (pad); });
+        faceplate->getBottom().onTapTempo = [master = juce::Component::SafePointer<tulo::MasterControlComponent> (panel)]
+        {
+            if (master != nullptr)
+                master->handleTapTempo();
+        };
+    }
 }

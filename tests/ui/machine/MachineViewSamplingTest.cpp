@@ -12,6 +12,7 @@
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
+#include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
 
@@ -83,6 +84,21 @@ namespace
             pad (padIndex).assignSampleId (key);
         }
 
+        /** What the panel's own LCD shows now, line by line, without trailing blanks. */
+        juce::StringArray lcdText()
+        {
+            juce::StringArray lines;
+            auto& display = panel().getLcd();
+            for (int line = 0; line < 4; ++line)
+            {
+                juce::String text;
+                for (int column = 0; column < 20; ++column)
+                    text += juce::String::charToString (display.cell (column, line));
+                lines.add (text.trimEnd());
+            }
+            return lines;
+        }
+
         LcdRecorder lcd;
         MediaFolder media;
     };
@@ -99,6 +115,7 @@ TEST_F (MachineViewSampling, TheRecordHoldsEveryServiceAndThePluginHasNoLiveInpu
                                 (bool) s.closeEditorViews, (bool) s.beginFileSampling, (bool) s.startFileSampling, (bool) s.hasSamplingFile })
         EXPECT_TRUE (present);
 
+    EXPECT_TRUE ((bool) view->getFaceplate()->getBottom().onTapTempo) << "the Tap key taps the panel's tempo";
     EXPECT_EQ (s.openSamplingInput(), 1) << "the plug-in opens no input";
     EXPECT_FALSE (engine().getSamplingCapture().isActive());
     EXPECT_EQ (s.inputDeviceName(), "");
@@ -398,8 +415,8 @@ TEST_F (MachineViewSampling, AResampleIsOneStepOnThePad)
                             20000));
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_EQ (pad (0).getSampleId(), key + "#rs");
-    EXPECT_EQ (lcd.last(), juce::StringArray ("Resampled Pad A1"));
-    EXPECT_EQ (lcd.lastDuration(), 1500);
+    EXPECT_TRUE (lcdText().contains ("Resampled Pad A1")) << lcdText().joinIntoString ("|");
+    EXPECT_TRUE (panel().isTransientMessageShowing());
     EXPECT_TRUE (hasCheckpoint ("Resample A1"));
 
     ASSERT_TRUE (history().undo());
@@ -435,7 +452,8 @@ TEST_F (MachineViewSampling, AResampleOfAnEmptyPadSaysWhy)
     ResampleService::RenderedSample failed;
     failed.error = "Pad has no sample";
     service->onResampleDone (4, std::move (failed));
-    EXPECT_EQ (lcd.last(), juce::StringArray ("Resample failed: Pad has no sample"));
+    // The panel wraps the message into its 20-column lines.
+    EXPECT_EQ (lcdText().joinIntoString (" ").trim(), "Resample failed: Pad has no sample") << lcdText().joinIntoString ("|");
     panel().requestResample (4);
     pumpFor (100);
     EXPECT_EQ (undoSteps(), 0);
