@@ -375,7 +375,7 @@ void MachineView::installSamplingServices()
                                             if (auto* performance = getPerformance())
                                                 performance->repaint();
                                             if (auto* master = getMasterControl())
-                                                master->repaint(); });
+                                                master->refreshLcdPage(); });
     panel->requestResample = [this] (int pad)
     {
         if (resampleService != nullptr)
