@@ -276,8 +276,44 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
         pending = 0;
     };
 
+    // The usual stretch of a one-shot: the fade open, no loop, no platter, the region's end not
+    // yet reached. Nothing but the envelope changes the gain there, so its gains come a run at
+    // a time, and the run ends where the per-sample path below would first do anything else.
+    float envelopeGains[stretch];
+    const auto openRun = [&] (int k) noexcept
+    {
+        const auto room = std::min (count - k, stretch - pending);
+        int run = 0;
+        for (auto p = position; run < room && p < endPos; p += effectiveStep)
+            ++run;
+        envelope.nextOutputs (envelopeGains, run);
+        for (int j = 0; j < run; ++j)
+        {
+            const auto gain = envelopeGains[j] * velocity;
+            if (gain >= silentGain)
+            {
+                reader.read (position, effectiveStep, lefts[pending], rights[pending]);
+                scales[pending] = gain * volume * static_cast<float> (seekFade);
+                offsets[pending] = k + j;
+                ++pending;
+            }
+            position += effectiveStep;
+        }
+        if (pending == stretch)
+            flush();
+        return run;
+    };
+    const auto runsOpen = ! external && ! looping && ! holdWithoutEnvelope;
+
     for (int k = 0; k < count; ++k)
     {
+        if (runsOpen && declick.getState() == DeclickFade::State::open)
+            if (const auto run = openRun (k); run > 0)
+            {
+                k += run - 1;
+                continue;
+            }
+
         const auto declickState = declick.getState();
         if (declickState == DeclickFade::State::done
             || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))

@@ -495,8 +495,8 @@ TEST (PadVoice, TwoRendersOfTheSameHitAreIdentical)
 // A voice gathers its audible samples and runs the converter model, the audio mode, the
 // filters and the pan a stretch at a time; rendered one sample per block, every stretch is a
 // single sample, as each stage ran before. Any block size must give the same sound bit for
-// bit, through the sweep, the loop's fade and the end, with and without filters, in every
-// audio mode.
+// bit, through the sweep, the loop's fade and the end, with and without filters and a loop,
+// in every audio mode.
 TEST (PadVoice, SoundDoesNotDependOnTheBlockSize)
 {
     const tulo::AdcModel converter;
@@ -506,12 +506,14 @@ TEST (PadVoice, SoundDoesNotDependOnTheBlockSize)
     {
         bool filtered;
         int audioMode;
+        bool looped;
     };
-    for (const auto& c : { Case { true, 0 }, Case { true, 1 }, Case { true, 3 }, Case { false, 0 }, Case { false, 2 } })
+    for (const auto& c : { Case { true, 0, true }, Case { true, 1, true }, Case { true, 3, true }, Case { false, 0, true },
+                           Case { false, 2, true }, Case { true, 0, false }, Case { false, 1, false } })
     {
-        SCOPED_TRACE (testing::Message() << "filters " << c.filtered << ", audio mode " << c.audioMode);
+        SCOPED_TRACE (testing::Message() << "filters " << c.filtered << ", audio mode " << c.audioMode << ", looped " << c.looped);
         Hit hit;
-        hit.voice.loopFraction = 0.5f;
+        hit.voice.loopFraction = c.looped ? 0.5f : 1.0f;
         hit.voice.pan = 0.3f;
         hit.voice.audioMode = c.audioMode;
         hit.envelope.attackTime = 4;
