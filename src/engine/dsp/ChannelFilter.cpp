@@ -183,8 +183,15 @@ void ChannelFilter::processSettledPair (float* left, float* right, int n) noexce
     const auto vLow = splat (lowWeight), vHigh = splat (highWeight), vNotch = splat (notchWeight), vWet = splat (wet);
     const auto tiny = splat (1.0e-20f);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    // A state below 1e-20 (a sound fading away, or silence) becomes 0. Tested by a branch on
+    // the two channels' lanes, so that the mask stays off the recursion's path while sound plays.
     const auto flushTinyLanes = [&] (__m128 value) noexcept
-    { return _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny), value); };
+    {
+        const auto tinyLanes = _mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny);
+        if ((_mm_movemask_ps (tinyLanes) & 3) == 0)
+            return value;
+        return _mm_andnot_ps (tinyLanes, value);
+    };
 
     auto ic1 = _mm_setr_ps (leftState.ic1, rightState.ic1, 0.0f, 0.0f);
     auto ic2 = _mm_setr_ps (leftState.ic2, rightState.ic2, 0.0f, 0.0f);
