@@ -152,7 +152,7 @@ PerformanceComponent::LampStates PerformanceComponent::modeLampStates() const no
     return states;
 }
 
-void PerformanceComponent::setOnModeLampsChanged (std::function<void (const LampStates&)> callback)
+void PerformanceComponent::setOnModeLampsChanged (ModeLampsCallback callback)
 {
     onModeLampsChanged = std::move (callback);
     reportLamps();
@@ -161,7 +161,7 @@ void PerformanceComponent::setOnModeLampsChanged (std::function<void (const Lamp
 void PerformanceComponent::reportLamps()
 {
     if (onModeLampsChanged)
-        onModeLampsChanged (modeLampStates());
+        onModeLampsChanged (modeLamps[tuneLamp]->isLit(), modeLamps[mixLamp]->isLit(), modeLamps[panLamp]->isLit(), modeLamps[multiLamp]->isLit());
 }
 
 void PerformanceComponent::refreshModeLamps()

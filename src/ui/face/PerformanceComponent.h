@@ -55,8 +55,9 @@ public:
 
     /** Tune, Mix, Pan and Multi as the lamps show them, for the face bottom's mirror. */
     LampStates modeLampStates() const noexcept;
+    using ModeLampsCallback = std::function<void (bool tune, bool mix, bool pan, bool multi)>;
     /** Called with the lamp states whenever one changes, and at once when set. */
-    void setOnModeLampsChanged (std::function<void (const LampStates&)> callback);
+    void setOnModeLampsChanged (ModeLampsCallback callback);
 
     /** The read-out of a fader at a value in the manager's present mode. */
     juce::String valueTextFor (int fader, int value) const;
@@ -115,7 +116,7 @@ private:
     std::array<ui::ShadowCache, numFaders> capShadows;
     bool compactLayout = false;
     bool narrowLayout = false;
-    std::function<void (const LampStates&)> onModeLampsChanged;
+    ModeLampsCallback onModeLampsChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformanceComponent)
 };

@@ -51,11 +51,18 @@ void MachineView::makeFaceAndViews()
     // Performance section: the faders edit the active bank's pads, one undo step a gesture.
     performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
     performanceModes->setEditHistory (&processor.getEditHistory());
+    performanceModes->readSp1200Mode = [this]
+    { return sp1200ModeProvider(); };
     auto& performance = faceplate->getTop().getPerformance();
     performance.setPerformanceModeManager (performanceModes.get());
     performance.setBankSource (&processor.getPadManager());
-    performanceModes->onFaderValuesReloaded = [&performance]
-    { performance.refreshFaderRanges(); };
+    performanceModes->onFaderValuesReloaded = [this, &performance]
+    {
+        if (performanceModes->mode() == tulo::PerformanceModeManager::filters)
+            performance.refreshFilterFaderDefaults();
+        performance.refreshFaderRanges();
+    };
+    performance.updateMultiLamp();
 
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
