@@ -12,7 +12,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tulo
@@ -102,7 +104,9 @@ private:
     void reportLamps();
     void setAllDefaults (int value);
     void repaintFader (int fader);
+    void paintSlots (juce::Graphics& g, juce::Rectangle<int> slots, int x0, int area);
     void drawFaderCapShadows (juce::Graphics& g);
+    ui::ShadowCache& capShadowFor (std::uint64_t key);
 
     SectionTitle title { "Performance" };
     juce::StringArray modeLabels { "Tune", "Mix", "Pan", "Multi" };
@@ -113,7 +117,11 @@ private:
     IPadManager* bankSource = nullptr;
     bool multiLampOn = false;
     std::array<std::unique_ptr<FaderComponent>, numFaders> faders;
-    std::array<ui::ShadowCache, numFaders> capShadows;
+    static constexpr size_t maxCapShadows = 32;
+    std::map<std::uint64_t, ui::ShadowCache> capShadows;
+    juce::Image slotImage;
+    juce::Rectangle<int> slotImageBounds;
+    bool slotImageHasArt = false;
     bool compactLayout = false;
     bool narrowLayout = false;
     ModeLampsCallback onModeLampsChanged;

@@ -260,6 +260,14 @@ TEST (PerformanceComponent, PaintsSlotsGroovesAndCapShadows)
     const auto shadowY = static_cast<int> (cap.getCentreY());
     const auto outside = image.getPixelAt (shadowX, y);
     EXPECT_LT (image.getPixelAt (shadowX, shadowY).getBrightness(), outside.getBrightness());
+
+    // A new layout draws the slots where its faders now stand: compact 800, cells of 81 from 113.
+    f.section.setCompactLayout (true);
+    f.section.setBounds (0, 0, 800, 200);
+    const auto compact = test::snapshotOf (f.section);
+    EXPECT_EQ (compact.getPixelAt (122 + 29, 46), juce::Colour (0xff232323));
+    EXPECT_EQ (compact.getPixelAt (122 + 81 + 33, 46), juce::Colour (0xff6a6a6a));
+    EXPECT_NE (compact.getPixelAt (left + 29, 46), juce::Colour (0xff232323));
 }
 
 TEST (PerformanceComponent, HelpTargetsAreTheControlsUnderThePoint)
