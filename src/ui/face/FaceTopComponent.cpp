@@ -63,7 +63,9 @@ namespace
 } // namespace
 
 FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
-    : processor (processorToUse), masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
+    : processor (processorToUse),
+      performanceModes (processorToUse.getPadManager()),
+      masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
 {
     setComponentID ("faceTop");
     auto& engine = processor.getAudioEngine();
@@ -93,7 +95,26 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
     masterControl.checkpoint = [this] (const juce::String& label)
     { return processor.captureCheckpoint (label); };
 
-    processor.getSurfaceBinder().attach (nullptr, nullptr, &screenMode);
+    // Performance section: the faders edit the active bank's pads, one undo step a gesture.
+    performanceModes.setEditHistory (&processor.getEditHistory());
+    performanceModes.captureCheckpoint = [this] (const juce::String& label)
+    { return processor.captureCheckpoint (label); };
+    performanceModes.regionAllowance = [this] (int pad)
+    { return processor.regionAllowanceEngineSamples (pad); };
+    performanceModes.readSp1200Mode = [&engine]
+    { return engine.getSp1200Mode(); };
+    performanceModes.onFaderValuesReloaded = [this]
+    {
+        if (performanceModes.mode() == PerformanceModeManager::filters)
+            performance.refreshFilterFaderDefaults();
+        performance.refreshFaderRanges();
+    };
+    performanceModes.onTruncated = performanceModes.onFaderValuesReloaded;
+    performance.setPerformanceModeManager (&performanceModes);
+    performance.setBankSource (&processor.getPadManager());
+    performance.updateMultiLamp();
+
+    processor.getSurfaceBinder().attach (&performanceModes, nullptr, &screenMode);
 
     attachMachineActionRegistrar();
 

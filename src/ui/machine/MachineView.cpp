@@ -51,21 +51,6 @@ void MachineView::makeFaceAndViews()
     // The master control's LCD shows the project reports and the drops' messages.
     setProjectLcd (getMasterControl());
     setSampleLoadUI (getMasterControl());
-    // Performance section: the faders edit the active bank's pads, one undo step a gesture.
-    performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
-    performanceModes->setEditHistory (&processor.getEditHistory());
-    performanceModes->readSp1200Mode = [this]
-    { return sp1200ModeProvider(); };
-    auto& performance = faceplate->getTop().getPerformance();
-    performance.setPerformanceModeManager (performanceModes.get());
-    performance.setBankSource (&processor.getPadManager());
-    performanceModes->onFaderValuesReloaded = [this, &performance]
-    {
-        if (performanceModes->mode() == tulo::PerformanceModeManager::filters)
-            performance.refreshFilterFaderDefaults();
-        performance.refreshFaderRanges();
-    };
-    performance.updateMultiLamp();
 
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
@@ -87,6 +72,11 @@ tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
 tulo::PerformanceComponent* MachineView::getPerformance() noexcept
 {
     return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
+}
+
+tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
+{
+    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
 }
 
 void MachineView::setMixerDesk (juce::Component* desk)

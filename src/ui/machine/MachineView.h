@@ -112,7 +112,7 @@ public:
     tulo::FaceplateComponent* getFaceplate() noexcept { return faceplate.get(); }
     tulo::MasterControlComponent* getMasterControl() noexcept;
     tulo::PerformanceComponent* getPerformance() noexcept;
-    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept { return performanceModes.get(); }
+    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept;
     tulo::WaveformEditorComponent* getWaveformEditor() noexcept { return waveformEditor.get(); }
     tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
     tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
@@ -374,7 +374,6 @@ private:
     bool firstLayoutSeen = false;
 
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
-    std::unique_ptr<tulo::PerformanceModeManager> performanceModes;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;

@@ -2,6 +2,9 @@
 
 #include "../face/FaceTestSupport.h"
 
+#include "midi/ControlSurfaceBinder.h"
+#include "state/BankMultiMode.h"
+#include "ui/face/FaceBottomComponent.h"
 #include "ui/face/FaceTopComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/PerformanceComponent.h"
@@ -16,9 +19,10 @@ namespace
         PerformanceComponent& section() { return *view->getPerformance(); }
         PerformanceModeManager& modes() { return *view->getPerformanceModeManager(); }
 
-        void clickModeButton()
+        void clickModeButton() { click (section().getModeCycleButton()); }
+
+        static void click (juce::Component& button)
         {
-            auto& button = section().getModeCycleButton();
             const auto event = pointerEvent (button);
             button.mouseDown (event);
             button.mouseUp (event);
@@ -56,5 +60,29 @@ TEST_F (MachineViewPerformance, ThePanFaderMovesThePadToOneSide)
     const auto right = out.getRMSLevel (1, 0, out.getNumSamples());
     EXPECT_GT (left, 0.05f);
     EXPECT_LT (right, left * 0.05f);
+}
+TEST_F (MachineViewPerformance, TheFaceTopsOneManagerDrivesTheSectionTheMirrorAndTheSurface)
+{
+    auto& face = *view->getFaceplate();
+    ASSERT_EQ (&modes(), &face.getTop().getPerformanceModeManager());
+    auto& bottom = face.getBottom();
+
+    click (bottom.getModeMirrorButton());
+    EXPECT_EQ (modes().mode(), PerformanceModeManager::tune);
+    EXPECT_TRUE (section().getModeLamp (PerformanceComponent::tuneLamp).isLit());
+    EXPECT_TRUE (bottom.getMirrorLamp (0).isLit());
+    EXPECT_EQ (p().getSurfaceBinder().getPerformanceMode(), PerformanceModeManager::tune);
+
+    clickModeButton();
+    EXPECT_FALSE (bottom.getMirrorLamp (0).isLit());
+    EXPECT_TRUE (bottom.getMirrorLamp (1).isLit());
+
+    // A bank entering multi mode lights Multi on the section and on the mirror.
+    auto& bank = *p().getPadManager().getBankMultiMode (0);
+    bank.applyState (BankMultiMode::makeMultiLevelState (pad (0), 0));
+    ASSERT_TRUE (modes().onMultiModeChanged);
+    modes().onMultiModeChanged();
+    EXPECT_TRUE (section().getModeLamp (PerformanceComponent::multiLamp).isLit());
+    EXPECT_TRUE (bottom.getMirrorLamp (3).isLit());
 }
 } // namespace tulo::test
