@@ -64,6 +64,12 @@ void MachineView::makeFaceAndViews()
     toast.toFront (false);
 }
 
+tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
+{
+    // The face top owns the performance modes and wires them to the performance section.
+    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
+}
+
 tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
 {
     return faceplate != nullptr ? &faceplate->getTop().getMasterControl() : nullptr;
@@ -72,11 +78,6 @@ tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
 tulo::PerformanceComponent* MachineView::getPerformance() noexcept
 {
     return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
-}
-
-tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
-{
-    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
 }
 
 void MachineView::setMixerDesk (juce::Component* desk)
