@@ -283,9 +283,16 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
     if (due > 0 && changeHook)
         changeHook();
 
-    return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
-           + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
+    const auto freed = voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
+                       + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
+                       + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
+    // A copy, so a callback that replaces itself does not pull the function from under the call.
+    if (freed > 0 && onHostedPluginsChanged)
+    {
+        const auto callback = onHostedPluginsChanged;
+        callback();
+    }
+    return freed;
 }
 
 //==============================================================================

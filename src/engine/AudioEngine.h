@@ -175,6 +175,11 @@ public:
     void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
 
+    /** Called on the message thread after the housekeeping freed retired objects, when hosted
+        plug-in instances may have gone; an empty function switches it off. */
+    void setOnHostedPluginsChanged (std::function<void()> callback) { onHostedPluginsChanged = std::move (callback); }
+    bool hasHostedPluginsChangedCallback() const noexcept { return static_cast<bool> (onHostedPluginsChanged); }
+
     /** Where a sample of known content lives in the user's library; installed by the
         standalone program while its library is open. Message thread, never the audio thread:
         the lookup reads a database. */
@@ -697,6 +702,7 @@ private:
     EffectChain masterChain;
     ChannelStrip masterStrip;
     std::function<void()> changeHook;
+    std::function<void()> onHostedPluginsChanged;
     ContentPathResolver contentPathResolver;
     SidechainBus sidechainBus;
 
