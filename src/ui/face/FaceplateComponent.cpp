@@ -112,6 +112,18 @@ void FaceplateComponent::wireHooks()
         });
     startTimer (padHitIntervalMs);
 
+    // The narrow face bottom mirrors the performance section's mode key and lamps.
+    auto& performance = faceTop->getPerformance();
+    faceBottom->onModeMirror = [this]
+    { faceTop->getPerformanceModeManager().cycleFaderMode(); };
+    performance.setOnModeLampsChanged ([this] (bool tune, bool mix, bool pan, bool multi)
+                                       { faceBottom->setModeMirrorLamps (tune, mix, pan, multi); });
+    faceTop->getPerformanceModeManager().onMultiModeChanged = [this, &performance]
+    {
+        performance.updateMultiLamp();
+        faceBottom->getPadGrid().refreshPads();
+    };
+
     grid.onRepeatPadPress = [this] (int slot)
     { return repeatController != nullptr && repeatController->pressSlot (slot); };
     grid.onRepeatPadRelease = [this] (int slot)

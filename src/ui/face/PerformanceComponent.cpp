@@ -152,7 +152,7 @@ PerformanceComponent::LampStates PerformanceComponent::modeLampStates() const no
     return states;
 }
 
-void PerformanceComponent::setOnModeLampsChanged (std::function<void (const LampStates&)> callback)
+void PerformanceComponent::setOnModeLampsChanged (ModeLampsCallback callback)
 {
     onModeLampsChanged = std::move (callback);
     reportLamps();
@@ -161,7 +161,7 @@ void PerformanceComponent::setOnModeLampsChanged (std::function<void (const Lamp
 void PerformanceComponent::reportLamps()
 {
     if (onModeLampsChanged)
-        onModeLampsChanged (modeLampStates());
+        onModeLampsChanged (modeLamps[tuneLamp]->isLit(), modeLamps[mixLamp]->isLit(), modeLamps[panLamp]->isLit(), modeLamps[multiLamp]->isLit());
 }
 
 void PerformanceComponent::refreshModeLamps()
@@ -497,30 +497,52 @@ void PerformanceComponent::paint (juce::Graphics& g)
     const auto area = juce::jmax (0, inner - x0);
     const auto pad = compactLayout ? 4 : 8;
     const auto slots = juce::Rectangle<int> (x0, t, area, height).reduced (0, pad);
-    if (const auto& backing = MachineAssets::fadersBg(); backing.isValid())
-    {
-        g.setTiledImageFill (backing, slots.getX(), slots.getY(), 1.0f);
-        g.fillRect (slots);
-    }
-    else
-    {
-        g.setColour (slotFallback);
-        g.fillRect (slots);
-    }
-    const auto cell = area / numFaders;
-    auto x = x0;
-    for (int i = 0; i < numFaders; ++i)
-    {
-        const auto cellWidth = juce::jmin (x0 + area - x, cell);
-        const auto left = x + (cellWidth - faderWidth) / 2;
-        g.setColour (grooveColour);
-        g.fillRect (left + 28, slots.getY(), 4, slots.getHeight());
-        g.setColour (lineColour);
-        g.fillRect (left + 32, slots.getY(), 3, slots.getHeight());
-        x += cellWidth;
-    }
+    paintSlots (g, slots, x0, area);
 
     drawFaderCapShadows (g);
+}
+
+void PerformanceComponent::paintSlots (juce::Graphics& g, juce::Rectangle<int> slots, int x0, int area)
+{
+    if (slots.isEmpty())
+        return;
+    // The tiled backing is dear to fill on every fader move, so it is drawn once per layout.
+    const auto& backing = MachineAssets::fadersBg();
+    if (slotImage.isNull() || slotImageBounds != slots || slotImageHasArt != backing.isValid())
+    {
+        slotImage = juce::Image (juce::Image::RGB, slots.getWidth(), slots.getHeight(), false);
+        slotImageBounds = slots;
+        slotImageHasArt = backing.isValid();
+        juce::Graphics ig (slotImage);
+        ig.setOrigin (-slots.getPosition());
+        if (slotImageHasArt)
+            ig.setTiledImageFill (backing, slots.getX(), slots.getY(), 1.0f);
+        else
+            ig.setColour (slotFallback);
+        ig.fillRect (slots);
+        const auto cell = area / numFaders;
+        auto x = x0;
+        for (int i = 0; i < numFaders; ++i)
+        {
+            const auto cellWidth = juce::jmin (x0 + area - x, cell);
+            const auto left = x + (cellWidth - faderWidth) / 2;
+            ig.setColour (grooveColour);
+            ig.fillRect (left + 28, slots.getY(), 4, slots.getHeight());
+            ig.setColour (lineColour);
+            ig.fillRect (left + 32, slots.getY(), 3, slots.getHeight());
+            x += cellWidth;
+        }
+    }
+    g.drawImageAt (slotImage, slots.getX(), slots.getY());
+}
+
+ui::ShadowCache& PerformanceComponent::capShadowFor (std::uint64_t key)
+{
+    // The caps share their shadows: a cap's offset changes as it travels, and the eight caps
+    // pass through the same few offsets, so each is blurred once rather than on every change.
+    if (capShadows.size() >= maxCapShadows && capShadows.find (key) == capShadows.end())
+        capShadows.clear();
+    return capShadows[key];
 }
 
 void PerformanceComponent::drawFaderCapShadows (juce::Graphics& g)
@@ -547,8 +569,8 @@ void PerformanceComponent::drawFaderCapShadows (juce::Graphics& g)
 
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (origin);
-        capShadows[static_cast<size_t> (i)].render (g, width, height, margin, key, [local, dx, dy] (juce::Graphics& shadowGraphics)
-                                                    {
+        capShadowFor (key).render (g, width, height, margin, key, [local, dx, dy] (juce::Graphics& shadowGraphics)
+                                   {
                                                         juce::Path shape;
                                                         shape.addRoundedRectangle (local, 8.0f);
                                                         juce::DropShadow (capShadowColour, 14, { dx, dy }).drawForPath (shadowGraphics, shape); });

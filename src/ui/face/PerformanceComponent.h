@@ -12,7 +12,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tulo
@@ -55,8 +57,9 @@ public:
 
     /** Tune, Mix, Pan and Multi as the lamps show them, for the face bottom's mirror. */
     LampStates modeLampStates() const noexcept;
+    using ModeLampsCallback = std::function<void (bool tune, bool mix, bool pan, bool multi)>;
     /** Called with the lamp states whenever one changes, and at once when set. */
-    void setOnModeLampsChanged (std::function<void (const LampStates&)> callback);
+    void setOnModeLampsChanged (ModeLampsCallback callback);
 
     /** The read-out of a fader at a value in the manager's present mode. */
     juce::String valueTextFor (int fader, int value) const;
@@ -101,7 +104,9 @@ private:
     void reportLamps();
     void setAllDefaults (int value);
     void repaintFader (int fader);
+    void paintSlots (juce::Graphics& g, juce::Rectangle<int> slots, int x0, int area);
     void drawFaderCapShadows (juce::Graphics& g);
+    ui::ShadowCache& capShadowFor (std::uint64_t key);
 
     SectionTitle title { "Performance" };
     juce::StringArray modeLabels { "Tune", "Mix", "Pan", "Multi" };
@@ -112,10 +117,14 @@ private:
     IPadManager* bankSource = nullptr;
     bool multiLampOn = false;
     std::array<std::unique_ptr<FaderComponent>, numFaders> faders;
-    std::array<ui::ShadowCache, numFaders> capShadows;
+    static constexpr size_t maxCapShadows = 32;
+    std::map<std::uint64_t, ui::ShadowCache> capShadows;
+    juce::Image slotImage;
+    juce::Rectangle<int> slotImageBounds;
+    bool slotImageHasArt = false;
     bool compactLayout = false;
     bool narrowLayout = false;
-    std::function<void (const LampStates&)> onModeLampsChanged;
+    ModeLampsCallback onModeLampsChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformanceComponent)
 };

@@ -169,8 +169,8 @@ TEST (PerformanceComponent, TheModeButtonCyclesAndTheLampsFollowOnTheMirror)
 {
     SectionFixture f;
     std::vector<PerformanceComponent::LampStates> mirrored;
-    f.section.setOnModeLampsChanged ([&] (const PerformanceComponent::LampStates& states)
-                                     { mirrored.push_back (states); });
+    f.section.setOnModeLampsChanged ([&] (bool tune, bool mix, bool pan, bool multi)
+                                     { mirrored.push_back ({ tune, mix, pan, multi }); });
     ASSERT_EQ (mirrored.size(), 1u) << "told at once";
     EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { false, false, false, false }));
 
@@ -260,6 +260,14 @@ TEST (PerformanceComponent, PaintsSlotsGroovesAndCapShadows)
     const auto shadowY = static_cast<int> (cap.getCentreY());
     const auto outside = image.getPixelAt (shadowX, y);
     EXPECT_LT (image.getPixelAt (shadowX, shadowY).getBrightness(), outside.getBrightness());
+
+    // A new layout draws the slots where its faders now stand: compact 800, cells of 81 from 113.
+    f.section.setCompactLayout (true);
+    f.section.setBounds (0, 0, 800, 200);
+    const auto compact = test::snapshotOf (f.section);
+    EXPECT_EQ (compact.getPixelAt (122 + 29, 46), juce::Colour (0xff232323));
+    EXPECT_EQ (compact.getPixelAt (122 + 81 + 33, 46), juce::Colour (0xff6a6a6a));
+    EXPECT_NE (compact.getPixelAt (left + 29, 46), juce::Colour (0xff232323));
 }
 
 TEST (PerformanceComponent, HelpTargetsAreTheControlsUnderThePoint)
@@ -283,5 +291,63 @@ TEST (PerformanceComponent, SurvivesItsManagerGoingFirst)
     click (section.getModeCycleButton());
     section.getFader (0).setValue (3, juce::sendNotificationSync);
     SUCCEED();
+}
+} // namespace tulo
+
+namespace tulo
+{
+TEST (PerformanceComponent, BankAndPadChangesReloadOnlyWhereTheModeAsksAndNeverMidGesture)
+{
+    SectionFixture f;
+    // Mode 0: a bank switch only looks at the Multi lamp.
+    f.fader (0).setValue (30, juce::dontSendNotification);
+    f.section.activeBankChanged (1);
+    EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 30.0);
+
+    // In a fader mode a bank switch shows the new bank's pads.
+    f.manager.setMode (2);
+    f.p().getPadManager().getPadParametersByIndex (8)->setVolume (0.0f);
+    f.p().getPadManager().setActiveBank (1);
+    f.section.activeBankChanged (1);
+    EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 0.0);
+    f.section.selectedPadChanged (3);
+    f.fader (0).setValue (30, juce::dontSendNotification);
+    f.section.selectedPadChanged (4);
+    EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 30.0) << "the fader modes follow the bank, not the selected pad";
+
+    // The envelope mode follows the selected pad, except while a fader is held.
+    f.manager.setMode (6);
+    f.fader (1).setValue (30, juce::dontSendNotification);
+    f.manager.beginFaderGesture (1);
+    f.section.selectedPadChanged (5);
+    EXPECT_DOUBLE_EQ (f.fader (1).getValue(), 30.0);
+    f.manager.endFaderGesture (1);
+    f.section.selectedPadChanged (6);
+    EXPECT_DOUBLE_EQ (f.fader (1).getValue(), f.manager.faderValue (1));
+}
+
+TEST (PerformanceComponent, AModelChangeRepaintsTheFaderWithRoomForItsShadow)
+{
+    SectionFixture f;
+    f.section.setVisible (true);
+    auto& recorder = test::RepaintRecorder::installIn (f.section);
+    f.manager.setMode (1);
+    recorder.areas.clear();
+    f.manager.setFaderValue (2, 100);
+    const auto bounds = f.fader (2).getBounds();
+    // Grown by 32 on the left and top and by 64 in size, then cut to the section's bounds.
+    const auto expected = juce::Rectangle<int> (bounds.getX() - 32, bounds.getY() - 32, bounds.getWidth() + 64, bounds.getHeight() + 64)
+                              .getIntersection (f.section.getLocalBounds());
+    EXPECT_NE (std::find (recorder.areas.begin(), recorder.areas.end(), expected), recorder.areas.end());
+}
+
+TEST (PerformanceComponent, AssignModeBindsTheFadersAndTheModeButtonByPosition)
+{
+    SectionFixture f;
+    f.section.setAssignController (&f.p().getMidiAssign());
+    EXPECT_FALSE (f.fader (0).getAssignLabel().isEmpty());
+    EXPECT_EQ (f.fader (0).getAssignState(), MidiAssignHotspot::unbound);
+    f.section.setAssignController (nullptr);
+    EXPECT_TRUE (f.fader (0).getAssignLabel().isEmpty());
 }
 } // namespace tulo

@@ -257,6 +257,25 @@ TEST (PerformanceModeManager, AnUndoShowsTheModeItBelongsTo)
     EXPECT_FLOAT_EQ (f.live (1).pan.get(), 0.0f);
 }
 
+TEST (PerformanceModeManager, AStepOutlivesTheManagerThatRecordedIt)
+{
+    // The editor, and with it the manager, may close while its steps stay in the history.
+    test::ProcessorFixture f;
+    auto& pad = *f.p().getPadManager().getPadParametersByIndex (0);
+    {
+        PerformanceModeManager manager { f.p().getPadManager() };
+        manager.setEditHistory (&f.p().getEditHistory());
+        manager.setMode (2);
+        manager.beginFaderGesture (0);
+        manager.setFaderValue (0, 0);
+        manager.endFaderGesture (0);
+    }
+    ASSERT_TRUE (f.p().getEditHistory().undo());
+    EXPECT_FLOAT_EQ (pad.getLiveSnapshot().volume.get(), 1.0f);
+    ASSERT_TRUE (f.p().getEditHistory().redo());
+    EXPECT_FLOAT_EQ (pad.getLiveSnapshot().volume.get(), 0.0f);
+}
+
 TEST (PerformanceModeManager, Sp1200TuningRaisesTheDecayInTheSameUndoStep)
 {
     ManagerFixture f;
