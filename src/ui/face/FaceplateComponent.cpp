@@ -112,6 +112,16 @@ void FaceplateComponent::wireHooks()
         });
     startTimer (padHitIntervalMs);
 
+    faceBottom->onModeMirror = [this]
+    {
+        if (auto* modes = faceTop->getPerformance().getPerformanceModeManager())
+            modes->cycleFaderMode();
+    };
+    // Called at once with the present states, so the mirror starts in step.
+    faceTop->getPerformance().setOnModeLampsChanged ([this] (const PerformanceComponent::LampStates& lamps)
+                                                     { faceBottom->setModeMirrorLamps (lamps[PerformanceComponent::tuneLamp], lamps[PerformanceComponent::mixLamp],
+                                                                                       lamps[PerformanceComponent::panLamp], lamps[PerformanceComponent::multiLamp]); });
+
     grid.onRepeatPadPress = [this] (int slot)
     { return repeatController != nullptr && repeatController->pressSlot (slot); };
     grid.onRepeatPadRelease = [this] (int slot)

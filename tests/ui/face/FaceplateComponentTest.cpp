@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/FaceplateComponent.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/face/assets/MachineAssets.h"
 
 #include <gtest/gtest.h>
@@ -218,5 +219,46 @@ TEST (FaceplatePadHits, WithLiveEraseIdleTheEngineKeepsPlayingHostHitsItself)
     const auto out = tulo::test::renderStereo (t.f.p(), rate, block, 0.1, true);
     t.face.timerCallback();
     EXPECT_GT (tulo::test::peak (out, 0), 0.1f);
+}
+} // namespace
+
+namespace
+{
+TEST (FaceplateModeMirror, TheNarrowModeButtonCyclesThePerformanceModesAndItsLampsFollowTheSection)
+{
+    FaceplateFixture t;
+    tulo::PerformanceModeManager modes (t.f.p().getPadManager());
+    auto& performance = t.face.getTop().getPerformance();
+    performance.setPerformanceModeManager (&modes);
+    t.face.setBounds (0, 0, 540, 1200);
+    t.face.setNarrowLayout (true);
+
+    auto& bottom = t.face.getBottom();
+    auto& mirror = bottom.getModeMirrorButton();
+    ASSERT_TRUE (mirror.isVisible());
+    const auto lampsLit = [&]
+    {
+        juce::String lit;
+        for (int i = 0; i < tulo::FaceBottomComponent::numMirrorLamps; ++i)
+            lit << (bottom.getMirrorLamp (i).isLit() ? "1" : "0");
+        return lit;
+    };
+    EXPECT_EQ (lampsLit(), "0000");
+
+    for (const auto* expected : { "1000", "0100", "0010", "0000", "1000" })
+    {
+        mirror.mouseDown (tulo::test::pointerEvent (mirror));
+        mirror.mouseUp (tulo::test::pointerEvent (mirror));
+        EXPECT_EQ (lampsLit(), expected);
+        for (int lamp = 0; lamp < 3; ++lamp)
+            EXPECT_EQ (bottom.getMirrorLamp (lamp).isLit(), performance.getModeLamp (lamp).isLit());
+    }
+    EXPECT_EQ (modes.getMode(), 1);
+
+    // The section's own mode key moves the mirror too.
+    performance.getModeCycleButton().mouseDown (tulo::test::pointerEvent (performance.getModeCycleButton()));
+    performance.getModeCycleButton().mouseUp (tulo::test::pointerEvent (performance.getModeCycleButton()));
+    EXPECT_EQ (lampsLit(), "0100");
+    performance.setPerformanceModeManager (nullptr);
 }
 } // namespace
