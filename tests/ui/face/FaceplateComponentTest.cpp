@@ -4,6 +4,7 @@
 #include "state/PadManager.h"
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/FaceplateComponent.h"
@@ -260,5 +261,31 @@ TEST (FaceplateModeMirror, TheNarrowModeButtonCyclesThePerformanceModesAndItsLam
     performance.getModeCycleButton().mouseUp (tulo::test::pointerEvent (performance.getModeCycleButton()));
     EXPECT_EQ (lampsLit(), "0100");
     performance.setPerformanceModeManager (nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST (FaceplateIdle, IdleTicksOfTheFaceTimersAllocateNothing)
+{
+    FaceplateFixture t;
+    t.face.setBounds (0, 0, 1000, 900);
+    auto& bottom = t.face.getBottom();
+    auto& grid = bottom.getPadGrid();
+    const auto tick = [&]
+    {
+        t.face.timerCallback();
+        grid.timerCallback();
+        bottom.timerCallback();
+    };
+    // A rendered block and a few ticks first, so every lazily made thing exists.
+    tulo::test::renderStereo (t.f.p(), rate, block, 0.02, false);
+    for (int i = 0; i < 4; ++i)
+        tick();
+
+    tulo::test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+        tick();
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 } // namespace
