@@ -48,6 +48,9 @@ void MachineView::makeFaceAndViews()
     // The face takes the keys already; it shows once it has its layout and artwork.
     faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
     addChildComponent (*faceplate);
+    // The master control's LCD shows the project reports and the drops' messages.
+    setProjectLcd (getMasterControl());
+    setSampleLoadUI (getMasterControl());
     // Performance section: the faders edit the active bank's pads, one undo step a gesture.
     performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
     performanceModes->setEditHistory (&processor.getEditHistory());
