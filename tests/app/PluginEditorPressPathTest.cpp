@@ -3,6 +3,7 @@
 #include "midi/ControlRegistry.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/PerformanceComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -151,5 +152,39 @@ TEST (PluginEditorPressPath, RunStopClickedPressedBySpaceOrAppliedAsTransportOne
         f.face().getBottom().timerCallback();
         EXPECT_FALSE (f.face().getBottom().getRunStopLamp().isLit());
     }
+}
+
+TEST (PluginEditorPressPath, TheAppModeControlPressesTheModeCycleKeyAsAClickDoes)
+{
+    PressPathFixture f;
+    auto& performance = f.face().getTop().getPerformance();
+    auto& modeKey = performance.getModeCycleButton();
+    ASSERT_EQ (modeKey.getComponentID(), "button-mode-cycle");
+    const auto lamps = [&]
+    {
+        juce::String lit;
+        for (int lamp = 0; lamp < tulo::PerformanceComponent::numLamps; ++lamp)
+            lit << (performance.getModeLamp (lamp).isLit() ? "1" : "0");
+        return lit;
+    };
+    const auto* control = f.p().getControlRegistry().findControl (tulo::ControlAddress::makeNamed (tulo::controlIds::appId(), "mode"));
+    ASSERT_NE (control, nullptr);
+
+    juce::StringArray clicked, applied;
+    for (int i = 0; i < 4; ++i)
+    {
+        modeKey.mouseDown (tulo::test::pointerEvent (modeKey));
+        modeKey.mouseUp (tulo::test::pointerEvent (modeKey));
+        clicked.add (lamps());
+    }
+    ASSERT_EQ (lamps(), "0000") << "four presses come back to no mode";
+    for (int i = 0; i < 4; ++i)
+    {
+        control->setValue (1.0f);
+        control->setValue (0.0f);
+        applied.add (lamps());
+    }
+    EXPECT_EQ (applied, clicked);
+    EXPECT_EQ (clicked, juce::StringArray ({ "1000", "0100", "0010", "0000" }));
 }
 } // namespace

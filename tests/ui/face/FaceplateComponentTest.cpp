@@ -289,3 +289,40 @@ TEST (FaceplateIdle, IdleTicksOfTheFaceTimersAllocateNothing)
     EXPECT_EQ (counter.allocations(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST (FaceplatePadHits, AMidiHitWhileLiveEraseIsArmedBecomesAnEraseHoldThatItsReleaseEnds)
+{
+    FaceplateFixture t;
+    t.f.loadFlatSample (0, 0.5f, 0.5);
+    auto& erase = t.face.getTop().getLiveErase();
+    erase.arm();
+    t.face.timerCallback();
+
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    t.f.p().processBlock (buffer, noteOn);
+    t.face.timerCallback();
+    EXPECT_EQ (erase.getHeldPad (0), 0);
+    EXPECT_TRUE (t.f.engine().isPadLiveErase (0));
+    // Taken by the face, the hit is never heard.
+    EXPECT_EQ (t.onsetsIn (0.2), 0);
+    EXPECT_TRUE (tulo::test::isSilent (buffer));
+
+    juce::MidiBuffer noteOff;
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    t.f.p().processBlock (buffer, noteOff);
+    t.face.timerCallback();
+    EXPECT_EQ (erase.getHeldPad (0), -1);
+    EXPECT_FALSE (t.f.engine().isPadLiveErase (0));
+
+    // Once live erase stops, the flag goes off and host hits sound again.
+    erase.stop();
+    t.face.timerCallback();
+    const auto out = tulo::test::renderStereo (t.f.p(), rate, block, 0.1, true);
+    EXPECT_GT (tulo::test::peak (out, 0), 0.1f);
+}
+} // namespace
