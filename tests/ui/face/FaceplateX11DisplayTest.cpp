@@ -109,6 +109,19 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! pad.isPressed(); },
                                         2000));
+    // The click gave the window the focus: another program takes it back before the window
+    // goes, so the framework does not go on thinking this process is in front.
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-title", "tulo-faceplate-other", "another program" }, 0));
+    juce::ChildProcess search;
+    ASSERT_TRUE (search.start (juce::StringArray { "xdotool", "search", "--sync", "--name", "tulo-faceplate-other" }));
+    const auto theirs = search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (theirs.isNotEmpty());
+    ASSERT_TRUE (run ({ "xdotool", "windowfocus", "--sync", theirs }));
+    EXPECT_TRUE (tulo::test::pumpUntil ([]
+                                        { return ! juce::Process::isForegroundProcess(); },
+                                        2000));
+    other.kill();
     face.removeFromDesktop();
 }
 } // namespace
