@@ -93,6 +93,13 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
     ASSERT_FALSE (padArea.isEmpty());
     EXPECT_GT (colourDistance (meanColour (image, padArea), meanColour (expected, padArea)), 30);
 
+    // The LCD shows its glass, not the panel.
+    auto& lcd = face.getTop().getMasterControl().getLcd();
+    ASSERT_TRUE (lcd.isShowing());
+    const auto lcdArea = face.getLocalArea (&lcd, lcd.getLocalBounds()).reduced (lcd.getWidth() / 8, lcd.getHeight() / 8);
+    ASSERT_FALSE (lcdArea.isEmpty());
+    EXPECT_GT (colourDistance (meanColour (image, lcdArea), meanColour (expected, lcdArea)), 30);
+
     // A real click on the pad lights it while the button is down and starts its sound once.
     const auto centre = face.localPointToGlobal (face.getLocalArea (&pad, pad.getLocalBounds()).getCentre());
     ASSERT_TRUE (run ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) })) << "xdotool is needed (scripts/packages.txt)";
