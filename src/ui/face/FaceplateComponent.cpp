@@ -3,15 +3,12 @@
 #include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "state/PadManager.h"
-#include "ui/face/LiveEraseController.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
 {
 namespace
 {
-    constexpr int slotsPerBank = 8;
-    constexpr int padCount = 32;
     const juce::Colour flatPanelColour (0xff3a3a3a);
 
     /** Takes up to `margin` of what is left, never more. */
@@ -44,72 +41,54 @@ FaceplateComponent::~FaceplateComponent()
     repeatController.reset();
 }
 
-int FaceplateComponent::activeBank() const
-{
-    return processor.getPadManager().getActiveBank();
-}
-
-LiveEraseController* FaceplateComponent::liveErase() const noexcept
-{
-    return nullptr;
-}
-
-bool FaceplateComponent::heldDigitModifierActive() const
-{
-    return false;
-}
-
 bool FaceplateComponent::padHitsWanted() const
 {
-    if (faceTop == nullptr)
-        return false;
-    const auto* erase = liveErase();
-    return (erase != nullptr && erase->isArmed()) || heldDigitModifierActive();
+    return faceTop != nullptr && faceTop->isPadInputTaken();
 }
 
 void FaceplateComponent::wireHooks()
 {
     auto& grid = faceBottom->getPadGrid();
+    auto& master = faceTop->getMasterControl();
 
+    faceBottom->setSampleLoadUI (faceTop->sampleLoadUI());
+    faceBottom->isSongEditActive = [this]
+    { return faceTop->getScreenModeManager().getMode() == ScreenModeManager::songMode && faceTop->isSongStepEditing(); };
+    faceTop->getPerformanceModeManager().onMultiModeChanged = [this]
+    {
+        faceTop->getPerformance().updateMultiLamp();
+        faceBottom->getPadGrid().refreshPads();
+    };
+
+    // Live erase takes a pressed slot first, else an open Erase page picks its pad.
     grid.onErasePadPress = [this] (int slot)
-    {
-        auto* erase = liveErase();
-        if (erase != nullptr && erase->isArmed() && juce::isPositiveAndBelow (slot, slotsPerBank))
-            return erase->holdPad (slot, slot + slotsPerBank * activeBank());
-        return false;
-    };
+    { return faceTop->pressSlotForErase (slot); };
     grid.onErasePadRelease = [this] (int slot)
-    {
-        if (auto* erase = liveErase())
-            erase->releaseSlot (slot);
-    };
+    { faceTop->releaseSlotForErase (slot); };
+    grid.onModifierPadPress = [this] (int slot)
+    { return faceTop->pressSlotForModifier (slot); };
     grid.isPadInputCaptured = [this]
-    { return heldDigitModifierActive() || (repeatController != nullptr && repeatController->isActive()); };
+    { return faceTop->isHeldDigitModifierActive() || repeatController->isActive(); };
 
     faceBottom->onRepeatBegin = [this]
-    {
-        if (repeatController != nullptr)
-            repeatController->begin();
-    };
+    { repeatController->begin(); };
     faceBottom->onRepeatEnd = [this]
+    { repeatController->end(); };
+    faceTop->setTapRepeatButton (&faceBottom->getTapRepeatButton());
+
+    grid.onSelectedPadChanged = [&master] (int pad)
     {
-        if (repeatController != nullptr)
-            repeatController->end();
+        if (master.isErasePageOpen())
+            master.selectErasePad (pad);
     };
 
+    // Hits from MIDI or the host that the engine queued for the face: live erase holds them,
+    // a held keypad digit mutes or solos their pad; anything else the engine plays itself.
     processor.getAudioEngine().setPadActivityCallbacks (
         [this] (int pad)
-        {
-            auto* erase = liveErase();
-            if (erase != nullptr && erase->isArmed())
-                return juce::isPositiveAndBelow (pad, padCount) && erase->holdPad (pad % slotsPerBank, pad);
-            return false;
-        },
+        { return faceTop->pressPadForModifier (pad); },
         [this] (int pad)
-        {
-            if (auto* erase = liveErase())
-                erase->releasePad (pad);
-        });
+        { faceTop->releasePadForErase (pad); });
     startTimer (padHitIntervalMs);
 
     // The narrow face bottom mirrors the performance section's mode key and lamps.
@@ -125,12 +104,19 @@ void FaceplateComponent::wireHooks()
     };
 
     grid.onRepeatPadPress = [this] (int slot)
-    { return repeatController != nullptr && repeatController->pressSlot (slot); };
+    { return repeatController->pressSlot (slot); };
     grid.onRepeatPadRelease = [this] (int slot)
+    { repeatController->releaseSlot (slot); };
+
+    faceBottom->onModeMirror = [this]
     {
-        if (repeatController != nullptr)
-            repeatController->releaseSlot (slot);
+        if (auto* modes = faceTop->getPerformance().getPerformanceModeManager())
+            modes->cycleFaderMode();
     };
+    // Called at once with the present states, so the mirror starts in step.
+    faceTop->getPerformance().setOnModeLampsChanged ([this] (const PerformanceComponent::LampStates& lamps)
+                                                     { faceBottom->setModeMirrorLamps (lamps[PerformanceComponent::tuneLamp], lamps[PerformanceComponent::mixLamp],
+                                                                                       lamps[PerformanceComponent::panLamp], lamps[PerformanceComponent::multiLamp]); });
 }
 
 //==============================================================================
@@ -145,6 +131,7 @@ void FaceplateComponent::setCompactLayout (bool compact)
     if (compact == compactLayout)
         return;
     compactLayout = compact;
+    faceTop->setCompactLayout (compact);
     faceBottom->setCompactLayout (compact);
     resized();
 }
@@ -155,7 +142,10 @@ void FaceplateComponent::setNarrowLayout (bool narrow)
         return;
     narrowLayout = narrow;
     if (! narrow)
+    {
+        faceTop->setNarrowLayout (false, 0);
         faceBottom->setNarrowLayout (false, 0, 0);
+    }
     resized();
 }
 
@@ -207,6 +197,7 @@ void FaceplateComponent::layoutNarrow()
     const auto bottomHeight = juce::jmin (h, 292 + 2 * padExtra + bottomExtra);
     faceBottom->setBounds (10, top + h - bottomHeight, w, bottomHeight);
     const auto topRoom = h - bottomHeight;
+    faceTop->setNarrowLayout (true, bottomExtra);
     faceTop->setBounds (10, top, w, topRoom - juce::jmin (topRoom, bottomExtra));
 }
 

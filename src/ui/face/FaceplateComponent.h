@@ -12,8 +12,6 @@ class PluginProcessor;
 
 namespace tulo
 {
-class LiveEraseController;
-
 /** The machine's front panel: the face top over the face bottom in the normal, compact or
     narrow layout, on the panel texture. It connects the two halves with each other and with
     the processor, owns the pad repeat of Tap/Repeat, and every 16 ms lets the engine hand pad
@@ -47,10 +45,6 @@ public:
 private:
     void wireHooks();
     void layoutNarrow();
-    int activeBank() const;
-    /** The face top's live erase, when it has one. */
-    LiveEraseController* liveErase() const noexcept;
-    bool heldDigitModifierActive() const;
     bool padHitsWanted() const;
 
     PluginProcessor& processor;

@@ -49,6 +49,8 @@ public:
     void setPerformanceModeManager (PerformanceModeManager* manager);
     /** Follows this pad manager's bank switches for the Multi lamp (null allowed). */
     void setBankSource (IPadManager* pads);
+    // Face bottom: the narrow layout's mode mirror cycles the same manager.
+    PerformanceModeManager* getPerformanceModeManager() const noexcept { return performanceModes.get(); }
 
     FaderComponent& getFader (int index) noexcept { return *faders[static_cast<size_t> (index)]; }
     ButtonComponent& getModeCycleButton() noexcept { return modeCycleButton; }

@@ -4,9 +4,11 @@
 #include "state/PadManager.h"
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/FaceplateComponent.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/face/assets/MachineAssets.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +219,110 @@ TEST (FaceplatePadHits, WithLiveEraseIdleTheEngineKeepsPlayingHostHitsItself)
     t.face.timerCallback();
     const auto out = tulo::test::renderStereo (t.f.p(), rate, block, 0.1, true);
     t.face.timerCallback();
+    EXPECT_GT (tulo::test::peak (out, 0), 0.1f);
+}
+} // namespace
+
+namespace
+{
+TEST (FaceplateModeMirror, TheNarrowModeButtonCyclesThePerformanceModesAndItsLampsFollowTheSection)
+{
+    FaceplateFixture t;
+    tulo::PerformanceModeManager modes (t.f.p().getPadManager());
+    auto& performance = t.face.getTop().getPerformance();
+    performance.setPerformanceModeManager (&modes);
+    t.face.setBounds (0, 0, 540, 1200);
+    t.face.setNarrowLayout (true);
+
+    auto& bottom = t.face.getBottom();
+    auto& mirror = bottom.getModeMirrorButton();
+    ASSERT_TRUE (mirror.isVisible());
+    const auto lampsLit = [&]
+    {
+        juce::String lit;
+        for (int i = 0; i < tulo::FaceBottomComponent::numMirrorLamps; ++i)
+            lit << (bottom.getMirrorLamp (i).isLit() ? "1" : "0");
+        return lit;
+    };
+    EXPECT_EQ (lampsLit(), "0000");
+
+    for (const auto* expected : { "1000", "0100", "0010", "0000", "1000" })
+    {
+        mirror.mouseDown (tulo::test::pointerEvent (mirror));
+        mirror.mouseUp (tulo::test::pointerEvent (mirror));
+        EXPECT_EQ (lampsLit(), expected);
+        for (int lamp = 0; lamp < 3; ++lamp)
+            EXPECT_EQ (bottom.getMirrorLamp (lamp).isLit(), performance.getModeLamp (lamp).isLit());
+    }
+    EXPECT_EQ (modes.getMode(), 1);
+
+    // The section's own mode key moves the mirror too.
+    performance.getModeCycleButton().mouseDown (tulo::test::pointerEvent (performance.getModeCycleButton()));
+    performance.getModeCycleButton().mouseUp (tulo::test::pointerEvent (performance.getModeCycleButton()));
+    EXPECT_EQ (lampsLit(), "0100");
+    performance.setPerformanceModeManager (nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST (FaceplateIdle, IdleTicksOfTheFaceTimersAllocateNothing)
+{
+    FaceplateFixture t;
+    t.face.setBounds (0, 0, 1000, 900);
+    auto& bottom = t.face.getBottom();
+    auto& grid = bottom.getPadGrid();
+    const auto tick = [&]
+    {
+        t.face.timerCallback();
+        grid.timerCallback();
+        bottom.timerCallback();
+    };
+    // A rendered block and a few ticks first, so every lazily made thing exists.
+    tulo::test::renderStereo (t.f.p(), rate, block, 0.02, false);
+    for (int i = 0; i < 4; ++i)
+        tick();
+
+    tulo::test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+        tick();
+    EXPECT_EQ (counter.allocations(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST (FaceplatePadHits, AMidiHitWhileLiveEraseIsArmedBecomesAnEraseHoldThatItsReleaseEnds)
+{
+    FaceplateFixture t;
+    t.f.loadFlatSample (0, 0.5f, 0.5);
+    auto& erase = t.face.getTop().getLiveErase();
+    erase.arm();
+    t.face.timerCallback();
+
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    t.f.p().processBlock (buffer, noteOn);
+    t.face.timerCallback();
+    EXPECT_EQ (erase.getHeldPad (0), 0);
+    EXPECT_TRUE (t.f.engine().isPadLiveErase (0));
+    // Taken by the face, the hit is never heard.
+    EXPECT_EQ (t.onsetsIn (0.2), 0);
+    EXPECT_TRUE (tulo::test::isSilent (buffer));
+
+    juce::MidiBuffer noteOff;
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 36), 0);
+    t.f.p().processBlock (buffer, noteOff);
+    t.face.timerCallback();
+    EXPECT_EQ (erase.getHeldPad (0), -1);
+    EXPECT_FALSE (t.f.engine().isPadLiveErase (0));
+
+    // Once live erase stops, the flag goes off and host hits sound again.
+    erase.stop();
+    t.face.timerCallback();
+    const auto out = tulo::test::renderStereo (t.f.p(), rate, block, 0.1, true);
     EXPECT_GT (tulo::test::peak (out, 0), 0.1f);
 }
 } // namespace
