@@ -107,16 +107,6 @@ void FaceplateComponent::wireHooks()
     { return repeatController->pressSlot (slot); };
     grid.onRepeatPadRelease = [this] (int slot)
     { repeatController->releaseSlot (slot); };
-
-    faceBottom->onModeMirror = [this]
-    {
-        if (auto* modes = faceTop->getPerformance().getPerformanceModeManager())
-            modes->cycleFaderMode();
-    };
-    // Called at once with the present states, so the mirror starts in step.
-    faceTop->getPerformance().setOnModeLampsChanged ([this] (const PerformanceComponent::LampStates& lamps)
-                                                     { faceBottom->setModeMirrorLamps (lamps[PerformanceComponent::tuneLamp], lamps[PerformanceComponent::mixLamp],
-                                                                                       lamps[PerformanceComponent::panLamp], lamps[PerformanceComponent::multiLamp]); });
 }
 
 //==============================================================================

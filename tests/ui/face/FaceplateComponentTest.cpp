@@ -228,9 +228,9 @@ namespace
 TEST (FaceplateModeMirror, TheNarrowModeButtonCyclesThePerformanceModesAndItsLampsFollowTheSection)
 {
     FaceplateFixture t;
-    tulo::PerformanceModeManager modes (t.f.p().getPadManager());
+    // The face top's own manager: the section and the mirror both follow it.
+    auto& modes = t.face.getTop().getPerformanceModeManager();
     auto& performance = t.face.getTop().getPerformance();
-    performance.setPerformanceModeManager (&modes);
     t.face.setBounds (0, 0, 540, 1200);
     t.face.setNarrowLayout (true);
 
@@ -260,7 +260,6 @@ TEST (FaceplateModeMirror, TheNarrowModeButtonCyclesThePerformanceModesAndItsLam
     performance.getModeCycleButton().mouseDown (tulo::test::pointerEvent (performance.getModeCycleButton()));
     performance.getModeCycleButton().mouseUp (tulo::test::pointerEvent (performance.getModeCycleButton()));
     EXPECT_EQ (lampsLit(), "0100");
-    performance.setPerformanceModeManager (nullptr);
 }
 } // namespace
 
