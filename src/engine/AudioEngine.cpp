@@ -142,6 +142,9 @@ void AudioEngine::release()
     previewBuffers.expireAll (! onMessageThread);
     auditionBuffers.expireAll (! onMessageThread);
     releaseRenderParts (! onMessageThread);
+
+    if (onMessageThread && onHostedPluginsChanged)
+        onHostedPluginsChanged();
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -283,9 +286,12 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
     if (due > 0 && changeHook)
         changeHook();
 
-    return voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
-           + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
-           + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
+    const auto freed = voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
+                       + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
+                       + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
+    if (freed > 0 && onHostedPluginsChanged)
+        onHostedPluginsChanged();
+    return freed;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/chain/EffectChainTarget.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
@@ -13,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,8 @@ namespace tulo
 {
 struct CompiledPlayback;
 class DrumGridEditorComponent;
+class HostedEffect;
+class IEditableHostedPlugin;
 class FaceplateComponent;
 class MasterControlComponent;
 class PerformanceComponent;
@@ -96,7 +100,7 @@ public:
     /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
     /** What the face is doing, for the help bubbles: the home screen until the face exists. */
-    tulo::help::HelpContext makeStatusSnapshot() const { return {}; }
+    tulo::help::HelpContext makeStatusSnapshot() const;
     /** The processor's undo steps, for the menus. */
     const juce::UndoManager& getUndoManager() const noexcept;
 
@@ -325,10 +329,58 @@ public:
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
+    //==============================================================================
+    // View switching, side panels and shortcuts (MachineViewSwitching.cpp), the views menu
+    // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
+
+    /** The editor views that `openView` opens. */
+    enum class ViewId
+    {
+        sequencer = 0,
+        pianoRoll,
+        songTimeline,
+        songTracker,
+        effects,
+        plugins,
+        mixer,
+        turntable,
+        library,
+        waveformEditor
+    };
+
+    /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
+    static ViewId viewIdForLauncherEntry (int entry);
+
+    /** One launcher entry as the views menu shows it: listed when offered, ticked when open. */
+    struct ViewsMenuEntry
+    {
+        bool offered = false;
+        bool open = false;
+    };
+    static constexpr int viewsMenuEntryCount = 10;
+    static constexpr int helpModeItemId = 1001;
+    /** The views menu for the launcher's entries (by entry number; item id entry + 1) in the
+        menu's order, a separator, then "Help mode". */
+    static juce::PopupMenu buildViewsMenu (const std::array<ViewsMenuEntry, viewsMenuEntryCount>& entries, bool helpModeOn);
+    /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
+    void handleViewsMenuResult (int result);
+
+    /** The hosted effect in the chain's slot with that instance id; null when the slot has
+        gone or holds no hosted plug-in. */
+    tulo::HostedEffect* findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId);
+    /** The pad's hosted instrument; null for pads outside 0..31 and pads without one. */
+    tulo::IEditableHostedPlugin* padInstrument (int pad);
+    /** The engine's device rate, for plug-in latencies in milliseconds. */
+    double sampleRate() const;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
+    // View switching, the views menu and the hosted editors.
+    /** The open view's number for the status snapshot, 0 when none. */
+    int openViewNumber() const;
+
     void makeFaceAndViews();
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
