@@ -28,6 +28,7 @@ namespace tulo
 {
 struct CompiledPlayback;
 class DrumGridEditorComponent;
+class EditorLauncherComponent;
 class HostedEffect;
 class IEditableHostedPlugin;
 class FaceplateComponent;
@@ -362,6 +363,8 @@ public:
     /** The views menu for the launcher's entries (by entry number; item id entry + 1) in the
         menu's order, a separator, then "Help mode". */
     static juce::PopupMenu buildViewsMenu (const std::array<ViewsMenuEntry, viewsMenuEntryCount>& entries, bool helpModeOn);
+    /** The launcher's offered and lit entries; the library is open only with its panel. */
+    static std::array<ViewsMenuEntry, viewsMenuEntryCount> viewsMenuEntries (const tulo::EditorLauncherComponent& launcher, bool libraryPanelShowing);
     /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
     void handleViewsMenuResult (int result);
 

@@ -1,6 +1,8 @@
 #include "ui/machine/MachineView.h"
 
 #include "processor/ProcessorTestSupport.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,25 @@ TEST (MachineViewMenus, LeavesOutViewsNotOfferedAndTicksTheOpenOnesAndHelpMode)
     }
     EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3, 4, 5, 10, 7, 6, 8, 1001 }));
     EXPECT_EQ (ticked, (std::vector<int> { 10, 6, 1001 }));
+}
+
+TEST (MachineViewMenus, ReadsTheLaunchersOfferedAndLitEntries)
+{
+    tulo::test::ScopedMachineAssets assets;
+    tulo::EditorLauncherComponent launcher;
+    for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
+        launcher.setEntryEnabled (entry, entry != 8 && entry != 3);
+    launcher.setTurntableLit (true);
+
+    auto entries = MachineView::viewsMenuEntries (launcher, false);
+    for (int entry = 0; entry < MachineView::viewsMenuEntryCount; ++entry)
+    {
+        EXPECT_EQ (entries[static_cast<size_t> (entry)].offered, entry != 8 && entry != 3) << entry;
+        EXPECT_EQ (entries[static_cast<size_t> (entry)].open, entry == 5) << entry;
+    }
+    // The library's tick follows its panel, not the launcher.
+    entries = MachineView::viewsMenuEntries (launcher, true);
+    EXPECT_TRUE (entries[8].open);
 }
 
 TEST (MachineViewMenus, ChoosingHelpModeTogglesItAndADismissalChangesNothing)
