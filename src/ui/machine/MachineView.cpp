@@ -127,25 +127,6 @@ juce::Component* MachineView::findShowingAnchor()
     return nullptr;
 }
 
-bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
-{
-    juce::ignoreUnused (origin, anchor);
-    juce::Component* view = nullptr;
-    switch (viewId)
-    {
-        case 0: view = drumGridEditor.get(); break;
-        case 7: view = turntable.get(); break;
-        case 9: view = waveformEditor.get(); break;
-        default: break;
-    }
-    if (view == nullptr)
-        return false;
-    view->setBounds (machineArea.getSmallestIntegerContainer());
-    view->setVisible (true);
-    view->toFront (false);
-    return true;
-}
-
 void MachineView::performUndo()
 {
     processor.getEditHistory().undo();

@@ -351,6 +351,13 @@ public:
 
     /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
     static ViewId viewIdForLauncherEntry (int entry);
+    /** Opens one editor view, closing the others first; a view that does not exist yet opens
+        nothing, and one that already shows stays as it is. */
+    void openView (ViewId view);
+    /** Closes, each with its own close operation, every showing editor view but `keep`. */
+    void showOnly (juce::Component* keep);
+    /** True while an editor view shows; the plug-in editor overlay counts while it is open. */
+    bool isAnyEditorShowing() const;
 
     /** One launcher entry as the views menu shows it: listed when offered, ticked when open. */
     struct ViewsMenuEntry
@@ -381,6 +388,8 @@ public:
 
 private:
     // View switching, the views menu and the hosted editors.
+    /** Whether the view's component exists in this build of the face. */
+    bool hasView (ViewId view) const;
     /** The open view's number for the status snapshot, 0 when none. */
     int openViewNumber() const;
 

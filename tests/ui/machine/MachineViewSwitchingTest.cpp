@@ -5,6 +5,7 @@
 #include "state/PadManager.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -61,5 +62,46 @@ TEST (MachineViewSwitching, TheStatusSnapshotFollowsTheFaceAndTheOpenView)
     EXPECT_EQ (status.performanceMode, 3);
     EXPECT_EQ (status.multiMode, 2);
     EXPECT_EQ (status.activeView, 7);
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewSwitching, OpeningAViewClosesTheOneThatShows)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    juce::Component* waveform = view.getWaveformEditor();
+    juce::Component* deck = view.getTurntable();
+    ASSERT_NE (waveform, nullptr);
+    ASSERT_NE (deck, nullptr);
+
+    view.openView (ViewId::waveformEditor);
+    EXPECT_TRUE (waveform->isVisible());
+    EXPECT_TRUE (view.isAnyEditorShowing());
+    view.openView (ViewId::turntable);
+    EXPECT_TRUE (deck->isVisible());
+    EXPECT_FALSE (waveform->isVisible());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 7);
+
+    view.showOnly (nullptr);
+    EXPECT_FALSE (deck->isVisible());
+    EXPECT_FALSE (view.isAnyEditorShowing());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
+}
+
+TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    for (const auto id : { 1, 2, 3, 4, 8 })
+    {
+        EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
+        EXPECT_FALSE (view.isAnyEditorShowing()) << id;
+    }
+    EXPECT_TRUE (view.openView (9, 4, nullptr));
+    EXPECT_TRUE (view.isAnyEditorShowing());
 }
 } // namespace
