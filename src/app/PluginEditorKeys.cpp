@@ -639,16 +639,7 @@ void PluginEditor::nudgeSelectedPadFader (int delta)
     if (pad < 0 || pad / 8 != pads.getActiveBank())
         return;
 
-    auto& fader = performance->getFader (pad % 8);
-    const auto value = juce::jlimit (fader.getMinimum(), fader.getMaximum(), fader.getValue() + delta);
-    if (! (value < fader.getValue() || value > fader.getValue()))
-        return;
-    // The same sequence as a short drag, so the owner records one gesture.
-    if (fader.onGestureStart)
-        fader.onGestureStart();
-    fader.setValue (value, juce::sendNotificationSync);
-    if (fader.onGestureEnd)
-        fader.onGestureEnd();
+    performance->nudgeFader (pad % 8, delta);
 }
 
 void PluginEditor::assignShortcutHints()

@@ -1,6 +1,7 @@
 #include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
 
+#include "edit/Recorder.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
@@ -376,9 +377,7 @@ TEST (PluginEditorKeys, TheHookKeysPressTheirButtonsOncePerHold)
         { PhysicalKey::rightAlt, bottom.getRecEditButton() },
         { PhysicalKey::rightShift, bottom.getTapRepeatButton() },
     };
-    int records = 0;
-    f.p().onToggleRecord = [&]
-    { ++records; };
+    ASSERT_FALSE (f.p().getRecorder().isRecording());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (keyNumber (c.key));
@@ -391,7 +390,8 @@ TEST (PluginEditorKeys, TheHookKeysPressTheirButtonsOncePerHold)
         EXPECT_FALSE (c.button.isPressed());
         EXPECT_EQ (count.releases, 1);
     }
-    EXPECT_EQ (records, 1);
+    // Rec/Edit pressed once: the recording pass started, and only once.
+    EXPECT_TRUE (f.p().getRecorder().isRecording());
 
     auto& modes = *f.view().getPerformanceModeManager();
     f.hook (PhysicalKey::leftShift, true);

@@ -1,26 +1,543 @@
 #include "FaceTopComponent.h"
 
+#include "edit/EditHistory.h"
+#include "edit/Recorder.h"
+#include "engine/AudioEngine.h"
+#include "midi/ControlSurfaceBinder.h"
 #include "processor/PluginProcessor.h"
+#include "state/PadManager.h"
+
+#include <cmath>
 
 namespace tulo
 {
-FaceTopComponent::FaceTopComponent (PluginProcessor& processor)
-    : masterControl (processor.getEditHistory(), processor.getSequencerModel())
+namespace
 {
+    // Programming keys, left to right, by their segment-mode function.
+    enum ProgrammingKey
+    {
+        metronomeKey = 0,
+        swingKey = 1,
+        copyKey = 2,
+        timeSigKey = 3,
+        segLengthKey = 4,
+        eraseKey = 5,
+        quantizeKey = 6,
+        undoKey = 7
+    };
+
+    // Performance modes the programming keys toggle.
+    constexpr int quantizeMode = 11;
+    constexpr int segmentLengthMode = 12;
+    constexpr int timeSignatureMode = 13;
+    constexpr int swingMode = 14;
+    constexpr int countInMode = 15;
+
+    constexpr int menusHeight = 223, compactMenusHeight = 118, narrowMenusHeight = 306;
+    constexpr int programmingHeight = 130, compactProgrammingHeight = 138, narrowProgrammingHeight = 134;
+    constexpr int narrowMasterInset = 102;
+    constexpr int overlayWidth = 264, overlayHeight = 396;
+
+    // Key actions in the order the registrar publishes them.
+    constexpr int bankAction = 0, firstMenuAction = 1, firstNavAction = 5, firstDigitAction = 9, modeAction = 19,
+                  songSegmentAction = 20, firstProgrammingAction = 21;
+
+    /** A held key: lights, calls its press and repeats, as under the mouse. */
+    void pressKey (ButtonComponent& button)
+    {
+        button.setPressed (true, true);
+    }
+
+    void releaseKey (ButtonComponent& button)
+    {
+        button.setPressed (false, true);
+    }
+
+    /** A one-shot key: its action, then the short flash a click shows. */
+    void clickKey (ButtonComponent& button)
+    {
+        if (button.onPress)
+            button.onPress();
+        button.flashPressed();
+    }
+} // namespace
+
+FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
+    : processor (processorToUse), masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
+{
+    setComponentID ("faceTop");
+    auto& engine = processor.getAudioEngine();
+
+    mainMenus.onSampleGainChanged = [&engine] (float gain)
+    { engine.setSampleGain (juce::jlimit (0.0f, 2.0f, gain)); };
+    engine.setSampleGain (MainMenusComponent::gainForKnobValue (mainMenus.getSampleGainKnob().getValue()));
+
+    masterControl.setPadManager (&processor.getPadManager());
+    masterControl.setSampleLoader (&processor.getSampleLoader());
+    masterControl.setScreenModeManager (&screenMode);
+    programming.setScreenModeManager (&screenMode);
+
+    songModeActivator = std::make_unique<SongModeActivator> (screenMode,
+                                                             [this] (bool songOn)
+                                                             {
+                                                                 // Playback follows: the current song in song mode, else the active segment.
+                                                                 if (songOn != processor.isSongMode())
+                                                                     processor.setSongMode (songOn);
+                                                             });
+
+    programming.onKeyPressed = [this] (int index)
+    { programmingKeyPressed (index); };
+    programming.onKeyReleased = [this] (int index)
+    { programmingKeyReleased (index); };
+
+    masterControl.checkpoint = [this] (const juce::String& label)
+    { return processor.captureCheckpoint (label); };
+
+    processor.getSurfaceBinder().attach (nullptr, nullptr, &screenMode);
+
+    attachMachineActionRegistrar();
+
+    processor.onSwingChanged = [this]
+    {
+        if (performanceModes.getMode() == swingMode)
+            masterControl.refreshLcdPage();
+    };
+
+    liveErase = std::make_unique<LiveEraseController> (processor.getRecorder(), engine, processor.getEditHistory(), processor.getSequencerModel(),
+                                                       processor.getPadManager());
+    liveErase->onStarted = [this]
+    {
+        if (! masterControl.isLiveEraseHelpShown())
+            masterControl.showLiveEraseHelp();
+    };
+    liveErase->onEnded = [this]
+    {
+        masterControl.clearLiveEraseHelpShown();
+        masterControl.refreshLcdPage();
+    };
+    masterControl.onLiveEraseStop = [this]
+    { liveErase->stop(); };
+
     addAndMakeVisible (mainMenus);
     addAndMakeVisible (programming);
     addAndMakeVisible (performance);
     addAndMakeVisible (masterControl);
+
+    portraitNumpad.onClose = [this]
+    { showKeypadOverlay (false); };
+    addChildComponent (portraitNumpad);
+
+    masterControl.onKeypadToggle = [this]
+    { toggleKeypadOverlay(); };
+
+    songFollowTimer.startTimer (songFollowIntervalMs);
 }
 
-FaceTopComponent::~FaceTopComponent() = default;
+FaceTopComponent::~FaceTopComponent()
+{
+    processor.getSurfaceBinder().detach();
+    actionRegistrar.detach();
+    processor.onRunStop = {};
+    processor.onSwingChanged = {};
+    portraitNumpadTimer.stopTimer();
+    songFollowTimer.stopTimer();
+    eraseLongPressTimer.stopTimer();
+    liveErase.reset();
+    if (narrowLayout)
+        returnKeypadButtons();
+}
+
+//==============================================================================
+void FaceTopComponent::setCompactLayout (bool compact)
+{
+    if (compact == compactLayout)
+        return;
+    compactLayout = compact;
+    mainMenus.setCompactLayout (compact);
+    masterControl.setCompactLayout (compact);
+    programming.setCompactLayout (compact);
+    resized();
+}
+
+void FaceTopComponent::setNarrowLayout (bool narrow, int sectionGap)
+{
+    narrowSectionGap = sectionGap;
+    if (narrow == narrowLayout)
+    {
+        resized();
+        return;
+    }
+    narrowLayout = narrow;
+    mainMenus.setNarrowLayout (narrow);
+    programming.setNarrowLayout (narrow);
+    masterControl.setNarrowLayout (narrow);
+    if (narrow)
+        lendKeypadButtons();
+    else
+        returnKeypadButtons();
+    resized();
+}
 
 void FaceTopComponent::resized()
 {
-    auto area = getLocalBounds();
-    masterControl.setBounds (area.removeFromRight (area.getWidth() / 3));
-    mainMenus.setBounds (area.removeFromTop (area.getHeight() / 4));
-    programming.setBounds (area.removeFromTop (area.getHeight() / 3));
-    performance.setBounds (area);
+    if (narrowLayout)
+        layOutNarrow();
+    else
+        layOutLandscape();
+}
+
+void FaceTopComponent::layOutLandscape()
+{
+    const auto width = getWidth(), height = getHeight();
+    const auto extra = juce::jmax (0, width - compactExtraFrom);
+    auto left = leftColumnWidth;
+    if (compactLayout)
+        left += extra - (extra >= 160 ? 40 : extra / 4);
+    left = juce::jmin (left, width);
+
+    const auto menus = juce::jmin (height, compactLayout ? compactMenusHeight : menusHeight);
+    const auto programmingRows = juce::jmin (height - menus, compactLayout ? compactProgrammingHeight : programmingHeight);
+    mainMenus.setBounds (0, 0, left, menus);
+    programming.setBounds (0, menus, left, programmingRows);
+    performance.setBounds (0, menus + programmingRows, left, height - menus - programmingRows);
+    masterControl.setBounds (left, 0, width - left, height);
+}
+
+void FaceTopComponent::layOutNarrow()
+{
+    const auto width = getWidth(), height = getHeight();
+    const auto menus = juce::jmin (height, narrowMenusHeight);
+    mainMenus.setBounds (0, 0, width, menus);
+    auto rest = height - menus;
+
+    const auto firstGap = juce::jmin (narrowSectionGap, rest);
+    rest -= firstGap;
+    const auto top = menus + firstGap;
+    const auto programmingRows = juce::jmin (rest, narrowProgrammingHeight);
+    programming.setBounds (0, top, width, programmingRows);
+    rest -= programmingRows;
+
+    const auto secondGap = juce::jmin (narrowSectionGap, rest);
+    rest -= secondGap;
+    performance.setBounds (0, top + programmingRows + secondGap, width, rest);
+
+    const auto knob = juce::jlimit (25, 74, juce::jmin ((performance.getHeight() - 50) / 2 - 22, performance.getWidth() / 4 - 16));
+    if (knob != masterControl.getNarrowKnobSize())
+        masterControl.setNarrowKnobSize (knob);
+
+    const auto titleBottom = programming.getY() + programming.getTitle().getBottom() - 3;
+    masterControl.setBounds (narrowMasterInset, 0, juce::jmax (0, width - 2 * narrowMasterInset), juce::jmax (0, titleBottom));
+
+    auto sections = programming.getBounds();
+    if (sections.isEmpty())
+        sections = performance.getBounds();
+    else if (! performance.getBounds().isEmpty())
+        sections = sections.getUnion (performance.getBounds());
+    portraitNumpad.setBounds (sections.getX() + sections.getWidth() / 2 - overlayWidth / 2,
+                              juce::jmin (height - overlayHeight, sections.getY() + sections.getHeight() / 2 - overlayHeight / 2), overlayWidth,
+                              overlayHeight);
+}
+
+//==============================================================================
+void FaceTopComponent::lendKeypadButtons()
+{
+    for (int digit = 0; digit < MasterControlComponent::numDigits; ++digit)
+        portraitNumpad.setKeyButton (digit, &masterControl.getNumpadButton (digit));
+    numpadWanted = masterControl.hasActiveLcdPrompt();
+    showKeypadOverlay (numpadWanted);
+    portraitNumpadTimer.startTimer (numpadPollIntervalMs);
+}
+
+void FaceTopComponent::returnKeypadButtons()
+{
+    portraitNumpadTimer.stopTimer();
+    showKeypadOverlay (false);
+    for (int digit = 0; digit < MasterControlComponent::numDigits; ++digit)
+    {
+        auto& button = masterControl.getNumpadButton (digit);
+        if (button.getParentComponent() != &masterControl)
+        {
+            button.setVisible (true);
+            masterControl.addAndMakeVisible (button);
+        }
+    }
+    masterControl.resized();
+}
+
+void FaceTopComponent::showKeypadOverlay (bool shown)
+{
+    shown = shown && narrowLayout;
+    if (shown == portraitNumpad.isVisible())
+        return;
+    portraitNumpad.setVisible (shown);
+    if (shown)
+        portraitNumpad.toFront (false);
+}
+
+void FaceTopComponent::toggleKeypadOverlay()
+{
+    showKeypadOverlay (! portraitNumpad.isVisible());
+}
+
+void FaceTopComponent::portraitNumpadTick()
+{
+    const auto wanted = masterControl.hasActiveLcdPrompt();
+    if (wanted == numpadWanted)
+        return;
+    numpadWanted = wanted;
+    showKeypadOverlay (wanted);
+}
+
+//==============================================================================
+int FaceTopComponent::absolutePad (int slot) const
+{
+    return slot + 8 * processor.getPadManager().getActiveBank();
+}
+
+bool FaceTopComponent::pressSlotForErase (int slot)
+{
+    if (slot < 0 || slot >= 8)
+        return false;
+    if (liveErase->isArmed())
+        return liveErase->holdPad (slot, absolutePad (slot));
+    if (masterControl.isErasePageOpen())
+        masterControl.selectErasePad (absolutePad (slot));
+    return false;
+}
+
+void FaceTopComponent::pressPadForErase (int pad)
+{
+    if (pad >= 0 && pad < 32 && masterControl.isErasePageOpen())
+        masterControl.selectErasePad (pad);
+}
+
+void FaceTopComponent::releaseSlotForErase (int slot)
+{
+    liveErase->releaseSlot (slot);
+}
+
+void FaceTopComponent::releasePadForErase (int pad)
+{
+    if (pad >= 0 && pad < 32)
+        liveErase->releasePad (pad);
+}
+
+bool FaceTopComponent::pressPadForModifier (int pad)
+{
+    if (pad < 0 || pad >= 32)
+        return false;
+    if (liveErase->isArmed())
+        return liveErase->holdPad (pad % 8, pad);
+    if (masterControl.heldDigitModifier() != 0)
+        return masterControl.applyHeldDigitToPad (pad);
+    return false;
+}
+
+bool FaceTopComponent::pressSlotForModifier (int slot)
+{
+    if (slot < 0 || slot >= 8 || masterControl.heldDigitModifier() == 0)
+        return false;
+    return masterControl.applyHeldDigitToPad (absolutePad (slot));
+}
+
+bool FaceTopComponent::isPadInputTaken() const
+{
+    return liveErase->isArmed() || isHeldDigitModifierActive();
+}
+
+bool FaceTopComponent::isHeldDigitModifierActive() const
+{
+    return masterControl.heldDigitModifier() != 0;
+}
+
+bool FaceTopComponent::isSongStepEditing() const
+{
+    // Song step editing comes with the song pages of the LCD.
+    return false;
+}
+
+//==============================================================================
+void FaceTopComponent::togglePerformanceMode (int mode)
+{
+    performanceModes.setMode (performanceModes.getMode() == mode ? 0 : mode);
+}
+
+void FaceTopComponent::programmingKeyPressed (int index)
+{
+    switch (index)
+    {
+        case metronomeKey:
+            togglePerformanceMode (countInMode);
+            break;
+        case swingKey:
+            togglePerformanceMode (swingMode);
+            break;
+        case copyKey:
+            if (liveErase->isArmed())
+                break;
+            if (masterControl.isCopyPageOpen())
+                masterControl.closeCopyPage();
+            else
+                masterControl.openCopyPage();
+            break;
+        case timeSigKey:
+            togglePerformanceMode (timeSignatureMode);
+            break;
+        case segLengthKey:
+            togglePerformanceMode (segmentLengthMode);
+            break;
+        case eraseKey:
+            if (eraseKeyHeld)
+                break;
+            eraseKeyHeld = true;
+            eraseLongPressDone = false;
+            eraseLongPressTimer.startTimer (eraseLongPressMs);
+            break;
+        case quantizeKey:
+            togglePerformanceMode (quantizeMode);
+            break;
+        case undoKey:
+        {
+            // Undo while anything is left to undo; only then redo, so one edit toggles.
+            auto& history = processor.getEditHistory();
+            if (history.getUndoManager().canUndo())
+                history.undo();
+            else if (history.getUndoManager().canRedo())
+                history.redo();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void FaceTopComponent::programmingKeyReleased (int index)
+{
+    if (index != eraseKey || ! eraseKeyHeld)
+        return;
+    eraseKeyHeld = false;
+    eraseLongPressTimer.stopTimer();
+    if (! eraseLongPressDone)
+        eraseShortPress();
+    else
+        eraseLongPressDone = false;
+}
+
+void FaceTopComponent::eraseLongPressFired()
+{
+    eraseLongPressTimer.stopTimer();
+    eraseLongPressDone = true;
+    if (! processor.getRecorder().isRecording() || liveErase->isArmed() || masterControl.isErasePageOpen())
+        eraseShortPress();
+    else
+        liveErase->arm();
+}
+
+void FaceTopComponent::eraseShortPress()
+{
+    if (liveErase->isArmed())
+        liveErase->stop();
+    else if (masterControl.isErasePageOpen())
+        masterControl.closeErasePage();
+    else if (masterControl.hasSequencerModel())
+        masterControl.openErasePage();
+}
+
+void FaceTopComponent::songFollowTick()
+{
+    if (masterControl.isPlaybackReadoutIdle())
+        masterControl.refreshPlaybackReadout();
+}
+
+//==============================================================================
+int FaceTopComponent::faderValueFromControl (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return value > 0.0f ? 127 : 0;
+    return juce::jlimit (0, 127, static_cast<int> (std::nearbyint (juce::jlimit (-1.0f, 1000.0f, value))));
+}
+
+void FaceTopComponent::attachMachineActionRegistrar()
+{
+    MachineActionHooks hooks;
+    auto* pads = &processor.getPadManager();
+    hooks.press[bankAction] = [pads]
+    { pads->selectNextBank(); };
+
+    for (int i = 0; i < MainMenusComponent::numSections; ++i)
+        hooks.press[static_cast<size_t> (firstMenuAction + i)] = [button = &mainMenus.getSectionButton (i)]
+        { clickKey (*button); };
+
+    for (int i = 0; i < MasterControlComponent::numNavButtons; ++i)
+    {
+        auto* button = &masterControl.getNavButton (i);
+        hooks.press[static_cast<size_t> (firstNavAction + i)] = [button]
+        { pressKey (*button); };
+        hooks.release[static_cast<size_t> (firstNavAction + i)] = [button]
+        { releaseKey (*button); };
+    }
+
+    for (int digit = 0; digit < MasterControlComponent::numDigits; ++digit)
+    {
+        auto* button = &masterControl.getNumpadButton (digit);
+        hooks.press[static_cast<size_t> (firstDigitAction + digit)] = [button]
+        { pressKey (*button); };
+        hooks.release[static_cast<size_t> (firstDigitAction + digit)] = [button]
+        { releaseKey (*button); };
+    }
+
+    hooks.press[modeAction] = [button = &performance.getModeCycleButton()]
+    { clickKey (*button); };
+    hooks.press[songSegmentAction] = [button = &programming.getSongSegmentButton()]
+    { clickKey (*button); };
+    hooks.songSegmentState = [modes = &screenMode]
+    { return modes->getMode() == ScreenModeManager::songMode; };
+
+    for (int i = 0; i < ProgrammingComponent::numButtons; ++i)
+    {
+        auto* button = &programming.getButton (i);
+        hooks.press[static_cast<size_t> (firstProgrammingAction + i)] = [button]
+        { pressKey (*button); };
+        hooks.release[static_cast<size_t> (firstProgrammingAction + i)] = [button]
+        { releaseKey (*button); };
+    }
+
+    // Knobs move with a synchronous change, so their own handlers run as under the mouse.
+    std::array<KnobComponent*, MachineActionHooks::knobCount> knobs { &masterControl.getKnob (0), &masterControl.getKnob (1),
+                                                                      &mainMenus.getSampleGainKnob() };
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        hooks.knobSet[i] = [knob = knobs[i]] (float value)
+        { knob->setValue (value, juce::sendNotificationSync); };
+        hooks.knobGet[i] = [knob = knobs[i]]
+        { return static_cast<float> (knob->getValue()); };
+    }
+
+    for (int i = 0; i < PerformanceComponent::numFaders; ++i)
+    {
+        auto* fader = &performance.getFader (i);
+        hooks.faderSet[static_cast<size_t> (i)] = [fader] (float value)
+        { fader->setValue (faderValueFromControl (value), juce::sendNotificationSync); };
+        hooks.faderGet[static_cast<size_t> (i)] = [fader]
+        { return static_cast<float> (fader->getValue()); };
+    }
+
+    hooks.tapPress = [this]
+    {
+        if (tapRepeatButton != nullptr)
+            pressKey (*tapRepeatButton);
+        else
+            masterControl.handleTapTempo();
+    };
+    hooks.tapRelease = [this]
+    {
+        if (tapRepeatButton != nullptr)
+            releaseKey (*tapRepeatButton);
+    };
+
+    actionRegistrar.attach (processor.getControlRegistry(), std::move (hooks));
+
+    processor.onRunStop = [enter = &masterControl.getNavButton (MasterControlComponent::enter)]
+    { return enter->isPressed(); };
 }
 } // namespace tulo

@@ -2,28 +2,65 @@
 
 #include "ui/face/FaceBottomComponent.h"
 #include "ui/face/FaceTopComponent.h"
+#include "ui/face/PadRepeatController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 class PluginProcessor;
 
 namespace tulo
 {
-/** The machine's face: its upper and lower panels. Message thread. */
-class FaceplateComponent : public juce::Component
+class LiveEraseController;
+
+/** The machine's front panel: the face top over the face bottom in the normal, compact or
+    narrow layout, on the panel texture. It connects the two halves with each other and with
+    the processor, owns the pad repeat of Tap/Repeat, and every 16 ms lets the engine hand pad
+    hits from MIDI or the host to the face while live erase or a held keypad digit wants them.
+    Message thread. */
+class FaceplateComponent : public juce::Component, public juce::Timer
 {
 public:
+    static constexpr int padHitIntervalMs = 16;
+
     explicit FaceplateComponent (PluginProcessor& processor);
     ~FaceplateComponent() override;
 
-    FaceTopComponent& getTop() noexcept { return top; }
-    FaceBottomComponent& getBottom() noexcept { return bottom; }
+    FaceTopComponent& getTop() noexcept { return *faceTop; }
+    FaceBottomComponent& getBottom() noexcept { return *faceBottom; }
+    PadRepeatController& getRepeatController() noexcept { return *repeatController; }
 
+    /** The owner's background painter; true means it painted, so the texture is left out. */
+    void setPaintOverride (std::function<bool (juce::Graphics&, juce::Rectangle<int>)> painter);
+    /** Unchanged values do nothing; narrow takes precedence over compact. */
+    void setCompactLayout (bool compact);
+    void setNarrowLayout (bool narrow);
+    bool isCompactLayout() const noexcept { return compactLayout; }
+    bool isNarrowLayout() const noexcept { return narrowLayout; }
+
+    void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The pad-hit routing tick; the 16 ms timer calls it. */
+    void timerCallback() override;
 
 private:
-    FaceTopComponent top;
-    FaceBottomComponent bottom;
+    void wireHooks();
+    void layoutNarrow();
+    int activeBank() const;
+    /** The face top's live erase, when it has one. */
+    LiveEraseController* liveErase() const noexcept;
+    bool heldDigitModifierActive() const;
+    bool padHitsWanted() const;
+
+    PluginProcessor& processor;
+    bool compactLayout = false;
+    bool narrowLayout = false;
+    std::function<bool (juce::Graphics&, juce::Rectangle<int>)> paintOverride;
+    // Declared in reverse order of teardown: the bottom goes first, the repeat last.
+    std::unique_ptr<PadRepeatController> repeatController;
+    std::unique_ptr<FaceTopComponent> faceTop;
+    std::unique_ptr<FaceBottomComponent> faceBottom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaceplateComponent)
 };

@@ -1,21 +1,33 @@
 #pragma once
 
 #include "ui/face/ButtonComponent.h"
+#include "ui/face/KnobComponent.h"
+#include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/OneShotTimer.h"
+#include "ui/lcd/ISampleLoadUI.h"
+#include "ui/lcd/ProjectLcd.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
+
+class ScreenModeManager;
 
 namespace tulo
 {
 class EditHistory;
+class IPadManager;
+class ISampleLoader;
 class SequencerModel;
 
-/** The master control panel: the navigation keys (Tempo, Left, Right, Enter) and the numpad
-    beside the LCD, and the pad functions it carries out for the rest of the face. Message
-    thread. */
-class MasterControlComponent : public juce::Component
+/** The master control panel: the LCD, the navigation keys (Tempo, Left, Right, Enter), the
+    numpad and the Mix and Metronome volume knobs, and the pad functions it carries out for the
+    rest of the face. Its LCD is where sample loads, project verbs and exports report: a report
+    shows for a while, then the page comes back. Message thread. */
+class MasterControlComponent : public juce::Component, public ISampleLoadUI, public IProjectLcd
 {
 public:
     enum NavButton
@@ -28,12 +40,18 @@ public:
 
     static constexpr int numNavButtons = 4;
     static constexpr int numDigits = 10;
+    static constexpr int numKnobs = 2;
+    static constexpr int messageMs = 1500;
+    static constexpr int maxMessageLength = 80;
 
     MasterControlComponent (EditHistory& history, SequencerModel& sequencer);
     ~MasterControlComponent() override;
 
     ButtonComponent& getNavButton (int index) noexcept { return *navButtons[static_cast<size_t> (index)]; }
     ButtonComponent& getNumpadButton (int digit) noexcept { return *numpadButtons[static_cast<size_t> (digit)]; }
+    /** Knob 0 "knob-mix-volume", 1 "knob-metronome-volume". */
+    KnobComponent& getKnob (int index) noexcept { return *knobs[static_cast<size_t> (index)]; }
+    LCDDisplayComponent& getLcd() noexcept { return lcd; }
 
     /** True while the LCD is in an entry that a stray key must not interrupt. */
     bool isEntryActive() const noexcept { return entryActive; }
@@ -48,15 +66,102 @@ public:
         0..31 are ignored. */
     void toggleMute (int pad);
 
+    // Models and services the face top hands over; each may stay unset.
+    void setScreenModeManager (ScreenModeManager* manager);
+    void setPadManager (IPadManager* manager) noexcept { padManager = manager; }
+    void setSampleLoader (ISampleLoader* loader) noexcept { sampleLoader = loader; }
+    bool hasSequencerModel() const noexcept { return true; }
+
+    /** A text for 1500 ms: cut to 77 characters and "..." past 80, wrapped into the LCD's
+        20-character lines (at most four), then the page again. */
+    void showLcdMessage (const juce::String& text) override;
+    /** Up to four lines, each cut to 20 characters, for the time, then the page again. */
+    void showLcdLinesTransient (const juce::StringArray& lines, int durationMs) override;
+    /** Ends a transient text now and shows the page. */
+    void endTransientMessage();
+    bool isTransientMessageShowing() const noexcept { return transientTimer.isTimerRunning(); }
+    /** The timer that brings the page back, so its tick can be played without waiting. */
+    ui::OneShotTimer& getTransientTimer() noexcept { return transientTimer; }
+    /** The lines a message is shown as. */
+    static juce::StringArray wrapMessage (const juce::String& text);
+
+    /** The end of a project load: clears the loading flag, then the load report. */
+    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail);
+    /** The end of a save: "Saved " and the file's name, or "Save failed" and why. */
+    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
+    /** Sets the loading flag, shows "Loading" and the file's name, and hands the file to the
+        load hook on a later turn of the message loop. */
+    void startLoad (const juce::File& file);
+    bool isLoading() const noexcept { return loading; }
+    /** The machine view's load; without it the loading flag stays until a load report. */
+    std::function<void (const juce::File&)> loadHook;
+
+    /** The idle screen: the screen mode with its segment or song, and the tempo. */
+    void showHomeScreen();
+    /** Redraws the LCD for the current page. */
+    void refreshLcdPage();
+
+    // The LCD's pages, prompts and held-digit modifiers come with the menus behind them;
+    // until then no page is ever open and pad presses pass through.
+    bool hasActiveLcdPrompt() const noexcept { return false; }
+    bool isErasePageOpen() const noexcept { return false; }
+    bool isCopyPageOpen() const noexcept { return false; }
+    int heldDigitModifier() const noexcept { return 0; }
+    bool isPlaybackReadoutIdle() const noexcept { return ! isTransientMessageShowing(); }
+    void openErasePage() {}
+    void closeErasePage() {}
+    void openCopyPage() {}
+    void closeCopyPage() {}
+    void selectErasePad (int) {}
+    bool applyHeldDigitToPad (int) { return false; }
+    void refreshPlaybackReadout() {}
+
+    /** Shows what live erase does, once per arming. */
+    void showLiveEraseHelp();
+    bool isLiveEraseHelpShown() const noexcept { return liveEraseHelpShown; }
+    void clearLiveEraseHelpShown() noexcept { liveEraseHelpShown = false; }
+
+    /** Tap tempo: the mean of the last four intervals sets the screen's tempo; a gap over
+        2000 ms starts again. */
+    void handleTapTempo();
+
+    std::function<std::optional<int> (const juce::String& label)> checkpoint;
+    std::function<void()> onLiveEraseStop;
+    /** Opens or closes the keypad overlay; in the narrow layout a click on the LCD calls it. */
+    std::function<void()> onKeypadToggle;
+
+    void setCompactLayout (bool compact);
+    void setNarrowLayout (bool narrow);
+    void setNarrowKnobSize (int size);
+    bool isCompactLayout() const noexcept { return compactLayout; }
+    bool isNarrowLayout() const noexcept { return narrowLayout; }
+    int getNarrowKnobSize() const noexcept { return narrowKnobSize; }
+
     void resized() override;
 
 private:
+    void showLines (const juce::StringArray& lines, int durationMs);
+
     EditHistory& history;
     SequencerModel& sequencer;
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     bool entryActive = false;
     int heldDigit = -1;
+
+    // The LCD, its reports and the face top's wiring.
+    LCDDisplayComponent lcd;
+    std::array<std::unique_ptr<KnobComponent>, numKnobs> knobs;
+    ui::OneShotTimer transientTimer;
+    ScreenModeManager* screenMode = nullptr;
+    IPadManager* padManager = nullptr;
+    ISampleLoader* sampleLoader = nullptr;
+    bool loading = false;
+    bool liveEraseHelpShown = false;
+    bool compactLayout = false;
+    bool narrowLayout = false;
+    int narrowKnobSize = 50;
+    juce::Array<double> tapTimes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterControlComponent)
 };

@@ -1,33 +1,121 @@
 #pragma once
 
+#include "state/BankSwitchListener.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/FaderComponent.h"
+#include "ui/face/LedIndicatorComponent.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/face/SectionTitle.h"
+#include "ui/face/ShadowCache.h"
+#include "ui/face/help/HelpTargetProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tulo
 {
-/** The performance section: the mode-cycle button and eight faders, one per pad of the bank,
-    over 0..127. Message thread. */
-class PerformanceComponent : public juce::Component
+class IPadManager;
+class MidiAssignController;
+
+/** The performance section of the face top: eight faders, the mode button that cycles the
+    fader mode, and the Tune, Mix, Pan and Multi lamps. It shows the performance-mode
+    manager's state, hands fader moves and gestures to it, and fits each fader's range,
+    double-click value and read-out to the mode. Message thread. */
+class PerformanceComponent : public juce::Component, public PerformanceModeManager::Listener, public BankSwitchListener, public help::HelpTargetProvider
 {
 public:
-    static constexpr int numFaders = 8;
+    static constexpr int numFaders = PerformanceModeManager::numFaders;
+    static constexpr int numLamps = 4;
+
+    enum Lamp
+    {
+        tuneLamp = 0,
+        mixLamp = 1,
+        panLamp = 2,
+        multiLamp = 3
+    };
+
+    using LampStates = std::array<bool, numLamps>;
 
     PerformanceComponent();
     ~PerformanceComponent() override;
 
+    /** Moves the listener registration to the new manager (null allowed). */
+    void setPerformanceModeManager (PerformanceModeManager* manager);
+    /** Follows this pad manager's bank switches for the Multi lamp (null allowed). */
+    void setBankSource (IPadManager* pads);
+
     FaderComponent& getFader (int index) noexcept { return *faders[static_cast<size_t> (index)]; }
     ButtonComponent& getModeCycleButton() noexcept { return modeCycleButton; }
+    LedIndicatorComponent& getModeLamp (int lamp) noexcept { return *modeLamps[static_cast<size_t> (lamp)]; }
+    SectionTitle& getTitle() noexcept { return title; }
+
+    /** Tune, Mix, Pan and Multi as the lamps show them, for the face bottom's mirror. */
+    LampStates modeLampStates() const noexcept;
+    /** Called with the lamp states whenever one changes, and at once when set. */
+    void setOnModeLampsChanged (std::function<void (const LampStates&)> callback);
+
+    /** The read-out of a fader at a value in the manager's present mode. */
+    juce::String valueTextFor (int fader, int value) const;
+
+    /** Reloads the faders from the model for the present mode (the manager's values, ranges
+        and steps); nothing without a manager or in modes 0 and 5. */
+    void refreshFaderRanges();
+    /** The double-click values of the filter mode's faders for the manager's filter page. */
+    void refreshFilterFaderDefaults();
+    void updateMultiLamp();
+
+    /** Binds the faders and the mode button to MIDI assign; null unbinds. */
+    void setAssignController (MidiAssignController* controller);
+
+    /** Moves a fader by delta within its range as one short gesture; false when it would not
+        move or for a fader outside 0..7. */
+    bool nudgeFader (int fader, int delta);
+
+    void setCompactLayout (bool compact);
+    void setNarrowLayout (bool narrow);
+    bool isCompactLayout() const noexcept { return compactLayout; }
+    bool isNarrowLayout() const noexcept { return narrowLayout; }
+
+    void modeChanged (int mode) override;
+    void faderValueChanged (int fader, int value) override;
+    void activeBankChanged (int bank) override;
+    void selectedPadChanged (int pad) override;
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
 
 private:
-    std::array<std::unique_ptr<FaderComponent>, numFaders> faders;
+    float layoutScale() const noexcept { return compactLayout ? 1.25f : 1.0f; }
+    juce::Point<int> modeButtonSize() const noexcept;
+    int titleHeight() const noexcept;
+    int currentMode() const noexcept;
+    void layoutLandscape();
+    void layoutNarrow();
+    void refreshFaderTexts();
+    void refreshModeLamps();
+    void reportLamps();
+    void setAllDefaults (int value);
+    void repaintFader (int fader);
+    void drawFaderCapShadows (juce::Graphics& g);
+
+    SectionTitle title { "Performance" };
+    juce::StringArray modeLabels { "Tune", "Mix", "Pan", "Multi" };
     ButtonComponent modeCycleButton { ButtonType::button };
+    std::array<std::unique_ptr<LedIndicatorComponent>, numLamps> modeLamps;
+    // Weak, so a manager that goes first leaves nothing to unregister from.
+    juce::WeakReference<PerformanceModeManager> performanceModes;
+    IPadManager* bankSource = nullptr;
+    bool multiLampOn = false;
+    std::array<std::unique_ptr<FaderComponent>, numFaders> faders;
+    std::array<ui::ShadowCache, numFaders> capShadows;
+    bool compactLayout = false;
+    bool narrowLayout = false;
+    std::function<void (const LampStates&)> onModeLampsChanged;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PerformanceComponent)
 };

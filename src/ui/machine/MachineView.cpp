@@ -48,7 +48,17 @@ void MachineView::makeFaceAndViews()
     // The face takes the keys already; it shows once it has its layout and artwork.
     faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
     addChildComponent (*faceplate);
-    performanceModes = std::make_unique<tulo::PerformanceModeManager>();
+    // The master control's LCD shows the project reports and the drops' messages.
+    setProjectLcd (getMasterControl());
+    setSampleLoadUI (getMasterControl());
+    // Performance section: the faders edit the active bank's pads, one undo step a gesture.
+    performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
+    performanceModes->setEditHistory (&processor.getEditHistory());
+    auto& performance = faceplate->getTop().getPerformance();
+    performance.setPerformanceModeManager (performanceModes.get());
+    performance.setBankSource (&processor.getPadManager());
+    performanceModes->onFaderValuesReloaded = [&performance]
+    { performance.refreshFaderRanges(); };
 
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]

@@ -1,0 +1,287 @@
+#include "ui/face/PerformanceComponent.h"
+
+#include "../../processor/ProcessorTestSupport.h"
+#include "FaceTestSupport.h"
+#include "assets/AssetsTestSupport.h"
+#include "edit/EditHistory.h"
+#include "state/BankMultiMode.h"
+#include "state/PadParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo
+{
+namespace
+{
+    /** A performance section over a manager of a processor's pads, laid out at 1000 × 200. */
+    struct SectionFixture : test::ProcessorFixture
+    {
+        SectionFixture()
+        {
+            manager.setEditHistory (&p().getEditHistory());
+            section.setPerformanceModeManager (&manager);
+            section.setBankSource (&p().getPadManager());
+            manager.onFaderValuesReloaded = [this]
+            { section.refreshFaderRanges(); };
+            section.setBounds (0, 0, 1000, 200);
+        }
+
+        const PadLiveSnapshot& live (int pad) { return p().getPadManager().getPadParametersByIndex (pad)->getLiveSnapshot(); }
+        FaderComponent& fader (int index) { return section.getFader (index); }
+
+        test::ScopedMachineAssets assets;
+        PerformanceModeManager manager { p().getPadManager() };
+        PerformanceComponent section;
+    };
+
+    void click (juce::Component& component)
+    {
+        const auto event = test::pointerEvent (component);
+        component.mouseDown (event);
+        component.mouseUp (event);
+    }
+} // namespace
+
+TEST (PerformanceComponent, ReadOutsFollowTheMode)
+{
+    struct Case
+    {
+        int mode;
+        int value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1, 0, "-16" },
+        { 1, 32, "-8" },
+        { 1, 64, "+0" },
+        { 1, 127, "+16" },
+        { 2, 127, "100" },
+        { 2, 64, "50" },
+        { 3, 64, "CENTER" },
+        { 3, 62, "CENTER" },
+        { 3, 60, "LEFT: 6" },
+        { 3, 127, "RIGHT: 100" },
+        { 3, 0, "LEFT: 100" },
+        { 0, 10, "" },
+    };
+    SectionFixture f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " value " << c.value);
+        f.manager.setMode (c.mode);
+        f.manager.setFaderValue (5, c.value);
+        EXPECT_EQ (f.fader (5).getValueText(), c.text);
+        EXPECT_DOUBLE_EQ (f.fader (5).getValue(), c.value);
+    }
+
+    f.manager.setMode (4);
+    EXPECT_EQ (f.fader (0).getValueText(), "START");
+    EXPECT_EQ (f.fader (5).getValueText(), "LOOP");
+    EXPECT_EQ (f.fader (6).getValueText(), "");
+    f.manager.setMode (6);
+    EXPECT_EQ (f.fader (3).getValueText(), "RELEASE");
+    f.manager.setMode (7);
+    EXPECT_EQ (f.fader (2).getValueText(), "ENV");
+}
+
+TEST (PerformanceComponent, FilterFadersReturnToEachPagesDefaults)
+{
+    struct Case
+    {
+        int page;
+        int first;
+        int second;
+        int third;
+        const char* label;
+    };
+    const Case cases[] = {
+        { 0, 57, 13, 127, "FREQ" },
+        { 1, 16, 0, 0, "CHANNEL" },
+        { 2, 72, 14, 21, "FREQ" },
+    };
+    SectionFixture f;
+    f.manager.setMode (7);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.page);
+        while (f.manager.filterPage() < c.page)
+            f.manager.stepFilterSection (1);
+        f.section.refreshFilterFaderDefaults();
+        EXPECT_DOUBLE_EQ (f.fader (0).getDefaultValue(), c.first);
+        EXPECT_DOUBLE_EQ (f.fader (1).getDefaultValue(), c.second);
+        EXPECT_DOUBLE_EQ (f.fader (2).getDefaultValue(), c.third);
+        for (int i = 3; i < PerformanceComponent::numFaders; ++i)
+            EXPECT_DOUBLE_EQ (f.fader (i).getDefaultValue(), 0.0);
+        EXPECT_EQ (f.fader (0).getValueText(), c.label);
+    }
+}
+
+TEST (PerformanceComponent, ModeDefaultsAndModeZeroPutsTheFadersBackUnsent)
+{
+    SectionFixture f;
+    f.manager.setMode (2);
+    for (int i = 0; i < PerformanceComponent::numFaders; ++i)
+        EXPECT_DOUBLE_EQ (f.fader (i).getDefaultValue(), 127.0);
+    EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 127.0) << "a fresh pad is at full volume";
+
+    f.fader (3).setValue (20, juce::sendNotificationSync);
+    EXPECT_EQ (f.manager.faderValue (3), 20);
+    const auto volume = f.live (3).volume.get();
+
+    f.manager.setMode (0);
+    for (int i = 0; i < PerformanceComponent::numFaders; ++i)
+    {
+        EXPECT_DOUBLE_EQ (f.fader (i).getValue(), 64.0);
+        EXPECT_DOUBLE_EQ (f.fader (i).getDefaultValue(), 64.0);
+        EXPECT_EQ (f.fader (i).getValueText(), "");
+    }
+    EXPECT_EQ (f.manager.faderValue (3), 20) << "nothing was sent to the manager";
+    EXPECT_FLOAT_EQ (f.live (3).volume.get(), volume);
+
+    f.manager.setMode (6);
+    EXPECT_DOUBLE_EQ (f.fader (0).getDefaultValue(), 0.0);
+    EXPECT_DOUBLE_EQ (f.fader (1).getDefaultValue(), 127.0);
+    EXPECT_DOUBLE_EQ (f.fader (2).getDefaultValue(), 0.0);
+    f.manager.setMode (3);
+    EXPECT_DOUBLE_EQ (f.fader (7).getDefaultValue(), 64.0);
+}
+
+TEST (PerformanceComponent, ADragOfAFaderIsOneUndoableEditOfItsPad)
+{
+    SectionFixture f;
+    f.manager.setMode (3);
+    auto& fader = f.fader (1);
+    const auto top = juce::Point<float> (fader.getWidth() / 2.0f, 2.0f);
+    const auto middle = fader.getLocalBounds().toFloat().getCentre();
+    fader.mouseDown (test::pointerEvent (fader, middle, middle));
+    fader.mouseDrag (test::pointerEvent (fader, top, middle));
+    fader.mouseUp (test::pointerEvent (fader, top, middle));
+    EXPECT_GT (f.live (1).pan.get(), 0.5f) << "dragged up pans right";
+    auto& undo = f.p().getEditHistory().getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Pan");
+    ASSERT_TRUE (f.p().getEditHistory().undo());
+    EXPECT_FLOAT_EQ (f.live (1).pan.get(), 0.0f);
+    EXPECT_DOUBLE_EQ (fader.getValue(), 64.0) << "the undo moved the fader back";
+    EXPECT_FALSE (undo.canUndo());
+}
+
+TEST (PerformanceComponent, TheModeButtonCyclesAndTheLampsFollowOnTheMirror)
+{
+    SectionFixture f;
+    std::vector<PerformanceComponent::LampStates> mirrored;
+    f.section.setOnModeLampsChanged ([&] (const PerformanceComponent::LampStates& states)
+                                     { mirrored.push_back (states); });
+    ASSERT_EQ (mirrored.size(), 1u) << "told at once";
+    EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { false, false, false, false }));
+
+    auto& button = f.section.getModeCycleButton();
+    EXPECT_EQ (button.getComponentID(), "button-mode-cycle");
+    click (button);
+    EXPECT_EQ (f.manager.mode(), 1);
+    EXPECT_TRUE (f.section.getModeLamp (PerformanceComponent::tuneLamp).isLit());
+    EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { true, false, false, false }));
+    click (button);
+    click (button);
+    EXPECT_EQ (f.section.modeLampStates(), (PerformanceComponent::LampStates { false, false, true, false }));
+    click (button);
+    EXPECT_EQ (f.manager.mode(), 0);
+    EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { false, false, false, false }));
+
+    // The Multi lamp follows the active bank's multi mode.
+    f.loadFlatSample (0);
+    auto* pads = &f.p().getPadManager();
+    pads->getBankMultiMode (0)->applyState (BankMultiMode::makeMultiPitchState (*pads->getPadParametersByIndex (0), 0, 0));
+    f.section.activeBankChanged (0);
+    EXPECT_TRUE (f.section.getModeLamp (PerformanceComponent::multiLamp).isLit());
+    EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { false, false, false, true }));
+    const auto reports = mirrored.size();
+    f.section.updateMultiLamp();
+    EXPECT_EQ (mirrored.size(), reports) << "an unchanged lamp is not reported again";
+}
+
+TEST (PerformanceComponent, NudgeMovesWithinTheRangeAsOneGesture)
+{
+    SectionFixture f;
+    f.manager.setMode (1);
+    EXPECT_TRUE (f.section.nudgeFader (2, 1));
+    EXPECT_EQ (f.manager.faderValue (2), 65);
+    EXPECT_FALSE (f.p().getEditHistory().getUndoManager().canUndo()) << "65 still tunes by 0 semitones";
+    EXPECT_TRUE (f.section.nudgeFader (2, 3));
+    EXPECT_FLOAT_EQ (f.live (2).pitch.get(), 1.0f);
+    EXPECT_EQ (f.p().getEditHistory().getUndoManager().getUndoDescription(), "Tune");
+    f.manager.setFaderValue (2, 127);
+    EXPECT_FALSE (f.section.nudgeFader (2, 1));
+    EXPECT_FALSE (f.section.nudgeFader (8, 1));
+    EXPECT_FALSE (f.section.nudgeFader (-1, 1));
+}
+
+TEST (PerformanceComponent, LandscapeCompactAndNarrowLayouts)
+{
+    SectionFixture f;
+    f.section.setCompactLayout (true);
+    f.section.setBounds (0, 0, 800, 200);
+    // inner 768, left column 105 and 8 more when compact: 655 px of faders, 81-pixel cells.
+    for (int i = 0; i < PerformanceComponent::numFaders; ++i)
+        EXPECT_EQ (f.fader (i).getBounds(), juce::Rectangle<int> (113 + 81 * i + 9, 44, 63, 152)) << i;
+    EXPECT_EQ (f.section.getModeCycleButton().getBounds(), juce::Rectangle<int> (5, 40 + (160 - 42) / 2, 44, 42));
+    EXPECT_EQ (f.section.getModeLamp (0).getBounds(), juce::Rectangle<int> (54 + 6, 40 + 23 + 8, 12, 12));
+    EXPECT_FLOAT_EQ (f.section.getTitle().getScale(), 1.25f);
+
+    f.section.setCompactLayout (false);
+    EXPECT_EQ (f.fader (0).getBounds(), juce::Rectangle<int> (105 + 9, 42, 63, 150)) << "82-pixel cells";
+    EXPECT_FLOAT_EQ (f.section.getTitle().getScale(), 1.0f);
+
+    f.section.setNarrowLayout (true);
+    f.section.setBounds (0, 0, 400, 260);
+    EXPECT_FALSE (f.section.getModeCycleButton().isVisible());
+    EXPECT_FALSE (f.section.getModeLamp (0).isVisible());
+    EXPECT_TRUE (f.fader (0).isKnobMode());
+    EXPECT_EQ (f.fader (7).getNumber(), 8);
+    // Knob min ((260 - 50) / 2 - 22, 100 - 16) = 83, at most 74; cell (min (110, 100), 96); rows 44 and 44 + 111.
+    EXPECT_EQ (f.fader (0).getBounds(), juce::Rectangle<int> (0, 44, 100, 96));
+    EXPECT_EQ (f.fader (5).getBounds(), juce::Rectangle<int> (100, 44 + 111, 100, 96));
+    f.section.setNarrowLayout (false);
+    EXPECT_FALSE (f.fader (0).isKnobMode());
+    EXPECT_TRUE (f.section.getModeCycleButton().isVisible());
+}
+
+TEST (PerformanceComponent, PaintsSlotsGroovesAndCapShadows)
+{
+    SectionFixture f;
+    const auto image = test::snapshotOf (f.section);
+    // Fader 0's slot: a 107-pixel cell from 105, left edge 105 + 22; the groove and the guide line.
+    const auto left = 127;
+    const auto y = 42 + 4; // above the cap, which rests mid-way
+    EXPECT_EQ (image.getPixelAt (left + 29, y), juce::Colour (0xff232323));
+    EXPECT_EQ (image.getPixelAt (left + 33, y), juce::Colour (0xff6a6a6a));
+    // The light sits left: each cap throws its shadow to the right of the cap.
+    const auto cap = f.fader (0).capBounds() + f.fader (0).getPosition().toFloat();
+    const auto shadowX = static_cast<int> (cap.getRight()) + 4;
+    const auto shadowY = static_cast<int> (cap.getCentreY());
+    const auto outside = image.getPixelAt (shadowX, y);
+    EXPECT_LT (image.getPixelAt (shadowX, shadowY).getBrightness(), outside.getBrightness());
+}
+
+TEST (PerformanceComponent, HelpTargetsAreTheControlsUnderThePoint)
+{
+    SectionFixture f;
+    const auto faderCentre = f.fader (4).getBounds().getCentre();
+    EXPECT_EQ (f.section.helpTargetAt (faderCentre).id, "fader-5");
+    EXPECT_EQ (f.section.helpTargetAt (f.section.getModeCycleButton().getBounds().getCentre()).id, "button-mode-cycle");
+    EXPECT_EQ (f.section.helpTargetAt (f.section.getModeLamp (2).getBounds().getCentre() + juce::Point<int> (4, 0)).id, "led-pan");
+}
+
+TEST (PerformanceComponent, SurvivesItsManagerGoingFirst)
+{
+    test::ProcessorFixture p;
+    PerformanceComponent section;
+    {
+        PerformanceModeManager manager { p.p().getPadManager() };
+        section.setPerformanceModeManager (&manager);
+        manager.setMode (1);
+    }
+    click (section.getModeCycleButton());
+    section.getFader (0).setValue (3, juce::sendNotificationSync);
+    SUCCEED();
+}
+} // namespace tulo
