@@ -13,6 +13,7 @@
 #include "services/update/JoinUrl.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "ui/face/HeaderComponent.h"
 #include "ui/face/KeyboardHook.h"
 #include "ui/machine/MachineView.h"
 
@@ -59,10 +60,10 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
                                            { showPluginMenu (button); });
     machineView->storeHook = [this] (int origin, juce::Component* anchor)
     { openStore (origin, anchor); };
-    machineView->getHeader().onStore = [this] (juce::Component& button)
+    machineView->getHeader().onStore = [this]
     {
         if (machineView->storeHook)
-            machineView->storeHook (headerStoreOrigin, &button);
+            machineView->storeHook (headerStoreOrigin, &machineView->getHeader().getStoreButton());
     };
 
     setWantsKeyboardFocus (true);

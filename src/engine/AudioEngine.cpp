@@ -144,7 +144,10 @@ void AudioEngine::release()
     releaseRenderParts (! onMessageThread);
 
     if (onMessageThread && onHostedPluginsChanged)
-        onHostedPluginsChanged();
+    {
+        const auto callback = onHostedPluginsChanged;
+        callback();
+    }
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -289,8 +292,12 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
     const auto freed = voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
                        + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
                        + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
+    // A copy, so a callback that replaces itself does not pull the function from under the call.
     if (freed > 0 && onHostedPluginsChanged)
-        onHostedPluginsChanged();
+    {
+        const auto callback = onHostedPluginsChanged;
+        callback();
+    }
     return freed;
 }
 

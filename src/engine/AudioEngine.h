@@ -173,12 +173,13 @@ public:
     void setMasterFaderGain (float gain);
     float getMasterFaderGain() const noexcept { return masterFaderGain.load (std::memory_order_relaxed); }
     void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
-    /** Message thread: called after the housekeeping freed retired objects, and when the engine
-        releases its resources on the message thread; hosted plug-in instances may have gone
-        then. An empty function switches it off. */
-    void setOnHostedPluginsChanged (std::function<void()> callback) { onHostedPluginsChanged = std::move (callback); }
-    bool hasOnHostedPluginsChanged() const noexcept { return static_cast<bool> (onHostedPluginsChanged); }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
+
+    /** Called on the message thread after the housekeeping freed retired objects, and when the
+        engine releases its resources on the message thread: hosted plug-in instances may have
+        gone then. An empty function switches it off. */
+    void setOnHostedPluginsChanged (std::function<void()> callback) { onHostedPluginsChanged = std::move (callback); }
+    bool hasHostedPluginsChangedCallback() const noexcept { return static_cast<bool> (onHostedPluginsChanged); }
 
     /** Where a sample of known content lives in the user's library; installed by the
         standalone program while its library is open. Message thread, never the audio thread:

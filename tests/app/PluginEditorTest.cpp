@@ -50,9 +50,12 @@ TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
     EXPECT_FALSE (editor.getStorePanel().isVisible());
     EXPECT_TRUE (static_cast<bool> (editor.getUpdateNoticeBar().getProperties()["tuloHelpPassThrough"]));
 
+    // The dark ground shows between the launcher column and the face, and above and below it.
     editor.getUpdateNoticeBar().setVisible (false);
     const auto image = snapshot (editor);
-    for (const auto& [x, y] : { std::pair { 0, 40 }, { 10, 665 }, { 447, 400 } })
+    const auto face = f.view().getMachineArea().getSmallestIntegerContainer();
+    const auto gapX = face.getX() - 6;
+    for (const auto& [x, y] : { std::pair { gapX, 335 }, { 447, face.getY() / 2 }, { 447, (face.getBottom() + 671) / 2 } })
         EXPECT_EQ (pixel (image, x, y), 0xff1a1a1a) << x << ", " << y;
 }
 
@@ -74,14 +77,19 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
 
     ASSERT_TRUE (bar.isVisible());
     EXPECT_EQ (bar.getMessageLabel().getText(), "Tulo " + version + " is available.");
+    // The bar stands on the face's footer.
+    const auto footerTop = [&f, &editor]
+    {
+        auto* footer = f.view().getFooter();
+        return editor.getLocalArea (footer->getParentComponent(), footer->getBounds()).getY();
+    };
     const auto area = f.view().getMachineArea();
-    const auto expected = juce::Rectangle<int> (area.getSmallestIntegerContainer().getX(), juce::roundToInt (area.getBottom()) - 24, area.getSmallestIntegerContainer().getWidth(), 24);
+    const auto expected = juce::Rectangle<int> (area.getSmallestIntegerContainer().getX(), footerTop() - 24, area.getSmallestIntegerContainer().getWidth(), 24);
     EXPECT_EQ (bar.getBounds(), expected);
 
-    // What a user sees: the bar's grey strip over the machine's dark ground, 24 pixels high.
+    // What a user sees: the bar's grey strip over the face, 24 pixels high.
     const auto image = snapshot (editor);
     EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getCentreY()), 0xff262626);
-    EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getY() - 2), 0xff1a1a1a);
     EXPECT_EQ (pixel (image, expected.getX() + 3, expected.getBottom() - 1), 0xff262626);
 
     // A view over the face hides the bar; closing it brings the bar back.
@@ -99,7 +107,7 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
     // A larger window moves the bar with the machine area.
     editor.setSize (1200, 900);
     const auto grown = f.view().getMachineArea();
-    EXPECT_EQ (bar.getBottom(), juce::roundToInt (grown.getBottom()));
+    EXPECT_EQ (bar.getBottom(), footerTop());
     EXPECT_EQ (bar.getWidth(), grown.getSmallestIntegerContainer().getWidth());
 }
 

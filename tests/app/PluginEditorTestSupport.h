@@ -7,6 +7,7 @@
 #include "services/news/NewsFeedClient.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "ui/face/HeaderComponent.h"
 #include "ui/machine/MachineView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -81,10 +81,17 @@ TEST (PluginHostEditorDisplay, TheEditorOpensFiftyTimesKeepsItsSizeAndDoesNotGro
     EXPECT_EQ (host.editor->getHeight(), 671);
     host.close();
 
-    // A few rounds first, so that caches filled once do not count as growth.
+    // A few rounds first, at both sizes the loop shows, so that caches filled once (the face's
+    // pictures drawn at a new scale) do not count as growth.
     for (int round = 0; round < 5; ++round)
     {
         ASSERT_TRUE (host.open());
+        if (round == 2)
+        {
+            host.editor->setSize (1000, 800);
+            tulo::test::pumpFor (100);
+            host.editor->setSize (894, 671);
+        }
         host.close();
     }
     const auto before = residentBytes();

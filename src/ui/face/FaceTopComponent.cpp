@@ -27,11 +27,11 @@ namespace
     };
 
     // Performance modes the programming keys toggle.
-    constexpr int quantizeMode = 11;
-    constexpr int segmentLengthMode = 12;
-    constexpr int timeSignatureMode = 13;
-    constexpr int swingMode = 14;
-    constexpr int countInMode = 15;
+    constexpr int quantizeMode = PerformanceModeManager::quantize;
+    constexpr int segmentLengthMode = PerformanceModeManager::segmentLength;
+    constexpr int timeSignatureMode = PerformanceModeManager::timeSignature;
+    constexpr int swingMode = PerformanceModeManager::swing;
+    constexpr int countInMode = PerformanceModeManager::countIn;
 
     constexpr int menusHeight = 223, compactMenusHeight = 118, narrowMenusHeight = 306;
     constexpr int programmingHeight = 130, compactProgrammingHeight = 138, narrowProgrammingHeight = 134;
@@ -63,7 +63,7 @@ namespace
 } // namespace
 
 FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
-    : processor (processorToUse), masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
+    : processor (processorToUse), performanceModes (processorToUse.getPadManager()), masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
 {
     setComponentID ("faceTop");
     auto& engine = processor.getAudioEngine();
@@ -90,10 +90,17 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
     programming.onKeyReleased = [this] (int index)
     { programmingKeyReleased (index); };
 
-    masterControl.checkpoint = [this] (const juce::String& label)
-    { return processor.captureCheckpoint (label); };
+    // The faders edit the active bank's pads, one undo step a gesture.
+    performanceModes.setEditHistory (&processor.getEditHistory());
+    performance.setPerformanceModeManager (&performanceModes);
+    performance.setBankSource (&processor.getPadManager());
 
-    processor.getSurfaceBinder().attach (nullptr, nullptr, &screenMode);
+    const auto checkpoint = [this] (const juce::String& label)
+    { return processor.captureCheckpoint (label); };
+    performanceModes.captureCheckpoint = checkpoint;
+    masterControl.checkpoint = checkpoint;
+
+    processor.getSurfaceBinder().attach (&performanceModes, nullptr, &screenMode);
 
     attachMachineActionRegistrar();
 
@@ -102,6 +109,19 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
         if (performanceModes.getMode() == swingMode)
             masterControl.refreshLcdPage();
     };
+
+    performanceModes.regionAllowance = [this] (int pad)
+    { return processor.regionAllowanceEngineSamples (pad); };
+    performanceModes.readSp1200Mode = [&engine]
+    { return engine.getSp1200Mode(); };
+    const auto refreshFaders = [this]
+    {
+        if (performanceModes.getMode() == PerformanceModeManager::filters)
+            performance.refreshFilterFaderDefaults();
+        performance.refreshFaderRanges();
+    };
+    performanceModes.onFaderValuesReloaded = refreshFaders;
+    performanceModes.onTruncated = refreshFaders;
 
     liveErase = std::make_unique<LiveEraseController> (processor.getRecorder(), engine, processor.getEditHistory(), processor.getSequencerModel(),
                                                        processor.getPadManager());
@@ -117,6 +137,15 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
     };
     masterControl.onLiveEraseStop = [this]
     { liveErase->stop(); };
+
+    performance.updateMultiLamp();
+
+    padDerivedRenderer = std::make_unique<PadDerivedRenderer> (processor.getPadManager());
+    padDerivedRenderer->setSampleCache (&engine.getSampleCache());
+    padDerivedRenderer->setCommitter (&engine);
+    padDerivedRenderer->setEditHistory (&processor.getEditHistory());
+    padDerivedRenderer->setVoiceCutter (&engine);
+    masterControl.setPadDerivedRenderer (padDerivedRenderer.get());
 
     addAndMakeVisible (mainMenus);
     addAndMakeVisible (programming);
@@ -154,6 +183,7 @@ void FaceTopComponent::setCompactLayout (bool compact)
         return;
     compactLayout = compact;
     mainMenus.setCompactLayout (compact);
+    performance.setCompactLayout (compact);
     masterControl.setCompactLayout (compact);
     programming.setCompactLayout (compact);
     resized();
@@ -170,6 +200,7 @@ void FaceTopComponent::setNarrowLayout (bool narrow, int sectionGap)
     narrowLayout = narrow;
     mainMenus.setNarrowLayout (narrow);
     programming.setNarrowLayout (narrow);
+    performance.setNarrowLayout (narrow);
     masterControl.setNarrowLayout (narrow);
     if (narrow)
         lendKeypadButtons();
@@ -390,7 +421,7 @@ void FaceTopComponent::programmingKeyPressed (int index)
             if (eraseKeyHeld)
                 break;
             eraseKeyHeld = true;
-            eraseLongPressDone = false;
+            eraseLongPressFired = false;
             eraseLongPressTimer.startTimer (eraseLongPressMs);
             break;
         case quantizeKey:
@@ -417,16 +448,16 @@ void FaceTopComponent::programmingKeyReleased (int index)
         return;
     eraseKeyHeld = false;
     eraseLongPressTimer.stopTimer();
-    if (! eraseLongPressDone)
+    if (! eraseLongPressFired)
         eraseShortPress();
     else
-        eraseLongPressDone = false;
+        eraseLongPressFired = false;
 }
 
-void FaceTopComponent::eraseLongPressFired()
+void FaceTopComponent::eraseLongPressTick()
 {
     eraseLongPressTimer.stopTimer();
-    eraseLongPressDone = true;
+    eraseLongPressFired = true;
     if (! processor.getRecorder().isRecording() || liveErase->isArmed() || masterControl.isErasePageOpen())
         eraseShortPress();
     else
@@ -513,13 +544,13 @@ void FaceTopComponent::attachMachineActionRegistrar()
         { return static_cast<float> (knob->getValue()); };
     }
 
-    for (int i = 0; i < PerformanceComponent::numFaders; ++i)
+    // A MIDI fader moves the model; the on-screen fader follows the manager's notification.
+    for (int i = 0; i < PerformanceModeManager::numFaders; ++i)
     {
-        auto* fader = &performance.getFader (i);
-        hooks.faderSet[static_cast<size_t> (i)] = [fader] (float value)
-        { fader->setValue (faderValueFromControl (value), juce::sendNotificationSync); };
-        hooks.faderGet[static_cast<size_t> (i)] = [fader]
-        { return static_cast<float> (fader->getValue()); };
+        hooks.faderSet[static_cast<size_t> (i)] = [modes = &performanceModes, i] (float value)
+        { modes->setFaderValue (i, faderValueFromControl (value)); };
+        hooks.faderGet[static_cast<size_t> (i)] = [modes = &performanceModes, i]
+        { return static_cast<float> (modes->faderValue (i)); };
     }
 
     hooks.tapPress = [this]

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/PadDerivedRenderer.h"
 #include "ui/face/LiveEraseController.h"
 #include "ui/face/MachineActionRegistrar.h"
 #include "ui/face/MainMenusComponent.h"
@@ -105,7 +106,7 @@ private:
     void returnKeypadButtons();
     void toggleKeypadOverlay();
     void showKeypadOverlay (bool shown);
-    void eraseLongPressFired();
+    void eraseLongPressTick();
     void eraseShortPress();
     void songFollowTick();
     void portraitNumpadTick();
@@ -117,12 +118,13 @@ private:
     int narrowSectionGap = 0;
     bool numpadWanted = false;
     bool eraseKeyHeld = false;
-    bool eraseLongPressDone = false;
+    bool eraseLongPressFired = false;
 
     PluginProcessor& processor;
     ScreenModeManager screenMode;
     std::unique_ptr<SongModeActivator> songModeActivator;
     PerformanceModeManager performanceModes;
+    std::unique_ptr<PadDerivedRenderer> padDerivedRenderer;
 
     MainMenusComponent mainMenus;
     ProgrammingComponent programming;
@@ -134,7 +136,7 @@ private:
     ButtonComponent* tapRepeatButton = nullptr;
     std::unique_ptr<LiveEraseController> liveErase;
 
-    using EraseLongPressTimer = Tick<&FaceTopComponent::eraseLongPressFired>;
+    using EraseLongPressTimer = Tick<&FaceTopComponent::eraseLongPressTick>;
     using SongFollowTimer = Tick<&FaceTopComponent::songFollowTick>;
     using PortraitNumpadTimer = Tick<&FaceTopComponent::portraitNumpadTick>;
     EraseLongPressTimer eraseLongPressTimer { *this };

@@ -187,7 +187,7 @@ void MasterControlComponent::showLiveEraseHelp()
 
 void MasterControlComponent::handleTapTempo()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto now = tapClock();
     if (! tapTimes.isEmpty() && now - tapTimes.getLast() > tapRestartMs)
         tapTimes.clear();
     tapTimes.add (now);

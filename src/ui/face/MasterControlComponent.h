@@ -21,6 +21,7 @@ namespace tulo
 class EditHistory;
 class IPadManager;
 class ISampleLoader;
+class PadDerivedRenderer;
 class SequencerModel;
 
 /** The master control panel: the LCD, the navigation keys (Tempo, Left, Right, Enter), the
@@ -70,6 +71,9 @@ public:
     void setScreenModeManager (ScreenModeManager* manager);
     void setPadManager (IPadManager* manager) noexcept { padManager = manager; }
     void setSampleLoader (ISampleLoader* loader) noexcept { sampleLoader = loader; }
+    /** The reverse, normalise, input-gain and stretch renders the pad pages run. */
+    void setPadDerivedRenderer (PadDerivedRenderer* renderer) noexcept { padDerivedRenderer = renderer; }
+    PadDerivedRenderer* getPadDerivedRenderer() const noexcept { return padDerivedRenderer; }
     bool hasSequencerModel() const noexcept { return true; }
 
     /** A text for 1500 ms: cut to 77 characters and "..." past 80, wrapped into the LCD's
@@ -124,6 +128,9 @@ public:
     /** Tap tempo: the mean of the last four intervals sets the screen's tempo; a gap over
         2000 ms starts again. */
     void handleTapTempo();
+    /** Milliseconds for tap tempo; tests give their own. */
+    std::function<double()> tapClock = []
+    { return juce::Time::getMillisecondCounterHiRes(); };
 
     std::function<std::optional<int> (const juce::String& label)> checkpoint;
     std::function<void()> onLiveEraseStop;
@@ -156,6 +163,7 @@ private:
     ScreenModeManager* screenMode = nullptr;
     IPadManager* padManager = nullptr;
     ISampleLoader* sampleLoader = nullptr;
+    PadDerivedRenderer* padDerivedRenderer = nullptr;
     bool loading = false;
     bool liveEraseHelpShown = false;
     bool compactLayout = false;

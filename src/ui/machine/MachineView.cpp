@@ -1,6 +1,11 @@
 #include "ui/machine/MachineView.h"
 
 #include "diskimage/import/DiskImport.h"
+#include "edit/EditHistory.h"
+#include "edit/Recorder.h"
+#include "edit/ResampleService.h"
+#include "engine/AudioEngine.h"
+#include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ExportPlan.h"
@@ -11,55 +16,114 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
+#include "ui/face/FooterComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/PadGridComponent.h"
+#include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/face/help/HelpToggleButton.h"
 #include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/plugins/EmbeddedPluginEditorOverlay.h"
+#include "ui/plugins/HostedEditorWindowManager.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+#include <array>
 
 namespace
 {
-constexpr auto backgroundColour = 0xff1a1a1a;
+/** The face colour slots the machine views of the process share: buttons, red buttons, pads. */
+constexpr std::array<const juce::Identifier*, 3> tintSettings { &tulo::ids::buttonColor, &tulo::ids::redButtonColor, &tulo::ids::padColor };
+constexpr int slowTickPeriod = 12;
 } // namespace
 
-MachineView::MachineView (PluginProcessor& owner) : processor (owner)
+MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHistory (&owner.getEditHistory())
 {
+    setComponentID ("machineView");
     setOpaque (true);
     setWantsKeyboardFocus (true);
-    addAndMakeVisible (header);
-    addChildComponent (toast);
-    makeFaceAndViews();
+    applyFaceTints();
 
+    contentContainer.setComponentID ("contentContainer");
+    addAndMakeVisible (contentContainer);
+    header = std::make_unique<tulo::HeaderComponent>();
+    faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
+    footer = std::make_unique<tulo::FooterComponent>();
+    footer->setComponentID ("footer");
+    for (auto* part : { static_cast<juce::Component*> (header.get()), static_cast<juce::Component*> (faceplate.get()), static_cast<juce::Component*> (footer.get()) })
+        contentContainer.addAndMakeVisible (*part);
+    // The master control's LCD shows the project reports and the drops' messages.
+    setProjectLcd (getMasterControl());
+    setSampleLoadUI (getMasterControl());
+    helpToggle = std::make_unique<tulo::help::HelpToggleButton>();
+    helpToggle->setHelpModeViewModel (&helpMode);
+    contentContainer.addChildComponent (*helpToggle);
+
+    makeFaceAndViews();
+    editHistory->addChangeListener (this);
+    processor.getAudioEngine().getChangeBroadcaster().addChangeListener (this);
+
+    wireHeaderButtons();
+    header->getHelpButton().setHelpModeViewModel (&helpMode);
+
+    hostedEditorWindows = std::make_unique<tulo::HostedEditorWindowManager> ([this] (tulo::EffectChainTarget target, int index, juce::int64 instanceId)
+                                                                             { return findHostedEffect (target, index, instanceId); });
+    embeddedEditorOverlay = std::make_unique<tulo::EmbeddedPluginEditorOverlay>();
+    addChildComponent (*embeddedEditorOverlay);
+    wireHostedEditors();
+    embeddedEditorOverlay->addComponentListener (this);
+
+    editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
+    addAndMakeVisible (*editorLauncher);
+    pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
+    addChildComponent (*pluginBrowser);
+    wireSidePanels();
+
+    auto& grid = faceplate->getBottom().getPadGrid();
+    grid.setEditHistory (editHistory);
+    grid.setGroupResetContext (makeGroupResetContext());
+    grid.setActivitySource (&processor.getAudioEngine());
+    installPadGridServices (grid);
+    lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
+    startTimer (tickIntervalMs);
+    editorLauncher->toBehind (waveformEditor.get());
+
+    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+        view->addComponentListener (this);
+
+    resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
+    addChildComponent (toast);
     attachProjectVerbs();
     attachServices();
+    processor.getMidiAssign().addListener (this);
+    embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
+    enableLauncherViews();
 }
 
 MachineView::~MachineView()
 {
+    // Everything that could still call into the view lets go of it before any child goes.
+    processor.getAudioEngine().setOnHostedPluginsChanged ({});
+    processor.getMidiAssign().removeListener (this);
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
-    // The views unregister before they go, so no covering entry outlives its view.
+    editHistory->removeChangeListener (this);
+    processor.getAudioEngine().getChangeBroadcaster().removeChangeListener (this);
+    embeddedEditorOverlay->removeComponentListener (this);
     for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
+    {
+        view->removeComponentListener (this);
         removeFaceCoveringView (*view);
+    }
+    stopTimer();
 }
 
 void MachineView::makeFaceAndViews()
 {
-    // The face takes the keys already; it shows once it has its layout and artwork.
-    faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
-    addChildComponent (*faceplate);
-    // The master control's LCD shows the project reports and the drops' messages.
-    setProjectLcd (getMasterControl());
-    setSampleLoadUI (getMasterControl());
-    // Performance section: the faders edit the active bank's pads, one undo step a gesture.
-    performanceModes = std::make_unique<tulo::PerformanceModeManager> (processor.getPadManager());
-    performanceModes->setEditHistory (&processor.getEditHistory());
-    auto& performance = faceplate->getTop().getPerformance();
-    performance.setPerformanceModeManager (performanceModes.get());
-    performance.setBankSource (&processor.getPadManager());
-    performanceModes->onFaderValuesReloaded = [&performance]
-    { performance.refreshFaderRanges(); };
-
     waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
                                                                       { processor.toggleRunStop(); });
@@ -69,7 +133,100 @@ void MachineView::makeFaceAndViews()
         addChildComponent (*view);
         addFaceCoveringView (*view);
     }
-    toast.toFront (false);
+}
+
+std::optional<juce::Colour> MachineView::parseFaceColour (const juce::String& text)
+{
+    const auto digits = text.trim();
+    if ((digits.length() != 6 && digits.length() != 8) || ! digits.containsOnly ("0123456789abcdefABCDEF"))
+        return std::nullopt;
+    const auto value = static_cast<juce::uint32> (digits.getHexValue64());
+    return juce::Colour (digits.length() == 6 ? (0xff000000u | value) : value);
+}
+
+void MachineView::applyFaceTints()
+{
+    auto& settings = processor.getSettingsStore();
+    for (int slot = 0; slot < static_cast<int> (tintSettings.size()); ++slot)
+        MachineAssets::setSkinColour (slot, parseFaceColour (settings.get (*tintSettings[static_cast<std::size_t> (slot)]).toString()));
+}
+
+void MachineView::midiAssignResult (const juce::String& text, bool success)
+{
+    juce::ignoreUnused (success);
+    toast.show (text);
+}
+
+void MachineView::showPendingProcessorNotice()
+{
+    if (const auto notice = processor.takePendingNotice(); notice.has_value() && notice->isNotEmpty())
+        toast.show (*notice);
+}
+
+//==============================================================================
+void MachineView::timerCallback()
+{
+    // The controller watch joins the slow check with the controller connection.
+    if (slowTickCountdown <= 0)
+        slowTickCountdown = slowTickPeriod;
+    --slowTickCountdown;
+
+    // Several triggers between two ticks select only the last pad.
+    auto& engine = processor.getAudioEngine();
+    const auto serial = engine.getTriggerSequence();
+    if (serial != lastTriggerSerial)
+    {
+        lastTriggerSerial = serial;
+        const auto pad = engine.getLastTriggeredPad();
+        auto& pads = processor.getPadManager();
+        if (tulo::validPad (pad) && pad != pads.getSelectedPad())
+            pads.selectPad (pad);
+    }
+}
+
+void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.getAudioEngine().getChangeBroadcaster())
+        return; // the Mix Volume knob and the desk's master strip follow with their hookups
+
+    if (source != editHistory)
+        return;
+
+    updateUndoRedoButtons();
+    // A hit recorded live must not recompile under the recorder; an undo or redo always does.
+    if (! processor.getRecorder().isRecording() || editHistory->isApplyingUndoRedo())
+        processor.recompilePlayback();
+    for (auto* view : { static_cast<juce::Component*> (drumGridEditor.get()) })
+        if (view != nullptr && view->isShowing())
+            view->repaint();
+    processor.getMidiAssign().notifyListeners();
+}
+
+void MachineView::componentVisibilityChanged (juce::Component& component)
+{
+    juce::ignoreUnused (component);
+    const auto any = isAnyEditorShowing();
+    contentContainer.setVisible (! any);
+    updateSidePanels();
+    repaintShadedFace (faceArea);
+}
+
+void MachineView::repaintShadedFace (juce::Rectangle<float> face)
+{
+    const auto shaded = faceAreaWithMargins (face);
+    if (! shaded.isEmpty())
+        repaint (shaded.getSmallestIntegerContainer().expanded (2));
+}
+
+juce::Component* MachineView::getFooter() noexcept
+{
+    return footer.get();
+}
+
+tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
+{
+    // The face top owns the performance modes and wires them to the performance section.
+    return faceplate != nullptr ? &faceplate->getTop().getPerformanceModeManager() : nullptr;
 }
 
 tulo::MasterControlComponent* MachineView::getMasterControl() noexcept
@@ -102,11 +259,6 @@ bool MachineView::isEditorViewOpen() const
                         { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
 }
 
-void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler)
-{
-    header.onMenu = std::move (handler);
-}
-
 const juce::UndoManager& MachineView::getUndoManager() const noexcept
 {
     return processor.getEditHistory().getUndoManager();
@@ -127,14 +279,6 @@ bool MachineView::isEditorViewOrMixerOpen() const
 {
     return std::any_of (coveringViews.begin(), coveringViews.end(), [] (const auto& view)
                         { return view != nullptr && view->isVisible(); });
-}
-
-juce::Component* MachineView::findShowingAnchor()
-{
-    for (auto* candidate : { static_cast<juce::Component*> (&header), static_cast<juce::Component*> (&header.getMenuButton()), static_cast<juce::Component*> (&header.getStoreButton()) })
-        if (candidate->isShowing())
-            return candidate;
-    return nullptr;
 }
 
 void MachineView::performUndo()
@@ -172,25 +316,4 @@ void MachineView::chooseFile (const juce::String& title, const juce::File& initi
                               const auto chosen = done.getResult();
                               if (safe != nullptr && chosen != juce::File())
                                   then (chosen); });
-}
-
-//==============================================================================
-void MachineView::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (backgroundColour));
-}
-
-void MachineView::resized()
-{
-    auto area = getLocalBounds();
-    header.setBounds (area.removeFromTop (MachineHeader::height));
-
-    // The machine keeps its proportions, centred in what the header leaves.
-    const auto scale = std::min (static_cast<float> (area.getWidth()) / machineWidth, static_cast<float> (area.getHeight()) / machineHeight);
-    machineArea = juce::Rectangle<float> (machineWidth * scale, machineHeight * scale).withCentre (area.toFloat().getCentre());
-    toast.setBounds (machineArea.getSmallestIntegerContainer().removeFromBottom (32));
-    faceplate->setBounds (machineArea.getSmallestIntegerContainer());
-    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
-        view->setBounds (machineArea.getSmallestIntegerContainer());
-    noteLayout();
 }

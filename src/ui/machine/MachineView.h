@@ -1,14 +1,15 @@
 #pragma once
 
+#include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/ToastComponent.h"
+#include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/lcd/ProjectLcd.h"
-#include "ui/machine/MachineHeader.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MixerStripRef.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class LCDDisplayComponent;
+class PadMenuLookAndFeel;
 class PadGridComponent;
 class PluginProcessor;
 
@@ -28,10 +30,17 @@ namespace tulo
 {
 struct CompiledPlayback;
 class DrumGridEditorComponent;
+class EditHistory;
 class EditorLauncherComponent;
+class EmbeddedPluginEditorOverlay;
 class HostedEffect;
-class IEditableHostedPlugin;
 class FaceplateComponent;
+class FooterComponent;
+class HeaderComponent;
+class HostedEditorWindowManager;
+class IEditableHostedPlugin;
+class PluginBrowserComponent;
+class ResampleService;
 class MasterControlComponent;
 class PerformanceComponent;
 class PerformanceModeManager;
@@ -42,23 +51,24 @@ struct GroupResetContext;
 struct PadMidiValues;
 } // namespace tulo
 
+namespace tulo::help
+{
+class HelpToggleButton;
+} // namespace tulo::help
+
 namespace tulo::project
 {
 class ProjectDocument;
 struct ExportOutcome;
 } // namespace tulo::project
 
-/** The machine screen: the header with its menu button above the scaled machine, the hooks
+/** The main screen: the machine face (header, faceplate, footer) scaled beside the editor
+    launcher or a side panel, the editor views, overlays and the toast over it, the hooks
     through which the window around it serves the header and the views, and the project verbs
-    that the menus, keys and face controls share. The face and the views arrive later; until
-    then the machine area stays empty and no view opens. Message thread. */
-class MachineView final : public juce::Component, public tulo::help::HelpModeHost
+    that the menus, keys and face controls share. Message thread. */
+class MachineView final : public juce::Component, public juce::ChangeListener, public juce::ComponentListener, public juce::DragAndDropContainer, public juce::Timer, public tulo::MidiAssignController::Listener, public tulo::help::HelpModeHost
 {
 public:
-    /** The machine's own size, which the machine area keeps in proportion. */
-    static constexpr int machineWidth = 894;
-    static constexpr int machineHeight = 643;
-
     explicit MachineView (PluginProcessor& processor);
     ~MachineView() override;
 
@@ -93,10 +103,10 @@ public:
     //==============================================================================
     // Parts reached from outside; absent ones are null.
 
-    /** Where the scaled machine is drawn, in this view's coordinates. */
-    juce::Rectangle<float> getMachineArea() const noexcept { return machineArea; }
-    MachineHeader& getHeader() noexcept { return header; }
-    juce::Component* getFooter() noexcept { return nullptr; }
+    /** Where the scaled machine face is drawn, in this view's coordinates. */
+    juce::Rectangle<float> getMachineArea() const noexcept { return faceArea; }
+    tulo::HeaderComponent& getHeader() noexcept { return *header; }
+    juce::Component* getFooter() noexcept;
     tulo::ToastComponent& getToast() noexcept { return toast; }
     /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
@@ -117,7 +127,7 @@ public:
     tulo::FaceplateComponent* getFaceplate() noexcept { return faceplate.get(); }
     tulo::MasterControlComponent* getMasterControl() noexcept;
     tulo::PerformanceComponent* getPerformance() noexcept;
-    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept { return performanceModes.get(); }
+    tulo::PerformanceModeManager* getPerformanceModeManager() noexcept;
     tulo::WaveformEditorComponent* getWaveformEditor() noexcept { return waveformEditor.get(); }
     tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
     tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
@@ -331,6 +341,72 @@ public:
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
     //==============================================================================
+    // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
+
+    static constexpr float faceDesignWidth = 1117.4f;
+    static constexpr int faceWidth = 1117;
+    static constexpr int faceHeight = 839;
+    static constexpr int headerHeight = 43;
+    static constexpr int footerHeight = 42;
+    static constexpr float launcherDesignWidth = 188.01805f;
+    static constexpr int launcherGap = 12;
+    static constexpr int preferredSidePanelWidth = 300;
+    static constexpr int minimumSidePanelWidth = 200;
+    static constexpr int widthKeptForFace = 420;
+    static constexpr int editorMinimumWidth = 894;
+    static constexpr int editorMinimumHeight = 671;
+    static constexpr int tickIntervalMs = 83;
+    static constexpr juce::uint32 backgroundFill = 0xff1a1a1a;
+    static constexpr juce::uint32 faceFill = 0xff121212;
+
+    /** The shading around the face, in pixels. */
+    struct EdgeMargins
+    {
+        float top = 0.0f, left = 0.0f, right = 0.0f, bottom = 0.0f;
+        bool operator== (const EdgeMargins&) const = default;
+    };
+    /** The strips' proportions: top and bottom height over width, left and right width over
+        height; 0 for a strip that has no image. */
+    struct EdgeProportions
+    {
+        float top = 0.0f, bottom = 0.0f, left = 0.0f, right = 0.0f;
+    };
+    static EdgeMargins edgeMarginsFor (float width, float height, EdgeProportions proportions);
+    /** The margins of the process's edge images (none are embedded yet: all 0). */
+    static EdgeMargins edgeMargins (float width, float height);
+    static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
+    /** A side panel's width: at least 200, and at most what leaves the face 420 pixels. */
+    static int sidePanelWidth (int preferred, int viewWidth);
+
+    /** A face colour setting: 6 (RRGGBB, opaque) or 8 (AARRGGBB) hexadecimal digits, spaces
+        around allowed; anything else is no colour. */
+    static std::optional<juce::Colour> parseFaceColour (const juce::String& text);
+
+    /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
+    void fitEditorToView (juce::Component* editor);
+    void fitDialogToView (juce::Component* dialog);
+    void layoutContentContainer();
+    /** Draws the face texture; false (the faceplate paints its own) without a texture library. */
+    bool drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds);
+
+    juce::Component& getContentContainer() noexcept { return contentContainer; }
+    tulo::EditorLauncherComponent* getEditorLauncher() noexcept { return editorLauncher.get(); }
+    tulo::PluginBrowserComponent* getPluginBrowser() noexcept { return pluginBrowser.get(); }
+    tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
+    tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
+    tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
+    tulo::ResampleService* getResampleService() noexcept { return resampleService.get(); }
+    bool isFirstLayoutDone() const noexcept { return firstLayoutDone; }
+    bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
+    int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
+
+    /** Any editor view or the mixer desk shows (the plug-in editor overlay while open); the
+        face is hidden meanwhile. */
+    bool isAnyEditorShowing() const;
+    void updateUndoRedoButtons();
+    void updateSidePanels();
+
+    //==============================================================================
     // View switching, side panels and shortcuts (MachineViewSwitching.cpp), the views menu
     // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
 
@@ -356,8 +432,12 @@ public:
     void openView (ViewId view);
     /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
-    /** True while an editor view shows; the plug-in editor overlay counts while it is open. */
-    bool isAnyEditorShowing() const;
+    /** The plug-in browser side panel; opening it while open, or closing it while closed,
+        does nothing. */
+    void openPluginBrowser();
+    void closePluginBrowser();
+    /** Offers every launcher view, the library only in the standalone program. */
+    void enableLauncherViews();
 
     /** One launcher entry as the views menu shows it: listed when offered, ticked when open. */
     struct ViewsMenuEntry
@@ -374,6 +454,8 @@ public:
     static std::array<ViewsMenuEntry, viewsMenuEntryCount> viewsMenuEntries (const tulo::EditorLauncherComponent& launcher, bool libraryPanelShowing);
     /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
     void handleViewsMenuResult (int result);
+    /** The header's Views menu, shown under its Views button. */
+    void showViewsMenu();
 
     /** The hosted effect in the chain's slot with that instance id; null when the slot has
         gone or holds no hosted plug-in. */
@@ -382,12 +464,21 @@ public:
     tulo::IEditableHostedPlugin* padInstrument (int pad);
     /** The engine's device rate, for plug-in latencies in milliseconds. */
     double sampleRate() const;
+    /** Opens the pad's hosted instrument's editor in a window of its own, or raises it. */
+    void openPadInstrumentEditor (int pad);
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void componentVisibilityChanged (juce::Component& component) override;
+    void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
     // View switching, the views menu and the hosted editors.
+    /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
+    std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
     /** Whether the view's component exists in this build of the face. */
     bool hasView (ViewId view) const;
     /** The open view's number for the status snapshot, 0 when none. */
@@ -406,10 +497,8 @@ private:
     void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
 
     PluginProcessor& processor;
-    MachineHeader header;
     tulo::ToastComponent toast;
     tulo::help::HelpModeViewModel helpMode;
-    juce::Rectangle<float> machineArea;
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
@@ -437,8 +526,34 @@ private:
     bool recoveryOffered = false;
     bool firstLayoutSeen = false;
 
+    // The view object: children, layout state and the tick's memory.
+    void applyFaceTints();
+    void wireHeaderButtons();
+    void wireHostedEditors();
+    void wireSidePanels();
+    void showPendingProcessorNotice();
+    void repaintShadedFace (juce::Rectangle<float> face);
+    bool firstLayoutDone = false;
+    tulo::EditHistory* editHistory = nullptr;
+    juce::Component contentContainer;
+    juce::Rectangle<float> faceArea;
+    tulo::ui::ScaledImageCache backgroundImageCache;
+    std::unique_ptr<tulo::HostedEditorWindowManager> hostedEditorWindows;
+    std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
+    std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
+    std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
+    bool deckIndicator = false;
+    int lastTriggerSerial = 0;
+    int slowTickCountdown = 0;
+    bool pluginPanelOpen = false;
+    int pluginPanelWidth = preferredSidePanelWidth;
+    bool libraryPanelOpen = false;
+    int libraryPanelWidth = preferredSidePanelWidth;
+    std::unique_ptr<tulo::HeaderComponent> header;
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
-    std::unique_ptr<tulo::PerformanceModeManager> performanceModes;
+    std::unique_ptr<tulo::FooterComponent> footer;
+    std::unique_ptr<tulo::help::HelpToggleButton> helpToggle;
+    std::unique_ptr<tulo::ResampleService> resampleService;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;

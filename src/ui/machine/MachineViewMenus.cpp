@@ -1,6 +1,8 @@
 #include "ui/machine/MachineView.h"
 
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/PadMenuLookAndFeel.h"
 
 namespace
 {
@@ -41,5 +43,44 @@ juce::PopupMenu MachineView::buildViewsMenu (const std::array<ViewsMenuEntry, vi
 void MachineView::handleViewsMenuResult (int result)
 {
     if (result == helpModeItemId)
+    {
         helpMode.toggle();
+        return;
+    }
+    // The same request as a press on the launcher's button.
+    if (result >= 1 && result <= viewsMenuEntryCount && editorLauncher != nullptr && editorLauncher->onOpenEditor)
+        editorLauncher->onOpenEditor (static_cast<tulo::EditorLauncherComponent::Editor> (result - 1));
+}
+
+void MachineView::showViewsMenu()
+{
+    if (editorLauncher == nullptr || header == nullptr)
+        return;
+    if (menuLookAndFeel == nullptr)
+        menuLookAndFeel = std::make_unique<PadMenuLookAndFeel> (false);
+
+    auto menu = buildViewsMenu (viewsMenuEntries (*editorLauncher, libraryPanelOpen), helpMode.isEnabled());
+    menu.setLookAndFeel (menuLookAndFeel.get());
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&header->getViewsButton()).withMinimumWidth (220).withStandardItemHeight (40);
+    juce::Component::SafePointer<MachineView> safe (this);
+    menu.showMenuAsync (options, [safe] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->handleViewsMenuResult (result); });
+}
+
+void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler)
+{
+    if (header == nullptr)
+        return;
+    if (! handler)
+    {
+        header->setMenuHandler ({});
+        return;
+    }
+    juce::Component::SafePointer<tulo::HeaderComponent> safeHeader (header.get());
+    header->setMenuHandler ([safeHeader, handler = std::move (handler)]
+                            {
+                                if (safeHeader != nullptr)
+                                    handler (safeHeader->getMenuButton()); });
 }

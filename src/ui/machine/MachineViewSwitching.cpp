@@ -6,9 +6,14 @@
 #include "state/PadManager.h"
 #include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/HeaderComponent.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
+#include "ui/face/help/HelpToggleButton.h"
+#include "ui/plugins/EmbeddedPluginEditorOverlay.h"
+#include "ui/plugins/PluginBrowserComponent.h"
 
 namespace
 {
@@ -28,7 +33,7 @@ tulo::help::HelpContext MachineView::makeStatusSnapshot() const
 {
     tulo::help::HelpContext status;
     status.openMenu = 0;
-    status.performanceMode = performanceModes != nullptr ? performanceModes->getMode() : 2;
+    status.performanceMode = faceplate != nullptr ? faceplate->getTop().getPerformanceModeManager().getMode() : 2;
     status.songMode = 0;
 
     const auto& pads = processor.getPadManager();
@@ -46,6 +51,8 @@ tulo::help::HelpContext MachineView::makeStatusSnapshot() const
 
 int MachineView::openViewNumber() const
 {
+    if (embeddedEditorOverlay != nullptr && embeddedEditorOverlay->isOpen())
+        return 10;
     if (isOnScreen (waveformEditor.get()))
         return 1;
     if (isOnScreen (drumGridEditor.get()))
@@ -59,8 +66,7 @@ int MachineView::openViewNumber() const
 
 bool MachineView::isAnyEditorShowing() const
 {
-    return isOnScreen (waveformEditor.get()) || isOnScreen (drumGridEditor.get()) || isOnScreen (turntable.get())
-           || isOnScreen (mixerDesk.getComponent());
+    return isEditorViewOrMixerOpen() || (embeddedEditorOverlay != nullptr && embeddedEditorOverlay->isOpen());
 }
 
 void MachineView::showOnly (juce::Component* keep)
@@ -69,6 +75,8 @@ void MachineView::showOnly (juce::Component* keep)
                         static_cast<juce::Component*> (turntable.get()), mixerDesk.getComponent() })
         if (view != keep && isOnScreen (view))
             view->setVisible (false);
+    if (embeddedEditorOverlay != nullptr && embeddedEditorOverlay.get() != keep && embeddedEditorOverlay->isOpen())
+        embeddedEditorOverlay->close();
 }
 
 void MachineView::openView (ViewId view)
@@ -76,6 +84,7 @@ void MachineView::openView (ViewId view)
     const auto present = [this] (juce::Component* editor)
     {
         showOnly (editor);
+        fitEditorToView (editor);
         editor->setVisible (true);
         editor->toFront (true);
     };
@@ -106,7 +115,9 @@ void MachineView::openView (ViewId view)
         case ViewId::songTimeline:
         case ViewId::songTracker:
         case ViewId::effects:
+            break;
         case ViewId::plugins:
+            openPluginBrowser();
             break;
     }
 }
@@ -133,8 +144,81 @@ bool MachineView::hasView (ViewId view) const
         case ViewId::library:
         case ViewId::songTimeline:
         case ViewId::songTracker:
-        case ViewId::effects:
-        case ViewId::plugins: break;
+        case ViewId::effects: break;
+        case ViewId::plugins: return pluginBrowser != nullptr;
     }
     return false;
+}
+
+void MachineView::updateSidePanels()
+{
+    const auto mode = isAnyEditorShowing() ? 0 : libraryPanelOpen ? 3
+                                             : pluginPanelOpen    ? 2
+                                                                  : 1;
+    if (pluginBrowser != nullptr)
+        pluginBrowser->setVisible (mode == 2);
+    if (editorLauncher != nullptr)
+        editorLauncher->setVisible (mode == 1);
+}
+
+void MachineView::openPluginBrowser()
+{
+    if (pluginBrowser == nullptr || pluginPanelOpen)
+        return;
+    pluginPanelOpen = true;
+    pluginBrowser->show(); // refreshes its status, and follows a running scan
+    if (! pluginBrowser->isVisible())
+    {
+        pluginPanelOpen = false;
+        return;
+    }
+    updateSidePanels();
+    resized();
+}
+
+void MachineView::closePluginBrowser()
+{
+    if (pluginBrowser == nullptr || ! pluginPanelOpen)
+        return;
+    pluginPanelOpen = false;
+    pluginBrowser->hide();
+    updateSidePanels();
+    resized();
+}
+
+void MachineView::enableLauncherViews()
+{
+    if (editorLauncher != nullptr)
+    {
+        constexpr auto libraryEntry = static_cast<int> (tulo::EditorLauncherComponent::Editor::library);
+        const auto standalone = isStandaloneHost();
+        for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
+            editorLauncher->setEntryEnabled (entry, entry != libraryEntry || standalone);
+    }
+    updateSidePanels();
+    resized();
+    repaint();
+}
+
+juce::Component* MachineView::findShowingAnchor()
+{
+    // Shown as far as this view goes: a size, and visible up to the view.
+    const auto shownHere = [this] (juce::Component* component)
+    {
+        if (component == nullptr || component->getBounds().isEmpty())
+            return false;
+        for (auto* part = component; part != this; part = part->getParentComponent())
+            if (part == nullptr || ! part->isVisible())
+                return false;
+        return true;
+    };
+    if (shownHere (helpToggle.get()))
+        return helpToggle.get();
+    if (header == nullptr || header->getBounds().isEmpty() || ! header->isShowing())
+        return nullptr;
+    if (header->getHelpButton().isShowing())
+        return &header->getHelpButton();
+    if (header->getMenuButton().isShowing())
+        return &header->getMenuButton();
+    return nullptr;
 }

@@ -89,7 +89,7 @@ TEST (AudioEngineRetirement, TellsOfGoneHostedPluginsAfterFreeingAndOnRelease)
     EngineFixture f;
     f.engine.setOnHostedPluginsChanged ([&]
                                         { ++told; });
-    ASSERT_TRUE (f.engine.hasOnHostedPluginsChanged());
+    ASSERT_TRUE (f.engine.hasHostedPluginsChangedCallback());
 
     f.pads.rebuildBanks ({ 0 });
     ASSERT_EQ (f.engine.numRetiredBanks(), 1);
@@ -104,7 +104,7 @@ TEST (AudioEngineRetirement, TellsOfGoneHostedPluginsAfterFreeingAndOnRelease)
     EXPECT_EQ (told, 2);
 
     f.engine.setOnHostedPluginsChanged ({});
-    EXPECT_FALSE (f.engine.hasOnHostedPluginsChanged());
+    EXPECT_FALSE (f.engine.hasHostedPluginsChangedCallback());
     f.engine.release();
     EXPECT_EQ (told, 2);
 }

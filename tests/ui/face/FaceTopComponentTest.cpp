@@ -129,6 +129,7 @@ TEST (FaceTopComponent, TheNarrowLayoutLendsTheKeypadAndHandsEveryKeyBack)
     EXPECT_EQ (f.top->getPerformance().getBounds(), juce::Rectangle<int> (0, 460, 540, 440));
     EXPECT_EQ (f.master().getX(), 102);
     EXPECT_EQ (f.master().getWidth(), 540 - 204);
+    EXPECT_EQ (f.master().getNarrowKnobSize(), 74) << "knobs sized from the performance section, at most 74";
     EXPECT_EQ (numpad.getBounds(), juce::Rectangle<int> (270 - 132, juce::jmin (900 - 396, 316 + 584 / 2 - 198), 264, 396));
     EXPECT_FALSE (numpad.isVisible()) << "no prompt asks for digits";
 
@@ -182,6 +183,10 @@ TEST (FaceTopComponent, EraseTogglesItsPageAndArmsLiveEraseOnlyWhenHeldWhileReco
     EXPECT_TRUE (f.top->isPadInputTaken());
     EXPECT_TRUE (f.top->pressSlotForErase (2)) << "an armed erase takes the pad";
     f.top->releaseSlotForErase (2);
+    EXPECT_TRUE (f.top->pressPadForModifier (11)) << "a MIDI or key hit of pad B4 is held in slot 3";
+    EXPECT_EQ (liveErase.getHeldPad (3), 11);
+    f.top->releasePadForErase (11);
+    EXPECT_EQ (liveErase.getHeldPad (3), -1);
 
     f.tapErase (false);
     EXPECT_FALSE (liveErase.isArmed()) << "the next press stops it";
@@ -307,6 +312,43 @@ TEST (FaceTopComponent, KeyActionsPressTheFaceControlsOnce)
     EXPECT_TRUE (f.top->getProgramming().getSegmentLamp().isLit());
 }
 
+TEST (FaceTopComponent, TheModeActionCyclesTheFaderModesAsAClickDoes)
+{
+    FaceTopFixture f;
+    auto& modes = f.top->getPerformanceModeManager();
+    for (const auto mode : { 1, 2, 3, 0, 1 })
+    {
+        f.app ("mode").setValue (1.0f);
+        EXPECT_EQ (modes.getMode(), mode);
+    }
+    EXPECT_TRUE (f.top->getPerformance().getModeCycleButton().isFlashing());
+    EXPECT_TRUE (f.top->getPerformance().getModeLamp (tulo::PerformanceComponent::tuneLamp).isLit());
+}
+
+TEST (FaceTopComponent, TapTempoPressesTheTapKeyOnceTheFaceBottomGaveIt)
+{
+    FaceTopFixture f;
+    const auto& tap = f.app ("tapTempo");
+    tap.setValue (1.0f);
+    tap.setValue (0.0f); // no key known: the release does nothing
+    EXPECT_DOUBLE_EQ (f.top->getScreenModeManager().getTempo(), 90.0) << "one tap sets no tempo";
+
+    tulo::ButtonComponent tapKey (tulo::ButtonType::button);
+    int presses = 0, releases = 0;
+    tapKey.onPress = [&]
+    { ++presses; };
+    tapKey.onRelease = [&]
+    { ++releases; };
+    f.top->setTapRepeatButton (&tapKey);
+    tap.setValue (1.0f);
+    EXPECT_TRUE (tapKey.isPressed());
+    tap.setValue (0.0f);
+    EXPECT_FALSE (tapKey.isPressed());
+    EXPECT_EQ (presses, 1);
+    EXPECT_EQ (releases, 1);
+    f.top->setTapRepeatButton (nullptr);
+}
+
 TEST (FaceTopComponent, TheFaceTopLetsGoOfTheProcessorWhenItGoes)
 {
     FaceTopFixture f;
@@ -387,4 +429,61 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Save failed", "Disk full", "", "" }));
     f.master().getTransientTimer().timerCallback();
     EXPECT_EQ (f.lcdLine (0), "Segment 01");
+}
+
+TEST (FaceTopComponent, ThePadRendersReachTheEngineAndTheHistory)
+{
+    FaceTopFixture f;
+    f.loadFlatSample (0, 0.25f, 0.1);
+    auto* renderer = f.master().getPadDerivedRenderer();
+    ASSERT_NE (renderer, nullptr);
+    const auto before = f.p().getPadManager().getPadParametersByIndex (0)->getSampleId();
+    EXPECT_EQ (renderer->normalizePad (0), 0);
+    EXPECT_NE (f.p().getPadManager().getPadParametersByIndex (0)->getSampleId(), before);
+    EXPECT_TRUE (f.p().getEditHistory().getUndoManager().canUndo());
+}
+
+TEST (FaceTopComponent, PaintsTheLcdGlassInTheMasterControlColumn)
+{
+    FaceTopFixture f;
+    f.top->setBounds (0, 0, 1213, 500);
+    f.top->setCompactLayout (true);
+    const auto image = f.top->createComponentSnapshot (f.top->getLocalBounds(), true, 1.0f);
+    const auto glass = f.master().getLcd().glassBounds().toNearestInt() + f.master().getLcd().getPosition() + f.master().getPosition();
+    ASSERT_FALSE (glass.isEmpty());
+    EXPECT_GE (glass.getX(), 902);
+    const auto centre = image.getPixelAt (glass.getCentreX(), glass.getCentreY());
+    EXPECT_EQ (centre.getAlpha(), 255) << "the glass is drawn";
+    EXPECT_GT (centre.getGreen(), centre.getRed()) << "a green backlight";
+}
+
+TEST (MasterControlComponent, TapTempoAveragesTheLastFourIntervalsAndRestartsAfterAPause)
+{
+    FaceTopFixture f;
+    double now = 1000.0;
+    f.master().tapClock = [&now]
+    { return now; };
+    auto& screen = f.top->getScreenModeManager();
+
+    struct Tap
+    {
+        double gapMs, tempo;
+    };
+    const Tap taps[] = {
+        { 0.0, 90.0 }, // one tap sets nothing
+        { 500.0, 120.0 },
+        { 500.0, 120.0 },
+        { 250.0, 144.0 }, // mean of 500, 500, 250
+        { 250.0, 160.0 }, // mean of 500, 500, 250, 250
+        { 250.0, 192.0 }, // the oldest interval drops out: 500, 250, 250, 250
+        { 2500.0, 192.0 }, // a pause starts again
+        { 400.0, 150.0 },
+    };
+    for (const auto& tap : taps)
+    {
+        now += tap.gapMs;
+        f.app ("tapTempo").setValue (1.0f);
+        f.app ("tapTempo").setValue (0.0f);
+        EXPECT_NEAR (screen.getTempo(), tap.tempo, 1.0e-9) << tap.gapMs;
+    }
 }

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/face/HeaderComponent.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
@@ -7,7 +8,7 @@
 
 namespace
 {
-TEST (MachineView, KeepsTheMachineInProportionBelowTheHeader)
+TEST (MachineView, KeepsTheFaceInProportionInsideTheView)
 {
     struct Case
     {
@@ -15,17 +16,16 @@ TEST (MachineView, KeepsTheMachineInProportionBelowTheHeader)
     };
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
-    for (const auto& c : { Case { 894, 671 }, Case { 2234, 420 }, Case { 560, 1678 } })
+    for (const auto& c : { Case { 1280, 800 }, Case { 2234, 420 }, Case { 560, 1678 } })
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         view.setSize (c.width, c.height);
         const auto area = view.getMachineArea();
-        EXPECT_NEAR (area.getWidth() / area.getHeight(), 894.0f / 643.0f, 1.0e-3f);
-        EXPECT_GE (area.getY(), static_cast<float> (MachineHeader::height) - 0.01f);
+        EXPECT_NEAR (area.getWidth() / area.getHeight(), 1117.0f / 839.0f, 1.0e-3f);
+        EXPECT_GE (area.getY(), -0.01f);
         EXPECT_LE (area.getBottom(), static_cast<float> (c.height) + 0.01f);
         EXPECT_LE (area.getRight(), static_cast<float> (c.width) + 0.01f);
-        EXPECT_TRUE (area.getWidth() >= c.width - 0.01f || area.getBottom() >= c.height - 0.01f);
-        EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, c.width, MachineHeader::height));
+        EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1117, 43));
     }
 }
 

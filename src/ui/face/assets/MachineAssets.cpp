@@ -475,6 +475,11 @@ juce::Colour MachineAssets::skinColour (int kind)
     return s.naturalColours[index];
 }
 
+std::optional<juce::Colour> MachineAssets::skinOverride (int kind)
+{
+    return kind >= 0 && kind <= 2 ? store().overrides[static_cast<std::size_t> (kind)] : std::nullopt;
+}
+
 void MachineAssets::setSkinColour (int kind, std::optional<juce::Colour> colour)
 {
     auto& stored = store().overrides[static_cast<std::size_t> (kind)];

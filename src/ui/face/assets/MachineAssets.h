@@ -214,6 +214,8 @@ public:
 
     /** The colour the kind shows: its override made opaque, else the base image's average. */
     static juce::Colour skinColour (int kind);
+    /** The kind's colour as set, alpha included; none while the base images show. */
+    static std::optional<juce::Colour> skinOverride (int kind);
     /** Sets or clears the kind's colour; re-tints only when it changed. */
     static void setSkinColour (int kind, std::optional<juce::Colour> colour);
     static void selectSkin (int kind);

@@ -1,0 +1,204 @@
+#include "ui/machine/MachineView.h"
+
+#include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/FooterComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/face/help/HelpToggleButton.h"
+#include "ui/plugins/EmbeddedPluginEditorOverlay.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+namespace
+{
+constexpr float cornerDesignSize = 16.0f;
+constexpr int toastHeight = 32;
+} // namespace
+
+MachineView::EdgeMargins MachineView::edgeMarginsFor (float width, float height, EdgeProportions p)
+{
+    const auto vertical = p.top + p.bottom;
+    const auto horizontal = p.left + p.right;
+    const auto k = 1.0f - vertical * horizontal;
+    const auto totalHeight = k > 0.0f ? (height + width * vertical) / k : height;
+    const auto totalWidth = width + totalHeight * horizontal;
+    return { totalWidth * p.top, totalHeight * p.left, totalHeight * p.right, totalWidth * p.bottom };
+}
+
+MachineView::EdgeMargins MachineView::edgeMargins (float width, float height)
+{
+    // No edge-shading strips are embedded: a missing strip adds no margin.
+    return edgeMarginsFor (width, height, {});
+}
+
+juce::Rectangle<float> MachineView::faceAreaWithMargins (juce::Rectangle<float> face)
+{
+    if (face.isEmpty())
+        return {};
+    const auto m = edgeMargins (face.getWidth(), face.getHeight());
+    return { face.getX() - m.left, face.getY() - m.top, face.getWidth() + m.left + m.right, face.getHeight() + m.top + m.bottom };
+}
+
+int MachineView::sidePanelWidth (int preferred, int viewWidth)
+{
+    const auto limit = std::max (minimumSidePanelWidth, viewWidth - widthKeptForFace);
+    return preferred < minimumSidePanelWidth ? minimumSidePanelWidth : std::min (preferred, limit);
+}
+
+void MachineView::resized()
+{
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    // The main screen shows the face at its full-size layout.
+    header->setViewsMode (false);
+    header->setNarrowLayout (false);
+    faceplate->setNarrowLayout (false);
+    faceplate->setCompactLayout (false);
+    if (editorLauncher != nullptr && editorLauncher->getLayoutMode() != tulo::EditorLauncherComponent::sidebarLayout)
+    {
+        editorLauncher->setLayoutMode (tulo::EditorLauncherComponent::sidebarLayout);
+        editorLauncher->repaint();
+    }
+
+    const auto m = edgeMargins (faceDesignWidth, static_cast<float> (faceHeight));
+    const auto totalWidth = m.left + faceDesignWidth + m.right;
+    const auto totalHeight = static_cast<float> (faceHeight) + m.top + m.bottom;
+
+    float column = 0.0f, scale = 0.0f, x = 0.0f, y = 0.0f;
+    const auto besidePanel = [&] (int preferred)
+    {
+        column = static_cast<float> (sidePanelWidth (preferred, getWidth()));
+        scale = std::min (height / totalHeight, std::max (width - column, 1.0f) / totalWidth);
+        x = column + scale * m.left;
+        y = (height - scale * totalHeight) / 2.0f + scale * m.top;
+    };
+    const auto centredRightOf = [&] (float left, float gap)
+    {
+        column = left;
+        const auto room = std::max (width - left - gap, 0.0f);
+        scale = std::min (height / totalHeight, std::max (room, 1.0f) / totalWidth);
+        x = (room - scale * totalWidth) / 2.0f + left + gap + scale * m.left;
+        y = (height - scale * totalHeight) / 2.0f + scale * m.top;
+    };
+    // The library panel joins this choice with the standalone's library browser.
+    if (editorLauncher != nullptr && pluginPanelOpen)
+        besidePanel (pluginPanelWidth);
+    else if (editorLauncher != nullptr)
+        centredRightOf (launcherDesignWidth * height / static_cast<float> (faceHeight), static_cast<float> (launcherGap));
+    else
+        centredRightOf (0.0f, 0.0f);
+
+    // A view without a size has no face: a zero scale would be a transform without inverse.
+    contentContainer.setBounds (0, 0, faceWidth, faceHeight);
+    contentContainer.setTransform (scale > 0.0f ? juce::AffineTransform::scale (scale).translated (x, y) : juce::AffineTransform());
+    const auto previous = faceArea;
+    faceArea = scale > 0.0f ? juce::Rectangle<float> (x, y, static_cast<float> (faceWidth) * scale, static_cast<float> (faceHeight) * scale) : juce::Rectangle<float>();
+
+    const auto before = faceAreaWithMargins (previous);
+    const auto after = faceAreaWithMargins (faceArea);
+    if (before != after)
+    {
+        const auto changed = before.isEmpty() ? after : after.isEmpty() ? before
+                                                                        : before.getUnion (after);
+        if (! changed.isEmpty())
+            repaint (changed.getSmallestIntegerContainer().expanded (2));
+    }
+
+    for (auto* editor : { static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (turntable.get()), getMixerDesk(), static_cast<juce::Component*> (embeddedEditorOverlay.get()) })
+        fitEditorToView (editor);
+
+    if (editorLauncher != nullptr)
+    {
+        editorLauncher->setBounds (0, 0, juce::roundToInt (launcherDesignWidth), faceHeight);
+        editorLauncher->setTransform (height > 0.0f ? juce::AffineTransform::scale (height / static_cast<float> (faceHeight)) : juce::AffineTransform());
+    }
+
+    const auto columnPixels = juce::roundToInt (column);
+    if (pluginBrowser != nullptr)
+        pluginBrowser->setBounds (0, 0, columnPixels, getHeight());
+
+    toast.setBounds (faceArea.getSmallestIntegerContainer().removeFromBottom (toastHeight));
+    layoutContentContainer();
+
+    if (! firstLayoutDone && getWidth() >= 1 && getHeight() >= 1)
+    {
+        firstLayoutDone = true;
+        showPendingProcessorNotice();
+        noteLayout();
+    }
+}
+
+void MachineView::fitEditorToView (juce::Component* editor)
+{
+    if (editor == nullptr)
+        return;
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+    const auto e = std::min (height / static_cast<float> (editorMinimumHeight), width / static_cast<float> (editorMinimumWidth));
+    if (e >= 1.0f || e <= 0.0f)
+    {
+        editor->setTransform ({});
+        editor->setBounds (getLocalBounds());
+        return;
+    }
+    editor->setBounds (0, 0, editorMinimumWidth, editorMinimumHeight);
+    editor->setTransform (juce::AffineTransform::scale (e).translated ((width - static_cast<float> (editorMinimumWidth) * e) / 2.0f,
+                                                                       (height - static_cast<float> (editorMinimumHeight) * e) / 2.0f));
+}
+
+void MachineView::fitDialogToView (juce::Component* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    dialog->setTransform ({});
+    dialog->setBounds (getLocalBounds());
+}
+
+void MachineView::layoutContentContainer()
+{
+    const auto headerPixels = std::min (headerHeight, faceHeight);
+    const auto footerPixels = std::min (footerHeight, faceHeight - headerPixels);
+    header->setBounds (0, 0, faceWidth, headerPixels);
+    footer->setBounds (0, faceHeight - footerPixels, faceWidth, footerPixels);
+    faceplate->setBounds (0, headerPixels, faceWidth, faceHeight - footerPixels - headerPixels);
+    helpToggle->setVisible (false);
+}
+
+bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    // The texture library comes with the settings view; until then the faceplate paints its own.
+    juce::ignoreUnused (g, bounds);
+    return false;
+}
+
+void MachineView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundFill));
+    if (faceArea.isEmpty())
+        return;
+
+    g.setColour (juce::Colour (faceFill));
+    g.fillRect (faceArea.expanded (1.0f));
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (faceAreaWithMargins (faceArea).getSmallestIntegerContainer());
+    const auto c = faceArea.getWidth() / faceDesignWidth * cornerDesignSize;
+    const auto side = c + 2.0f;
+    for (const auto corner : { juce::Point<float> (faceArea.getX() - 2.0f, faceArea.getY() - 2.0f),
+                               juce::Point<float> (faceArea.getRight() - c, faceArea.getY() - 2.0f),
+                               juce::Point<float> (faceArea.getX() - 2.0f, faceArea.getBottom() - c),
+                               juce::Point<float> (faceArea.getRight() - c, faceArea.getBottom() - c) })
+        g.fillRect (juce::Rectangle<float> (corner.x, corner.y, side, side));
+}
+
+void MachineView::paintOverChildren (juce::Graphics& g)
+{
+    // The shading strips are drawn only around a showing face; none are embedded yet, so
+    // their margins are 0 and nothing is drawn.
+    if (! contentContainer.isVisible() || isAnyEditorShowing() || isOverlayShowing() || faceArea.isEmpty())
+        return;
+    juce::ignoreUnused (g);
+}

@@ -1,0 +1,174 @@
+#include "ui/machine/MachineView.h"
+
+#include "processor/ProcessorTestSupport.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/FooterComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float faceW = 1117.4f;
+constexpr float faceH = 839.0f;
+
+TEST (MachineViewLayout, SidePanelsKeepTheirMinimumAndLeaveTheFaceItsRoom)
+{
+    struct Case
+    {
+        int preferred, viewWidth, expected;
+    };
+    for (const auto& c : { Case { 150, 1000, 200 }, Case { 300, 1000, 300 }, Case { 300, 500, 200 }, Case { 50, 1000, 200 },
+                           Case { 2000, 1000, 580 }, Case { 199, 300, 200 }, Case { 200, 10, 200 } })
+    {
+        SCOPED_TRACE (juce::String (c.preferred) + " in " + juce::String (c.viewWidth));
+        EXPECT_EQ (MachineView::sidePanelWidth (c.preferred, c.viewWidth), c.expected);
+    }
+}
+
+TEST (MachineViewLayout, EdgeMarginsFollowTheStripsProportions)
+{
+    EXPECT_EQ (MachineView::edgeMarginsFor (faceW, faceH, {}), MachineView::EdgeMargins {});
+    EXPECT_EQ (MachineView::edgeMargins (faceW, faceH), MachineView::EdgeMargins {});
+
+    // Strips a twentieth as tall as wide above and below, a fiftieth as wide as tall beside.
+    const auto m = MachineView::edgeMarginsFor (faceW, faceH, { 0.05f, 0.05f, 0.02f, 0.02f });
+    const auto totalHeight = (faceH + faceW * 0.1f) / (1.0f - 0.1f * 0.04f);
+    const auto totalWidth = faceW + totalHeight * 0.04f;
+    EXPECT_NEAR (m.top, totalWidth * 0.05f, 1.0e-3f);
+    EXPECT_NEAR (m.bottom, totalWidth * 0.05f, 1.0e-3f);
+    EXPECT_NEAR (m.left, totalHeight * 0.02f, 1.0e-3f);
+    EXPECT_NEAR (m.right, totalHeight * 0.02f, 1.0e-3f);
+    // The margins make a frame whose proportions match the strips'.
+    EXPECT_NEAR (faceH + m.top + m.bottom, totalHeight, 1.0e-2f);
+
+    EXPECT_TRUE (MachineView::faceAreaWithMargins ({}).isEmpty());
+    const juce::Rectangle<float> face (10.0f, 20.0f, 300.0f, 200.0f);
+    EXPECT_EQ (MachineView::faceAreaWithMargins (face), face);
+}
+
+TEST (MachineViewLayout, TheFaceIsScaledAndCentredRightOfTheLauncher)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1200, 900);
+
+    const auto column = 188.01805f * 900.0f / faceH;
+    const auto room = 1200.0f - column - 12.0f;
+    const auto scale = std::min (900.0f / faceH, room / faceW);
+    const auto face = view.getMachineArea();
+    EXPECT_NEAR (face.getWidth(), 1117.0f * scale, 1.0e-2f);
+    EXPECT_NEAR (face.getHeight(), faceH * scale, 1.0e-2f);
+    EXPECT_NEAR (face.getX(), (room - scale * faceW) / 2.0f + column + 12.0f, 1.0e-2f);
+    EXPECT_NEAR (face.getY(), (900.0f - scale * faceH) / 2.0f, 1.0e-2f);
+
+    // The container keeps the design size and is drawn through the transform.
+    auto& content = view.getContentContainer();
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1117, 839));
+    EXPECT_EQ (content.getBoundsInParent(), face.getSmallestIntegerContainer());
+    EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1117, 43));
+    EXPECT_EQ (view.getFaceplate()->getBounds(), juce::Rectangle<int> (0, 43, 1117, 754));
+    EXPECT_EQ (view.getFooter()->getBounds(), juce::Rectangle<int> (0, 797, 1117, 42));
+
+    auto& launcher = *view.getEditorLauncher();
+    EXPECT_EQ (launcher.getBounds(), juce::Rectangle<int> (0, 0, 188, 839));
+    const auto launcherArea = launcher.getBoundsInParent();
+    EXPECT_EQ (launcherArea.getX(), 0);
+    EXPECT_EQ (launcherArea.getHeight(), 900);
+    EXPECT_LT (static_cast<float> (launcherArea.getRight()), face.getX());
+    EXPECT_EQ (launcher.getLayoutMode(), tulo::EditorLauncherComponent::sidebarLayout);
+}
+
+TEST (MachineViewLayout, EditorViewsBelowTheirMinimumAreScaledAndCentred)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component standIn;
+    view.addChildComponent (standIn);
+
+    view.setSize (800, 500);
+    view.fitEditorToView (&standIn);
+    const auto e = std::min (500.0f / 671.0f, 800.0f / 894.0f);
+    EXPECT_EQ (standIn.getBounds(), juce::Rectangle<int> (0, 0, 894, 671));
+    const auto shown = standIn.getBoundsInParent();
+    EXPECT_NEAR (shown.getWidth(), 894.0f * e, 2.0f);
+    EXPECT_NEAR (shown.getHeight(), 671.0f * e, 2.0f);
+    EXPECT_NEAR (shown.getCentreX(), 400, 1);
+    EXPECT_NEAR (shown.getCentreY(), 250, 1);
+
+    view.setSize (1280, 800);
+    view.fitEditorToView (&standIn);
+    EXPECT_TRUE (standIn.getTransform().isIdentity());
+    EXPECT_EQ (standIn.getBounds(), juce::Rectangle<int> (0, 0, 1280, 800));
+
+    // The views the machine has are fitted by its layout.
+    view.setSize (700, 450);
+    EXPECT_EQ (view.getWaveformEditor()->getBounds(), juce::Rectangle<int> (0, 0, 894, 671));
+    EXPECT_FALSE (view.getWaveformEditor()->getTransform().isIdentity());
+
+    view.fitEditorToView (nullptr); // absent: nothing
+}
+
+TEST (MachineViewLayout, TheFirstShowStepsRunOnceAtTheFirstNonEmptySize)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (640, 0);
+    EXPECT_FALSE (view.isFirstLayoutDone());
+    EXPECT_TRUE (view.getMachineArea().isEmpty()); // no height: scale 0
+    view.setSize (640, 400);
+    EXPECT_TRUE (view.isFirstLayoutDone());
+    EXPECT_FALSE (view.getMachineArea().isEmpty());
+    view.setSize (0, 0);
+    EXPECT_TRUE (view.isFirstLayoutDone());
+}
+
+TEST (MachineViewLayout, PaintsTheBackgroundTheFaceAndItsPartsAt1280By800)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    const auto face = view.getMachineArea();
+    if (auto* dump = std::getenv ("TULO_DUMP_MAIN_SCREEN"))
+    {
+        juce::FileOutputStream out { juce::File (dump) };
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    // Between the launcher column and the face the background shows.
+    const auto column = 188.01805f * 800.0f / faceH;
+    const auto gapX = juce::roundToInt ((column + face.getX()) / 2.0f);
+    EXPECT_EQ (image.getPixelAt (gapX, 400).getARGB(), 0xff1a1a1au);
+    EXPECT_EQ (image.getPixelAt (gapX, 5).getARGB(), 0xff1a1a1au);
+
+    // The face fill shows in the face's corners, around the rounded parts.
+    const auto corner = face.getSmallestIntegerContainer();
+    for (const auto point : { corner.getTopLeft(), corner.getTopRight().translated (-1, 0), corner.getBottomLeft().translated (0, -1),
+                              corner.getBottomRight().translated (-1, -1) })
+    {
+        SCOPED_TRACE (point.toString());
+        EXPECT_EQ (image.getPixelAt (point.x, point.y).getARGB(), 0xff121212u);
+    }
+
+    // The header band, the pad row and the LCD glass are drawn where the layout put them.
+    const auto inView = [&view] (juce::Component& part)
+    { return view.getLocalArea (&part, part.getLocalBounds()); };
+    const auto differsFromBackground = [&image] (juce::Rectangle<int> area)
+    {
+        const auto centre = area.getCentre();
+        return image.getPixelAt (centre.x, centre.y).getARGB() != 0xff1a1a1au;
+    };
+    const auto headerArea = inView (view.getHeader());
+    EXPECT_NEAR (headerArea.getHeight(), 43.0f * face.getHeight() / faceH, 1.5f);
+    EXPECT_TRUE (differsFromBackground (headerArea));
+    auto& grid = view.getFaceplate()->getBottom().getPadGrid();
+    EXPECT_TRUE (face.getSmallestIntegerContainer().contains (inView (grid)));
+    EXPECT_TRUE (differsFromBackground (inView (grid)));
+}
+} // namespace
