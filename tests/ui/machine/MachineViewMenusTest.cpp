@@ -1,7 +1,9 @@
 #include "ui/machine/MachineView.h"
 
 #include "processor/ProcessorTestSupport.h"
+#include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/HeaderComponent.h"
 #include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,5 +114,53 @@ TEST (MachineViewMenus, ChoosingHelpModeTogglesItAndADismissalChangesNothing)
     EXPECT_TRUE (help.isEnabled());
     view.handleViewsMenuResult (MachineView::helpModeItemId);
     EXPECT_FALSE (help.isEnabled());
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewMenus, TheHeadersUndoAndRedoGoThroughTheWaveformEditorAndFollowTheHistory)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    auto& header = view.getHeader();
+    auto& undo = f.p().getEditHistory().getUndoManager();
+    EXPECT_FALSE (header.getUndoButton().isEnabled());
+    EXPECT_FALSE (header.getRedoButton().isEnabled());
+
+    view.copyPad (0, 5);
+    ASSERT_TRUE (undo.canUndo());
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getUndoButton().isEnabled(); }));
+    EXPECT_FALSE (header.getRedoButton().isEnabled());
+
+    header.getUndoButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getRedoButton().isEnabled(); }));
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_FALSE (header.getUndoButton().isEnabled());
+
+    header.getRedoButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getUndoButton().isEnabled(); }));
+    EXPECT_TRUE (undo.canUndo());
+    EXPECT_FALSE (undo.canRedo());
+}
+
+TEST (MachineViewMenus, AnEmptyHeaderMenuHandlerTakesTheMenuButtonAway)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    auto& menuButton = view.getHeader().getMenuButton();
+    int calls = 0;
+    view.setHeaderMenuHandler ([&calls] (juce::Component&)
+                               { ++calls; });
+    EXPECT_TRUE (menuButton.isVisible());
+    view.setHeaderMenuHandler ({});
+    EXPECT_FALSE (menuButton.isVisible());
+    menuButton.triggerClick();
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (calls, 0);
 }
 } // namespace
