@@ -7,14 +7,12 @@ namespace
 {
 constexpr const char* productVersion = "3.0.0";
 constexpr const char* makerName = "Tulo Audio";
-
-// The menu's order of views differs from the machine view's ids.
-constexpr int viewIds[] = { 0, 1, 9, 2, 3, 7, 4, 5, 8, 6 };
 } // namespace
 
 int PluginEditor::PluginMenuActions::viewIdForMenuIndex (int viewIndex)
 {
-    return viewIndex >= 0 && viewIndex < static_cast<int> (std::size (viewIds)) ? viewIds[viewIndex] : 0;
+    // The menu numbers its views as the launcher does.
+    return static_cast<int> (MachineView::viewIdForLauncherEntry (viewIndex));
 }
 
 juce::String PluginEditor::PluginMenuActions::aboutText()

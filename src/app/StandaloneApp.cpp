@@ -1,7 +1,6 @@
 #include "StandaloneApp.h"
 
 #include "DocumentArgument.h"
-#include "FrameworkShellPrompts.h"
 #include "InstanceChannel.h"
 #include "SharedPropertiesFile.h"
 #include "StandaloneMultiOutPlayer.h"
@@ -91,7 +90,7 @@ void StandaloneApp::initialise (const juce::String& commandLine)
 
     startAudio();
 
-    prompts = std::make_unique<FrameworkShellPrompts>();
+    prompts = MachinePrompts::createFramework();
     StandaloneWindow::Services services;
     services.processor = getProcessor();
     services.deviceManager = &holder->deviceManager;

@@ -16,7 +16,7 @@ class PluginScannerSubprocess;
 class StandaloneMultiOutPlayer;
 } // namespace tulo
 
-class FrameworkShellPrompts;
+class MachinePrompts;
 class PluginProcessor;
 class SharedPropertiesFile;
 class StandaloneWindow;
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<SharedPropertiesFile> properties;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<tulo::StandaloneMultiOutPlayer> multiOutPlayer;
-    std::unique_ptr<FrameworkShellPrompts> prompts;
+    std::unique_ptr<MachinePrompts> prompts;
     std::unique_ptr<StandaloneWindow> mainWindow;
     std::unique_ptr<StartupChain> startupChain;
     std::unique_ptr<tulo::InstanceChannel> instanceChannel;

@@ -142,6 +142,12 @@ void AudioEngine::release()
     previewBuffers.expireAll (! onMessageThread);
     auditionBuffers.expireAll (! onMessageThread);
     releaseRenderParts (! onMessageThread);
+
+    if (onMessageThread && onHostedPluginsChanged)
+    {
+        const auto callback = onHostedPluginsChanged;
+        callback();
+    }
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

@@ -175,8 +175,9 @@ public:
     void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
 
-    /** Called on the message thread after the housekeeping freed retired objects, when hosted
-        plug-in instances may have gone; an empty function switches it off. */
+    /** Called on the message thread after the housekeeping freed retired objects, and when the
+        engine releases its resources on the message thread: hosted plug-in instances may have
+        gone then. An empty function switches it off. */
     void setOnHostedPluginsChanged (std::function<void()> callback) { onHostedPluginsChanged = std::move (callback); }
     bool hasHostedPluginsChangedCallback() const noexcept { return static_cast<bool> (onHostedPluginsChanged); }
 

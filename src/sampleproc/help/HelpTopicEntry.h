@@ -13,6 +13,7 @@ struct HelpContext
     int songMode = 0; ///< 1 in Song mode
     int multiMode = 0; ///< of the selected pad's bank: 0 none, 1 Multi-Pitch, 2 Multi-Level, 3 Multi-Chop
     int activeView = 0; ///< the view shown over the face, 0 when none
+    bool available = true; ///< the face answers at all
     bool songEditOpen = false;
     bool recording = false;
 };

@@ -225,6 +225,11 @@ bool EditorLauncherComponent::isEntryEnabled (int entry) const
     return isEntry (entry) && enabled[static_cast<size_t> (entry)];
 }
 
+bool EditorLauncherComponent::isEntryLit (int entry) const
+{
+    return isEntry (entry) && lit[static_cast<size_t> (entry)];
+}
+
 int EditorLauncherComponent::enabledEntryCount() const
 {
     return (int) std::count (enabled.begin(), enabled.end(), true);

@@ -75,6 +75,8 @@ public:
     bool isEntryEnabled (int entry) const;
     int enabledEntryCount() const;
     void setTurntableLit (bool shouldBeLit);
+    /** Whether the entry's view is shown as open (lit). */
+    bool isEntryLit (int entry) const;
 
     /** Set before the bounds: 0 sidebar, 1 strip. */
     void setLayoutMode (int mode);

@@ -1,36 +1,46 @@
 #include "ui/machine/MachinePrompts.h"
 
-namespace
-{
-class FrameworkMachinePrompts final : public MachinePrompts
-{
-public:
-    void showBox (const Box& box, juce::Component* associatedWith, std::function<void (int)> onAnswer) override
-    {
-        const auto icon = box.icon == Icon::question  ? juce::MessageBoxIconType::QuestionIcon
-                          : box.icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon
-                                                      : juce::MessageBoxIconType::InfoIcon;
-        auto options = juce::MessageBoxOptions().withIconType (icon).withTitle (box.title).withMessage (box.message).withAssociatedComponent (associatedWith);
-        for (const auto& button : box.buttons.isEmpty() ? juce::StringArray ("OK") : box.buttons)
-            options = options.withButton (button);
-        // The framework numbers buttons 1, 2, ... with the last as 0.
-        const auto count = juce::jmax (1, box.buttons.size());
-        juce::AlertWindow::showAsync (options, [count, onAnswer = std::move (onAnswer)] (int result)
-                                      {
-                                          if (onAnswer)
-                                              onAnswer (result == 0 ? count - 1 : result - 1); });
-    }
+#include "ui/machine/FrameworkMachinePrompts.h"
 
-    void chooseFile (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
-    {
-        auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFile, request.patterns);
-        chooser->launchAsync (request.flags, [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
-                              {
-                                  if (onChosen)
-                                      onChosen (done.getResult()); });
-    }
-};
-} // namespace
+FrameworkMachinePrompts::FrameworkMachinePrompts() = default;
+FrameworkMachinePrompts::~FrameworkMachinePrompts() = default;
+
+int FrameworkMachinePrompts::buttonIndexFor (int frameworkResult, int buttons)
+{
+    if (buttons <= 1)
+        return 0;
+    if (frameworkResult <= 0 || frameworkResult >= buttons)
+        return buttons - 1;
+    return frameworkResult - 1;
+}
+
+void FrameworkMachinePrompts::showBox (const Box& box, juce::Component* associatedWith, std::function<void (int)> onAnswer)
+{
+    const auto icon = box.icon == Icon::question  ? juce::MessageBoxIconType::QuestionIcon
+                      : box.icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon
+                                                  : juce::MessageBoxIconType::InfoIcon;
+    auto options = juce::MessageBoxOptions().withIconType (icon).withTitle (box.title).withMessage (box.message).withAssociatedComponent (associatedWith);
+    const auto buttons = box.buttons.isEmpty() ? juce::StringArray { "OK" } : box.buttons;
+    for (const auto& text : buttons)
+        options = options.withButton (text);
+
+    juce::AlertWindow::showAsync (options, [onAnswer = std::move (onAnswer), count = buttons.size()] (int result)
+                                  {
+                                      if (onAnswer)
+                                          onAnswer (buttonIndexFor (result, count)); });
+}
+
+void FrameworkMachinePrompts::chooseFile (const Chooser& request, std::function<void (const juce::File&)> onChosen)
+{
+    // A request may come from the previous chooser's own callback: that one is kept until the
+    // request after this.
+    retired = std::move (chooser);
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.patterns, true);
+    chooser->launchAsync (request.flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& c)
+                          {
+                              if (onChosen)
+                                  onChosen (c.getResult()); });
+}
 
 std::unique_ptr<MachinePrompts> MachinePrompts::createFramework()
 {

@@ -5,6 +5,7 @@
 #include "edit/Recorder.h"
 #include "edit/ResampleService.h"
 #include "engine/AudioEngine.h"
+#include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ExportPlan.h"
@@ -20,6 +21,7 @@
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
@@ -100,6 +102,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     processor.getMidiAssign().addListener (this);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
     installSamplingServices();
+    enableLauncherViews();
 }
 
 MachineView::~MachineView()
@@ -216,42 +219,10 @@ void MachineView::repaintShadedFace (juce::Rectangle<float> face)
         repaint (shaded.getSmallestIntegerContainer().expanded (2));
 }
 
-bool MachineView::isAnyEditorShowing() const
-{
-    return isEditorViewOrMixerOpen() || (embeddedEditorOverlay != nullptr && embeddedEditorOverlay->isVisible());
-}
-
 juce::Component* MachineView::getFooter() noexcept
 {
     return footer.get();
 }
-
-//==============================================================================
-// Hookups whose bodies grow with the views, the side panels and the hosted editors.
-
-void MachineView::wireHeaderButtons()
-{
-    updateUndoRedoButtons();
-}
-
-void MachineView::wireHostedEditors() {}
-
-void MachineView::wireSidePanels() {}
-
-tulo::IEditableHostedPlugin* MachineView::findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId)
-{
-    juce::ignoreUnused (target, index, instanceId);
-    return nullptr;
-}
-
-void MachineView::updateUndoRedoButtons()
-{
-    const auto& undo = editHistory->getUndoManager();
-    header->getUndoButton().setEnabled (undo.canUndo());
-    header->getRedoButton().setEnabled (undo.canRedo());
-}
-
-void MachineView::updateSidePanels() {}
 
 tulo::PerformanceModeManager* MachineView::getPerformanceModeManager() noexcept
 {
@@ -289,17 +260,6 @@ bool MachineView::isEditorViewOpen() const
                         { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
 }
 
-void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler)
-{
-    if (! handler)
-    {
-        header->setMenuHandler ({});
-        return;
-    }
-    header->setMenuHandler ([this, handler = std::move (handler)]
-                            { handler (header->getMenuButton()); });
-}
-
 const juce::UndoManager& MachineView::getUndoManager() const noexcept
 {
     return processor.getEditHistory().getUndoManager();
@@ -320,33 +280,6 @@ bool MachineView::isEditorViewOrMixerOpen() const
 {
     return std::any_of (coveringViews.begin(), coveringViews.end(), [] (const auto& view)
                         { return view != nullptr && view->isVisible(); });
-}
-
-juce::Component* MachineView::findShowingAnchor()
-{
-    for (auto* candidate : { static_cast<juce::Component*> (header.get()), static_cast<juce::Component*> (&header->getMenuButton()), static_cast<juce::Component*> (&header->getStoreButton()) })
-        if (candidate->isShowing())
-            return candidate;
-    return nullptr;
-}
-
-bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
-{
-    juce::ignoreUnused (origin, anchor);
-    juce::Component* view = nullptr;
-    switch (viewId)
-    {
-        case 0: view = drumGridEditor.get(); break;
-        case 7: view = turntable.get(); break;
-        case 9: view = waveformEditor.get(); break;
-        default: break;
-    }
-    if (view == nullptr)
-        return false;
-    fitEditorToView (view);
-    view->setVisible (true);
-    view->toFront (false);
-    return true;
 }
 
 void MachineView::performUndo()

@@ -16,12 +16,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class LCDDisplayComponent;
+class PadMenuLookAndFeel;
 class PadGridComponent;
 class PluginProcessor;
 
@@ -32,6 +34,7 @@ class DrumGridEditorComponent;
 class EditHistory;
 class EditorLauncherComponent;
 class EmbeddedPluginEditorOverlay;
+class HostedEffect;
 class FaceplateComponent;
 class FooterComponent;
 class HeaderComponent;
@@ -109,7 +112,7 @@ public:
     /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
     /** What the face is doing, for the help bubbles: the home screen until the face exists. */
-    tulo::help::HelpContext makeStatusSnapshot() const { return {}; }
+    tulo::help::HelpContext makeStatusSnapshot() const;
     /** The processor's undo steps, for the menus. */
     const juce::UndoManager& getUndoManager() const noexcept;
 
@@ -387,7 +390,8 @@ public:
     bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
     int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
 
-    /** Any editor view or the mixer desk shows; the face is hidden meanwhile. */
+    /** Any editor view or the mixer desk shows (the plug-in editor overlay while open); the
+        face is hidden meanwhile. */
     bool isAnyEditorShowing() const;
     void updateUndoRedoButtons();
     void updateSidePanels();
@@ -400,6 +404,67 @@ public:
     /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
+    //==============================================================================
+    // View switching, side panels and shortcuts (MachineViewSwitching.cpp), the views menu
+    // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
+
+    /** The editor views that `openView` opens. */
+    enum class ViewId
+    {
+        sequencer = 0,
+        pianoRoll,
+        songTimeline,
+        songTracker,
+        effects,
+        plugins,
+        mixer,
+        turntable,
+        library,
+        waveformEditor
+    };
+
+    /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
+    static ViewId viewIdForLauncherEntry (int entry);
+    /** Opens one editor view, closing the others first; a view that does not exist yet opens
+        nothing, and one that already shows stays as it is. */
+    void openView (ViewId view);
+    /** Closes, each with its own close operation, every showing editor view but `keep`. */
+    void showOnly (juce::Component* keep);
+    /** The plug-in browser side panel; opening it while open, or closing it while closed,
+        does nothing. */
+    void openPluginBrowser();
+    void closePluginBrowser();
+    /** Offers every launcher view, the library only in the standalone program. */
+    void enableLauncherViews();
+
+    /** One launcher entry as the views menu shows it: listed when offered, ticked when open. */
+    struct ViewsMenuEntry
+    {
+        bool offered = false;
+        bool open = false;
+    };
+    static constexpr int viewsMenuEntryCount = 10;
+    static constexpr int helpModeItemId = 1001;
+    /** The views menu for the launcher's entries (by entry number; item id entry + 1) in the
+        menu's order, a separator, then "Help mode". */
+    static juce::PopupMenu buildViewsMenu (const std::array<ViewsMenuEntry, viewsMenuEntryCount>& entries, bool helpModeOn);
+    /** The launcher's offered and lit entries; the library is open only with its panel. */
+    static std::array<ViewsMenuEntry, viewsMenuEntryCount> viewsMenuEntries (const tulo::EditorLauncherComponent& launcher, bool libraryPanelShowing);
+    /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
+    void handleViewsMenuResult (int result);
+    /** The header's Views menu, shown under its Views button. */
+    void showViewsMenu();
+
+    /** The hosted effect in the chain's slot with that instance id; null when the slot has
+        gone or holds no hosted plug-in. */
+    tulo::HostedEffect* findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId);
+    /** The pad's hosted instrument; null for pads outside 0..31 and pads without one. */
+    tulo::IEditableHostedPlugin* padInstrument (int pad);
+    /** The engine's device rate, for plug-in latencies in milliseconds. */
+    double sampleRate() const;
+    /** Opens the pad's hosted instrument's editor in a window of its own, or raises it. */
+    void openPadInstrumentEditor (int pad);
+
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
@@ -409,6 +474,14 @@ public:
     void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
+    // View switching, the views menu and the hosted editors.
+    /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
+    std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
+    /** Whether the view's component exists in this build of the face. */
+    bool hasView (ViewId view) const;
+    /** The open view's number for the status snapshot, 0 when none. */
+    int openViewNumber() const;
+
     void makeFaceAndViews();
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
@@ -456,7 +529,6 @@ private:
     void wireHeaderButtons();
     void wireHostedEditors();
     void wireSidePanels();
-    tulo::IEditableHostedPlugin* findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId);
     void showPendingProcessorNotice();
     void repaintShadedFace (juce::Rectangle<float> face);
     bool firstLayoutDone = false;

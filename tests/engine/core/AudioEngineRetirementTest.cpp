@@ -82,3 +82,29 @@ TEST (AudioEngineRetirement, AReplacedSampleWaitsForTheVoiceThatPlaysIt)
     f.engine.collectRetired (later());
     EXPECT_EQ (f.engine.getSampleCache().numRetiredBuffers(), 0);
 }
+
+TEST (AudioEngineRetirement, TellsOfGoneHostedPluginsAfterFreeingAndOnRelease)
+{
+    int told = 0; // outlives the engine, which may release as it goes
+    EngineFixture f;
+    f.engine.setOnHostedPluginsChanged ([&]
+                                        { ++told; });
+    ASSERT_TRUE (f.engine.hasHostedPluginsChangedCallback());
+
+    f.pads.rebuildBanks ({ 0 });
+    ASSERT_EQ (f.engine.numRetiredBanks(), 1);
+    f.engine.collectRetired (now());
+    EXPECT_EQ (told, 0) << "nothing freed yet";
+    ASSERT_GT (f.engine.collectRetired (later()), 0);
+    EXPECT_EQ (told, 1);
+    EXPECT_EQ (f.engine.collectRetired (later()), 0);
+    EXPECT_EQ (told, 1) << "a pass that frees nothing says nothing";
+
+    f.engine.release();
+    EXPECT_EQ (told, 2);
+
+    f.engine.setOnHostedPluginsChanged ({});
+    EXPECT_FALSE (f.engine.hasHostedPluginsChangedCallback());
+    f.engine.release();
+    EXPECT_EQ (told, 2);
+}

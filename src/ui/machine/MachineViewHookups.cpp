@@ -1,0 +1,111 @@
+#include "ui/machine/MachineView.h"
+
+#include "engine/AudioEngine.h"
+#include "hosting/HostedEffect.h"
+#include "processor/PluginProcessor.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/plugins/EmbeddedPluginEditorOverlay.h"
+#include "ui/plugins/HostedEditorWindowManager.h"
+#include "ui/plugins/HostedPluginLookup.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+//==============================================================================
+// The face and the header.
+
+void MachineView::wireHeaderButtons()
+{
+    faceplate->setPaintOverride ([this] (juce::Graphics& g, juce::Rectangle<int> bounds)
+                                 { return drawTexture (g, bounds); });
+
+    header->onSettings = [this]
+    { showSettings(); };
+    // Undo and redo go through the waveform editor, which may refuse during its own gestures.
+    header->onUndo = [this]
+    {
+        if (waveformEditor != nullptr)
+            waveformEditor->performUndo();
+    };
+    header->onRedo = [this]
+    {
+        if (waveformEditor != nullptr)
+            waveformEditor->performRedo();
+    };
+    updateUndoRedoButtons();
+    header->onViews = [this]
+    { showViewsMenu(); };
+}
+
+void MachineView::updateUndoRedoButtons()
+{
+    const auto& undo = editHistory->getUndoManager();
+    header->getUndoButton().setEnabled (undo.canUndo());
+    header->getRedoButton().setEnabled (undo.canRedo());
+}
+
+//==============================================================================
+// The side panels.
+
+void MachineView::wireSidePanels()
+{
+    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
+    { openView (viewIdForLauncherEntry (static_cast<int> (entry))); };
+    pluginBrowser->onClose = [this]
+    { closePluginBrowser(); };
+    pluginBrowser->onResize = [this] (int x)
+    {
+        pluginPanelWidth = x; // the layout clamps it
+        resized();
+    };
+}
+
+//==============================================================================
+// The hosted plug-ins' editors.
+
+void MachineView::wireHostedEditors()
+{
+    hostedEditorWindows->setInstrumentResolver ([this] (int pad)
+                                                { return padInstrument (pad); });
+    hostedEditorWindows->setSampleRateProvider ([this]
+                                                { return sampleRate(); });
+    // An instance has one editor: the view about to show it takes it from the other.
+    hostedEditorWindows->onOpeningEditor = [this] (juce::AudioProcessor& instance)
+    { embeddedEditorOverlay->closeForInstance (instance); };
+    embeddedEditorOverlay->onOpeningEditor = [this] (juce::AudioProcessor& instance)
+    { hostedEditorWindows->closeForInstance (instance); };
+    embeddedEditorOverlay->onClosed = [this]
+    {
+        resized();
+        repaint();
+    };
+
+    processor.getAudioEngine().setOnHostedPluginsChanged ([this]
+                                                          {
+                                                              if (hostedEditorWindows != nullptr)
+                                                                  hostedEditorWindows->pruneClosedWindows();
+                                                              if (embeddedEditorOverlay != nullptr)
+                                                                  embeddedEditorOverlay->updateHeader(); });
+}
+
+tulo::HostedEffect* MachineView::findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId)
+{
+    return tulo::hostedPluginLookup::chainEffect (processor, target, index, instanceId);
+}
+
+tulo::IEditableHostedPlugin* MachineView::padInstrument (int pad)
+{
+    return tulo::hostedPluginLookup::padInstrument (processor, pad);
+}
+
+double MachineView::sampleRate() const
+{
+    return tulo::hostedPluginLookup::hostedSampleRate (processor);
+}
+
+void MachineView::openPadInstrumentEditor (int pad)
+{
+    if (hostedEditorWindows != nullptr)
+        hostedEditorWindows->openInstrumentEditor (pad);
+}

@@ -1,0 +1,166 @@
+#include "ui/machine/MachineView.h"
+
+#include "processor/ProcessorTestSupport.h"
+#include "support/MessagePump.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/assets/AssetsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ReadItem
+{
+    int id = 0;
+    juce::String text;
+    bool separator = false, enabled = false, ticked = false;
+};
+
+std::vector<ReadItem> readMenu (const juce::PopupMenu& menu)
+{
+    std::vector<ReadItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.push_back ({ item.itemID, item.text, item.isSeparator, item.isEnabled, item.isTicked });
+    }
+    return items;
+}
+
+std::array<MachineView::ViewsMenuEntry, MachineView::viewsMenuEntryCount> allOffered()
+{
+    std::array<MachineView::ViewsMenuEntry, MachineView::viewsMenuEntryCount> entries;
+    for (auto& entry : entries)
+        entry.offered = true;
+    return entries;
+}
+
+TEST (MachineViewMenus, TheViewsMenuListsTheViewsInItsOrderWithIdsOfTheEntryPlusOne)
+{
+    const auto items = readMenu (MachineView::buildViewsMenu (allOffered(), false));
+    const std::vector<std::pair<int, juce::String>> expected {
+        { 1, "Sequencer" }, { 2, "Piano Roll" }, { 3, "Waveform Editor" }, { 4, "Song Timeline" }, { 5, "Song Tracker" }, { 10, "Mixer" }, { 7, "Effects" }, { 6, "Turntable" }, { 9, "Library" }, { 8, "Plugins" }
+    };
+    ASSERT_EQ (items.size(), expected.size() + 2);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (items[i].id, expected[i].first) << i;
+        EXPECT_EQ (items[i].text, expected[i].second) << i;
+        EXPECT_TRUE (items[i].enabled) << i;
+        EXPECT_FALSE (items[i].ticked) << i;
+    }
+    EXPECT_TRUE (items[expected.size()].separator);
+    const auto& help = items.back();
+    EXPECT_EQ (help.id, MachineView::helpModeItemId);
+    EXPECT_EQ (help.id, 1001);
+    EXPECT_EQ (help.text, "Help mode");
+    EXPECT_TRUE (help.enabled);
+    EXPECT_FALSE (help.ticked);
+}
+
+TEST (MachineViewMenus, LeavesOutViewsNotOfferedAndTicksTheOpenOnesAndHelpMode)
+{
+    auto entries = allOffered();
+    entries[8].offered = false; // the plug-in has no library
+    entries[5].open = true;
+    entries[9].open = true;
+    const auto items = readMenu (MachineView::buildViewsMenu (entries, true));
+
+    std::vector<int> ids, ticked;
+    for (const auto& item : items)
+    {
+        if (item.separator)
+            continue;
+        ids.push_back (item.id);
+        if (item.ticked)
+            ticked.push_back (item.id);
+        EXPECT_NE (item.text, "Library");
+    }
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3, 4, 5, 10, 7, 6, 8, 1001 }));
+    EXPECT_EQ (ticked, (std::vector<int> { 10, 6, 1001 }));
+}
+
+TEST (MachineViewMenus, ReadsTheLaunchersOfferedAndLitEntries)
+{
+    tulo::test::ScopedMachineAssets assets;
+    tulo::EditorLauncherComponent launcher;
+    for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
+        launcher.setEntryEnabled (entry, entry != 8 && entry != 3);
+    launcher.setTurntableLit (true);
+
+    auto entries = MachineView::viewsMenuEntries (launcher, false);
+    for (int entry = 0; entry < MachineView::viewsMenuEntryCount; ++entry)
+    {
+        EXPECT_EQ (entries[static_cast<size_t> (entry)].offered, entry != 8 && entry != 3) << entry;
+        EXPECT_EQ (entries[static_cast<size_t> (entry)].open, entry == 5) << entry;
+    }
+    // The library's tick follows its panel, not the launcher.
+    entries = MachineView::viewsMenuEntries (launcher, true);
+    EXPECT_TRUE (entries[8].open);
+}
+
+TEST (MachineViewMenus, ChoosingHelpModeTogglesItAndADismissalChangesNothing)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    auto& help = *view.getHelpModeViewModel();
+    ASSERT_FALSE (help.isEnabled());
+    view.handleViewsMenuResult (0);
+    view.handleViewsMenuResult (-1);
+    view.handleViewsMenuResult (1000);
+    EXPECT_FALSE (help.isEnabled());
+    view.handleViewsMenuResult (MachineView::helpModeItemId);
+    EXPECT_TRUE (help.isEnabled());
+    view.handleViewsMenuResult (MachineView::helpModeItemId);
+    EXPECT_FALSE (help.isEnabled());
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewMenus, TheHeadersUndoAndRedoGoThroughTheWaveformEditorAndFollowTheHistory)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    auto& header = view.getHeader();
+    auto& undo = f.p().getEditHistory().getUndoManager();
+    EXPECT_FALSE (header.getUndoButton().isEnabled());
+    EXPECT_FALSE (header.getRedoButton().isEnabled());
+
+    view.copyPad (0, 5);
+    ASSERT_TRUE (undo.canUndo());
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getUndoButton().isEnabled(); }));
+    EXPECT_FALSE (header.getRedoButton().isEnabled());
+
+    header.getUndoButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getRedoButton().isEnabled(); }));
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_FALSE (header.getUndoButton().isEnabled());
+
+    header.getRedoButton().triggerClick();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return header.getUndoButton().isEnabled(); }));
+    EXPECT_TRUE (undo.canUndo());
+    EXPECT_FALSE (undo.canRedo());
+}
+
+TEST (MachineViewMenus, AnEmptyHeaderMenuHandlerTakesTheMenuButtonAway)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    auto& menuButton = view.getHeader().getMenuButton();
+    int calls = 0;
+    view.setHeaderMenuHandler ([&calls] (juce::Component&)
+                               { ++calls; });
+    EXPECT_TRUE (menuButton.isVisible());
+    view.setHeaderMenuHandler ({});
+    EXPECT_FALSE (menuButton.isVisible());
+    menuButton.triggerClick();
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (calls, 0);
+}
+} // namespace

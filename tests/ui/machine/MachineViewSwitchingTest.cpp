@@ -1,0 +1,252 @@
+#include "ui/machine/MachineView.h"
+
+#include "processor/ProcessorTestSupport.h"
+#include "state/BankMultiMode.h"
+#include "state/PadManager.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceTestSupport.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using ViewId = MachineView::ViewId;
+
+TEST (MachineViewSwitching, LauncherEntriesOpenTheirViews)
+{
+    struct Case
+    {
+        int entry;
+        ViewId view;
+    };
+    for (const auto& c : { Case { 0, ViewId::sequencer }, Case { 1, ViewId::pianoRoll }, Case { 2, ViewId::waveformEditor },
+                           Case { 3, ViewId::songTimeline }, Case { 4, ViewId::songTracker }, Case { 5, ViewId::turntable },
+                           Case { 6, ViewId::effects }, Case { 7, ViewId::plugins }, Case { 8, ViewId::library },
+                           Case { 9, ViewId::mixer }, Case { -1, ViewId::sequencer }, Case { 10, ViewId::sequencer },
+                           Case { 99, ViewId::sequencer } })
+        EXPECT_EQ (MachineView::viewIdForLauncherEntry (c.entry), c.view) << c.entry;
+    EXPECT_EQ (static_cast<int> (ViewId::waveformEditor), 9);
+    EXPECT_EQ (static_cast<int> (ViewId::mixer), 6);
+}
+
+TEST (MachineViewSwitching, TheStatusSnapshotHoldsItsFieldsInOrder)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+
+    // A structured binding fixes the number and order of the fields.
+    const auto [menu, performanceMode, songMode, multiMode, openView, available, songEdit, recording] = view.makeStatusSnapshot();
+    EXPECT_EQ (menu, 0);
+    EXPECT_EQ (performanceMode, view.getPerformanceModeManager()->getMode());
+    EXPECT_EQ (songMode, 0);
+    EXPECT_EQ (multiMode, 0);
+    EXPECT_EQ (openView, 0);
+    EXPECT_TRUE (available);
+    EXPECT_FALSE (songEdit);
+    EXPECT_FALSE (recording);
+}
+
+TEST (MachineViewSwitching, TheStatusSnapshotFollowsTheFaceAndTheOpenView)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    view.getPerformanceModeManager()->setMode (3);
+    f.p().getPadManager().selectPad (9);
+    auto& bank = *f.p().getPadManager().getBankPads (1);
+    bank.getMultiMode()->applyState (tulo::BankMultiMode::makeMultiLevelState (*bank.pad (1), 1));
+    ASSERT_TRUE (view.openView (7, 4, nullptr));
+
+    const auto status = view.makeStatusSnapshot();
+    EXPECT_EQ (status.performanceMode, 3);
+    EXPECT_EQ (status.multiMode, 2);
+    EXPECT_EQ (status.activeView, 7);
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewSwitching, OpeningAViewClosesTheOneThatShows)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    juce::Component* waveform = view.getWaveformEditor();
+    juce::Component* deck = view.getTurntable();
+    ASSERT_NE (waveform, nullptr);
+    ASSERT_NE (deck, nullptr);
+
+    view.openView (ViewId::waveformEditor);
+    EXPECT_TRUE (waveform->isVisible());
+    EXPECT_TRUE (view.isAnyEditorShowing());
+    view.openView (ViewId::turntable);
+    EXPECT_TRUE (deck->isVisible());
+    EXPECT_FALSE (waveform->isVisible());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 7);
+
+    view.showOnly (nullptr);
+    EXPECT_FALSE (deck->isVisible());
+    EXPECT_FALSE (view.isAnyEditorShowing());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
+}
+
+TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    for (const auto id : { 1, 2, 3, 4, 8 })
+    {
+        EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
+        EXPECT_FALSE (view.isAnyEditorShowing()) << id;
+    }
+    EXPECT_TRUE (view.openView (9, 4, nullptr));
+    EXPECT_TRUE (view.isAnyEditorShowing());
+}
+} // namespace
+
+namespace
+{
+/** A view over a processor built as the given deliverable. */
+struct DeliverableScope
+{
+    explicit DeliverableScope (bool standalone)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3);
+    }
+    ~DeliverableScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+juce::Component* resizeHandleOf (tulo::PluginBrowserComponent& browser)
+{
+    for (auto* child : browser.getChildren())
+        if (dynamic_cast<tulo::PluginBrowserComponent::ResizeHandle*> (child) != nullptr)
+            return child;
+    return nullptr;
+}
+
+/** Drags the browser's resize handle to `x`, in the browser's coordinates. */
+void dragResizeHandleTo (tulo::PluginBrowserComponent& browser, int x)
+{
+    auto* handle = resizeHandleOf (browser);
+    ASSERT_NE (handle, nullptr);
+    const auto at = juce::Point<float> (static_cast<float> (x - handle->getX()), handle->getHeight() / 2.0f);
+    handle->mouseDrag (tulo::test::pointerEvent (*handle, at, { 2.0f, at.y }));
+}
+
+TEST (MachineViewSwitching, ThePluginPanelTakesTheLaunchersPlaceAndKeepsWithinItsWidthLimits)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1000, 800);
+    auto& browser = *view.getPluginBrowser();
+    auto& launcher = *view.getEditorLauncher();
+    ASSERT_TRUE (launcher.isVisible());
+    ASSERT_FALSE (browser.isVisible());
+
+    // The launcher's Plugins button opens the panel.
+    launcher.mouseDown (tulo::test::pointerEvent (launcher, launcher.buttonRectFor (7).getCentre().toFloat(), launcher.buttonRectFor (7).getCentre().toFloat()));
+    ASSERT_TRUE (view.isPluginPanelOpen());
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_FALSE (launcher.isVisible());
+    EXPECT_EQ (browser.getWidth(), 300);
+
+    dragResizeHandleTo (browser, 50);
+    EXPECT_EQ (view.getPluginPanelWidth(), 50);
+    EXPECT_EQ (browser.getWidth(), 200);
+    dragResizeHandleTo (browser, 2000);
+    EXPECT_EQ (browser.getWidth(), 580);
+
+    view.openView (ViewId::plugins); // open already: nothing changes
+    EXPECT_EQ (browser.getWidth(), 580);
+
+    const auto close = browser.getCloseArea().getCentre().toFloat();
+    browser.mouseDown (tulo::test::pointerEvent (browser, close, close));
+    EXPECT_FALSE (view.isPluginPanelOpen());
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_TRUE (launcher.isVisible());
+}
+
+TEST (MachineViewSwitching, TheLeftColumnGivesWayToAnEditorView)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    auto& launcher = *view.getEditorLauncher();
+    view.openView (ViewId::plugins);
+    ASSERT_TRUE (view.getPluginBrowser()->isVisible());
+
+    view.openView (ViewId::turntable);
+    EXPECT_FALSE (view.getPluginBrowser()->isVisible());
+    EXPECT_FALSE (launcher.isVisible());
+    EXPECT_FALSE (view.getContentContainer().isVisible());
+
+    view.showOnly (nullptr);
+    EXPECT_TRUE (view.getPluginBrowser()->isVisible()) << "the panel stayed open behind the view";
+    EXPECT_FALSE (launcher.isVisible());
+    EXPECT_TRUE (view.getContentContainer().isVisible());
+}
+
+TEST (MachineViewSwitching, TheLauncherOpensTheViewOfEachEntry)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    auto& launcher = *view.getEditorLauncher();
+    juce::Component* waveform = view.getWaveformEditor();
+    juce::Component* deck = view.getTurntable();
+
+    const auto press = [&launcher] (int entry)
+    {
+        const auto centre = launcher.buttonRectFor (entry).getCentre().toFloat();
+        launcher.mouseDown (tulo::test::pointerEvent (launcher, centre, centre));
+    };
+    press (2); // Waveform Editor: view 9
+    EXPECT_TRUE (waveform->isVisible());
+    view.showOnly (nullptr);
+    press (5); // Turntable: view 7
+    EXPECT_TRUE (deck->isVisible());
+    EXPECT_FALSE (waveform->isVisible());
+}
+
+TEST (MachineViewSwitching, TheLibraryIsOfferedOnlyInTheStandaloneProgram)
+{
+    for (const auto standalone : { false, true })
+    {
+        SCOPED_TRACE (standalone);
+        DeliverableScope kind (standalone);
+        tulo::test::ProcessorFixture f;
+        MachineView view (f.p());
+        const auto entries = MachineView::viewsMenuEntries (*view.getEditorLauncher(), false);
+        for (int entry = 0; entry < MachineView::viewsMenuEntryCount; ++entry)
+            EXPECT_EQ (entries[static_cast<size_t> (entry)].offered, entry != 8 || standalone) << entry;
+        view.toggleSampleLibrary(); // no library browser in either yet
+        EXPECT_FALSE (view.isAnyEditorShowing());
+    }
+}
+
+TEST (MachineViewSwitching, ViewsMenuChoicesSendTheLaunchersOpenRequest)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    std::vector<int> requested;
+    auto& launcher = *view.getEditorLauncher();
+    auto open = launcher.onOpenEditor;
+    launcher.onOpenEditor = [&] (tulo::EditorLauncherComponent::Editor entry)
+    {
+        requested.push_back (static_cast<int> (entry));
+        open (entry);
+    };
+    view.handleViewsMenuResult (3);
+    view.handleViewsMenuResult (6);
+    view.handleViewsMenuResult (0);
+    view.handleViewsMenuResult (11);
+    EXPECT_EQ (requested, (std::vector<int> { 2, 5 }));
+    EXPECT_TRUE (view.getTurntable()->isVisible());
+}
+} // namespace
