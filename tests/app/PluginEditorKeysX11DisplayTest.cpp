@@ -2,6 +2,7 @@
 #include "PluginEditorTestSupport.h"
 
 #include "support/MessagePump.h"
+#include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 
@@ -18,21 +19,8 @@ namespace
 using tulo::test::EditorFixture;
 using tulo::test::PressCount;
 using tulo::test::RecordingPads;
+using tulo::test::runXTool;
 using tulo::test::WrapperKindScope;
-
-bool run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    process.waitForProcessToFinish (10000);
-    return process.getExitCode() == 0;
-}
-
-juce::String windowId (juce::Component& window)
-{
-    return juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (window.getPeer()->getNativeHandle())));
-}
 
 TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockOnlyWhileFocused)
 {
@@ -53,9 +41,9 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     editor.setTopLeftPosition (40, 40);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    const auto ours = windowId (editor);
+    const auto ours = tulo::test::xWindowId (editor);
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return run ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
                                         5000));
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                         { return keyboardStateSource().hasKeyboardFocus(); },
@@ -64,13 +52,13 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     tulo::test::pumpFor (100);
 
     // Z held for a while plays pad 1 once, whatever the server repeats; its key-up lets go.
-    ASSERT_TRUE (run ({ "xdotool", "keydown", "z" })) << "xdotool is needed (scripts/packages.txt)";
+    ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "z" })) << "xdotool is needed (scripts/packages.txt)";
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! pads.events.empty(); },
                                         2000));
     tulo::test::pumpFor (700);
     EXPECT_EQ (pads.events, (std::vector<std::string> { "press 0" }));
-    run ({ "xdotool", "keyup", "z" });
+    runXTool ({ "xdotool", "keyup", "z" });
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return pads.events.size() == 2; },
                                         2000));
@@ -80,12 +68,12 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     // on its up; a second round turns the lock off as it was.
     for (int round = 1; round <= 2; ++round)
     {
-        run ({ "xdotool", "keydown", "Caps_Lock" });
+        runXTool ({ "xdotool", "keydown", "Caps_Lock" });
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return songSegment.presses == 2 * round - 1; },
                                             2000));
         tulo::test::pumpFor (250);
-        run ({ "xdotool", "keyup", "Caps_Lock" });
+        runXTool ({ "xdotool", "keyup", "Caps_Lock" });
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return songSegment.presses == 2 * round; },
                                             2000));
@@ -94,28 +82,23 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     EXPECT_EQ (songSegment.releases, 4);
 
     // Another program's window has the focus: nothing acts.
-    juce::ChildProcess other;
-    ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-title", "tulo-editor-keys-other", "another program" }, 0));
-    juce::ChildProcess search;
-    ASSERT_TRUE (search.start (juce::StringArray { "xdotool", "search", "--sync", "--name", "tulo-editor-keys-other" }));
-    const auto theirs = search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
-    ASSERT_TRUE (theirs.isNotEmpty());
-    ASSERT_TRUE (run ({ "xdotool", "windowfocus", "--sync", theirs }));
+    tulo::test::OtherProgramWindow other;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-editor-keys-other"));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! keyboardStateSource().hasKeyboardFocus(); },
                                         2000));
     for (const auto* key : { "z", "Caps_Lock", "Caps_Lock", "Shift_R" })
     {
-        run ({ "xdotool", "keydown", key });
+        runXTool ({ "xdotool", "keydown", key });
         tulo::test::pumpFor (150);
-        run ({ "xdotool", "keyup", key });
+        runXTool ({ "xdotool", "keyup", key });
         tulo::test::pumpFor (150);
     }
     EXPECT_EQ (pads.events.size(), 2u);
     EXPECT_EQ (songSegment.presses, 4);
     EXPECT_FALSE (face.getBottom().getTapRepeatButton().isPressed());
 
-    other.kill();
+    other.process.kill();
     editor.removeFromDesktop();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryFolder.h"
+#include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/assets/MachineAssets.h"
@@ -13,14 +14,7 @@
 // what the X server shows of it, and a click the X server delivers.
 namespace
 {
-bool run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    process.waitForProcessToFinish (10000);
-    return process.getExitCode() == 0;
-}
+using tulo::test::runXTool;
 
 /** The mean colour of an area of the image, per channel. */
 juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
@@ -66,10 +60,10 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
                                         3000));
     tulo::test::pumpFor (500);
 
-    const auto id = juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (face.getPeer()->getNativeHandle())));
+    const auto id = tulo::test::xWindowId (face);
     const auto folder = tulo::test::createUniqueTemporaryFolder ("faceplate-shot");
     const auto shot = folder.getChildFile ("faceplate.png");
-    ASSERT_TRUE (run ({ "import", "-window", id, shot.getFullPathName() })) << "ImageMagick's import is needed (scripts/packages.txt)";
+    ASSERT_TRUE (runXTool ({ "import", "-window", id, shot.getFullPathName() })) << "ImageMagick's import is needed (scripts/packages.txt)";
     const auto image = juce::ImageFileFormat::loadFrom (shot);
     folder.deleteRecursively();
     ASSERT_TRUE (image.isValid());
@@ -102,9 +96,9 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
 
     // A real click on the pad lights it while the button is down and starts its sound once.
     const auto centre = face.localPointToGlobal (face.getLocalArea (&pad, pad.getLocalBounds()).getCentre());
-    ASSERT_TRUE (run ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) })) << "xdotool is needed (scripts/packages.txt)";
+    ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) })) << "xdotool is needed (scripts/packages.txt)";
     ASSERT_FALSE (pad.isLit());
-    ASSERT_TRUE (run ({ "xdotool", "mousedown", "1" }));
+    ASSERT_TRUE (runXTool ({ "xdotool", "mousedown", "1" }));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return pad.isPressed(); },
                                         2000));
@@ -112,23 +106,18 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
     // The audio runs on while the button is down, as it would with a sound card.
     const auto held = tulo::test::renderStereo (f.p(), 48000.0, 256, 0.05, false);
     EXPECT_GT (held.getMagnitude (0, 0, held.getNumSamples()), 0.1f);
-    ASSERT_TRUE (run ({ "xdotool", "mouseup", "1" }));
+    ASSERT_TRUE (runXTool ({ "xdotool", "mouseup", "1" }));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! pad.isPressed(); },
                                         2000));
     // The click gave the window the focus: another program takes it back before the window
     // goes, so the framework does not go on thinking this process is in front.
-    juce::ChildProcess other;
-    ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-title", "tulo-faceplate-other", "another program" }, 0));
-    juce::ChildProcess search;
-    ASSERT_TRUE (search.start (juce::StringArray { "xdotool", "search", "--sync", "--name", "tulo-faceplate-other" }));
-    const auto theirs = search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
-    ASSERT_TRUE (theirs.isNotEmpty());
-    ASSERT_TRUE (run ({ "xdotool", "windowfocus", "--sync", theirs }));
+    tulo::test::OtherProgramWindow other;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-faceplate-other"));
     EXPECT_TRUE (tulo::test::pumpUntil ([]
                                         { return ! juce::Process::isForegroundProcess(); },
                                         2000));
-    other.kill();
+    other.process.kill();
     face.removeFromDesktop();
 }
 } // namespace

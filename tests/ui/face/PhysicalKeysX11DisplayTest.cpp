@@ -3,6 +3,7 @@
 #include "ui/face/PhysicalKeys.h"
 
 #include "support/MessagePump.h"
+#include "support/XSession.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,14 +27,7 @@ juce::String skipReason()
     return {};
 }
 
-bool run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    process.waitForProcessToFinish (10000);
-    return process.getExitCode() == 0;
-}
+using tulo::test::runXTool;
 
 class PhysicalKeysX11Display : public ::testing::Test
 {
@@ -47,10 +41,10 @@ protected:
     void TearDown() override
     {
         if (skipReason().isEmpty())
-            run ({ "setxkbmap", "us" });
+            runXTool ({ "setxkbmap", "us" });
     }
 
-    void useLayout (const char* name) { ASSERT_TRUE (run ({ "setxkbmap", name })) << "setxkbmap " << name; }
+    void useLayout (const char* name) { ASSERT_TRUE (runXTool ({ "setxkbmap", name })) << "setxkbmap " << name; }
 };
 
 struct LayoutCase
@@ -130,13 +124,13 @@ TEST_F (PhysicalKeysX11Display, AKeyHeldOnTheServerIsDownUntilReleased)
     const int z = keyNumber (PhysicalKey::z);
     ASSERT_FALSE (isPhysicalKeyDown (z));
 
-    ASSERT_TRUE (run ({ "xdotool", "keydown", "z" })) << "xdotool is needed (scripts/packages.txt)";
+    ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "z" })) << "xdotool is needed (scripts/packages.txt)";
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return isPhysicalKeyDown (z); },
                                         2000));
     EXPECT_FALSE (isPhysicalKeyDown (keyNumber (PhysicalKey::x)));
 
-    ASSERT_TRUE (run ({ "xdotool", "keyup", "z" }));
+    ASSERT_TRUE (runXTool ({ "xdotool", "keyup", "z" }));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! isPhysicalKeyDown (z); },
                                         2000));
@@ -162,20 +156,20 @@ TEST_F (PhysicalKeysX11Display, TheHookReportsTheServersHookKeysWhileFocused)
     // Twice, so the lock ends as it began.
     for (size_t press = 0; press < 2; ++press)
     {
-        run ({ "xdotool", "keydown", "Caps_Lock" });
+        runXTool ({ "xdotool", "keydown", "Caps_Lock" });
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return events.size() == 2 * press + 1; },
                                             2000));
-        run ({ "xdotool", "keyup", "Caps_Lock" });
+        runXTool ({ "xdotool", "keyup", "Caps_Lock" });
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return events.size() == 2 * press + 2; },
                                             2000));
     }
 
     keyboard.focused = false;
-    run ({ "xdotool", "keydown", "Shift_L" });
+    runXTool ({ "xdotool", "keydown", "Shift_L" });
     tulo::test::pumpFor (100);
-    run ({ "xdotool", "keyup", "Shift_L" });
+    runXTool ({ "xdotool", "keyup", "Shift_L" });
     tulo::test::pumpFor (100);
 
     removeKeyboardHook (&owner);
@@ -201,30 +195,25 @@ TEST_F (PhysicalKeysX11Display, OnlyAWindowOfThisProcessHoldingTheFocusCounts)
 
     // The server maps the window a little later; until then it cannot take the focus.
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return run (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }); },
+                                        { return runXTool (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }); },
                                         5000));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return system.hasKeyboardFocus(); },
                                         2000));
 
     // Another program's window takes the focus.
-    juce::ChildProcess other;
-    ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-title", "tulo-keys-other", "another program" }, 0));
-    juce::ChildProcess search;
-    ASSERT_TRUE (search.start (juce::StringArray { "xdotool", "search", "--sync", "--name", "tulo-keys-other" }));
-    const auto theirs = search.readAllProcessOutput().trim().upToFirstOccurrenceOf ("\n", false, false);
-    ASSERT_TRUE (theirs.isNotEmpty());
-    ASSERT_TRUE (run (juce::StringArray { "xdotool", "windowfocus", "--sync", theirs }));
+    tulo::test::OtherProgramWindow other;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-keys-other"));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! system.hasKeyboardFocus(); },
                                         2000));
 
     // Back to ours.
-    ASSERT_TRUE (run (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }));
+    ASSERT_TRUE (runXTool (juce::StringArray { "xdotool", "windowfocus", "--sync", ours }));
     EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                         { return system.hasKeyboardFocus(); },
                                         2000));
 
-    other.kill();
+    other.process.kill();
     window.removeFromDesktop();
 }
