@@ -2,6 +2,8 @@
 
 #include "MachineViewTestSupport.h"
 #include "edit/MidiAssignController.h"
+#include "edit/Recorder.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
@@ -292,5 +294,42 @@ TEST_F (MachineViewTimer, AnOpenEditorViewHidesTheFaceUntilItCloses)
     // A shown toast is no editor view: the face stays.
     view->getToast().show ("Saved");
     EXPECT_TRUE (face.isVisible());
+}
+} // namespace
+
+namespace
+{
+TEST_F (MachineViewTimer, AHistoryChangeRecompilesUnlessItIsAHitRecordedLive)
+{
+    auto& scheduler = engine().getScheduler();
+    auto& history = p().getEditHistory();
+    auto& undo = view->getHeader().getUndoButton();
+    const auto settle = [&undo] (bool undoEnabled)
+    {
+        tulo::test::pumpUntil ([&undo, undoEnabled]
+                               { return undo.isEnabled() == undoEnabled; });
+        tulo::test::pumpFor (20);
+    };
+
+    auto before = scheduler.getCurrentPlayback();
+    history.perform (new Step(), -1, "Step");
+    settle (true);
+    EXPECT_NE (scheduler.getCurrentPlayback(), before);
+
+    p().getRecorder().startRecording();
+    ASSERT_TRUE (p().getRecorder().isRecording());
+    tulo::test::pumpFor (20);
+    history.undo();
+    settle (false);
+    before = scheduler.getCurrentPlayback();
+    history.perform (new Step(), -1, "Record");
+    settle (true);
+    EXPECT_EQ (scheduler.getCurrentPlayback(), before);
+
+    // An undo while recording recompiles all the same.
+    history.undo();
+    settle (false);
+    EXPECT_NE (scheduler.getCurrentPlayback(), before);
+    p().getRecorder().stopRecording();
 }
 } // namespace
