@@ -166,8 +166,8 @@ TEST (PluginHostEditorDisplay, TheEditorShowsTheMainScreen)
     // The launcher column, the header band, the pad row and the LCD glass are drawn.
     EXPECT_NE (shot.getPixelAt (juce::roundToInt (column / 2.0f), 335).getARGB(), 0xff1a1a1au);
     EXPECT_GT (brightness (at (558.0f, 21.0f)), brightness (juce::Colour (0xff1a1a1a)) + 0.2f); // header
-    EXPECT_NE (at (176.0f, 731.0f).getARGB(), 0xff1a1a1au);                                     // pad A1
-    EXPECT_GT (brightness (at (950.0f, 180.0f)), 0.35f);                                        // LCD glass
+    EXPECT_NE (at (176.0f, 731.0f).getARGB(), 0xff1a1a1au); // pad A1
+    EXPECT_GT (brightness (at (950.0f, 180.0f)), 0.35f); // LCD glass
     EXPECT_GT (at (950.0f, 180.0f).getFloatGreen(), at (950.0f, 180.0f).getFloatRed());
 
     host.close();
