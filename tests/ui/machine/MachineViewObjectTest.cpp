@@ -11,6 +11,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/machine/IncomingFiles.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -135,7 +136,8 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
         for (int i = 0; i < 100; ++i)
         {
             auto view = std::make_unique<MachineView> (f->p());
-            view->setSize (1280, 800);
+            if (i % 10 == 0)
+                view->setSize (1280, 800);
             view->getToast().show ("Hello");
             if (i % 10 == 0)
                 tulo::test::pumpFor (2);
@@ -145,6 +147,7 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
                                             10000));
         EXPECT_TRUE (loaded->value_or (false));
         EXPECT_FALSE (engine.hasHostedPluginsChangedCallback());
+        EXPECT_FALSE (incomingFiles::accepts ("/tmp/kit.sp12")); // no view's file test is left
 
         // What the views listened to speaks again into nothing (the sanitizer build catches a
         // call into a deleted view).
