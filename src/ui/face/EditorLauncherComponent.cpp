@@ -57,9 +57,7 @@ namespace
         const auto* data = EmbeddedResources::lookupByName (resource, size);
         if (data == nullptr || size <= 0)
             return {};
-        // Shared through the framework's cache: every editor window opening decoded the
-        // pictures again otherwise, a sixth of a second each time.
-        return juce::ImageCache::getFromMemory (data, size);
+        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
     }
 
     /** A copy in one colour with the source's alpha, so the icon keeps its shape. */
