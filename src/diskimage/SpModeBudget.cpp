@@ -4,6 +4,7 @@
 #include "state/Identifiers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -239,10 +240,28 @@ namespace tulo::sp1200
 KitSoundList collectPadFiles (const juce::ValueTree& projectTree, const project::SpModeBudget::LengthFunction& lengthFunction,
                               int excludedPad)
 {
-    using project::SpModeBudget::PadMemoryUse;
     KitSoundList list;
+    collectPadFilesInto (list, projectTree, lengthFunction, excludedPad);
+    return list;
+}
+
+void collectPadFilesInto (KitSoundList& list, const juce::ValueTree& projectTree,
+                          const project::SpModeBudget::LengthFunction& lengthFunction, int excludedPad)
+{
+    using project::SpModeBudget::PadMemoryUse;
+    // The labels are made once and shared, so a kept list takes them without allocating.
+    static const auto labels = []
+    {
+        std::array<juce::String, 32> made;
+        for (int n = 0; n < 32; ++n)
+            made[static_cast<size_t> (n)] = juce::String::charToString (static_cast<juce::juce_wchar> ('A' + n / 8)) + juce::String (n % 8 + 1);
+        return made;
+    }();
+
+    list.sounds.clear();
+    list.anyUnknown = false;
     if (! lengthFunction)
-        return list;
+        return;
     const auto pads = projectTree.getChildWithName (ids::pads);
     for (int n = 0; n < 32; ++n)
     {
@@ -252,8 +271,7 @@ KitSoundList collectPadFiles (const juce::ValueTree& projectTree, const project:
         if (use.state == PadMemoryUse::unknownLength)
             list.anyUnknown = true;
         else if (use.state == PadMemoryUse::takesWords)
-            list.sounds.push_back ({ use.spSamples, nullptr, juce::String::charToString (static_cast<juce::juce_wchar> ('A' + n / 8)) + juce::String (n % 8 + 1) });
+            list.sounds.push_back ({ use.spSamples, nullptr, labels[static_cast<size_t> (n)] });
     }
-    return list;
 }
 } // namespace tulo::sp1200

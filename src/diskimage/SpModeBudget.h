@@ -88,4 +88,8 @@ namespace tulo::sp1200
 /** Every pad 0..31 but `excludedPad` (-1 for none) that takes sample memory, labelled "A1".."D8". */
 KitSoundList collectPadFiles (const juce::ValueTree& projectTree, const project::SpModeBudget::LengthFunction& lengthFunction,
                               int excludedPad);
+/** The same into a list kept by the caller: once its vector holds 32 sounds, nothing is
+    allocated. */
+void collectPadFilesInto (KitSoundList& list, const juce::ValueTree& projectTree,
+                          const project::SpModeBudget::LengthFunction& lengthFunction, int excludedPad);
 } // namespace tulo::sp1200

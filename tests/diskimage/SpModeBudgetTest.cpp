@@ -126,6 +126,17 @@ TEST (SpModeBudgetTest, KitListLabelsPadsAndLeavesOutTheExcludedOne)
     ASSERT_EQ (kit.sounds.size(), 1u);
     EXPECT_EQ (kit.sounds[0].label, "A1");
     EXPECT_TRUE (sp1200::collectPadFiles (f.project, {}, -1).sounds.empty());
+
+    // A kept list is refilled from scratch: no sound or unknown length of the last call stays.
+    sp1200::KitSoundList kept;
+    sp1200::collectPadFilesInto (kept, f.project, f.lengthFunction(), -1);
+    sp1200::collectPadFilesInto (kept, f.project, f.lengthFunction(), 0);
+    ASSERT_EQ (kept.sounds.size(), 1u);
+    EXPECT_EQ (kept.sounds[0].label, "D8");
+    EXPECT_TRUE (kept.anyUnknown);
+    sp1200::collectPadFilesInto (kept, f.project, {}, -1);
+    EXPECT_TRUE (kept.sounds.empty());
+    EXPECT_FALSE (kept.anyUnknown);
 }
 
 TEST (SpModeBudgetTest, StatusTurnsLowThenFullInOriginalMode)
@@ -150,6 +161,8 @@ TEST (SpModeBudgetTest, StatusTurnsLowThenFullInOriginalMode)
 
     const SequenceBudget crowded { 660, 660 + 3711, true, true };
     EXPECT_EQ (memoryStatus (true, kitOf ({ 1000 }), crowded).status, 1);
+    const SequenceBudget threeThousandFree { 660, 660 + 3000, true, true };
+    EXPECT_EQ (memoryStatus (true, kitOf ({ 1000 }), threeThousandFree).status, 1);
     const SequenceBudget failed { 37120, 37120, false, true };
     EXPECT_EQ (memoryStatus (true, kitOf ({ 1000 }), failed).status, 2);
 }
@@ -200,6 +213,8 @@ TEST (SpModeBudgetTest, ReadoutTextAndLongestFittingSound)
     EXPECT_EQ (memoryReadoutText (9.87, 9.87), "Memory 9.8s");
     EXPECT_EQ (memoryReadoutText (9.87, 2.51), "Memory 9.8s/2.5s");
     EXPECT_EQ (memoryReadoutText (-1.0, 0.0), "Memory 0.0s");
+    EXPECT_EQ (memoryReadoutText (5.04, 2.19), "Memory 5.0s/2.1s");
+    EXPECT_EQ (memoryReadoutText (3.0, 3.0), "Memory 3.0s");
 
     // A free block of n words in the last segment, the others filled to the brim. Allocations
     // are even, so free blocks are too; an empty segment offers 65,530 words.

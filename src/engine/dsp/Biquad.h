@@ -21,6 +21,22 @@ public:
         a2 = newA2;
     }
 
+    /** The section's coefficients and memory as plain values, for loops that run several
+        sections side by side; `setMemory` writes back what such a loop leaves. */
+    struct Values
+    {
+        float b0, b1, b2, a1, a2;
+        float x1, x2, y1, y2;
+    };
+    Values getValues() const noexcept { return { b0, b1, b2, a1, a2, x1, x2, y1, y2 }; }
+    void setMemory (float newX1, float newX2, float newY1, float newY2) noexcept
+    {
+        x1 = newX1;
+        x2 = newX2;
+        y1 = newY1;
+        y2 = newY2;
+    }
+
     /** Clears the two inputs and two outputs; the coefficients stay. */
     void clear() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
 

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tulo
 {
 namespace
@@ -153,6 +157,10 @@ void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
     for (; i < n && ! isSettled(); ++i)
         process (left[i], right[i]);
 
+#if defined(__SSE2__)
+    if (i < n)
+        processSettledPair (left + i, right + i, n - i);
+#else
     auto leftLocal = leftState, rightLocal = rightState;
     for (; i < n; ++i)
     {
@@ -161,5 +169,52 @@ void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
     }
     leftState = leftLocal;
     rightState = rightLocal;
+#endif
 }
+
+#if defined(__SSE2__)
+void ChannelFilter::processSettledPair (float* left, float* right, int n) noexcept
+{
+    // filterOne on both channels side by side (left in lane 0, right in lane 1), in its order
+    // of operations, so that each lane is what filterOne gives bit for bit.
+    const auto splat = [] (float value) noexcept
+    { return _mm_set1_ps (value); };
+    const auto vA1 = splat (a1), vA2 = splat (a2), vA3 = splat (a3), vK = splat (k), two = splat (2.0f);
+    const auto vLow = splat (lowWeight), vHigh = splat (highWeight), vNotch = splat (notchWeight), vWet = splat (wet);
+    const auto tiny = splat (1.0e-20f);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    // A state below 1e-20 (a sound fading away, or silence) becomes 0. Tested by a branch on
+    // the two channels' lanes, so that the mask stays off the recursion's path while sound plays.
+    const auto flushTinyLanes = [&] (__m128 value) noexcept
+    {
+        const auto tinyLanes = _mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny);
+        if ((_mm_movemask_ps (tinyLanes) & 3) == 0)
+            return value;
+        return _mm_andnot_ps (tinyLanes, value);
+    };
+
+    auto ic1 = _mm_setr_ps (leftState.ic1, rightState.ic1, 0.0f, 0.0f);
+    auto ic2 = _mm_setr_ps (leftState.ic2, rightState.ic2, 0.0f, 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
+        const auto d = _mm_sub_ps (x, ic2);
+        const auto band = _mm_add_ps (_mm_mul_ps (vA1, ic1), _mm_mul_ps (vA2, d));
+        const auto low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vA2, ic1)), _mm_mul_ps (vA3, d));
+        ic1 = flushTinyLanes (_mm_sub_ps (_mm_mul_ps (two, band), ic1));
+        ic2 = flushTinyLanes (_mm_sub_ps (_mm_mul_ps (two, low), ic2));
+        const auto high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (vK, band)), low);
+        const auto y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (vLow, low), _mm_mul_ps (vHigh, high)), _mm_mul_ps (vNotch, _mm_add_ps (high, low)));
+        const auto out = _mm_add_ps (x, _mm_mul_ps (vWet, _mm_sub_ps (y, x)));
+        _mm_store_ss (left + i, out);
+        _mm_store_ss (right + i, _mm_shuffle_ps (out, out, 1));
+    }
+
+    alignas (16) float first[4], second[4];
+    _mm_store_ps (first, ic1);
+    _mm_store_ps (second, ic2);
+    leftState = { first[0], second[0] };
+    rightState = { first[1], second[1] };
+}
+#endif
 } // namespace tulo

@@ -60,6 +60,8 @@ private:
     /** On, faded in and every glide at rest: a sample changes nothing but the two states. */
     bool isSettled() const noexcept;
     float filterOne (float x, Integrators& state) const noexcept;
+    /** The settled stretch of `processBlock`, both channels at once (x86-64). */
+    void processSettledPair (float* left, float* right, int n) noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 
     double sampleRate = 44100.0;

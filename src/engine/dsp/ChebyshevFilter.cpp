@@ -1,5 +1,7 @@
 #include "engine/dsp/ChebyshevFilter.h"
 
+#include "engine/dsp/BiquadPair.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -20,6 +22,27 @@ namespace
         { { { 5707.5, 0.3, 5357.5, 0.3627 }, { 12946.9, 0.637, 39842.9, 0.2131 } } },
     } };
 } // namespace
+
+void ChebyshevFilter::processStereoBlock (ChebyshevFilter& left, ChebyshevFilter& right, float* leftSamples, float* rightSamples, int n) noexcept
+{
+#if defined(__SSE2__)
+    if (left.enabled && right.enabled)
+    {
+        // The two channels' recursions run side by side instead of one channel after the other.
+        BiquadPair first (left.sections[0], right.sections[0]), second (left.sections[1], right.sections[1]);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto y = second.processDirect (first.processDirect (BiquadPair::load (leftSamples + i, rightSamples + i)));
+            BiquadPair::store (y, leftSamples + i, rightSamples + i);
+        }
+        first.storeInto (left.sections[0], right.sections[0]);
+        second.storeInto (left.sections[1], right.sections[1]);
+        return;
+    }
+#endif
+    left.processBlock (leftSamples, n);
+    right.processBlock (rightSamples, n);
+}
 
 void ChebyshevFilter::prepare (double sampleRate) noexcept
 {

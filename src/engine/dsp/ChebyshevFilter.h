@@ -51,6 +51,10 @@ public:
         sections = local;
     }
 
+    /** `n` samples of each channel in place, the two channels' filters side by side (each as
+        its `processBlock` gives it, bit for bit). */
+    static void processStereoBlock (ChebyshevFilter& left, ChebyshevFilter& right, float* leftSamples, float* rightSamples, int n) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     int getPreset() const noexcept { return preset; }
     double getBrightness() const noexcept { return brightness; }

@@ -1,5 +1,7 @@
 #include "engine/dsp/Ssm2044Filter.h"
 
+#include "engine/dsp/BiquadPair.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -185,6 +187,18 @@ void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
         if (sweepStage == SweepStage::idle && std::max (std::min (cutoff, 0.45f * rate), 20.0f) == designedCutoff
             && resonance == designedResonance)
         {
+#if defined(__SSE2__)
+            // Both channels side by side, the states in registers.
+            BiquadPair first (sections[0], sections[2]), second (sections[1], sections[3]);
+            const auto gain = _mm_set1_ps (outputGain);
+            for (; i < n; ++i)
+            {
+                const auto x = BiquadPair::load (left + i, right + i);
+                BiquadPair::store (_mm_mul_ps (second.processNegatedFeedback (first.processNegatedFeedback (x)), gain), left + i, right + i);
+            }
+            first.storeInto (sections[0], sections[2]);
+            second.storeInto (sections[1], sections[3]);
+#else
             // The sections in locals, so that their states stay in registers.
             auto local = sections;
             for (; i < n; ++i)
@@ -193,6 +207,7 @@ void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
                 right[i] = local[3].processNegatedFeedback (local[2].processNegatedFeedback (right[i])) * outputGain;
             }
             sections = local;
+#endif
             return;
         }
         processSwept (left[i], right[i]);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo
@@ -95,6 +96,35 @@ void PadEnvelope::reset() noexcept
     output = 0.0f;
     target = 0.0f;
     tickCounter = 0;
+}
+
+void PadEnvelope::nextOutputs (float* gains, int n) noexcept
+{
+    int i = 0;
+    while (i < n)
+    {
+        if (stage == Stage::idle)
+        {
+            std::fill (gains + i, gains + n, 0.0f);
+            return;
+        }
+
+        // Between two ticks the target stays, so the smoothing runs with its state in registers;
+        // the sample that ticks goes through nextOutput.
+        const auto run = std::min (n - i, std::max (1, tickPeriod - tickCounter) - 1);
+        auto smoothed = output;
+        const auto goal = target;
+        for (int j = 0; j < run; ++j)
+        {
+            smoothed += (goal - smoothed) * 0.05f;
+            gains[i + j] = smoothed;
+        }
+        output = smoothed;
+        tickCounter += run;
+        i += run;
+        if (i < n)
+            gains[i++] = nextOutput();
+    }
 }
 
 void PadEnvelope::tick() noexcept

@@ -81,6 +81,9 @@ public:
         return output;
     }
 
+    /** The gains of the next `n` samples, as `nextOutput` gives them one after another. */
+    void nextOutputs (float* gains, int n) noexcept;
+
     Stage getStage() const noexcept { return stage; }
     bool isIdle() const noexcept { return stage == Stage::idle; }
     float getLevel() const noexcept { return level; }

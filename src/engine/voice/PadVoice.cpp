@@ -7,6 +7,7 @@
 #include "state/PadParameterRules.h"
 #include "state/PadParameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo
@@ -24,6 +25,35 @@ namespace
     PadVoice::AudioMode audioModeFrom (int mode) noexcept
     {
         return static_cast<PadVoice::AudioMode> (juce::jlimit (0, 3, mode));
+    }
+
+    void applyAudioModeToBlock (PadVoice::AudioMode mode, float* left, float* right, int n) noexcept
+    {
+        switch (mode)
+        {
+            case PadVoice::AudioMode::monoSum:
+                for (int i = 0; i < n; ++i)
+                    left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+                break;
+            case PadVoice::AudioMode::monoL: std::copy (left, left + n, right); break;
+            case PadVoice::AudioMode::monoR: std::copy (right, right + n, left); break;
+            case PadVoice::AudioMode::stereo: break;
+        }
+    }
+
+    /** Adds scale × sample × gain at each offset; a stretch without gaps (the usual case) in one
+        straight loop. */
+    void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
+    {
+        if (offsets[n - 1] - offsets[0] == n - 1)
+        {
+            auto* dense = out + offsets[0];
+            for (int j = 0; j < n; ++j)
+                dense[j] += scales[j] * samples[j] * gain;
+            return;
+        }
+        for (int j = 0; j < n; ++j)
+            out[offsets[j]] += scales[j] * samples[j] * gain;
     }
 } // namespace
 
@@ -221,26 +251,69 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
     // Settings change only between blocks, so a voice whose filters all rest skips them for the block.
     const auto filtered = ! filters.isIdle();
 
-    // With filters, the audible samples gather in stretches, so that the filters run over a
-    // stretch at a time (each filter sees the same samples in the same order as one sample at a
-    // time); without, they go straight to the output.
+    // The audible samples gather in stretches; the converter model, the audio mode, the filters
+    // and the pan then run over a stretch at a time, each stage as it would on one sample at a
+    // time (the filters see the same samples in the same order).
     constexpr int stretch = 64;
     float lefts[stretch], rights[stretch], scales[stretch];
     int offsets[stretch];
     int pending = 0;
     const auto flush = [&]() noexcept
     {
-        filters.processBlock (lefts, rights, pending);
-        for (int j = 0; j < pending; ++j)
-            outLeft[offsets[j]] += scales[j] * lefts[j] * gainLeft;
+        if (pending == 0)
+            return;
+        if (inl != nullptr)
+        {
+            quantizeBlockWithDacError (*inl, lefts, pending);
+            quantizeBlockWithDacError (*inl, rights, pending);
+        }
+        applyAudioModeToBlock (audioMode, lefts, rights, pending);
+        if (filtered)
+            filters.processBlock (lefts, rights, pending);
+        addPanned (lefts, scales, offsets, pending, gainLeft, outLeft);
         if (outRight != nullptr)
-            for (int j = 0; j < pending; ++j)
-                outRight[offsets[j]] += scales[j] * rights[j] * gainRight;
+            addPanned (rights, scales, offsets, pending, gainRight, outRight);
         pending = 0;
     };
 
+    // The usual stretch of a one-shot: the fade open, no loop, no platter, the region's end not
+    // yet reached. Nothing but the envelope changes the gain there, so its gains come a run at
+    // a time, and the run ends where the per-sample path below would first do anything else.
+    float envelopeGains[stretch];
+    const auto openRun = [&] (int k) noexcept
+    {
+        const auto room = std::min (count - k, stretch - pending);
+        int run = 0;
+        for (auto p = position; run < room && p < endPos; p += effectiveStep)
+            ++run;
+        envelope.nextOutputs (envelopeGains, run);
+        for (int j = 0; j < run; ++j)
+        {
+            const auto gain = envelopeGains[j] * velocity;
+            if (gain >= silentGain)
+            {
+                reader.read (position, effectiveStep, lefts[pending], rights[pending]);
+                scales[pending] = gain * volume * static_cast<float> (seekFade);
+                offsets[pending] = k + j;
+                ++pending;
+            }
+            position += effectiveStep;
+        }
+        if (pending == stretch)
+            flush();
+        return run;
+    };
+    const auto runsOpen = ! external && ! looping && ! holdWithoutEnvelope;
+
     for (int k = 0; k < count; ++k)
     {
+        if (runsOpen && declick.getState() == DeclickFade::State::open)
+            if (const auto run = openRun (k); run > 0)
+            {
+                k += run - 1;
+                continue;
+            }
+
         const auto declickState = declick.getState();
         if (declickState == DeclickFade::State::done
             || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))
@@ -305,29 +378,12 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
             if (! external || position < endPos)
                 reader.read (position, effectiveStep, left, right);
 
-            if (inl != nullptr)
-            {
-                left = quantizeWithDacError (*inl, left);
-                right = quantizeWithDacError (*inl, right);
-            }
-
-            applyAudioMode (audioMode, left, right);
-            const auto scale = gain * volume * static_cast<float> (seekFade);
-            if (! filtered)
-            {
-                outLeft[k] += scale * left * gainLeft;
-                if (outRight != nullptr)
-                    outRight[k] += scale * right * gainRight;
-            }
-            else
-            {
-                lefts[pending] = left;
-                rights[pending] = right;
-                scales[pending] = scale;
-                offsets[pending] = k;
-                if (++pending == stretch)
-                    flush();
-            }
+            lefts[pending] = left;
+            rights[pending] = right;
+            scales[pending] = gain * volume * static_cast<float> (seekFade);
+            offsets[pending] = k;
+            if (++pending == stretch)
+                flush();
         }
 
         if (! external)

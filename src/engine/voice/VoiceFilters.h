@@ -49,10 +49,7 @@ public:
     {
         ssm.processBlock (left, right, n);
         if (chebyshevPreset != 0)
-        {
-            chebyshevLeft.processBlock (left, n);
-            chebyshevRight.processBlock (right, n);
-        }
+            ChebyshevFilter::processStereoBlock (chebyshevLeft, chebyshevRight, left, right, n);
         multiFilter.processBlock (left, right, n);
     }
 

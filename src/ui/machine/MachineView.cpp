@@ -99,6 +99,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     attachServices();
     processor.getMidiAssign().addListener (this);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
+    installSamplingServices();
 }
 
 MachineView::~MachineView()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diskimage/SpModeBudget.h"
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "library/LibraryStore.h"
@@ -308,13 +309,6 @@ public:
     void clearAllBanks();
     void clearSegmentsAndSongs();
 
-    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
-    juce::String exportSubject (int item);
-    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
-    juce::int64 recordBeatPosition();
-    void clearHistory();
-    void cancelExport();
-
     void requestSp1200Mode (int mode);
     bool sp1200KitFitsOriginal();
     void updateRemReadout();
@@ -330,10 +324,6 @@ public:
     /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
     int resampleAllowanceSamples (int pad, double rate) const;
 
-    /** The internal transport's time signature; a part of 0 or less counts as 4. */
-    void setTimeSignature (int numerator, int denominator);
-    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
-    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
     int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
@@ -401,6 +391,14 @@ public:
     bool isAnyEditorShowing() const;
     void updateUndoRedoButtons();
     void updateSidePanels();
+    // Sampling, history, transport, tempo and resample services of the master control panel
+    // (MachineViewSampling.cpp).
+
+    /** Fills the panel's sampling record and its single services, the resample service and
+        the pad grid's MIDI reach; nothing without a face. */
+    void installSamplingServices();
+    /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
+    bool isPadReachedByMidi (int pad);
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -512,7 +510,38 @@ private:
         bool fits = true, valid = false;
     } sequenceMeasure;
     int sequenceCountdown = 0;
+    /** The kit of this tick and the kit the readout shows, kept between ticks. */
+    struct ReadoutKits
+    {
+        tulo::sp1200::KitSoundList current, measured;
+        int mode = 0;
+    } readoutKits;
     int samplingTargetPad = -1;
+
+    // Sampling, transport and resample services; the panel calls them through its members.
+    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
+    juce::String exportSubject (int item);
+    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
+    juce::int64 recordBeatPosition();
+    void clearHistory();
+    void cancelExport();
+    /** The internal transport's time signature; a part of 0 or less counts as 4. */
+    void setTimeSignature (int numerator, int denominator);
+    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
+    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
+    struct ResampleHost;
+    void startRecording();
+    bool commitRecording();
+    void cancelRecording();
+    float setSamplingLength (float seconds);
+    void setThresholdArmed (bool armed);
+    bool beginFileSampling();
+    /** SP-1200 memory is on and the sampling target has less room than one sample; shows
+        "MEMORY FULL!" then. */
+    bool refuseForFullMemory();
+    float samplingLength = 0.0f;
+    // A shared pointer: it deletes as made in MachineViewSampling.cpp, where the type is known.
+    std::shared_ptr<ResampleHost> resampleHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)

@@ -36,10 +36,12 @@ budget::LengthFunction padLengths (PluginProcessor& processor)
     {
         budget::PadLengthInfo info;
         const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
-        if (parameters == nullptr || parameters->getSampleId().isEmpty())
+        // The tree's id, not the live snapshot's: that one is spelled out anew on each read.
+        const auto sampleId = parameters != nullptr ? parameters->getTree()[tulo::ids::sampleId].toString() : juce::String();
+        if (sampleId.isEmpty())
             return info;
         info.sampleRate = rate;
-        if (const auto* buffer = processor.getAudioEngine().getSampleCache().findPlaying (parameters->getSampleId()))
+        if (const auto* buffer = processor.getAudioEngine().getSampleCache().findPlaying (sampleId))
             info.lengthSamples = buffer->getNumSamples();
         return info;
     };
@@ -150,26 +152,32 @@ void MachineView::updateRemReadout()
     {
         remReadoutSink ({}, juce::Colour(), false, 0.0f);
         lastReadout = {};
+        readoutKits.mode = 0;
         sequenceMeasure = {};
         sequenceCountdown = 0;
         return;
     }
 
     const auto lengths = padLengths (processor);
-    const auto kit = tulo::sp1200::collectPadFiles (processor.getProjectState(), lengths, -1);
+    // The kit is gathered into lists kept between ticks, and the fit is worked out again only
+    // when the kit, the mode or the sequence measure changed: a steady tick allocates nothing.
+    auto& kit = readoutKits.current;
+    if (kit.sounds.capacity() < static_cast<size_t> (tulo::numPads))
+        kit.sounds.reserve (static_cast<size_t> (tulo::numPads));
+    tulo::sp1200::collectPadFilesInto (kit, processor.getProjectState(), lengths, -1);
     // Encoding the sequence region is the dear part: it is measured on every 12th refresh only.
+    auto sequenceChanged = false;
     if (sequenceCountdown < 1 || ! sequenceMeasure.valid)
     {
         const auto measured = budget::sequenceBudget (processor.getProjectState(), processor.getProjectBpm(), lengths);
+        sequenceChanged = ! sequenceMeasure.valid || measured.segmentsEnd != sequenceMeasure.segmentsEnd
+                          || measured.songsStart != sequenceMeasure.songsStart || measured.fits != sequenceMeasure.fits;
         sequenceMeasure = { measured.segmentsEnd, measured.songsStart, measured.fits, true };
         sequenceCountdown = sequenceRefreshes;
     }
     --sequenceCountdown;
 
-    const budget::SequenceBudget sequence { sequenceMeasure.segmentsEnd, sequenceMeasure.songsStart, sequenceMeasure.fits, sequenceMeasure.valid };
-    const auto eight = mode != 1;
-    const auto status = budget::memoryStatus (eight, kit, sequence);
-    if (status.anyUnknown)
+    if (kit.anyUnknown)
     {
         if (lastReadout.showing)
             remReadoutSink (lastReadout.text, juce::Colour (lastReadout.colour), true, lastReadout.fraction);
@@ -178,12 +186,28 @@ void MachineView::updateRemReadout()
         return;
     }
 
-    const auto colour = status.status == 2 ? readoutRed : status.status == 1 ? readoutAmber
-                                                                             : readoutGreen;
-    const auto capacity = (eight ? 8 : 4) * segmentWords / budget::spRate;
-    const auto fraction = capacity > 0.0 ? static_cast<float> (juce::jlimit (0.0, 1.0, 1.0 - status.remainingSeconds / capacity)) : 0.0f;
-    lastReadout = { budget::memoryReadoutText (status.remainingSeconds, status.longestSeconds), colour, fraction, true };
-    remReadoutSink (lastReadout.text, juce::Colour (colour), true, fraction);
+    const auto sameKit = [] (const tulo::sp1200::KitSoundList& a, const tulo::sp1200::KitSoundList& b)
+    {
+        return a.sounds.size() == b.sounds.size()
+               && std::equal (a.sounds.begin(), a.sounds.end(), b.sounds.begin(), [] (const auto& x, const auto& y)
+                              { return x.spSamples == y.spSamples && x.label == y.label; });
+    };
+    if (! lastReadout.showing || sequenceChanged || mode != readoutKits.mode || ! sameKit (kit, readoutKits.measured))
+    {
+        const budget::SequenceBudget sequence { sequenceMeasure.segmentsEnd, sequenceMeasure.songsStart, sequenceMeasure.fits, sequenceMeasure.valid };
+        const auto eight = mode != 1;
+        const auto status = budget::memoryStatus (eight, kit, sequence);
+        const auto colour = status.status == 2 ? readoutRed : status.status == 1 ? readoutAmber
+                                                                                 : readoutGreen;
+        const auto capacity = (eight ? 8 : 4) * segmentWords / budget::spRate;
+        const auto fraction = capacity > 0.0 ? static_cast<float> (juce::jlimit (0.0, 1.0, 1.0 - status.remainingSeconds / capacity)) : 0.0f;
+        lastReadout = { budget::memoryReadoutText (status.remainingSeconds, status.longestSeconds), colour, fraction, true };
+        if (readoutKits.measured.sounds.capacity() < static_cast<size_t> (tulo::numPads))
+            readoutKits.measured.sounds.reserve (static_cast<size_t> (tulo::numPads));
+        readoutKits.measured.sounds.assign (kit.sounds.begin(), kit.sounds.end());
+        readoutKits.mode = mode;
+    }
+    remReadoutSink (lastReadout.text, juce::Colour (lastReadout.colour), true, lastReadout.fraction);
 }
 
 double MachineView::padAllowanceSeconds()

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 using tulo::AdcModel;
 using tulo::AnalogInputStage;
@@ -196,6 +199,36 @@ TEST (DacQuantizer, RoundsHalvesToEvenAtEveryStep)
             code = juce::jlimit (-2048, 2047, code);
             const auto expected = (static_cast<float> (code) + table[(size_t) (code + 2048)]) * (1.0f / 2048.0f);
             ASSERT_EQ (tulo::quantizeWithDacError (table, juce::jlimit (-1.0f, 1.0f, x)), expected) << x;
+        }
+    }
+}
+
+// The voice converts a stretch at a time, four samples at once: each must come out as the
+// sample-by-sample form gives it, bit for bit, at every lane and in the scalar tail, for the
+// edges (clipping, halves, NaN, infinities, signed zero) and for loud noise.
+TEST (DacQuantizer, BlockFormMatchesEachSampleBitForBit)
+{
+    tulo::DacErrorTable table {};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float> ((i * 53) % 97) / 97.0f - 0.5f;
+
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    std::vector<float> input { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, inf, -inf,
+                               std::numeric_limits<float>::quiet_NaN(), 32767.5f / 32768.0f, 32767.0f / 32768.0f,
+                               std::nextafter (1.0f, 0.0f), -32767.5f / 32768.0f, 0.5f / 32768.0f, 1.5f / 32768.0f,
+                               -0.5f / 32768.0f, 1.0e-30f, -1.0e-30f, std::numeric_limits<float>::denorm_min() };
+    for (const auto x : tulo::test::makeNoise (4001, 1.3f, 7))
+        input.push_back (x);
+
+    for (const auto n : { 0, 3, 4, 7, static_cast<int> (input.size()) })
+    {
+        auto block = input;
+        tulo::quantizeBlockWithDacError (table, block.data(), n);
+        for (int i = 0; i < static_cast<int> (input.size()); ++i)
+        {
+            const auto expected = i < n ? tulo::quantizeWithDacError (table, input[(size_t) i]) : input[(size_t) i];
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (block[(size_t) i]), std::bit_cast<std::uint32_t> (expected))
+                << "sample " << i << " of " << n << ": " << input[(size_t) i];
         }
     }
 }

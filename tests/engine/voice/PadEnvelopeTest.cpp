@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using tulo::EnvelopeSettings;
@@ -116,4 +117,44 @@ TEST (PadEnvelope, IndicesOutsideTheTablesAreClamped)
     EXPECT_EQ (PadEnvelope::releaseMsFor (40), 2000.0f);
     EXPECT_EQ (PadEnvelope::sustainFor (31), 1.0f);
     EXPECT_EQ (PadEnvelope::sustainFor (-1), 0.0f);
+}
+
+// The voice takes its gains a run at a time: through attack, decay, sustain, a release part
+// way (with and without the zipper) and on into idle, any run length must give the samples
+// one call at a time gives, bit for bit.
+TEST (PadEnvelope, GainsARunAtATimeMatchOneAtATime)
+{
+    for (const bool zipper : { false, true })
+        for (const int runLength : { 1, 5, 64, 177, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << "zipper " << zipper << ", runs of " << runLength);
+            PadEnvelope single, runs;
+            for (auto* envelope : { &single, &runs })
+            {
+                envelope->prepare (rate);
+                envelope->setQuantise (zipper);
+                envelope->start ({ 6, 12, 10, 9 }, 1.0);
+            }
+
+            constexpr int length = 30000, releaseAt = 9000;
+            std::vector<float> gains ((size_t) length);
+            for (int done = 0; done < length;)
+            {
+                const auto n = std::min ({ runLength, length - done, done < releaseAt ? releaseAt - done : length });
+                runs.nextOutputs (gains.data() + done, n);
+                done += n;
+                if (done == releaseAt)
+                    runs.release();
+            }
+
+            for (int i = 0; i < length; ++i)
+            {
+                if (i == releaseAt)
+                    single.release();
+                ASSERT_EQ (gains[(size_t) i], single.nextOutput()) << "sample " << i;
+            }
+            EXPECT_TRUE (single.isIdle());
+            EXPECT_TRUE (runs.isIdle());
+            EXPECT_GT (*std::max_element (gains.begin(), gains.end()), 0.9f);
+        }
 }

@@ -492,42 +492,60 @@ TEST (PadVoice, TwoRendersOfTheSameHitAreIdentical)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i));
 }
 
-// A voice gathers its audible samples and filters them a stretch at a time; rendered one
-// sample per block, every stretch is a single sample, as the filters ran before. Any block
-// size must give the same sound bit for bit, through the sweep, the loop's fade and the end.
-TEST (PadVoice, FilteredSoundDoesNotDependOnTheBlockSize)
+// A voice gathers its audible samples and runs the converter model, the audio mode, the
+// filters and the pan a stretch at a time; rendered one sample per block, every stretch is a
+// single sample, as each stage ran before. Any block size must give the same sound bit for
+// bit, through the sweep, the loop's fade and the end, with and without filters and a loop,
+// in every audio mode.
+TEST (PadVoice, SoundDoesNotDependOnTheBlockSize)
 {
     const tulo::AdcModel converter;
     const auto sample = toBuffer (tulo::test::makeNoise (9000, 0.6f, 8), tulo::test::makeNoise (9000, 0.6f, 9));
-    Hit hit;
-    hit.voice.loopFraction = 0.5f;
-    hit.voice.pan = 0.3f;
-    hit.envelope.attackTime = 4;
-    hit.filter.ssmBypassed = false;
-    hit.filter.cutoff = 900.0f;
-    hit.filter.chebyshevPreset = 2;
-    hit.filter.channelFilterEnabled = true;
-    hit.filter.channelFilterMode = 1;
 
-    const auto render = [&] (int blockSize)
+    struct Case
     {
-        PadVoice voice;
-        voice.prepare (rate);
-        voice.setConverter (&converter);
-        voice.setDacModelActive (true);
-        voice.setVcaZipperActive (true);
-        startVoice (voice, sample, hit);
-        return renderVoice (voice, 80000, blockSize);
+        bool filtered;
+        int audioMode;
+        bool looped;
     };
-    const auto reference = render (1);
-    EXPECT_GT (tulo::test::rms (reference, 0, 0, 20000), 0.01f);
-    EXPECT_EQ (tulo::test::rms (reference, 0, 78000, 2000), 0.0f); // the loop ran out and the voice ended
-    for (const int blockSize : { 7, 128, 512 })
+    for (const auto& c : { Case { true, 0, true }, Case { true, 1, true }, Case { true, 3, true }, Case { false, 0, true },
+                           Case { false, 2, true }, Case { true, 0, false }, Case { false, 1, false } })
     {
-        const auto other = render (blockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 80000; ++i)
-                ASSERT_EQ (other.getSample (ch, i), reference.getSample (ch, i)) << "blocks of " << blockSize << ", channel " << ch << ", sample " << i;
+        SCOPED_TRACE (testing::Message() << "filters " << c.filtered << ", audio mode " << c.audioMode << ", looped " << c.looped);
+        Hit hit;
+        hit.voice.loopFraction = c.looped ? 0.5f : 1.0f;
+        hit.voice.pan = 0.3f;
+        hit.voice.audioMode = c.audioMode;
+        hit.envelope.attackTime = 4;
+        if (c.filtered)
+        {
+            hit.filter.ssmBypassed = false;
+            hit.filter.cutoff = 900.0f;
+            hit.filter.chebyshevPreset = 2;
+            hit.filter.channelFilterEnabled = true;
+            hit.filter.channelFilterMode = 1;
+        }
+
+        const auto render = [&] (int blockSize)
+        {
+            PadVoice voice;
+            voice.prepare (rate);
+            voice.setConverter (&converter);
+            voice.setDacModelActive (true);
+            voice.setVcaZipperActive (true);
+            startVoice (voice, sample, hit);
+            return renderVoice (voice, 80000, blockSize);
+        };
+        const auto reference = render (1);
+        EXPECT_GT (tulo::test::rms (reference, 0, 0, 20000), 0.01f);
+        EXPECT_EQ (tulo::test::rms (reference, 0, 78000, 2000), 0.0f); // the loop ran out and the voice ended
+        for (const int blockSize : { 7, 128, 512 })
+        {
+            const auto other = render (blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 80000; ++i)
+                    ASSERT_EQ (other.getSample (ch, i), reference.getSample (ch, i)) << "blocks of " << blockSize << ", channel " << ch << ", sample " << i;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -31,13 +32,16 @@ tulo::FilterSettings allOn (int chebyshevPreset, int channelMode, float cutoff)
 
 // The voice runs its filters a stretch at a time, each filter over the whole stretch in turn.
 // That must come out bit for bit as all three filters one sample at a time: through the
-// cutoff sweep and past it, with a setting changed part way, with a non-finite input, for
-// every Chebyshev preset and channel-filter mode.
+// cutoff sweep and past it, with a setting changed part way, with a non-finite input, into
+// silence (where the states fade below the channel filter's flush), for every Chebyshev preset
+// and channel-filter mode.
 TEST (VoiceFilters, AStretchAtATimeMatchesOneSampleAtATimeBitForBit)
 {
-    constexpr int length = 12000; // longer than the 305 ms sweep
-    const auto noiseLeft = tulo::test::makeNoise (length, 0.6f, 41);
-    const auto noiseRight = tulo::test::makeNoise (length, 0.6f, 42);
+    constexpr int length = 16000, silentFrom = 12000; // the noise longer than the 305 ms sweep
+    auto noiseLeft = tulo::test::makeNoise (length, 0.6f, 41);
+    auto noiseRight = tulo::test::makeNoise (length, 0.6f, 42);
+    std::fill (noiseLeft.begin() + silentFrom, noiseLeft.end(), 0.0f);
+    std::fill (noiseRight.begin() + silentFrom, noiseRight.end(), 0.0f);
 
     struct Case
     {

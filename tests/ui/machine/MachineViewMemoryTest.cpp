@@ -10,6 +10,7 @@
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     }
     ~ServicesFixture() override { view.reset(); }
 
+    tulo::MasterControlComponent& panel() { return *view->getMasterControl(); }
     juce::String lastCheckpoint() { return doc().getHistory()->checkpoints.empty() ? juce::String() : doc().getHistory()->checkpoints.back()->label; }
     juce::String undoName() { return p().getEditHistory().getUndoManager().getUndoDescription(); }
     bool loaded (int pad) { return this->pad (pad).getSampleId().isNotEmpty(); }
@@ -61,6 +63,17 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     void giveSeconds (int padIndex, double seconds)
     {
         giveSample (padIndex, "test:" + juce::String (padIndex), 0.3f, static_cast<int> (seconds * p().getEngineRate()));
+    }
+
+    /** `full` segments filled to the brim by one sound each on pads 0.., then a sound of
+        `lastSamples` SP samples on the next pad (none for 0); the engine runs at the SP rate. */
+    void fillSegments (int full, int lastSamples)
+    {
+        auto index = 0;
+        for (; index < full; ++index)
+            giveSample (index, "test:full" + juce::String (index), 0.1f, 65520);
+        if (lastSamples > 0)
+            giveSample (index, "test:last", 0.1f, lastSamples);
     }
 
     RecordingLcd lcd;
@@ -119,14 +132,14 @@ TEST (MachineViewMemory, DiskSubjectsAndHistoryClearing)
 {
     ServicesFixture f;
     tulo::writeActiveSegment (f.p().getSequencerModel(), 7);
-    EXPECT_EQ (f.view->exportSubject (4), "Seg 07");
+    EXPECT_EQ (f.panel().exportSubject (4), "Seg 07");
     f.p().getPadManager().selectPad (10);
-    EXPECT_EQ (f.view->exportSubject (3), "B3");
-    EXPECT_TRUE (f.view->exportSubject (13).startsWith ("WON'T EXPORT: "));
+    EXPECT_EQ (f.panel().exportSubject (3), "B3");
+    EXPECT_TRUE (f.panel().exportSubject (13).startsWith ("WON'T EXPORT: "));
 
-    f.view->clearHistory();
+    f.panel().clearHistory();
     const auto first = f.doc().getHistory()->revision;
-    f.view->clearHistory();
+    f.panel().clearHistory();
     EXPECT_EQ (f.doc().getHistory()->revision, first + 1);
     EXPECT_TRUE (f.doc().isModified());
 }
@@ -245,6 +258,75 @@ TEST (MachineViewServicesAllocation, TheReadoutTickAllocatesNothingWithTheModeOf
     EXPECT_EQ (counter.allocations(), 0u);
 }
 
+TEST (MachineViewMemory, TheReadoutTurnsAmberWhenLittleIsLeft)
+{
+    // Seven full segments and 16,054 words in the eighth leave 49,476 words: 1.9 s.
+    ServicesFixture f;
+    ASSERT_EQ (f.p().getEngineRate(), 26040.0);
+    f.mode (2);
+    f.fillSegments (7, 16044);
+    f.view->updateRemReadout();
+    EXPECT_EQ (f.readout.text, "Memory 1.9s");
+    EXPECT_EQ (f.readout.colour, 0xffffb300u);
+    EXPECT_TRUE (f.readout.visible);
+
+    // Clearing the eighth sound leaves a whole segment: green again, on the very next tick.
+    f.pad (7).assignSampleId ({});
+    f.view->updateRemReadout();
+    EXPECT_EQ (f.readout.colour, 0xff43a047u);
+    EXPECT_EQ (f.readout.text, "Memory 2.5s");
+}
+
+TEST (MachineViewMemory, PadAllowanceIsExactAtTheEdges)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        int lastSamples; // the eighth segment's sound; seven are full
+        double pitch;
+        double seconds;
+    };
+    // The allowance is the longest free block (even) less 9 SP samples.
+    for (const auto& c : { Case { "mode off", 0, 0, 0.0, -1.0 },
+                           Case { "3 SP samples count as none", 2, 65508, 0.0, 0.0 },
+                           Case { "5 SP samples", 2, 65506, 0.0, 5.0 / 26040.0 },
+                           Case { "26,041 SP samples an octave up", 2, 39470, 12.0, 2.0 * 26041.0 / 26040.0 } })
+    {
+        SCOPED_TRACE (c.what);
+        ServicesFixture f;
+        f.mode (c.mode);
+        f.fillSegments (7, c.lastSamples);
+        f.view->setSamplingTargetPad (31);
+        auto padTree = f.pad (31).getTree();
+        padTree.setProperty (tulo::ids::turntableCleanPitch, c.pitch, nullptr);
+        EXPECT_NEAR (f.view->padAllowanceSeconds(), c.seconds, 1.0e-12);
+    }
+}
+
+TEST (MachineViewServicesAllocation, InReissueModeOnlyTheSequenceMeasureAllocates)
+{
+    ServicesFixture f;
+    f.mode (2);
+    for (int pad = 0; pad < tulo::numPads; ++pad)
+        f.giveSample (pad, "test:" + juce::String (pad), 0.2f, 4000 + 100 * pad);
+    f.view->updateRemReadout();
+    ASSERT_TRUE (f.readout.visible);
+    const auto shown = f.readout.text;
+
+    // The sequence is measured on every 12th tick; every other tick must allocate nothing.
+    std::vector<int> allocatingTicks;
+    for (int tick = 1; tick <= 24; ++tick)
+    {
+        tulo::test::AllocationCounter counter;
+        f.view->updateRemReadout();
+        if (counter.allocations() > 0)
+            allocatingTicks.push_back (tick);
+    }
+    EXPECT_EQ (allocatingTicks, (std::vector<int> { 12, 24 }));
+    EXPECT_EQ (f.readout.text, shown);
+}
+
 TEST (MachineViewMemory, PadAllowanceFollowsTheModeAndPitch)
 {
     ServicesFixture f;
@@ -283,10 +365,10 @@ TEST (MachineViewMemory, TransportTimeSignatureAndSongTime)
 {
     ServicesFixture f;
     auto& transport = f.engine().getInternalTransport();
-    f.view->setTimeSignature (0, 8);
+    f.panel().setTimeSignature (0, 8);
     EXPECT_EQ (transport.numerator.load(), 4);
     EXPECT_EQ (transport.denominator.load(), 8);
-    f.view->setTimeSignature (7, -1);
+    f.panel().setTimeSignature (7, -1);
     EXPECT_EQ (transport.numerator.load(), 7);
     EXPECT_EQ (transport.denominator.load(), 4);
 
