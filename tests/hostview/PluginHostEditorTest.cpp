@@ -120,6 +120,60 @@ TEST (PluginHostEditorDisplay, TheEditorOpensFiftyTimesKeepsItsSizeAndDoesNotGro
     host.instance = nullptr;
     tulo::test::pumpFor (50);
 }
+/** What the display shows of a window, read back from the X server. */
+juce::Image grabWindow (juce::Component& window, const juce::File& target)
+{
+    const auto id = juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (window.getPeer()->getNativeHandle())));
+    juce::ChildProcess import;
+    if (! import.start (juce::StringArray { "import", "-window", id, target.getFullPathName() }) || ! import.waitForProcessToFinish (20000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (target);
+}
+
+float brightness (juce::Colour colour)
+{
+    return (colour.getFloatRed() + colour.getFloatGreen() + colour.getFloatBlue()) / 3.0f;
+}
+
+TEST (PluginHostEditorDisplay, TheEditorShowsTheMainScreen)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    if (! juce::File ("/usr/bin/import").existsAsFile())
+        GTEST_SKIP() << "needs ImageMagick's import to read the screen";
+
+    HostedEditor host;
+    ASSERT_NE (host.instance, nullptr);
+    ASSERT_TRUE (host.open());
+    ASSERT_EQ (host.editor->getWidth(), 894);
+    tulo::test::pumpFor (500);
+    const auto shot = grabWindow (*host.editor, host.home.getFolder().getChildFile ("editor.png"));
+    ASSERT_TRUE (shot.isValid());
+    ASSERT_EQ (shot.getWidth(), 894);
+
+    // The face is 1117 x 839 design units scaled into what the launcher column leaves.
+    const auto column = 188.01805f * 671.0f / 839.0f;
+    const auto scale = std::min (671.0f / 839.0f, (894.0f - column - 12.0f) / 1117.4f);
+    const auto faceX = (894.0f - column - 12.0f - scale * 1117.4f) / 2.0f + column + 12.0f;
+    const auto faceY = (671.0f - scale * 839.0f) / 2.0f;
+    const auto at = [&] (float designX, float designY)
+    { return shot.getPixelAt (juce::roundToInt (faceX + designX * scale), juce::roundToInt (faceY + designY * scale)); };
+
+    // The dark ground above and below the face and between it and the launcher.
+    for (const auto& [x, y] : { std::pair { 447, juce::roundToInt (faceY / 2.0f) }, { 447, 671 - juce::roundToInt (faceY / 2.0f) }, { juce::roundToInt (faceX) - 6, 335 } })
+        EXPECT_EQ (shot.getPixelAt (x, y).getARGB(), 0xff1a1a1au) << x << ", " << y;
+
+    // The launcher column, the header band, the pad row and the LCD glass are drawn.
+    EXPECT_NE (shot.getPixelAt (juce::roundToInt (column / 2.0f), 335).getARGB(), 0xff1a1a1au);
+    EXPECT_GT (brightness (at (558.0f, 21.0f)), brightness (juce::Colour (0xff1a1a1a)) + 0.2f); // header
+    EXPECT_NE (at (176.0f, 731.0f).getARGB(), 0xff1a1a1au); // pad A1
+    EXPECT_GT (brightness (at (950.0f, 180.0f)), 0.35f); // LCD glass
+    EXPECT_GT (at (950.0f, 180.0f).getFloatGreen(), at (950.0f, 180.0f).getFloatRed());
+
+    host.close();
+    host.instance = nullptr;
+    tulo::test::pumpFor (50);
+}
 } // namespace
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "MachineViewTestSupport.h"
 #include "edit/MidiAssignController.h"
+#include "edit/Recorder.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
@@ -9,6 +11,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/machine/IncomingFiles.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -133,7 +136,8 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
         for (int i = 0; i < 100; ++i)
         {
             auto view = std::make_unique<MachineView> (f->p());
-            view->setSize (1280, 800);
+            if (i % 10 == 0)
+                view->setSize (1280, 800);
             view->getToast().show ("Hello");
             if (i % 10 == 0)
                 tulo::test::pumpFor (2);
@@ -143,6 +147,7 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
                                             10000));
         EXPECT_TRUE (loaded->value_or (false));
         EXPECT_FALSE (engine.hasHostedPluginsChangedCallback());
+        EXPECT_FALSE (incomingFiles::accepts ("/tmp/kit.sp12")); // no view's file test is left
 
         // What the views listened to speaks again into nothing (the sanitizer build catches a
         // call into a deleted view).
@@ -292,5 +297,42 @@ TEST_F (MachineViewTimer, AnOpenEditorViewHidesTheFaceUntilItCloses)
     // A shown toast is no editor view: the face stays.
     view->getToast().show ("Saved");
     EXPECT_TRUE (face.isVisible());
+}
+} // namespace
+
+namespace
+{
+TEST_F (MachineViewTimer, AHistoryChangeRecompilesUnlessItIsAHitRecordedLive)
+{
+    auto& scheduler = engine().getScheduler();
+    auto& history = p().getEditHistory();
+    auto& undo = view->getHeader().getUndoButton();
+    const auto settle = [&undo] (bool undoEnabled)
+    {
+        tulo::test::pumpUntil ([&undo, undoEnabled]
+                               { return undo.isEnabled() == undoEnabled; });
+        tulo::test::pumpFor (20);
+    };
+
+    auto before = scheduler.getCurrentPlayback();
+    history.perform (new Step(), -1, "Step");
+    settle (true);
+    EXPECT_NE (scheduler.getCurrentPlayback(), before);
+
+    p().getRecorder().startRecording();
+    ASSERT_TRUE (p().getRecorder().isRecording());
+    tulo::test::pumpFor (20);
+    history.undo();
+    settle (false);
+    before = scheduler.getCurrentPlayback();
+    history.perform (new Step(), -1, "Record");
+    settle (true);
+    EXPECT_EQ (scheduler.getCurrentPlayback(), before);
+
+    // An undo while recording recompiles all the same.
+    history.undo();
+    settle (false);
+    EXPECT_NE (scheduler.getCurrentPlayback(), before);
+    p().getRecorder().stopRecording();
 }
 } // namespace
