@@ -165,7 +165,11 @@ TEST (PluginHostEditorDisplay, TheEditorShowsTheMainScreen)
 
     // The launcher column, the header band, the pad row and the LCD glass are drawn.
     EXPECT_NE (shot.getPixelAt (juce::roundToInt (column / 2.0f), 335).getARGB(), 0xff1a1a1au);
-    EXPECT_GT (brightness (at (558.0f, 21.0f)), brightness (juce::Colour (0xff1a1a1a)) + 0.2f); // header
+    // The header band, left of where the help intro's bubble may stand under its button.
+    float header = 0.0f;
+    for (int designX = 150; designX < 440; designX += 10)
+        header += brightness (at (static_cast<float> (designX), 21.0f)) / 29.0f;
+    EXPECT_GT (header, brightness (juce::Colour (0xff1a1a1a)) + 0.2f);
     EXPECT_NE (at (176.0f, 731.0f).getARGB(), 0xff1a1a1au); // pad A1
     EXPECT_GT (brightness (at (950.0f, 180.0f)), 0.35f); // LCD glass
     EXPECT_GT (at (950.0f, 180.0f).getFloatGreen(), at (950.0f, 180.0f).getFloatRed());
