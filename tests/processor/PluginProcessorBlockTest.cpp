@@ -126,6 +126,52 @@ TEST (PluginProcessorBlock, AHostNoteSoundsAtItsSample)
         }
 }
 
+TEST (PluginProcessorBlock, AHostNoteEndingInItsOwnBlockIsHeard)
+{
+    // A sequencer's very short drum note: note-on and note-off in one host block.
+    const auto renderNote = [] (int triggerMode, int length)
+    {
+        ProcessorFixture f;
+        f.loadFlatSample (0);
+        f.p().getPadManager().getPadParametersByIndex (0)->setTriggerMode (triggerMode);
+        f.p().prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> out (2, 512 * 16);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 16; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0 && length >= 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 100);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 36), 100 + length);
+            }
+            else if (block == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 100);
+            }
+            buffer.clear();
+            f.p().processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, block * 512, buffer, c, 0, 512);
+        }
+        return out;
+    };
+
+    const auto held = peak (renderNote (0, -1), 0);
+    ASSERT_GT (held, 0.2f);
+    for (const auto length : { 0, 1 })
+    {
+        SCOPED_TRACE ("note-off " + juce::String (length) + " samples after the note-on");
+        const auto oneShot = renderNote (0, length);
+        EXPECT_GT (rms (oneShot, 0, 4096, 2048), 0.9f * held) << "a one-shot plays on";
+
+        const auto gate = renderNote (1, length);
+        EXPECT_GT (peak (gate, 0), 0.5f * held) << "a gated pad gives a short grain";
+        EXPECT_LT (peak (gate, 0, 2048, 4096), 0.01f * held) << "and ends with its note";
+    }
+}
+
 TEST (PluginProcessorBlock, OuterChannelsNothingWroteAreSilent)
 {
     for (const auto rate : { 26040.0, 48000.0 })

@@ -102,6 +102,7 @@ void PadVoice::reset()
     envelope.reset();
     filters.clear();
     declick.reset();
+    releaseWhenOpen = false;
 }
 
 void PadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVelocity, int newPad, float pitch,
@@ -144,6 +145,7 @@ void PadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVeloci
     envelope.start (envelopeSettings, seconds);
     filters.start (filterSettings);
     declick.startFadeIn();
+    releaseWhenOpen = false;
 
     seekState = 0;
     seekFade = 1.0;
@@ -307,6 +309,9 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
 
     for (int k = 0; k < count; ++k)
     {
+        if (releaseWhenOpen && declick.getState() != DeclickFade::State::fadingIn)
+            release();
+
         if (runsOpen && declick.getState() == DeclickFade::State::open)
             if (const auto run = openRun (k); run > 0)
             {
@@ -433,19 +438,25 @@ void PadVoice::publishPositions (double revolution) noexcept
 
 void PadVoice::release() noexcept
 {
+    releaseWhenOpen = false;
     declick.startFadeOut();
     envelope.releaseBehindFade();
 }
 
 void PadVoice::releaseDeclickOnly() noexcept
 {
+    releaseWhenOpen = false;
     declick.startFadeOut();
 }
 
 void PadVoice::noteOff() noexcept
 {
     const auto mode = padParameters != nullptr ? padParameters->getLiveSnapshot().triggerMode.get() : triggerMode;
-    if (mode != 0)
+    if (mode == 0)
+        return;
+    if (declick.getState() == DeclickFade::State::fadingIn)
+        releaseWhenOpen = true;
+    else
         release();
 }
 

@@ -86,7 +86,9 @@ public:
     /** Only the fade-out: the host's choke of a channel. */
     void releaseDeclickOnly() noexcept;
 
-    /** release, but only for a gated pad. */
+    /** release, but only for a gated pad. A note-off during the fade-in waits for it to
+        finish, so that the shortest gate (a press and its release in one block) is still
+        heard as a faded grain. */
     void noteOff() noexcept;
 
     /** Moves the region of a sounding voice (fractions of the buffer); the play position stays. */
@@ -176,6 +178,7 @@ private:
     PitchMode pitchMode = PitchMode::sp1200;
     const double* externalRate = nullptr;
     bool holdWithoutEnvelope = false;
+    bool releaseWhenOpen = false; // a gate ended during the fade-in
     int seekState = 0; // 0 idle, 1 fading out, 2 fading in
     double seekFade = 1.0;
     juce::int64 seekTarget = -1;

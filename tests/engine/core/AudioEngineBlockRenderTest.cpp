@@ -83,6 +83,70 @@ TEST (AudioEngineBlockRender, EventsAtOneOffsetRunSequenceThenMidiThenRepeat)
     EXPECT_EQ (order[2], 2);
 }
 
+TEST (AudioEngineBlockRender, APressAndItsReleaseInOneBlockAreHeard)
+{
+    // A tap whose lift reaches the engine before its next block: the press sounds at once,
+    // a one-shot plays its whole sample and a gated pad a short faded grain.
+    enum class Path
+    {
+        face,
+        midiOneOffset,
+        midiApart
+    };
+    struct Case
+    {
+        const char* name;
+        int triggerMode;
+        Path path;
+    };
+    const Case cases[] = {
+        { "one-shot, face", 0, Path::face },
+        { "one-shot, MIDI on and off at one sample", 0, Path::midiOneOffset },
+        { "gate, face", 1, Path::face },
+        { "gate, MIDI on and off at one sample", 1, Path::midiOneOffset },
+        { "gate, MIDI off three samples after the on", 1, Path::midiApart },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BlockRenderFixture f;
+        f.engine.setOutputStageEnabled (false);
+        f.pad (0).setTriggerMode (c.triggerMode);
+        f.load (0, dcBuffer (0.2));
+
+        const auto onsetAt = c.path == Path::midiApart ? 40 : 0;
+        if (c.path == Path::face)
+        {
+            f.engine.triggerPad (0, 1.0f);
+            f.engine.releasePad (0);
+        }
+        else
+        {
+            f.midi.add (onsetAt, 0, 1.0f, true);
+            f.midi.add (onsetAt + (c.path == Path::midiApart ? 3 : 0), 0, 0.0f, false);
+        }
+
+        const auto out = f.renderBlocks (8192);
+        const auto heard = onsets (out, 0);
+        ASSERT_EQ (heard.size(), 1u);
+        EXPECT_LE (std::abs (heard[0] - onsetAt), 2);
+
+        BlockRenderFixture reference; // the same hit, held
+        reference.engine.setOutputStageEnabled (false);
+        reference.load (0, dcBuffer (0.2));
+        reference.engine.triggerPad (0, 1.0f);
+        const auto held = peak (reference.renderBlocks (8192), 0);
+        EXPECT_GT (peak (out, 0), 0.9f * held) << "the fade-in runs to full level before the release";
+
+        const auto grainEnd = onsetAt + 200; // 1.5 ms in and 1.5 ms out at 26,040 Hz is 78 samples
+        if (c.triggerMode == 0)
+            EXPECT_GT (rms (out, 0, 4000, 1000), 0.9f * held) << "a one-shot ignores the release";
+        else
+            EXPECT_LT (peak (out, 0, grainEnd, 8192 - grainEnd), 1.0e-4f) << "a gate ends with its release";
+    }
+}
+
 TEST (AudioEngineBlockRender, OffsetsOutsideTheBlockLandOnItsEdges)
 {
     struct Case

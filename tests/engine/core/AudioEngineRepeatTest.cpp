@@ -102,6 +102,45 @@ TEST (AudioEngineRepeat, AJumpBackRealignsToTheGrid)
     EXPECT_NEAR (log.starts[0], 0.2 * engineTestRate, 2.0);
 }
 
+TEST (AudioEngineRepeat, AStopAtAHitsSampleSilencesThatHit)
+{
+    // The stop is asked for before the hit is due, so the hit on its sample must not sound:
+    // a face stop is drained before the block's repeats are laid out, and a note-off beats a
+    // repeat hit at the same offset.
+    enum class Stop
+    {
+        none,
+        face,
+        noteOff
+    };
+    for (const auto stop : { Stop::none, Stop::face, Stop::noteOff })
+    {
+        SCOPED_TRACE (stop == Stop::none ? "no stop" : stop == Stop::face ? "face stop"
+                                                                          : "note-off");
+        BlockRenderFixture f;
+        f.load (1, dcBuffer (0.05));
+        f.engine.setRepeatRate (0.25);
+        f.play (120.0, 1.0);
+        f.midi.add (0, 1, 1.0f, true);
+        f.renderBlocks (EngineFixture::blockSize); // the first hit, on the grid line at 1.0
+
+        f.engine.getInternalTransport().positionQuarterNotes = 1.25; // the next line at the block's first sample
+        if (stop == Stop::face)
+            f.engine.stopRepeat (1);
+        if (stop == Stop::noteOff)
+            f.midi.add (0, 1, 0.0f, false);
+        HitLog log;
+        log.seen = f.sink.count;
+        f.renderBlocks (EngineFixture::blockSize);
+        log.collect (f.sink, 1, 0);
+
+        if (stop == Stop::none)
+            EXPECT_EQ (log.starts, (std::vector<long> { 0 }));
+        else
+            EXPECT_TRUE (log.starts.empty());
+    }
+}
+
 TEST (AudioEngineRepeat, ClearingTheSampleEndsTheRepeat)
 {
     BlockRenderFixture f;
