@@ -446,6 +446,8 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
     const auto entriesPerInputSample = bandLimitedStepsPerSample / r;
 
     auto phase = leader.phase;
+    // The phase stays in [0, 1), so below one input sample per output at most one passes.
+    const auto oneSampleAtMost = r < 1.0;
     auto ringIndex = leader.ringIndex;
     auto next = leader.headInRing ? 1 : 0;
     auto consumed = 0;
@@ -481,9 +483,20 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
             }
 
             const auto advanced = phase + r;
-            const auto whole = std::floor (advanced);
-            consumed += static_cast<int> (whole);
-            phase = advanced - whole;
+            if (oneSampleAtMost)
+            {
+                // The floor of a value below 2, by a compare: the same phase, on a shorter
+                // dependency chain from one output to the next.
+                const auto passes = advanced >= 1.0;
+                consumed += passes ? 1 : 0;
+                phase = passes ? advanced - 1.0 : advanced;
+            }
+            else
+            {
+                const auto whole = std::floor (advanced);
+                consumed += static_cast<int> (whole);
+                phase = advanced - whole;
+            }
         }
 
         for (int i = 0; i < processedCount; ++i)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 using tulo::SampleRateConverter;
 
@@ -108,5 +109,64 @@ TEST (SampleRateConverterHold, APeriodicInputStaysExactlyPeriodicForMinutes)
                          late.makeCopyOf (out); });
         EXPECT_GT (early.getMagnitude (0, 0, c.outputPeriod), 0.4f);
         EXPECT_EQ (std::memcmp (early.getReadPointer (0), late.getReadPointer (0), sizeof (float) * (size_t) c.outputPeriod), 0);
+    }
+}
+
+// Channels are converted two at a time where they can be: every channel of a three-channel
+// converter (a pair and one left over) gives, bit for bit, what a converter of that channel
+// alone gives, at each device rate, also while the input runs short and the hold repeats.
+TEST (SampleRateConverterHold, EachChannelMatchesTheSameChannelConvertedAlone)
+{
+    constexpr int numOutput = 4096, block = 128;
+    const auto stereo = noiseAndSine (8192);
+    juce::AudioBuffer<float> input (3, stereo.getNumSamples());
+    input.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+    input.copyFrom (1, 0, stereo, 1, 0, stereo.getNumSamples());
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (2, i, (i / 37) % 2 == 0 ? 0.7f : -0.3f);
+
+    const auto prepared = [] (double rate, int channels)
+    {
+        auto converter = std::make_unique<SampleRateConverter>();
+        converter->setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter->prepare (engineRate, rate, channels, block);
+        return converter;
+    };
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "to " << rate << " Hz");
+        juce::AudioBuffer<float> together (3, numOutput);
+        auto written = 0;
+        convert (*prepared (rate, 3), input, numOutput, block, [&] (const juce::AudioBuffer<float>& out)
+                 {
+                     for (int c = 0; c < 3; ++c)
+                         together.copyFrom (c, written, out, c, 0, block);
+                     written += block; });
+
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            SCOPED_TRACE (testing::Message() << "channel " << channel);
+            juce::AudioBuffer<float> single (1, input.getNumSamples());
+            single.copyFrom (0, 0, input, channel, 0, input.getNumSamples());
+            juce::AudioBuffer<float> alone (1, numOutput);
+            written = 0;
+            convert (*prepared (rate, 1), single, numOutput, block, [&] (const juce::AudioBuffer<float>& out)
+                     {
+                         alone.copyFrom (0, written, out, 0, 0, block);
+                         written += block; });
+            EXPECT_GT (alone.getMagnitude (0, 0, numOutput), 0.2f);
+            EXPECT_EQ (std::memcmp (alone.getReadPointer (0), together.getReadPointer (channel), sizeof (float) * (size_t) numOutput), 0);
+        }
+
+        // Short of input, both the pair and the channel alone hold their last samples.
+        auto starvedTogether = prepared (rate, 3);
+        auto starvedAlone = prepared (rate, 1);
+        juce::AudioBuffer<float> feed (3, block), out (3, block), feedAlone (1, block), outAlone (1, block);
+        for (int c = 0; c < 3; ++c)
+            feed.copyFrom (c, 0, input, c, 0, block);
+        feedAlone.copyFrom (0, 0, input, 1, 0, block);
+        starvedTogether->process (feed, 20, out, block, ~std::uint64_t { 0 });
+        starvedAlone->process (feedAlone, 20, outAlone, block, ~std::uint64_t { 0 });
+        EXPECT_EQ (std::memcmp (outAlone.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) block), 0);
     }
 }
