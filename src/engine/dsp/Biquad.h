@@ -40,17 +40,21 @@ public:
     /** Clears the two inputs and two outputs; the coefficients stay. */
     void clear() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
 
-    /** y = b0·x + b1·x1 + b2·x2 − a1·y1 − a2·y2. */
+    /** y = b0·x + b1·x1 + b2·x2 − a1·y1 − a2·y2.
+
+        Added so that the last output joins last, with one multiply (one FMA where the
+        processor has it) between it and the next: a sample waits on the one before for that
+        and no more. The terms of older values come first, the new input after them. */
     float processDirect (float x) noexcept
     {
-        return shift (x, b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+        return shift (x, b0 * x + (b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1);
     }
 
     /** y = b0·x + b1·x1 + b2·x2 + a1·y1 + a2·y2: for designs that store the feedback
-        coefficients with their signs already inverted. */
+        coefficients with their signs already inverted. Added in `processDirect`'s order. */
     float processNegatedFeedback (float x) noexcept
     {
-        return shift (x, b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2);
+        return shift (x, b0 * x + (b1 * x1 + b2 * x2 + a2 * y2) + a1 * y1);
     }
 
 private:

@@ -5,6 +5,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <algorithm>
+
 namespace tulo
 {
 /** One section for both channels of a stereo voice, side by side: the left channel's `Biquad`
@@ -29,6 +31,22 @@ public:
         y2 = _mm_setr_ps (l.y2, r.y2, 0.0f, 0.0f);
     }
 
+    /** Four sections, one a lane: the cascade's first section in lanes 0 and 1 (left,
+        right), its second in lanes 2 and 3, for `runCascade`. */
+    BiquadPair (const Biquad& firstLeft, const Biquad& firstRight, const Biquad& secondLeft, const Biquad& secondRight) noexcept
+    {
+        const auto a = firstLeft.getValues(), b = firstRight.getValues(), c = secondLeft.getValues(), d = secondRight.getValues();
+        b0 = _mm_setr_ps (a.b0, b.b0, c.b0, d.b0);
+        b1 = _mm_setr_ps (a.b1, b.b1, c.b1, d.b1);
+        b2 = _mm_setr_ps (a.b2, b.b2, c.b2, d.b2);
+        a1 = _mm_setr_ps (a.a1, b.a1, c.a1, d.a1);
+        a2 = _mm_setr_ps (a.a2, b.a2, c.a2, d.a2);
+        x1 = _mm_setr_ps (a.x1, b.x1, c.x1, d.x1);
+        x2 = _mm_setr_ps (a.x2, b.x2, c.x2, d.x2);
+        y1 = _mm_setr_ps (a.y1, b.y1, c.y1, d.y1);
+        y2 = _mm_setr_ps (a.y2, b.y2, c.y2, d.y2);
+    }
+
     /** Left and right sample in lanes 0 and 1, lanes 2 and 3 zero. */
     static __m128 load (const float* left, const float* right) noexcept
     {
@@ -44,15 +62,15 @@ public:
     /** As `Biquad::processDirect` in each lane. */
     __m128 processDirect (__m128 x) noexcept
     {
-        const auto feedForward = _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2));
-        return shift (x, _mm_sub_ps (_mm_sub_ps (feedForward, _mm_mul_ps (a1, y1)), _mm_mul_ps (a2, y2)));
+        const auto older = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (b1, x1), _mm_mul_ps (b2, x2)), _mm_mul_ps (a2, y2));
+        return shift (x, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, y1)));
     }
 
     /** As `Biquad::processNegatedFeedback` in each lane. */
     __m128 processNegatedFeedback (__m128 x) noexcept
     {
-        const auto feedForward = _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2));
-        return shift (x, _mm_add_ps (_mm_add_ps (feedForward, _mm_mul_ps (a1, y1)), _mm_mul_ps (a2, y2)));
+        const auto older = _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, x1), _mm_mul_ps (b2, x2)), _mm_mul_ps (a2, y2));
+        return shift (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, y1)));
     }
 
     /** Writes the memory back into the two sections. */
@@ -65,6 +83,30 @@ public:
         _mm_store_ps (m[3], y2);
         left.setMemory (m[0][0], m[1][0], m[2][0], m[3][0]);
         right.setMemory (m[0][1], m[1][1], m[2][1], m[3][1]);
+    }
+
+    /** Writes the memory of all four lanes back (the four-section constructor's order). */
+    void storeInto (Biquad& firstLeft, Biquad& firstRight, Biquad& secondLeft, Biquad& secondRight) const noexcept
+    {
+        storeInto (firstLeft, firstRight);
+        alignas (16) float m[4][4];
+        _mm_store_ps (m[0], x1);
+        _mm_store_ps (m[1], x2);
+        _mm_store_ps (m[2], y1);
+        _mm_store_ps (m[3], y2);
+        secondLeft.setMemory (m[0][2], m[1][2], m[2][2], m[3][2]);
+        secondRight.setMemory (m[0][3], m[1][3], m[2][3], m[3][3]);
+    }
+
+    /** Takes back the memory of the lanes set in `mask` from `before`. */
+    void keepLanes (const BiquadPair& before, __m128 mask) noexcept
+    {
+        const auto select = [mask] (__m128 kept, __m128 moved) noexcept
+        { return _mm_or_ps (_mm_and_ps (mask, kept), _mm_andnot_ps (mask, moved)); };
+        x1 = select (before.x1, x1);
+        x2 = select (before.x2, x2);
+        y1 = select (before.y1, y1);
+        y2 = select (before.y2, y2);
     }
 
 private:
@@ -91,5 +133,50 @@ private:
 
     __m128 b0, b1, b2, a1, a2, x1, x2, y1, y2;
 };
+
+/** `n` stereo samples in place through a cascade of two sections per channel held by a
+    four-section `BiquadPair`, each output times `gain`. The second section runs two samples
+    behind the first, on what the first gave two steps before, so that one step advances all
+    four sections and a step waits on the one before only through each section's own last
+    output. Each lane is still that section's own sum, so the output is the two sections one
+    after the other, bit for bit. Only the first two and last two steps leave a half idle. */
+template <bool negatedFeedback>
+inline void runCascade (BiquadPair& sections, float* left, float* right, int n, float gain) noexcept
+{
+    const auto step = [&sections] (__m128 x) noexcept
+    { return negatedFeedback ? sections.processNegatedFeedback (x) : sections.processDirect (x); };
+    const auto firstLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+    const auto secondLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+    const auto vGain = _mm_set1_ps (gain);
+
+    // The first section's outputs of the last step and the one before.
+    auto last = _mm_setzero_ps(), beforeLast = _mm_setzero_ps();
+    const auto partialStep = [&] (int s) noexcept
+    {
+        const auto firstOn = s < n, secondOn = s >= 2;
+        const auto in = firstOn ? BiquadPair::load (left + s, right + s) : _mm_setzero_ps();
+        const auto kept = _mm_or_ps (firstOn ? _mm_setzero_ps() : firstLanes, secondOn ? _mm_setzero_ps() : secondLanes);
+        const auto before = sections;
+        const auto y = step (_mm_movelh_ps (in, beforeLast));
+        sections.keepLanes (before, kept);
+        if (secondOn)
+            BiquadPair::store (_mm_mul_ps (_mm_movehl_ps (y, y), vGain), left + s - 2, right + s - 2);
+        beforeLast = last;
+        last = y;
+    };
+
+    int s = 0;
+    for (; s < std::min (n, 2); ++s)
+        partialStep (s);
+    for (; s < n; ++s)
+    {
+        const auto y = step (_mm_movelh_ps (BiquadPair::load (left + s, right + s), beforeLast));
+        BiquadPair::store (_mm_mul_ps (_mm_movehl_ps (y, y), vGain), left + s - 2, right + s - 2);
+        beforeLast = last;
+        last = y;
+    }
+    for (; s < n + 2; ++s)
+        partialStep (s);
+}
 } // namespace tulo
 #endif

@@ -1,5 +1,7 @@
 #include "engine/dsp/ChannelFilter.h"
 
+#include "engine/dsp/TargetClones.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -82,8 +84,13 @@ float ChannelFilter::filterOne (float x, Integrators& state) const noexcept
     const auto d = x - state.ic2;
     const auto band = a1 * state.ic1 + a2 * d;
     const auto low = state.ic2 + a2 * state.ic1 + a3 * d;
-    state.ic1 = flushTiny (2.0f * band - state.ic1);
-    state.ic2 = flushTiny (2.0f * low - state.ic2);
+    // The states' update 2·band − ic1 and 2·low − ic2 multiplied out, so that a state waits on
+    // the last ones for a multiply and an add or two. ic2 keeps its own value as a separate
+    // term: at a low cutoff 1 − 2·a3 would round away most of its difference from 1.
+    const auto ic1 = state.ic1, ic2 = state.ic2;
+    const auto twoA2 = 2.0f * a2, twoA3 = 2.0f * a3, m11 = 2.0f * a1 - 1.0f;
+    state.ic1 = flushTiny (m11 * ic1 + (twoA2 * x - twoA2 * ic2));
+    state.ic2 = flushTiny ((ic2 + twoA2 * ic1) + (twoA3 * x - twoA3 * ic2));
     const auto high = x - k * band - low;
     const auto y = lowWeight * low + highWeight * high + notchWeight * (high + low);
     return x + wet * (y - x);
@@ -173,13 +180,14 @@ void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
 }
 
 #if defined(__SSE2__)
-void ChannelFilter::processSettledPair (float* left, float* right, int n) noexcept
+TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* right, int n) noexcept
 {
     // filterOne on both channels side by side (left in lane 0, right in lane 1), in its order
     // of operations, so that each lane is what filterOne gives bit for bit.
     const auto splat = [] (float value) noexcept
     { return _mm_set1_ps (value); };
-    const auto vA1 = splat (a1), vA2 = splat (a2), vA3 = splat (a3), vK = splat (k), two = splat (2.0f);
+    const auto vA1 = splat (a1), vA2 = splat (a2), vA3 = splat (a3), vK = splat (k);
+    const auto vTwoA2 = splat (2.0f * a2), vTwoA3 = splat (2.0f * a3), vM11 = splat (2.0f * a1 - 1.0f);
     const auto vLow = splat (lowWeight), vHigh = splat (highWeight), vNotch = splat (notchWeight), vWet = splat (wet);
     const auto tiny = splat (1.0e-20f);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -201,8 +209,10 @@ void ChannelFilter::processSettledPair (float* left, float* right, int n) noexce
         const auto d = _mm_sub_ps (x, ic2);
         const auto band = _mm_add_ps (_mm_mul_ps (vA1, ic1), _mm_mul_ps (vA2, d));
         const auto low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vA2, ic1)), _mm_mul_ps (vA3, d));
-        ic1 = flushTinyLanes (_mm_sub_ps (_mm_mul_ps (two, band), ic1));
-        ic2 = flushTinyLanes (_mm_sub_ps (_mm_mul_ps (two, low), ic2));
+        const auto nextIc1 = _mm_add_ps (_mm_mul_ps (vM11, ic1), _mm_sub_ps (_mm_mul_ps (vTwoA2, x), _mm_mul_ps (vTwoA2, ic2)));
+        const auto nextIc2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vTwoA2, ic1)), _mm_sub_ps (_mm_mul_ps (vTwoA3, x), _mm_mul_ps (vTwoA3, ic2)));
+        ic1 = flushTinyLanes (nextIc1);
+        ic2 = flushTinyLanes (nextIc2);
         const auto high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (vK, band)), low);
         const auto y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (vLow, low), _mm_mul_ps (vHigh, high)), _mm_mul_ps (vNotch, _mm_add_ps (high, low)));
         const auto out = _mm_add_ps (x, _mm_mul_ps (vWet, _mm_sub_ps (y, x)));

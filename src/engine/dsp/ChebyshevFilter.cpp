@@ -1,6 +1,7 @@
 #include "engine/dsp/ChebyshevFilter.h"
 
 #include "engine/dsp/BiquadPair.h"
+#include "engine/dsp/TargetClones.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,6 +22,19 @@ namespace
         { { { 12985.6, 0.8758, 7930.9, 0.6312 }, { 6526.4, 0.4681, 39973.6, 0.2 } } },
         { { { 5707.5, 0.3, 5357.5, 0.3627 }, { 12946.9, 0.637, 39842.9, 0.2131 } } },
     } };
+
+#if defined(__SSE2__)
+    /** The two channels' recursions and both sections side by side instead of one after the other. */
+    TULO_TARGET_CLONES void runSectionPairs (std::array<Biquad, 2>& left, std::array<Biquad, 2>& right, float* leftSamples,
+                                             float* rightSamples, int n) noexcept
+    {
+        if (n <= 0)
+            return;
+        BiquadPair all (left[0], right[0], left[1], right[1]);
+        runCascade<false> (all, leftSamples, rightSamples, n, 1.0f);
+        all.storeInto (left[0], right[0], left[1], right[1]);
+    }
+#endif
 } // namespace
 
 void ChebyshevFilter::processStereoBlock (ChebyshevFilter& left, ChebyshevFilter& right, float* leftSamples, float* rightSamples, int n) noexcept
@@ -28,15 +42,7 @@ void ChebyshevFilter::processStereoBlock (ChebyshevFilter& left, ChebyshevFilter
 #if defined(__SSE2__)
     if (left.enabled && right.enabled)
     {
-        // The two channels' recursions run side by side instead of one channel after the other.
-        BiquadPair first (left.sections[0], right.sections[0]), second (left.sections[1], right.sections[1]);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto y = second.processDirect (first.processDirect (BiquadPair::load (leftSamples + i, rightSamples + i)));
-            BiquadPair::store (y, leftSamples + i, rightSamples + i);
-        }
-        first.storeInto (left.sections[0], right.sections[0]);
-        second.storeInto (left.sections[1], right.sections[1]);
+        runSectionPairs (left.sections, right.sections, leftSamples, rightSamples, n);
         return;
     }
 #endif

@@ -1,6 +1,7 @@
 #include "engine/dsp/Ssm2044Filter.h"
 
 #include "engine/dsp/BiquadPair.h"
+#include "engine/dsp/TargetClones.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,6 +9,31 @@
 
 namespace tulo
 {
+namespace
+{
+    /** The four sections at rest over `n` samples, with the output gain. */
+    TULO_TARGET_CLONES void runSections (std::array<Biquad, 4>& sections, float* left, float* right, int n) noexcept
+    {
+#if defined(__SSE2__)
+        // Both channels and both sections side by side, the states in registers.
+        if (n <= 0)
+            return;
+        BiquadPair all (sections[0], sections[2], sections[1], sections[3]);
+        runCascade<true> (all, left, right, n, Ssm2044Filter::outputGain);
+        all.storeInto (sections[0], sections[2], sections[1], sections[3]);
+#else
+        // The sections in locals, so that their states stay in registers.
+        auto local = sections;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = local[1].processNegatedFeedback (local[0].processNegatedFeedback (left[i])) * Ssm2044Filter::outputGain;
+            right[i] = local[3].processNegatedFeedback (local[2].processNegatedFeedback (right[i])) * Ssm2044Filter::outputGain;
+        }
+        sections = local;
+#endif
+    }
+} // namespace
+
 void Ssm2044Filter::prepare (double sampleRate) noexcept
 {
     rate = static_cast<float> (sampleRate);
@@ -187,27 +213,7 @@ void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
         if (sweepStage == SweepStage::idle && std::max (std::min (cutoff, 0.45f * rate), 20.0f) == designedCutoff
             && resonance == designedResonance)
         {
-#if defined(__SSE2__)
-            // Both channels side by side, the states in registers.
-            BiquadPair first (sections[0], sections[2]), second (sections[1], sections[3]);
-            const auto gain = _mm_set1_ps (outputGain);
-            for (; i < n; ++i)
-            {
-                const auto x = BiquadPair::load (left + i, right + i);
-                BiquadPair::store (_mm_mul_ps (second.processNegatedFeedback (first.processNegatedFeedback (x)), gain), left + i, right + i);
-            }
-            first.storeInto (sections[0], sections[2]);
-            second.storeInto (sections[1], sections[3]);
-#else
-            // The sections in locals, so that their states stay in registers.
-            auto local = sections;
-            for (; i < n; ++i)
-            {
-                left[i] = local[1].processNegatedFeedback (local[0].processNegatedFeedback (left[i])) * outputGain;
-                right[i] = local[3].processNegatedFeedback (local[2].processNegatedFeedback (right[i])) * outputGain;
-            }
-            sections = local;
-#endif
+            runSections (sections, left + i, right + i, n - i);
             return;
         }
         processSwept (left[i], right[i]);

@@ -1,5 +1,7 @@
 #include "engine/voice/PadEnvelope.h"
 
+#include "engine/dsp/TargetClones.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -95,10 +97,11 @@ void PadEnvelope::reset() noexcept
     level = 0.0f;
     output = 0.0f;
     target = 0.0f;
+    targetStep = 0.0f;
     tickCounter = 0;
 }
 
-void PadEnvelope::nextOutputs (float* gains, int n) noexcept
+TULO_TARGET_CLONES void PadEnvelope::nextOutputs (float* gains, int n) noexcept
 {
     int i = 0;
     while (i < n)
@@ -113,10 +116,10 @@ void PadEnvelope::nextOutputs (float* gains, int n) noexcept
         // the sample that ticks goes through nextOutput.
         const auto run = std::min (n - i, std::max (1, tickPeriod - tickCounter) - 1);
         auto smoothed = output;
-        const auto goal = target;
+        const auto goalStep = targetStep;
         for (int j = 0; j < run; ++j)
         {
-            smoothed += (goal - smoothed) * 0.05f;
+            smoothed = smoothed * keep + goalStep;
             gains[i + j] = smoothed;
         }
         output = smoothed;

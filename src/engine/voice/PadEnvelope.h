@@ -77,7 +77,7 @@ public:
             tick();
         }
 
-        output += (target - output) * 0.05f;
+        output = output * keep + targetStep;
         return output;
     }
 
@@ -98,7 +98,13 @@ private:
     {
         target = quantise ? static_cast<float> (static_cast<int> (std::min (std::max (level, 0.0f), 1.0f) * 255.0f + 0.5f)) / 255.0f
                           : level;
+        targetStep = target * smoothing;
     }
+
+    // Each sample the output moves 1/20 of the way to the target: output·(1 − 1/20) +
+    // target/20, so that a sample waits on the one before for one multiply-add.
+    static constexpr float smoothing = 0.05f;
+    static constexpr float keep = 1.0f - smoothing;
 
     Stage stage = Stage::idle;
     float level = 0.0f;
@@ -111,5 +117,6 @@ private:
     bool quantise = false;
     float output = 0.0f;
     float target = 0.0f;
+    float targetStep = 0.0f;
 };
 } // namespace tulo

@@ -281,26 +281,33 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
     // The usual stretch of a one-shot: the fade open, no loop, no platter, the region's end not
     // yet reached. Nothing but the envelope changes the gain there, so its gains come a run at
     // a time, and the run ends where the per-sample path below would first do anything else.
+    // The positions are stepped first (the same sums as one at a time), the audible ones
+    // gathered, then read together: no read waits on the step before it.
     float envelopeGains[stretch];
+    double positions[stretch], readPositions[stretch];
     const auto openRun = [&] (int k) noexcept
     {
         const auto room = std::min (count - k, stretch - pending);
         int run = 0;
         for (auto p = position; run < room && p < endPos; p += effectiveStep)
-            ++run;
+            positions[run++] = p;
+        if (run == 0)
+            return 0;
         envelope.nextOutputs (envelopeGains, run);
+        const auto fade = static_cast<float> (seekFade);
+        int audible = 0;
         for (int j = 0; j < run; ++j)
         {
+            // Written for every sample and kept only for the audible ones, without a branch.
             const auto gain = envelopeGains[j] * velocity;
-            if (gain >= silentGain)
-            {
-                reader.read (position, effectiveStep, lefts[pending], rights[pending]);
-                scales[pending] = gain * volume * static_cast<float> (seekFade);
-                offsets[pending] = k + j;
-                ++pending;
-            }
-            position += effectiveStep;
+            readPositions[audible] = positions[j];
+            scales[pending + audible] = gain * volume * fade;
+            offsets[pending + audible] = k + j;
+            audible += gain >= silentGain ? 1 : 0;
         }
+        reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
+        pending += audible;
+        position = positions[run - 1] + effectiveStep;
         if (pending == stretch)
             flush();
         return run;

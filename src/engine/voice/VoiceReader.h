@@ -47,6 +47,30 @@ public:
         }
     }
 
+    /** `read` at each of `n` positions, into `l[0..n)` and `r[0..n)`: the mode chosen once
+        for the lot, so that the reads of a stretch do not wait on one another. */
+    void read (const double* positions, double effectiveStep, int n, float* l, float* r) const noexcept
+    {
+        switch (mode)
+        {
+            case Mode::sinc:
+                for (int i = 0; i < n; ++i)
+                    readSampleSincStereo (buffer, positions[i], effectiveStep, firstTap, lastTap, l[i], r[i]);
+                return;
+            case Mode::nearest:
+                for (int i = 0; i < n; ++i)
+                {
+                    l[i] = readNearest (left, length, positions[i]);
+                    r[i] = readNearest (right, length, positions[i]);
+                }
+                return;
+            case Mode::snappedLinear:
+                for (int i = 0; i < n; ++i)
+                    read (positions[i], effectiveStep, l[i], r[i]);
+                return;
+        }
+    }
+
 private:
     enum class Mode
     {

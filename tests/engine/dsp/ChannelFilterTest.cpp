@@ -1,8 +1,11 @@
 #include "engine/dsp/ChannelFilter.h"
+#include "support/RoundingDistances.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using tulo::ChannelFilter;
@@ -138,4 +141,75 @@ TEST (ChannelFilter, ZeroRatePreparesAsFortyFourPointOneKilohertz)
     auto zero = makeFilter (ChannelFilter::lowPass, 800.0f, 1.0f, 0.0);
     auto standard = makeFilter (ChannelFilter::lowPass, 800.0f, 1.0f, 44100.0);
     EXPECT_EQ (run (zero, noise).left, run (standard, noise).left);
+}
+
+namespace
+{
+/** The filter's step as it was written before its state update was multiplied out:
+    2·band − ic1 and 2·low − ic2, settled at the given cutoff and resonance. Kept here as the
+    reference the rearranged update is held to. */
+template <typename Sample>
+struct TrapezoidalReference
+{
+    TrapezoidalReference (int filterMode, float cutoff, float resonance, double sampleRate) : mode (filterMode)
+    {
+        const auto fc = std::exp2 (std::log2 (std::min ({ cutoff, static_cast<float> (0.45 * sampleRate), 20000.0f })));
+        const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * fc / sampleRate));
+        k = 1.0f / resonance;
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    Sample process (Sample x) noexcept
+    {
+        const auto d = x - ic2;
+        const auto band = a1 * ic1 + a2 * d;
+        const auto low = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+        const auto high = x - k * band - low;
+        return mode == ChannelFilter::lowPass ? low : mode == ChannelFilter::highPass ? high
+                                                                                      : high + low;
+    }
+
+    int mode;
+    float k, a1, a2, a3;
+    Sample ic1 = 0, ic2 = 0;
+};
+} // namespace
+
+// The state update is multiplied out so that each state waits on the last for fewer steps.
+// Only the rounding changes: settled, through the block path, every mode at low, middle and
+// high cutoffs and at both ends of the resonance stays within -120 dBFS of the update as it
+// was written before, or, where the resonance raises that form's own rounding above it, no
+// farther from the exact update than that form is.
+TEST (ChannelFilter, MultipliedOutUpdateStaysWithinRoundingOfTheTrapezoidalForm)
+{
+    for (const auto sampleRate : { 26040.0, 48000.0 })
+        for (const auto mode : { ChannelFilter::lowPass, ChannelFilter::highPass, ChannelFilter::notch })
+            for (const auto cutoff : { 40.0f, 700.0f, 6000.0f, 11000.0f })
+                for (const auto resonance : { 0.5f, 0.707f, 12.0f })
+                {
+                    SCOPED_TRACE (testing::Message() << "mode " << mode << " at " << cutoff << " Hz, resonance " << resonance << ", "
+                                                     << sampleRate << " Hz");
+                    auto filter = makeFilter (mode, cutoff, resonance, sampleRate);
+                    const auto length = static_cast<int> (sampleRate * 0.5);
+                    auto left = tulo::test::makeNoise (length, 0.5f, 21), right = tulo::test::makeNoise (length, 0.5f, 22);
+                    for (int i = 0; i < length; ++i)
+                        left[static_cast<size_t> (i)] += 0.4f * static_cast<float> (std::fmod (i * 90.0 / sampleRate, 1.0) * 2.0 - 1.0);
+                    const auto inputLeft = left, inputRight = right;
+                    filter.processBlock (left.data(), right.data(), length);
+
+                    tulo::test::RoundingDistances distances;
+                    for (const auto* channel : { &left, &right })
+                    {
+                        const auto& input = channel == &left ? inputLeft : inputRight;
+                        TrapezoidalReference<float> former (mode, cutoff, resonance, sampleRate);
+                        TrapezoidalReference<double> exact (mode, cutoff, resonance, sampleRate);
+                        for (size_t i = 0; i < input.size(); ++i)
+                            distances.add ((*channel)[i], former.process (input[i]), exact.process (input[i]));
+                    }
+                    distances.expectWithinRounding();
+                }
 }

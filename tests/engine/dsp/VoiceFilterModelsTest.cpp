@@ -1,6 +1,7 @@
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/ChebyshevFilter.h"
 #include "engine/dsp/Ssm2044Filter.h"
+#include "support/RoundingDistances.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -329,4 +330,147 @@ TEST (ChebyshevFilter, NaNInputResetsASectionAndTheOutputRecovers)
     out.copyFrom (0, 0, tone.data(), out.getNumSamples());
     EXPECT_TRUE (tulo::test::allFinite (out));
     EXPECT_NEAR (tulo::test::toneAmplitude (tone.data() + 3000, 3000, rate, 440.0), 0.5, 0.05);
+}
+
+namespace
+{
+/** A section adding its terms left to right, b0·x first and a2·y2 last: the order the voice's
+    sections added in before they were rearranged for a shorter recursion. Kept here as the
+    reference the rearranged sections are held to. */
+template <typename Sample>
+struct LeftToRightSection
+{
+    Sample b0, b1, b2, a1, a2;
+    Sample x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    Sample process (Sample x, bool negatedFeedback) noexcept
+    {
+        const auto y = negatedFeedback ? b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2
+                                       : b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    /** The same section's coefficients, its sums in double precision. */
+    LeftToRightSection<double> exact() const noexcept { return { b0, b1, b2, a1, a2 }; }
+};
+
+/** The SSM2044's section at rest at `cutoff`, as the filter designs it. */
+LeftToRightSection<float> ssmSection (double sampleRate, float cutoff, float resonance)
+{
+    const auto fc = std::max (std::min (cutoff, 0.45f * static_cast<float> (sampleRate)), 20.0f);
+    const auto omega = juce::MathConstants<float>::twoPi * juce::jlimit (0.001f, 0.45f, fc / static_cast<float> (sampleRate));
+    const auto q = juce::jlimit (0.1f, 20.0f, 0.15f * juce::jlimit (1.0f, 19.5f, resonance));
+    const auto alpha = std::sin (omega) / (2.0f * q);
+    const auto cosine = std::cos (omega);
+    const auto a0 = 1.0f + alpha;
+    const auto b0 = (1.0f - cosine) / (2.0f * a0);
+    return { b0, (1.0f - cosine) / a0, b0, 2.0f * cosine / a0, -(1.0f - alpha) / a0 };
+}
+
+/** The Chebyshev filter's two sections for a preset, from its prototype table. */
+std::array<LeftToRightSection<float>, 2> chebyshevSections (double sampleRate, int preset, double brightness)
+{
+    struct Spec
+    {
+        double poleHz, poleQ, zeroHz, zeroQ;
+    };
+    constexpr std::array<std::array<Spec, 2>, 4> table { {
+        { { { 12476.7, 2.5, 39999.9, 1.2498 }, { 6687.2, 0.3, 8327.4, 1.0421 } } },
+        { { { 10745.6, 0.4498, 7102.1, 1.0849 }, { 12999.9, 0.8942, 39999.9, 2.5 } } },
+        { { { 12985.6, 0.8758, 7930.9, 0.6312 }, { 6526.4, 0.4681, 39973.6, 0.2 } } },
+        { { { 5707.5, 0.3, 5357.5, 0.3627 }, { 12946.9, 0.637, 39842.9, 0.2131 } } },
+    } };
+    std::array<LeftToRightSection<float>, 2> sections {};
+    const auto k = 2.0 * sampleRate, kk = k * k;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& spec = table[static_cast<size_t> (preset - 1)][i];
+        const auto wz = juce::MathConstants<double>::twoPi * spec.zeroHz * brightness;
+        const auto wp = juce::MathConstants<double>::twoPi * spec.poleHz * brightness;
+        const auto nz = wz / spec.zeroQ * k, np = wp / spec.poleQ * k;
+        const auto g = np + kk + wp * wp, gain = (wp * wp) / (wz * wz);
+        sections[i] = { static_cast<float> ((nz + kk + wz * wz) * gain / g), static_cast<float> (gain * (2.0 * wz * wz - 2.0 * kk) / g),
+                        static_cast<float> (gain * (kk - nz + wz * wz) / g), static_cast<float> ((2.0 * wp * wp - 2.0 * kk) / g),
+                        static_cast<float> ((kk - np + wp * wp) / g) };
+    }
+    return sections;
+}
+
+/** Noise under a 110 Hz sawtooth, near full scale. */
+std::vector<float> sawAndNoise (double sampleRate, int length, unsigned seed)
+{
+    auto input = tulo::test::makeNoise (length, 0.2f, seed);
+    for (int i = 0; i < length; ++i)
+        input[static_cast<size_t> (i)] += 0.7f * static_cast<float> (std::fmod (i * 110.0 / sampleRate, 1.0) * 2.0 - 1.0);
+    return input;
+}
+
+} // namespace
+
+// The sections add their terms so that the last output joins last. That changes only the
+// rounding: at rest, through their block paths, the SSM2044 and the Chebyshev filter stay
+// within -120 dBFS of the same sections added left to right. Where a resonant section raises
+// its own rounding above that (the direct form raises it by about the square of rate over
+// cutoff), the two orders differ by that rounding, and the rearranged one must then be no
+// farther from the exact sums than the left-to-right order is.
+TEST (VoiceFilterSections, RearrangedSectionsStayWithinRoundingOfTheLeftToRightOrder)
+{
+    for (const auto sampleRate : { 26040.0, 48000.0 })
+    {
+        const auto length = static_cast<int> (sampleRate * 0.5);
+        for (const auto& [cutoff, resonance] : { std::pair { 200.0f, 1.0f }, std::pair { 700.0f, 20.0f }, std::pair { 3000.0f, 3.2f }, std::pair { 20000.0f, 20.0f } })
+        {
+            SCOPED_TRACE (testing::Message() << "SSM2044 at " << cutoff << " Hz, resonance " << resonance << ", " << sampleRate << " Hz");
+            Ssm2044Filter filter;
+            filter.prepare (sampleRate);
+            filter.setParams (cutoff, resonance, 0.0f);
+            auto left = sawAndNoise (sampleRate, length, 5), right = sawAndNoise (sampleRate, length, 6);
+            const auto inputLeft = left, inputRight = right;
+            filter.processBlock (left.data(), right.data(), length);
+
+            tulo::test::RoundingDistances distances;
+            for (const auto* channel : { &left, &right })
+            {
+                const auto& input = channel == &left ? inputLeft : inputRight;
+                auto first = ssmSection (sampleRate, cutoff, resonance), second = first;
+                auto exactFirst = first.exact(), exactSecond = first.exact();
+                for (size_t i = 0; i < input.size(); ++i)
+                    distances.add ((*channel)[i], second.process (first.process (input[i], true), true) * Ssm2044Filter::outputGain,
+                                   exactSecond.process (exactFirst.process (input[i], true), true) * Ssm2044Filter::outputGain);
+            }
+            distances.expectWithinRounding();
+        }
+
+        for (int preset = 1; preset <= ChebyshevFilter::numPresets; ++preset)
+            for (const auto brightness : { 0.5, 1.6 })
+            {
+                SCOPED_TRACE (testing::Message() << "Chebyshev preset " << preset << ", brightness " << brightness << ", " << sampleRate << " Hz");
+                ChebyshevFilter filterLeft, filterRight;
+                for (auto* filter : { &filterLeft, &filterRight })
+                {
+                    filter->prepare (sampleRate);
+                    filter->setPreset (preset);
+                    filter->setBrightness (brightness);
+                }
+                auto left = sawAndNoise (sampleRate, length, 7), right = sawAndNoise (sampleRate, length, 8);
+                const auto inputLeft = left, inputRight = right;
+                ChebyshevFilter::processStereoBlock (filterLeft, filterRight, left.data(), right.data(), length);
+
+                tulo::test::RoundingDistances distances;
+                for (const auto* channel : { &left, &right })
+                {
+                    const auto& input = channel == &left ? inputLeft : inputRight;
+                    auto sections = chebyshevSections (sampleRate, preset, brightness);
+                    auto exactFirst = sections[0].exact(), exactSecond = sections[1].exact();
+                    for (size_t i = 0; i < input.size(); ++i)
+                        distances.add ((*channel)[i], sections[1].process (sections[0].process (input[i], false), false),
+                                       exactSecond.process (exactFirst.process (input[i], false), false));
+                }
+                distances.expectWithinRounding();
+            }
+    }
 }

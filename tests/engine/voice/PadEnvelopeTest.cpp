@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using tulo::EnvelopeSettings;
@@ -156,5 +157,123 @@ TEST (PadEnvelope, GainsARunAtATimeMatchOneAtATime)
             EXPECT_TRUE (single.isIdle());
             EXPECT_TRUE (runs.isIdle());
             EXPECT_GT (*std::max_element (gains.begin(), gains.end()), 0.9f);
+        }
+}
+
+namespace
+{
+/** The envelope as it smoothed before its smoothing became a multiply-add (output moved
+    by (target − output) · 0.05), with the same ticks: the reference the smoothing is held to. */
+class FormerEnvelope
+{
+public:
+    FormerEnvelope (const EnvelopeSettings& settings, bool quantiseLevels)
+        : period (static_cast<int> (rate / PadEnvelope::controlRate)), quantise (quantiseLevels)
+    {
+        const auto coefficient = [] (double ms)
+        { return ms <= 0.0 ? 0.0f : static_cast<float> (std::exp (-6.9078 / std::max (ms * PadEnvelope::controlRate / 1000.0, 1.0))); };
+        attackCoef = coefficient (PadEnvelope::attackMsFor (settings.attackTime));
+        decayCoef = coefficient (PadEnvelope::decayMsFor (settings.decayTime));
+        releaseCoef = coefficient (PadEnvelope::releaseMsFor (settings.releaseTime));
+        sustain = PadEnvelope::sustainFor (settings.sustainLevel);
+        stage = attackCoef > 0.0f ? 1 : 2;
+        level = output = stage == 1 ? 0.0f : 1.0f;
+        updateTarget();
+    }
+
+    void release() noexcept { stage = 4; }
+
+    float nextOutput() noexcept
+    {
+        if (stage == 0)
+            return 0.0f;
+        if (++counter >= period)
+        {
+            counter = 0;
+            tick();
+        }
+        output += (target - output) * 0.05f;
+        return output;
+    }
+
+private:
+    void tick() noexcept
+    {
+        if (stage == 1)
+        {
+            level = 1.0f - (1.0f - level) * attackCoef;
+            if (level >= 0.99f)
+            {
+                level = 1.0f;
+                stage = 2;
+            }
+        }
+        else if (stage == 2)
+        {
+            if (level - sustain > 0.001f)
+                level = (level - sustain) * decayCoef + sustain;
+            if (level <= sustain + 0.01f)
+            {
+                level = sustain;
+                stage = 3;
+            }
+        }
+        else if (stage == 4)
+        {
+            level *= releaseCoef;
+            if (level < 0.001f)
+            {
+                level = output = 0.0f;
+                stage = 0;
+            }
+        }
+        updateTarget();
+    }
+
+    void updateTarget() noexcept
+    {
+        target = quantise ? static_cast<float> (static_cast<int> (std::min (std::max (level, 0.0f), 1.0f) * 255.0f + 0.5f)) / 255.0f : level;
+    }
+
+    int period, counter = 0, stage = 0;
+    bool quantise;
+    float attackCoef = 0.0f, decayCoef = 0.0f, releaseCoef = 0.0f, sustain = 0.0f;
+    float level = 0.0f, output = 0.0f, target = 0.0f;
+};
+} // namespace
+
+// The smoothing is a multiply-add, output · 0.95 + target · 0.05, so that each gain waits on
+// the last for one step. Only the rounding changes: through attack, decay, sustain and
+// release, with and without the zipper, the gains a run at a time stay within -120 dB of
+// the smoothing as it was written before.
+TEST (PadEnvelope, MultiplyAddSmoothingStaysWithinRoundingOfTheFormerForm)
+{
+    for (const bool zipper : { false, true })
+        for (const EnvelopeSettings settings : { EnvelopeSettings { 6, 12, 10, 9 }, EnvelopeSettings { 0, 3, 25, 2 }, EnvelopeSettings { 14, 0, 0, 5 } })
+        {
+            SCOPED_TRACE (testing::Message() << "zipper " << zipper << ", attack " << settings.attackTime);
+            PadEnvelope envelope;
+            envelope.prepare (rate);
+            envelope.setQuantise (zipper);
+            envelope.start (settings, 1.0);
+            FormerEnvelope former (settings, zipper);
+
+            constexpr int length = 40000, releaseAt = 64 * 312;
+            std::vector<float> gains ((size_t) length);
+            float largest = 0.0f;
+            for (int done = 0; done < length; done += 64)
+            {
+                if (done == releaseAt)
+                {
+                    envelope.release();
+                    former.release();
+                }
+                envelope.nextOutputs (gains.data() + done, 64);
+                for (int i = done; i < done + 64; ++i)
+                    largest = std::max (largest, std::abs (gains[(size_t) i] - former.nextOutput()));
+            }
+            EXPECT_LT (tulo::test::toDecibels (largest), -120.0f);
+            EXPECT_GT (*std::max_element (gains.begin(), gains.end()), 0.9f);
+            EXPECT_TRUE (envelope.isIdle());
         }
 }
