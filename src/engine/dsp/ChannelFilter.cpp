@@ -79,11 +79,22 @@ void ChannelFilter::clearState() noexcept
     rightState = {};
 }
 
-float ChannelFilter::filterOne (float x, Integrators& state) const noexcept
+ChannelFilter::OutputTaps ChannelFilter::outputTaps() const noexcept
 {
-    const auto d = x - state.ic2;
-    const auto band = a1 * state.ic1 + a2 * d;
-    const auto low = state.ic2 + a2 * state.ic1 + a3 * d;
+    // band = a1·ic1 + a2·(x − ic2), low = ic2 + a2·ic1 + a3·(x − ic2), high = x − k·band − low,
+    // y = lowWeight·low + highWeight·high + notchWeight·(high + low), out = x + wet·(y − x):
+    // all linear in ic1, ic2 and x. Folded in double, so that each tap rounds once.
+    const double lowMinusHigh = static_cast<double> (lowWeight) - highWeight;
+    const double high = static_cast<double> (highWeight) + notchWeight;
+    const double kk = k, g1 = a1, g2 = a2, g3 = a3, w = wet;
+    const auto yIc1 = lowMinusHigh * g2 - high * kk * g1;
+    const auto yIc2 = lowMinusHigh * (1.0 - g3) + high * kk * g2;
+    const auto yX = lowMinusHigh * g3 + high - high * kk * g2;
+    return { static_cast<float> (w * yIc1), static_cast<float> (w * yIc2), static_cast<float> (1.0 - w + w * yX) };
+}
+
+float ChannelFilter::filterOne (float x, Integrators& state, const OutputTaps& taps) const noexcept
+{
     // The states' update 2·band − ic1 and 2·low − ic2 multiplied out, so that a state waits on
     // the last ones for a multiply and an add or two. ic2 keeps its own value as a separate
     // term: at a low cutoff 1 − 2·a3 would round away most of its difference from 1.
@@ -91,9 +102,7 @@ float ChannelFilter::filterOne (float x, Integrators& state) const noexcept
     const auto twoA2 = 2.0f * a2, twoA3 = 2.0f * a3, m11 = 2.0f * a1 - 1.0f;
     state.ic1 = flushTiny (m11 * ic1 + (twoA2 * x - twoA2 * ic2));
     state.ic2 = flushTiny ((ic2 + twoA2 * ic1) + (twoA3 * x - twoA3 * ic2));
-    const auto high = x - k * band - low;
-    const auto y = lowWeight * low + highWeight * high + notchWeight * (high + low);
-    return x + wet * (y - x);
+    return taps.x * x + taps.ic2 * ic2 + taps.ic1 * ic1;
 }
 
 void ChannelFilter::processActive (float& left, float& right) noexcept
@@ -135,8 +144,9 @@ void ChannelFilter::processActive (float& left, float& right) noexcept
     highWeight += (highTarget - highWeight) * modeSmoothing;
     notchWeight += (notchTarget - notchWeight) * modeSmoothing;
 
-    left = filterOne (left, leftState);
-    right = filterOne (right, rightState);
+    const auto taps = outputTaps();
+    left = filterOne (left, leftState, taps);
+    right = filterOne (right, rightState, taps);
 }
 
 bool ChannelFilter::isSettled() const noexcept
@@ -169,10 +179,11 @@ void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
         processSettledPair (left + i, right + i, n - i);
 #else
     auto leftLocal = leftState, rightLocal = rightState;
+    const auto taps = outputTaps();
     for (; i < n; ++i)
     {
-        left[i] = filterOne (left[i], leftLocal);
-        right[i] = filterOne (right[i], rightLocal);
+        left[i] = filterOne (left[i], leftLocal, taps);
+        right[i] = filterOne (right[i], rightLocal, taps);
     }
     leftState = leftLocal;
     rightState = rightLocal;
@@ -186,9 +197,9 @@ TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* r
     // of operations, so that each lane is what filterOne gives bit for bit.
     const auto splat = [] (float value) noexcept
     { return _mm_set1_ps (value); };
-    const auto vA1 = splat (a1), vA2 = splat (a2), vA3 = splat (a3), vK = splat (k);
     const auto vTwoA2 = splat (2.0f * a2), vTwoA3 = splat (2.0f * a3), vM11 = splat (2.0f * a1 - 1.0f);
-    const auto vLow = splat (lowWeight), vHigh = splat (highWeight), vNotch = splat (notchWeight), vWet = splat (wet);
+    const auto taps = outputTaps();
+    const auto tapIc1 = splat (taps.ic1), tapIc2 = splat (taps.ic2), tapX = splat (taps.x);
     const auto tiny = splat (1.0e-20f);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     // A state below 1e-20 (a sound fading away, or silence) becomes 0. Tested by a branch on
@@ -206,16 +217,11 @@ TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* r
     for (int i = 0; i < n; ++i)
     {
         const auto x = _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i));
-        const auto d = _mm_sub_ps (x, ic2);
-        const auto band = _mm_add_ps (_mm_mul_ps (vA1, ic1), _mm_mul_ps (vA2, d));
-        const auto low = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vA2, ic1)), _mm_mul_ps (vA3, d));
         const auto nextIc1 = _mm_add_ps (_mm_mul_ps (vM11, ic1), _mm_sub_ps (_mm_mul_ps (vTwoA2, x), _mm_mul_ps (vTwoA2, ic2)));
         const auto nextIc2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vTwoA2, ic1)), _mm_sub_ps (_mm_mul_ps (vTwoA3, x), _mm_mul_ps (vTwoA3, ic2)));
+        const auto out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (tapX, x), _mm_mul_ps (tapIc2, ic2)), _mm_mul_ps (tapIc1, ic1));
         ic1 = flushTinyLanes (nextIc1);
         ic2 = flushTinyLanes (nextIc2);
-        const auto high = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (vK, band)), low);
-        const auto y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (vLow, low), _mm_mul_ps (vHigh, high)), _mm_mul_ps (vNotch, _mm_add_ps (high, low)));
-        const auto out = _mm_add_ps (x, _mm_mul_ps (vWet, _mm_sub_ps (y, x)));
         _mm_store_ss (left + i, out);
         _mm_store_ss (right + i, _mm_shuffle_ps (out, out, 1));
     }

@@ -59,7 +59,14 @@ private:
     void processActive (float& left, float& right) noexcept;
     /** On, faded in and every glide at rest: a sample changes nothing but the two states. */
     bool isSettled() const noexcept;
-    float filterOne (float x, Integrators& state) const noexcept;
+    /** What the output takes of each state and of the input: the mode weights, the wet mix
+        and the low and high outputs' formulas folded into three numbers. */
+    struct OutputTaps
+    {
+        float ic1, ic2, x;
+    };
+    OutputTaps outputTaps() const noexcept;
+    float filterOne (float x, Integrators& state, const OutputTaps& taps) const noexcept;
     /** The settled stretch of `processBlock`, both channels at once (x86-64). */
     void processSettledPair (float* left, float* right, int n) noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
