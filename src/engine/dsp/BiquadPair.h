@@ -140,11 +140,15 @@ private:
     four sections and a step waits on the one before only through each section's own last
     output. Each lane is still that section's own sum, so the output is the two sections one
     after the other, bit for bit. Only the first two and last two steps leave a half idle. */
+// Always inlined: it runs inside loops compiled for another processor (TargetClones.h), where
+// GCC would otherwise keep it a call to the baseline version.
 template <bool negatedFeedback>
-inline void runCascade (BiquadPair& sections, float* left, float* right, int n, float gain) noexcept
+[[gnu::always_inline]] inline void runCascade (BiquadPair& sections, float* left, float* right, int n, float gain) noexcept
 {
-    const auto step = [&sections] (__m128 x) noexcept
-    { return negatedFeedback ? sections.processNegatedFeedback (x) : sections.processDirect (x); };
+    const auto step = [&sections](__m128 x) noexcept __attribute__ ((always_inline))
+    {
+        return negatedFeedback ? sections.processNegatedFeedback (x) : sections.processDirect (x);
+    };
     const auto firstLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
     const auto secondLanes = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
     const auto vGain = _mm_set1_ps (gain);
