@@ -138,10 +138,11 @@ private:
     int maxOutputBlock = 1;
 
     // Work areas of the band-limited hold, sized by prepare: the channels processed this
-    // block, and per output sample of a stretch its ring pushes and its step weights.
+    // block, and per output sample of a stretch its ring index after its pushes and its
+    // step weights.
     static constexpr int holdStretch = 64;
     std::vector<int> holdChannels;
-    std::vector<int> holdPushes;
+    std::vector<int> holdEnds;
     std::vector<double> holdWeights;
     std::vector<const double*> holdRows;
     int holdTaps = 0;
