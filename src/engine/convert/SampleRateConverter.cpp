@@ -8,6 +8,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Keeps the hot inner loops in functions of their own, where the accumulators stay in registers.
 #if JUCE_MSVC
 #define TULO_NOINLINE __declspec(noinline)
@@ -78,9 +82,24 @@ namespace
                     sumB += samples * weights;
                 }
             }
-            outA[k] = sumOfLanes (sumA);
             if constexpr (pair)
-                outB[k] = sumOfLanes (sumB);
+            {
+                // Both channels' sums reduced together, pair by pair in the order of
+                // `sumOfLanes`: the same additions, a third as many instructions.
+                using Picks = long long __attribute__ ((vector_size (64)));
+                const HoldLanes firsts = __builtin_shuffle (sumA, sumB, Picks { 0, 2, 4, 6, 8, 10, 12, 14 })
+                                         + __builtin_shuffle (sumA, sumB, Picks { 1, 3, 5, 7, 9, 11, 13, 15 });
+                const HoldLanes seconds = __builtin_shuffle (firsts, Picks { 0, 2, 4, 6, 0, 2, 4, 6 })
+                                          + __builtin_shuffle (firsts, Picks { 1, 3, 5, 7, 1, 3, 5, 7 });
+                const HoldLanes totals = __builtin_shuffle (seconds, Picks { 0, 2, 0, 2, 0, 2, 0, 2 })
+                                         + __builtin_shuffle (seconds, Picks { 1, 3, 1, 3, 1, 3, 1, 3 });
+                outA[k] = static_cast<float> (totals[0]);
+                outB[k] = static_cast<float> (totals[1]);
+            }
+            else
+            {
+                outA[k] = sumOfLanes (sumA);
+            }
         }
     }
 
@@ -108,6 +127,24 @@ namespace
                                                           const int* ends, const double* const* rows, int stride) noexcept
     {
         sumStretchOfStride<false> (ring, ring, out, out, numOutput, ends, rows, stride);
+    }
+
+    // The phase after one output below one input sample per output: phase + r, less 1 when
+    // that reaches 1 (`passes` says so). Both results are formed and a mask keeps one, so the
+    // chain from one output to the next is an add, a compare and a select, with no branch.
+    inline double advanceBelowOne (double phase, double r, int& passes) noexcept
+    {
+#if defined(__SSE2__)
+        const auto advanced = _mm_add_sd (_mm_set_sd (phase), _mm_set_sd (r));
+        const auto one = _mm_set_sd (1.0);
+        const auto reached = _mm_cmpge_sd (advanced, one);
+        passes = _mm_movemask_pd (reached) & 1;
+        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (reached, _mm_sub_sd (advanced, one)), _mm_andnot_pd (reached, advanced)));
+#else
+        const auto advanced = phase + r;
+        passes = advanced >= 1.0 ? 1 : 0;
+        return passes != 0 ? advanced - 1.0 : advanced;
+#endif
     }
 
     // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
@@ -262,6 +299,7 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
     holdTaps = juce::jmin (static_cast<int> (std::ceil (64.0 * ratio)) + 1, ringSize - 1);
     holdWeightStride = (holdTaps + 1 + 7) & ~7; // padded with zero weights on the oldest side
     phaseTable.clear();
+    phaseRowsStart = 0;
     phaseRows = 0;
     if (holdMode)
     {
@@ -273,11 +311,15 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
         if (q > 0)
         {
             phaseRows = q;
-            phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride, 0.0);
+            // Rows start on a cache line (a stride is a whole number of lines), so that no
+            // weight load straddles two.
+            phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride + 7, 0.0);
+            const auto misalignment = reinterpret_cast<std::uintptr_t> (phaseTable.data()) % 64;
+            phaseRowsStart = misalignment == 0 ? 0 : static_cast<int> ((64 - misalignment) / sizeof (double));
             const auto entriesPerInputSample = bandLimitedStepsPerSample / ratio;
             for (int i = 0; i <= q; ++i)
                 holdStepWeights (stepTable->data(), i / static_cast<double> (q), entriesPerInputSample, holdTaps,
-                                 phaseTable.data() + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
+                                 phaseTable.data() + phaseRowsStart + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
         }
     }
 
@@ -560,7 +602,7 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
     jassert (pushLimit >= 0);
     auto* ends = holdEnds.data();
     auto* rows = holdRows.data();
-    const auto* rowTable = phaseTable.data();
+    const auto* rowTable = phaseTable.data() + phaseRowsStart;
     const auto rowCount = phaseRows;
 
     for (int stretchStart = 0; stretchStart < numOutput;)
@@ -589,17 +631,15 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
                 rows[m] = weights;
             }
 
-            const auto advanced = phase + r;
             if (oneSampleAtMost)
             {
-                // The floor of a value below 2, by a compare: the same phase, on a shorter
-                // dependency chain from one output to the next (less 0 leaves it as it is).
-                const auto passes = advanced >= 1.0 ? 1 : 0;
+                int passes = 0;
+                phase = advanceBelowOne (phase, r, passes);
                 consumed += passes;
-                phase = advanced - static_cast<double> (passes);
             }
             else
             {
+                const auto advanced = phase + r;
                 const auto whole = std::floor (advanced);
                 consumed += static_cast<int> (whole);
                 phase = advanced - whole;

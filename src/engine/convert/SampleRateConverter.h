@@ -153,6 +153,7 @@ private:
     // Empty when the ratio has no such form: the weights are then computed as the phase goes.
     static constexpr int maxPhaseRows = 2048;
     std::vector<double> phaseTable;
+    int phaseRowsStart = 0;
     int phaseRows = 0;
 
     // The windowed sinc: every channel shares one position, so the tap weights are worked out
