@@ -82,6 +82,7 @@ namespace
                     sumB += samples * weights;
                 }
             }
+#if defined(__GNUC__) && ! defined(__clang__)
             if constexpr (pair)
             {
                 // Both channels' sums reduced together, pair by pair in the order of
@@ -100,6 +101,11 @@ namespace
             {
                 outA[k] = sumOfLanes (sumA);
             }
+#else
+            outA[k] = sumOfLanes (sumA);
+            if constexpr (pair)
+                outB[k] = sumOfLanes (sumB);
+#endif
         }
     }
 
