@@ -8,6 +8,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Keeps the hot inner loops in functions of their own, where the accumulators stay in registers.
 #if JUCE_MSVC
 #define TULO_NOINLINE __declspec(noinline)
@@ -27,32 +31,178 @@ namespace
         return ((mask >> channel) & 1u) != 0;
     }
 
-    // One channel through a stretch of the band-limited hold: its ring takes the stretch's
-    // pushes (holding the last value past the pending input), and each output is the ring
-    // weighted by that output's step weights.
-    TULO_NOINLINE TULO_TARGET_CLONES void replayStretch (double* ring, const float* input, int available, float* out, int numOutput,
-                                                         int ringIndex, int next, const int* pushes, const double* const* rows, int stride) noexcept
+    // Clones for the baseline, AVX2 + FMA and AVX-512: the hold's sums keep the order of their
+    // eight accumulators in all three, so the two FMA versions give the same bits.
+#if ! defined(TULO_NO_TARGET_CLONES) && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TULO_HOLD_CLONES __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define TULO_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+#define TULO_HOLD_CLONES
+#define TULO_ALWAYS_INLINE inline
+#endif
+
+    // The hold's eight independent sums, as one vector of the widest width the clone has.
+    using HoldLanes = double __attribute__ ((vector_size (64)));
+
+    // By reference: a vector this wide passed by value would change the ABI between clones.
+    TULO_ALWAYS_INLINE void loadLanes (HoldLanes& v, const double* p) noexcept
     {
+        std::memcpy (&v, p, sizeof (v));
+    }
+
+    TULO_ALWAYS_INLINE float sumOfLanes (const HoldLanes& a) noexcept
+    {
+        return static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
+    }
+
+    // Each output of a stretch for one channel, or two sharing their weight rows: the ring
+    // weighted by that output's row, the window ending at the ring index after its pushes.
+    // `blocks` is stride / 8 when known when compiled, else 0.
+    template <int blocks, bool pair>
+    TULO_ALWAYS_INLINE void sumStretch (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                        const int* ends, const double* const* rows, int stride) noexcept
+    {
+        const auto count = blocks > 0 ? blocks : stride / 8;
+        const auto back = ringSize - (stride - 1);
         for (int k = 0; k < numOutput; ++k)
         {
-            for (int p = 0; p < pushes[k]; ++p, ++next)
-            {
-                const auto newIndex = (ringIndex + 1) & ringMask;
-                const auto value = next < available ? static_cast<double> (input[next]) : ring[ringIndex];
-                ring[newIndex] = value;
-                ring[newIndex + ringSize] = value;
-                ringIndex = newIndex;
-            }
-            // Eight independent sums, so that the additions do not wait on each other (the
-            // stride is a multiple of 8); written out here so that the AVX2 version gets them.
-            const auto* samples = ring + ringIndex + ringSize - (stride - 1);
             const auto* w = rows[k];
-            double a[8] {};
-            for (int j = 0; j < stride; j += 8)
-                for (int lane = 0; lane < 8; ++lane)
-                    a[lane] += samples[j + lane] * w[j + lane];
-            out[k] = static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
+            const auto* a = ringA + ends[k] + back;
+            const auto* b = ringB + ends[k] + back;
+            HoldLanes sumA {}, sumB {};
+            for (int j = 0; j < count; ++j)
+            {
+                HoldLanes weights, samples;
+                loadLanes (weights, w + 8 * j);
+                loadLanes (samples, a + 8 * j);
+                sumA += samples * weights;
+                if constexpr (pair)
+                {
+                    loadLanes (samples, b + 8 * j);
+                    sumB += samples * weights;
+                }
+            }
+#if defined(__GNUC__) && ! defined(__clang__)
+            if constexpr (pair)
+            {
+                // Both channels' sums reduced together, pair by pair in the order of
+                // `sumOfLanes`: the same additions, a third as many instructions.
+                using Picks = long long __attribute__ ((vector_size (64)));
+                const HoldLanes firsts = __builtin_shuffle (sumA, sumB, Picks { 0, 2, 4, 6, 8, 10, 12, 14 })
+                                         + __builtin_shuffle (sumA, sumB, Picks { 1, 3, 5, 7, 9, 11, 13, 15 });
+                const HoldLanes seconds = __builtin_shuffle (firsts, Picks { 0, 2, 4, 6, 0, 2, 4, 6 })
+                                          + __builtin_shuffle (firsts, Picks { 1, 3, 5, 7, 1, 3, 5, 7 });
+                const HoldLanes totals = __builtin_shuffle (seconds, Picks { 0, 2, 0, 2, 0, 2, 0, 2 })
+                                         + __builtin_shuffle (seconds, Picks { 1, 3, 1, 3, 1, 3, 1, 3 });
+                outA[k] = static_cast<float> (totals[0]);
+                outB[k] = static_cast<float> (totals[1]);
+            }
+            else
+            {
+                outA[k] = sumOfLanes (sumA);
+            }
+#else
+            outA[k] = sumOfLanes (sumA);
+            if constexpr (pair)
+                outB[k] = sumOfLanes (sumB);
+#endif
         }
+    }
+
+    template <bool pair>
+    TULO_ALWAYS_INLINE void sumStretchOfStride (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                                const int* ends, const double* const* rows, int stride) noexcept
+    {
+        switch (stride)
+        {
+            case 16: sumStretch<2, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 24: sumStretch<3, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 40: sumStretch<5, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 56: sumStretch<7, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            default: sumStretch<0, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+        }
+    }
+
+    TULO_NOINLINE TULO_HOLD_CLONES void sumStretchPair (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                                        const int* ends, const double* const* rows, int stride) noexcept
+    {
+        sumStretchOfStride<true> (ringA, ringB, outA, outB, numOutput, ends, rows, stride);
+    }
+
+    TULO_NOINLINE TULO_HOLD_CLONES void sumStretchSingle (const double* ring, float* out, int numOutput,
+                                                          const int* ends, const double* const* rows, int stride) noexcept
+    {
+        sumStretchOfStride<false> (ring, ring, out, out, numOutput, ends, rows, stride);
+    }
+
+    // The phase after one output below one input sample per output: phase + r, less 1 when
+    // that reaches 1 (`passes` says so). Both results are formed and a mask keeps one, so the
+    // chain from one output to the next is an add, a compare and a select, with no branch.
+    inline double advanceBelowOne (double phase, double r, int& passes) noexcept
+    {
+#if defined(__SSE2__)
+        const auto advanced = _mm_add_sd (_mm_set_sd (phase), _mm_set_sd (r));
+        const auto one = _mm_set_sd (1.0);
+        const auto reached = _mm_cmpge_sd (advanced, one);
+        passes = _mm_movemask_pd (reached) & 1;
+        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (reached, _mm_sub_sd (advanced, one)), _mm_andnot_pd (reached, advanced)));
+#else
+        const auto advanced = phase + r;
+        passes = advanced >= 1.0 ? 1 : 0;
+        return passes != 0 ? advanced - 1.0 : advanced;
+#endif
+    }
+
+    // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
+    // the pending input, then the last value held once the input runs out.
+    void pushStretch (double* ring, int ringIndex, const float* input, int available, int next, int count) noexcept
+    {
+        auto held = ring[ringIndex];
+        for (int p = 0; p < count; ++p, ++next)
+        {
+            ringIndex = (ringIndex + 1) & ringMask;
+            if (next < available)
+                held = static_cast<double> (input[next]);
+            ring[ringIndex] = held;
+            ring[ringIndex + ringSize] = held;
+        }
+    }
+
+    // The output smoother of one channel, or of two in one pass so that their recursions overlap.
+    template <typename Smoother>
+    void smoothStretch (float* a, Smoother& sa, float* b, Smoother* sb, int numOutput) noexcept
+    {
+        const auto ga = sa.g, ma = sa.m;
+        auto xa = sa.x1, ya = sa.y1;
+        if (sb == nullptr)
+        {
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto x = a[k];
+                ya = (x + xa) * ga + ya * ma;
+                xa = x;
+                a[k] = ya;
+            }
+        }
+        else
+        {
+            const auto gb = sb->g, mb = sb->m;
+            auto xb = sb->x1, yb = sb->y1;
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto inA = a[k], inB = b[k];
+                ya = (inA + xa) * ga + ya * ma;
+                yb = (inB + xb) * gb + yb * mb;
+                xa = inA;
+                xb = inB;
+                a[k] = ya;
+                b[k] = yb;
+            }
+            sb->x1 = xb;
+            sb->y1 = yb;
+        }
+        sa.x1 = xa;
+        sa.y1 = ya;
     }
 
     // q of the ratio p / q in lowest terms when both rates are whole numbers of hertz, p < q
@@ -155,22 +305,27 @@ void SampleRateConverter::prepare (double inputRate, double outputRate, int newN
     holdTaps = juce::jmin (static_cast<int> (std::ceil (64.0 * ratio)) + 1, ringSize - 1);
     holdWeightStride = (holdTaps + 1 + 7) & ~7; // padded with zero weights on the oldest side
     phaseTable.clear();
+    phaseRowsStart = 0;
     phaseRows = 0;
     if (holdMode)
     {
         holdWeights.assign ((size_t) holdStretch * (size_t) holdWeightStride, 0.0);
-        holdPushes.assign ((size_t) holdStretch, 0);
+        holdEnds.assign ((size_t) holdStretch, 0);
         holdRows.assign ((size_t) holdStretch, nullptr);
 
         const auto q = wholeRatioDenominator (inputRate, outputRate, maxPhaseRows);
         if (q > 0)
         {
             phaseRows = q;
-            phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride, 0.0);
+            // Rows start on a cache line (a stride is a whole number of lines), so that no
+            // weight load straddles two.
+            phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride + 7, 0.0);
+            const auto misalignment = reinterpret_cast<std::uintptr_t> (phaseTable.data()) % 64;
+            phaseRowsStart = misalignment == 0 ? 0 : static_cast<int> ((64 - misalignment) / sizeof (double));
             const auto entriesPerInputSample = bandLimitedStepsPerSample / ratio;
             for (int i = 0; i <= q; ++i)
                 holdStepWeights (stepTable->data(), i / static_cast<double> (q), entriesPerInputSample, holdTaps,
-                                 phaseTable.data() + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
+                                 phaseTable.data() + phaseRowsStart + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
         }
     }
 
@@ -290,23 +445,18 @@ int SampleRateConverter::processChunk (const juce::AudioBuffer<float>& input, in
         consumed = holdProcess (available, processedCount, output, outputStart, numOutput);
         const auto remaining = juce::jmax (0, available - consumed);
 
+        for (int i = 0; i < processedCount; i += 2)
+        {
+            const auto c = holdChannels[(size_t) i];
+            const auto paired = i + 1 < processedCount;
+            const auto d = paired ? holdChannels[(size_t) i + 1] : c;
+            smoothStretch (output.getWritePointer (c) + outputStart, smoothers[(size_t) c],
+                           output.getWritePointer (d) + outputStart, paired ? &smoothers[(size_t) d] : nullptr, numOutput);
+        }
+
         for (int i = 0; i < processedCount; ++i)
         {
             const auto c = holdChannels[(size_t) i];
-            auto& smoother = smoothers[(size_t) c];
-            auto* out = output.getWritePointer (c) + outputStart;
-            const auto g = smoother.g, m = smoother.m;
-            auto x1 = smoother.x1, y1 = smoother.y1;
-            for (int k = 0; k < numOutput; ++k)
-            {
-                const auto x = out[k];
-                y1 = (x + x1) * g + y1 * m;
-                x1 = x;
-                out[k] = y1;
-            }
-            smoother.x1 = x1;
-            smoother.y1 = y1;
-
             auto* p = pending.getWritePointer (c);
             if (remaining > 0 && consumed > 0)
                 std::memmove (p, p + consumed, sizeof (float) * (size_t) remaining);
@@ -452,60 +602,80 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
     auto next = leader.headInRing ? 1 : 0;
     auto consumed = 0;
 
-    for (int stretchStart = 0; stretchStart < numOutput; stretchStart += holdStretch)
+    // Each stretch's pushes go into the rings before its sums read them, so a stretch pushes
+    // no more than the ring holds beyond one window (an output pushes two samples at most).
+    const auto pushLimit = ringSize - stride - 2;
+    jassert (pushLimit >= 0);
+    auto* ends = holdEnds.data();
+    auto* rows = holdRows.data();
+    const auto* rowTable = phaseTable.data() + phaseRowsStart;
+    const auto rowCount = phaseRows;
+
+    for (int stretchStart = 0; stretchStart < numOutput;)
     {
-        const auto m = juce::jmin (holdStretch, numOutput - stretchStart);
         const auto firstRingIndex = ringIndex;
         const auto firstNext = next;
-
-        for (int k = 0; k < m; ++k)
+        int m = 0;
+        for (; m < holdStretch && stretchStart + m < numOutput && (m == 0 || next - firstNext <= pushLimit); ++m)
         {
-            int pushes = 0;
-            for (; next <= consumed; ++next)
-                ++pushes;
+            // The samples that have passed since the last output, counted without a branch.
+            const auto pushes = juce::jmax (0, consumed + 1 - next);
+            next += pushes;
             ringIndex = (ringIndex + pushes) & ringMask;
-            holdPushes[(size_t) k] = pushes;
+            ends[m] = ringIndex;
 
-            if (phaseRows > 0)
+            if (rowCount > 0)
             {
                 // The phase stays within a rounding of a multiple of 1 / q, so the nearest row
                 // holds its weights; row q is phase 1, met just before a whole input sample.
-                holdRows[(size_t) k] = phaseTable.data() + (size_t) static_cast<int> (phase * phaseRows + 0.5) * (size_t) stride;
+                rows[m] = rowTable + (size_t) static_cast<int> (phase * rowCount + 0.5) * (size_t) stride;
             }
             else
             {
-                // Weight of the sample j places back: the part of the band-limited step inside
-                // its hold interval, whose start lies (j + phase) / r output samples in the
-                // past. Stored oldest first, so that each channel's sum reads its ring forwards.
-                auto* weights = holdWeights.data() + (size_t) k * (size_t) stride;
+                auto* weights = holdWeights.data() + (size_t) m * (size_t) stride;
                 holdStepWeights (table, phase, entriesPerInputSample, taps, weights, stride);
-                holdRows[(size_t) k] = weights;
+                rows[m] = weights;
             }
 
-            const auto advanced = phase + r;
             if (oneSampleAtMost)
             {
-                // The floor of a value below 2, by a compare: the same phase, on a shorter
-                // dependency chain from one output to the next.
-                const auto passes = advanced >= 1.0;
-                consumed += passes ? 1 : 0;
-                phase = passes ? advanced - 1.0 : advanced;
+                int passes = 0;
+                phase = advanceBelowOne (phase, r, passes);
+                consumed += passes;
             }
             else
             {
+                const auto advanced = phase + r;
                 const auto whole = std::floor (advanced);
                 consumed += static_cast<int> (whole);
                 phase = advanced - whole;
             }
         }
 
+        const auto pushCount = next - firstNext;
         for (int i = 0; i < processedCount; ++i)
         {
             const auto c = holdChannels[(size_t) i];
-            replayStretch (holdStates[(size_t) c].ring.data(), pending.getReadPointer (c), available,
-                           output.getWritePointer (c) + outputStart + stretchStart, m,
-                           firstRingIndex, firstNext, holdPushes.data(), holdRows.data(), stride);
+            pushStretch (holdStates[(size_t) c].ring.data(), firstRingIndex, pending.getReadPointer (c), available, firstNext, pushCount);
         }
+
+        // Channels two at a time, sharing each weight row.
+        for (int i = 0; i < processedCount; i += 2)
+        {
+            const auto c = holdChannels[(size_t) i];
+            auto* outA = output.getWritePointer (c) + outputStart + stretchStart;
+            if (i + 1 < processedCount)
+            {
+                const auto d = holdChannels[(size_t) i + 1];
+                sumStretchPair (holdStates[(size_t) c].ring.data(), holdStates[(size_t) d].ring.data(),
+                                outA, output.getWritePointer (d) + outputStart + stretchStart, m, ends, rows, stride);
+            }
+            else
+            {
+                sumStretchSingle (holdStates[(size_t) c].ring.data(), outA, m, ends, rows, stride);
+            }
+        }
+        stretchStart += m;
     }
 
     const auto headInRing = consumed < next;

@@ -138,10 +138,11 @@ private:
     int maxOutputBlock = 1;
 
     // Work areas of the band-limited hold, sized by prepare: the channels processed this
-    // block, and per output sample of a stretch its ring pushes and its step weights.
+    // block, and per output sample of a stretch its ring index after its pushes and its
+    // step weights.
     static constexpr int holdStretch = 64;
     std::vector<int> holdChannels;
-    std::vector<int> holdPushes;
+    std::vector<int> holdEnds;
     std::vector<double> holdWeights;
     std::vector<const double*> holdRows;
     int holdTaps = 0;
@@ -152,6 +153,7 @@ private:
     // Empty when the ratio has no such form: the weights are then computed as the phase goes.
     static constexpr int maxPhaseRows = 2048;
     std::vector<double> phaseTable;
+    int phaseRowsStart = 0;
     int phaseRows = 0;
 
     // The windowed sinc: every channel shares one position, so the tap weights are worked out

@@ -108,26 +108,85 @@ float AnalogStageModel::processSample (StageChannel& channel, float x, float ste
     return stage (channel, x, stepLimit, saturationOn, slewOn, drive * noiseLevel);
 }
 
+void AnalogStageModel::processBusSample (StageChannel& ch, float& sample, bool saturation, bool slew) noexcept
+{
+    const auto v = 8.0f * sample;
+    if (! std::isfinite (v))
+    {
+        resetChannel (ch);
+        sample = 0.0f;
+        return;
+    }
+    sample = stage (ch, v, maxStep, saturation, slew, noiseLevel) * 0.125f;
+}
+
 void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept
 {
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
+
+    if (numChannels == 2 && n > 0 && ! phaseInversionOn && ! droopOn && ! noiseOn)
+    {
+        // The output bus's stage (no latch, droop or noise) on both channels in one pass, each
+        // slew limit's last value in a register, so that the two recursions overlap: the
+        // arithmetic of `stage`, sample for sample.
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+        const auto top = rail - headroom - kneeOffset;
+        const auto bottom = -(rail - headroom);
+        const auto stepLimit = maxStep;
+        const auto limit = clipLimit;
+        auto bare = [=] (float& previous, float v) noexcept
+        {
+            if (slew)
+                v = previous + juce::jlimit (-stepLimit, stepLimit, v - previous);
+            previous = v;
+
+            const auto e = 0.0f;
+            auto d = v + e;
+            if (saturation)
+            {
+                if (d > top)
+                    d = top + 1.0f - std::exp (-(d - top));
+                else if (d < bottom)
+                    d = bottom - (1.0f - std::exp (d - bottom));
+            }
+            d = juce::jlimit (-limit, limit, d);
+            return juce::jlimit (-limit, limit, d - e);
+        };
+
+        auto& first = channels[0];
+        auto& second = channels[1];
+        auto previousLeft = first.previous, previousRight = second.previous;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto vl = 8.0f * left[i];
+            const auto vr = 8.0f * right[i];
+            if (std::isfinite (vl) && std::isfinite (vr))
+            {
+                left[i] = bare (previousLeft, vl) * 0.125f;
+                right[i] = bare (previousRight, vr) * 0.125f;
+                continue;
+            }
+            first.previous = previousLeft;
+            second.previous = previousRight;
+            processBusSample (first, left[i], saturation, slew);
+            processBusSample (second, right[i], saturation, slew);
+            previousLeft = first.previous;
+            previousRight = second.previous;
+        }
+        first.previous = previousLeft;
+        second.previous = previousRight;
+        first.inverted = second.inverted = false;
+        return;
+    }
 
     for (int c = 0; c < numChannels; ++c)
     {
         auto& ch = channels[(size_t) c];
         auto* samples = buffer.getWritePointer (c);
         for (int i = 0; i < n; ++i)
-        {
-            const auto v = 8.0f * samples[i];
-            if (! std::isfinite (v))
-            {
-                resetChannel (ch);
-                samples[i] = 0.0f;
-                continue;
-            }
-            samples[i] = stage (ch, v, maxStep, saturation, slew, noiseLevel) * 0.125f;
-        }
+            processBusSample (ch, samples[i], saturation, slew);
     }
 }
 } // namespace tulo

@@ -64,6 +64,7 @@ struct AnalogStageModel
     float processSample (StageChannel& channel, float x, float stepLimit, float drive) const noexcept;
 
 private:
+    void processBusSample (StageChannel& channel, float& sample, bool saturation, bool slew) noexcept;
     float stage (StageChannel& channel, float v, float stepLimit, bool saturation, bool slew, float noiseGain) const noexcept;
 };
 } // namespace tulo

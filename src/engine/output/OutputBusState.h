@@ -45,9 +45,11 @@ struct OutputBusState
     void process (juce::AudioBuffer<float>& busChannels, const Switches& switches) noexcept
     {
         model.processBus (busChannels, switches.saturation, switches.slew);
-        if (switches.lowMidVoicing)
+        if (switches.lowMidVoicing && switches.presenceDip)
+            VoicingFilterPair::processInSeries (lowMidVoicing, presenceDip, busChannels);
+        else if (switches.lowMidVoicing)
             lowMidVoicing.process (busChannels);
-        if (switches.presenceDip)
+        else if (switches.presenceDip)
             presenceDip.process (busChannels);
     }
 

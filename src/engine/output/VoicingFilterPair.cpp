@@ -57,6 +57,35 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // One stereo sample through one pair's section: the section's arithmetic on both sides at
+    // once, and the guarded path for a side whose input or output is not finite.
+    inline void stepPair (const iir::SectionCoefficients& c, iir::SectionState& leftState, iir::SectionState& rightState,
+                          float& left, float& right) noexcept
+    {
+        const auto xl = left;
+        const auto xr = right;
+        if (std::isfinite (xl) && std::isfinite (xr))
+        {
+            const auto yl = c.b0 * xl + leftState.s1;
+            const auto yr = c.b0 * xr + rightState.s1;
+            if (std::isfinite (yl) && std::isfinite (yr))
+            {
+                leftState.s1 = c.b1 * xl - c.a1 * yl + leftState.s2;
+                rightState.s1 = c.b1 * xr - c.a1 * yr + rightState.s2;
+                leftState.s2 = c.b2 * xl - c.a2 * yl;
+                rightState.s2 = c.b2 * xr - c.a2 * yr;
+                left = yl;
+                right = yr;
+                return;
+            }
+        }
+        left = guardedSample (c, leftState, xl);
+        right = guardedSample (c, rightState, xr);
+    }
+} // namespace
+
 void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto channels = juce::jmin (2, buffer.getNumChannels());
@@ -75,38 +104,53 @@ void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
     else
     {
         // Both channels in one pass with the state in locals, so that the two recursions
-        // overlap; the arithmetic is the section's, and a sample that is not finite on either
-        // side takes the guarded path.
+        // overlap.
         auto leftState = states[0];
         auto rightState = states[1];
         const auto c = design;
         for (int i = 0; i < n; ++i)
-        {
-            const auto xl = left[i];
-            const auto xr = right[i];
-            if (std::isfinite (xl) && std::isfinite (xr))
-            {
-                const auto yl = c.b0 * xl + leftState.s1;
-                const auto yr = c.b0 * xr + rightState.s1;
-                if (std::isfinite (yl) && std::isfinite (yr))
-                {
-                    leftState.s1 = c.b1 * xl - c.a1 * yl + leftState.s2;
-                    rightState.s1 = c.b1 * xr - c.a1 * yr + rightState.s2;
-                    leftState.s2 = c.b2 * xl - c.a2 * yl;
-                    rightState.s2 = c.b2 * xr - c.a2 * yr;
-                    left[i] = yl;
-                    right[i] = yr;
-                    continue;
-                }
-            }
-            left[i] = guardedSample (c, leftState, xl);
-            right[i] = guardedSample (c, rightState, xr);
-        }
+            stepPair (c, leftState, rightState, left[i], right[i]);
         states[0] = leftState;
         states[1] = rightState;
     }
 
     for (int ch = 0; ch < channels; ++ch)
         iir::snapToZero (states[(size_t) ch]);
+}
+
+void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilterPair& second, juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+    {
+        first.process (buffer);
+        second.process (buffer);
+        return;
+    }
+
+    // Each sample goes through the first pair and then the second, as two passes would take
+    // it, but the second's recursion now runs beside the first's.
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto n = buffer.getNumSamples();
+    auto firstLeft = first.states[0], firstRight = first.states[1];
+    auto secondLeft = second.states[0], secondRight = second.states[1];
+    const auto c = first.design;
+    const auto d = second.design;
+    for (int i = 0; i < n; ++i)
+    {
+        auto l = left[i], r = right[i];
+        stepPair (c, firstLeft, firstRight, l, r);
+        stepPair (d, secondLeft, secondRight, l, r);
+        left[i] = l;
+        right[i] = r;
+    }
+    first.states[0] = firstLeft;
+    first.states[1] = firstRight;
+    second.states[0] = secondLeft;
+    second.states[1] = secondRight;
+
+    for (auto* pair : { &first, &second })
+        for (auto& state : pair->states)
+            iir::snapToZero (state);
 }
 } // namespace tulo

@@ -28,6 +28,10 @@ public:
         channel's history and gives 0. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** `first.process` then `second.process` on the same buffer, in one pass: the same
+        samples, with the two recursions overlapping. */
+    static void processInSeries (VoicingFilterPair& first, VoicingFilterPair& second, juce::AudioBuffer<float>& buffer) noexcept;
+
     /** Where the design sits, in Hz. */
     float getFrequency() const noexcept { return frequency; }
 

@@ -4,8 +4,54 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tulo::project
 {
+namespace
+{
+    /** `convertSample` over a run of samples, four at a time where the processor allows:
+        the same words, rounded by the same rule (the current rounding mode, half to even);
+        returns how many were clamped. */
+    std::int64_t convertRun (const float* in, std::int32_t* out, int count, int bits) noexcept
+    {
+        std::int64_t clippedCount = 0;
+        int i = 0;
+#if defined(__SSE2__)
+        const auto scale = static_cast<float> (std::int64_t { 1 } << (bits - 1));
+        const auto low = _mm_set1_ps (-scale), high = _mm_set1_ps (scale - 1.0f);
+        // One step past each end still tells a clamped value from one that fits, and keeps
+        // every value an integer converts exactly.
+        const auto below = _mm_set1_ps (-scale - 1.0f), above = _mm_set1_ps (scale);
+        const auto scales = _mm_set1_ps (scale);
+        const auto shift = _mm_cvtsi32_si128 (32 - bits);
+        auto clampedLanes = _mm_setzero_si128(); // minus the count of each lane
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto v = _mm_mul_ps (_mm_loadu_ps (in + i), scales);
+            const auto notNumber = _mm_cmpunord_ps (v, v);
+            const auto rounded = _mm_cvtepi32_ps (_mm_cvtps_epi32 (_mm_min_ps (_mm_max_ps (v, below), above)));
+            const auto outside = _mm_or_ps (notNumber, _mm_or_ps (_mm_cmplt_ps (rounded, low), _mm_cmpgt_ps (rounded, high)));
+            const auto kept = _mm_andnot_ps (notNumber, _mm_min_ps (_mm_max_ps (rounded, low), high));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_sll_epi32 (_mm_cvttps_epi32 (kept), shift));
+            clampedLanes = _mm_add_epi32 (clampedLanes, _mm_castps_si128 (outside));
+        }
+        alignas (16) std::int32_t lanes[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), clampedLanes);
+        clippedCount -= std::int64_t { lanes[0] } + lanes[1] + lanes[2] + lanes[3];
+#endif
+        for (; i < count; ++i)
+        {
+            bool clipped = false;
+            out[i] = ExportWavWriter::convertSample (in[i], bits, clipped);
+            clippedCount += clipped ? 1 : 0;
+        }
+        return clippedCount;
+    }
+} // namespace
+
 ExportWavWriter::~ExportWavWriter()
 {
     discard();
@@ -102,13 +148,7 @@ bool ExportWavWriter::write (const juce::AudioBuffer<float>& source, int start, 
                 std::fill (out, out + frames, 0);
                 continue;
             }
-            const auto* in = source.getReadPointer (c, start + done);
-            for (int i = 0; i < frames; ++i)
-            {
-                bool clipped = false;
-                out[i] = convertSample (in[i], bitDepth, clipped);
-                clippedSamples += clipped ? 1 : 0;
-            }
+            clippedSamples += convertRun (source.getReadPointer (c, start + done), out, frames, bitDepth);
         }
 
         const int* chunk[] = { scratch[0].data(), scratch[1].data(), nullptr };

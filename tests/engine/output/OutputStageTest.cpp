@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 using tulo::AnalogStageModel;
@@ -233,4 +235,108 @@ TEST (OutputStage, VoicingFiltersMatchTheFrameworkFilterBitForBit)
                     }
                 }
             }
+}
+
+namespace
+{
+// A loud stereo signal that drives the stage into both rails and past its slew limit (about 62
+// × full scale per sample), with a non-finite sample on one side or the other now and then.
+juce::AudioBuffer<float> hotStereo (int length)
+{
+    const auto left = test::makeNoise (length, 2.5f, 41);
+    const auto right = test::makeNoise (length, 2.5f, 42);
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        buffer.setSample (0, i, i % 50 == 7 ? 90.0f : left[(size_t) i]);
+        buffer.setSample (1, i, i % 61 == 8 ? -120.0f : right[(size_t) i]);
+    }
+    buffer.setSample (0, 333, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 1207, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 2100, -std::numeric_limits<float>::infinity());
+    buffer.setSample (1, 2100, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 2600, 3.0e38f);
+    return buffer;
+}
+} // namespace
+
+// The bus stage runs both channels in one pass; it must give, bit for bit, what the stage
+// gives one channel and one sample at a time, for each setting of its switches.
+TEST (OutputStage, TheBusStageMatchesTheStageSampleBySample)
+{
+    constexpr int length = 3000;
+    const auto input = hotStereo (length);
+    for (const auto saturation : { false, true })
+        for (const auto slew : { false, true })
+            for (const int blockSize : { 1, 301, 1000 })
+            {
+                SCOPED_TRACE (testing::Message() << "saturation " << saturation << ", slew " << slew << ", blocks of " << blockSize);
+                OutputBusState bus;
+                bus.prepare (rate);
+                AnalogStageModel single;
+                single.applyOutputBusValues();
+                single.saturationOn = saturation;
+                single.slewOn = slew;
+                single.prepare (rate);
+
+                auto out = input;
+                for (int done = 0; done < length; done += blockSize)
+                {
+                    auto block = juce::AudioBuffer<float> (out.getArrayOfWritePointers(), 2, done, juce::jmin (blockSize, length - done));
+                    bus.model.processBus (block, saturation, slew);
+                }
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < length; ++i)
+                    {
+                        auto& channel = single.channels[(size_t) c];
+                        const auto v = 8.0f * input.getSample (c, i);
+                        auto expected = 0.0f;
+                        if (std::isfinite (v))
+                            expected = single.processSample (channel, v, single.maxStep, 1.0f) * 0.125f;
+                        else
+                            single.resetChannel (channel);
+                        ASSERT_EQ (out.getSample (c, i), expected) << "channel " << c << " sample " << i;
+                    }
+                // The rails were reached on both sides.
+                EXPECT_LT (juce::FloatVectorOperations::findMinimum (out.getReadPointer (1), length), -1.5f);
+                EXPECT_GT (juce::FloatVectorOperations::findMaximum (out.getReadPointer (0), length), 1.5f);
+            }
+}
+
+// Both voicing filters in one pass give, bit for bit, what the shelf and then the dip give
+// in passes of their own, including where a sample is not finite or overflows a filter.
+TEST (OutputStage, TheVoicingFiltersInSeriesMatchTwoPasses)
+{
+    constexpr int length = 3000;
+    auto input = hotStereo (length);
+    for (const int channels : { 1, 2 })
+        for (const int blockSize : { 1, 300, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
+            std::array<tulo::VoicingFilterPair, 2> fused, apart;
+            for (auto* pairs : { &fused, &apart })
+            {
+                (*pairs)[0].prepareLowMidVoicing (rate);
+                (*pairs)[1].preparePresenceDip (rate);
+            }
+            juce::AudioBuffer<float> a (channels, length), b (channels, length);
+            for (int c = 0; c < channels; ++c)
+            {
+                a.copyFrom (c, 0, input, c, 0, length);
+                b.copyFrom (c, 0, input, c, 0, length);
+            }
+            for (int done = 0; done < length; done += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, length - done);
+                auto blockA = juce::AudioBuffer<float> (a.getArrayOfWritePointers(), channels, done, n);
+                auto blockB = juce::AudioBuffer<float> (b.getArrayOfWritePointers(), channels, done, n);
+                tulo::VoicingFilterPair::processInSeries (fused[0], fused[1], blockA);
+                apart[0].process (blockB);
+                apart[1].process (blockB);
+            }
+            for (int c = 0; c < channels; ++c)
+                EXPECT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) length), 0) << "channel " << c;
+            EXPECT_TRUE (test::allFinite (a));
+        }
 }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 using tulo::project::ExportWavWriter;
 using namespace tulo::test;
@@ -69,6 +72,54 @@ TEST (ExportWavWriter, SamplesBecomeTheNearestIntegerAndWhatDoesNotFitIsClampedA
         ASSERT_TRUE (decoded.ok);
         EXPECT_EQ (decoded.bits, c.bits);
         EXPECT_EQ (decoded.integers[0][0], c.expected) << c.bits << " bits, " << c.sample;
+    }
+}
+
+// Whole runs are converted several samples at a time: every sample of a long run, the awkward
+// values at every position within such a group, gives the word and the clamp count that
+// the sample converted alone gives, at both depths.
+TEST (ExportWavWriter, ARunOfSamplesConvertsAsEachSampleAlone)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float awkward[] { 1.5f, -1.0f, 0.999999f, -1.0000001f, 2.5f / 8388608.0f, 3.5f / 8388608.0f, -2.5f / 8388608.0f,
+                            0.5f / 32768.0f, 1.5f / 32768.0f, -0.5f / 32768.0f, inf, -inf, nan, 1.0e30f, -1.0e30f,
+                            -0.0f, 1.0e-40f, (32767.5f / 32768.0f), (8388607.5f / 8388608.0f), -1.0f - 0.5f / 32768.0f };
+    constexpr int frames = 5000;
+    juce::AudioBuffer<float> source (2, frames);
+    std::uint32_t seed = 99u;
+    for (int i = 0; i < frames; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const auto noise = ((float) (seed >> 8) / 16777216.0f - 0.5f) * 2.6f;
+        source.setSample (0, i, i < 400 ? awkward[(size_t) i % std::size (awkward)] : noise);
+        source.setSample (1, i, i < 400 ? awkward[(size_t) (i * 7 + 3) % std::size (awkward)] : -noise * 0.5f);
+    }
+
+    ExportFolder folder;
+    for (const int bits : { 16, 24 })
+    {
+        SCOPED_TRACE (testing::Message() << bits << " bits");
+        std::int64_t expectedClipped = 0;
+        std::vector<std::vector<int>> expected (2);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 3; i < frames; ++i)
+            {
+                bool clipped = false;
+                expected[(size_t) c].push_back (ExportWavWriter::convertSample (source.getSample (c, i), bits, clipped) >> (32 - bits));
+                expectedClipped += clipped ? 1 : 0;
+            }
+        ASSERT_GT (expectedClipped, 100);
+
+        const auto target = folder.file ("run.wav");
+        ExportWavWriter writer;
+        ASSERT_TRUE (writer.open (target, 44100.0, bits).ok);
+        ASSERT_TRUE (writer.write (source, 3, frames - 3));
+        EXPECT_EQ (writer.getClippedSamples(), expectedClipped);
+        ASSERT_TRUE (writer.commit().ok);
+        const auto decoded = decodeWav (target);
+        ASSERT_TRUE (decoded.ok);
+        EXPECT_EQ (decoded.integers, expected);
     }
 }
 
