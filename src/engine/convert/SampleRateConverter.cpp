@@ -42,7 +42,32 @@ namespace
 #endif
 
     // The hold's eight independent sums, as one vector of the widest width the clone has.
+#if defined(__GNUC__)
     using HoldLanes = double __attribute__ ((vector_size (64)));
+#else
+    // Elsewhere eight plain lanes, summed in the same order.
+    struct HoldLanes
+    {
+        double lanes[8];
+
+        double operator[] (int i) const noexcept { return lanes[i]; }
+
+        HoldLanes operator* (const HoldLanes& other) const noexcept
+        {
+            HoldLanes product;
+            for (int i = 0; i < 8; ++i)
+                product.lanes[i] = lanes[i] * other.lanes[i];
+            return product;
+        }
+
+        HoldLanes& operator+= (const HoldLanes& other) noexcept
+        {
+            for (int i = 0; i < 8; ++i)
+                lanes[i] += other.lanes[i];
+            return *this;
+        }
+    };
+#endif
 
     // By reference: a vector this wide passed by value would change the ABI between clones.
     TULO_ALWAYS_INLINE void loadLanes (HoldLanes& v, const double* p) noexcept
