@@ -62,8 +62,7 @@ void EightBandEqEffect::designBands (const BandGains& gainsDb) noexcept
 
 void EightBandEqEffect::processBands (float* left, float* right, int numSamples) noexcept
 {
-    // The moving bands side by side, so that the cascade runs without gaps; band after band
-    // per sample is the same arithmetic as band after band over the whole span.
+    // The moving bands side by side, so that the cascade runs without gaps.
     std::array<int, eqDesign::numBands> order {};
     int count = 0;
     for (int band = 0; band < eqDesign::numBands; ++band)
@@ -89,7 +88,7 @@ void EightBandEqEffect::processBands (float* left, float* right, int numSamples)
     for (size_t c = 0; c < channels; ++c)
         for (int i = 0; i < count; ++i)
         {
-            iir::snapToZero (local[c][(size_t) i]);
+            local[c][(size_t) i].snapToZero();
             states[c][(size_t) order[(size_t) i]] = local[c][(size_t) i];
         }
 }

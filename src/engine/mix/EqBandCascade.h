@@ -88,7 +88,7 @@ public:
             auto& channelStates = states[(size_t) c];
             for (int i = 0; i < count; ++i)
             {
-                iir::snapToZero (local[(size_t) c][(size_t) i]);
+                local[(size_t) c][(size_t) i].snapToZero();
                 channelStates[(size_t) order[(size_t) i]] = local[(size_t) c][(size_t) i];
             }
 
@@ -100,7 +100,7 @@ public:
 
 private:
     using Designs = std::array<iir::SectionCoefficients, numBands>;
-    using States = std::array<iir::SectionState, numBands>;
+    using States = std::array<iir::SectionHistory, numBands>;
 
     void redesign (int band, float decibels) noexcept
     {
