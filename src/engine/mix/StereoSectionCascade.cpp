@@ -4,24 +4,6 @@
 
 namespace tulo::iir
 {
-namespace
-{
-    // Also zeroes a NaN, so that one bad value does not stay in the history.
-    void snap (double& value) noexcept
-    {
-        if (! (value < -1.0e-8 || value > 1.0e-8))
-            value = 0.0;
-    }
-} // namespace
-
-void SectionHistory::snapToZero() noexcept
-{
-    snap (x1);
-    snap (x2);
-    snap (y1);
-    snap (y2);
-}
-
 namespace detail
 {
     /* Each section as y = b0 x + b1 x1 + b2 x2 − a2 y2 − a1 y1, with y1 last: the previous
@@ -35,6 +17,7 @@ namespace detail
 #if defined(__GNUC__)
         // The two channels share one register, lane by lane the same arithmetic.
         typedef double Pair __attribute__ ((vector_size (16)));
+        typedef float FloatPair __attribute__ ((vector_size (8)));
         Pair b0[count], b1[count], b2[count], a1[count], a2[count], x1[count], x2[count], y1[count], y2[count];
         for (int b = 0; b < count; ++b)
         {
@@ -64,9 +47,11 @@ namespace detail
                 y1[b] = y;
                 x = y;
             }
-            left[i] = static_cast<float> (x[0]);
+            // Both lanes rounded to float in one conversion.
+            const auto out = __builtin_convertvector(x, FloatPair);
+            left[i] = out[0];
             if (right != nullptr)
-                right[i] = static_cast<float> (x[1]);
+                right[i] = out[1];
         }
 
         for (int b = 0; b < count; ++b)

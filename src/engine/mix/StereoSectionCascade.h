@@ -14,8 +14,13 @@ struct SectionHistory
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
     /** Snaps values too small to matter to zero, once per block, so that a decay never
-        reaches denormals. */
-    void snapToZero() noexcept;
+        reaches denormals (and a NaN becomes 0 rather than staying in the history). */
+    void snapToZero() noexcept
+    {
+        for (auto* value : { &x1, &x2, &y1, &y2 })
+            if (! (*value < -1.0e-8 || *value > 1.0e-8))
+                *value = 0.0;
+    }
 };
 
 /** Runs the first `count` sections (at most `maxCount`) over a left and a right channel in
