@@ -11,7 +11,7 @@ namespace detail
        is one multiply-add long where the transposed form's is three operations. Double keeps
        the rounding of this order far below float's. */
     template <int count>
-    TULO_TARGET_CLONES void runStereoSections (const SectionCoefficients* coefficients, SectionHistory* leftHistories,
+    TULO_TARGET_CLONES void runStereoSections (const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
                                                SectionHistory* rightHistories, float* left, float* right, int n) noexcept
     {
 #if defined(__GNUC__)
@@ -21,14 +21,14 @@ namespace detail
         Pair b0[count], b1[count], b2[count], a1[count], a2[count], x1[count], x2[count], y1[count], y2[count];
         for (int b = 0; b < count; ++b)
         {
-            const auto& c = coefficients[b];
+            const auto& c = coefficients[order[b]];
             b0[b] = Pair { c.b0, c.b0 };
             b1[b] = Pair { c.b1, c.b1 };
             b2[b] = Pair { c.b2, c.b2 };
             a1[b] = Pair { c.a1, c.a1 };
             a2[b] = Pair { c.a2, c.a2 };
-            const auto& l = leftHistories[b];
-            const auto& r = rightHistories[b];
+            const auto& l = leftHistories[order[b]];
+            const auto& r = rightHistories[order[b]];
             x1[b] = Pair { l.x1, r.x1 };
             x2[b] = Pair { l.x2, r.x2 };
             y1[b] = Pair { l.y1, r.y1 };
@@ -56,8 +56,12 @@ namespace detail
 
         for (int b = 0; b < count; ++b)
         {
-            leftHistories[b] = { x1[b][0], x2[b][0], y1[b][0], y2[b][0] };
-            rightHistories[b] = { x1[b][1], x2[b][1], y1[b][1], y2[b][1] };
+            auto& l = leftHistories[order[b]];
+            auto& r = rightHistories[order[b]];
+            l = { x1[b][0], x2[b][0], y1[b][0], y2[b][0] };
+            r = { x1[b][1], x2[b][1], y1[b][1], y2[b][1] };
+            l.snapToZero();
+            r.snapToZero();
         }
 #else
         const auto step = [] (const SectionCoefficients& c, SectionHistory& h, double x) noexcept
@@ -72,23 +76,28 @@ namespace detail
             double r = right != nullptr ? right[i] : 0.0f;
             for (int b = 0; b < count; ++b)
             {
-                l = step (coefficients[b], leftHistories[b], l);
-                r = step (coefficients[b], rightHistories[b], r);
+                l = step (coefficients[order[b]], leftHistories[order[b]], l);
+                r = step (coefficients[order[b]], rightHistories[order[b]], r);
             }
             left[i] = static_cast<float> (l);
             if (right != nullptr)
                 right[i] = static_cast<float> (r);
         }
+        for (int b = 0; b < count; ++b)
+        {
+            leftHistories[order[b]].snapToZero();
+            rightHistories[order[b]].snapToZero();
+        }
 #endif
     }
 
-    template void runStereoSections<1> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<2> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<3> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<4> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<5> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<6> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<7> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
-    template void runStereoSections<8> (const SectionCoefficients*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<1> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<2> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<3> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<4> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<5> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<6> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<7> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
+    template void runStereoSections<8> (const SectionCoefficients*, const int*, SectionHistory*, SectionHistory*, float*, float*, int) noexcept;
 } // namespace detail
 } // namespace tulo::iir

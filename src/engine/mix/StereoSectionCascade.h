@@ -23,42 +23,43 @@ struct SectionHistory
     }
 };
 
-/** Runs the first `count` sections (at most `maxCount`) over a left and a right channel in
-    one pass, both channels side by side and each section's recursion overlapping the next
+/** Runs `count` sections (at most `maxCount`), `order[0]`, `order[1]`, … of the coefficient
+    and history arrays, over a left and a right channel in one pass, both channels side by side and each section's recursion overlapping the next
     one's. The sections compute in double and each sample is rounded to float once, at the
     end of the cascade, so the output lies within float rounding of the exact result (closer
     than sections in float, one after another, come). A missing right channel runs on silence
-    through `rightHistories`. Audio thread; allocates nothing. */
+    through `rightHistories`. The histories come back snapped to zero (`snapToZero`). Audio
+    thread; allocates nothing. */
 template <int maxCount>
-void runStereoCascade (int count, const SectionCoefficients* coefficients, SectionHistory* leftHistories,
+void runStereoCascade (int count, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
                        SectionHistory* rightHistories, float* left, float* right, int n) noexcept;
 
 namespace detail
 {
     /** Defined, target-cloned, for 1 to 8 sections in the source file. */
     template <int count>
-    void runStereoSections (const SectionCoefficients* coefficients, SectionHistory* leftHistories, SectionHistory* rightHistories,
+    void runStereoSections (const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories, SectionHistory* rightHistories,
                             float* left, float* right, int n) noexcept;
 
     template <int maxCount, int count>
-    void runStereoCascadeFrom (int active, const SectionCoefficients* coefficients, SectionHistory* leftHistories,
+    void runStereoCascadeFrom (int active, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
                                SectionHistory* rightHistories, float* left, float* right, int n) noexcept
     {
         if constexpr (count < maxCount)
         {
             if (active > count)
-                return runStereoCascadeFrom<maxCount, count + 1> (active, coefficients, leftHistories, rightHistories, left, right, n);
+                return runStereoCascadeFrom<maxCount, count + 1> (active, coefficients, order, leftHistories, rightHistories, left, right, n);
         }
-        runStereoSections<count> (coefficients, leftHistories, rightHistories, left, right, n);
+        runStereoSections<count> (coefficients, order, leftHistories, rightHistories, left, right, n);
     }
 } // namespace detail
 
 template <int maxCount>
-void runStereoCascade (int count, const SectionCoefficients* coefficients, SectionHistory* leftHistories,
+void runStereoCascade (int count, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
                        SectionHistory* rightHistories, float* left, float* right, int n) noexcept
 {
     static_assert (maxCount >= 1 && maxCount <= 8);
     if (count > 0 && n > 0)
-        detail::runStereoCascadeFrom<maxCount, 1> (count, coefficients, leftHistories, rightHistories, left, right, n);
+        detail::runStereoCascadeFrom<maxCount, 1> (count, coefficients, order, leftHistories, rightHistories, left, right, n);
 }
 } // namespace tulo::iir
