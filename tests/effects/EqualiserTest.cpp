@@ -3,6 +3,7 @@
 #include "effects/EffectMath.h"
 #include "effects/eq/Qv560EqEffect.h"
 #include "support/SignalAnalysis.h"
+#include "support/TransposedSection.h"
 
 #include <gtest/gtest.h>
 
@@ -204,10 +205,11 @@ TEST (Equalisers, Qv560HandlesBlocksLongerThanPrepared)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i));
 }
 
-// Both channels run through the moving bands in one pass; that must come out bit for bit as
-// the framework's filters give it, band after band over each channel, at any block size and
-// with bands resting at 0 dB in between.
-TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
+// Both channels run through the moving bands in one pass; that must come out within −120 dBFS
+// of the exact result of the framework's filters, band after band over each channel, and no
+// farther from those filters' float output than its own rounding puts it from the exact
+// result, at any block size and with bands resting at 0 dB in between.
+TEST (Equalisers, AGraphicEqFollowsTheFrameworkFiltersBandByBandWithinRounding)
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     constexpr int length = 6000;
@@ -215,6 +217,7 @@ TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
     const auto noiseRight = test::makeNoise (length, 0.7f, 22);
     const std::vector<std::array<float, 8>> settings { { 3.0f, 0.0f, 0.0f, 0.0f, -2.0f, 0.0f, 0.0f, 4.0f },
                                                        { -15.0f, 6.0f, -3.0f, 9.0f, -12.0f, 1.5f, 15.0f, -7.0f },
+                                                       { 15.0f, 0.0f, 0.0f, 11.0f, 0.0f, 0.0f, 0.0f, 0.0f },
                                                        { 0.0f, 0.0f, 0.0f, 11.0f, 0.0f, 0.0f, 0.0f, 0.0f } };
 
     for (const auto& gains : settings)
@@ -227,6 +230,8 @@ TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
             eq->reset();
 
             std::array<std::array<juce::dsp::IIR::Filter<float>, 8>, 2> reference;
+            std::array<iir::SectionCoefficients, 8> designs;
+            std::array<std::array<test::TransposedSection<double>, 8>, 2> exact {};
             for (int band = 0; band < 8; ++band)
             {
                 const auto frequency = eqDesign::designFrequency (band, test::engineRate);
@@ -239,8 +244,11 @@ TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
                     *channel[(size_t) band].coefficients = raw;
                     channel[(size_t) band].reset();
                 }
+                const auto* k = reference[0][(size_t) band].coefficients->getRawCoefficients();
+                designs[(size_t) band] = { k[0], k[1], k[2], k[3], k[4] };
             }
 
+            double fromExact = 0.0, fromFramework = 0.0, frameworkFromExact = 0.0;
             juce::AudioBuffer<float> block (2, blockSize);
             juce::AudioBuffer<float> expected (2, blockSize);
             for (int done = 0; done < length; done += blockSize)
@@ -260,9 +268,25 @@ TEST (Equalisers, AGraphicEqMatchesTheFrameworkFiltersBandByBandBitForBit)
                     for (int band = 0; band < 8; ++band)
                         if (gains[(size_t) band] != 0.0f)
                             reference[(size_t) c][(size_t) band].process (juce::dsp::ProcessContextReplacing<float> (samples));
+
+                    const auto& input = c == 0 ? noiseLeft : noiseRight;
                     for (int i = 0; i < n; ++i)
-                        ASSERT_EQ (block.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << done + i;
+                    {
+                        double x = input[(size_t) (done + i)];
+                        for (size_t band = 0; band < 8; ++band)
+                            if (gains[band] != 0.0f)
+                                x = exact[(size_t) c][band].process (designs[band], x);
+                        const double out = block.getSample (c, i);
+                        const double framework = expected.getSample (c, i);
+                        fromExact = std::fmax (fromExact, std::abs (out - x));
+                        fromFramework = std::fmax (fromFramework, std::abs (out - framework));
+                        frameworkFromExact = std::fmax (frameworkFromExact, std::abs (framework - x));
+                    }
+                    for (auto& section : exact[(size_t) c])
+                        section.snapToZero();
                 }
             }
+            EXPECT_LE (fromExact, test::cascadeTolerance);
+            EXPECT_LE (fromFramework, frameworkFromExact + test::cascadeTolerance);
         }
 }

@@ -4,10 +4,14 @@
 #include "effects/EffectMath.h"
 #include "effects/SidechainSource.h"
 #include "engine/SidechainBus.h"
+#include "engine/dsp/TargetClones.h"
+#include "engine/dsp/VectorMath.h"
 #include "state/Identifiers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tulo
@@ -29,11 +33,27 @@ namespace
         return std::isnan (wet) ? 1.0f : juce::jlimit (0.0f, 1.0f, wet);
     }
 
+    // effectMath::finiteOrZero by the bits and an integer mask, so that the loop vectorises: a
+    // magnitude beyond 1e30 (NaN and the infinities included) becomes 0, all else passes as is.
+    TULO_TARGET_CLONES void keepFinite (float* samples, int numSamples) noexcept
+    {
+        constexpr auto largest = std::bit_cast<std::uint32_t> (1.0e30f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
+            samples[i] = std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= largest));
+        }
+    }
+
     // A non-finite sample an effect put out (a hosted plug-in's, or one passed through) becomes
     // silence before the mix, the next effect or the output hears it.
     void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
     {
-        effectMath::zeroNonFinite (buffer, channels, numSamples);
+        if (buffer.hasBeenCleared())
+            return;
+
+        for (int c = 0; c < juce::jmin (channels, buffer.getNumChannels()); ++c)
+            keepFinite (buffer.getWritePointer (c), numSamples);
     }
 } // namespace
 

@@ -62,8 +62,7 @@ void EightBandEqEffect::designBands (const BandGains& gainsDb) noexcept
 
 void EightBandEqEffect::processBands (float* left, float* right, int numSamples) noexcept
 {
-    // The moving bands side by side, so that the cascade runs without gaps; band after band
-    // per sample is the same arithmetic as band after band over the whole span.
+    // The moving bands side by side, so that the cascade runs without gaps.
     std::array<int, eqDesign::numBands> order {};
     int count = 0;
     for (int band = 0; band < eqDesign::numBands; ++band)
@@ -73,24 +72,15 @@ void EightBandEqEffect::processBands (float* left, float* right, int numSamples)
     if (count == 0 || numSamples <= 0)
         return;
 
-    eqDesign::BandDesigns active;
-    eqDesign::BandStates local {};
-    for (int i = 0; i < count; ++i)
+    // A mono buffer leaves the right channel's history alone: it runs on silence through a copy.
+    auto* rightStates = states[1].data();
+    std::array<iir::SectionHistory, eqDesign::numBands> spare;
+    if (right == nullptr)
     {
-        active[(size_t) i] = designs[(size_t) order[(size_t) i]];
-        for (size_t c = 0; c < 2; ++c)
-            local[c][(size_t) i] = states[c][(size_t) order[(size_t) i]];
+        spare = states[1];
+        rightStates = spare.data();
     }
-
-    iir::runStereoCascade<eqDesign::numBands> (count, active.data(), local[0].data(), local[1].data(), left, right, numSamples);
-
-    // A mono buffer leaves the right channel's history alone.
-    const auto channels = right != nullptr ? 2u : 1u;
-    for (size_t c = 0; c < channels; ++c)
-        for (int i = 0; i < count; ++i)
-        {
-            iir::snapToZero (local[c][(size_t) i]);
-            states[c][(size_t) order[(size_t) i]] = local[c][(size_t) i];
-        }
+    iir::runStereoCascade<eqDesign::numBands> (count, designs.data(), order.data(), states[0].data(), rightStates, left, right,
+                                               numSamples);
 }
 } // namespace tulo

@@ -2,6 +2,7 @@
 
 #include "effects/Effect.h"
 #include "engine/mix/IirSections.h"
+#include "engine/mix/StereoSectionCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,7 +25,7 @@ enum class Shape
 };
 
 using BandDesigns = std::array<iir::SectionCoefficients, numBands>;
-using BandStates = std::array<std::array<iir::SectionState, numBands>, 2>; // [channel][band]
+using BandStates = std::array<std::array<iir::SectionHistory, numBands>, 2>; // [channel][band]
 
 /** "band1".."band8" named "63 Hz".."8 kHz", in dB from -range to +range, default 0. */
 std::vector<EffectParamDescriptor> bandDescriptors (float rangeDb);

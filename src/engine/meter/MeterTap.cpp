@@ -1,10 +1,10 @@
 #include "engine/meter/MeterTap.h"
 
-#include <cmath>
+#include "engine/dsp/TargetClones.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tulo
 {
@@ -33,7 +33,7 @@ namespace
     constexpr int lanes = 8;
 
     // The running maxima of eight interleaved lanes: the largest of the lanes is the largest of
-    // all, whatever the order (NaN never wins in any lane, as maxps keeps its second operand).
+    // all, whatever the order (NaN never wins in any lane).
     struct Peaks
     {
         alignas (16) float left[lanes] {};
@@ -41,31 +41,31 @@ namespace
         alignas (16) float mid[lanes] {};
     };
 
-    void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
+    TULO_TARGET_CLONES void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
     {
-#if defined(__SSE2__)
-        const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto half = _mm_set1_ps (0.5f);
-        auto left0 = _mm_setzero_ps(), left1 = left0, right0 = left0, right1 = left0, mid0 = left0, mid1 = left0;
-        const auto larger = [&] (__m128 sample, __m128 runningMax)
-        { return _mm_max_ps (_mm_and_ps (sample, magnitudeMask), runningMax); };
+#if defined(__GNUC__)
+        // Eight lanes in one register where the processor has them (two halves where not); a
+        // compare-select that keeps the running maximum when the sample is NaN is one maxps.
+        typedef float Lanes __attribute__ ((vector_size (32)));
+        typedef std::int32_t LaneBits __attribute__ ((vector_size (32)));
+        const LaneBits magnitudeBits = LaneBits {} + 0x7fffffff;
+        Lanes left {}, right {}, mid {};
         for (int start = 0; start + lanes <= n; start += lanes)
         {
-            const auto a0 = _mm_loadu_ps (l + start), a1 = _mm_loadu_ps (l + start + 4);
-            const auto b0 = _mm_loadu_ps (r + start), b1 = _mm_loadu_ps (r + start + 4);
-            left0 = larger (a0, left0);
-            left1 = larger (a1, left1);
-            right0 = larger (b0, right0);
-            right1 = larger (b1, right1);
-            mid0 = larger (_mm_mul_ps (_mm_add_ps (a0, b0), half), mid0);
-            mid1 = larger (_mm_mul_ps (_mm_add_ps (a1, b1), half), mid1);
+            Lanes a, b;
+            std::memcpy (&a, l + start, sizeof (a));
+            std::memcpy (&b, r + start, sizeof (b));
+            const auto m = (a + b) * 0.5f;
+            const auto magnitudeA = reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (a) & magnitudeBits);
+            const auto magnitudeB = reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (b) & magnitudeBits);
+            const auto magnitudeM = reinterpret_cast<Lanes> (reinterpret_cast<LaneBits> (m) & magnitudeBits);
+            left = magnitudeA > left ? magnitudeA : left;
+            right = magnitudeB > right ? magnitudeB : right;
+            mid = magnitudeM > mid ? magnitudeM : mid;
         }
-        _mm_store_ps (peaks.left, left0);
-        _mm_store_ps (peaks.left + 4, left1);
-        _mm_store_ps (peaks.right, right0);
-        _mm_store_ps (peaks.right + 4, right1);
-        _mm_store_ps (peaks.mid, mid0);
-        _mm_store_ps (peaks.mid + 4, mid1);
+        std::memcpy (peaks.left, &left, sizeof (left));
+        std::memcpy (peaks.right, &right, sizeof (right));
+        std::memcpy (peaks.mid, &mid, sizeof (mid));
 #else
         for (int start = 0; start + lanes <= n; start += lanes)
             for (int j = 0; j < lanes; ++j)

@@ -69,38 +69,27 @@ public:
         if (count == 0 || channels == 0)
             return;
 
-        // The active bands side by side, so that the cascade runs without gaps.
-        Designs coefficients;
-        std::array<States, 2> local {};
-        for (int i = 0; i < count; ++i)
-        {
-            coefficients[(size_t) i] = designs[(size_t) order[(size_t) i]];
-            for (int c = 0; c < 2; ++c)
-                local[(size_t) c][(size_t) i] = states[(size_t) c][(size_t) order[(size_t) i]];
-        }
-
+        // A missing right channel runs on silence through a copy, so that its history stays.
         auto* left = buffer.getWritePointer (0);
         auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;
-        iir::runStereoCascade<numBands> (count, coefficients.data(), local[0].data(), local[1].data(), left, right, n);
+        States spare;
+        auto* rightStates = states[1].data();
+        if (right == nullptr)
+        {
+            spare = states[1];
+            rightStates = spare.data();
+        }
+        iir::runStereoCascade<numBands> (count, designs.data(), order.data(), states[0].data(), rightStates, left, right, n);
 
         for (int c = 0; c < channels; ++c)
-        {
-            auto& channelStates = states[(size_t) c];
-            for (int i = 0; i < count; ++i)
-            {
-                iir::snapToZero (local[(size_t) c][(size_t) i]);
-                channelStates[(size_t) order[(size_t) i]] = local[(size_t) c][(size_t) i];
-            }
-
             if (! iir::replaceNonFinite (buffer.getWritePointer (c), n))
-                for (auto& state : channelStates)
+                for (auto& state : states[(size_t) c])
                     state.reset();
-        }
     }
 
 private:
     using Designs = std::array<iir::SectionCoefficients, numBands>;
-    using States = std::array<iir::SectionState, numBands>;
+    using States = std::array<iir::SectionHistory, numBands>;
 
     void redesign (int band, float decibels) noexcept
     {

@@ -4,94 +4,62 @@
 
 namespace tulo::iir
 {
-/** Runs the first `count` sections (at most `maxCount`) over a left and a right channel in
-    one pass, so that the sections' recursions overlap instead of queuing. Each sample takes
-    the same arithmetic, in the same order, as `processSection` (and as the framework's
-    second-order filter), so the output is the same bit for bit as running the channels and
-    sections one after another. A missing right channel runs on silence through
-    `rightStates`. Audio thread; allocates nothing. */
+/** A section's last two inputs and outputs, in double: the history a cascade keeps between
+    blocks. It holds what a transposed-direct-form-II state holds (the same future output),
+    but lets each sample wait on one multiply-add of its predecessor instead of three. */
+struct SectionHistory
+{
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+    void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+
+    /** Snaps values too small to matter to zero, once per block, so that a decay never
+        reaches denormals (and a NaN becomes 0 rather than staying in the history). */
+    void snapToZero() noexcept
+    {
+        for (auto* value : { &x1, &x2, &y1, &y2 })
+            if (! (*value < -1.0e-8 || *value > 1.0e-8))
+                *value = 0.0;
+    }
+};
+
+/** Runs `count` sections (at most `maxCount`), `order[0]`, `order[1]`, … of the coefficient
+    and history arrays, over a left and a right channel in one pass, both channels side by side and each section's recursion overlapping the next
+    one's. The sections compute in double and each sample is rounded to float once, at the
+    end of the cascade, so the output lies within float rounding of the exact result (closer
+    than sections in float, one after another, come). A missing right channel runs on silence
+    through `rightHistories`. The histories come back snapped to zero (`snapToZero`). Audio
+    thread; allocates nothing. */
 template <int maxCount>
-void runStereoCascade (int count, const SectionCoefficients* coefficients, SectionState* leftStates, SectionState* rightStates,
-                       float* left, float* right, int n) noexcept;
+void runStereoCascade (int count, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
+                       SectionHistory* rightHistories, float* left, float* right, int n) noexcept;
 
 namespace detail
 {
+    /** Defined, target-cloned, for 1 to 8 sections in the source file. */
     template <int count>
-    void runStereoSections (const SectionCoefficients* coefficients, SectionState* leftStates, SectionState* rightStates,
-                            float* left, float* right, int n) noexcept
-    {
-#if defined(__GNUC__)
-        // The two channels share one register, lane by lane the same arithmetic.
-        typedef float Pair __attribute__ ((vector_size (8)));
-        Pair b0[count], b1[count], b2[count], a1[count], a2[count], s1[count], s2[count];
-        for (int b = 0; b < count; ++b)
-        {
-            const auto& c = coefficients[b];
-            b0[b] = Pair { c.b0, c.b0 };
-            b1[b] = Pair { c.b1, c.b1 };
-            b2[b] = Pair { c.b2, c.b2 };
-            a1[b] = Pair { c.a1, c.a1 };
-            a2[b] = Pair { c.a2, c.a2 };
-            s1[b] = Pair { leftStates[b].s1, rightStates[b].s1 };
-            s2[b] = Pair { leftStates[b].s2, rightStates[b].s2 };
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            Pair x { left[i], right != nullptr ? right[i] : 0.0f };
-            for (int b = 0; b < count; ++b)
-            {
-                const auto y = b0[b] * x + s1[b];
-                s1[b] = b1[b] * x - a1[b] * y + s2[b];
-                s2[b] = b2[b] * x - a2[b] * y;
-                x = y;
-            }
-            left[i] = x[0];
-            if (right != nullptr)
-                right[i] = x[1];
-        }
-
-        for (int b = 0; b < count; ++b)
-        {
-            leftStates[b] = { s1[b][0], s2[b][0] };
-            rightStates[b] = { s1[b][1], s2[b][1] };
-        }
-#else
-        for (int i = 0; i < n; ++i)
-        {
-            auto l = left[i];
-            auto r = right != nullptr ? right[i] : 0.0f;
-            for (int b = 0; b < count; ++b)
-            {
-                l = processSection (coefficients[b], leftStates[b], l);
-                r = processSection (coefficients[b], rightStates[b], r);
-            }
-            left[i] = l;
-            if (right != nullptr)
-                right[i] = r;
-        }
-#endif
-    }
+    void runStereoSections (const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories, SectionHistory* rightHistories,
+                            float* left, float* right, int n) noexcept;
 
     template <int maxCount, int count>
-    void runStereoCascadeFrom (int active, const SectionCoefficients* coefficients, SectionState* leftStates,
-                               SectionState* rightStates, float* left, float* right, int n) noexcept
+    void runStereoCascadeFrom (int active, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
+                               SectionHistory* rightHistories, float* left, float* right, int n) noexcept
     {
         if constexpr (count < maxCount)
         {
             if (active > count)
-                return runStereoCascadeFrom<maxCount, count + 1> (active, coefficients, leftStates, rightStates, left, right, n);
+                return runStereoCascadeFrom<maxCount, count + 1> (active, coefficients, order, leftHistories, rightHistories, left, right, n);
         }
-        runStereoSections<count> (coefficients, leftStates, rightStates, left, right, n);
+        runStereoSections<count> (coefficients, order, leftHistories, rightHistories, left, right, n);
     }
 } // namespace detail
 
 template <int maxCount>
-void runStereoCascade (int count, const SectionCoefficients* coefficients, SectionState* leftStates, SectionState* rightStates,
-                       float* left, float* right, int n) noexcept
+void runStereoCascade (int count, const SectionCoefficients* coefficients, const int* order, SectionHistory* leftHistories,
+                       SectionHistory* rightHistories, float* left, float* right, int n) noexcept
 {
-    static_assert (maxCount >= 1);
+    static_assert (maxCount >= 1 && maxCount <= 8);
     if (count > 0 && n > 0)
-        detail::runStereoCascadeFrom<maxCount, 1> (count, coefficients, leftStates, rightStates, left, right, n);
+        detail::runStereoCascadeFrom<maxCount, 1> (count, coefficients, order, leftHistories, rightHistories, left, right, n);
 }
 } // namespace tulo::iir

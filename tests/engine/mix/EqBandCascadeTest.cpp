@@ -1,8 +1,11 @@
 #include "engine/mix/EqBandCascade.h"
 
 #include "support/SignalAnalysis.h"
+#include "support/TransposedSection.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -14,15 +17,17 @@ constexpr tulo::EqBandCascade<4>::Shapes shapes { { { tulo::iir::SectionKind::hi
 constexpr float gainsDb[] { 6.0f, -4.0f, 3.0f, -9.0f };
 } // namespace
 
-// Both channels through the active bands come out bit for bit as the sections compute them
-// one sample at a time, whatever the block size and whichever bands are active.
-TEST (EqBandCascade, MatchesSectionBySectionProcessingBitForBit)
+// Both channels through the active bands come out within −120 dBFS of the exact result of the
+// sections run one after another, one sample at a time, whatever the block size and whichever
+// bands are active; and no farther from the float sections' own output than that output's
+// rounding puts it from the exact result.
+TEST (EqBandCascade, FollowsTheSectionsOneAfterAnotherWithinRounding)
 {
     constexpr int length = 6000;
     const auto noiseLeft = tulo::test::makeNoise (length, 0.7f, 5);
     const auto noiseRight = tulo::test::makeNoise (length, 0.7f, 6);
 
-    for (const std::uint32_t active : { 0xfu, 0x1u, 0x6u, 0xdu })
+    for (const std::uint32_t active : { 0xfu, 0x1u, 0x6u, 0xdu, 0x8u })
     {
         for (const int blockSize : { 1, 7, 128, 2048 })
         {
@@ -30,13 +35,15 @@ TEST (EqBandCascade, MatchesSectionBySectionProcessingBitForBit)
             tulo::EqBandCascade<4> cascade (shapes);
             cascade.prepare (engineRate);
             std::array<tulo::iir::SectionCoefficients, 4> designs;
-            std::array<std::array<tulo::iir::SectionState, 4>, 2> states {};
+            std::array<std::array<tulo::test::TransposedSection<float>, 4>, 2> floatSections {};
+            std::array<std::array<tulo::test::TransposedSection<double>, 4>, 2> exactSections {};
             for (int b = 0; b < 4; ++b)
             {
                 cascade.setBandDecibels (b, gainsDb[b]);
                 designs[(size_t) b] = tulo::iir::design (shapes[(size_t) b], engineRate, tulo::iir::decibelsToGainFactor (gainsDb[b]));
             }
 
+            double fromExact = 0.0, fromFloat = 0.0, floatFromExact = 0.0;
             juce::AudioBuffer<float> block (2, blockSize);
             for (int done = 0; done < length; done += blockSize)
             {
@@ -45,22 +52,32 @@ TEST (EqBandCascade, MatchesSectionBySectionProcessingBitForBit)
                 block.copyFrom (1, 0, noiseRight.data() + done, n);
                 cascade.process (block, n, active);
 
-                for (int c = 0; c < 2; ++c)
+                for (size_t c = 0; c < 2; ++c)
                 {
                     const auto& input = c == 0 ? noiseLeft : noiseRight;
                     for (int i = 0; i < n; ++i)
                     {
                         auto x = input[(size_t) (done + i)];
-                        for (int b = 0; b < 4; ++b)
+                        double exact = x;
+                        for (size_t b = 0; b < 4; ++b)
                             if (((active >> b) & 1u) != 0)
-                                x = tulo::iir::processSection (designs[(size_t) b], states[(size_t) c][(size_t) b], x);
-                        ASSERT_EQ (block.getSample (c, i), x) << "channel " << c << " sample " << done + i;
+                            {
+                                x = floatSections[c][b].process (designs[b], x);
+                                exact = exactSections[c][b].process (designs[b], exact);
+                            }
+                        const double out = block.getSample ((int) c, i);
+                        fromExact = std::fmax (fromExact, std::abs (out - exact));
+                        fromFloat = std::fmax (fromFloat, std::abs (out - (double) x));
+                        floatFromExact = std::fmax (floatFromExact, std::abs ((double) x - exact));
                     }
-                    // The cascade flushes denormal states once per block; so does the reference.
-                    for (auto& state : states[(size_t) c])
-                        tulo::iir::snapToZero (state);
+                    for (auto& section : floatSections[c])
+                        section.snapToZero();
+                    for (auto& section : exactSections[c])
+                        section.snapToZero();
                 }
             }
+            EXPECT_LE (fromExact, tulo::test::cascadeTolerance);
+            EXPECT_LE (fromFloat, floatFromExact + tulo::test::cascadeTolerance);
         }
     }
 }
