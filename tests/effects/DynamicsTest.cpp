@@ -176,6 +176,123 @@ TEST (Dynamics, CompressorGivesTheSampleBySampleResultWithinRounding)
     }
 }
 
+namespace
+{
+// Signals that drive the detector, the gain, the release memory and the colour every way
+// they can go.
+juce::AudioBuffer<float> compressorSignal (const std::string& name, int length, int channels)
+{
+    const auto noise = test::makeNoise (length, 1.0f, 41);
+    const auto other = test::makeNoise (length, 1.0f, 42);
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        auto gain = 0.0f;
+        if (name == "steady noise")
+            gain = 0.5f;
+        else if (name == "transient and release")
+            gain = i >= 2000 && i < 2600 ? 1.0f : 0.03f;
+        else if (name == "crossing the threshold")
+            // A tremolo around the threshold: attack and release take turns every few ms.
+            gain = 0.3f * (1.0f + 0.9f * std::sin (static_cast<float> (i) * 0.02f));
+        else if (name == "denormal-small")
+            gain = 1.0e-39f;
+        else if (name == "non-finite samples")
+            gain = 0.4f;
+        left[(size_t) i] = noise[(size_t) i] * gain;
+        right[(size_t) i] = other[(size_t) i] * gain * 0.7f;
+    }
+    auto buffer = test::makeBuffer ({ left, right }, channels);
+    if (name == "non-finite samples")
+    {
+        buffer.setSample (0, 300, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample (channels - 1, 301, std::numeric_limits<float>::infinity());
+        buffer.setSample (0, 1500, -std::numeric_limits<float>::infinity());
+        // Its square overflows: the detector starts again from silence.
+        buffer.setSample (channels - 1, 4000, 3.0e19f);
+    }
+    return buffer;
+}
+// The largest difference in dBFS, where a sample that is not finite in both buffers alike
+// (the compressor lets one NaN through where an input's square overflows) counts as full scale.
+float largestDifferenceAllowingLikeNaNsDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto x = a.getSample (c, i), y = b.getSample (c, i);
+            if (std::isnan (x) && std::isnan (y))
+                continue;
+            const auto difference = x == y ? 0.0f : std::abs (x - y);
+            largest = difference == difference ? juce::jmax (largest, difference) : 1.0f;
+        }
+    return test::toDecibels (largest);
+}
+} // namespace
+
+// The compressor's scans give the sample-by-sample result within float rounding (−120 dB of
+// full scale) on every signal, in Auto and in Manual with a soft knee, in one or two channels
+// and in blocks of every length.
+TEST (Dynamics, CompressorGivesTheSampleBySampleResultOnEverySignal)
+{
+    using Settings = SampleBySampleCompressor::Settings;
+    const std::pair<const char*, Settings> modes[] = {
+        { "auto", { -24.0f, 6.0f, 2.0f } },
+        { "manual, soft knee", { -20.0f, 4.0f, 1.0f, true, 1.5f, 60.0f, 9.0f } },
+    };
+    constexpr int length = 9000;
+    for (const auto& [mode, s] : modes)
+        for (const std::string name : { "steady noise", "transient and release", "crossing the threshold", "silence", "denormal-small", "non-finite samples" })
+            for (const int channels : { 2, 1 })
+                for (const int blockSize : { 1, 7, 63, 64, 65, 128 })
+                {
+                    SCOPED_TRACE (testing::Message() << mode << ", " << name << ", " << channels << " channels, blocks of " << blockSize);
+                    auto comp = test::preparedEffect (EffectType::qvx160Compressor,
+                                                      { { "threshold", s.thresholdDb }, { "ratio", s.ratio }, { "output", s.outputDb }, { "mode", s.manual ? 1.0f : 0.0f }, { "attack", s.attackMs }, { "release", s.releaseMs }, { "knee", s.kneeDb } },
+                                                      test::engineRate, blockSize);
+                    SampleBySampleCompressor reference (s, test::engineRate);
+                    auto out = compressorSignal (name, length, channels);
+                    auto expected = compressorSignal (name, length, channels);
+                    for (int start = 0; start < length; start += blockSize)
+                    {
+                        const auto count = juce::jmin (blockSize, length - start);
+                        juce::AudioBuffer<float> outView (out.getArrayOfWritePointers(), channels, start, count);
+                        juce::AudioBuffer<float> expectedView (expected.getArrayOfWritePointers(), channels, start, count);
+                        comp->process (outView, count, nullptr, nullptr);
+                        reference.process (expectedView, count);
+                    }
+                    EXPECT_LT (largestDifferenceAllowingLikeNaNsDb (out, expected), -120.0f);
+                    EXPECT_NEAR (comp->meterLevelDb(), reference.meterDb(), 1.0e-3f);
+                }
+}
+
+// What a listener hears of Auto's release memory: after a short burst the compressor lets go
+// quickly, after a long stretch of compression slowly.
+TEST (Dynamics, CompressorInAutoReleasesSlowerAfterLongCompression)
+{
+    // The quiet tone's level some time after the burst, against its level going in.
+    const auto quietAfter = [] (double burstSeconds, double laterSeconds)
+    {
+        const auto burstEnd = 2000 + static_cast<int> (burstSeconds * test::engineRate);
+        const auto length = burstEnd + 3 * 26040;
+        auto tone = test::makeSine (330.0, test::engineRate, length, 1.0f);
+        for (int i = 0; i < length; ++i)
+            tone[(size_t) i] *= i >= 2000 && i < burstEnd ? 0.7f : 0.02f;
+        auto buffer = test::makeBuffer ({ tone, tone });
+        auto comp = test::preparedEffect (EffectType::qvx160Compressor, { { "threshold", -30.0f }, { "ratio", 8.0f } });
+        test::renderInBlocks (*comp, buffer, 70);
+        const auto at = burstEnd + static_cast<int> (laterSeconds * test::engineRate);
+        return test::toDecibels (test::rms (buffer, 0, at, 520) / (0.02f / std::sqrt (2.0f)));
+    };
+    const auto afterShort = quietAfter (0.05, 0.4), afterLong = quietAfter (1.0, 0.4);
+    EXPECT_LT (afterLong, afterShort - 1.0f);
+    EXPECT_LT (afterShort, -0.5f);
+    // Given time, both let go entirely.
+    EXPECT_GT (quietAfter (0.05, 2.5), -0.3f);
+    EXPECT_GT (quietAfter (1.0, 2.5), -0.3f);
+}
+
 TEST (Dynamics, CompressorInAutoIgnoresKneeAttackAndRelease)
 {
     auto plain = test::preparedEffect (EffectType::qvx160Compressor, { { "threshold", -30.0f } });

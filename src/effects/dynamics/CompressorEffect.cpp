@@ -69,43 +69,73 @@ namespace
 
     struct Colour
     {
-        float colourLeak, meterLeak;
+        const recursionScans::ConstantPole& scan;
+        float colourLeak;
+        const float* meterDecays;
+        const float* meterWeights;
+        int stretch;
     };
 
     // The gains applied, the faint colour that grows with the gain change, and the output meter.
-    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, float& leftState,
-                                            float& rightState, float& meterMeanSquare, float* l, float* r, int m) noexcept
+    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, float& leftState, float& rightState,
+                                            float& meterMeanSquare, float* l, float* r, int m) noexcept
     {
-        auto states = std::array<float, 2> { leftState, rightState };
-        auto meter = meterMeanSquare;
+        using vectorMath::mask;
+        using vectorMath::select;
+        constexpr int most = 64;
+        float weights[most], driven[most], states[most], powers[most];
         for (int i = 0; i < m; ++i)
+            weights[i] = 1.0f + 0.06f * std::abs (changes[i]);
+
+        const auto colour = [&] (float* x, float& state)
         {
-            const auto gain = gains[i];
-            const auto colourWeight = 1.0f + 0.06f * std::abs (changes[i]);
+            for (int i = 0; i < m; ++i)
+                driven[i] = x[i] * gains[i];
 
-            auto colour = [&] (float y, float& state)
+            auto last = k.scan.run (driven, state, states, m);
+            if (! std::isfinite (last))
             {
-                state += (y - state) * k.colourLeak;
-                const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * state + y);
-                return y + 0.0015f * colourWeight * v * v + 0.02f * colourWeight * v * v * v;
-            };
-
-            const auto outLeft = colour (l[i] * gain, states[0]);
-            l[i] = outLeft;
-            auto power = outLeft * outLeft;
-
-            if (r != nullptr)
-            {
-                const auto outRight = colour (r[i] * gain, states[1]);
-                r[i] = outRight;
-                power = (power + outRight * outRight) * 0.5f;
+                // An overflowing sample: one step at a time, as its NaN always went.
+                last = state;
+                for (int i = 0; i < m; ++i)
+                {
+                    last += (driven[i] - last) * k.colourLeak;
+                    states[i] = last;
+                }
             }
+            state = last;
 
-            meter += (power - meter) * k.meterLeak;
+            for (int i = 0; i < m; ++i)
+            {
+                const auto y = driven[i];
+                const auto w = weights[i];
+                const auto sum = 0.8f * states[i] + y;
+                const auto v = select (mask (sum < -1.0f), -1.0f, select (mask (1.0f < sum), 1.0f, sum));
+                x[i] = y + 0.0015f * w * v * v + 0.02f * w * v * v * v;
+            }
+        };
+
+        colour (l, leftState);
+        for (int i = 0; i < m; ++i)
+            powers[i] = l[i] * l[i];
+        if (r != nullptr)
+        {
+            colour (r, rightState);
+            for (int i = 0; i < m; ++i)
+                powers[i] = (powers[i] + r[i] * r[i]) * 0.5f;
         }
-        leftState = states[0];
-        rightState = states[1];
-        meterMeanSquare = meter;
+
+        // The meter needs only its last value: a weighted sum, with no recursion.
+        using recursionScans::Lanes;
+        const auto* w = k.meterWeights + k.stretch - m;
+        Lanes sums {};
+        int i = 0;
+        for (; i + recursionScans::width <= m; i += recursionScans::width)
+            sums += recursionScans::load (w + i) * recursionScans::load (powers + i);
+        auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+        for (; i < m; ++i)
+            sum += w[i] * powers[i];
+        meterMeanSquare = k.meterDecays[m] * meterMeanSquare + sum;
     }
 } // namespace
 
@@ -150,6 +180,20 @@ void CompressorEffect::reset()
     clearState();
 }
 
+void CompressorEffect::updateRateCoefficients (double rate) noexcept
+{
+    coefficientRate = rate;
+    detector.set (1.0f - effectMath::onePoleCoefficient (0.03, rate), 0.5f);
+    colourLeak = 1.0f - effectMath::onePoleCoefficient (0.0008, rate);
+    colourScan.set (colourLeak, 1.0f);
+    meterLeak = 1.0f - effectMath::onePoleCoefficient (0.3, rate);
+    const auto meterPole = 1.0 - static_cast<double> (meterLeak);
+    for (int i = 0; i <= stretch; ++i)
+        meterDecays[(size_t) i] = static_cast<float> (std::pow (meterPole, i));
+    for (int i = 0; i < stretch; ++i)
+        meterWeights[(size_t) (stretch - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
+}
+
 void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
 {
     const auto n = juce::jmin (numSamples, buffer.getNumSamples());
@@ -168,11 +212,8 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto kneeDb = manual && kneeValue > 0.0f ? kneeValue : 0.0f;
 
     const auto rate = usableSampleRate();
-    const auto detectorCoefficient = effectMath::onePoleCoefficient (0.03, rate);
-    const auto colourCoefficient = effectMath::onePoleCoefficient (0.0008, rate);
-    const auto meterCoefficient = effectMath::onePoleCoefficient (0.3, rate);
-    const auto manualAttack = effectMath::onePoleCoefficientForMs (attackMs, rate);
-    const auto manualRelease = effectMath::onePoleCoefficientForMs (releaseMs, rate);
+    if (rate != coefficientRate)
+        updateRateCoefficients (rate);
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
@@ -182,7 +223,6 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
     // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
     // recursion, then the gain factors (vectorised again), then the colour and the meter.
-    constexpr int stretch = 64;
     float levels[stretch];
     float gains[stretch];
     float changes[stretch];
@@ -193,12 +233,12 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     law.slope = slope;
     law.outputDb = outputDb;
     law.manual = manual;
-    law.manualAttack = manualAttack;
-    law.manualRelease = manualRelease;
+    law.manualAttack = manual ? effectMath::onePoleCoefficientForMs (attackMs, rate) : 0.0f;
+    law.manualRelease = manual ? effectMath::onePoleCoefficientForMs (releaseMs, rate) : 0.0f;
     law.memoryRise = msPerSample / 250.0f;
     law.memoryFall = msPerSample / 500.0f;
     law.rate = static_cast<float> (rate);
-    const Colour tint { 1.0f - colourCoefficient, 1.0f - meterCoefficient };
+    const Colour tint { colourScan, colourLeak, meterDecays.data(), meterWeights.data(), stretch };
 
     for (int start = 0; start < n; start += stretch)
     {
@@ -206,7 +246,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;
 
-        detectorMeanSquare = levelConversions::detectMeanSquares (l, r, detectorMeanSquare, 1.0f - detectorCoefficient, levels, m);
+        detectorMeanSquare = levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
         levelConversions::meanSquaresToDecibels (levels, m);
         followGain (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
         levelConversions::decibelsToGains (gains, m);

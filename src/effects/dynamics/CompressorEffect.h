@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "engine/dsp/LevelConversions.h"
 
 #include <array>
 #include <atomic>
@@ -38,6 +39,18 @@ public:
 
 private:
     void clearState() noexcept;
+    void updateRateCoefficients (double rate) noexcept;
+
+    // What depends only on the sample rate, worked out when it changes.
+    double coefficientRate = 0.0;
+    levelConversions::DetectorCoefficients detector;
+    recursionScans::ConstantPole colourScan;
+    float colourLeak = 0.0f, meterLeak = 0.0f;
+    static constexpr int stretch = 64;
+    // The meter's step over n samples: its state times meterDecays[n], plus the powers
+    // weighted by meterWeights[stretch - n ..] (the latest sample weighs most).
+    std::array<float, stretch + 1> meterDecays {};
+    std::array<float, stretch> meterWeights {};
 
     float detectorMeanSquare = 0.0f;
     float gainChangeDb = 0.0f;

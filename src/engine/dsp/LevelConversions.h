@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/RecursionScans.h"
 #include "engine/dsp/VectorMath.h"
 
 #include <bit>
@@ -38,10 +39,14 @@ TULO_VECTOR_INLINE float decibelsToGain (float totalDb) noexcept
     return select (mask (totalDb <= -100.0f), 0.0f, vectorMath::exp (exponent));
 }
 
-/** A compressor's RMS detector over `count` samples: each step moves the mean square by `leak`
-    of the way to the mean of the two channels' squares (`right` may be null: mono), and
-    `meanSquares` receives every step's value. Returns the last. */
-float detectMeanSquares (const float* left, const float* right, float meanSquare, float leak, float* meanSquares, int count) noexcept;
+/** A compressor's RMS detector: its leak, with the weights of its scan worked out for it. */
+using DetectorCoefficients = recursionScans::ConstantPole;
+
+/** A compressor's RMS detector over `count` samples: each step moves the mean square by the
+    leak of the way to the mean of the two channels' squares (`right` may be null: mono), and
+    `meanSquares` receives every step's value. Returns the last. A stretch whose squares
+    overflow runs one step at a time, so that it ends at infinity or NaN just as that does. */
+float detectMeanSquares (const float* left, const float* right, float meanSquare, const DetectorCoefficients& detector, float* meanSquares, int count) noexcept;
 
 /** `meanSquareToDecibels` in place over `count` values. */
 void meanSquaresToDecibels (float* levels, int count) noexcept;

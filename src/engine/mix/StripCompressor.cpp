@@ -47,6 +47,10 @@ void StripCompressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     timeRate = sampleRate;
+    const auto rate = static_cast<float> (timeRate);
+    detector.set (1.0f - std::exp (-1.0f / (0.03f * rate)), 0.5f);
+    attack = std::exp (-1.0f / (0.01f * rate));
+    release = std::exp (-1.0f / (0.12f * rate));
     amount.reset (static_cast<int> (std::floor (sampleRate * 0.025f)));
     amount.setCurrentAndTargetValue (0.0f);
     reset();
@@ -73,11 +77,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
     const auto makeup = juce::jmin ((1.0f - 1.0f / ratio) * (-threshold * 0.5f), 6.0f);
     const auto slope = 1.0f / ratio - 1.0f;
 
-    const auto rate = static_cast<float> (timeRate);
-    const auto detector = std::exp (-1.0f / (0.03f * rate));
-    const auto attack = std::exp (-1.0f / (0.01f * rate));
-    const auto release = std::exp (-1.0f / (0.12f * rate));
-
+    const Curve curve { threshold, slope, makeup, attack, release };
     const auto n = juce::jmin (numSamples, buffer.getNumSamples());
     if (buffer.getNumChannels() == 0)
         return;
@@ -91,7 +91,6 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
     constexpr int stretch = 64;
     float levels[stretch];
     float gains[stretch];
-    const auto leak = 1.0f - detector;
 
     for (int start = 0; start < n; start += stretch)
     {
@@ -108,14 +107,14 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
                 r[i] = 0.0f;
         }
 
-        const auto ms = levelConversions::detectMeanSquares (l, r, meanSquare, leak, levels, m);
+        const auto ms = levelConversions::detectMeanSquares (l, r, meanSquare, detector, levels, m);
         // An input so loud that its square overflows would leave the detector at infinity or
         // NaN for good: start it again from silence.
         meanSquare = std::isfinite (ms) ? ms : 0.0f;
 
         levelConversions::meanSquaresToDecibels (levels, m);
 
-        const auto g = followGain ({ threshold, slope, makeup, attack, release }, levels, gainDb, gains, m);
+        const auto g = followGain (curve, levels, gainDb, gains, m);
         gainDb = std::isfinite (g) ? g : 0.0f;
 
         levelConversions::decibelsToGains (gains, m);

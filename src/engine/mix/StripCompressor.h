@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/LevelConversions.h"
 #include "state/PadParameterRules.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -38,6 +39,9 @@ private:
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> amount;
     double timeRate = 44100.0;
+    // The time constants' coefficients, worked out when the rate changes.
+    levelConversions::DetectorCoefficients detector;
+    float attack = 0.0f, release = 0.0f;
     float meanSquare = 0.0f;
     float gainDb = 0.0f;
 

@@ -1,5 +1,7 @@
 #include "engine/mix/StripCompressor.h"
 
+#include "engine/dsp/LevelConversions.h"
+
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,84 @@ struct ReferenceCompressor
             const auto g = totalDb <= -100.0f ? 0.0f : std::exp (totalDb * 0.11512925465f);
             left[i] = l * g;
             right[i] = r * g;
+        }
+    }
+
+    double timeRate;
+    juce::SmoothedValue<float> amount;
+    float meanSquare = 0.0f;
+    float gainDb = 0.0f;
+};
+
+// The compressor as it was before its recursions became scans: in stretches of 64, the
+// detector and the gain one sample at a time, the conversions as the compressor makes them.
+struct StretchwiseCompressor
+{
+    explicit StretchwiseCompressor (double rate) : timeRate (rate)
+    {
+        amount.reset (static_cast<int> (std::floor (rate * 0.025f)));
+        amount.setCurrentAndTargetValue (0.0f);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        const auto value = amount.skip (numSamples);
+        if (value == 0.0f)
+            return;
+
+        const auto a = juce::jlimit (0.0f, 1.0f, value);
+        const auto ratio = 1.0f + 5.0f * a;
+        const auto threshold = -30.0f * a;
+        const auto makeup = juce::jmin ((1.0f - 1.0f / ratio) * (-threshold * 0.5f), 6.0f);
+        const auto slope = 1.0f / ratio - 1.0f;
+        const auto rate = static_cast<float> (timeRate);
+        const auto detector = std::exp (-1.0f / (0.03f * rate));
+        const auto attack = std::exp (-1.0f / (0.01f * rate));
+        const auto release = std::exp (-1.0f / (0.12f * rate));
+        const auto leak = 1.0f - detector;
+
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        float levels[64], gains[64];
+        for (int start = 0; start < numSamples; start += 64)
+        {
+            const auto m = juce::jmin (64, numSamples - start);
+            auto* l = left + start;
+            auto* r = right != nullptr ? right + start : nullptr;
+            for (int i = 0; i < m; ++i)
+            {
+                if (! std::isfinite (l[i]))
+                    l[i] = 0.0f;
+                if (r != nullptr && ! std::isfinite (r[i]))
+                    r[i] = 0.0f;
+            }
+            auto ms = meanSquare;
+            for (int i = 0; i < m; ++i)
+            {
+                const auto x = l[i];
+                const auto y = r != nullptr ? r[i] : x;
+                ms += ((x * x + y * y) * 0.5f - ms) * leak;
+                levels[i] = ms;
+            }
+            meanSquare = std::isfinite (ms) ? ms : 0.0f;
+            tulo::levelConversions::meanSquaresToDecibels (levels, m);
+            auto g = gainDb;
+            for (int i = 0; i < m; ++i)
+            {
+                const auto over = levels[i] - threshold;
+                const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f : juce::jmax (over, 0.0f);
+                const auto target = above * slope;
+                g = target + (g - target) * (g > target ? attack : release);
+                gains[i] = g + makeup;
+            }
+            gainDb = std::isfinite (g) ? g : 0.0f;
+            tulo::levelConversions::decibelsToGains (gains, m);
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] *= gains[i];
+                if (r != nullptr)
+                    r[i] *= gains[i];
+            }
         }
     }
 
@@ -142,4 +222,119 @@ TEST (StripCompressor, RecoversAfterAnOverflowingSample)
     compressor.process (buffer, 4096);
     EXPECT_TRUE (tulo::test::allFinite (buffer));
     EXPECT_GT (buffer.getRMSLevel (0, 2048, 2048), 0.1f);
+}
+
+namespace
+{
+// Signals that drive the detector and the gain every way they can go.
+juce::AudioBuffer<float> signalFor (const std::string& name, int length)
+{
+    const auto noise = tulo::test::makeNoise (length, 1.0f, 33);
+    const auto other = tulo::test::makeNoise (length, 1.0f, 34);
+    juce::AudioBuffer<float> input (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        auto gain = 0.0f;
+        if (name == "steady noise")
+            gain = 0.5f;
+        else if (name == "transient and release")
+            gain = i >= 2000 && i < 2600 ? 1.0f : 0.03f;
+        else if (name == "crossing the threshold")
+            // A tremolo around the threshold: attack and release take turns every few ms.
+            gain = 0.12f * (1.0f + 0.9f * std::sin (static_cast<float> (i) * 0.02f));
+        else if (name == "denormal-small")
+            gain = 1.0e-39f;
+        input.setSample (0, i, noise[(size_t) i] * gain);
+        input.setSample (1, i, other[(size_t) i] * gain * 0.7f);
+    }
+    if (name == "non-finite samples")
+    {
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < 2; ++c)
+                input.setSample (c, i, noise[(size_t) i] * 0.4f);
+        input.setSample (0, 300, std::numeric_limits<float>::quiet_NaN());
+        input.setSample (1, 301, std::numeric_limits<float>::infinity());
+        input.setSample (0, 1500, -std::numeric_limits<float>::infinity());
+        // Its square overflows: the detector starts again from silence.
+        input.setSample (1, 4000, 3.0e19f);
+    }
+    return input;
+}
+} // namespace
+
+// Every signal, in one or two channels and blocks of every length, gives the stretch-wise
+// implementation's output within float rounding: within −120 dB of full scale.
+TEST (StripCompressor, MatchesTheStretchwiseImplementationOnEverySignal)
+{
+    constexpr int length = 9000;
+    for (const std::string name : { "steady noise", "transient and release", "crossing the threshold", "silence", "denormal-small", "non-finite samples" })
+        for (const int channels : { 2, 1 })
+            for (const int blockSize : { 1, 7, 63, 64, 65, 128 })
+            {
+                SCOPED_TRACE (testing::Message() << name << ", " << channels << " channels, blocks of " << blockSize);
+                const auto input = signalFor (name, length);
+                tulo::StripCompressor compressor;
+                compressor.prepare (engineRate);
+                StretchwiseCompressor reference (engineRate);
+                compressor.setAmountNow (0.7f);
+                reference.amount.setCurrentAndTargetValue (0.7f);
+
+                juce::AudioBuffer<float> out (channels, length), expected (channels, length);
+                for (int c = 0; c < channels; ++c)
+                {
+                    out.copyFrom (c, 0, input, c, 0, length);
+                    expected.copyFrom (c, 0, input, c, 0, length);
+                }
+                for (int done = 0; done < length; done += blockSize)
+                {
+                    const auto n = juce::jmin (blockSize, length - done);
+                    juce::AudioBuffer<float> outBlock (out.getArrayOfWritePointers(), channels, done, n);
+                    juce::AudioBuffer<float> expectedBlock (expected.getArrayOfWritePointers(), channels, done, n);
+                    compressor.process (outBlock, n);
+                    reference.process (expectedBlock, n);
+                }
+                EXPECT_LT (tulo::test::largestDifferenceDb (out, expected), -120.0f);
+                EXPECT_NEAR (compressor.getGainReductionDb(), reference.gainDb, 1.0e-3f);
+            }
+}
+
+// What a listener hears: a tone stepped up past the threshold is held down by the ratio
+// within a few attack times, and lets go with the release when it steps back.
+TEST (StripCompressor, HoldsAStepDownByTheRatioAndReleasesIt)
+{
+    constexpr int length = 64 * 800;
+    const auto stepAt = length / 4, backAt = length / 2;
+    auto tone = tulo::test::makeSine (440.0, engineRate, length, 1.0f);
+    for (int i = 0; i < length; ++i)
+        tone[(size_t) i] *= i >= stepAt && i < backAt ? 0.5f : 0.02f;
+    juce::AudioBuffer<float> buffer (2, length);
+    for (int c = 0; c < 2; ++c)
+        buffer.copyFrom (c, 0, tone.data(), length);
+
+    tulo::StripCompressor compressor;
+    compressor.prepare (engineRate);
+    compressor.setAmountNow (1.0f); // 6:1 from −30 dB, 6 dB of makeup
+    std::vector<float> reduction;
+    for (int done = 0; done < length; done += 64)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, done, 64);
+        compressor.process (block, 64);
+        reduction.push_back (compressor.getGainReductionDb());
+    }
+
+    // The loud part sits at −9 dB RMS: 21 dB over, 17.5 dB down at 6:1.
+    const auto held = reduction[(size_t) (backAt / 64 - 1)];
+    EXPECT_NEAR (held, -17.5f, 0.5f);
+    const auto rmsDb = [&] (int from)
+    { return juce::Decibels::gainToDecibels (buffer.getRMSLevel (0, from, 2000)); };
+    EXPECT_NEAR (rmsDb (backAt - 2000), -9.03f - 17.5f + 6.0f, 0.5f);
+
+    // After the step back the reduction falls off by the release (0.12 s) behind the
+    // detector (0.03 s): less than half left after 0.3 s, nothing to hear after a second.
+    const auto after = [&] (double seconds)
+    { return reduction[(size_t) (backAt / 64 + static_cast<int> (seconds * engineRate / 64))]; };
+    EXPECT_LT (after (0.05), held * 0.6f);
+    EXPECT_GT (after (0.3), held * 0.5f);
+    EXPECT_LT (after (0.3), 0.0f);
+    EXPECT_GT (after (0.9), -0.2f);
 }
