@@ -9,30 +9,15 @@
 
 namespace tulo
 {
-/** One section for both channels of a stereo voice, side by side: the left channel's `Biquad`
-    in lane 0 and the right's in lane 1 (lanes 2 and 3 stay zero). Loaded from the two sections
-    before a stretch and stored back after it. Each lane adds in the order the section's own
-    `processDirect` (or `processNegatedFeedback`) adds, so it gives that section's output bit
-    for bit, its non-finite guard included. Audio thread; x86-64 only. */
+/** Two sections for both channels of a stereo voice, side by side: the first section's left
+    and right `Biquad` in lanes 0 and 1, the second's in lanes 2 and 3, for `runCascade`.
+    Loaded from the four sections before a stretch and stored back after it. Each lane adds
+    in the order the section's own `processDirect` (or `processNegatedFeedback`) adds, so it
+    gives that section's output bit for bit, its non-finite guard included. Audio thread;
+    x86-64 only. */
 class BiquadPair
 {
 public:
-    BiquadPair (const Biquad& left, const Biquad& right) noexcept
-    {
-        const auto l = left.getValues(), r = right.getValues();
-        b0 = _mm_setr_ps (l.b0, r.b0, 0.0f, 0.0f);
-        b1 = _mm_setr_ps (l.b1, r.b1, 0.0f, 0.0f);
-        b2 = _mm_setr_ps (l.b2, r.b2, 0.0f, 0.0f);
-        a1 = _mm_setr_ps (l.a1, r.a1, 0.0f, 0.0f);
-        a2 = _mm_setr_ps (l.a2, r.a2, 0.0f, 0.0f);
-        x1 = _mm_setr_ps (l.x1, r.x1, 0.0f, 0.0f);
-        x2 = _mm_setr_ps (l.x2, r.x2, 0.0f, 0.0f);
-        y1 = _mm_setr_ps (l.y1, r.y1, 0.0f, 0.0f);
-        y2 = _mm_setr_ps (l.y2, r.y2, 0.0f, 0.0f);
-    }
-
-    /** Four sections, one a lane: the cascade's first section in lanes 0 and 1 (left,
-        right), its second in lanes 2 and 3, for `runCascade`. */
     BiquadPair (const Biquad& firstLeft, const Biquad& firstRight, const Biquad& secondLeft, const Biquad& secondRight) noexcept
     {
         const auto a = firstLeft.getValues(), b = firstRight.getValues(), c = secondLeft.getValues(), d = secondRight.getValues();
@@ -73,27 +58,16 @@ public:
         return shift (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, y1)));
     }
 
-    /** Writes the memory back into the two sections. */
-    void storeInto (Biquad& left, Biquad& right) const noexcept
-    {
-        alignas (16) float m[4][4];
-        _mm_store_ps (m[0], x1);
-        _mm_store_ps (m[1], x2);
-        _mm_store_ps (m[2], y1);
-        _mm_store_ps (m[3], y2);
-        left.setMemory (m[0][0], m[1][0], m[2][0], m[3][0]);
-        right.setMemory (m[0][1], m[1][1], m[2][1], m[3][1]);
-    }
-
-    /** Writes the memory of all four lanes back (the four-section constructor's order). */
+    /** Writes the memory of all four lanes back (the constructor's order). */
     void storeInto (Biquad& firstLeft, Biquad& firstRight, Biquad& secondLeft, Biquad& secondRight) const noexcept
     {
-        storeInto (firstLeft, firstRight);
         alignas (16) float m[4][4];
         _mm_store_ps (m[0], x1);
         _mm_store_ps (m[1], x2);
         _mm_store_ps (m[2], y1);
         _mm_store_ps (m[3], y2);
+        firstLeft.setMemory (m[0][0], m[1][0], m[2][0], m[3][0]);
+        firstRight.setMemory (m[0][1], m[1][1], m[2][1], m[3][1]);
         secondLeft.setMemory (m[0][2], m[1][2], m[2][2], m[3][2]);
         secondRight.setMemory (m[0][3], m[1][3], m[2][3], m[3][3]);
     }
