@@ -75,7 +75,6 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     embeddedEditorOverlay = std::make_unique<tulo::EmbeddedPluginEditorOverlay>();
     addChildComponent (*embeddedEditorOverlay);
     wireHostedEditors();
-    embeddedEditorOverlay->addComponentListener (this);
 
     editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
     addAndMakeVisible (*editorLauncher);
@@ -92,8 +91,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     startTimer (tickIntervalMs);
     editorLauncher->toBehind (waveformEditor.get());
 
-    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
-        view->addComponentListener (this);
+    for (const auto& row : viewRows)
+        watchViewRow (row, true);
 
     resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
     addChildComponent (toast);
@@ -114,12 +113,12 @@ MachineView::~MachineView()
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().removeChangeListener (this);
-    embeddedEditorOverlay->removeComponentListener (this);
-    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
-    {
-        view->removeComponentListener (this);
-        removeFaceCoveringView (*view);
-    }
+    for (const auto& row : viewRows)
+        if (auto* view = componentOf (row))
+        {
+            watchViewRow (row, false);
+            removeFaceCoveringView (*view);
+        }
     stopTimer();
 }
 
@@ -129,11 +128,10 @@ void MachineView::makeFaceAndViews()
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
                                                                       { processor.toggleRunStop(); });
     turntable = std::make_unique<tulo::TurntableComponent>();
-    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (turntable.get()) })
-    {
-        addChildComponent (*view);
-        addFaceCoveringView (*view);
-    }
+    // The views made later (the overlay, the mixer desk) are adopted where they are made.
+    viewRows = makeViewRows();
+    for (const auto& row : viewRows)
+        adoptViewRow (row);
 }
 
 std::optional<juce::Colour> MachineView::parseFaceColour (const juce::String& text)
@@ -197,8 +195,8 @@ void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
     // A hit recorded live must not recompile under the recorder; an undo or redo always does.
     if (! processor.getRecorder().isRecording() || editHistory->isApplyingUndoRedo())
         processor.recompilePlayback();
-    for (auto* view : { static_cast<juce::Component*> (drumGridEditor.get()) })
-        if (view != nullptr && view->isShowing())
+    for (const auto& row : viewRows)
+        if (auto* view = componentOf (row); row.repaintsOnEdit && view != nullptr && view->isShowing())
             view->repaint();
     processor.getMidiAssign().notifyListeners();
 }
@@ -242,11 +240,18 @@ tulo::PerformanceComponent* MachineView::getPerformance() noexcept
 
 void MachineView::setMixerDesk (juce::Component* desk)
 {
-    if (mixerDesk != nullptr)
+    const auto* row = findViewRow (ViewId::mixer);
+    if (mixerDesk != nullptr && row != nullptr)
+    {
+        watchViewRow (*row, false);
         removeFaceCoveringView (*mixerDesk);
+    }
     mixerDesk = desk;
-    if (desk != nullptr)
-        addFaceCoveringView (*desk);
+    if (desk != nullptr && row != nullptr)
+    {
+        adoptViewRow (*row);
+        watchViewRow (*row, true);
+    }
 }
 
 bool MachineView::isMixerDeskVisible() const

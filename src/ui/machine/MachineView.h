@@ -12,6 +12,7 @@
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
+#include "ui/machine/MachineViewTable.h"
 #include "ui/machine/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -409,25 +410,16 @@ public:
     // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
 
     /** The editor views that `openView` opens. */
-    enum class ViewId
-    {
-        sequencer = 0,
-        pianoRoll,
-        songTimeline,
-        songTracker,
-        effects,
-        plugins,
-        mixer,
-        turntable,
-        library,
-        waveformEditor
-    };
+    using ViewId = tulo::ViewId;
 
     /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
     static ViewId viewIdForLauncherEntry (int entry);
     /** Opens one editor view, closing the others first; a view that does not exist yet opens
         nothing, and one that already shows stays as it is. */
     void openView (ViewId view);
+    /** Adds a view to the view table after construction, adopted, registered and listened to
+        as the built-in views are; its component must outlive this view. */
+    void addViewRow (tulo::ViewRow row);
     /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
     /** The plug-in browser side panel; opening it while open, or closing it while closed,
@@ -437,19 +429,22 @@ public:
     /** Offers every launcher view, the library only in the standalone program. */
     void enableLauncherViews();
 
-    /** One launcher entry as the views menu shows it: listed when offered, ticked when open. */
+    /** One item of the views menu: listed when offered, ticked when open. */
     struct ViewsMenuEntry
     {
+        int itemId = 0;
+        juce::String label;
         bool offered = false;
         bool open = false;
     };
-    static constexpr int viewsMenuEntryCount = 10;
     static constexpr int helpModeItemId = 1001;
-    /** The views menu for the launcher's entries (by entry number; item id entry + 1) in the
-        menu's order, a separator, then "Help mode". */
-    static juce::PopupMenu buildViewsMenu (const std::array<ViewsMenuEntry, viewsMenuEntryCount>& entries, bool helpModeOn);
-    /** The launcher's offered and lit entries; the library is open only with its panel. */
-    static std::array<ViewsMenuEntry, viewsMenuEntryCount> viewsMenuEntries (const tulo::EditorLauncherComponent& launcher, bool libraryPanelShowing);
+    /** The views menu: the offered entries in the order given, a separator, then "Help mode". */
+    static juce::PopupMenu buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn);
+    /** The view table's menu entries in the menu's order: a launcher entry is offered as the
+        launcher offers it, any other view as its row says. */
+    std::vector<ViewsMenuEntry> viewsMenuEntries() const;
+    /** The views menu as the header's Views button shows it. */
+    juce::PopupMenu makeViewsMenu() const;
     /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
     void handleViewsMenuResult (int result);
     /** The header's Views menu, shown under its Views button. */
@@ -481,6 +476,22 @@ private:
     bool hasView (ViewId view) const;
     /** The open view's number for the status snapshot, 0 when none. */
     int openViewNumber() const;
+
+    // The view table (MachineViewTable.cpp): every editor view and side panel, in the order
+    // the status snapshot tests them.
+    std::vector<tulo::ViewRow> makeViewRows();
+    const tulo::ViewRow* findViewRow (ViewId view) const;
+    /** The launcher entry that opens the row's view, -1 for none. */
+    static int launcherEntryOf (const tulo::ViewRow& row);
+    static juce::Component* componentOf (const tulo::ViewRow& row);
+    static bool isRowShowing (const tulo::ViewRow& row);
+    bool isRowOffered (const tulo::ViewRow& row) const;
+    void openViewRow (const tulo::ViewRow& row);
+    /** Makes the row's view a hidden child when it has no parent, and registers it as covering
+        the face when its row says so. */
+    void adoptViewRow (const tulo::ViewRow& row);
+    void watchViewRow (const tulo::ViewRow& row, bool watch);
+    std::vector<tulo::ViewRow> viewRows;
 
     void makeFaceAndViews();
     void report (const tulo::project::LoadResult& result, const juce::String& successText);

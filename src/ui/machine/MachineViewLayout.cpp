@@ -107,8 +107,9 @@ void MachineView::resized()
             repaint (changed.getSmallestIntegerContainer().expanded (2));
     }
 
-    for (auto* editor : { static_cast<juce::Component*> (drumGridEditor.get()), static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (turntable.get()), getMixerDesk(), static_cast<juce::Component*> (embeddedEditorOverlay.get()) })
-        fitEditorToView (editor);
+    for (const auto& row : viewRows)
+        if (row.place != tulo::ViewRow::Place::sidePanel)
+            fitEditorToView (componentOf (row));
 
     if (editorLauncher != nullptr)
     {

@@ -4,40 +4,46 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 
-namespace
-{
-static_assert (MachineView::viewsMenuEntryCount == tulo::EditorLauncherComponent::numEntries);
+#include <algorithm>
 
-// The menu's order differs from the launcher's numbering: the mixer sits with the views, the
-// two side panels come last.
-constexpr std::array<int, MachineView::viewsMenuEntryCount> viewsMenuOrder { 0, 1, 2, 3, 4, 9, 6, 5, 8, 7 };
-} // namespace
-
-std::array<MachineView::ViewsMenuEntry, MachineView::viewsMenuEntryCount> MachineView::viewsMenuEntries (const tulo::EditorLauncherComponent& launcher, bool libraryPanelShowing)
+std::vector<MachineView::ViewsMenuEntry> MachineView::viewsMenuEntries() const
 {
-    constexpr auto libraryEntry = static_cast<int> (tulo::EditorLauncherComponent::Editor::library);
-    std::array<ViewsMenuEntry, viewsMenuEntryCount> entries;
-    for (int entry = 0; entry < viewsMenuEntryCount; ++entry)
+    std::vector<const tulo::ViewRow*> listed;
+    for (const auto& row : viewRows)
+        if (row.menu.itemId != 0)
+            listed.push_back (&row);
+    std::stable_sort (listed.begin(), listed.end(), [] (const auto* a, const auto* b)
+                      { return a->menu.position < b->menu.position; });
+
+    std::vector<ViewsMenuEntry> entries;
+    for (const auto* row : listed)
     {
-        auto& state = entries[static_cast<size_t> (entry)];
-        state.offered = launcher.isEntryEnabled (entry);
-        state.open = entry == libraryEntry ? libraryPanelShowing : launcher.isEntryLit (entry);
+        auto& entry = entries.emplace_back();
+        entry.itemId = row->menu.itemId;
+        entry.label = row->menu.label;
+        // A launcher entry is offered and lit as the launcher shows it.
+        const auto launcherEntry = launcherEntryOf (*row);
+        const auto lit = launcherEntry >= 0 && ! row->menu.tickedWhileShowing;
+        entry.offered = launcherEntry >= 0 ? editorLauncher != nullptr && editorLauncher->isEntryEnabled (launcherEntry) : isRowOffered (*row);
+        entry.open = lit ? editorLauncher != nullptr && editorLauncher->isEntryLit (launcherEntry) : isRowShowing (*row);
     }
     return entries;
 }
 
-juce::PopupMenu MachineView::buildViewsMenu (const std::array<ViewsMenuEntry, viewsMenuEntryCount>& entries, bool helpModeOn)
+juce::PopupMenu MachineView::buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn)
 {
     juce::PopupMenu menu;
-    for (const auto entry : viewsMenuOrder)
-    {
-        const auto& state = entries[static_cast<size_t> (entry)];
-        if (state.offered)
-            menu.addItem (entry + 1, tulo::EditorLauncherComponent::entryLabel (entry), true, state.open);
-    }
+    for (const auto& entry : entries)
+        if (entry.offered)
+            menu.addItem (entry.itemId, entry.label, true, entry.open);
     menu.addSeparator();
     menu.addItem (helpModeItemId, "Help mode", true, helpModeOn);
     return menu;
+}
+
+juce::PopupMenu MachineView::makeViewsMenu() const
+{
+    return buildViewsMenu (viewsMenuEntries(), helpMode.isEnabled());
 }
 
 void MachineView::handleViewsMenuResult (int result)
@@ -47,9 +53,20 @@ void MachineView::handleViewsMenuResult (int result)
         helpMode.toggle();
         return;
     }
-    // The same request as a press on the launcher's button.
-    if (result >= 1 && result <= viewsMenuEntryCount && editorLauncher != nullptr && editorLauncher->onOpenEditor)
-        editorLauncher->onOpenEditor (static_cast<tulo::EditorLauncherComponent::Editor> (result - 1));
+    if (result <= 0)
+        return;
+    const auto row = std::find_if (viewRows.begin(), viewRows.end(), [result] (const auto& r)
+                                   { return r.menu.itemId == result; });
+    if (row == viewRows.end())
+        return;
+    // A launcher entry sends the same request as a press on the launcher's button.
+    if (const auto entry = launcherEntryOf (*row); entry >= 0)
+    {
+        if (editorLauncher != nullptr && editorLauncher->onOpenEditor)
+            editorLauncher->onOpenEditor (static_cast<tulo::EditorLauncherComponent::Editor> (entry));
+        return;
+    }
+    openViewRow (*row);
 }
 
 void MachineView::showViewsMenu()
@@ -59,7 +76,7 @@ void MachineView::showViewsMenu()
     if (menuLookAndFeel == nullptr)
         menuLookAndFeel = std::make_unique<PadMenuLookAndFeel> (false);
 
-    auto menu = buildViewsMenu (viewsMenuEntries (*editorLauncher, libraryPanelOpen), helpMode.isEnabled());
+    auto menu = makeViewsMenu();
     menu.setLookAndFeel (menuLookAndFeel.get());
     const auto options = juce::PopupMenu::Options().withTargetComponent (&header->getViewsButton()).withMinimumWidth (220).withStandardItemHeight (40);
     juce::Component::SafePointer<MachineView> safe (this);

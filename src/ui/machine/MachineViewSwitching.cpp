@@ -4,25 +4,12 @@
 #include "state/BankMultiMode.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/PerformanceModeManager.h"
-#include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
-#include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
-
-namespace
-{
-// Shown as far as the view is concerned: visible within it.
-bool isOnScreen (const juce::Component* view)
-{
-    return view != nullptr && view->isVisible();
-}
-} // namespace
 
 MachineView::ViewId MachineView::viewIdForLauncherEntry (int entry)
 {
@@ -51,81 +38,65 @@ tulo::help::HelpContext MachineView::makeStatusSnapshot() const
 
 int MachineView::openViewNumber() const
 {
-    if (embeddedEditorOverlay != nullptr && embeddedEditorOverlay->isOpen())
-        return 10;
-    if (isOnScreen (waveformEditor.get()))
-        return 1;
-    if (isOnScreen (drumGridEditor.get()))
-        return 2;
-    if (isOnScreen (mixerDesk.getComponent()))
-        return 6;
-    if (isOnScreen (turntable.get()))
-        return 7;
+    for (const auto& row : viewRows)
+        if (row.statusNumber != 0 && isRowShowing (row))
+            return row.statusNumber;
     return 0;
 }
 
 bool MachineView::isAnyEditorShowing() const
 {
-    return isEditorViewOrMixerOpen() || (embeddedEditorOverlay != nullptr && embeddedEditorOverlay->isOpen());
+    return isEditorViewOrMixerOpen() || std::any_of (viewRows.begin(), viewRows.end(), [] (const auto& row)
+                                                     { return row.place != tulo::ViewRow::Place::sidePanel && isRowShowing (row); });
 }
 
 void MachineView::showOnly (juce::Component* keep)
 {
-    for (auto* view : { static_cast<juce::Component*> (waveformEditor.get()), static_cast<juce::Component*> (drumGridEditor.get()),
-                        static_cast<juce::Component*> (turntable.get()), mixerDesk.getComponent() })
-        if (view != keep && isOnScreen (view))
+    for (const auto& row : viewRows)
+    {
+        auto* view = componentOf (row);
+        if (row.place == tulo::ViewRow::Place::sidePanel || view == keep || ! isRowShowing (row))
+            continue;
+        if (row.close)
+            row.close();
+        else
             view->setVisible (false);
-    if (embeddedEditorOverlay != nullptr && embeddedEditorOverlay.get() != keep && embeddedEditorOverlay->isOpen())
-        embeddedEditorOverlay->close();
+    }
 }
 
 void MachineView::openView (ViewId view)
 {
-    const auto present = [this] (juce::Component* editor)
-    {
-        showOnly (editor);
-        fitEditorToView (editor);
-        editor->setVisible (true);
-        editor->toFront (true);
-    };
+    if (const auto* row = findViewRow (view))
+        openViewRow (*row);
+}
 
-    switch (view)
+void MachineView::openViewRow (const tulo::ViewRow& row)
+{
+    if (row.place == tulo::ViewRow::Place::sidePanel)
     {
-        case ViewId::sequencer:
-            if (drumGridEditor != nullptr && ! isOnScreen (drumGridEditor.get()))
-                present (drumGridEditor.get());
-            break;
-        case ViewId::mixer:
-            if (mixerDesk != nullptr && ! isOnScreen (mixerDesk.getComponent()))
-                present (mixerDesk.getComponent());
-            break;
-        case ViewId::turntable:
-            if (turntable != nullptr && ! isOnScreen (turntable.get()))
-                present (turntable.get());
-            break;
-        case ViewId::waveformEditor:
-            // Opened again while it shows, it follows the selected pad.
-            if (waveformEditor != nullptr)
-                present (waveformEditor.get());
-            break;
-        case ViewId::library:
-            toggleSampleLibrary();
-            break;
-        case ViewId::pianoRoll: // the step grid has no piano-roll mode yet
-        case ViewId::songTimeline:
-        case ViewId::songTracker:
-        case ViewId::effects:
-            break;
-        case ViewId::plugins:
-            openPluginBrowser();
-            break;
+        if (row.open)
+            row.open();
+        return;
     }
+    auto* view = componentOf (row);
+    if (view == nullptr || (isRowShowing (row) && ! row.reopens))
+        return;
+    showOnly (view);
+    if (row.open)
+    {
+        row.open();
+        return;
+    }
+    fitEditorToView (view);
+    view->setVisible (true);
+    view->toFront (true);
 }
 
 bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
 {
     juce::ignoreUnused (origin, anchor);
-    const auto view = viewId >= 0 && viewId < viewsMenuEntryCount ? static_cast<ViewId> (viewId) : ViewId::sequencer;
+    const auto asked = static_cast<ViewId> (viewId);
+    const auto view = findViewRow (asked) != nullptr ? asked : ViewId::sequencer;
     if (! hasView (view))
         return false;
     openView (view);
@@ -134,20 +105,8 @@ bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
 
 bool MachineView::hasView (ViewId view) const
 {
-    switch (view)
-    {
-        case ViewId::sequencer: return drumGridEditor != nullptr;
-        case ViewId::mixer: return mixerDesk != nullptr;
-        case ViewId::turntable: return turntable != nullptr;
-        case ViewId::waveformEditor: return waveformEditor != nullptr;
-        case ViewId::pianoRoll:
-        case ViewId::library:
-        case ViewId::songTimeline:
-        case ViewId::songTracker:
-        case ViewId::effects: break;
-        case ViewId::plugins: return pluginBrowser != nullptr;
-    }
-    return false;
+    const auto* row = findViewRow (view);
+    return row != nullptr && componentOf (*row) != nullptr;
 }
 
 void MachineView::updateSidePanels()
@@ -190,10 +149,9 @@ void MachineView::enableLauncherViews()
 {
     if (editorLauncher != nullptr)
     {
-        constexpr auto libraryEntry = static_cast<int> (tulo::EditorLauncherComponent::Editor::library);
-        const auto standalone = isStandaloneHost();
-        for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
-            editorLauncher->setEntryEnabled (entry, entry != libraryEntry || standalone);
+        for (const auto& row : viewRows)
+            if (const auto entry = launcherEntryOf (row); entry >= 0)
+                editorLauncher->setEntryEnabled (entry, isRowOffered (row));
     }
     updateSidePanels();
     resized();

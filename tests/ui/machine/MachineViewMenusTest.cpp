@@ -4,9 +4,10 @@
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/assets/AssetsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -28,17 +29,31 @@ std::vector<ReadItem> readMenu (const juce::PopupMenu& menu)
     return items;
 }
 
-std::array<MachineView::ViewsMenuEntry, MachineView::viewsMenuEntryCount> allOffered()
+/** The view's menu entries, every one offered and none open. */
+std::vector<MachineView::ViewsMenuEntry> allOffered (const MachineView& view)
 {
-    std::array<MachineView::ViewsMenuEntry, MachineView::viewsMenuEntryCount> entries;
+    auto entries = view.viewsMenuEntries();
     for (auto& entry : entries)
+    {
         entry.offered = true;
+        entry.open = false;
+    }
     return entries;
+}
+
+MachineView::ViewsMenuEntry& entryWithId (std::vector<MachineView::ViewsMenuEntry>& entries, int itemId)
+{
+    const auto found = std::find_if (entries.begin(), entries.end(), [itemId] (const auto& entry)
+                                     { return entry.itemId == itemId; });
+    EXPECT_NE (found, entries.end()) << itemId;
+    return found != entries.end() ? *found : entries.front();
 }
 
 TEST (MachineViewMenus, TheViewsMenuListsTheViewsInItsOrderWithIdsOfTheEntryPlusOne)
 {
-    const auto items = readMenu (MachineView::buildViewsMenu (allOffered(), false));
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    const auto items = readMenu (MachineView::buildViewsMenu (allOffered (view), false));
     const std::vector<std::pair<int, juce::String>> expected {
         { 1, "Sequencer" }, { 2, "Piano Roll" }, { 3, "Waveform Editor" }, { 4, "Song Timeline" }, { 5, "Song Tracker" }, { 10, "Mixer" }, { 7, "Effects" }, { 6, "Turntable" }, { 9, "Library" }, { 8, "Plugins" }
     };
@@ -61,10 +76,12 @@ TEST (MachineViewMenus, TheViewsMenuListsTheViewsInItsOrderWithIdsOfTheEntryPlus
 
 TEST (MachineViewMenus, LeavesOutViewsNotOfferedAndTicksTheOpenOnesAndHelpMode)
 {
-    auto entries = allOffered();
-    entries[8].offered = false; // the plug-in has no library
-    entries[5].open = true;
-    entries[9].open = true;
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    auto entries = allOffered (view);
+    entryWithId (entries, 9).offered = false; // the plug-in has no library
+    entryWithId (entries, 6).open = true;
+    entryWithId (entries, 10).open = true;
     const auto items = readMenu (MachineView::buildViewsMenu (entries, true));
 
     std::vector<int> ids, ticked;
@@ -83,21 +100,23 @@ TEST (MachineViewMenus, LeavesOutViewsNotOfferedAndTicksTheOpenOnesAndHelpMode)
 
 TEST (MachineViewMenus, ReadsTheLaunchersOfferedAndLitEntries)
 {
-    tulo::test::ScopedMachineAssets assets;
-    tulo::EditorLauncherComponent launcher;
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    auto& launcher = *view.getEditorLauncher();
     for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
         launcher.setEntryEnabled (entry, entry != 8 && entry != 3);
     launcher.setTurntableLit (true);
 
-    auto entries = MachineView::viewsMenuEntries (launcher, false);
-    for (int entry = 0; entry < MachineView::viewsMenuEntryCount; ++entry)
+    auto entries = view.viewsMenuEntries();
+    ASSERT_EQ (entries.size(), static_cast<size_t> (tulo::EditorLauncherComponent::numEntries));
+    for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
     {
-        EXPECT_EQ (entries[static_cast<size_t> (entry)].offered, entry != 8 && entry != 3) << entry;
-        EXPECT_EQ (entries[static_cast<size_t> (entry)].open, entry == 5) << entry;
+        const auto& state = entryWithId (entries, entry + 1);
+        EXPECT_EQ (state.label, tulo::EditorLauncherComponent::entryLabel (entry)) << entry;
+        EXPECT_EQ (state.offered, entry != 8 && entry != 3) << entry;
+        // The library's tick follows its panel, which no build has yet, not the launcher.
+        EXPECT_EQ (state.open, entry == 5) << entry;
     }
-    // The library's tick follows its panel, not the launcher.
-    entries = MachineView::viewsMenuEntries (launcher, true);
-    EXPECT_TRUE (entries[8].open);
 }
 
 TEST (MachineViewMenus, ChoosingHelpModeTogglesItAndADismissalChangesNothing)

@@ -221,9 +221,11 @@ TEST (MachineViewSwitching, TheLibraryIsOfferedOnlyInTheStandaloneProgram)
         DeliverableScope kind (standalone);
         tulo::test::ProcessorFixture f;
         MachineView view (f.p());
-        const auto entries = MachineView::viewsMenuEntries (*view.getEditorLauncher(), false);
-        for (int entry = 0; entry < MachineView::viewsMenuEntryCount; ++entry)
-            EXPECT_EQ (entries[static_cast<size_t> (entry)].offered, entry != 8 || standalone) << entry;
+        const auto entries = view.viewsMenuEntries();
+        ASSERT_EQ (entries.size(), 10u);
+        for (const auto& entry : entries)
+            EXPECT_EQ (entry.offered, entry.label != "Library" || standalone) << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
     }
@@ -248,5 +250,104 @@ TEST (MachineViewSwitching, ViewsMenuChoicesSendTheLaunchersOpenRequest)
     view.handleViewsMenuResult (11);
     EXPECT_EQ (requested, (std::vector<int> { 2, 5 }));
     EXPECT_TRUE (view.getTurntable()->isVisible());
+}
+} // namespace
+
+namespace
+{
+std::vector<std::pair<int, bool>> menuIdsAndTicks (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<int, bool>> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            items.emplace_back (it.getItem().itemID, it.getItem().isTicked);
+    return items;
+}
+
+TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOthers)
+{
+    tulo::test::ProcessorFixture f;
+    juce::Component extra; // made first, so it outlives the view as a view's component must
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    constexpr auto extraId = static_cast<ViewId> (42);
+    tulo::ViewRow row;
+    row.id = extraId;
+    row.component = [&extra]
+    { return &extra; };
+    row.statusNumber = 42;
+    row.menu = { .itemId = 50, .label = "Extra View", .position = 5 }; // the mixer's place: after it
+    view.addViewRow (std::move (row));
+    EXPECT_EQ (extra.getParentComponent(), &view);
+    EXPECT_FALSE (extra.isVisible());
+
+    auto items = menuIdsAndTicks (view.makeViewsMenu());
+    auto at = std::find_if (items.begin(), items.end(), [] (const auto& item)
+                            { return item.first == 50; });
+    ASSERT_NE (at, items.end());
+    ASSERT_NE (at, items.begin());
+    EXPECT_EQ (std::prev (at)->first, 10) << "after the mixer";
+    EXPECT_EQ (std::next (at)->first, 7) << "before the effects";
+    EXPECT_FALSE (at->second);
+
+    view.openView (ViewId::turntable);
+    view.handleViewsMenuResult (50);
+    EXPECT_TRUE (extra.isVisible());
+    EXPECT_FALSE (view.getTurntable()->isVisible()) << "the view that showed was closed";
+    EXPECT_FALSE (view.getContentContainer().isVisible());
+    EXPECT_FALSE (view.getEditorLauncher()->isVisible());
+    EXPECT_TRUE (view.isEditorViewOpen());
+    EXPECT_EQ (extra.getBounds(), view.getLocalBounds());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 42);
+    items = menuIdsAndTicks (view.makeViewsMenu());
+    EXPECT_TRUE (std::find (items.begin(), items.end(), std::pair (50, true)) != items.end()) << "ticked while it shows";
+
+    view.openView (ViewId::waveformEditor);
+    EXPECT_FALSE (extra.isVisible());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 1);
+    EXPECT_TRUE (view.openView (42, 4, nullptr));
+    EXPECT_TRUE (extra.isVisible());
+    EXPECT_FALSE (view.getWaveformEditor()->isVisible());
+
+    view.setSize (800, 600); // smaller than an editor view: scaled down like the others
+    EXPECT_EQ (extra.getBounds(), juce::Rectangle<int> (0, 0, MachineView::editorMinimumWidth, MachineView::editorMinimumHeight));
+
+    view.showOnly (nullptr);
+    EXPECT_FALSE (extra.isVisible());
+    EXPECT_TRUE (view.getContentContainer().isVisible());
+    EXPECT_TRUE (view.getEditorLauncher()->isVisible());
+    EXPECT_FALSE (view.isAnyEditorShowing());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
+}
+
+TEST (MachineViewSwitching, TheMixerDeskSetFromOutsideHidesTheFaceButLetsTheBankKeyThrough)
+{
+    tulo::test::ProcessorFixture f;
+    juce::Component desk;
+    MachineView view (f.p());
+    view.setSize (1280, 800);
+    EXPECT_FALSE (view.openView (6, 4, nullptr)) << "no desk yet";
+
+    view.setMixerDesk (&desk);
+    EXPECT_EQ (desk.getParentComponent(), &view);
+    view.openView (ViewId::waveformEditor);
+    ASSERT_TRUE (view.openView (6, 4, nullptr));
+    EXPECT_TRUE (view.isMixerDeskVisible());
+    EXPECT_FALSE (view.getWaveformEditor()->isVisible());
+    EXPECT_FALSE (view.getContentContainer().isVisible());
+    EXPECT_FALSE (view.isEditorViewOpen());
+    EXPECT_TRUE (view.isAnyEditorShowing());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 6);
+
+    view.showOnly (nullptr);
+    EXPECT_FALSE (desk.isVisible());
+    EXPECT_TRUE (view.getContentContainer().isVisible());
+
+    // A desk taken away no longer covers the face, nor is it listened to.
+    view.setMixerDesk (nullptr);
+    desk.setVisible (true);
+    EXPECT_FALSE (view.isAnyEditorShowing());
+    EXPECT_TRUE (view.getContentContainer().isVisible());
+    EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
 }
 } // namespace
