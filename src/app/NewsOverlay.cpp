@@ -1,5 +1,7 @@
 #include "NewsOverlay.h"
 
+#include "services/store/StoreLinks.h"
+
 #include <algorithm>
 
 namespace vyr::ui
@@ -124,7 +126,9 @@ void NewsOverlay::rebuild()
         const auto link = item.link;
         auto row = std::make_unique<Row> (item, item.link.isNotEmpty() ? focusOrder++ : 0, [this, link]
                                           {
-                                              if (openLink)
+                                              // A feed's link is outside text: only a plain https
+                                              // address reaches the browser, never "file:" or a script.
+                                              if (openLink && tulo::isSafeStoreLink (link))
                                                   openLink (link); });
         content.addAndMakeVisible (*row);
         rows.push_back (std::move (row));

@@ -48,7 +48,7 @@ public:
     NewsOverlay (news::NewsFeedClient& client, std::function<void()> onClose);
     ~NewsOverlay() override;
 
-    /** Opens an item's link; the browser by default. */
+    /** Opens an item's link, only ever a safe https one; the browser by default. */
     tulo::UrlOpener openLink = tulo::openInDefaultBrowser;
 
     /** Recreates the rows from the client's items. */

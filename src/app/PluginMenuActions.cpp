@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "project/document/ProjectFolders.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
 
 namespace
@@ -155,7 +156,11 @@ void PluginEditor::PluginMenuActions::redoStepsRequested (int steps)
 
 void PluginEditor::PluginMenuActions::loadSampleRequested()
 {
-    // The sample picker belongs to the master control, which this machine view does not have yet.
+    // An entry on the LCD keeps the keys; the picker would take them from it.
+    auto* view = editor.machineView.get();
+    const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
+    if (panel != nullptr && ! panel->isEntryActive())
+        view->launchSampleFromFilePicker();
 }
 
 void PluginEditor::PluginMenuActions::showViewRequested (int viewIndex)

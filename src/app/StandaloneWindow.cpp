@@ -14,6 +14,7 @@
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -46,6 +47,24 @@ void updatePropertiesFile (juce::PropertiesFile& file, const std::function<void 
     change (file);
     file.saveIfNeeded();
 }
+
+/** Lets the machine view ask through the window's prompts, which outlive it. */
+struct ForwardedPrompts final : MachinePrompts
+{
+    explicit ForwardedPrompts (ShellPrompts& target) : prompts (target) {}
+
+    void showBox (const Box& box, juce::Component* associatedWith, std::function<void (int)> onAnswer) override
+    {
+        prompts.showBox (box, associatedWith, std::move (onAnswer));
+    }
+
+    void chooseFile (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) override
+    {
+        prompts.chooseFile (chooser, std::move (onChosen));
+    }
+
+    ShellPrompts& prompts;
+};
 
 juce::File startFolder()
 {
@@ -315,12 +334,45 @@ StandaloneWindow::SaveStart StandaloneWindow::save()
         return saveAs();
 
     applyExplicitSaveMark();
-    flow.ownSaveStarting();
-    if (! document->saveToCurrentFile().ok)
+    juce::WeakReference<StandaloneWindow> weak (this);
+    return runExplicitSave ({}, [weak]
+                            {
+                                auto* window = weak.get();
+                                if (window == nullptr || window->document == nullptr)
+                                    return tulo::project::LoadResult::failure ("No project");
+                                return window->document->saveToCurrentFile(); });
+}
+
+StandaloneWindow::SaveStart StandaloneWindow::runExplicitSave (std::optional<juce::String> target, std::function<tulo::project::LoadResult()> start)
+{
+    juce::WeakReference<StandaloneWindow> weak (this);
+    auto begin = [weak, start = std::move (start)]
     {
-        flow.cancelPendingDiscardFlow(); // refused at its gate: no completion will come
-        return SaveStart::none;
-    }
+        auto* window = weak.get();
+        if (window == nullptr)
+            return false;
+        window->flow.ownSaveStarting();
+        const auto result = start();
+        if (auto* w = weak.get(); w != nullptr && ! result.ok)
+        {
+            // Refused at the document's gate: no completion will come.
+            w->flow.cancelPendingDiscardFlow();
+            w->showWarning ("Could not save project", result.message);
+        }
+        return result.ok;
+    };
+
+    auto* view = machineView();
+    if (view == nullptr)
+        return begin() ? SaveStart::queued : SaveStart::none;
+    // An autosave holds the document's save gate for a moment: the save waits for it to end
+    // instead of being refused.
+    juce::Component::SafePointer<MachineView> safeView (view);
+    view->runWhenAutosaveIdle ([safeView, target, begin]
+                               {
+                                   if (safeView != nullptr)
+                                       safeView->guardExplicitSave (target, [begin]
+                                                                    { begin(); }); });
     return SaveStart::queued;
 }
 
@@ -393,13 +445,13 @@ void StandaloneWindow::namedSave (const juce::File& file, const juce::String& na
     if (document == nullptr)
         return;
     applyExplicitSaveMark();
-    flow.ownSaveStarting();
-    const auto result = document->saveAsNamed (file, name);
-    if (! result.ok)
-    {
-        showWarning ("Could not save project", result.message);
-        flow.cancelPendingDiscardFlow();
-    }
+    juce::WeakReference<StandaloneWindow> weak (this);
+    runExplicitSave (file.getFullPathName(), [weak, file, name]
+                     {
+                         auto* window = weak.get();
+                         if (window == nullptr || window->document == nullptr)
+                             return tulo::project::LoadResult::failure ("No project");
+                         return window->document->saveAsNamed (file, name); });
 }
 
 //==============================================================================
@@ -413,10 +465,15 @@ void StandaloneWindow::newProjectRequested()
                                          window->document->newProject (true); });
 }
 
-void StandaloneWindow::newSp1200ProjectRequested (int)
+void StandaloneWindow::newSp1200ProjectRequested (int variant)
 {
-    // The SP-1200 variants are set up by the machine view, which this window does not have yet.
-    flow.confirmDiscardThen (Verb::New, "creating a new project", [] {});
+    juce::WeakReference<StandaloneWindow> weak (this);
+    flow.confirmDiscardThen (Verb::New, "creating a new project", [weak, variant]
+                             {
+                                 // The machine view sets up the SP-1200 variant; without one nothing happens.
+                                 if (auto* window = weak.get())
+                                     if (auto* view = window->machineView())
+                                         view->startFreshProject (variant); });
 }
 
 void StandaloneWindow::openProjectRequested()
@@ -475,9 +532,19 @@ void StandaloneWindow::openProjectFile (const juce::File& file, std::function<vo
         importLegacyProjectFile (file, then);
         return;
     }
+    if (auto* view = machineView())
+    {
+        // The machine view converts, loads or refuses the file and reports on its LCD.
+        if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
+            view->beginSp12Import (file);
+        else
+            view->importSp1200Image (file);
+        view->setOnLoadReportDismissedOnce (then);
+        return;
+    }
     if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
     {
-        runThen(); // disk images open through the machine view
+        runThen(); // a disk image needs the machine view to become a project
         return;
     }
     if (file.hasFileExtension ("sp12;hfe"))
@@ -545,6 +612,12 @@ void StandaloneWindow::launchImportChooser (std::function<void()> then)
 
 void StandaloneWindow::importLegacyProjectFile (const juce::File& file, std::function<void()> then)
 {
+    if (auto* view = machineView(); view != nullptr && document != nullptr)
+    {
+        view->reportImportResult (file);
+        view->setOnLoadReportDismissedOnce (then);
+        return;
+    }
     if (document != nullptr)
     {
         const auto result = document->importLegacyFile (file);
@@ -590,8 +663,16 @@ void StandaloneWindow::launchImportSp12Chooser (std::function<void()> then)
     prompts.chooseFile ({ "Import SP-1200 Disk", startFolder(), "*.sp12;*.hfe", openFlags },
                         [weak, then] (const juce::File& chosen)
                         {
-                            // The import itself belongs to the machine view.
-                            if (auto* window = weak.get(); window != nullptr && chosen == juce::File())
+                            auto* window = weak.get();
+                            auto* view = window != nullptr ? window->machineView() : nullptr;
+                            if (view != nullptr && chosen != juce::File())
+                            {
+                                // The machine view checks and converts the image and reports it.
+                                view->beginSp12Import (chosen);
+                                view->setOnLoadReportDismissedOnce (then);
+                                return;
+                            }
+                            if (window != nullptr && chosen == juce::File())
                                 window->refocusMachineView();
                             if (then)
                                 then(); });
@@ -745,13 +826,41 @@ void StandaloneWindow::aboutRequested()
     options.launchAsync();
 }
 
+MachineView* StandaloneWindow::machineView() const
+{
+    auto* machineEditor = dynamic_cast<PluginEditor*> (editor);
+    return machineEditor != nullptr ? &machineEditor->getMachineView() : nullptr;
+}
+
+bool StandaloneWindow::isEntryActive()
+{
+    auto* view = machineView();
+    const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
+    return panel != nullptr && panel->isEntryActive();
+}
+
+void StandaloneWindow::refocusMachineView()
+{
+    if (auto* view = machineView(); view != nullptr && view->isShowing())
+        view->grabKeyboardFocus();
+}
+
+void StandaloneWindow::loadSampleRequested()
+{
+    auto* view = machineView();
+    if (view != nullptr && view->getMasterControl() != nullptr && ! isEntryActive())
+        view->launchSampleFromFilePicker();
+}
+
 void StandaloneWindow::installMachineOverrides()
 {
-    // The machine's own project commands run the window's flows, which guard unsaved work.
+    // The machine's own project commands run the window's flows, which guard unsaved work,
+    // and its questions and choosers are the window's.
     auto* machineEditor = dynamic_cast<PluginEditor*> (editor);
     if (machineEditor == nullptr)
         return;
     auto& view = machineEditor->getMachineView();
+    view.setPrompts (std::make_unique<ForwardedPrompts> (prompts));
     view.hostSaveOverride = [this] (bool saveAsNew)
     {
         if (saveAsNew)

@@ -10,6 +10,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
+class MachineView;
 class PluginProcessor;
 
 /** The standalone program's only top-level window: the menu bar, the processor's editor as its
@@ -90,6 +93,7 @@ public:
     void undoStepsRequested (int steps) override;
     void redoStepsRequested (int steps) override;
     void toggleFullscreenRequested() override;
+    void loadSampleRequested() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void stateChanged() override;
@@ -109,19 +113,24 @@ private:
     };
 
     tulo::project::ProjectDocument* flowDocument() override { return document; }
-    bool isEntryActive() override { return false; } // no machine view: no LCD entry to guard
+    bool isEntryActive() override;
     SaveStart startSaveForFlow() override { return save(); }
     void quitApplication() override;
 
     void centreWindow (int width, int height);
+    /** The machine view of the machine editor; null under any other editor. */
+    MachineView* machineView() const;
     void installMachineOverrides();
     SaveStart save();
     SaveStart saveAs();
     void applyExplicitSaveMark();
     void namedSave (const juce::File& file, const juce::String& name);
+    /** Starts an explicit save once no autosave runs, through the machine view's save gate;
+        `start` begins the job. A start that is refused says why and drops a waiting command. */
+    SaveStart runExplicitSave (std::optional<juce::String> target, std::function<tulo::project::LoadResult()> start);
     void refreshTitle();
     void addRecentProject (const juce::String& path);
-    void refocusMachineView() {}
+    void refocusMachineView();
     void launchOpenChooser();
     void launchImportChooser (std::function<void()> then);
     void importLegacyProjectFile (const juce::File& file, std::function<void()> then);

@@ -188,6 +188,28 @@ TEST (PluginEditorNews, OpensOverTheMachineAreaAndTellsOfflineFromEmpty)
     EXPECT_FALSE (overlay->isVisible());
 }
 
+TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
+{
+    EditorFixture f;
+    auto* overlay = f.editor->getNewsOverlay();
+    const char* links[] = { "javascript:alert(1)", "file:///etc/passwd", "http://example.test/a", "https://example.test/a" };
+    std::vector<vyr::news::NewsItem> items;
+    for (const auto* link : links)
+        items.push_back (EditorFixture::item (link, link));
+    f.news->deliverFetch (items, true);
+    f.view().newsHook();
+    overlay->timerCallback();
+    ASSERT_EQ (overlay->getRows().size(), std::size (links));
+
+    for (const auto& row : overlay->getRows())
+    {
+        ASSERT_NE (row->getReadMoreButton(), nullptr);
+        row->getReadMoreButton()->triggerClick();
+    }
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/a"));
+}
+
 TEST (PluginEditorNews, OpensByItselfOncePerEditorAndWaitsWhileTheFaceIsCovered)
 {
     EditorFixture f;

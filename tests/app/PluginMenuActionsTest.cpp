@@ -5,6 +5,7 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,23 @@ TEST (PluginMenuActions, AHostOverrideTakesNewProject)
     actions.newSp1200ProjectRequested (2);
     EXPECT_EQ (overrides, 1);
     EXPECT_FALSE (f.view().isFreshProjectPromptRunning());
+}
+
+TEST (PluginMenuActions, LoadSampleAsksForAFileForTheSelectedPadUnlessTheLcdTakesAnEntry)
+{
+    EditorFixture f;
+    const auto asked = tulo::test::scriptPrompts (f.view());
+    auto& model = f.editor->getOrCreateMenuModel();
+    f.p().getPadManager().selectPad (17);
+
+    f.view().getMasterControl()->setEntryActive (true);
+    model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    EXPECT_TRUE (asked->choosers.empty());
+
+    f.view().getMasterControl()->setEntryActive (false);
+    model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    ASSERT_EQ (asked->choosers.size(), 1u);
+    EXPECT_EQ (asked->choosers.front().title, "Load sample to pad C2");
 }
 
 TEST (PluginMenuActions, StoreAndNewsOpenTheirPanels)

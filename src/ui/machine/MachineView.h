@@ -194,11 +194,16 @@ public:
 
     void beginSp12Import (const juce::File& file);
     void importDiskImageNow (const juce::File& file);
+    /** The legacy import the standalone window asks for; refused while the master control
+        shows a load. */
     void reportImportResult (const juce::File& file);
     void startLegacyImport (const juce::File& file);
     void finishLegacyImport (const juce::File& file);
     void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
     bool isImportInProgress() const noexcept { return importInProgress; }
+    /** Asks for a sound file and loads it onto the pad selected when asked, as one undoable
+        step; a cancelled chooser loads nothing. */
+    void launchSampleFromFilePicker();
 
     // What the document tells the view. `loadFinished` may come on any thread.
     void documentChanged();

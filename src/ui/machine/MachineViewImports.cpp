@@ -3,11 +3,18 @@
 
 #include "diskimage/Sp12Image.h"
 #include "diskimage/import/DiskImport.h"
+#include "edit/UndoableSampleLoader.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "project/document/ExportPlan.h"
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFolders.h"
+#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
+#include "state/PadManager.h"
+#include "ui/face/DropOntoPads.h"
+#include "ui/face/MasterControlComponent.h"
 
 namespace
 {
@@ -74,7 +81,8 @@ void MachineView::beginSp12Import (const juce::File& file)
     auto* doc = document();
     if (doc == nullptr)
         return;
-    if (doc->isLoading() || importInProgress)
+    const auto* panel = getMasterControl();
+    if (doc->isLoading() || importInProgress || (panel != nullptr && panel->isLoading()))
     {
         refuseFile (file, "A load is in progress");
         return;
@@ -103,6 +111,11 @@ void MachineView::importDiskImageNow (const juce::File& file)
 
 void MachineView::reportImportResult (const juce::File& file)
 {
+    if (const auto* panel = getMasterControl(); panel != nullptr && panel->isLoading())
+    {
+        refuseFile (file, "A load is in progress");
+        return;
+    }
     startLegacyImport (file);
 }
 
@@ -155,4 +168,26 @@ void MachineView::announceImportResult (const LoadResult& result, const juce::St
     const auto fixed = (doc != nullptr ? doc->getLastReadReport().fixedCount + doc->getLastReadReport().droppedCount : 0) + count;
     onProjectLoaded (true, name, fixed, count > 0 ? juce::String (count) + " items converted" : juce::String());
     toast.show ("Imported " + name);
+}
+
+void MachineView::launchSampleFromFilePicker()
+{
+    auto& pads = processor.getPadManager();
+    const auto pad = pads.getSelectedPad();
+    if (! tulo::validPad (pad))
+        return;
+    // The pad is the one selected now: a selection change while the chooser is open does not
+    // redirect the load.
+    MachinePrompts::Chooser request { "Load sample to pad " + tulo::project::padSlotName (pad),
+                                      juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                      tulo::fileTypes::importWildcards(),
+                                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+    juce::Component::SafePointer<MachineView> safe (this);
+    prompts->chooseFile (request, [safe, pad] (const juce::File& chosen)
+                         {
+                             if (safe == nullptr || chosen == juce::File())
+                                 return;
+                             // The drop's path: the undoable loader, and its report on the LCD.
+                             tulo::machine::authorDropOntoPads (pad, { juce::URL (chosen) }, safe->processor.getUndoableSampleLoader(),
+                                                                safe->processor.getPadManager(), safe->sampleLoadUI, {}); });
 }

@@ -9,6 +9,7 @@
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryFolder.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
@@ -177,6 +178,36 @@ TEST (MachineViewProjects, ARunningLoadOrImportRefusesTheNextFile)
     EXPECT_FALSE (t.view->isImportInProgress());
     EXPECT_EQ (t.lcd.shown.size(), shownBefore + 1) << "the legacy import reports its own outcome";
     EXPECT_FALSE (t.doc().isLoading());
+}
+
+TEST (MachineViewProjects, TheWindowsImportsAreRefusedWhileTheMasterControlShowsALoad)
+{
+    VerbsFixture t;
+    t.convertImagesQuickly();
+    auto* panel = t.view->getMasterControl();
+    ASSERT_NE (panel, nullptr);
+    const auto legacy = t.f.home.getFolder().getChildFile ("Old Beat");
+    ASSERT_TRUE (legacy.createDirectory());
+    ASSERT_TRUE (legacy.getChildFile ("config.json").replaceWithText ("{}"));
+    const auto image = t.write ("kit.sp12", rawImageBytes);
+
+    // The panel's load has not reached its hook yet.
+    panel->startLoad (t.f.home.getFolder().getChildFile ("Other.tulo"));
+    ASSERT_TRUE (panel->isLoading());
+    t.view->reportImportResult (legacy);
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_FALSE (t.view->isImportInProgress());
+    t.view->beginSp12Import (image);
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_EQ (t.conversions, 0);
+
+    panel->onProjectLoaded (false, "gone", 0, {}, {});
+    t.view->reportImportResult (legacy);
+    EXPECT_TRUE (t.view->isImportInProgress());
+    tulo::test::pumpUntil ([&t]
+                           { return ! t.view->isImportInProgress(); });
+    t.view->beginSp12Import (image);
+    EXPECT_EQ (t.conversions, 1);
 }
 
 TEST (MachineViewProjects, ImagesStoreTheModeTheyImplyAndTheirFilters)

@@ -1,0 +1,339 @@
+// The standalone window's commands that reach the machine view: disk images, the import
+// chooser, the SP-1200 project, Load Sample and the explicit save during an autosave.
+#include "app/PluginEditor.h"
+#include "app/StartupChain.h"
+
+#include "PluginEditorTestSupport.h"
+#include "WindowFixture.h"
+#include "diskimage/DiskImageTestSupport.h"
+#include "diskimage/HfeImage.h"
+#include "edit/UndoableSampleLoader.h"
+#include "engine/AudioEngine.h"
+#include "library/AudioFileMaker.h"
+#include "project/document/ProjectDocument.h"
+#include "state/Identifiers.h"
+#include "state/MachineCounts.h"
+#include "state/PadManager.h"
+#include "state/PadParameters.h"
+#include "support/MessagePump.h"
+#include "support/SignalAnalysis.h"
+#include "ui/face/MasterControlComponent.h"
+#include "ui/machine/MachineView.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    constexpr double engineRate = 26040.0;
+    constexpr int block = 512;
+
+    /** The program's editor factory, installed as both entry points install it. */
+    struct EditorFactoryScope
+    {
+        EditorFactoryScope()
+        {
+            PluginProcessor::setEditorFactory ([] (PluginProcessor& owner) -> juce::AudioProcessorEditor*
+                                               { return new PluginEditor (owner); });
+        }
+        ~EditorFactoryScope() { PluginProcessor::setEditorFactory ({}); }
+    };
+
+    /** The standalone program's window as it starts: a standalone processor, the machine
+        editor in the window, scripted prompts, the engine prepared. */
+    struct MachineWindow
+    {
+        MachineWindow()
+        {
+            // Pads without the stock kit, so that what a command loads is all there is.
+            f.p().getSettingsStore().set (ids::loadStockSamplesOnStartup, false);
+            f.p().getSettingsStore().set (ids::outputStageEnabled, false);
+            f.p().prepareToPlay (engineRate, block);
+            chain.onScanOffer = [] {};
+        }
+
+        ~MachineWindow()
+        {
+            f.window = nullptr;
+            f.p().releaseResources();
+            pumpFor (10);
+        }
+
+        PluginEditor& editor() { return *dynamic_cast<PluginEditor*> (f.window->getContentComponent()); }
+        MachineView& view() { return editor().getMachineView(); }
+        project::ProjectDocument& doc() { return f.doc(); }
+        PadParameters& pad (int index) { return *f.p().getPadManager().getPadParametersByIndex (index); }
+        int sp1200Mode() { return f.p().getAudioEngine().getSp1200Mode(); }
+
+        std::vector<int> padsWithSamples()
+        {
+            std::vector<int> pads;
+            for (int i = 0; i < numPads; ++i)
+                if (pad (i).getSampleId().isNotEmpty())
+                    pads.push_back (i);
+            return pads;
+        }
+
+        /** The level of the pad struck now, over its first 40 ms. */
+        float struckLevel (int padIndex)
+        {
+            f.p().getAudioEngine().stopAllVoices();
+            f.p().getAudioEngine().triggerPad (padIndex, 1.0f);
+            const auto total = static_cast<int> (engineRate * 0.04);
+            juce::AudioBuffer<float> out (2, total);
+            juce::AudioBuffer<float> buffer (2, block);
+            for (int start = 0; start < total; start += block)
+            {
+                juce::MidiBuffer midi;
+                buffer.clear();
+                f.p().processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    out.copyFrom (c, start, buffer, c, 0, juce::jmin (block, total - start));
+            }
+            return rms (out, 0, 0, total);
+        }
+
+        juce::File disk (const juce::String& name, bool hfe)
+        {
+            auto bytes = sp1200::test::rampSoundDisk();
+            if (hfe)
+            {
+                sp1200::Bytes floppy;
+                EXPECT_TRUE (sp1200::encodeSp12ToHfe (bytes, floppy).ok);
+                bytes = floppy;
+            }
+            return sp1200::test::writtenFile (f.home.getFolder().getChildFile (name), bytes);
+        }
+
+        WrapperKindScope standalone { juce::AudioProcessor::wrapperType_Standalone };
+        EditorFactoryScope factory;
+        WindowFixture f;
+        StartupChain chain { f.processor.get(), f.window.get(), f.prompts };
+    };
+} // namespace
+
+TEST (StandaloneWindowMachine, DiskImagesFromEveryWayInFillThePadsWithSound)
+{
+    enum class Way
+    {
+        commandLine,
+        secondStart,
+        openChooser,
+        importChooser
+    };
+    struct Case
+    {
+        Way way;
+        bool hfe;
+        const char* label;
+    };
+    const Case cases[] = {
+        { Way::commandLine, false, "command line .sp12" },
+        { Way::commandLine, true, "command line .hfe" },
+        { Way::secondStart, false, "second start .sp12" },
+        { Way::secondStart, true, "second start .hfe" },
+        { Way::openChooser, false, "Open .sp12" },
+        { Way::openChooser, true, "Open .hfe" },
+        { Way::importChooser, false, "Import SP-1200 Disk .sp12" },
+        { Way::importChooser, true, "Import SP-1200 Disk .hfe" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        MachineWindow w;
+        const auto image = w.disk (c.hfe ? "Kit.hfe" : "Kit.sp12", c.hfe);
+
+        switch (c.way)
+        {
+            case Way::commandLine:
+                w.chain.setPendingOpenPath (image.getFullPathName());
+                w.chain.start();
+                break;
+            case Way::secondStart:
+                w.chain.start();
+                pumpFor (30);
+                ASSERT_TRUE (w.chain.isReadyToOpen());
+                w.chain.documentHandedOver (image.getFullPathName());
+                break;
+            case Way::openChooser:
+                w.f.window->openProjectRequested();
+                ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
+                w.f.prompts.choose (image);
+                break;
+            case Way::importChooser:
+                w.f.window->importSp12ProjectRequested();
+                ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
+                EXPECT_EQ (w.f.prompts.choosers.front().chooser.title, "Import SP-1200 Disk");
+                w.f.prompts.choose (image);
+                break;
+        }
+        pumpFor (30);
+
+        const auto filled = w.padsWithSamples();
+        ASSERT_EQ (filled.size(), 3u);
+        EXPECT_GT (w.struckLevel (filled.front()), 0.01f);
+        // A raw image comes from the Reissue, a floppy from the Original.
+        EXPECT_EQ (w.sp1200Mode(), c.hfe ? 1 : 2);
+        EXPECT_EQ (w.doc().getCurrentFile(), juce::File()); // a new project, not the image
+        EXPECT_TRUE (w.f.prompts.boxes.empty());
+        EXPECT_EQ (w.view().getToast().getText(), "Imported " + w.doc().getName());
+    }
+}
+
+TEST (StandaloneWindowMachine, AnImageOnADirtyProjectAsksFirstAndAPlainProjectStillOpens)
+{
+    MachineWindow w;
+    w.f.loadFlatSample (5);
+    const auto project = w.f.saveAs ("Song");
+    ASSERT_TRUE (project.existsAsFile());
+    const auto saved = w.padsWithSamples();
+    const auto image = w.disk ("Kit.sp12", false);
+    w.f.makeDirty();
+
+    w.f.window->openDocumentFromOS (image);
+    ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
+    EXPECT_EQ (w.f.prompts.boxes.front().box.title, "Unsaved changes");
+    w.f.prompts.answer (1); // Don't Save
+    ASSERT_EQ (w.padsWithSamples().size(), 3u);
+
+    // The imported kit is unsaved work; a project file then goes through the machine view's
+    // loader too.
+    EXPECT_TRUE (w.doc().isModified());
+    w.f.window->openDocumentFromOS (project);
+    ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
+    w.f.prompts.answer (1);
+    ASSERT_TRUE (pumpUntil ([&w, project]
+                            { return w.doc().getCurrentFile() == project && ! w.doc().isLoading(); },
+                            10000));
+    EXPECT_EQ (w.padsWithSamples(), saved);
+}
+
+TEST (StandaloneWindowMachine, NewSp1200ProjectStartsAFreshProjectInThatMode)
+{
+    for (const auto variant : { 1, 2 })
+    {
+        SCOPED_TRACE (variant);
+        MachineWindow w;
+        w.f.loadFlatSample (3);
+        w.f.makeDirty();
+
+        w.f.window->getMenuModel().menuItemSelected (variant == 1 ? AppMenuBarModel::newSp1200OriginalId : AppMenuBarModel::newSp1200ReissueId, 0);
+        ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
+        EXPECT_EQ (w.f.prompts.boxes.front().box.message, "Save changes to \"Untitled\" before creating a new project?");
+        EXPECT_EQ (w.sp1200Mode(), 0);
+        w.f.prompts.answer (1); // Don't Save
+
+        EXPECT_EQ (w.sp1200Mode(), variant);
+        EXPECT_TRUE (w.padsWithSamples().empty()); // no stock samples either
+        EXPECT_EQ (w.doc().getCurrentFile(), juce::File());
+        EXPECT_EQ (w.pad (0).getLiveSnapshot().channelAssignment.get(), 7);
+        EXPECT_EQ (w.pad (1).getLiveSnapshot().channelAssignment.get(), 8);
+    }
+}
+
+TEST (StandaloneWindowMachine, LoadSampleAsksForAFileAndLoadsItOntoTheSelectedPad)
+{
+    MachineWindow w;
+    const auto wav = w.f.home.getFolder().getChildFile ("Music").getChildFile ("Snare.wav");
+    ASSERT_TRUE (writeTone (wav, 3, 8000));
+    w.f.p().getPadManager().selectPad (10);
+
+    // While the LCD takes an entry the command does nothing.
+    w.view().getMasterControl()->setEntryActive (true);
+    w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    EXPECT_TRUE (w.f.prompts.choosers.empty());
+    w.view().getMasterControl()->setEntryActive (false);
+
+    w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
+    EXPECT_EQ (w.f.prompts.choosers.front().chooser.title, "Load sample to pad B3");
+    EXPECT_TRUE (w.f.prompts.choosers.front().chooser.patterns.contains ("*.wav"));
+
+    // A selection change while the chooser is open does not redirect the load.
+    w.f.p().getPadManager().selectPad (0);
+    w.f.prompts.choose (wav);
+    ASSERT_TRUE (pumpUntil ([&w]
+                            { return w.pad (10).getSampleId().isNotEmpty() && ! w.f.p().getUndoableSampleLoader().isPadBusy (10); },
+                            10000));
+    pumpFor (20);
+    EXPECT_EQ (w.padsWithSamples(), std::vector<int> { 10 });
+    EXPECT_GT (w.struckLevel (10), 0.01f);
+
+    // A cancelled chooser loads nothing.
+    w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    w.f.prompts.choose ({});
+    pumpFor (20);
+    EXPECT_EQ (w.padsWithSamples(), std::vector<int> { 10 });
+}
+
+TEST (StandaloneWindowMachine, CtrlSDuringAnAutosaveSavesOnceTheAutosaveEnds)
+{
+    MachineWindow w;
+    const auto project = w.f.saveAs ("Song");
+    ASSERT_TRUE (project.existsAsFile());
+    juce::ValueTree (w.pad (2).getTree()).setProperty (ids::padName, "after", nullptr);
+    ASSERT_TRUE (w.doc().isModified());
+
+    // The autosave's quiet save holds the document's save gate.
+    const auto recovery = w.f.home.getFolder().getChildFile ("recovery.tulo");
+    ASSERT_TRUE (w.doc().beginSave (recovery, false, {}, true).ok);
+    ASSERT_TRUE (w.doc().isSavingQuietly());
+
+    EXPECT_TRUE (w.editor().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (w.f.prompts.boxes.empty()); // not refused
+    ASSERT_TRUE (pumpUntil ([&w]
+                            { return ! w.doc().isSavingQuietly() && ! w.doc().isSaving() && ! w.doc().isModified(); },
+                            10000));
+    EXPECT_TRUE (w.f.prompts.boxes.empty());
+
+    // The project file holds the change: a fresh open reads it back.
+    juce::ValueTree (w.pad (2).getTree()).setProperty (ids::padName, "other", nullptr);
+    ASSERT_TRUE (w.doc().loadFileNow (project).ok);
+    EXPECT_EQ (w.pad (2).getTree().getProperty (ids::padName).toString(), "after");
+}
+
+TEST (StandaloneWindowMachine, ASaveTheDocumentRefusesSaysWhy)
+{
+    MachineWindow w;
+    const auto project = w.f.saveAs ("Song");
+    ASSERT_TRUE (project.existsAsFile());
+    w.f.makeDirty();
+    w.doc().setExporting (true);
+
+    w.f.window->saveProjectRequested();
+    ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
+    EXPECT_EQ (w.f.prompts.boxes.front().box.title, "Could not save project");
+    EXPECT_EQ (w.f.prompts.boxes.front().box.message, "Export in progress");
+    EXPECT_TRUE (w.doc().isModified());
+    w.doc().setExporting (false);
+}
+
+TEST (StandaloneWindowOnScreen, CancellingAChooserGivesTheMachineViewTheKeyboardBack)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    MachineWindow w;
+    auto& window = *w.f.window;
+    window.addToDesktop();
+    window.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&window]
+                            {
+                                window.getPeer()->grabFocus();
+                                return window.getPeer()->isFocused(); }));
+    pumpFor (200);
+    ASSERT_TRUE (w.view().isShowing());
+
+    for (const auto command : { AppMenuBarModel::openProjectId, AppMenuBarModel::importSp12Id })
+    {
+        SCOPED_TRACE (command);
+        w.view().giveAwayKeyboardFocus();
+        ASSERT_FALSE (w.view().hasKeyboardFocus (false));
+        window.getMenuModel().menuItemSelected (command, 0);
+        ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
+        w.f.prompts.choose ({});
+        EXPECT_TRUE (w.view().hasKeyboardFocus (false));
+    }
+    window.removeFromDesktop();
+}
+} // namespace tulo::test
