@@ -1,7 +1,7 @@
-#include "sampleproc/help/HelpConditions.h"
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpConditions.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
-#include "sampleproc/help/HelpTopicIds.h"
+#include "ui/face/help/HelpTopicIds.h"
 
 #include <gtest/gtest.h>
 
