@@ -66,7 +66,7 @@ TEST (HelpTextCatalogue, registryHoldsEveryIdInTableOrder)
     size_t entries = 0;
     for (const auto& [id, list] : registry.byId)
         entries += list.size();
-    EXPECT_EQ (entries, 898u);
+    EXPECT_EQ (entries, 899u);
     EXPECT_EQ (&topicRegistry(), &registry);
 }
 
@@ -106,7 +106,7 @@ TEST (HelpTextCatalogue, conditionsChooseTheEntryForTheState)
 
     // Sampling stands first for 7, Song Edit first for 9.
     const auto samplingInSongEdit = context (0, 10, 0, 0, true);
-    EXPECT_TRUE (topic ("button-numpad-7", samplingInSongEdit).text.contains ("sampling screen"));
+    EXPECT_TRUE (topic ("button-numpad-7", samplingInSongEdit).text.startsWith ("On the sampling screen 7 means No"));
     EXPECT_TRUE (topic ("button-numpad-9", samplingInSongEdit).text.contains ("In Song Edit"));
 
     EXPECT_TRUE (topic ("button-rec-edit", context (0, 2, 1, 0, true)).text.startsWith ("Closes Song Edit"));
