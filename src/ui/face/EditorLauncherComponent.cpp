@@ -1,6 +1,5 @@
 #include "ui/face/EditorLauncherComponent.h"
 
-#include "EmbeddedResources.h"
 #include "ui/face/assets/MachineAssets.h"
 
 #include <cmath>
@@ -51,28 +50,6 @@ namespace
     float normalisedX (int entry) { return entries[static_cast<size_t> (entry)].x / pictureWidth; }
     float normalisedY (int entry) { return entries[static_cast<size_t> (entry)].y / pictureHeight; }
 
-    juce::Image decode (const char* resource)
-    {
-        int size = 0;
-        const auto* data = EmbeddedResources::lookupByName (resource, size);
-        if (data == nullptr || size <= 0)
-            return {};
-        return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-    }
-
-    /** A copy in one colour with the source's alpha, so the icon keeps its shape. */
-    juce::Image tintIcon (const juce::Image& source, juce::Colour colour)
-    {
-        if (! source.isValid())
-            return {};
-        auto tinted = source.convertedToFormat (juce::Image::ARGB).createCopy();
-        const juce::Image::BitmapData pixels (tinted, juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                pixels.setPixelColour (x, y, colour.withAlpha (pixels.getPixelColour (x, y).getAlpha()));
-        return tinted;
-    }
-
     juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
     {
         return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
@@ -111,14 +88,14 @@ void EditorLauncherComponent::AccessProxy::paintButton (juce::Graphics& g, bool,
 EditorLauncherComponent::EditorLauncherComponent()
 {
     enabled.fill (true);
-    decodedSidebar = decode ("sidebar_png");
+    decodedSidebar = MachineAssets::sharedImage ("sidebar_png");
     sidebar = decodedSidebar;
-    litButton = decode ("sidebarbuttonlit_png");
+    litButton = MachineAssets::sharedImage ("sidebarbuttonlit_png");
     for (int i = 0; i < numEntries; ++i)
     {
-        const auto icon = decode (entries[static_cast<size_t> (i)].icon);
-        lightIcons[static_cast<size_t> (i)] = tintIcon (icon, juce::Colour (0xffefefef));
-        darkIcons[static_cast<size_t> (i)] = tintIcon (icon, juce::Colour (0xff333333));
+        const auto* icon = entries[static_cast<size_t> (i)].icon;
+        lightIcons[static_cast<size_t> (i)] = MachineAssets::sharedTintedIcon (icon, juce::Colour (0xffefefef));
+        darkIcons[static_cast<size_t> (i)] = MachineAssets::sharedTintedIcon (icon, juce::Colour (0xff333333));
 
         proxies.push_back (std::make_unique<AccessProxy> (*this, static_cast<Editor> (i)));
         addChildComponent (*proxies.back());
@@ -206,7 +183,7 @@ juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, con
 
 void EditorLauncherComponent::renderSidebarPicture()
 {
-    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, decode ("sidebarbase_png"));
+    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, MachineAssets::sharedImage ("sidebarbase_png"));
 }
 
 void EditorLauncherComponent::setEntryEnabled (int entry, bool shouldBeEnabled)

@@ -33,7 +33,7 @@ const TopicRegistry& topicRegistry()
     return registry;
 }
 
-TopicId splitTopicId (const juce::String& id)
+std::pair<juce::String, int> normaliseHelpKey (const juce::String& id)
 {
     if (topicRegistry().byId.count (id) > 0)
         return { id, -1 };
@@ -59,14 +59,14 @@ TopicId splitTopicId (const juce::String& id)
     return { id, -1 };
 }
 
-std::optional<HelpTopic> findTopic (const juce::String& id, const HelpContext& context)
+std::optional<std::pair<juce::String, juce::String>> lookupHelpText (const juce::String& id, const HelpContext& context)
 {
     if (id.isEmpty())
         return std::nullopt;
 
-    const auto [base, index] = splitTopicId (id);
+    const auto [key, number] = normaliseHelpKey (id);
     const auto& byId = topicRegistry().byId;
-    const auto found = byId.find (base);
+    const auto found = byId.find (key);
     if (found == byId.end())
         return std::nullopt;
 
@@ -75,36 +75,18 @@ std::optional<HelpTopic> findTopic (const juce::String& id, const HelpContext& c
         if (entry->condition != nullptr && ! entry->condition (context))
             continue;
 
-        const auto number = index >= 0 ? juce::String (index) : juce::String();
-        HelpTopic topic { juce::String::fromUTF8 (entry->title).replace ("{n}", number).trim(),
-                          juce::String::fromUTF8 (entry->text).replace ("{n}", number).trim() };
-        if (topic.title.isEmpty() || topic.text.isEmpty())
+        const auto filled = number >= 0 ? juce::String (number) : juce::String();
+        auto title = juce::String::fromUTF8 (entry->title).replace ("{n}", filled).trim();
+        auto text = juce::String::fromUTF8 (entry->text).replace ("{n}", filled).trim();
+        if (title.isEmpty() || text.isEmpty())
             return std::nullopt;
-        return topic;
+        return std::pair { std::move (title), std::move (text) };
     }
-    return std::nullopt;
-}
-
-bool hasTopic (const juce::String& id)
-{
-    return topicRegistry().byId.count (splitTopicId (id).base) > 0;
-}
-
-std::optional<std::pair<juce::String, juce::String>> lookupHelpText (const juce::String& id, const HelpContext& context)
-{
-    if (auto topic = findTopic (id, context))
-        return std::pair { topic->title, topic->text };
     return std::nullopt;
 }
 
 bool hasHelpText (const juce::String& id)
 {
-    return hasTopic (id);
-}
-
-std::pair<juce::String, int> normaliseHelpKey (const juce::String& id)
-{
-    const auto split = splitTopicId (id);
-    return { split.base, split.index };
+    return topicRegistry().byId.count (normaliseHelpKey (id).first) > 0;
 }
 } // namespace tulo::help

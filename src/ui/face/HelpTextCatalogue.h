@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,32 +21,15 @@ struct TopicRegistry
 /** Built once on first use (any thread) and never changed afterwards. */
 const TopicRegistry& topicRegistry();
 
-/** A help id as its table's id and the number it carries (-1 for none). */
-struct TopicId
-{
-    juce::String base;
-    int index = -1;
-};
-
-/** "macros.slot#12" is macros.slot 12, "pad_0_3" is pad 1 (pads count from 1 in the bubble),
-    "button-numpad-5" is button-numpad 5; an id the tables hold is never split. */
-TopicId splitTopicId (const juce::String& id);
-
-struct HelpTopic
-{
-    juce::String title;
-    juce::String text;
-};
+/** A help id as its table's id and the number it carries (-1 for none): "macros.slot#12" is
+    macros.slot 12, "pad_0_3" is pad 1 (pads count from 1 in the bubble), "button-numpad-5" is
+    button-numpad 5; an id the tables hold is never split. */
+std::pair<juce::String, int> normaliseHelpKey (const juce::String& id);
 
 /** The title and text of the id's first entry that applies in the context, with "{n}" filled
-    in and both trimmed; nothing for an unknown id or an empty result. */
-std::optional<HelpTopic> findTopic (const juce::String& id, const HelpContext& context);
-
-/** Whether the tables hold the id's base, whatever the context. */
-bool hasTopic (const juce::String& id);
-
-/** The same lookups under the names the face's views use. */
+    in and both trimmed; nothing for an empty or unknown id or an empty result. */
 std::optional<std::pair<juce::String, juce::String>> lookupHelpText (const juce::String& id, const HelpContext& context);
+
+/** Whether the tables hold the id's key, whatever the context. */
 bool hasHelpText (const juce::String& id);
-std::pair<juce::String, int> normaliseHelpKey (const juce::String& id);
 } // namespace tulo::help

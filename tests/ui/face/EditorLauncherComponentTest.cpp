@@ -61,6 +61,62 @@ TEST (EditorLauncherComponent, TheEntryTableGivesLabelsHelpIdsAndViewIndices)
     }
 }
 
+TEST (EditorLauncherComponent, LaunchersShareTheArtTheFirstOneDecodedAndStillPaintIt)
+{
+    ScopedMachineAssets assets;
+    const auto before = MachineAssets::decodeCount();
+    auto first = std::make_unique<Launcher>();
+    const auto firstDecodes = MachineAssets::decodeCount() - before;
+    EXPECT_EQ (firstDecodes, 12) << "the sidebar, the lit button and ten icons";
+    const auto* pixels = first->sidebarPicture().getPixelData();
+    first.reset();
+
+    Launcher second;
+    EXPECT_EQ (MachineAssets::decodeCount() - before, firstDecodes) << "the second launcher decodes nothing";
+    ASSERT_TRUE (second.sidebarPicture().isValid());
+    EXPECT_EQ (second.sidebarPicture().getPixelData(), pixels);
+
+    // Disabling the Library darkens a copy: the shared picture stays as decoded.
+    const auto shared = MachineAssets::sharedImage ("sidebar_png");
+    const auto printed = shared.getPixelAt (230, 275);
+    second.setEntryEnabled (library, false);
+    EXPECT_NE (second.sidebarPicture().getPixelData(), pixels);
+    EXPECT_EQ (shared.getPixelAt (230, 275), printed);
+    second.setEntryEnabled (library, true);
+
+    // The art is painted: the Sequencer button's area is opaque picture, not an empty ground.
+    second.setSize (385, 1718);
+    const auto snapshot = second.createComponentSnapshot (second.getLocalBounds());
+    const auto button = second.buttonRectFor (sequencer);
+    ASSERT_FALSE (button.isEmpty());
+    auto opaque = 0, total = 0;
+    juce::Colour lightest = juce::Colours::black;
+    for (int y = button.getY(); y < button.getBottom(); ++y)
+        for (int x = button.getX(); x < button.getRight(); ++x, ++total)
+        {
+            const auto colour = snapshot.getPixelAt (x, y);
+            opaque += colour.getAlpha() == 255 ? 1 : 0;
+            if (colour.getBrightness() > lightest.getBrightness())
+                lightest = colour;
+        }
+    EXPECT_EQ (opaque, total);
+    EXPECT_GT (lightest.getBrightness(), 0.2f);
+
+    // The strip draws the shared icons, tinted dark, beside each label.
+    // A 136-pixel cell keeps 48 x 48 for the icon, from 8 pixels in; its label starts beyond.
+    second.setSize (1400, 60);
+    second.setLayoutMode (Launcher::stripLayout);
+    const auto strip = second.createComponentSnapshot (second.getLocalBounds());
+    const auto cell = second.buttonRectFor (sequencer);
+    ASSERT_EQ (cell.getWidth(), 136);
+    auto inked = 0;
+    for (int y = 6; y < 54; ++y)
+        for (int x = cell.getX() + 8; x < cell.getX() + 56; ++x)
+            if (const auto colour = strip.getPixelAt (x, y); colour.getAlpha() > 128 && colour.getBrightness() < 0.3f)
+                ++inked;
+    EXPECT_GT (inked, 100);
+}
+
 TEST (EditorLauncherComponent, SidebarButtonsAndBandsComeFromTheNormalisedTable)
 {
     LauncherFixture f;

@@ -1,6 +1,6 @@
 #include "ui/face/HelpTextCatalogue.h"
 
-#include "sampleproc/help/HelpTopicIds.h"
+#include "ui/face/help/HelpTopicIds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,16 @@ HelpContext context (int openMenu, int performanceMode, int songMode = 0, int mu
     return c;
 }
 
-HelpTopic topic (const juce::String& id, const HelpContext& c)
+struct Topic
 {
-    const auto found = findTopic (id, c);
+    juce::String title, text;
+};
+
+Topic topic (const juce::String& id, const HelpContext& c)
+{
+    const auto found = lookupHelpText (id, c);
     EXPECT_TRUE (found.has_value()) << id;
-    return found.value_or (HelpTopic {});
+    return found ? Topic { found->first, found->second } : Topic {};
 }
 
 TEST (HelpTextCatalogue, aDefaultContextIsTheHomeScreenInMix)
@@ -61,7 +66,7 @@ TEST (HelpTextCatalogue, registryHoldsEveryIdInTableOrder)
     size_t entries = 0;
     for (const auto& [id, list] : registry.byId)
         entries += list.size();
-    EXPECT_EQ (entries, 898u);
+    EXPECT_EQ (entries, 899u);
     EXPECT_EQ (&topicRegistry(), &registry);
 }
 
@@ -79,9 +84,6 @@ TEST (HelpTextCatalogue, numberedIdsSplitByTheirRules)
                            Case { "macros.slot#ab", "macros.slot", -1 }, Case { "#12", "#12", -1 }, Case { "-12", "-12", -1 },
                            Case { "fader-x", "fader-x", -1 }, Case { "label-setup-3", "label-setup-3", -1 }, Case { "plain", "plain", -1 } })
     {
-        const auto split = splitTopicId (c.id);
-        EXPECT_EQ (split.base, c.base) << c.id;
-        EXPECT_EQ (split.index, c.index) << c.id;
         EXPECT_EQ (normaliseHelpKey (c.id), (std::pair<juce::String, int> { c.base, c.index })) << c.id;
     }
 }
@@ -104,7 +106,7 @@ TEST (HelpTextCatalogue, conditionsChooseTheEntryForTheState)
 
     // Sampling stands first for 7, Song Edit first for 9.
     const auto samplingInSongEdit = context (0, 10, 0, 0, true);
-    EXPECT_TRUE (topic ("button-numpad-7", samplingInSongEdit).text.contains ("sampling screen"));
+    EXPECT_TRUE (topic ("button-numpad-7", samplingInSongEdit).text.startsWith ("On the sampling screen 7 means No"));
     EXPECT_TRUE (topic ("button-numpad-9", samplingInSongEdit).text.contains ("In Song Edit"));
 
     EXPECT_TRUE (topic ("button-rec-edit", context (0, 2, 1, 0, true)).text.startsWith ("Closes Song Edit"));
@@ -144,15 +146,13 @@ TEST (HelpTextCatalogue, numbersFillTheirPlaceholders)
 TEST (HelpTextCatalogue, unknownIdsGiveNothing)
 {
     for (const char* id : { "", "nothing-here", "pad_x_3", "pad_3", "effect.param.nonsense", "button-nothing-4" })
-        EXPECT_FALSE (findTopic (id, {}).has_value()) << id;
+        EXPECT_FALSE (lookupHelpText (id, {}).has_value()) << id;
 
-    EXPECT_TRUE (hasTopic ("effect.param.threshold"));
-    EXPECT_FALSE (hasTopic ("effect.param.nonsense"));
+    EXPECT_TRUE (hasHelpText ("effect.param.threshold"));
+    EXPECT_FALSE (hasHelpText ("effect.param.nonsense"));
     EXPECT_TRUE (hasHelpText ("button-numpad-5"));
     EXPECT_TRUE (hasHelpText ("macros.slot#3"));
     EXPECT_FALSE (hasHelpText (""));
-    EXPECT_TRUE (lookupHelpText ("helpButton", {}).has_value());
-    EXPECT_FALSE (lookupHelpText ("nothing-here", {}).has_value());
 }
 
 // Every id explains itself in every state the face can be in.

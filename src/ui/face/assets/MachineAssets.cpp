@@ -8,6 +8,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -131,6 +133,10 @@ struct Store
     std::array<juce::Image, tintedCount> tinted;
     std::array<juce::Typeface::Ptr, fontCount> typefaces;
 
+    // Pictures that views ask for by resource name, and their tinted copies: shared by every
+    // view until the last user releases the assets.
+    std::map<std::string, juce::Image, std::less<>> shared;
+
     std::array<std::optional<juce::Colour>, 3> overrides;
     std::array<juce::Colour, 3> naturalColours;
     std::array<bool, 3> naturalComputed {};
@@ -163,6 +169,25 @@ juce::Image decodeResource (const char* resource)
     int size = 0;
     const auto* data = EmbeddedResources::lookupByName (resource, size);
     return MachineAssets::decodeImageOrPlaceholder (data, size);
+}
+
+// An embedded picture by name; an empty image when there is none.
+juce::Image decodeNamed (const char* resource)
+{
+    int size = 0;
+    const auto* data = EmbeddedResources::lookupByName (resource, size);
+    return data != nullptr && size > 0 ? MachineAssets::decodeImageOrPlaceholder (data, size) : juce::Image();
+}
+
+// Under the store's mutex: the shared decoded picture while the assets are loaded, else a
+// decode of the caller's own, since nothing would free a kept one.
+juce::Image sharedLocked (Store& s, const char* resource)
+{
+    if (! s.isLoaded.load())
+        return decodeNamed (resource);
+    if (const auto found = s.shared.find (std::string_view (resource)); found != s.shared.end())
+        return found->second;
+    return s.shared.emplace (resource, decodeNamed (resource)).first->second;
 }
 
 void loadPlatesLocked (Store& s)
@@ -270,6 +295,7 @@ void MachineAssets::releaseAll()
         image = {};
     for (auto& typeface : s.typefaces)
         typeface = nullptr;
+    s.shared.clear();
 
     s.overrides = {};
     s.naturalComputed = {};
@@ -395,6 +421,39 @@ const juce::Image& MachineAssets::stripLabelPlate()
     return store().stripParts[labelPlatePart];
 }
 
+juce::Image MachineAssets::sharedImage (const char* resource)
+{
+    auto& s = store();
+    const std::scoped_lock lock (s.mutex);
+    return sharedLocked (s, resource);
+}
+
+juce::Image MachineAssets::sharedTintedIcon (const char* resource, juce::Colour colour)
+{
+    auto& s = store();
+    const std::scoped_lock lock (s.mutex);
+    if (! s.isLoaded.load())
+        return tintIcon (decodeNamed (resource), colour);
+
+    auto key = std::string (resource) + "@" + colour.toString().toStdString();
+    if (const auto found = s.shared.find (key); found != s.shared.end())
+        return found->second;
+    auto tinted = tintIcon (sharedLocked (s, resource), colour);
+    return s.shared.emplace (std::move (key), std::move (tinted)).first->second;
+}
+
+juce::Image MachineAssets::tintIcon (const juce::Image& source, juce::Colour colour)
+{
+    if (! source.isValid())
+        return {};
+    auto tinted = source.convertedToFormat (juce::Image::ARGB).createCopy();
+    const juce::Image::BitmapData pixels (tinted, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.setPixelColour (x, y, colour.withAlpha (pixels.getPixelColour (x, y).getAlpha()));
+    return tinted;
+}
+
 juce::Image MachineAssets::effectIconFor (const juce::String& key)
 {
     if (key.isEmpty())
@@ -409,7 +468,7 @@ juce::Image MachineAssets::effectIconFor (const juce::String& key)
     const auto name = "fxicon" + key + "_png";
     juce::Image icon;
     if (const auto* data = EmbeddedResources::lookupByName (name.toRawUTF8(), size); data != nullptr && size > 0)
-        icon = juce::ImageCache::getFromMemory (data, size);
+        icon = juce::ImageFileFormat::loadFrom (data, static_cast<std::size_t> (size));
 
     icons[key] = icon;
     return icon;

@@ -196,6 +196,17 @@ public:
     static const juce::Image& stripLedSocket();
     static const juce::Image& stripLabelPlate();
 
+    /** An embedded picture by resource name, decoded once while the assets are loaded and shared
+        by every caller until the last user releases them; an empty image for an unknown name.
+        While the assets are not loaded each call decodes for its caller alone. Any thread. */
+    static juce::Image sharedImage (const char* resource);
+    /** The shared picture in one colour with its alpha kept (tintIcon), made once and shared
+        the same way. Any thread. */
+    static juce::Image sharedTintedIcon (const char* resource, juce::Colour colour);
+    /** A copy with every pixel's colour replaced by the colour, its alpha kept, so an icon keeps
+        its shape; an empty image for an empty source. */
+    static juce::Image tintIcon (const juce::Image& source, juce::Colour colour);
+
     /** The icon of an effect by its icon key ("reverb"); null when there is none. Looked up and
         decoded once per key for the life of the process. */
     static juce::Image effectIconFor (const juce::String& key);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sampleproc/help/HelpTopicEntry.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/face/help/HelpTargetProvider.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

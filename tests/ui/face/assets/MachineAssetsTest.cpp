@@ -122,6 +122,68 @@ TEST (MachineAssetsLifecycle, ProcessorsAreUsersOfTheAssets)
     EXPECT_FALSE (MachineAssets::loaded());
 }
 
+TEST (MachineAssetsLifecycle, SharedImagesDecodeOncePerUseOfTheAssetsAndGoWithTheLastUser)
+{
+    ASSERT_FALSE (MachineAssets::loaded());
+
+    // Without a user nothing is kept: every caller decodes its own picture.
+    auto before = MachineAssets::decodeCount();
+    const auto alone = MachineAssets::sharedImage ("sidebarbuttonlit_png");
+    const auto aloneAgain = MachineAssets::sharedImage ("sidebarbuttonlit_png");
+    ASSERT_TRUE (alone.isValid());
+    EXPECT_EQ (alone.getWidth(), 331);
+    EXPECT_NE (alone.getPixelData(), aloneAgain.getPixelData());
+    EXPECT_EQ (MachineAssets::decodeCount() - before, 2);
+
+    {
+        tulo::test::ScopedMachineAssets assets;
+        before = MachineAssets::decodeCount();
+        const auto first = MachineAssets::sharedImage ("sidebarbuttonlit_png");
+        const auto second = MachineAssets::sharedImage ("sidebarbuttonlit_png");
+        EXPECT_EQ (first.getPixelData(), second.getPixelData());
+        EXPECT_EQ (MachineAssets::decodeCount() - before, 1);
+        EXPECT_TRUE (MachineAssets::sharedImage ("nosuchpicture_png").isNull());
+        EXPECT_TRUE (MachineAssets::sharedImage ("").isNull());
+        EXPECT_EQ (MachineAssets::decodeCount() - before, 1) << "a missing picture decodes nothing";
+
+        // The store holds its own reference: a caller dropping its copy keeps the picture shared.
+        const auto* pixels = first.getPixelData();
+        {
+            auto dropped = MachineAssets::sharedImage ("sidebarbase_png");
+        }
+        EXPECT_EQ (MachineAssets::sharedImage ("sidebarbuttonlit_png").getPixelData(), pixels);
+        EXPECT_EQ (MachineAssets::decodeCount() - before, 2);
+
+        // Tinted copies are made once per colour from the one decoded picture.
+        const auto dark = MachineAssets::sharedTintedIcon ("mixericon_png", juce::Colour (0xff333333));
+        const auto light = MachineAssets::sharedTintedIcon ("mixericon_png", juce::Colour (0xffefefef));
+        EXPECT_EQ (MachineAssets::sharedTintedIcon ("mixericon_png", juce::Colour (0xff333333)).getPixelData(), dark.getPixelData());
+        EXPECT_NE (light.getPixelData(), dark.getPixelData());
+        EXPECT_EQ (MachineAssets::decodeCount() - before, 3);
+        EXPECT_TRUE (MachineAssets::sharedTintedIcon ("nosuchpicture_png", juce::Colour (0xff333333)).isNull());
+    }
+
+    ASSERT_FALSE (MachineAssets::loaded());
+    tulo::test::ScopedMachineAssets again;
+    before = MachineAssets::decodeCount();
+    EXPECT_TRUE (MachineAssets::sharedImage ("sidebarbuttonlit_png").isValid());
+    EXPECT_EQ (MachineAssets::decodeCount() - before, 1) << "the last user's release emptied the store";
+}
+
+TEST (MachineAssetsImages, ATintedIconTakesTheColourAndKeepsTheShape)
+{
+    juce::Image icon (juce::Image::ARGB, 4, 2, true);
+    icon.setPixelAt (0, 0, juce::Colour (0xff102030));
+    icon.setPixelAt (1, 0, juce::Colour (0x80ffffff));
+    const auto tinted = MachineAssets::tintIcon (icon, juce::Colour (0xff333333));
+    ASSERT_EQ (tinted.getBounds(), icon.getBounds());
+    EXPECT_EQ (tinted.getPixelAt (0, 0), juce::Colour (0xff333333));
+    EXPECT_EQ (tinted.getPixelAt (1, 0).getAlpha(), 0x80);
+    EXPECT_EQ (tinted.getPixelAt (3, 1).getAlpha(), 0);
+    EXPECT_EQ (icon.getPixelAt (0, 0), juce::Colour (0xff102030)) << "the source is left alone";
+    EXPECT_TRUE (MachineAssets::tintIcon ({}, juce::Colours::red).isNull());
+}
+
 TEST (MachineAssetsImages, BadBytesGiveTheMagentaPlaceholder)
 {
     const char junk[] = "not an image at all";

@@ -1,7 +1,7 @@
-#include "sampleproc/help/HelpConditions.h"
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpConditions.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
-#include "sampleproc/help/HelpTopicIds.h"
+#include "ui/face/help/HelpTopicIds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,9 @@ int countSentences (const std::string& text)
 
 std::vector<NamedTable> allTables()
 {
-    // The face has 358 entries: its ids and their conditions add up to that.
     return {
         { "header", headerTopics(), idList (tulo::test::headerTopicsIds), 9 },
-        { "face", faceTopics(), idList (tulo::test::faceTopicsIds), 358 },
+        { "face", faceTopics(), idList (tulo::test::faceTopicsIds), 359 },
         { "waveform", waveformTopics(), idList (tulo::test::waveformTopicsIds), 64 },
         { "sequence editors", sequenceEditorTopics(), idList (tulo::test::sequenceEditorTopicsIds), 70 },
         { "mixer and turntable", mixerTurntableTopics(), idList (tulo::test::mixerTurntableTopicsIds), 61 },
@@ -89,6 +88,25 @@ TEST (HelpTopicTables, everyIdEndsWithAnUnconditionedEntryAndTextsStayShort)
             EXPECT_LE (sentences, 4) << entry.id << ": " << text;
         }
     }
+}
+
+// 7 keeps the sampling row of every digit key behind its own No row, which that screen shows.
+TEST (HelpTopicTables, numpadSevenHoldsItsNoRowAndTheDigitRowsOfTheSamplingScreen)
+{
+    std::vector<HelpCondition> conditions;
+    std::vector<std::string> texts;
+    for (const auto& entry : faceTopics())
+    {
+        if (std::string (entry.id) != "button-numpad-7")
+            continue;
+        conditions.push_back (entry.condition);
+        texts.emplace_back (entry.text);
+    }
+    const std::vector<HelpCondition> expected { samplingScreen, inSongEdit, channelAssignScreen, swingScreen, samplingScreen, setupMenuOpen,
+                                                diskMenuOpen, midiMenuOpen, sampleMenuOpen, songModeActive, nullptr };
+    EXPECT_EQ (conditions, expected);
+    ASSERT_EQ (texts.size(), 11u);
+    EXPECT_EQ (texts[4], "On the sampling screen 7 jumps to the Sample menu item with that number.");
 }
 
 TEST (HelpConditions, eachTestsItsFields)

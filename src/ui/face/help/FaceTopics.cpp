@@ -1,5 +1,5 @@
-#include "sampleproc/help/HelpConditions.h"
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpConditions.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
 #include <iterator>
 
@@ -112,6 +112,8 @@ namespace
         { "button-numpad-7", inSongEdit, "7 / No", "Types 7. In Song Edit, two digits put that segment on the current step of the song." },
         { "button-numpad-7", channelAssignScreen, "7 / No", "Types 7 as part of the selected pad's output channel number." },
         { "button-numpad-7", swingScreen, "7 / No", "Types 7 as part of the swing amount, 50 to 75 percent; 50 is straight time." },
+        // The sampling row every digit key has, in their order; on that screen the No row above answers first.
+        { "button-numpad-7", samplingScreen, "7 / No", "On the sampling screen 7 jumps to the Sample menu item with that number." },
         { "button-numpad-7", setupMenuOpen, "7 / No", "Types 7 to choose a Setup menu item. When the LCD asks a question, 7 answers No." },
         { "button-numpad-7", diskMenuOpen, "7 / No", "Types 7 to choose a Disk menu item. When the LCD asks a question, 7 answers No." },
         { "button-numpad-7", midiMenuOpen, "7 / No", "Types 7 to choose a MIDI menu item. When the LCD asks a question, 7 answers No." },

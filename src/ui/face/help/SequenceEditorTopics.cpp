@@ -1,5 +1,5 @@
-#include "sampleproc/help/HelpConditions.h"
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpConditions.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
 #include <iterator>
 

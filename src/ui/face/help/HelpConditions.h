@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampleproc/help/HelpTopicEntry.h"
+#include "ui/face/help/HelpTopicEntry.h"
 
 /** The states that choose between the entries of one help id. Each is a pure test of the
     context, safe on any thread. */

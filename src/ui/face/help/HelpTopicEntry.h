@@ -32,9 +32,6 @@ struct HelpTopicEntry
     const char* text;
 };
 
-/** The face's catalogue calls its rows by this name. */
-using HelpTextEntry = HelpTopicEntry;
-
 /** A constant table of entries in read-only storage. */
 struct HelpTopicTable
 {

@@ -1,4 +1,4 @@
-#include "sampleproc/help/HelpConditions.h"
+#include "ui/face/help/HelpConditions.h"
 
 namespace tulo::help
 {
