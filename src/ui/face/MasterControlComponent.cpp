@@ -251,9 +251,14 @@ void MasterControlComponent::showConfirmPage (const juce::String& title, const j
 {
     transientTimer.stopTimer();
     confirm = { true, title, detail, std::move (onYes), std::move (onNo) };
+    drawConfirmPage();
+}
+
+void MasterControlComponent::drawConfirmPage()
+{
     lcd.clear();
-    lcd.setLine (0, title, 1);
-    lcd.setLine (1, detail, 1);
+    lcd.setLine (0, confirm.title, 1);
+    lcd.setLine (1, confirm.detail, 1);
     lcd.setLine (3, "9=Yes  7=No", 1);
 }
 
@@ -418,7 +423,10 @@ void MasterControlComponent::refreshLcdPage()
 {
     if (transientTimer.isTimerRunning())
         return;
-    showHomeScreen();
+    if (confirm.active)
+        drawConfirmPage();
+    else
+        showHomeScreen();
 }
 
 void MasterControlComponent::showLiveEraseHelp()

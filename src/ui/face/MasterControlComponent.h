@@ -342,6 +342,7 @@ private:
     bool isPadBusy (int pad) const;
     bool padHasSound (int pad) const;
     bool padHostsInstrument (int pad) const;
+    void drawConfirmPage();
     void confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job);
     void handleNavKey (int key);
     void handleDigitKey (int digit);

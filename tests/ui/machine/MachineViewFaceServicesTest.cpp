@@ -42,23 +42,31 @@ juce::StringArray emptyServices (MachineView& view)
 using MachineViewFaceServices = MachineViewFixture;
 } // namespace
 
-TEST_F (MachineViewFaceServices, TheBuiltMachineLeavesNoServiceOfItsFaceEmpty)
+TEST (MachineViewFaceServicesDeliverables, EitherBuiltMachineLeavesNoServiceOfItsFaceEmpty)
 {
-    EXPECT_EQ (emptyServices (*view).joinIntoString (", "), "");
-
     // The members only one deliverable or the window around the machine sets are walked too.
-    juce::StringArray optional;
-    const auto collect = [&optional] (const ServiceMember& member)
+    for (const auto& [type, optionalMembers] : { std::pair { juce::AudioProcessor::wrapperType_VST3, "importFromDisk,onStore,onRecEditOverride" },
+                                                 std::pair { juce::AudioProcessor::wrapperType_Standalone, "saveToDisk,onStore,onRecEditOverride" } })
     {
-        if (! member.expected)
-            optional.add (member.name);
-    };
-    view->getMasterControl()->forEachService (collect);
-    view->getHeader().forEachService (collect);
-    view->getFaceplate()->getBottom().forEachService (collect);
-    EXPECT_EQ (optional.joinIntoString (","), "importFromDisk,onStore,onRecEditOverride") << "the plug-in saves to disk itself";
-    EXPECT_TRUE (static_cast<bool> (view->getMasterControl()->saveToDisk));
-    EXPECT_FALSE (view->getMasterControl()->standalone);
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (type));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        ProcessorFixture f;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        MachineView view (f.p());
+        EXPECT_EQ (emptyServices (view).joinIntoString (", "), "");
+
+        juce::StringArray optional;
+        const auto collect = [&optional] (const ServiceMember& member)
+        {
+            if (! member.expected)
+                optional.add (member.name);
+        };
+        view.getMasterControl()->forEachService (collect);
+        view.getHeader().forEachService (collect);
+        view.getFaceplate()->getBottom().forEachService (collect);
+        EXPECT_EQ (optional.joinIntoString (","), optionalMembers);
+        EXPECT_EQ (view.getMasterControl()->standalone, type == juce::AudioProcessor::wrapperType_Standalone);
+    }
 }
 
 TEST_F (MachineViewFaceServices, AnEmptiedServiceIsReportedByName)

@@ -41,6 +41,14 @@ struct MachineViewPadMenu : MachineViewFixture
         return render (0.1, false);
     }
 
+    juce::String lcdLine (int line)
+    {
+        juce::String text;
+        for (int column = 0; column < LCDDisplayComponent::columnCount; ++column)
+            text += juce::String::charToString (master().getLcd().cell (column, line));
+        return text.trim();
+    }
+
     void choose (int item) { grid().getContextMenu()->handleResult (item, padA3); }
 };
 
@@ -174,9 +182,19 @@ TEST_F (MachineViewPadMenu, ReverseChangesWhatThePadPlaysAndTellsTheLcd)
 
 TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
 {
+    master().onFlashPad (padA3 + 8);
+    EXPECT_FALSE (grid().getPad (padA3)->isHighlightFlashing()) << "a pad of another bank is not on the grid";
+
     choose (PadContextMenu::deleteSound);
     ASSERT_TRUE (master().isConfirmPageOpen());
     EXPECT_TRUE (master().hasActiveLcdPrompt());
+    EXPECT_TRUE (grid().getPad (padA3)->isHighlightFlashing()) << "the page shows its pad on the grid";
+    EXPECT_FALSE (grid().getPad (0)->isHighlightFlashing());
+    // A message over the page gives way to it again, not to the home screen.
+    master().showLcdMessage ("Hello");
+    master().getTransientTimer().timerCallback();
+    EXPECT_TRUE (master().isConfirmPageOpen());
+    EXPECT_EQ (lcdLine (1), "Are you sure? (y/n)");
     master().getNavButton (MasterControlComponent::tempo).pressFromKey();
     master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
     EXPECT_FALSE (master().isConfirmPageOpen()) << "Tempo answers no";
