@@ -232,3 +232,26 @@ TEST_F (MachineViewPadMenu, TheInstrumentAndWaveformItemsReachTheMachine)
     choose (PadContextMenu::assignMidi);
     EXPECT_TRUE (p().getMidiAssign().isAssignMode());
 }
+
+TEST_F (MachineViewPadMenu, NormalizeAsksFirstThenRaisesThePadAndSoloSilencesTheOthers)
+{
+    const auto before = levelOf (padA3);
+    choose (PadContextMenu::normalizeSound);
+    ASSERT_TRUE (master().isConfirmPageOpen());
+    EXPECT_EQ (lcdLine (0), "Normalize Sound");
+    master().getNumpadButton (7).pressFromKey();
+    master().getNumpadButton (7).releaseFromKey();
+    EXPECT_NEAR (levelOf (padA3), before, before * 0.01f) << "7 answers no";
+
+    choose (PadContextMenu::normalizeSound);
+    master().getNumpadButton (9).pressFromKey();
+    master().getNumpadButton (9).releaseFromKey();
+    EXPECT_GT (levelOf (padA3), before * 2.5f) << "the 0.3 tone comes up to full scale";
+
+    choose (PadContextMenu::solo);
+    EXPECT_EQ (undoLabel(), "Solo Pad");
+    EXPECT_LT (levelOf (0), 1.0e-4f) << "A1 is silent while A3 is soloed";
+    EXPECT_GT (levelOf (padA3), 0.05f);
+    choose (PadContextMenu::solo);
+    EXPECT_GT (levelOf (0), 0.05f);
+}
