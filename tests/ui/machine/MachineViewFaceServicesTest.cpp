@@ -1,5 +1,7 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
+#include "support/AllocationCounter.h"
+
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
@@ -219,4 +221,17 @@ TEST_F (MachineViewFaceServices, APadDroppedOnAnotherAsksCopyOrSwapAndDoesWhatIs
     target->onPadDropped (40, 2);
     EXPECT_EQ (prompts->boxes.size(), 2u) << "a pad on itself or out of range asks nothing";
     EXPECT_FALSE (target->onHostedEffectDropped (2, "no such plug-in"));
+}
+
+TEST_F (MachineViewFaceServices, ThePadGridsTickAsksTheMuteStatesWithoutAllocating)
+{
+    auto& grid = view->getFaceplate()->getBottom().getPadGrid();
+    view->getMasterControl()->toggleMute (1);
+    grid.timerCallback();
+    EXPECT_TRUE (grid.getPad (1)->isMuted());
+    EXPECT_FALSE (grid.getPad (0)->isMuted());
+    AllocationCounter counter;
+    for (int tick = 0; tick < 24; ++tick)
+        grid.timerCallback();
+    EXPECT_EQ (counter.allocations(), 0u);
 }

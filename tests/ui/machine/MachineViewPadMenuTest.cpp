@@ -255,3 +255,14 @@ TEST_F (MachineViewPadMenu, NormalizeAsksFirstThenRaisesThePadAndSoloSilencesThe
     choose (PadContextMenu::solo);
     EXPECT_GT (levelOf (0), 0.05f);
 }
+
+TEST_F (MachineViewPadMenu, AMuteStepUndoneAfterTheViewClosedStillReachesTheEngine)
+{
+    choose (PadContextMenu::mute);
+    ASSERT_LT (levelOf (padA3), 1.0e-4f);
+    view.reset();
+    ASSERT_TRUE (history().undo());
+    EXPECT_GT (levelOf (padA3), 0.05f) << "the step's engine update outlives the face";
+    ASSERT_TRUE (history().redo());
+    EXPECT_LT (levelOf (padA3), 1.0e-4f);
+}
