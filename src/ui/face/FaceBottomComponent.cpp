@@ -143,9 +143,17 @@ void FaceBottomComponent::setAnalysisController (PadAnalysisController* controll
     padGrid.setAnalysisController (controller);
 }
 
-void FaceBottomComponent::setPadMappedQuery (std::function<bool (int pad)> query)
+void FaceBottomComponent::forEachService (const ServiceVisitor& visit) const
 {
-    padGrid.setPadMappedQuery (std::move (query));
+    // The faceplate sets the repeat, mirror and lamp members, the machine view the tap. The
+    // Rec/Edit override waits for the panel's song step editing: until then the key toggles
+    // the recorder itself.
+    visit ({ "onModeMirror", static_cast<bool> (onModeMirror) });
+    visit ({ "onTapTempo", static_cast<bool> (onTapTempo) });
+    visit ({ "onRepeatBegin", static_cast<bool> (onRepeatBegin) });
+    visit ({ "onRepeatEnd", static_cast<bool> (onRepeatEnd) });
+    visit ({ "onRecEditOverride", static_cast<bool> (onRecEditOverride), false });
+    visit ({ "isSongEditActive", static_cast<bool> (isSongEditActive) });
 }
 
 void FaceBottomComponent::setAssignController (MidiAssignController* controller)

@@ -57,10 +57,12 @@ public:
     void setSampleLoadUI (ISampleLoadUI* ui);
     void setPadContextActions (IPadContextActions* actions);
     void setAnalysisController (PadAnalysisController* controller);
-    void setPadMappedQuery (std::function<bool (int pad)> query);
     /** The grid, its pads and the transport and bank keys on the controller's positional
         slots; null detaches them. */
     void setAssignController (MidiAssignController* controller);
+
+    /** The callable members above, by name. */
+    void forEachService (const ServiceVisitor& visit) const;
 
     /** The Rec/Edit press: the override first, else the recorder's pass ends or starts. */
     void performRecEdit();

@@ -52,6 +52,11 @@ void FaceplateComponent::wireHooks()
     auto& master = faceTop->getMasterControl();
 
     faceBottom->setSampleLoadUI (faceTop->sampleLoadUI());
+    // The pad menu carries out its functions on the master control, whose pages show a pad by
+    // flashing it on the grid.
+    faceBottom->setPadContextActions (&master);
+    master.onFlashPad = [this] (int pad)
+    { faceBottom->getPadGrid().flashPad (pad); };
     faceBottom->isSongEditActive = [this]
     { return faceTop->getScreenModeManager().getMode() == ScreenModeManager::songMode && faceTop->isSongStepEditing(); };
     faceTop->getPerformanceModeManager().onMultiModeChanged = [this]

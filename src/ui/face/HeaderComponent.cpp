@@ -184,6 +184,13 @@ HeaderComponent::HeaderComponent()
 
 HeaderComponent::~HeaderComponent() = default;
 
+void HeaderComponent::forEachService (const ServiceVisitor& visit) const
+{
+    const auto expectedService = [] (const char* name)
+    { return juce::String (name) != "onStore"; };
+    TULO_HEADER_SERVICES (TULO_VISIT_SERVICE)
+}
+
 void HeaderComponent::updateVisibility()
 {
     viewsButton.setVisible (narrowLayout || viewsMode);

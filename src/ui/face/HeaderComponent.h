@@ -2,6 +2,7 @@
 
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
+#include "ui/face/ServiceMember.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/face/help/HelpToggleButton.h"
 
@@ -63,6 +64,8 @@ public:
     void setRemReadout (const juce::String& text, juce::Colour colour, bool visible, float fraction);
 
     float getRemFraction() const noexcept { return remFraction; }
+    const juce::String& getRemText() const noexcept { return remText; }
+    bool isRemVisible() const noexcept { return remVisible; }
     bool isNarrowLayout() const noexcept { return narrowLayout; }
     bool isViewsMode() const noexcept { return viewsMode; }
     /** Where the logotype starts in the current layout. */
@@ -87,7 +90,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    std::function<void()> onStore, onSettings, onUndo, onRedo, onViews, onSegSong;
+    // What the header's buttons call, one row each: Store (the window around the machine
+    // sets it), Settings, Undo, Redo, Views and the narrow layout's SEG/SONG switch.
+#define TULO_HEADER_SERVICES(X) \
+    X (onStore, void()) \
+    X (onSettings, void()) \
+    X (onUndo, void()) \
+    X (onRedo, void()) \
+    X (onViews, void()) \
+    X (onSegSong, void())
+
+    TULO_HEADER_SERVICES (TULO_DECLARE_SERVICE)
+
+    void forEachService (const ServiceVisitor& visit) const;
 
 private:
     void updateVisibility();

@@ -250,6 +250,15 @@ void LCDDisplayComponent::repaintCursorCell (int line)
     repaintLineBand (line);
 }
 
+void LCDDisplayComponent::forEachService (const tulo::ServiceVisitor& visit) const
+{
+    visit ({ "glareProvider", static_cast<bool> (glareProvider) });
+    visit ({ "invertProvider", static_cast<bool> (invertProvider) });
+    visit ({ "hueProvider", static_cast<bool> (hueProvider) });
+    visit ({ "saturationProvider", static_cast<bool> (saturationProvider) });
+    visit ({ "textColourProvider", static_cast<bool> (textColourProvider) });
+}
+
 void LCDDisplayComponent::setGlareProvider (std::function<bool()> provider)
 {
     glareProvider = std::move (provider);

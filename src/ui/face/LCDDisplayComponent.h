@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/face/ServiceMember.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -41,6 +43,8 @@ public:
     void setSaturationProvider (std::function<float()> provider);
     void setTextColourProvider (std::function<juce::Colour()> provider);
     void setInvertProvider (std::function<bool()> provider);
+    /** The five look providers, by name. */
+    void forEachService (const tulo::ServiceVisitor& visit) const;
 
     juce::Rectangle<float> glassBounds() const;
 

@@ -2,7 +2,13 @@
 
 #include "edit/EditHistory.h"
 #include "edit/MixerStripCommands.h"
+#include "edit/PadDerivedRenderer.h"
+#include "edit/PadLookup.h"
+#include "edit/UndoableSampleLoader.h"
+#include "engine/interfaces/ISampleLoader.h"
 #include "project/document/ProjectFolders.h"
+#include "state/IPadManager.h"
+#include "state/MachineCounts.h"
 #include "state/SequencerModel.h"
 #include "ui/face/ScreenModeManager.h"
 
@@ -24,6 +30,9 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         addAndMakeVisible (*button);
     }
     navButtons[enter]->setAutoRepeat (false);
+    for (int key = 0; key < numNavButtons; ++key)
+        navButtons[static_cast<size_t> (key)]->onPress = [this, key]
+        { handleNavKey (key); };
 
     for (int digit = 0; digit < numDigits; ++digit)
     {
@@ -31,7 +40,10 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         button = std::make_unique<ButtonComponent> (ButtonType::button);
         button->setText (juce::String (digit));
         button->onPress = [this, digit]
-        { heldDigit = digit; };
+        {
+            heldDigit = digit;
+            handleDigitKey (digit);
+        };
         addAndMakeVisible (*button);
     }
 
@@ -60,13 +72,247 @@ void MasterControlComponent::numpadKeyReleased (int digit)
         heldDigit = -1;
 }
 
+//==============================================================================
+bool MasterControlComponent::padHasSound (int pad) const
+{
+    return padManager != nullptr && effectiveSampleIdForPad (*padManager, pad).isNotEmpty();
+}
+
+bool MasterControlComponent::padHostsInstrument (int pad) const
+{
+    return padManager != nullptr && padHasInstrument (*padManager, pad);
+}
+
+bool MasterControlComponent::isPadBusy (int pad) const
+{
+    const auto* loader = dynamic_cast<const UndoableSampleLoader*> (sampleLoader);
+    return loader != nullptr && loader->isPadBusy (pad);
+}
+
+void MasterControlComponent::confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job)
+{
+    if (onFlashPad)
+        onFlashPad (pad);
+    showConfirmPage (title, detail, std::move (job));
+}
+
+void MasterControlComponent::loadSound (int pad)
+{
+    if (! validPad (pad) || padHostsInstrument (pad))
+        return;
+    if (padManager != nullptr && padManager->getSelectedPad() != pad)
+        padManager->selectPad (pad);
+    launchSampleFromFilePicker (pad);
+}
+
+void MasterControlComponent::launchSampleFromFilePicker (int pad)
+{
+    if (! validPad (pad) || sampleLoader == nullptr)
+        return;
+    padFileChooser = std::make_unique<juce::FileChooser> ("Load sample to pad " + padLabel (pad), juce::File(), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
+    padFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                 [safe = juce::Component::SafePointer<MasterControlComponent> (this), pad] (const juce::FileChooser& chooser)
+                                 {
+                                     const auto file = chooser.getResult();
+                                     if (safe == nullptr || file == juce::File() || safe->sampleLoader == nullptr)
+                                         return;
+                                     const auto result = safe->sampleLoader->loadSampleToPad (pad, file);
+                                     if (! result.ok)
+                                         safe->showLcdMessage (result.message);
+                                 });
+}
+
+bool MasterControlComponent::deleteSound (int pad)
+{
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+        return false;
+    confirmPadJob (pad, "Delete Pad " + padLabel (pad), "Are you sure? (y/n)", [this, pad]
+                   {
+                       if (sampleLoader != nullptr)
+                           sampleLoader->deletePadSample (pad); });
+    return true;
+}
+
+void MasterControlComponent::normalizeSound (int pad)
+{
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+        return;
+    confirmPadJob (pad, "Normalize Sound", "Confirm? (yes/no)", [this, pad]
+                   {
+                       if (padDerivedRenderer == nullptr)
+                           return;
+                       static const char* const outcomes[] = { "Normalized Pad ", "Silent Pad ", "Already Full Pad ", "Normalize Failed " };
+                       const auto code = juce::jlimit (0, 3, padDerivedRenderer->normalizePad (pad));
+                       showLcdMessage (outcomes[code] + padLabel (pad)); });
+}
+
+void MasterControlComponent::reverseSound (int pad)
+{
+    if (! validPad (pad) || padHostsInstrument (pad) || padDerivedRenderer == nullptr)
+        return;
+    const auto code = padDerivedRenderer->reversePad (pad);
+    if (code == 0)
+        showLcdMessage ("Reversed Pad " + padLabel (pad));
+    else if (code == 1)
+        showLcdMessage ("Pad " + padLabel (pad) + " Restored");
+}
+
+void MasterControlComponent::resamplePad (int pad)
+{
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+        return;
+    confirmPadJob (pad, "Resample Pad " + padLabel (pad), "Confirm? (yes/no)", [this, pad]
+                   {
+                       if (requestResample)
+                           requestResample (pad); });
+}
+
+void MasterControlComponent::editWaveform (int pad)
+{
+    if (validPad (pad) && ! padHostsInstrument (pad) && editPadWaveform)
+        editPadWaveform (pad);
+}
+
 void MasterControlComponent::toggleMute (int pad)
 {
-    if (pad < 0 || pad >= 32)
+    if (! validPad (pad))
         return;
     const auto muted = ! sequencer.isPadMuted (pad);
     if (auto command = MixerEditCommand::create (MixerEditCommand::mute, &sequencer, pad, muted))
+    {
+        command->onChanged = recountMuteSolo;
         history.perform (command.release(), pad, MixerEditCommand::labelFor (MixerEditCommand::mute, muted));
+    }
+}
+
+void MasterControlComponent::toggleSolo (int pad)
+{
+    if (! validPad (pad))
+        return;
+    const auto soloed = ! sequencer.isPadSoloed (pad);
+    if (auto command = MixerEditCommand::create (MixerEditCommand::solo, &sequencer, pad, soloed))
+    {
+        command->onChanged = recountMuteSolo;
+        history.perform (command.release(), pad, MixerEditCommand::labelFor (MixerEditCommand::solo, soloed));
+    }
+}
+
+bool MasterControlComponent::isPadMuted (int pad) { return validPad (pad) && sequencer.isPadMuted (pad); }
+bool MasterControlComponent::isPadSoloed (int pad) { return validPad (pad) && sequencer.isPadSoloed (pad); }
+
+void MasterControlComponent::renamePad (int pad)
+{
+    if (validPad (pad) && openPadRename)
+        openPadRename (pad);
+}
+
+void MasterControlComponent::assignMidi (int pad)
+{
+    if (validPad (pad) && assignPadMidi)
+        assignPadMidi (pad);
+}
+
+void MasterControlComponent::editMidiNote (int pad)
+{
+    if (validPad (pad) && editPadMidi)
+        editPadMidi (pad);
+}
+
+void MasterControlComponent::loadInstrument (int pad)
+{
+    if (validPad (pad) && openPadEffectPicker)
+        openPadEffectPicker (pad);
+}
+
+void MasterControlComponent::openInstrument (int pad)
+{
+    if (validPad (pad) && openPadInstrumentEditor)
+        openPadInstrumentEditor (pad);
+}
+
+void MasterControlComponent::clearInstrument (int pad)
+{
+    if (validPad (pad) && clearPadInstrument)
+        clearPadInstrument (pad);
+}
+
+bool MasterControlComponent::isInstrumentReady (int pad)
+{
+    return validPad (pad) && isPadInstrumentReady && isPadInstrumentReady (pad);
+}
+
+juce::String MasterControlComponent::instrumentStatusText (int pad)
+{
+    return validPad (pad) && padInstrumentStatus ? padInstrumentStatus (pad) : juce::String();
+}
+
+//==============================================================================
+void MasterControlComponent::showConfirmPage (const juce::String& title, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
+{
+    transientTimer.stopTimer();
+    confirm = { true, title, detail, std::move (onYes), std::move (onNo) };
+    drawConfirmPage();
+}
+
+void MasterControlComponent::drawConfirmPage()
+{
+    lcd.clear();
+    lcd.setLine (0, confirm.title, 1);
+    lcd.setLine (1, confirm.detail, 1);
+    lcd.setLine (3, "9=Yes  7=No", 1);
+}
+
+bool MasterControlComponent::answerConfirmPage (bool yes)
+{
+    if (! confirm.active)
+        return false;
+    // The page keeps no callback: one that opens another page or shows a message wins.
+    auto page = std::exchange (confirm, {});
+    if (auto& answer = yes ? page.onYes : page.onNo)
+        answer();
+    if (! confirm.active && ! transientTimer.isTimerRunning())
+        refreshLcdPage();
+    return true;
+}
+
+void MasterControlComponent::handleNavKey (int key)
+{
+    if (! confirm.active)
+        return;
+    if (key == enter)
+        answerConfirmPage (true);
+    else if (key == tempo)
+        answerConfirmPage (false);
+}
+
+void MasterControlComponent::handleDigitKey (int digit)
+{
+    if (! confirm.active)
+        return;
+    if (digit == 9)
+        answerConfirmPage (true);
+    else if (digit == 0 || digit == 7)
+        answerConfirmPage (false);
+}
+
+//==============================================================================
+bool MasterControlComponent::expectedService (const char* name) const
+{
+    const juce::String service (name);
+    if (service == "saveToDisk")
+        return ! standalone;
+    if (service == "importFromDisk")
+        return standalone;
+    return true;
+}
+
+void MasterControlComponent::forEachService (const ServiceVisitor& visit) const
+{
+    TULO_MASTER_CONTROL_SERVICES (TULO_VISIT_SERVICE)
+    sampling.forEachService ([&visit] (ServiceMember member)
+                             {
+                                 member.group = "sampling";
+                                 visit (member); });
 }
 
 void MasterControlComponent::setScreenModeManager (ScreenModeManager* manager)
@@ -177,7 +423,10 @@ void MasterControlComponent::refreshLcdPage()
 {
     if (transientTimer.isTimerRunning())
         return;
-    showHomeScreen();
+    if (confirm.active)
+        drawConfirmPage();
+    else
+        showHomeScreen();
 }
 
 void MasterControlComponent::showLiveEraseHelp()
@@ -187,6 +436,8 @@ void MasterControlComponent::showLiveEraseHelp()
 
 void MasterControlComponent::handleTapTempo()
 {
+    if (isTempoExternal && isTempoExternal())
+        return;
     const auto now = tapClock();
     if (! tapTimes.isEmpty() && now - tapTimes.getLast() > tapRestartMs)
         tapTimes.clear();

@@ -5,6 +5,8 @@
 #include "ui/face/KnobComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/OneShotTimer.h"
+#include "ui/face/ServiceMember.h"
+#include "ui/lcd/IPadContextActions.h"
 #include "ui/lcd/ISampleLoadUI.h"
 #include "ui/lcd/ProjectLcd.h"
 
@@ -30,7 +32,7 @@ class SequencerModel;
     numpad and the Mix and Metronome volume knobs, and the pad functions it carries out for the
     rest of the face. Its LCD is where sample loads, project verbs and exports report: a report
     shows for a while, then the page comes back. Message thread. */
-class MasterControlComponent : public juce::Component, public ISampleLoadUI, public IProjectLcd
+class MasterControlComponent : public juce::Component, public ISampleLoadUI, public IProjectLcd, public IPadContextActions
 {
 public:
     enum NavButton
@@ -65,43 +67,85 @@ public:
     /** Ends the hold of the digit when it is the one held; any other digit is ignored. */
     void numpadKeyReleased (int digit);
 
-    /** Toggles the pad's mute as one undoable step "Mute Pad" or "Unmute Pad"; pads outside
-        0..31 are ignored. */
-    void toggleMute (int pad);
+    //==============================================================================
+    // The pad menu's functions. Mute and solo are one undoable step each ("Mute Pad",
+    // "Unsolo Pad" ...); delete, normalise and resample ask on the LCD first; the instrument,
+    // rename, MIDI and waveform functions go to the machine view's services.
+
+    void loadSound (int pad) override;
+    bool deleteSound (int pad) override;
+    void normalizeSound (int pad) override;
+    void reverseSound (int pad) override;
+    void resamplePad (int pad) override;
+    void editWaveform (int pad) override;
+    void toggleMute (int pad) override;
+    void toggleSolo (int pad) override;
+    bool isPadMuted (int pad) override;
+    bool isPadSoloed (int pad) override;
+    void renamePad (int pad) override;
+    void assignMidi (int pad) override;
+    void editMidiNote (int pad) override;
+    void loadInstrument (int pad) override;
+    void openInstrument (int pad) override;
+    void clearInstrument (int pad) override;
+    bool isInstrumentReady (int pad) override;
+    juce::String instrumentStatusText (int pad) override;
+
+    /** "Load Sound...": a file chooser whose file loads onto the pad (failures on the LCD). */
+    void launchSampleFromFilePicker (int pad);
 
     //==============================================================================
-    // Sampling, history, transport, tempo and resample services: the machine view fills
-    // them once while it is built; an empty one makes its feature do nothing.
+    /** A yes/no page: the title, a detail line and "9=Yes  7=No". Enter or keypad 9 answers
+        yes, Tempo or keypad 0 or 7 no; the answer runs its callback, then the page underneath
+        comes back. */
+    void showConfirmPage (const juce::String& title, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo = {});
+    /** False when no confirm page is open. */
+    bool answerConfirmPage (bool yes);
+    bool isConfirmPageOpen() const noexcept { return confirm.active; }
+
+    //==============================================================================
+    // The machine view's services: it fills them once while it is built; an empty one makes
+    // its feature do nothing.
+
+#define TULO_SAMPLING_SERVICES(X) \
+    /* 0 opened, 1 not the standalone program, 2 no input device. */ \
+    X (openSamplingInput, int()) \
+    X (closeSamplingInput, void()) \
+    X (isSamplingSourceOpen, bool()) \
+    X (startRecording, void()) \
+    /* The take went into the target pad. */ \
+    X (commitRecording, bool()) \
+    X (isRecording, bool()) \
+    X (hasWaitingTake, bool()) \
+    X (cancelRecording, void()) \
+    X (setSamplingTargetPad, void (int pad)) \
+    X (setMonitor, void (bool on)) \
+    X (isMonitorOn, bool()) \
+    X (inputLevel, float()) \
+    X (setInputGain, void (float gain)) \
+    X (setThresholdArmed, void (bool armed)) \
+    X (isThresholdArmed, bool()) \
+    X (setThreshold, void (float level)) \
+    /* Returns the length the engine was given. */ \
+    X (setSamplingLength, float (float seconds)) \
+    X (cycleInputDevice, bool (int step)) \
+    X (inputDeviceName, juce::String()) \
+    X (closeEditorViews, void()) \
+    X (beginFileSampling, bool()) \
+    X (startFileSampling, void (const juce::File&, double speed, std::function<void (bool ok, const juce::String& message)> done)) \
+    X (hasSamplingFile, bool())
 
     /** What the sampling page calls, handed over as one record. */
     struct SamplingServices
     {
-        /** 0 opened, 1 not the standalone program, 2 no input device. */
-        std::function<int()> openSamplingInput;
-        std::function<void()> closeSamplingInput;
-        std::function<bool()> isSamplingSourceOpen;
-        std::function<void()> startRecording;
-        /** The take went into the target pad. */
-        std::function<bool()> commitRecording;
-        std::function<bool()> isRecording;
-        std::function<bool()> hasWaitingTake;
-        std::function<void()> cancelRecording;
-        std::function<void (int pad)> setSamplingTargetPad;
-        std::function<void (bool on)> setMonitor;
-        std::function<bool()> isMonitorOn;
-        std::function<float()> inputLevel;
-        std::function<void (float gain)> setInputGain;
-        std::function<void (bool armed)> setThresholdArmed;
-        std::function<bool()> isThresholdArmed;
-        std::function<void (float level)> setThreshold;
-        /** Returns the length the engine was given. */
-        std::function<float (float seconds)> setSamplingLength;
-        std::function<bool (int step)> cycleInputDevice;
-        std::function<juce::String()> inputDeviceName;
-        std::function<void()> closeEditorViews;
-        std::function<bool()> beginFileSampling;
-        std::function<void (const juce::File&, double speed, std::function<void (bool ok, const juce::String& message)> done)> startFileSampling;
-        std::function<bool()> hasSamplingFile;
+        TULO_SAMPLING_SERVICES (TULO_DECLARE_SERVICE)
+
+        void forEachService (const ServiceVisitor& visit) const
+        {
+            const auto expectedService = [] (const char*)
+            { return true; };
+            TULO_SAMPLING_SERVICES (TULO_VISIT_SERVICE)
+        }
     };
 
     /** Replaces the whole record at once. */
@@ -117,62 +161,96 @@ public:
         bool flag = false;
     };
 
-    // Transport and tempo.
-    std::function<void (int numerator, int denominator)> setTimeSignature;
-    std::function<double()> projectTempo;
-    std::function<void (double bpm)> setProjectTempo;
-    std::function<bool()> isTransportPlaying;
-    std::function<double()> transportPosition;
-    std::function<juce::int64()> songTickPosition;
-    std::function<std::vector<juce::int64>()> songStepLengths;
-    std::function<bool()> isRecorderRecording;
-    std::function<bool (juce::int64 tick, double& elapsed, double& total)> songTime;
-    std::function<void()> recountMuteSolo;
-    std::function<void (float gain)> setMetronomeGain;
-    std::function<void (float gain)> setMasterFader;
-    std::function<void()> recompileSequence;
+    // Transport, tempo, resampling, clears, the SP-1200 mode, disk, project, export and
+    // history, pad, MIDI and mix services: one row each, name and signature.
+#define TULO_MASTER_CONTROL_SERVICES(X) \
+    X (setTimeSignature, void (int numerator, int denominator)) \
+    X (projectTempo, double()) \
+    X (setProjectTempo, void (double bpm)) \
+    X (isTransportPlaying, bool()) \
+    X (transportPosition, double()) \
+    X (songTickPosition, juce::int64()) \
+    X (songStepLengths, std::vector<juce::int64>()) \
+    X (isRecorderRecording, bool()) \
+    X (songTime, bool (juce::int64 tick, double& elapsed, double& total)) \
+    /* The mute and solo steps keep a copy and call it from the history, after the panel */ \
+    /* may be gone: it must reach nothing that dies with the face. */ \
+    X (recountMuteSolo, void()) \
+    X (setMetronomeGain, void (float gain)) \
+    X (setMasterFader, void (float gain)) \
+    X (recompileSequence, void()) \
+    X (requestResample, void (int pad)) \
+    X (clearBank, void (int bank)) \
+    X (clearAllBanks, void()) \
+    X (clearSegmentsAndSongs, void()) \
+    X (sp1200ModeSetting, int()) \
+    X (requestSp1200Mode, void (int mode)) \
+    X (projectName, juce::String()) \
+    X (hasProjectFile, bool()) \
+    X (hasUnsavedChanges, bool()) \
+    X (isSaving, bool()) \
+    X (saveProgress, float()) \
+    X (saveInPlace, void()) \
+    X (saveAsName, void (const juce::String& name)) \
+    X (openSaveNameDialog, void (juce::String name)) \
+    X (savedProjectFiles, juce::Array<juce::File>()) \
+    X (importDiskImage, void (const juce::File&)) \
+    /* The recorder records: the clears are refused. */ \
+    X (isRecording, bool()) \
+    X (discardChanges, void()) \
+    X (openFromDisk, void()) \
+    /* The plug-in's only: the standalone program saves through its window. */ \
+    X (saveToDisk, void()) \
+    X (historyRows, std::vector<HistoryRow>()) \
+    X (restoreHistoryEntry, project::LoadResult (int entry)) \
+    X (clearHistory, void()) \
+    X (newProject, void()) \
+    /* The standalone program's only. */ \
+    X (importFromDisk, void()) \
+    X (openProjectFile, void (const juce::File&)) \
+    X (exportRecordBeat, void()) \
+    X (exportStems, void()) \
+    X (exportPad, void()) \
+    X (isExporting, bool()) \
+    X (exportProgress, float()) \
+    X (cancelExport, void()) \
+    X (exportSubject, juce::String (int item)) \
+    X (exportSp12, void()) \
+    X (exportHfe, void()) \
+    /* 0 armed, the running second while capturing, -2 finishing, -1 idle. */ \
+    X (recordBeatPosition, juce::int64()) \
+    /* The machine view's load: without it the loading flag stays until a load report. */ \
+    X (loadHook, void (const juce::File&)) \
+    /* The pad menu's functions that the panel hands on (see IPadContextActions). */ \
+    X (editPadWaveform, void (int pad)) \
+    X (openPadEffectPicker, void (int pad)) \
+    X (openPadInstrumentEditor, void (int pad)) \
+    X (clearPadInstrument, void (int pad)) \
+    X (isPadInstrumentReady, bool (int pad)) \
+    X (padInstrumentStatus, juce::String (int pad)) \
+    X (openPadRename, void (int pad)) \
+    X (editPadMidi, void (int pad)) \
+    X (assignPadMidi, void (int pad)) \
+    /* Shows the pad on the grid when a page is about it. */ \
+    X (onFlashPad, void (int pad)) \
+    X (toggleMidiAssign, void()) \
+    X (showBluetoothMidiNotice, void()) \
+    X (clockSyncSource, juce::String()) \
+    X (setClockSyncSource, void (const juce::String& source)) \
+    X (clockSendEnabled, bool()) \
+    X (setClockSendEnabled, void (bool enabled)) \
+    /* A true answer drops a tap-tempo tap: the host or the MIDI clock sets the tempo. */ \
+    X (isTempoExternal, bool()) \
+    X (currentEngineTempo, double()) \
+    X (pushMixSnapshot, void())
 
-    // Resampling, clears and the SP-1200 mode.
-    std::function<void (int pad)> requestResample;
-    std::function<void (int bank)> clearBank;
-    std::function<void()> clearAllBanks;
-    std::function<void()> clearSegmentsAndSongs;
-    std::function<int()> sp1200ModeSetting;
-    std::function<void (int mode)> requestSp1200Mode;
+    TULO_MASTER_CONTROL_SERVICES (TULO_DECLARE_SERVICE)
 
-    // Disk, project, export and history.
-    std::function<juce::String()> projectName;
-    std::function<bool()> hasProjectFile;
-    std::function<bool()> hasUnsavedChanges;
-    std::function<bool()> isSaving;
-    std::function<float()> saveProgress;
-    std::function<void()> saveInPlace;
-    std::function<void (const juce::String& name)> saveAsName;
-    std::function<void (juce::String name)> openSaveNameDialog;
-    std::function<juce::Array<juce::File>()> savedProjectFiles;
-    std::function<void (const juce::File&)> importDiskImage;
-    /** The recorder records: the clears are refused. */
-    std::function<bool()> isRecording;
-    std::function<void()> discardChanges;
-    std::function<void()> openFromDisk;
-    std::function<void()> saveToDisk;
-    std::function<std::vector<HistoryRow>()> historyRows;
-    std::function<project::LoadResult (int entry)> restoreHistoryEntry;
-    std::function<void()> clearHistory;
-    std::function<void()> newProject;
-    std::function<void()> importFromDisk;
-    std::function<void (const juce::File&)> openProjectFile;
-    std::function<void()> exportRecordBeat;
-    std::function<void()> exportStems;
-    std::function<void()> exportPad;
-    std::function<bool()> isExporting;
-    std::function<float()> exportProgress;
-    std::function<void()> cancelExport;
-    std::function<juce::String (int item)> exportSubject;
-    std::function<void()> exportSp12;
-    std::function<void()> exportHfe;
-    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
-    std::function<juce::int64()> recordBeatPosition;
+    /** True for the standalone program, where a few services differ. */
+    bool standalone = false;
+
+    /** Every service above and in the sampling record, by name. */
+    void forEachService (const ServiceVisitor& visit) const;
 
 private:
     SamplingServices sampling;
@@ -210,8 +288,6 @@ public:
         load hook on a later turn of the message loop. */
     void startLoad (const juce::File& file);
     bool isLoading() const noexcept { return loading; }
-    /** The machine view's load; without it the loading flag stays until a load report. */
-    std::function<void (const juce::File&)> loadHook;
 
     /** The idle screen: the screen mode with its segment or song, and the tempo. */
     void showHomeScreen();
@@ -220,7 +296,7 @@ public:
 
     // The LCD's pages, prompts and held-digit modifiers come with the menus behind them;
     // until then no page is ever open and pad presses pass through.
-    bool hasActiveLcdPrompt() const noexcept { return false; }
+    bool hasActiveLcdPrompt() const noexcept { return confirm.active; }
     bool isErasePageOpen() const noexcept { return false; }
     bool isCopyPageOpen() const noexcept { return false; }
     int heldDigitModifier() const noexcept { return 0; }
@@ -262,8 +338,25 @@ public:
 private:
     void showLines (const juce::StringArray& lines, int durationMs);
 
+    /** Another load or resample of the pad is running. */
+    bool isPadBusy (int pad) const;
+    bool padHasSound (int pad) const;
+    bool padHostsInstrument (int pad) const;
+    void drawConfirmPage();
+    void confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job);
+    void handleNavKey (int key);
+    void handleDigitKey (int digit);
+    bool expectedService (const char* name) const;
+
     EditHistory& history;
     SequencerModel& sequencer;
+    struct ConfirmPage
+    {
+        bool active = false;
+        juce::String title, detail;
+        std::function<void()> onYes, onNo;
+    } confirm;
+    std::unique_ptr<juce::FileChooser> padFileChooser;
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     bool entryActive = false;

@@ -78,12 +78,17 @@ PadContextMenu::PadContextMenu (tulo::IPadManager& padManager, tulo::IPadContext
 
 PadContextMenu::~PadContextMenu() = default;
 
+void PadContextMenu::forEachService (const tulo::ServiceVisitor& visit) const
+{
+    const auto expectedService = [] (const char*)
+    { return true; };
+    TULO_PAD_CONTEXT_MENU_SERVICES (TULO_VISIT_SERVICE)
+}
+
 void PadContextMenu::setEditHistory (tulo::EditHistory* h) { history = h; }
-void PadContextMenu::setSp1200ModeSource (std::function<int()> source) { sp1200ModeSource = std::move (source); }
 void PadContextMenu::setGroupResetContext (tulo::GroupResetContext context) { groupResetContext = std::move (context); }
 void PadContextMenu::setAnalysisController (tulo::PadAnalysisController* controller) { analysisController = controller; }
 void PadContextMenu::setMidiAssignController (tulo::MidiAssignController* controller) { assignController = controller; }
-void PadContextMenu::setMidiReachCheck (std::function<bool (int)> check) { midiReachCheck = std::move (check); }
 
 int PadContextMenu::channelCount() const { return sp1200ModeSource && sp1200ModeSource() != 0 ? 8 : 32; }
 

@@ -2,6 +2,7 @@
 
 #include "edit/GroupResetContext.h"
 #include "ui/face/PadMenuLookAndFeel.h"
+#include "ui/face/ServiceMember.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,14 +59,21 @@ public:
     PadContextMenu (tulo::IPadManager& pads, tulo::IPadContextActions& actions);
     ~PadContextMenu();
 
+    // What the pad grid hands on from the machine view; empty ones narrow the menu.
+#define TULO_PAD_CONTEXT_MENU_SERVICES(X) \
+    /* The machine's "sp1200Mode" (0..2); any mode but 0 offers 8 channels instead of 32. */ \
+    X (sp1200ModeSource, int()) \
+    /* True when MIDI notes reach the pad. */ \
+    X (midiReachCheck, bool (int pad))
+
+    TULO_PAD_CONTEXT_MENU_SERVICES (TULO_DECLARE_SERVICE)
+
+    void forEachService (const tulo::ServiceVisitor& visit) const;
+
     void setEditHistory (tulo::EditHistory* history);
-    /** The machine's "sp1200Mode" (0..2); any mode but 0 offers 8 channels instead of 32. */
-    void setSp1200ModeSource (std::function<int()> source);
     void setGroupResetContext (tulo::GroupResetContext context);
     void setAnalysisController (tulo::PadAnalysisController* controller);
     void setMidiAssignController (tulo::MidiAssignController* controller);
-    /** True when MIDI notes reach the pad. */
-    void setMidiReachCheck (std::function<bool (int)> check);
 
     /** Builds and shows the menu, centred under (or over) the pad component, or at the mouse
         without one; returns at once. */
@@ -88,11 +96,9 @@ private:
     tulo::IPadManager& pads;
     tulo::IPadContextActions& actions;
     tulo::EditHistory* history = nullptr;
-    std::function<int()> sp1200ModeSource;
     tulo::GroupResetContext groupResetContext;
     tulo::PadAnalysisController* analysisController = nullptr;
     tulo::MidiAssignController* assignController = nullptr;
-    std::function<bool (int)> midiReachCheck;
 
     /** Shared with a showing menu, which may outlive this object and keeps drawing with them. */
     struct Looks

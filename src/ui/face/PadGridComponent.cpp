@@ -70,10 +70,17 @@ void PadGridComponent::createPadComponents()
             if (contextMenu != nullptr)
                 contextMenu->open (index, raw);
         };
-        pad->onHostedEffectDropped = onHostedEffectDropped;
-        pad->onHostedInstrumentDropped = onHostedInstrumentDropped;
-        pad->onLibrarySamplesDropped = onLibrarySamplesDropped;
-        pad->onPadDropped = onPadDropped;
+        pad->onHostedEffectDropped = [this] (int index, const juce::String& pluginId)
+        { return onHostedEffectDropped && onHostedEffectDropped (index, pluginId); };
+        pad->onHostedInstrumentDropped = [this] (int index, const juce::String& pluginId)
+        { return onHostedInstrumentDropped && onHostedInstrumentDropped (index, pluginId); };
+        pad->onLibrarySamplesDropped = [this] (int index, const std::vector<juce::int64>& sampleIds)
+        { return onLibrarySamplesDropped && onLibrarySamplesDropped (index, sampleIds); };
+        pad->onPadDropped = [this] (int fromPad, int toPad)
+        {
+            if (onPadDroppedOnPad)
+                onPadDroppedOnPad (fromPad, toPad);
+        };
         if (assignController != nullptr)
             pad->setAssignController (assignController);
         pad->isInputCaptured = [this]
@@ -104,9 +111,18 @@ void PadGridComponent::setPadContextActions (tulo::IPadContextActions* actions)
     contextMenu->setAnalysisController (analysisController);
     contextMenu->setEditHistory (editHistory);
     contextMenu->setGroupResetContext (groupResetContext);
-    contextMenu->setSp1200ModeSource (sp1200ModeSource);
     contextMenu->setMidiAssignController (assignController);
-    contextMenu->setMidiReachCheck (padMappedQuery);
+    contextMenu->sp1200ModeSource = [this]
+    { return sp1200ModeProvider ? sp1200ModeProvider() : 0; };
+    contextMenu->midiReachCheck = [this] (int pad)
+    { return isPadReachedByMidi && isPadReachedByMidi (pad); };
+}
+
+void PadGridComponent::forEachService (const tulo::ServiceVisitor& visit) const
+{
+    const auto expectedService = [] (const char*)
+    { return true; };
+    TULO_PAD_GRID_SERVICES (TULO_VISIT_SERVICE)
 }
 
 void PadGridComponent::setAnalysisController (tulo::PadAnalysisController* controller)
@@ -133,57 +149,11 @@ void PadGridComponent::setEditHistory (tulo::EditHistory* history)
         contextMenu->setEditHistory (history);
 }
 
-void PadGridComponent::setSp1200ModeSource (std::function<int()> source)
-{
-    sp1200ModeSource = std::move (source);
-    if (contextMenu != nullptr)
-        contextMenu->setSp1200ModeSource (sp1200ModeSource);
-}
-
 void PadGridComponent::setGroupResetContext (tulo::GroupResetContext context)
 {
     groupResetContext = std::move (context);
     if (contextMenu != nullptr)
         contextMenu->setGroupResetContext (groupResetContext);
-}
-
-void PadGridComponent::setPadMappedQuery (std::function<bool (int)> query)
-{
-    padMappedQuery = std::move (query);
-    if (contextMenu != nullptr)
-        contextMenu->setMidiReachCheck (padMappedQuery);
-}
-
-void PadGridComponent::setPadDropHandler (std::function<void (int, int)> handler)
-{
-    onPadDropped = std::move (handler);
-    for (auto& pad : pads)
-        if (pad != nullptr)
-            pad->onPadDropped = onPadDropped;
-}
-
-void PadGridComponent::setLibrarySamplesDropHandler (std::function<bool (int, const std::vector<juce::int64>&)> handler)
-{
-    onLibrarySamplesDropped = std::move (handler);
-    for (auto& pad : pads)
-        if (pad != nullptr)
-            pad->onLibrarySamplesDropped = onLibrarySamplesDropped;
-}
-
-void PadGridComponent::setHostedInstrumentDropHandler (std::function<bool (int, const juce::String&)> handler)
-{
-    onHostedInstrumentDropped = std::move (handler);
-    for (auto& pad : pads)
-        if (pad != nullptr)
-            pad->onHostedInstrumentDropped = onHostedInstrumentDropped;
-}
-
-void PadGridComponent::setHostedEffectDropHandler (std::function<bool (int, const juce::String&)> handler)
-{
-    onHostedEffectDropped = std::move (handler);
-    for (auto& pad : pads)
-        if (pad != nullptr)
-            pad->onHostedEffectDropped = onHostedEffectDropped;
 }
 
 void PadGridComponent::setPadInputCapturedQuery (std::function<bool()> query)

@@ -3,6 +3,7 @@
 #include "edit/GroupResetContext.h"
 #include "state/BankSwitchListener.h"
 #include "ui/face/PadComponent.h"
+#include "ui/face/ServiceMember.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,18 +61,29 @@ public:
     std::function<bool (int slot)> onRepeatPadPress;
     std::function<void (int slot)> onRepeatPadRelease;
 
+    // The machine view's services. The pads' drops and the pad menu call through these
+    // members, so whatever is in them at the time answers.
+#define TULO_PAD_GRID_SERVICES(X) \
+    /* 0 off, 1 Original, 2 Reissue. */ \
+    X (sp1200ModeProvider, int()) \
+    X (onHostedEffectDropped, bool (int pad, const juce::String& pluginId)) \
+    X (onHostedInstrumentDropped, bool (int pad, const juce::String& pluginId)) \
+    X (onPadDroppedOnPad, void (int fromPad, int toPad)) \
+    X (onLibrarySamplesDropped, bool (int pad, const std::vector<juce::int64>& sampleIds)) \
+    /* MIDI notes reach the pad, for its menu. */ \
+    X (isPadReachedByMidi, bool (int pad))
+
+    TULO_PAD_GRID_SERVICES (TULO_DECLARE_SERVICE)
+
+    void forEachService (const tulo::ServiceVisitor& visit) const;
+
     void setSampleLoadUI (tulo::ISampleLoadUI* ui);
+    /** The pad menu is built on these; null leaves the pads without one. */
     void setPadContextActions (tulo::IPadContextActions* actions);
     void setAnalysisController (tulo::PadAnalysisController* controller);
     void setAssignController (tulo::MidiAssignController* controller);
     void setEditHistory (tulo::EditHistory* history);
-    void setSp1200ModeSource (std::function<int()> source);
     void setGroupResetContext (tulo::GroupResetContext context);
-    void setPadMappedQuery (std::function<bool (int pad)> query);
-    void setPadDropHandler (std::function<void (int fromPad, int toPad)> handler);
-    void setLibrarySamplesDropHandler (std::function<bool (int pad, const std::vector<juce::int64>& sampleIds)> handler);
-    void setHostedInstrumentDropHandler (std::function<bool (int pad, const juce::String& pluginId)> handler);
-    void setHostedEffectDropHandler (std::function<bool (int pad, const juce::String& pluginId)> handler);
     void setPadInputCapturedQuery (std::function<bool()> query);
     void setActivitySource (tulo::IPadActivitySource* source);
     void setLayout (PadGridLayout newLayout);
@@ -122,13 +134,8 @@ private:
     std::unique_ptr<PadContextMenu> contextMenu;
     tulo::EditHistory* editHistory = nullptr;
     tulo::GroupResetContext groupResetContext;
-    std::function<int()> sp1200ModeSource;
     tulo::PadAnalysisController* analysisController = nullptr;
-    std::function<bool (int, const juce::String&)> onHostedEffectDropped, onHostedInstrumentDropped;
-    std::function<bool (int, const std::vector<juce::int64>&)> onLibrarySamplesDropped;
-    std::function<void (int, int)> onPadDropped;
     std::array<std::unique_ptr<PadComponent>, 8> pads;
-    std::function<bool (int)> padMappedQuery;
     tulo::MidiAssignController* assignController = nullptr;
     std::array<int, 8> heldPad;
     tulo::IPadActivitySource* activitySource = nullptr;

@@ -86,7 +86,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     grid.setEditHistory (editHistory);
     grid.setGroupResetContext (makeGroupResetContext());
     grid.setActivitySource (&processor.getAudioEngine());
-    installPadGridServices (grid);
+    attachFaceServices();
     lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
     startTimer (tickIntervalMs);
     editorLauncher->toBehind (waveformEditor.get());
@@ -169,6 +169,8 @@ void MachineView::timerCallback()
     if (slowTickCountdown <= 0)
         slowTickCountdown = slowTickPeriod;
     --slowTickCountdown;
+
+    updateRemReadout();
 
     // Several triggers between two ticks select only the last pad.
     auto& engine = processor.getAudioEngine();

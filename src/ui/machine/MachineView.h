@@ -277,9 +277,18 @@ public:
     // control to call.
 
     int sp1200ModeProvider() const;
-    /** Hands the pad grid the SP-1200 mode and the library and instrument drops. */
+    /** Hands the pad grid the SP-1200 mode, its four drops and the pads' MIDI reach. */
     void installPadGridServices (PadGridComponent& grid);
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
+    /** Puts the plug-in into the pad's effect chain; true when it went in. */
+    bool onHostedEffectDropped (int pad, const juce::String& pluginId);
+    /** Asks whether a pad dropped on another is copied or swapped there. */
+    void offerPadCopySwap (int fromPad, int toPad);
+    /** Selects the pad and shows the waveform editor alone. */
+    void editPadWaveform (int pad);
+    /** The effect picker for the pad; nothing opens while the face has no picker. */
+    void openEffectPicker (int pad);
+    void showBluetoothMidiNotice();
     /** Gives the LCD its look from the machine settings. */
     void installLcdLookProviders (LCDDisplayComponent& lcd);
     /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
@@ -579,6 +588,8 @@ private:
     tulo::ISampleLoadUI* sampleLoadUI = nullptr;
 
     // Export, clear, SP-1200 and memory services.
+    /** Fills the services of the pad grid, the LCD, the master control and the header. */
+    void attachFaceServices();
     void attachServices();
     void reportExportFailure (const juce::String& message);
     void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);

@@ -233,8 +233,10 @@ void MachineView::installSamplingServices()
     { return processor.getRecorder().isRecording(); };
     panel->songTime = [this] (juce::int64 tick, double& elapsed, double& total)
     { return songTime (tick, elapsed, total); };
-    panel->recountMuteSolo = [this, &engine]
-    { engine.applyMuteSoloFromMix (processor.getSequencerModel()); };
+    // The panel's mute and solo steps call this from the history, which may outlive the view:
+    // it reaches the processor's parts only.
+    panel->recountMuteSolo = [&engine, &sequencer = processor.getSequencerModel()]
+    { engine.applyMuteSoloFromMix (sequencer); };
     panel->setMetronomeGain = [this] (float gain)
     { processor.getSettingsStore().set (tulo::ids::metronomeGain, juce::jlimit (0.0f, 1.0f, gain)); };
     panel->setMasterFader = [&engine] (float gain)
@@ -383,12 +385,10 @@ void MachineView::installSamplingServices()
             resampleService->startResample (pad);
     };
 
-    // Whether MIDI notes reach a pad, for its context menu; and the Tap key's tempo, which is
-    // the panel's own. Rec/Edit keeps toggling the recorder until the panel edits song steps.
+    // The Tap key's tempo is the panel's own. Rec/Edit keeps toggling the recorder until the
+    // panel edits song steps.
     if (faceplate != nullptr)
     {
-        faceplate->getBottom().getPadGrid().setPadMappedQuery ([this] (int pad)
-                                                               { return isPadReachedByMidi (pad); });
         faceplate->getBottom().onTapTempo = [master = juce::Component::SafePointer<tulo::MasterControlComponent> (panel)]
         {
             if (master != nullptr)

@@ -2,6 +2,7 @@
 
 #include "edit/InstrumentController.h"
 #include "edit/MidiAssignController.h"
+#include "edit/PadLookup.h"
 #include "engine/AudioEngine.h"
 #include "hosting/HostedInstrument.h"
 #include "hosting/PluginListStore.h"
@@ -10,7 +11,12 @@
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
+#include "state/PadManager.h"
+#include "ui/face/DragDescriptors.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/HeaderComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/mixer/DeskActions.h"
 
@@ -21,15 +27,128 @@ constexpr juce::uint32 defaultLcdTextColour = 0xff020202;
 
 int MachineView::sp1200ModeProvider() const { return processor.getAudioEngine().getSp1200Mode(); }
 
+void MachineView::attachFaceServices()
+{
+    if (faceplate == nullptr)
+        return;
+    installPadGridServices (faceplate->getBottom().getPadGrid());
+    header->onSegSong = [this]
+    { faceplate->getTop().getProgramming().toggleSongSegmentMode(); };
+    remReadoutSink = [this] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
+    { header->setRemReadout (text, colour, visible, fraction); };
+
+    auto* panel = getMasterControl();
+    if (panel == nullptr)
+        return;
+    installLcdLookProviders (panel->getLcd());
+    panel->standalone = isStandaloneHost();
+    panel->loadHook = [this] (const juce::File& file)
+    { importSp1200Image (file); };
+
+    // The pad menu's functions that the panel hands on.
+    panel->editPadWaveform = [this] (int pad)
+    { editPadWaveform (pad); };
+    panel->openPadEffectPicker = [this] (int pad)
+    { openEffectPicker (pad); };
+    panel->openPadInstrumentEditor = [this] (int pad)
+    { openPadInstrumentEditor (pad); };
+    panel->clearPadInstrument = [this] (int pad)
+    { clearPadInstrument (pad); };
+    panel->isPadInstrumentReady = [this] (int pad)
+    { return isPadInstrumentReady (pad); };
+    panel->padInstrumentStatus = [this] (int pad)
+    { return padInstrumentStatus (pad); };
+    // The rename and pad MIDI dialogs are not part of this face yet: their items do nothing.
+    panel->openPadRename = [] (int) {};
+    panel->editPadMidi = [] (int) {};
+    panel->assignPadMidi = [this] (int pad)
+    { assignPadMidi (pad); };
+
+    // MIDI, tempo and the stored mixes.
+    panel->toggleMidiAssign = [this]
+    { toggleMidiAssign(); };
+    panel->showBluetoothMidiNotice = [this]
+    { showBluetoothMidiNotice(); };
+    panel->clockSyncSource = [this]
+    { return clockSyncSource(); };
+    panel->setClockSyncSource = [this] (const juce::String& source)
+    { setClockSyncSource (source); };
+    panel->clockSendEnabled = [this]
+    { return clockSendEnabled(); };
+    panel->setClockSendEnabled = [this] (bool enabled)
+    { setClockSendEnabled (enabled); };
+    panel->isTempoExternal = [this]
+    { return isTempoExternal(); };
+    panel->currentEngineTempo = [this]
+    { return currentEngineTempo(); };
+    panel->pushMixSnapshot = [this]
+    { pushMixSnapshot(); };
+}
+
 void MachineView::installPadGridServices (PadGridComponent& grid)
 {
     const auto view = juce::Component::SafePointer<MachineView> (this);
-    grid.setSp1200ModeSource ([view]
-                              { return view != nullptr ? view->sp1200ModeProvider() : 0; });
-    grid.setHostedInstrumentDropHandler ([view] (int pad, const juce::String& pluginId)
-                                         { return view != nullptr && view->onHostedInstrumentDropped (pad, pluginId); });
-    grid.setLibrarySamplesDropHandler ([view] (int pad, const std::vector<juce::int64>& sampleIds)
-                                       { return view != nullptr && view->loadLibrarySamplesOntoPads (pad, sampleIds); });
+    grid.sp1200ModeProvider = [view]
+    { return view != nullptr ? view->sp1200ModeProvider() : 0; };
+    grid.onHostedEffectDropped = [view] (int pad, const juce::String& pluginId)
+    { return view != nullptr && view->onHostedEffectDropped (pad, pluginId); };
+    grid.onHostedInstrumentDropped = [view] (int pad, const juce::String& pluginId)
+    { return view != nullptr && view->onHostedInstrumentDropped (pad, pluginId); };
+    grid.onPadDroppedOnPad = [view] (int fromPad, int toPad)
+    {
+        if (view != nullptr)
+            view->offerPadCopySwap (fromPad, toPad);
+    };
+    grid.onLibrarySamplesDropped = [view] (int pad, const std::vector<juce::int64>& sampleIds)
+    { return view != nullptr && view->loadLibrarySamplesOntoPads (pad, sampleIds); };
+    grid.isPadReachedByMidi = [view] (int pad)
+    { return view != nullptr && view->isPadReachedByMidi (pad); };
+}
+
+bool MachineView::onHostedEffectDropped (int pad, const juce::String& pluginId)
+{
+    // The effects rack would show the new slot; without it the chain still takes the plug-in.
+    return dragdrop::addHostedEffectToPad (processor.getEffectsController(), processor.getPluginListStore().knownList, pad, pluginId).added;
+}
+
+void MachineView::offerPadCopySwap (int fromPad, int toPad)
+{
+    if (! tulo::validPad (fromPad) || ! tulo::validPad (toPad) || fromPad == toPad || prompts == nullptr)
+        return;
+    MachinePrompts::Box box;
+    box.icon = MachinePrompts::Icon::question;
+    box.title = "Copy or Swap";
+    box.message = "Do you want to copy or swap pad " + tulo::padLabel (fromPad) + " to pad " + tulo::padLabel (toPad) + "?";
+    box.buttons = { "Copy", "Swap", "Cancel" };
+    prompts->showBox (box, this, [safe = juce::Component::SafePointer<MachineView> (this), fromPad, toPad] (int answer)
+                      {
+                          if (safe == nullptr)
+                              return;
+                          if (answer == 0)
+                              safe->copyPad (fromPad, toPad);
+                          else if (answer == 1)
+                              safe->swapPads (fromPad, toPad); });
+}
+
+void MachineView::editPadWaveform (int pad)
+{
+    if (! tulo::validPad (pad))
+        return;
+    auto& pads = processor.getPadManager();
+    if (pads.getSelectedPad() != pad)
+        pads.selectPad (pad);
+    openView (ViewId::waveformEditor);
+}
+
+void MachineView::openEffectPicker (int pad)
+{
+    // The face has no effect picker yet: the pad's "Load Instrument..." opens nothing.
+    juce::ignoreUnused (pad);
+}
+
+void MachineView::showBluetoothMidiNotice()
+{
+    toast.show ("Bluetooth MIDI pairing is not available on this device.");
 }
 
 bool MachineView::onHostedInstrumentDropped (int pad, const juce::String& pluginId)

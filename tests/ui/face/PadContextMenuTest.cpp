@@ -123,8 +123,8 @@ TEST (PadContextMenu, ChannelsFollowTheSp1200Mode)
     MenuFixture f;
     f.menu.setEditHistory (&f.history);
     int sp1200Mode = 0;
-    f.menu.setSp1200ModeSource ([&sp1200Mode]
-                                { return sp1200Mode; });
+    f.menu.sp1200ModeSource = [&sp1200Mode]
+    { return sp1200Mode; };
     f.pad (6).setChannelAssignment (12);
 
     EXPECT_EQ (f.menu.channelCount(), 32);
@@ -155,8 +155,8 @@ TEST (PadContextMenu, AChannelChangeIsOneUndoStep)
 {
     MenuFixture f;
     f.menu.setEditHistory (&f.history);
-    f.menu.setSp1200ModeSource ([]
-                                { return 1; });
+    f.menu.sp1200ModeSource = []
+    { return 1; };
     f.pad (6).setChannelAssignment (5);
     f.pad (6).setMixGroup (5);
 
@@ -223,8 +223,8 @@ TEST (PadContextMenu, MidiVelocityIsOfferedWhenMidiReachesThePad)
 {
     MenuFixture f;
     f.giveSound (1);
-    f.menu.setMidiReachCheck ([] (int pad)
-                              { return pad < 8; });
+    f.menu.midiReachCheck = [] (int pad)
+    { return pad < 8; };
     EXPECT_TRUE (f.menu.offersMidiVelocity (1));
     EXPECT_FALSE (f.menu.offersMidiVelocity (9));
     EXPECT_FALSE (f.menu.offersMidiVelocity (-1));

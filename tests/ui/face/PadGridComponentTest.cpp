@@ -201,6 +201,51 @@ TEST (PadGrid, MutedPadsDimWithThePadActions)
     EXPECT_EQ (f.grid.getContextMenu(), nullptr);
 }
 
+TEST (PadGrid, ServicesSetAfterThePadsExistReachThePadsAndTheMenu)
+{
+    GridFixture f;
+    FakePadActions actions;
+    f.grid.setPadContextActions (&actions);
+    auto* pad = f.grid.getPad (2);
+    ASSERT_NE (pad, nullptr);
+    auto& menu = *f.grid.getContextMenu();
+    EXPECT_FALSE (pad->onHostedEffectDropped (2, "fx")) << "an empty service refuses the drop";
+    EXPECT_EQ (menu.channelCount(), 32);
+
+    juce::StringArray calls;
+    f.grid.onHostedEffectDropped = [&calls] (int index, const juce::String& id)
+    {
+        calls.add ("effect " + juce::String (index) + " " + id);
+        return true;
+    };
+    f.grid.onHostedInstrumentDropped = [&calls] (int index, const juce::String& id)
+    {
+        calls.add ("instrument " + juce::String (index) + " " + id);
+        return false;
+    };
+    f.grid.onLibrarySamplesDropped = [&calls] (int index, const std::vector<juce::int64>& ids)
+    {
+        calls.add ("library " + juce::String (index) + " " + juce::String (static_cast<int> (ids.size())));
+        return true;
+    };
+    f.grid.onPadDroppedOnPad = [&calls] (int from, int to)
+    { calls.add ("pad " + juce::String (from) + " " + juce::String (to)); };
+    f.grid.sp1200ModeProvider = []
+    { return 2; };
+    f.grid.isPadReachedByMidi = [] (int index)
+    { return index == 2; };
+
+    EXPECT_TRUE (pad->onHostedEffectDropped (2, "fx"));
+    EXPECT_FALSE (pad->onHostedInstrumentDropped (2, "synth"));
+    EXPECT_TRUE (pad->onLibrarySamplesDropped (2, { 7, 8 }));
+    pad->onPadDropped (5, 2);
+    EXPECT_EQ (calls.joinIntoString (", "), "effect 2 fx, instrument 2 synth, library 2 2, pad 5 2");
+    EXPECT_EQ (menu.channelCount(), 8) << "the menu asks the grid's mode service";
+    f.pads.getPadParametersByIndex (2)->assignSampleId ("kick.wav");
+    EXPECT_TRUE (menu.offersMidiVelocity (2));
+    EXPECT_FALSE (menu.offersMidiVelocity (3));
+}
+
 TEST (PadGridAllocation, AQuietTickRepaintsNothingAndAllocatesNothing)
 {
     GridFixture f;
