@@ -107,19 +107,8 @@ void MasterControlComponent::loadSound (int pad)
 
 void MasterControlComponent::launchSampleFromFilePicker (int pad)
 {
-    if (! validPad (pad) || sampleLoader == nullptr)
-        return;
-    padFileChooser = std::make_unique<juce::FileChooser> ("Load sample to pad " + padLabel (pad), juce::File(), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg");
-    padFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [safe = juce::Component::SafePointer<MasterControlComponent> (this), pad] (const juce::FileChooser& chooser)
-                                 {
-                                     const auto file = chooser.getResult();
-                                     if (safe == nullptr || file == juce::File() || safe->sampleLoader == nullptr)
-                                         return;
-                                     const auto result = safe->sampleLoader->loadSampleToPad (pad, file);
-                                     if (! result.ok)
-                                         safe->showLcdMessage (result.message);
-                                 });
+    if (validPad (pad) && chooseSampleFile)
+        chooseSampleFile (pad);
 }
 
 bool MasterControlComponent::deleteSound (int pad)

@@ -231,6 +231,8 @@ public:
     X (openPadRename, void (int pad)) \
     X (editPadMidi, void (int pad)) \
     X (assignPadMidi, void (int pad)) \
+    /* Asks for a sound file and loads it onto the pad. */ \
+    X (chooseSampleFile, void (int pad)) \
     /* Shows the pad on the grid when a page is about it. */ \
     X (onFlashPad, void (int pad)) \
     X (toggleMidiAssign, void()) \
@@ -356,7 +358,6 @@ private:
         juce::String title, detail;
         std::function<void()> onYes, onNo;
     } confirm;
-    std::unique_ptr<juce::FileChooser> padFileChooser;
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     bool entryActive = false;

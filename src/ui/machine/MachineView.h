@@ -204,6 +204,8 @@ public:
     /** Asks for a sound file and loads it onto the pad selected when asked, as one undoable
         step; a cancelled chooser loads nothing. */
     void launchSampleFromFilePicker();
+    /** The chooser behind it, for any pad (the pad menu's Load Sound). */
+    void chooseSampleFileForPad (int pad);
 
     // What the document tells the view. `loadFinished` may come on any thread.
     void documentChanged();

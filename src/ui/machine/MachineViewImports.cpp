@@ -172,8 +172,13 @@ void MachineView::announceImportResult (const LoadResult& result, const juce::St
 
 void MachineView::launchSampleFromFilePicker()
 {
-    auto& pads = processor.getPadManager();
-    const auto pad = pads.getSelectedPad();
+    // The menus' command is the pad menu's Load Sound on the selected pad.
+    if (auto* panel = getMasterControl())
+        panel->launchSampleFromFilePicker (processor.getPadManager().getSelectedPad());
+}
+
+void MachineView::chooseSampleFileForPad (int pad)
+{
     if (! tulo::validPad (pad))
         return;
     // The pad is the one selected now: a selection change while the chooser is open does not

@@ -63,6 +63,8 @@ void MachineView::attachFaceServices()
     panel->editPadMidi = [] (int) {};
     panel->assignPadMidi = [this] (int pad)
     { assignPadMidi (pad); };
+    panel->chooseSampleFile = [this] (int pad)
+    { chooseSampleFileForPad (pad); };
 
     // MIDI, tempo and the stored mixes.
     panel->toggleMidiAssign = [this]
