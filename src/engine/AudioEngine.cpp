@@ -2,6 +2,7 @@
 
 #include "engine/jobs/SharedThreadPool.h"
 #include "engine/sequencer/SequencerScheduler.h"
+#include "state/CallListeners.h"
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
 
@@ -143,11 +144,9 @@ void AudioEngine::release()
     auditionBuffers.expireAll (! onMessageThread);
     releaseRenderParts (! onMessageThread);
 
-    if (onMessageThread && onHostedPluginsChanged)
-    {
-        const auto callback = onHostedPluginsChanged;
-        callback();
-    }
+    if (onMessageThread)
+        callListeners (hostedPluginsListeners, [] (HostedPluginsListener& listener)
+                       { listener.hostedPluginsChanged(); });
 }
 
 void AudioEngine::renderPadBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -292,12 +291,10 @@ int AudioEngine::collectRetired (juce::int64 nowMs)
     const auto freed = voiceHost->reclaimRetired (nowMs) + masterChain.collectRetired (nowMs) + sampleCache->collectRetired (nowMs)
                        + auditionSlot.reclaim (nowMs) + previewBuffers.collect (nowMs) + auditionBuffers.collect (nowMs)
                        + retiredBanks.collect (nowMs) + collectRenderPartsRetired (nowMs) + fileSamplingRetired.collect (nowMs);
-    // A copy, so a callback that replaces itself does not pull the function from under the call.
-    if (freed > 0 && onHostedPluginsChanged)
-    {
-        const auto callback = onHostedPluginsChanged;
-        callback();
-    }
+    // The list allows a listener to remove itself, or another, while it is told.
+    if (freed > 0)
+        callListeners (hostedPluginsListeners, [] (HostedPluginsListener& listener)
+                       { listener.hostedPluginsChanged(); });
     return freed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "effects/chain/EffectChain.h"
 #include "engine/DeferredReleaseList.h"
+#include "engine/HostedPluginsListener.h"
 #include "engine/InputStageSwitches.h"
 #include "engine/MasterCapture.h"
 #include "engine/Metronome.h"
@@ -38,6 +39,7 @@
 #include "engine/voice/OfflineVoiceRender.h"
 #include "sampleproc/PadEffectBaker.h"
 #include "state/MachineCounts.h"
+#include "state/OwnedHook.h"
 
 #include <juce_events/juce_events.h>
 
@@ -175,11 +177,11 @@ public:
     void setChangeHook (std::function<void()> hook) { changeHook = std::move (hook); }
     juce::ChangeBroadcaster& getChangeBroadcaster() noexcept { return changeBroadcaster; }
 
-    /** Called on the message thread after the housekeeping freed retired objects, and when the
-        engine releases its resources on the message thread: hosted plug-in instances may have
-        gone then. An empty function switches it off. */
-    void setOnHostedPluginsChanged (std::function<void()> callback) { onHostedPluginsChanged = std::move (callback); }
-    bool hasHostedPluginsChangedCallback() const noexcept { return static_cast<bool> (onHostedPluginsChanged); }
+    /** Told on the message thread when hosted plug-in instances may have gone; a listener
+        removes itself before it goes. */
+    void addHostedPluginsListener (HostedPluginsListener* listener) { hostedPluginsListeners.add (listener); }
+    void removeHostedPluginsListener (HostedPluginsListener* listener) { hostedPluginsListeners.remove (listener); }
+    bool hasHostedPluginsListeners() const noexcept { return ! hostedPluginsListeners.isEmpty(); }
 
     /** Where a sample of known content lives in the user's library; installed by the
         standalone program while its library is open. Message thread, never the audio thread:
@@ -272,8 +274,11 @@ public:
     int padHoldLevel (int pad) const override;
 
     /** The face's hooks: a press the capture hook takes goes no further, and its lift goes
-        to the release hook. Empty hooks hand back every captured pad. */
-    void setPadActivityCallbacks (std::function<bool (int)> captureHook, std::function<void (int)> releaseHook);
+        to the release hook. One owner at a time, named by `owner`: the newest installer holds
+        them, and empty hooks take its own back, so the owner before it holds its own again.
+        Whenever the hooks in force change hands, every captured pad goes back first. */
+    void setPadActivityCallbacks (const void* owner, std::function<bool (int)> captureHook, std::function<void (int)> releaseHook);
+    bool hasPadActivityCallbacks() const noexcept { return padActivityHooks.isHeld(); }
 
     /** Queues a command; false when the queue is full, and then counted as dropped. */
     bool pushPadCommand (const PadCommand& command) noexcept;
@@ -591,6 +596,8 @@ private:
     void padUp (int pad);
     /** Ends the press's repeat (when one runs) and releases the pad. */
     void endPress (int pad);
+    /** The face's hooks change hands: the outgoing ones get their captured pads back. */
+    void handBackFacePads();
     void queueRepeatStart (int pad, float velocity, double interval);
     void queue (PadCommandKind kind, int pad, float velocity = 0.0f, float pitch = 0.0f, bool direct = false);
     void cutPad (int pad) noexcept;
@@ -623,6 +630,13 @@ private:
     std::atomic<bool> clearRepeatsPending { false };
 
     std::array<HeldInstrumentNote, numPads> heldInstrumentNotes {};
+    struct PadActivityHooks
+    {
+        std::function<bool (int)> capture;
+        std::function<void (int)> release;
+    };
+    OwnedHook<PadActivityHooks> padActivityHooks;
+    // The holder's hooks, which the drain and the presses call.
     std::function<bool (int)> padCaptureHook;
     std::function<void (int)> capturedReleaseHook;
     std::array<bool, numPads> padCaptured {};
@@ -703,7 +717,7 @@ private:
     EffectChain masterChain;
     ChannelStrip masterStrip;
     std::function<void()> changeHook;
-    std::function<void()> onHostedPluginsChanged;
+    juce::ListenerList<HostedPluginsListener> hostedPluginsListeners;
     ContentPathResolver contentPathResolver;
     SidechainBus sidechainBus;
 

@@ -185,25 +185,40 @@ juce::int64 AudioEngine::editorPlayhead (int pad)
     return validPad (pad) ? voiceHost->newestPlayPosition (pad) : -1;
 }
 
-void AudioEngine::setPadActivityCallbacks (std::function<bool (int)> captureHook, std::function<void (int)> releaseHook)
+void AudioEngine::setPadActivityCallbacks (const void* owner, std::function<bool (int)> captureHook, std::function<void (int)> releaseHook)
 {
-    if (! captureHook)
+    if (captureHook || releaseHook)
     {
-        // The face is going away: drop what waits for it and hand back every pad it had.
-        midiPadCapture.store (false, std::memory_order_relaxed);
-        padActivityQueue.finishedRead (padActivityQueue.getNumReady());
-        for (int pad = 0; pad < numPads; ++pad)
-        {
-            if (padCaptured[(size_t) pad] && capturedReleaseHook)
-                capturedReleaseHook (pad);
-            if (pressedViaQueue[(size_t) pad])
-                endPress (pad);
-            padCaptured[(size_t) pad] = false;
-            pressedViaQueue[(size_t) pad] = false;
-        }
+        const auto takesOver = padActivityHooks.isHeld();
+        padActivityHooks.install (owner, { std::move (captureHook), std::move (releaseHook) });
+        if (takesOver)
+            handBackFacePads();
     }
-    padCaptureHook = std::move (captureHook);
-    capturedReleaseHook = std::move (releaseHook);
+    else
+    {
+        // An owner that did not hold the hooks only drops out of line.
+        if (! padActivityHooks.remove (owner) && padActivityHooks.isHeld())
+            return;
+        handBackFacePads();
+    }
+    padCaptureHook = padActivityHooks.current().capture;
+    capturedReleaseHook = padActivityHooks.current().release;
+}
+
+void AudioEngine::handBackFacePads()
+{
+    // Drop what waits for the outgoing hooks and give back every pad they had.
+    midiPadCapture.store (false, std::memory_order_relaxed);
+    padActivityQueue.finishedRead (padActivityQueue.getNumReady());
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        if (padCaptured[(size_t) pad] && capturedReleaseHook)
+            capturedReleaseHook (pad);
+        if (pressedViaQueue[(size_t) pad])
+            endPress (pad);
+        padCaptured[(size_t) pad] = false;
+        pressedViaQueue[(size_t) pad] = false;
+    }
 }
 
 //==============================================================================

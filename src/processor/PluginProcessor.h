@@ -4,6 +4,7 @@
 #include "edit/MidiAssignController.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "midi/ControlRegistry.h"
+#include "processor/IFaceHost.h"
 #include "processor/OutputPath.h"
 #include "processor/RenderGate.h"
 #include "project/format/EmbeddedSettingsScope.h"
@@ -11,6 +12,7 @@
 #include "project/format/ReadSwapGate.h"
 #include "state/BankSwitchListener.h"
 #include "state/MasterFaderTarget.h"
+#include "state/OwnedHook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -108,7 +110,7 @@ struct ReadReport;
     of its window's MIDI.
 
     Everything runs on the message thread unless it says otherwise. */
-class PluginProcessor final : public juce::AudioProcessor, private juce::Timer
+class PluginProcessor final : public juce::AudioProcessor, public tulo::IFaceHost, private juce::Timer
 {
 public:
     static constexpr int numOutputBuses = tulo::OutputPath::numOutputBuses;
@@ -277,7 +279,7 @@ public:
     /** SP samples the pad's region may still take beside the other pads' sounds: −1 while
         SP-1200 mode is off, 2147483647 while another pad's sample length is not known. */
     int sp1200RegionAllowanceSpSamples (int pad) const;
-    int regionAllowanceEngineSamples (int pad) const;
+    int regionAllowanceEngineSamples (int pad) const override;
 
     //==============================================================================
     // Settings.
@@ -357,7 +359,7 @@ public:
 
     /** A checkpoint of the project before a destructive edit; empty off the message thread
         or while the document is busy. */
-    std::optional<int> captureCheckpoint (const juce::String& label);
+    std::optional<int> captureCheckpoint (const juce::String& label) override;
     /** Takes back a checkpoint just captured, while it is still the newest. */
     bool dropCheckpoint (int id);
 
@@ -381,10 +383,10 @@ public:
         the prepared one by more than 0.5 Hz. */
     void flagRateChange();
 
-    bool isSongMode() const noexcept { return songMode; }
+    bool isSongMode() const noexcept override { return songMode; }
     /** Switches between playing the active segment and the active song, recompiling what
         plays when the mode changes. */
-    void setSongMode (bool on);
+    void setSongMode (bool on) override;
     /** False for a project the user never saved; Save and Save As set it before they save. */
     bool getExplicitSaveMarker() const noexcept { return explicitSaveMarker; }
     void setExplicitSaveMarker (bool saved) noexcept { explicitSaveMarker = saved; }
@@ -407,7 +409,9 @@ public:
 
     /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
     std::function<void (int)> onEnteredSp1200Mode;
-    std::function<void()> onSwingChanged;
+    void addSwingListener (SwingListener* listener) override { swingListeners.add (listener); }
+    void removeSwingListener (SwingListener* listener) override { swingListeners.remove (listener); }
+    bool hasSwingListeners() const noexcept { return ! swingListeners.isEmpty(); }
     /** The room the SP-1200 memory check last found; −1 when it gave no result. */
     int recorderLimit = 2147483647;
 
@@ -477,20 +481,19 @@ public:
     void followHostTempo();
     bool reprepareIfRequested();
     /** A recording pass ends and the internal transport stops at 0; otherwise the transport
-        stops at 0 when it plays, or starts from 0. `onRunStop` answering true stops all. */
-    void toggleRunStop();
+        stops at 0 when it plays, or starts from 0. The stop-all query answering true stops all. */
+    void toggleRunStop() override;
     /** Ends a recording pass, stops the internal transport at 0 and cuts every pad. */
-    void stopAll();
-    /** `onToggleRecord` when set; otherwise the recorder's pass ends or starts. */
+    void stopAll() override;
+    /** The Rec/Edit action when installed; otherwise the recorder's pass ends or starts. */
     void toggleRecord();
-    /** `isRecordingQuery` when set; otherwise whether the recorder records. */
+    /** The Rec/Edit lamp query when installed; otherwise whether the recorder records. */
     bool isRecordingActive() const;
     bool isRecorderRecording() const noexcept;
-    /** The face's record button installs its toggle and query, and clears them. */
-    void setRecordHooks (std::function<void()> toggle, std::function<bool()> query);
-    std::function<bool()> onRunStop;
-    std::function<void()> onToggleRecord;
-    std::function<bool()> isRecordingQuery;
+    void setRecEditHandlers (const void* owner, std::function<void()> action, std::function<bool()> litQuery) override;
+    bool hasRecEditHandlers() const noexcept { return recEditHandlers.isHeld(); }
+    void setStopAllModifierQuery (const void* owner, std::function<bool()> query) override;
+    bool hasStopAllModifierQuery() const noexcept { return stopAllModifierQuery.isHeld(); }
 
 private:
     class SongRecompileTrigger : public juce::AsyncUpdater
@@ -684,6 +687,15 @@ private:
     void saveMidiMappingOfPort (int port);
     juce::String midiPortName (int port) const;
     std::function<juce::int64()> housekeepingClock;
+    // The face's hooks, each held by one owner at a time.
+    struct RecEditHandlers
+    {
+        std::function<void()> action;
+        std::function<bool()> litQuery;
+    };
+    tulo::OwnedHook<RecEditHandlers> recEditHandlers;
+    tulo::OwnedHook<std::function<bool()>> stopAllModifierQuery;
+    juce::ListenerList<SwingListener> swingListeners;
     // Controller feedback: after the router, the registry and the port it reaches, so that it goes first.
     std::unique_ptr<tulo::MidiFeedbackPort> midiFeedback;
     juce::String apcLedColour;

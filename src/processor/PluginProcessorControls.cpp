@@ -8,6 +8,7 @@
 #include "midi/MidiFeedbackPort.h"
 #include "midi/MidiLearnController.h"
 #include "midi/MidiRouter.h"
+#include "state/CallListeners.h"
 #include "state/MasterStripModel.h"
 #include "state/PadGroupModel.h"
 #include "state/PadManager.h"
@@ -49,8 +50,8 @@ void PluginProcessor::createControls()
             return;
         segment.setSwing (swingValues[wanted]);
         requestRecompile();
-        if (onSwingChanged)
-            onSwingChanged();
+        tulo::callListeners (swingListeners, [] (SwingListener& listener)
+                             { listener.swingChanged(); });
     };
     tulo::registerMachineTargets (controlRegistry, stores);
     tulo::registerStripTargets (controlRegistry, { padManager.get(), padGroupModel.get(), masterStripModel.get() },

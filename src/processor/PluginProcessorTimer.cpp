@@ -95,7 +95,7 @@ void PluginProcessor::stopAll()
 
 void PluginProcessor::toggleRunStop()
 {
-    if (onRunStop && onRunStop())
+    if (const auto query = stopAllModifierQuery.current(); query && query())
     {
         stopAll();
         return;
@@ -116,8 +116,9 @@ void PluginProcessor::toggleRunStop()
 
 void PluginProcessor::toggleRecord()
 {
-    if (onToggleRecord)
-        onToggleRecord();
+    // A copy: the action may hand the hook to another owner while it runs.
+    if (const auto action = recEditHandlers.current().action)
+        action();
     else if (recorder->isRecording())
         recorder->stopRecording();
     else
@@ -126,7 +127,8 @@ void PluginProcessor::toggleRecord()
 
 bool PluginProcessor::isRecordingActive() const
 {
-    return isRecordingQuery ? isRecordingQuery() : isRecorderRecording();
+    const auto& query = recEditHandlers.current().litQuery;
+    return query ? query() : isRecorderRecording();
 }
 
 bool PluginProcessor::isRecorderRecording() const noexcept
@@ -134,8 +136,18 @@ bool PluginProcessor::isRecorderRecording() const noexcept
     return recorder != nullptr && recorder->isRecording();
 }
 
-void PluginProcessor::setRecordHooks (std::function<void()> toggle, std::function<bool()> query)
+void PluginProcessor::setRecEditHandlers (const void* owner, std::function<void()> action, std::function<bool()> litQuery)
 {
-    onToggleRecord = std::move (toggle);
-    isRecordingQuery = std::move (query);
+    if (action || litQuery)
+        recEditHandlers.install (owner, { std::move (action), std::move (litQuery) });
+    else
+        recEditHandlers.remove (owner);
+}
+
+void PluginProcessor::setStopAllModifierQuery (const void* owner, std::function<bool()> query)
+{
+    if (query)
+        stopAllModifierQuery.install (owner, std::move (query));
+    else
+        stopAllModifierQuery.remove (owner);
 }

@@ -372,19 +372,18 @@ TEST (PluginEditorKeys, TheHookKeysPressTheirButtonsOncePerHold)
 TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThrough)
 {
     KeysFixture f;
-    int runStops = 0;
-    f.p().onRunStop = [&]
-    {
-        ++runStops;
-        return false;
-    };
+    // Each Run/Stop flips the stopped transport; a repeat of the held key flips nothing.
+    const auto& playing = f.p().getAudioEngine().getInternalTransport().playing;
+    ASSERT_FALSE (playing.load());
     PressCount recEdit (f.face().getBottom().getRecEditButton());
     ASSERT_TRUE (f.view().openView (0, 4, nullptr));
     f.hook (PhysicalKey::rightAlt, true);
+    EXPECT_TRUE (playing.load());
     f.hook (PhysicalKey::rightAlt, true);
+    EXPECT_TRUE (playing.load());
     f.hook (PhysicalKey::rightAlt, false);
     f.hook (PhysicalKey::rightAlt, true);
-    EXPECT_EQ (runStops, 2);
+    EXPECT_FALSE (playing.load());
     EXPECT_EQ (recEdit.presses, 0);
     f.hook (PhysicalKey::rightAlt, false);
     // Any other hook key does nothing over the grid.

@@ -99,17 +99,18 @@ TEST (PluginProcessorRecording, TheFacesRecordHooksTakeOverTheToggleAndTheQuery)
     RecordingFixture f;
     int toggles = 0;
     bool faceRecording = true;
-    f.p().setRecordHooks ([&toggles]
-                          { ++toggles; },
-                          [&faceRecording]
-                          { return faceRecording; });
+    f.p().setRecEditHandlers (
+        &f, [&toggles]
+        { ++toggles; },
+        [&faceRecording]
+        { return faceRecording; });
 
     f.p().toggleRecord();
     EXPECT_EQ (toggles, 1);
     EXPECT_FALSE (f.p().isRecorderRecording()) << "the face decides";
     EXPECT_TRUE (f.p().isRecordingActive());
 
-    f.p().setRecordHooks ({}, {});
+    f.p().setRecEditHandlers (&f, {}, {});
     f.p().toggleRecord();
     EXPECT_TRUE (f.p().isRecorderRecording());
     EXPECT_TRUE (f.p().isRecordingActive());

@@ -127,11 +127,12 @@ TEST (ProcessorTimer, RunStopStartsFromTheTopAndStops)
     EXPECT_EQ (transport.positionQuarterNotes.load(), 0.0);
 
     bool asked = false;
-    f.p().onRunStop = [&asked]
-    { return asked = true; };
+    f.p().setStopAllModifierQuery (&f, [&asked]
+                                   { return asked = true; });
     transport.playing.store (true);
     f.p().toggleRunStop();
     EXPECT_TRUE (asked);
     EXPECT_FALSE (transport.playing.load()) << "the face's answer stops everything";
+    f.p().setStopAllModifierQuery (&f, {});
 }
 } // namespace

@@ -3,8 +3,8 @@
 #include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
 #include "midi/ControlAddress.h"
-#include "processor/PluginProcessor.h"
-#include "state/PadManager.h"
+#include "processor/IFaceHost.h"
+#include "state/IPadManager.h"
 #include "ui/face/SelectorRowLayout.h"
 #include "ui/face/assets/MachineAssets.h"
 
@@ -23,14 +23,14 @@ namespace
     }
 } // namespace
 
-FaceBottomComponent::FaceBottomComponent (PluginProcessor& owner)
-    : processor (owner),
-      bankSelector (owner.getPadManager()),
-      padGrid (&owner.getPadManager(), &owner.getSampleLoader(), &owner.getAudioEngine())
+FaceBottomComponent::FaceBottomComponent (const FaceServices& servicesToUse)
+    : services (servicesToUse),
+      bankSelector (servicesToUse.pads),
+      padGrid (&servicesToUse.pads, &servicesToUse.sampleLoader, &servicesToUse.engine)
 {
     setComponentID ("faceBottom");
     addAndMakeVisible (bankSelector);
-    padGrid.setActivitySource (&owner.getAudioEngine());
+    padGrid.setActivitySource (&services.engine);
     addAndMakeVisible (padGrid);
 
     tapRepeatButton.setComponentID ("button-tap-repeat");
@@ -48,17 +48,18 @@ FaceBottomComponent::FaceBottomComponent (PluginProcessor& owner)
         if (onRepeatEnd)
             onRepeatEnd();
     };
-    runStopButton.onPress = [this]
-    { processor.toggleRunStop(); };
-    runStopButton.onLongPress = [this]
-    { processor.stopAll(); };
+    runStopButton.onPress = [&host = services.host]
+    { host.toggleRunStop(); };
+    runStopButton.onLongPress = [&host = services.host]
+    { host.stopAll(); };
     recEditButton.onPress = [this]
     { performRecEdit(); };
     for (auto* button : { &tapRepeatButton, &runStopButton, &recEditButton })
         addAndMakeVisible (*button);
 
     // Every other input presses Rec/Edit through the processor, and sees the key flash.
-    processor.setRecordHooks (
+    services.host.setRecEditHandlers (
+        this,
         [this]
         {
             performRecEdit();
@@ -92,7 +93,7 @@ FaceBottomComponent::FaceBottomComponent (PluginProcessor& owner)
 
 FaceBottomComponent::~FaceBottomComponent()
 {
-    processor.setRecordHooks ({}, {});
+    services.host.setRecEditHandlers (this, {}, {});
     stopTimer();
 }
 
@@ -101,7 +102,7 @@ void FaceBottomComponent::performRecEdit()
 {
     if (onRecEditOverride && onRecEditOverride())
         return;
-    auto& recorder = processor.getRecorder();
+    auto& recorder = services.recorder;
     if (recorder.isRecording())
         recorder.stopRecording();
     else
@@ -110,13 +111,13 @@ void FaceBottomComponent::performRecEdit()
 
 bool FaceBottomComponent::isRecEditLit() const
 {
-    return processor.getRecorder().isRecording() || (isSongEditActive && isSongEditActive());
+    return services.recorder.isRecording() || (isSongEditActive && isSongEditActive());
 }
 
 void FaceBottomComponent::timerCallback()
 {
     // The lamps repaint only when their state changes, so an idle tick draws nothing.
-    runStopLamp.setLit (processor.getAudioEngine().wasLastBlockPlaying());
+    runStopLamp.setLit (services.engine.wasLastBlockPlaying());
     recEditLamp.setLit (isRecEditLit());
 }
 

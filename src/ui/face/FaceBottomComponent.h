@@ -2,6 +2,7 @@
 
 #include "ui/face/BankSelectorComponent.h"
 #include "ui/face/ButtonComponent.h"
+#include "ui/face/FaceServices.h"
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/help/HelpTargetProvider.h"
@@ -10,8 +11,6 @@
 
 #include <array>
 #include <functional>
-
-class PluginProcessor;
 
 namespace tulo
 {
@@ -22,8 +21,8 @@ class PadAnalysisController;
 
 /** The face's lower panel: the bank selector, the pad grid of the active bank and the
     Tap/Repeat, Run/Stop and Rec/Edit keys with their lamps; in the narrow layout also a mirror
-    of the performance section's mode lamps. Its Rec/Edit action is handed to the processor, so
-    a host or a control surface presses Rec/Edit the same way. Message thread. */
+    of the performance section's mode lamps. It owns the host's Rec/Edit handlers, so a host or
+    a control surface presses Rec/Edit the same way. Message thread. */
 class FaceBottomComponent : public juce::Component, public help::HelpTargetProvider, public juce::Timer
 {
 public:
@@ -32,7 +31,7 @@ public:
     static constexpr int bankSelectorWidth = 105;
     static constexpr int transportWidth = 274;
 
-    explicit FaceBottomComponent (PluginProcessor& processor);
+    explicit FaceBottomComponent (const FaceServices& services);
     ~FaceBottomComponent() override;
 
     /** Set by the faceplate: the narrow layout's mode button. */
@@ -109,7 +108,7 @@ private:
     int narrowExtra = 0;
     juce::StringArray modeNames { "Tune", "Mix", "Pan", "Multi" };
     int buttonSize = 71;
-    PluginProcessor& processor;
+    const FaceServices services;
     BankSelectorComponent bankSelector;
     PadGridComponent padGrid;
     ButtonComponent tapRepeatButton { ButtonType::pad };

@@ -4,8 +4,7 @@
 #include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
 #include "midi/ControlSurfaceBinder.h"
-#include "processor/PluginProcessor.h"
-#include "state/PadManager.h"
+#include "state/IPadManager.h"
 
 #include <cmath>
 
@@ -62,27 +61,27 @@ namespace
     }
 } // namespace
 
-FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
-    : processor (processorToUse), performanceModes (processorToUse.getPadManager()), masterControl (processorToUse.getEditHistory(), processorToUse.getSequencerModel())
+FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
+    : services (servicesToUse), performanceModes (servicesToUse.pads), masterControl (servicesToUse.history, servicesToUse.sequencer)
 {
     setComponentID ("faceTop");
-    auto& engine = processor.getAudioEngine();
+    auto& engine = services.engine;
 
     mainMenus.onSampleGainChanged = [&engine] (float gain)
     { engine.setSampleGain (juce::jlimit (0.0f, 2.0f, gain)); };
     engine.setSampleGain (MainMenusComponent::gainForKnobValue (mainMenus.getSampleGainKnob().getValue()));
 
-    masterControl.setPadManager (&processor.getPadManager());
-    masterControl.setSampleLoader (&processor.getSampleLoader());
+    masterControl.setPadManager (&services.pads);
+    masterControl.setSampleLoader (&services.sampleLoader);
     masterControl.setScreenModeManager (&screenMode);
     programming.setScreenModeManager (&screenMode);
 
     songModeActivator = std::make_unique<SongModeActivator> (screenMode,
-                                                             [this] (bool songOn)
+                                                             [&host = services.host] (bool songOn)
                                                              {
                                                                  // Playback follows: the current song in song mode, else the active segment.
-                                                                 if (songOn != processor.isSongMode())
-                                                                     processor.setSongMode (songOn);
+                                                                 if (songOn != host.isSongMode())
+                                                                     host.setSongMode (songOn);
                                                              });
 
     programming.onKeyPressed = [this] (int index)
@@ -91,27 +90,22 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
     { programmingKeyReleased (index); };
 
     // The faders edit the active bank's pads, one undo step a gesture.
-    performanceModes.setEditHistory (&processor.getEditHistory());
+    performanceModes.setEditHistory (&services.history);
     performance.setPerformanceModeManager (&performanceModes);
-    performance.setBankSource (&processor.getPadManager());
+    performance.setBankSource (&services.pads);
 
-    const auto checkpoint = [this] (const juce::String& label)
-    { return processor.captureCheckpoint (label); };
+    const auto checkpoint = [&host = services.host] (const juce::String& label)
+    { return host.captureCheckpoint (label); };
     performanceModes.captureCheckpoint = checkpoint;
     masterControl.checkpoint = checkpoint;
 
-    processor.getSurfaceBinder().attach (&performanceModes, nullptr, &screenMode);
+    services.surfaceBinder.attach (&performanceModes, nullptr, &screenMode);
 
     attachMachineActionRegistrar();
+    services.host.addSwingListener (this);
 
-    processor.onSwingChanged = [this]
-    {
-        if (performanceModes.getMode() == swingMode)
-            masterControl.refreshLcdPage();
-    };
-
-    performanceModes.regionAllowance = [this] (int pad)
-    { return processor.regionAllowanceEngineSamples (pad); };
+    performanceModes.regionAllowance = [&host = services.host] (int pad)
+    { return host.regionAllowanceEngineSamples (pad); };
     performanceModes.readSp1200Mode = [&engine]
     { return engine.getSp1200Mode(); };
     const auto refreshFaders = [this]
@@ -123,8 +117,7 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
     performanceModes.onFaderValuesReloaded = refreshFaders;
     performanceModes.onTruncated = refreshFaders;
 
-    liveErase = std::make_unique<LiveEraseController> (processor.getRecorder(), engine, processor.getEditHistory(), processor.getSequencerModel(),
-                                                       processor.getPadManager());
+    liveErase = std::make_unique<LiveEraseController> (services.recorder, engine, services.history, services.sequencer, services.pads);
     liveErase->onStarted = [this]
     {
         if (! masterControl.isLiveEraseHelpShown())
@@ -140,10 +133,10 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
 
     performance.updateMultiLamp();
 
-    padDerivedRenderer = std::make_unique<PadDerivedRenderer> (processor.getPadManager());
+    padDerivedRenderer = std::make_unique<PadDerivedRenderer> (services.pads);
     padDerivedRenderer->setSampleCache (&engine.getSampleCache());
     padDerivedRenderer->setCommitter (&engine);
-    padDerivedRenderer->setEditHistory (&processor.getEditHistory());
+    padDerivedRenderer->setEditHistory (&services.history);
     padDerivedRenderer->setVoiceCutter (&engine);
     masterControl.setPadDerivedRenderer (padDerivedRenderer.get());
 
@@ -164,10 +157,10 @@ FaceTopComponent::FaceTopComponent (PluginProcessor& processorToUse)
 
 FaceTopComponent::~FaceTopComponent()
 {
-    processor.getSurfaceBinder().detach();
+    services.surfaceBinder.detach();
     actionRegistrar.detach();
-    processor.onRunStop = {};
-    processor.onSwingChanged = {};
+    services.host.setStopAllModifierQuery (this, {});
+    services.host.removeSwingListener (this);
     portraitNumpadTimer.stopTimer();
     songFollowTimer.stopTimer();
     eraseLongPressTimer.stopTimer();
@@ -322,7 +315,13 @@ void FaceTopComponent::portraitNumpadTick()
 //==============================================================================
 int FaceTopComponent::absolutePad (int slot) const
 {
-    return slot + 8 * processor.getPadManager().getActiveBank();
+    return slot + 8 * services.pads.getActiveBank();
+}
+
+void FaceTopComponent::swingChanged()
+{
+    if (performanceModes.getMode() == swingMode)
+        masterControl.refreshLcdPage();
 }
 
 bool FaceTopComponent::pressSlotForErase (int slot)
@@ -430,7 +429,7 @@ void FaceTopComponent::programmingKeyPressed (int index)
         case undoKey:
         {
             // Undo while anything is left to undo; only then redo, so one edit toggles.
-            auto& history = processor.getEditHistory();
+            auto& history = services.history;
             if (history.getUndoManager().canUndo())
                 history.undo();
             else if (history.getUndoManager().canRedo())
@@ -458,7 +457,7 @@ void FaceTopComponent::eraseLongPressTick()
 {
     eraseLongPressTimer.stopTimer();
     eraseLongPressFired = true;
-    if (! processor.getRecorder().isRecording() || liveErase->isArmed() || masterControl.isErasePageOpen())
+    if (! services.recorder.isRecording() || liveErase->isArmed() || masterControl.isErasePageOpen())
         eraseShortPress();
     else
         liveErase->arm();
@@ -491,7 +490,7 @@ int FaceTopComponent::faderValueFromControl (float value) noexcept
 void FaceTopComponent::attachMachineActionRegistrar()
 {
     MachineActionHooks hooks;
-    auto* pads = &processor.getPadManager();
+    auto* pads = &services.pads;
     hooks.press[bankAction] = [pads]
     { pads->selectNextBank(); };
 
@@ -566,9 +565,9 @@ void FaceTopComponent::attachMachineActionRegistrar()
             releaseKey (*tapRepeatButton);
     };
 
-    actionRegistrar.attach (processor.getControlRegistry(), std::move (hooks));
+    actionRegistrar.attach (services.controls, std::move (hooks));
 
-    processor.onRunStop = [enter = &masterControl.getNavButton (MasterControlComponent::enter)]
-    { return enter->isPressed(); };
+    services.host.setStopAllModifierQuery (this, [enter = &masterControl.getNavButton (MasterControlComponent::enter)]
+                                           { return enter->isPressed(); });
 }
 } // namespace tulo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "edit/PadDerivedRenderer.h"
+#include "processor/IFaceHost.h"
+#include "ui/face/FaceServices.h"
 #include "ui/face/LiveEraseController.h"
 #include "ui/face/MachineActionRegistrar.h"
 #include "ui/face/MainMenusComponent.h"
@@ -16,8 +18,6 @@
 
 #include <memory>
 
-class PluginProcessor;
-
 namespace tulo
 {
 /** The face's upper panel: the main menus, the programming and performance sections and the
@@ -25,8 +25,9 @@ namespace tulo
     the keypad overlay of the narrow layout. It owns the state the panels share (screen mode,
     performance modes, live erase), wires them to the processor and publishes the face's keys,
     knobs and faders as "app" controls, so a click, a computer key and a MIDI binding press the
-    same control. Message thread. */
-class FaceTopComponent : public juce::Component
+    same control. It owns the host's stop-all query and listens for swing changes. Message
+    thread. */
+class FaceTopComponent : public juce::Component, private IFaceHost::SwingListener
 {
 public:
     static constexpr int leftColumnWidth = 782;
@@ -35,7 +36,7 @@ public:
     static constexpr int songFollowIntervalMs = 33;
     static constexpr int numpadPollIntervalMs = 100;
 
-    explicit FaceTopComponent (PluginProcessor& processor);
+    explicit FaceTopComponent (const FaceServices& services);
     ~FaceTopComponent() override;
 
     MainMenusComponent& getMainMenus() noexcept { return mainMenus; }
@@ -112,6 +113,7 @@ private:
     void portraitNumpadTick();
     void togglePerformanceMode (int mode);
     int absolutePad (int slot) const;
+    void swingChanged() override;
 
     bool compactLayout = false;
     bool narrowLayout = false;
@@ -120,7 +122,7 @@ private:
     bool eraseKeyHeld = false;
     bool eraseLongPressFired = false;
 
-    PluginProcessor& processor;
+    const FaceServices services;
     ScreenModeManager screenMode;
     std::unique_ptr<SongModeActivator> songModeActivator;
     PerformanceModeManager performanceModes;

@@ -1,8 +1,7 @@
 #include "ui/face/FaceplateComponent.h"
 
 #include "engine/AudioEngine.h"
-#include "processor/PluginProcessor.h"
-#include "state/PadManager.h"
+#include "state/IPadManager.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
@@ -20,12 +19,12 @@ namespace
     }
 } // namespace
 
-FaceplateComponent::FaceplateComponent (PluginProcessor& owner) : processor (owner)
+FaceplateComponent::FaceplateComponent (const FaceServices& servicesToUse) : services (servicesToUse)
 {
     setComponentID ("faceplate");
-    repeatController = std::make_unique<PadRepeatController> (owner.getAudioEngine(), owner.getSequencerModel(), owner.getPadManager());
-    faceTop = std::make_unique<FaceTopComponent> (owner);
-    faceBottom = std::make_unique<FaceBottomComponent> (owner);
+    repeatController = std::make_unique<PadRepeatController> (services.engine, services.sequencer, services.pads);
+    faceTop = std::make_unique<FaceTopComponent> (services);
+    faceBottom = std::make_unique<FaceBottomComponent> (services);
     wireHooks();
     addAndMakeVisible (*faceTop);
     addAndMakeVisible (*faceBottom);
@@ -35,7 +34,7 @@ FaceplateComponent::~FaceplateComponent()
 {
     stopTimer();
     // The engine drops the face's hooks and hands back the pads it holds before a panel goes.
-    processor.getAudioEngine().setPadActivityCallbacks ({}, {});
+    services.engine.setPadActivityCallbacks (this, {}, {});
     faceBottom.reset();
     faceTop.reset();
     repeatController.reset();
@@ -89,7 +88,8 @@ void FaceplateComponent::wireHooks()
 
     // Hits from MIDI or the host that the engine queued for the face: live erase holds them,
     // a held keypad digit mutes or solos their pad; anything else the engine plays itself.
-    processor.getAudioEngine().setPadActivityCallbacks (
+    services.engine.setPadActivityCallbacks (
+        this,
         [this] (int pad)
         { return faceTop->pressPadForModifier (pad); },
         [this] (int pad)
@@ -216,7 +216,7 @@ void FaceplateComponent::paint (juce::Graphics& g)
 
 void FaceplateComponent::timerCallback()
 {
-    auto& engine = processor.getAudioEngine();
+    auto& engine = services.engine;
     engine.setMidiPadCapture (padHitsWanted());
     engine.drainPadActivity();
 }

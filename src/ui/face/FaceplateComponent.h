@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/face/FaceBottomComponent.h"
+#include "ui/face/FaceServices.h"
 #include "ui/face/FaceTopComponent.h"
 #include "ui/face/PadRepeatController.h"
 
@@ -8,21 +9,19 @@
 
 #include <functional>
 
-class PluginProcessor;
-
 namespace tulo
 {
 /** The machine's front panel: the face top over the face bottom in the normal, compact or
     narrow layout, on the panel texture. It connects the two halves with each other and with
-    the processor, owns the pad repeat of Tap/Repeat, and every 16 ms lets the engine hand pad
-    hits from MIDI or the host to the face while live erase or a held keypad digit wants them.
-    Message thread. */
+    the machine's services, owns the pad repeat of Tap/Repeat and the engine's pad activity
+    hooks, and every 16 ms lets the engine hand pad hits from MIDI or the host to the face while
+    live erase or a held keypad digit wants them. Message thread. */
 class FaceplateComponent : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int padHitIntervalMs = 16;
 
-    explicit FaceplateComponent (PluginProcessor& processor);
+    explicit FaceplateComponent (const FaceServices& services);
     ~FaceplateComponent() override;
 
     FaceTopComponent& getTop() noexcept { return *faceTop; }
@@ -47,7 +46,7 @@ private:
     void layoutNarrow();
     bool padHitsWanted() const;
 
-    PluginProcessor& processor;
+    const FaceServices services;
     bool compactLayout = false;
     bool narrowLayout = false;
     std::function<bool (juce::Graphics&, juce::Rectangle<int>)> paintOverride;

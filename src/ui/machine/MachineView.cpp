@@ -51,7 +51,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
     header = std::make_unique<tulo::HeaderComponent>();
-    faceplate = std::make_unique<tulo::FaceplateComponent> (processor);
+    faceplate = std::make_unique<tulo::FaceplateComponent> (tulo::FaceServices::of (processor));
     footer = std::make_unique<tulo::FooterComponent>();
     footer->setComponentID ("footer");
     for (auto* part : { static_cast<juce::Component*> (header.get()), static_cast<juce::Component*> (faceplate.get()), static_cast<juce::Component*> (footer.get()) })
@@ -107,7 +107,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 MachineView::~MachineView()
 {
     // Everything that could still call into the view lets go of it before any child goes.
-    processor.getAudioEngine().setOnHostedPluginsChanged ({});
+    processor.getAudioEngine().removeHostedPluginsListener (this);
     processor.getMidiAssign().removeListener (this);
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});

@@ -3,6 +3,7 @@
 #include "diskimage/SpModeBudget.h"
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
+#include "engine/HostedPluginsListener.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "ui/face/ToastComponent.h"
@@ -68,7 +69,7 @@ struct ExportOutcome;
     launcher or a side panel, the editor views, overlays and the toast over it, the hooks
     through which the window around it serves the header and the views, and the project verbs
     that the menus, keys and face controls share. Message thread. */
-class MachineView final : public juce::Component, public juce::ChangeListener, public juce::ComponentListener, public juce::DragAndDropContainer, public juce::Timer, public tulo::MidiAssignController::Listener, public tulo::help::HelpModeHost
+class MachineView final : public juce::Component, public juce::ChangeListener, public juce::ComponentListener, public juce::DragAndDropContainer, public juce::Timer, public tulo::MidiAssignController::Listener, public tulo::help::HelpModeHost, private tulo::HostedPluginsListener
 {
 public:
     explicit MachineView (PluginProcessor& processor);
@@ -555,6 +556,8 @@ private:
     void applyFaceTints();
     void wireHeaderButtons();
     void wireHostedEditors();
+    /** Windows whose plug-in is gone close; the embedded editor's header follows. */
+    void hostedPluginsChanged() override;
     void wireSidePanels();
     void showPendingProcessorNotice();
     void repaintShadedFace (juce::Rectangle<float> face);

@@ -81,12 +81,15 @@ void MachineView::wireHostedEditors()
         repaint();
     };
 
-    processor.getAudioEngine().setOnHostedPluginsChanged ([this]
-                                                          {
-                                                              if (hostedEditorWindows != nullptr)
-                                                                  hostedEditorWindows->pruneClosedWindows();
-                                                              if (embeddedEditorOverlay != nullptr)
-                                                                  embeddedEditorOverlay->updateHeader(); });
+    processor.getAudioEngine().addHostedPluginsListener (this);
+}
+
+void MachineView::hostedPluginsChanged()
+{
+    if (hostedEditorWindows != nullptr)
+        hostedEditorWindows->pruneClosedWindows();
+    if (embeddedEditorOverlay != nullptr)
+        embeddedEditorOverlay->updateHeader();
 }
 
 tulo::HostedEffect* MachineView::findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 using namespace tulo::test;
@@ -64,10 +66,11 @@ TEST (AudioEngineCommands, ACapturedPressMakesNoSoundAndItsLiftGoesToTheFace)
     EngineFixture f;
     f.load (4, toneBuffer (300.0, 1.0));
     std::vector<int> released;
-    f.engine.setPadActivityCallbacks ([] (int pad)
-                                      { return pad == 4; },
-                                      [&] (int pad)
-                                      { released.push_back (pad); });
+    f.engine.setPadActivityCallbacks (
+        &f, [] (int pad)
+        { return pad == 4; },
+        [&] (int pad)
+        { released.push_back (pad); });
 
     f.engine.pressPad (4, 1.0f);
     EXPECT_EQ (f.engine.padHitCount (4), 0);
@@ -76,8 +79,54 @@ TEST (AudioEngineCommands, ACapturedPressMakesNoSoundAndItsLiftGoesToTheFace)
     EXPECT_EQ (released, std::vector<int> { 4 });
 
     f.engine.pressPad (4, 1.0f);
-    f.engine.setPadActivityCallbacks ({}, {});
+    f.engine.setPadActivityCallbacks (&f, {}, {});
     EXPECT_EQ (released, (std::vector<int> { 4, 4 })) << "the face going away hands the pad back";
+}
+
+TEST (AudioEngineCommands, TheNewestFaceHoldsThePadHooksAndTheOneBeforeGetsThemBack)
+{
+    EngineFixture f;
+    f.load (4, toneBuffer (300.0, 1.0));
+    std::vector<std::string> released;
+    int older = 0, newer = 0;
+    const auto install = [&] (const int& owner, std::string name)
+    {
+        f.engine.setPadActivityCallbacks (
+            &owner, [] (int pad)
+            { return pad == 4; },
+            [&released, name] (int)
+            { released.push_back (name); });
+    };
+    const auto pressAndLift = [&]
+    {
+        f.engine.pressPad (4, 1.0f);
+        f.engine.liftPad (4);
+    };
+
+    install (older, "older");
+    install (newer, "newer");
+    pressAndLift();
+    EXPECT_EQ (released, std::vector<std::string> { "newer" }) << "the newest owner holds the hooks";
+
+    f.engine.pressPad (4, 1.0f);
+    f.engine.setPadActivityCallbacks (&newer, {}, {});
+    pressAndLift();
+    EXPECT_EQ (released, (std::vector<std::string> { "newer", "newer", "older" }))
+        << "the going owner gets its held pad back, then the one before holds its own again";
+
+    install (newer, "newer");
+    f.engine.setPadActivityCallbacks (&older, {}, {});
+    pressAndLift();
+    EXPECT_EQ (released.back(), "newer") << "an owner going out of turn leaves the holder alone";
+    EXPECT_EQ (released.size(), 4u);
+    EXPECT_EQ (f.engine.padHitCount (4), 0);
+
+    f.engine.setPadActivityCallbacks (&newer, {}, {});
+    EXPECT_FALSE (f.engine.hasPadActivityCallbacks());
+    f.engine.pressPad (4, 1.0f);
+    f.render (256);
+    EXPECT_EQ (f.engine.padHitCount (4), 1) << "with nobody left the engine plays the pad";
+    EXPECT_EQ (released.size(), 4u);
 }
 
 TEST (AudioEngineCommands, EditorPlayheadFollowsTheLaterVoice)

@@ -123,10 +123,11 @@ TEST (AudioEngineRecording, CapturedMidiHitsGoThroughTheFacesHooks)
         f.load (4, dcBuffer (1.0));
         f.pad (4).setTriggerMode (1); // gated: the lift ends it
         std::vector<int> released;
-        f.engine.setPadActivityCallbacks ([face] (int pad)
-                                          { return face == Face::takes && pad == 4; },
-                                          [&released] (int pad)
-                                          { released.push_back (pad); });
+        f.engine.setPadActivityCallbacks (
+            &f, [face] (int pad)
+            { return face == Face::takes && pad == 4; },
+            [&released] (int pad)
+            { released.push_back (pad); });
         f.engine.setMidiPadCapture (true);
 
         f.midi.add (0, 4, 0.8f, true);
@@ -140,7 +141,7 @@ TEST (AudioEngineRecording, CapturedMidiHitsGoThroughTheFacesHooks)
 
         if (face == Face::closes)
         {
-            f.engine.setPadActivityCallbacks ({}, {});
+            f.engine.setPadActivityCallbacks (&f, {}, {});
             f.renderBlocks (EngineFixture::blockSize);
             EXPECT_EQ (f.engine.padHoldLevel (4), 1); // held by the face until the lift
             const auto after = f.renderBlocks (EngineFixture::blockSize * 8);

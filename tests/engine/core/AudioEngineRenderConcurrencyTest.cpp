@@ -17,9 +17,10 @@ TEST (AudioEngineRenderConcurrency, QueuesDrainSoundsChangeAndOverlaysSwapWhileT
     f.engine.setRecordArmed (true);
     f.engine.setMetronomeMode (2);
     f.engine.setRepeatRate (0.25);
-    f.engine.setPadActivityCallbacks ([] (int pad)
-                                      { return pad % 2 == 0; },
-                                      [] (int) {});
+    f.engine.setPadActivityCallbacks (
+        &f, [] (int pad)
+        { return pad % 2 == 0; },
+        [] (int) {});
     f.play (140.0);
 
     std::atomic<bool> running { true };
@@ -87,7 +88,7 @@ TEST (AudioEngineRenderConcurrency, QueuesDrainSoundsChangeAndOverlaysSwapWhileT
 
     running = false;
     audio.join();
-    f.engine.setPadActivityCallbacks ({}, {});
+    f.engine.setPadActivityCallbacks (&f, {}, {});
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (recorded, 0);

@@ -319,9 +319,10 @@ TEST (AudioEngineRepeat, AMidiHitPassedOnByTheFaceRepeatsUntilItEnds)
         f.load (1, dcBuffer (clickLength / engineTestRate));
         f.engine.setRepeatRate (0.25);
         f.engine.getInternalTransport().bpm = 120.0;
-        f.engine.setPadActivityCallbacks ([] (int)
-                                          { return false; },
-                                          [] (int) {});
+        f.engine.setPadActivityCallbacks (
+            &f, [] (int)
+            { return false; },
+            [] (int) {});
         f.engine.setMidiPadCapture (true);
 
         f.midi.add (0, 1, 1.0f, true);
@@ -331,7 +332,7 @@ TEST (AudioEngineRepeat, AMidiHitPassedOnByTheFaceRepeatsUntilItEnds)
 
         if (closeFace)
         {
-            f.engine.setPadActivityCallbacks ({}, {});
+            f.engine.setPadActivityCallbacks (&f, {}, {});
         }
         else
         {

@@ -10,6 +10,12 @@ using namespace tulo::test;
 
 juce::int64 now() { return tulo::util::highResolutionTicks(); }
 juce::int64 later() { return now() + 5000; }
+
+struct Told : tulo::HostedPluginsListener
+{
+    void hostedPluginsChanged() override { ++count; }
+    int count = 0;
+};
 } // namespace
 
 TEST (AudioEngineRetirement, ARetiredBankOutlivesItsGraceAndItsLastVoice)
@@ -85,26 +91,67 @@ TEST (AudioEngineRetirement, AReplacedSampleWaitsForTheVoiceThatPlaysIt)
 
 TEST (AudioEngineRetirement, TellsOfGoneHostedPluginsAfterFreeingAndOnRelease)
 {
-    int told = 0; // outlives the engine, which may release as it goes
+    Told told; // outlives the engine, which may release as it goes
     EngineFixture f;
-    f.engine.setOnHostedPluginsChanged ([&]
-                                        { ++told; });
-    ASSERT_TRUE (f.engine.hasHostedPluginsChangedCallback());
+    f.engine.addHostedPluginsListener (&told);
+    ASSERT_TRUE (f.engine.hasHostedPluginsListeners());
 
     f.pads.rebuildBanks ({ 0 });
     ASSERT_EQ (f.engine.numRetiredBanks(), 1);
     f.engine.collectRetired (now());
-    EXPECT_EQ (told, 0) << "nothing freed yet";
+    EXPECT_EQ (told.count, 0) << "nothing freed yet";
     ASSERT_GT (f.engine.collectRetired (later()), 0);
-    EXPECT_EQ (told, 1);
+    EXPECT_EQ (told.count, 1);
     EXPECT_EQ (f.engine.collectRetired (later()), 0);
-    EXPECT_EQ (told, 1) << "a pass that frees nothing says nothing";
+    EXPECT_EQ (told.count, 1) << "a pass that frees nothing says nothing";
 
     f.engine.release();
-    EXPECT_EQ (told, 2);
+    EXPECT_EQ (told.count, 2);
 
-    f.engine.setOnHostedPluginsChanged ({});
-    EXPECT_FALSE (f.engine.hasHostedPluginsChangedCallback());
+    f.engine.removeHostedPluginsListener (&told);
+    EXPECT_FALSE (f.engine.hasHostedPluginsListeners());
     f.engine.release();
-    EXPECT_EQ (told, 2);
+    EXPECT_EQ (told.count, 2);
+}
+
+TEST (AudioEngineRetirement, EveryHostedPluginsListenerIsToldAndAGoneOneNoMore)
+{
+    EngineFixture f;
+    Told first;
+    {
+        // A listener that leaves the list as it goes, as the views do.
+        struct Leaving : Told
+        {
+            explicit Leaving (tulo::AudioEngine& e) : engine (e) { engine.addHostedPluginsListener (this); }
+            ~Leaving() override { engine.removeHostedPluginsListener (this); }
+            tulo::AudioEngine& engine;
+        } second (f.engine);
+        f.engine.addHostedPluginsListener (&first);
+
+        f.engine.release();
+        EXPECT_EQ (first.count, 1);
+        EXPECT_EQ (second.count, 1) << "a second listener does not push out the first";
+    }
+    f.engine.release();
+    EXPECT_EQ (first.count, 2) << "the gone listener is not called, the other still is";
+
+    // One that takes itself off while it is told leaves the others their call.
+    struct SelfRemoving : Told
+    {
+        explicit SelfRemoving (tulo::AudioEngine& e) : engine (e) {}
+        void hostedPluginsChanged() override
+        {
+            Told::hostedPluginsChanged();
+            engine.removeHostedPluginsListener (this);
+        }
+        tulo::AudioEngine& engine;
+    } once (f.engine);
+    f.engine.removeHostedPluginsListener (&first);
+    f.engine.addHostedPluginsListener (&once);
+    f.engine.addHostedPluginsListener (&first);
+    f.engine.release();
+    f.engine.release();
+    EXPECT_EQ (once.count, 1);
+    EXPECT_EQ (first.count, 4);
+    f.engine.removeHostedPluginsListener (&first);
 }

@@ -16,7 +16,7 @@ using tulo::FaceBottomComponent;
 struct FaceBottomFixture
 {
     tulo::test::ProcessorFixture f;
-    FaceBottomComponent bottom { f.p() };
+    FaceBottomComponent bottom { tulo::FaceServices::of (f.p()) };
 
     bool transportRuns() { return f.engine().getInternalTransport().playing.load(); }
 
@@ -204,12 +204,10 @@ TEST (FaceBottomRecEdit, ThePanelHandsItsRecEditHooksBackWhenItGoes)
 {
     tulo::test::ProcessorFixture f;
     {
-        FaceBottomComponent bottom (f.p());
-        EXPECT_TRUE (static_cast<bool> (f.p().onToggleRecord));
-        EXPECT_TRUE (static_cast<bool> (f.p().isRecordingQuery));
+        FaceBottomComponent bottom (tulo::FaceServices::of (f.p()));
+        EXPECT_TRUE (f.p().hasRecEditHandlers());
     }
-    EXPECT_FALSE (static_cast<bool> (f.p().onToggleRecord));
-    EXPECT_FALSE (static_cast<bool> (f.p().isRecordingQuery));
+    EXPECT_FALSE (f.p().hasRecEditHandlers());
     f.p().toggleRecord();
     EXPECT_TRUE (f.p().getRecorder().isRecording());
 }

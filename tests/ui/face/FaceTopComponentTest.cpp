@@ -23,7 +23,7 @@ struct FaceTopFixture : tulo::test::ProcessorFixture
 {
     FaceTopFixture()
     {
-        top = std::make_unique<FaceTopComponent> (p());
+        top = std::make_unique<FaceTopComponent> (tulo::FaceServices::of (p()));
         top->setBounds (0, 0, 1053, 500);
     }
 
@@ -286,12 +286,16 @@ TEST (FaceTopComponent, KeyActionsPressTheFaceControlsOnce)
     navEnter.setValue (1.0f);
     EXPECT_TRUE (enter.isPressed());
     EXPECT_EQ (presses, 1) << "a second press of a held key changes nothing";
-    ASSERT_TRUE (f.p().onRunStop);
-    EXPECT_TRUE (f.p().onRunStop()) << "Run/Stop stops all while Enter is held";
+    auto& transport = f.p().getAudioEngine().getInternalTransport();
+    ASSERT_TRUE (f.p().hasStopAllModifierQuery());
+    f.p().toggleRunStop();
+    EXPECT_FALSE (transport.playing.load()) << "Run/Stop stops all while Enter is held";
     navEnter.setValue (0.0f);
     navEnter.setValue (0.0f);
     EXPECT_EQ (releases, 1);
-    EXPECT_FALSE (f.p().onRunStop());
+    f.p().toggleRunStop();
+    EXPECT_TRUE (transport.playing.load()) << "and toggles once it is let go";
+    f.p().toggleRunStop();
 
     auto& pads = f.p().getPadManager();
     for (const auto bank : { 1, 2, 3, 0 })
@@ -355,8 +359,8 @@ TEST (FaceTopComponent, TheFaceTopLetsGoOfTheProcessorWhenItGoes)
     ASSERT_NE (f.p().getControlRegistry().findByStableIdentity (tulo::ControlAddress::makeNamed ("app", "prog1")), nullptr);
     f.top.reset();
     EXPECT_EQ (f.p().getControlRegistry().findByStableIdentity (tulo::ControlAddress::makeNamed ("app", "prog1")), nullptr);
-    EXPECT_FALSE (f.p().onRunStop);
-    EXPECT_FALSE (f.p().onSwingChanged);
+    EXPECT_FALSE (f.p().hasStopAllModifierQuery());
+    EXPECT_FALSE (f.p().hasSwingListeners());
 }
 
 TEST (MasterControlComponent, ADropOfTwoFilesShowsItsSummaryForItsTimeThenThePage)

@@ -25,7 +25,7 @@ struct FaceplateFixture
     FaceplateFixture() { f.p().prepareToPlay (rate, block); }
 
     tulo::test::ProcessorFixture f;
-    FaceplateComponent face { f.p() };
+    FaceplateComponent face { tulo::FaceServices::of (f.p()) };
 
     void setQuantize (int code)
     {

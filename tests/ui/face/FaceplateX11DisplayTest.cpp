@@ -49,7 +49,7 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
     tulo::test::ProcessorFixture f;
     f.p().prepareToPlay (48000.0, 256);
     f.loadFlatSample (0, 0.5f, 0.5);
-    tulo::FaceplateComponent face (f.p());
+    tulo::FaceplateComponent face (tulo::FaceServices::of (f.p()));
     // The compact face fits the 1280 x 800 screen whole.
     face.setCompactLayout (true);
     face.setBounds (20, 20, 1100, 700);

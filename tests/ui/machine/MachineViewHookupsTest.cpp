@@ -31,11 +31,11 @@ namespace
             EXPECT_EQ (view.padInstrument (0), nullptr) << "no instrument on the pad";
             EXPECT_EQ (view.findHostedEffect (EffectChainTarget::pad, 0, 1), nullptr);
             EXPECT_GT (view.sampleRate(), 0.0);
-            EXPECT_TRUE (engine.hasHostedPluginsChangedCallback());
+            EXPECT_TRUE (engine.hasHostedPluginsListeners());
             view.openPadInstrumentEditor (0); // nothing to show: no window
             EXPECT_EQ (view.getHostedEditorWindows()->getNumWindows(), 0);
         }
-        EXPECT_FALSE (engine.hasHostedPluginsChangedCallback());
+        EXPECT_FALSE (engine.hasHostedPluginsListeners());
     }
 
     /** ZamComp's own editor embeds in a real X window, so this runs with the on-screen tests. */

@@ -146,7 +146,7 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
                                             { return loaded->has_value(); },
                                             10000));
         EXPECT_TRUE (loaded->value_or (false));
-        EXPECT_FALSE (engine.hasHostedPluginsChangedCallback());
+        EXPECT_FALSE (engine.hasHostedPluginsListeners());
         EXPECT_FALSE (incomingFiles::accepts ("/tmp/kit.sp12")); // no view's file test is left
 
         // What the views listened to speaks again into nothing (the sanitizer build catches a
