@@ -6,6 +6,7 @@
 #include "state/PadParameters.h"
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
+#include "ui/face/FaceServices.h"
 #include "ui/face/FaceplateComponent.h"
 
 #include <cstdlib>
@@ -115,7 +116,7 @@ void BM_FaceTimersForOneSecondWhileASegmentPlaysEightPads (benchmark::State& sta
     const juce::ScopedJuceInitialiser_GUI framework;
     {
         PlayingMachine machine;
-        tulo::FaceplateComponent face (*machine.processor);
+        tulo::FaceplateComponent face (tulo::FaceServices::of (*machine.processor));
         face.setBounds (0, 0, 1000, 900);
         face.setVisible (true); // an invisible component drops its repaints
         auto& bottom = face.getBottom();
