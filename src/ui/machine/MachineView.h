@@ -10,6 +10,7 @@
 #include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
+#include "ui/lcd/ISampleLoadUI.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MixerStripRef.h"
@@ -47,7 +48,6 @@ class PerformanceComponent;
 class PerformanceModeManager;
 class TurntableComponent;
 class WaveformEditorComponent;
-class ISampleLoadUI;
 struct GroupResetContext;
 struct PadMidiValues;
 } // namespace tulo
@@ -244,7 +244,8 @@ public:
     AbState mixerAbState();
     void resetMixerCompareTarget();
     int getCompareMixId() const noexcept { return compareMixId; }
-    bool isMixerAbActive() const noexcept { return mixerAbActive; }
+    /** Read from the mix pool: A/B is on while the alternate holds the mixer it replaced. */
+    bool isMixerAbActive() const;
 
     void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
     void setPadMixGroup (int pad, int group);
@@ -559,8 +560,7 @@ private:
 
     // Stored-mix selection and the drop's LCD, never saved with the project.
     int compareMixId = 0;
-    bool mixerAbActive = false;
-    tulo::ISampleLoadUI* sampleLoadUI = nullptr;
+    juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;
 
     // Export, clear, SP-1200 and memory services.
     void attachServices();
