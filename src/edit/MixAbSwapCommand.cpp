@@ -16,13 +16,13 @@ namespace
 } // namespace
 
 MixAbSwapCommand::MixAbSwapCommand (MixesModel* pool, std::unique_ptr<MixApplyCommand> recall, juce::ValueTree liveAlternate,
-                                    juce::ValueTree beforeSwap, juce::ValueTree afterSwap, bool alternateExisted)
+                                    juce::ValueTree beforeSwap, juce::ValueTree afterSwap)
     : mixPool (pool),
       inner (std::move (recall)),
       alternate (std::move (liveAlternate)),
+      alternateId (mixIdOf (beforeSwap.isValid() ? beforeSwap : afterSwap)),
       before (std::move (beforeSwap)),
-      after (std::move (afterSwap)),
-      existedBefore (alternateExisted)
+      after (std::move (afterSwap))
 {
     // Read when called, so a callback the creator sets later is the one heard.
     if (inner != nullptr)
@@ -43,37 +43,32 @@ std::unique_ptr<MixAbSwapCommand> MixAbSwapCommand::create (MixesModel* pool, IP
         return nullptr;
 
     auto alternate = pool->firstScratch();
-    const auto existed = alternate.isValid();
-    if (swapBack && ! existed)
+    const auto held = alternate.isValid();
+    if (swapBack && ! held)
         return nullptr;
 
-    const auto isSwapBack = swapBack || (existed && static_cast<int> (alternate.getProperty (ids::abTargetMixId, 0)) == targetMixId);
-    if (! isSwapBack && ! pool->findMix (targetMixId).hasType (ids::mix))
-        return nullptr;
-
-    if (! existed)
+    if (held)
     {
-        alternate = juce::ValueTree (ids::mixScratch);
-        alternate.setProperty (ids::mixId, pool->nextMixId++, nullptr);
-        pool->appendMix (alternate);
+        // The alternate holds the mixer A/B replaced: the only way on is back to it.
+        if (! swapBack && static_cast<int> (alternate.getProperty (ids::abTargetMixId, 0)) != targetMixId)
+            return nullptr;
+        auto recall = MixApplyCommand::create (pool, pads, sequencer, mixIdOf (alternate), effects, groups, master);
+        if (recall == nullptr)
+            return nullptr;
+        auto beforeSwap = alternate.createCopy();
+        return std::unique_ptr<MixAbSwapCommand> (new MixAbSwapCommand (pool, std::move (recall), alternate, std::move (beforeSwap), {}));
     }
 
-    const auto alternateId = mixIdOf (alternate);
-    auto recall = MixApplyCommand::create (pool, pads, sequencer, isSwapBack ? alternateId : targetMixId, effects, groups, master);
+    if (! pool->findMix (targetMixId).hasType (ids::mix))
+        return nullptr;
+    auto recall = MixApplyCommand::create (pool, pads, sequencer, targetMixId, effects, groups, master);
     if (recall == nullptr)
-    {
-        if (! existed)
-            pool->removeMix (alternate);
         return nullptr;
-    }
 
-    auto beforeSwap = alternate.createCopy();
-    auto afterSwap = captureAlternate (alternateId, *pads, *sequencer, effects, groups, master);
+    // The live mixer as it is now; it goes into the pool when the command is performed.
+    auto afterSwap = captureAlternate (pool->nextMixId++, *pads, *sequencer, effects, groups, master);
     afterSwap.setProperty (ids::abTargetMixId, targetMixId, nullptr);
-    alternate.copyPropertiesAndChildrenFrom (afterSwap, nullptr);
-
-    return std::unique_ptr<MixAbSwapCommand> (
-        new MixAbSwapCommand (pool, std::move (recall), alternate, std::move (beforeSwap), std::move (afterSwap), existed));
+    return std::unique_ptr<MixAbSwapCommand> (new MixAbSwapCommand (pool, std::move (recall), {}, {}, std::move (afterSwap)));
 }
 
 juce::ValueTree MixAbSwapCommand::captureAlternate (int mixId, IPadManager& pads, SequencerModel& sequencer, EffectsController* effects,
@@ -89,13 +84,10 @@ juce::ValueTree MixAbSwapCommand::captureAlternate (int mixId, IPadManager& pads
 
 juce::ValueTree MixAbSwapCommand::resolveAlternate (const juce::ValueTree& fallback)
 {
-    if (mixPool == nullptr)
-        return {};
-
-    auto found = mixPool->findScratch (mixIdOf (after));
+    auto found = mixPool->findScratch (alternateId);
     if (! found.isValid())
     {
-        // Discarded meanwhile: the node this command knew, or failing that a fresh copy.
+        // Discarded meanwhile, or not made yet: the node this command knew, or a fresh copy.
         found = alternate.isValid() ? alternate : fallback.createCopy();
         mixPool->appendMix (found);
     }
@@ -103,32 +95,32 @@ juce::ValueTree MixAbSwapCommand::resolveAlternate (const juce::ValueTree& fallb
     return found;
 }
 
+void MixAbSwapCommand::restoreAlternate (const juce::ValueTree& state)
+{
+    if (mixPool == nullptr)
+        return;
+    if (state.isValid())
+        resolveAlternate (state).copyPropertiesAndChildrenFrom (state, nullptr);
+    else
+        mixPool->removeMix (mixPool->findScratch (alternateId));
+}
+
+// The pool changes before the recall, so whoever the recall's callback tells reads the
+// A/B state it leads to.
 bool MixAbSwapCommand::perform()
 {
     if (inner == nullptr)
         return false;
-
-    auto resolved = resolveAlternate (after);
-    if (! resolved.isValid())
-        return false;
-
-    resolved.copyPropertiesAndChildrenFrom (after, nullptr);
+    restoreAlternate (after);
     return inner->perform();
 }
 
 bool MixAbSwapCommand::undo()
 {
-    if (inner == nullptr || ! inner->undo())
+    if (inner == nullptr)
         return false;
-
-    if (mixPool != nullptr)
-    {
-        if (existedBefore)
-            resolveAlternate (before).copyPropertiesAndChildrenFrom (before, nullptr);
-        else
-            mixPool->removeMix (mixPool->findScratch (mixIdOf (after)));
-    }
-    return true;
+    restoreAlternate (before);
+    return inner->undo();
 }
 
 int MixAbSwapCommand::getSizeInUnits()

@@ -454,27 +454,30 @@ TEST_F (MixCommands, ABSwapsKeepTheLiveMixerInAnAlternateTaggedWithTheComparedMi
     EXPECT_EQ (pool().getNumMixes(), 4); // the alternate is no stored mix
     EXPECT_EQ (swap (alternateId, false), nullptr); // and never a compare target
 
+    EXPECT_EQ (swap (chorus, false), nullptr) << "comparing another mix would overwrite the one held";
+
     ASSERT_TRUE (history().perform (swap (verse, true).release(), -1, "A/B Mix"));
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.3f);
     EXPECT_NEAR (struckLevel() / plain, 1.0f, 0.02f);
-    alternate = pool().firstScratch();
-    EXPECT_EQ (static_cast<int> (alternate[ids::mixId]), alternateId);
-    EXPECT_EQ (static_cast<int> (alternate[ids::abTargetMixId]), verse);
-    EXPECT_NEAR (static_cast<double> (state::findChildWithKey (alternate, ids::padMix, ids::index, 0)[ids::volume]), 0.8, 1.0e-6);
+    EXPECT_FALSE (pool().firstScratch().isValid()) << "back on the own mixer, nothing is held";
+    EXPECT_EQ (swap (verse, true), nullptr);
 
-    // Another mix compared re-tags the same alternate.
+    // Another mix compared keeps the mixer in a new alternate.
     ASSERT_TRUE (history().perform (swap (chorus, false).release(), -1, "A/B Mix"));
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.6f);
     alternate = pool().firstScratch();
-    EXPECT_EQ (static_cast<int> (alternate[ids::mixId]), alternateId);
+    EXPECT_NE (static_cast<int> (alternate[ids::mixId]), alternateId);
     EXPECT_EQ (static_cast<int> (alternate[ids::abTargetMixId]), chorus);
+    EXPECT_NEAR (static_cast<double> (state::findChildWithKey (alternate, ids::padMix, ids::index, 0)[ids::volume]), 0.3, 1.0e-6);
     EXPECT_EQ (changes, 3);
 
     ASSERT_TRUE (history().undo());
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.3f);
-    EXPECT_EQ (static_cast<int> (pool().firstScratch()[ids::abTargetMixId]), verse);
+    EXPECT_FALSE (pool().firstScratch().isValid());
     ASSERT_TRUE (history().undo());
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.8f);
+    EXPECT_EQ (static_cast<int> (pool().firstScratch()[ids::mixId]), alternateId) << "the undone swap back holds the mixer again";
+    EXPECT_EQ (static_cast<int> (pool().firstScratch()[ids::abTargetMixId]), verse);
     ASSERT_TRUE (history().undo());
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.3f);
     EXPECT_FALSE (pool().firstScratch().isValid()); // made by the first press, gone with it

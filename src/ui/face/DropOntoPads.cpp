@@ -56,11 +56,13 @@ std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const s
 
     auto progress = std::make_shared<LoadProgress>();
     progress->total = static_cast<int> (assignments.size());
+    // The editor may close while the loads run; its LCD is then no longer told.
+    const juce::WeakReference<ISampleLoadUI> report (ui);
 
     for (const auto& [pad, url] : assignments)
     {
         loader.assignSampleToPadAsync (pad, url,
-                                       [ui, progress, startPad, pad = pad, onEach] (LoadResult result)
+                                       [report, progress, startPad, pad = pad, onEach] (LoadResult result)
                                        {
                                            if (onEach)
                                                onEach (pad, result);
@@ -71,8 +73,8 @@ std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const s
                                            else
                                                progress->lastError = result.message;
 
-                                           if (progress->completed == progress->total && ui != nullptr)
-                                               ui->showLcdMessage (describeDropOutcome (*progress, startPad));
+                                           if (progress->completed == progress->total && report != nullptr)
+                                               report->showLcdMessage (describeDropOutcome (*progress, startPad));
                                        });
     }
     return assignments;

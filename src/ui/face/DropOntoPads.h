@@ -32,7 +32,7 @@ namespace machine
         after it (up to pad 31, across banks, never wrapping); URLs left without a pad are
         dropped. Returns the assignments started, in pad order, as soon as every load is under
         way. Each completion calls `onEach` with its pad and result; once the last one is in,
-        `ui` (when given) shows one summary. Nothing happens for a start pad outside 0..31 or
+        `ui` (when given and still there) shows one summary. Nothing happens for a start pad outside 0..31 or
         no URLs. Message thread, and so are the loader's completions. */
     std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const std::vector<juce::URL>& urls, ISampleLoader& loader,
                                                                IPadManager& pads, ISampleLoadUI* ui,

@@ -11,6 +11,7 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/face/help/HelpTopicEntry.h"
+#include "ui/lcd/ISampleLoadUI.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
@@ -49,7 +50,6 @@ class PerformanceComponent;
 class PerformanceModeManager;
 class TurntableComponent;
 class WaveformEditorComponent;
-class ISampleLoadUI;
 struct GroupResetContext;
 struct PadMidiValues;
 } // namespace tulo
@@ -253,7 +253,8 @@ public:
     AbState mixerAbState();
     void resetMixerCompareTarget();
     int getCompareMixId() const noexcept { return compareMixId; }
-    bool isMixerAbActive() const noexcept { return mixerAbActive; }
+    /** Read from the mix pool: A/B is on while the alternate holds the mixer it replaced. */
+    bool isMixerAbActive() const;
 
     void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
     void setPadMixGroup (int pad, int group);
@@ -589,8 +590,7 @@ private:
 
     // Stored-mix selection and the drop's LCD, never saved with the project.
     int compareMixId = 0;
-    bool mixerAbActive = false;
-    tulo::ISampleLoadUI* sampleLoadUI = nullptr;
+    juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;
 
     // Export, clear, SP-1200 and memory services.
     /** Fills the services of the pad grid, the LCD, the master control and the header. */

@@ -9,6 +9,7 @@
 #include "edit/MixerStripCommands.h"
 #include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
+#include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/MixesModel.h"
 #include "state/PadGroupModel.h"
@@ -27,6 +28,9 @@ juce::String targetName (const tulo::MixesModel& pool, int mixId)
     return tulo::MixesModel::mixDisplayName (pool.findMix (mixId), position);
 }
 
+/** The stored mix the A/B alternate was taken against. */
+int comparedMixId (const juce::ValueTree& alternate) { return static_cast<int> (alternate.getProperty (tulo::ids::abTargetMixId, 0)); }
+
 int usableGroups (PluginProcessor& processor)
 {
     return processor.getAudioEngine().getSp1200Mode() != 0 ? 8 : tulo::numGroups;
@@ -34,21 +38,24 @@ int usableGroups (PluginProcessor& processor)
 } // namespace
 
 //==============================================================================
+bool MachineView::isMixerAbActive() const { return processor.getMixesModel().firstScratch().isValid(); }
+
 void MachineView::validateMixerCompareTarget()
 {
     auto& pool = processor.getMixesModel();
+    // While A/B is on, the target is the mix the alternate was taken against, whichever view
+    // pressed A/B.
+    if (const auto held = pool.firstScratch(); held.isValid())
+    {
+        if (pool.indexOfMix (comparedMixId (held)) >= 0)
+            compareMixId = comparedMixId (held);
+    }
     if (pool.indexOfMix (compareMixId) >= 0)
         return;
 
     int firstId = 0;
     juce::String name;
-    if (pool.selectMixAt (0, firstId, name))
-    {
-        compareMixId = firstId;
-        return;
-    }
-    compareMixId = 0;
-    mixerAbActive = false;
+    compareMixId = pool.selectMixAt (0, firstId, name) ? firstId : 0;
 }
 
 void MachineView::republishMix()
@@ -64,9 +71,9 @@ MachineView::AbState MachineView::mixerAbState()
     const auto count = pool.getNumMixes();
 
     AbState state;
-    state.abActive = mixerAbActive;
+    state.abActive = isMixerAbActive();
     state.hasTarget = count > 0 && compareMixId != 0;
-    state.canStep = state.hasTarget && ! mixerAbActive && count > 1;
+    state.canStep = state.hasTarget && ! state.abActive && count > 1;
     state.canSave = true; // no desk yet to say there is nothing to save
     if (state.hasTarget)
         state.mixName = targetName (pool, compareMixId);
@@ -75,7 +82,7 @@ MachineView::AbState MachineView::mixerAbState()
 
 void MachineView::stepMixerCompareTarget (int delta)
 {
-    if (mixerAbActive)
+    if (isMixerAbActive())
         return;
 
     const auto& pool = processor.getMixesModel();
@@ -123,7 +130,8 @@ void MachineView::saveMixerMix()
     juce::String name;
     if (pool.selectMixAt (position, compareMixId, name))
     {
-        mixerAbActive = false;
+        // Saving ends A/B: the new mix is what the mixer is now.
+        pool.discardAlternate();
         toast.show ("Saved " + name);
     }
     refreshMixerDesk();
@@ -132,15 +140,18 @@ void MachineView::saveMixerMix()
 void MachineView::toggleMixerAb()
 {
     validateMixerCompareTarget();
-    if (compareMixId == 0)
+    auto& pool = processor.getMixesModel();
+    const auto held = pool.firstScratch();
+    // Back from A/B even when the compared mix is gone: the alternate holds the user's mixer.
+    const auto target = held.isValid() ? comparedMixId (held) : compareMixId;
+    if (! held.isValid() && compareMixId == 0)
     {
         toast.show ("No mix to compare");
         return;
     }
 
-    auto command = tulo::MixAbSwapCommand::create (&processor.getMixesModel(), &processor.getPadManager(),
-                                                   &processor.getSequencerModel(), compareMixId, mixerAbActive,
-                                                   &processor.getEffectsController(), &processor.getPadGroupModel(),
+    auto command = tulo::MixAbSwapCommand::create (&pool, &processor.getPadManager(), &processor.getSequencerModel(), target,
+                                                   held.isValid(), &processor.getEffectsController(), &processor.getPadGroupModel(),
                                                    &processor.getMasterStripModel());
     if (command == nullptr)
     {
@@ -148,16 +159,14 @@ void MachineView::toggleMixerAb()
         return;
     }
 
-    // The engine follows every perform, undo and redo; the flag only while this view lives.
+    // The engine follows every perform, undo and redo; the desk only while this view lives.
+    // The A/B state itself is in the pool, where every view reads it.
     command->onChanged = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
     {
         owner.getAudioEngine().applyMuteSoloFromMix (owner.getSequencerModel());
         owner.pushMixSnapshot (true);
         if (view != nullptr)
-        {
-            view->mixerAbActive = ! view->mixerAbActive;
             view->refreshMixerDesk();
-        }
     };
     processor.getEditHistory().perform (command.release(), -1, "A/B Mix");
 }
@@ -187,10 +196,7 @@ void MachineView::applyMixerCompareTarget()
         owner.getAudioEngine().applyMuteSoloFromMix (owner.getSequencerModel());
         owner.pushMixSnapshot (true);
         if (view != nullptr)
-        {
-            view->mixerAbActive = false;
             view->refreshMixerDesk();
-        }
     };
     if (! processor.getEditHistory().perform (command.release(), -1, "Apply Mix"))
         return;
@@ -210,7 +216,6 @@ void MachineView::requestRenameMixerCompareTarget()
 void MachineView::resetMixerCompareTarget()
 {
     compareMixId = 0;
-    mixerAbActive = false;
     processor.getMixesModel().discardAlternate();
     validateMixerCompareTarget();
 }

@@ -268,3 +268,64 @@ TEST_F (MachineViewMixes, UndoAfterTheEditorClosedAndReopenedTouchesNoFreedView)
     ASSERT_TRUE (history().redo());
     EXPECT_GT (struckLevel(), audible);
 }
+
+TEST_F (MachineViewMixes, AnEditorReopenedDuringABGivesTheOwnMixerBack)
+{
+    view->saveMixerMix(); // Mix 1: pad 0 at its own level
+    pad (0).setVolume (1.0f);
+    view->saveMixerMix(); // Mix 2, the target now
+    pad (0).setVolume (0.5f); // the mixer the user has made, stored nowhere
+    const auto own = struckLevel();
+    ASSERT_GT (own, audible);
+
+    view->toggleMixerAb();
+    ASSERT_TRUE (view->isMixerAbActive());
+    const auto compared = struckLevel();
+    ASSERT_GT (compared / own, 1.5f) << "Mix 2 is louder";
+
+    reopenView();
+    auto state = view->mixerAbState();
+    EXPECT_TRUE (state.abActive) << "the new view reads A/B from the pool";
+    EXPECT_EQ (state.mixName, "Mix 2") << "and the mix being compared";
+    EXPECT_FALSE (state.canStep);
+
+    view->toggleMixerAb();
+    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.5f);
+    EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f) << "the own mixer is back, not the compared one";
+
+    // Undo and redo of either press show in every open view.
+    MachineView other (p());
+    ASSERT_TRUE (history().undo());
+    EXPECT_TRUE (view->isMixerAbActive());
+    EXPECT_TRUE (other.mixerAbState().abActive);
+    EXPECT_NEAR (struckLevel() / compared, 1.0f, 0.05f);
+    ASSERT_TRUE (history().redo());
+    EXPECT_FALSE (view->mixerAbState().abActive);
+    EXPECT_FALSE (other.isMixerAbActive());
+    EXPECT_TRUE (other.mixerAbState().canStep);
+    EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f);
+
+    // The press from the closed view, undone and redone too.
+    ASSERT_TRUE (history().undo());
+    ASSERT_TRUE (history().undo());
+    EXPECT_FALSE (other.isMixerAbActive());
+    EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f);
+    ASSERT_TRUE (history().redo());
+    EXPECT_TRUE (other.isMixerAbActive());
+    EXPECT_EQ (other.mixerAbState().mixName, "Mix 2");
+    EXPECT_NEAR (struckLevel() / compared, 1.0f, 0.05f);
+}
+
+TEST_F (MachineViewMixes, SavingDuringABEndsIt)
+{
+    view->saveMixerMix();
+    view->toggleMixerAb();
+    ASSERT_TRUE (view->isMixerAbActive());
+
+    view->saveMixerMix();
+    EXPECT_EQ (toastText(), "Saved Mix 2");
+    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (pool().firstScratch().isValid());
+    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 1) << "the new mix stays the target";
+}

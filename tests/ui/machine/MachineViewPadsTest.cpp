@@ -127,6 +127,38 @@ TEST_F (MachineViewPads, LibrarySamplesFillTheDropPadAndTheNextEmptyOnes)
     folder.deleteRecursively();
 }
 
+TEST_F (MachineViewPads, ADropOutlivesTheEditorThatStartedIt)
+{
+    const auto folder = juce::File::createTempFile ("library");
+    ASSERT_TRUE (folder.createDirectory());
+    std::vector<library::LibraryStore::Record> rows;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto file = folder.getChildFile ("long" + juce::String (i) + ".wav");
+        ASSERT_TRUE (writeWav (file, makeToneBuffer (2, 300.0 + 100.0 * i, 44100.0, 44100 * 4, 0.5f), 44100.0));
+        library::LibraryStore::Record row;
+        row.id = 200 + i;
+        row.path = file.getFullPathName();
+        row.hash = 0x5000 + i;
+        rows.push_back (row);
+    }
+    const auto loaded = [this] (int index)
+    { return pad (index).getSampleId().isNotEmpty() && ! pad (index).getLiveSnapshot().loading.get(); };
+    const auto allLoaded = [&]
+    { return loaded (6) && loaded (7) && loaded (8); };
+
+    ASSERT_TRUE (view->loadLibraryRowsOntoPads (6, rows));
+    ASSERT_FALSE (allLoaded()) << "the loads are still running when the editor closes";
+    view.reset(); // its face, and the LCD the drop reports on, with it
+
+    EXPECT_TRUE (pumpUntil (allLoaded, 10000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (pad (6 + i).getPadContentHash(), std::optional<juce::int64> (0x5000 + i)) << "each pad is linked to its row";
+    pumpFor (50); // anything the last completion posted
+
+    folder.deleteRecursively();
+}
+
 TEST_F (MachineViewPads, WithoutALibraryNothingLoads)
 {
     if (p().getLibraryStore() != nullptr)
