@@ -116,8 +116,10 @@ void MachineView::updateSidePanels()
                                                                   : 1;
     if (pluginBrowser != nullptr)
         pluginBrowser->setVisible (mode == 2);
+    // The narrow face gives the launcher's column to the face; its header's Views button
+    // offers the same entries.
     if (editorLauncher != nullptr)
-        editorLauncher->setVisible (mode == 1);
+        editorLauncher->setVisible (mode == 1 && (faceplate == nullptr || ! faceplate->isNarrowLayout()));
 }
 
 void MachineView::openPluginBrowser()
