@@ -448,6 +448,8 @@ public:
         bool open = false;
     };
     static constexpr int helpModeItemId = 1001;
+    /** The views menu's "Menu": the header's menu while the narrow header hides its button. */
+    static constexpr int headerMenuItemId = 1002;
     /** The views menu: the offered entries in the order given, a separator, then "Help mode". */
     static juce::PopupMenu buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn);
     /** The view table's menu entries in the menu's order: a launcher entry is offered as the
@@ -482,6 +484,8 @@ private:
     // View switching, the views menu and the hosted editors.
     /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
     std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
+    /** What the header's Menu button runs, kept for the views menu of the narrow header. */
+    std::function<void (juce::Component&)> headerMenuHandler;
     /** Whether the view's component exists in this build of the face. */
     bool hasView (ViewId view) const;
     /** The open view's number for the status snapshot, 0 when none. */
