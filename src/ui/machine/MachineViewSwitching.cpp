@@ -178,6 +178,9 @@ juce::Component* MachineView::findShowingAnchor()
         return nullptr;
     if (header->getHelpButton().isShowing())
         return &header->getHelpButton();
+    // The narrow header has neither a help nor a Menu button, but its Views button.
+    if (header->getViewsButton().isShowing())
+        return &header->getViewsButton();
     if (header->getMenuButton().isShowing())
         return &header->getMenuButton();
     return nullptr;

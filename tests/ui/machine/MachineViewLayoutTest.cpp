@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 constexpr float faceW = 1117.4f;
@@ -241,5 +243,26 @@ TEST (MachineViewLayout, PaintsTheBackgroundTheFaceAndItsPartsAt1280By800)
     auto& grid = view.getFaceplate()->getBottom().getPadGrid();
     EXPECT_TRUE (face.getSmallestIntegerContainer().contains (inView (grid)));
     EXPECT_TRUE (differsFromBackground (inView (grid)));
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewLayout, TheHelpIntroIsAnchoredAtAHeaderButtonThatShowsInEitherForm)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "showing needs a window on a display";
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component window;
+    window.addAndMakeVisible (view);
+    window.setSize (1280, 1000);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    view.setSize (1280, 800);
+    EXPECT_EQ (view.findShowingAnchor(), &view.getHeader().getHelpButton());
+    view.setSize (500, 1000);
+    EXPECT_EQ (view.findShowingAnchor(), &view.getHeader().getViewsButton());
+    window.removeFromDesktop();
 }
 } // namespace
