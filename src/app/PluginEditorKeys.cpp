@@ -325,6 +325,21 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // A view over the face is left as it was opened, with its shortcut again, or with Escape;
+    // a view that has focus and keys of its own takes them first.
+    if (machineView != nullptr && machineView->isAnyEditorShowing())
+    {
+        const auto shown = machineView->showingView();
+        const auto letterAgain = standalone && ! mods.isShiftDown() && ! mods.isAltDown() && shown.has_value()
+                                 && viewIdForLetter (upper) == static_cast<int> (*shown);
+        const auto again = mods.isCtrlDown() && ((upper == 'G' && shown == MachineView::ViewId::sequencer) || letterAgain);
+        if (again || (code == juce::KeyPress::escapeKey && plain))
+        {
+            machineView->showOnly (nullptr);
+            return true;
+        }
+    }
+
     if (covered)
         return true;
 

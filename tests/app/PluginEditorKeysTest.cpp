@@ -1,6 +1,7 @@
 #include "PluginEditorKeysFixture.h"
 #include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
+#include "ui/machine/MachineViewFirstForms.h"
 
 #include "edit/Recorder.h"
 #include "state/PadManager.h"
@@ -142,6 +143,7 @@ TEST (PluginEditorKeys, TheWaveformEditorKeepsThePadKeysAndUndoButSwallowsTheFac
     KeysFixture f;
     f.master().toggleMute (3);
     ASSERT_TRUE (f.p().getSequencerModel().isPadMuted (3));
+    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (9, 4, nullptr));
 
     EXPECT_TRUE (f.down (PhysicalKey::z));
@@ -183,6 +185,7 @@ TEST (PluginEditorKeys, UndoFromTheWaveformEditorNamesTheStep)
 TEST (PluginEditorKeys, SpaceTurnsTheOpenTurntableInsteadOfRunStop)
 {
     KeysFixture f;
+    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     PressCount runStop (f.face().getBottom().getRunStopButton());
     auto& deck = *f.view().getTurntable();
@@ -252,6 +255,10 @@ TEST (PluginEditorKeys, CtrlGOpensTheDrumGridInBothBuildsAndCtrlPOnlyInTheStanda
         EXPECT_EQ (f.ed().keyPressed (juce::KeyPress ('P', ctrl, 0)), standalone);
         EXPECT_FALSE (f.view().isEditorViewOpen());
 
+        // Nor is the grid drawn yet: the key opens nothing until it is.
+        EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
+        EXPECT_FALSE (f.view().isEditorViewOpen());
+        tulo::test::buildFirstForms (f.view());
         EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
         EXPECT_TRUE (f.view().getDrumGridEditor()->isVisible());
     }
@@ -376,6 +383,7 @@ TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThr
     const auto& playing = f.p().getAudioEngine().getInternalTransport().playing;
     ASSERT_FALSE (playing.load());
     PressCount recEdit (f.face().getBottom().getRecEditButton());
+    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (0, 4, nullptr));
     f.hook (PhysicalKey::rightAlt, true);
     EXPECT_TRUE (playing.load());

@@ -89,7 +89,6 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     attachFaceServices();
     lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
     startTimer (tickIntervalMs);
-    editorLauncher->toBehind (waveformEditor.get());
 
     for (const auto& row : viewRows)
         watchViewRow (row, true);
@@ -254,6 +253,7 @@ void MachineView::setMixerDesk (juce::Component* desk)
         adoptViewRow (*row);
         watchViewRow (*row, true);
     }
+    enableLauncherViews();
 }
 
 bool MachineView::isMixerDeskVisible() const

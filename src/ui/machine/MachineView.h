@@ -362,6 +362,10 @@ public:
     static constexpr int preferredSidePanelWidth = 300;
     static constexpr int minimumSidePanelWidth = 200;
     static constexpr int widthKeptForFace = 420;
+    /** The narrow face's least design size: the faceplate's narrow width, and the header,
+        the footer and the height the faceplate's narrow layout needs (940). */
+    static constexpr float narrowDesignWidth = 540.0f;
+    static constexpr float narrowDesignHeight = 1025.0f;
     static constexpr int editorMinimumWidth = 894;
     static constexpr int editorMinimumHeight = 671;
     static constexpr int tickIntervalMs = 83;
@@ -386,6 +390,9 @@ public:
     static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
     /** A side panel's width: at least 200, and at most what leaves the face 420 pixels. */
     static int sidePanelWidth (int preferred, int viewWidth);
+    /** A view narrower than it is tall shows the face in its narrow forms, stood up to the
+        view's shape, without the launcher's column. */
+    static bool isNarrowView (int width, int height) noexcept { return width > 0 && width < height; }
 
     /** A face colour setting: 6 (RRGGBB, opaque) or 8 (AARRGGBB) hexadecimal digits, spaces
         around allowed; anything else is no colour. */
@@ -436,15 +443,18 @@ public:
         nothing, and one that already shows stays as it is. */
     void openView (ViewId view);
     /** Adds a view to the view table after construction, adopted, registered and listened to
-        as the built-in views are; its component must outlive this view. */
+        as the built-in views are; its component must outlive this view. A row with the id of
+        one the table holds takes that row's place; the launcher and the views menu offer it. */
     void addViewRow (tulo::ViewRow row);
+    /** The view over the face that shows, if it has an id. */
+    std::optional<ViewId> showingView() const;
     /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
     /** The plug-in browser side panel; opening it while open, or closing it while closed,
         does nothing. */
     void openPluginBrowser();
     void closePluginBrowser();
-    /** Offers every launcher view, the library only in the standalone program. */
+    /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
 
     /** One item of the views menu: listed when offered, ticked when open. */
@@ -456,6 +466,8 @@ public:
         bool open = false;
     };
     static constexpr int helpModeItemId = 1001;
+    /** The views menu's "Menu": the header's menu while the narrow header hides its button. */
+    static constexpr int headerMenuItemId = 1002;
     /** The views menu: the offered entries in the order given, a separator, then "Help mode". */
     static juce::PopupMenu buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn);
     /** The view table's menu entries in the menu's order: a launcher entry is offered as the
@@ -490,6 +502,8 @@ private:
     // View switching, the views menu and the hosted editors.
     /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
     std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
+    /** What the header's Menu button runs, kept for the views menu of the narrow header. */
+    std::function<void (juce::Component&)> headerMenuHandler;
     /** Whether the view's component exists in this build of the face. */
     bool hasView (ViewId view) const;
     /** The open view's number for the status snapshot, 0 when none. */

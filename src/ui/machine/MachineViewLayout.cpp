@@ -52,50 +52,57 @@ void MachineView::resized()
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
-    // The main screen shows the face at its full-size layout.
+    // The face takes its narrow forms in a view narrower than it is tall; otherwise the
+    // full-size forms. The narrow header's Views button then offers what the launcher would.
+    const auto narrow = isNarrowView (getWidth(), getHeight());
     header->setViewsMode (false);
-    header->setNarrowLayout (false);
-    faceplate->setNarrowLayout (false);
+    header->setNarrowLayout (narrow);
     faceplate->setCompactLayout (false);
+    faceplate->setNarrowLayout (narrow);
+    updateSidePanels();
     if (editorLauncher != nullptr && editorLauncher->getLayoutMode() != tulo::EditorLauncherComponent::sidebarLayout)
     {
         editorLauncher->setLayoutMode (tulo::EditorLauncherComponent::sidebarLayout);
         editorLauncher->repaint();
     }
 
-    const auto m = edgeMargins (faceDesignWidth, static_cast<float> (faceHeight));
-    const auto totalWidth = m.left + faceDesignWidth + m.right;
-    const auto totalHeight = static_cast<float> (faceHeight) + m.top + m.bottom;
+    // The left column: a side panel, else the launcher and its gap (none for the narrow face).
+    float column = 0.0f, gap = 0.0f;
+    const auto panelOpen = editorLauncher != nullptr && pluginPanelOpen;
+    if (panelOpen)
+        column = static_cast<float> (sidePanelWidth (pluginPanelWidth, getWidth()));
+    else if (editorLauncher != nullptr && ! narrow)
+    {
+        column = launcherDesignWidth * height / static_cast<float> (faceHeight);
+        gap = static_cast<float> (launcherGap);
+    }
+    const auto room = std::max (width - column - gap, 0.0f);
 
-    float column = 0.0f, scale = 0.0f, x = 0.0f, y = 0.0f;
-    const auto besidePanel = [&] (int preferred)
+    // The narrow face is at least its least design size and otherwise takes the room's shape.
+    auto designWidth = faceDesignWidth;
+    auto designHeight = static_cast<float> (faceHeight);
+    if (narrow)
     {
-        column = static_cast<float> (sidePanelWidth (preferred, getWidth()));
-        scale = std::min (height / totalHeight, std::max (width - column, 1.0f) / totalWidth);
-        x = column + scale * m.left;
-        y = (height - scale * totalHeight) / 2.0f + scale * m.top;
-    };
-    const auto centredRightOf = [&] (float left, float gap)
-    {
-        column = left;
-        const auto room = std::max (width - left - gap, 0.0f);
-        scale = std::min (height / totalHeight, std::max (room, 1.0f) / totalWidth);
-        x = (room - scale * totalWidth) / 2.0f + left + gap + scale * m.left;
-        y = (height - scale * totalHeight) / 2.0f + scale * m.top;
-    };
-    // The library panel joins this choice with the standalone's library browser.
-    if (editorLauncher != nullptr && pluginPanelOpen)
-        besidePanel (pluginPanelWidth);
-    else if (editorLauncher != nullptr)
-        centredRightOf (launcherDesignWidth * height / static_cast<float> (faceHeight), static_cast<float> (launcherGap));
-    else
-        centredRightOf (0.0f, 0.0f);
+        const auto fit = std::min (room / narrowDesignWidth, height / narrowDesignHeight);
+        designWidth = fit > 0.0f ? std::max (room / fit, narrowDesignWidth) : narrowDesignWidth;
+        designHeight = fit > 0.0f ? std::max (height / fit, narrowDesignHeight) : narrowDesignHeight;
+    }
+
+    const auto m = edgeMargins (designWidth, designHeight);
+    const auto totalWidth = m.left + designWidth + m.right;
+    const auto totalHeight = designHeight + m.top + m.bottom;
+    const auto scale = std::min (height / totalHeight, std::max (room, 1.0f) / totalWidth);
+    // Beside a side panel the face keeps to the panel; beside the launcher it is centred.
+    const auto x = (panelOpen ? 0.0f : (room - scale * totalWidth) / 2.0f) + column + gap + scale * m.left;
+    const auto y = (height - scale * totalHeight) / 2.0f + scale * m.top;
+    const auto containerWidth = narrow ? juce::roundToInt (designWidth) : faceWidth;
+    const auto containerHeight = narrow ? juce::roundToInt (designHeight) : faceHeight;
 
     // A view without a size has no face: a zero scale would be a transform without inverse.
-    contentContainer.setBounds (0, 0, faceWidth, faceHeight);
+    contentContainer.setBounds (0, 0, containerWidth, containerHeight);
     contentContainer.setTransform (scale > 0.0f ? juce::AffineTransform::scale (scale).translated (x, y) : juce::AffineTransform());
     const auto previous = faceArea;
-    faceArea = scale > 0.0f ? juce::Rectangle<float> (x, y, static_cast<float> (faceWidth) * scale, static_cast<float> (faceHeight) * scale) : juce::Rectangle<float>();
+    faceArea = scale > 0.0f ? juce::Rectangle<float> (x, y, static_cast<float> (containerWidth) * scale, static_cast<float> (containerHeight) * scale) : juce::Rectangle<float>();
 
     const auto before = faceAreaWithMargins (previous);
     const auto after = faceAreaWithMargins (faceArea);
@@ -160,11 +167,13 @@ void MachineView::fitDialogToView (juce::Component* dialog)
 
 void MachineView::layoutContentContainer()
 {
-    const auto headerPixels = std::min (headerHeight, faceHeight);
-    const auto footerPixels = std::min (footerHeight, faceHeight - headerPixels);
-    header->setBounds (0, 0, faceWidth, headerPixels);
-    footer->setBounds (0, faceHeight - footerPixels, faceWidth, footerPixels);
-    faceplate->setBounds (0, headerPixels, faceWidth, faceHeight - footerPixels - headerPixels);
+    const auto w = contentContainer.getWidth();
+    const auto h = contentContainer.getHeight();
+    const auto headerPixels = std::min (headerHeight, h);
+    const auto footerPixels = std::min (footerHeight, h - headerPixels);
+    header->setBounds (0, 0, w, headerPixels);
+    footer->setBounds (0, h - footerPixels, w, footerPixels);
+    faceplate->setBounds (0, headerPixels, w, h - footerPixels - headerPixels);
     helpToggle->setVisible (false);
 }
 
@@ -186,7 +195,7 @@ void MachineView::paint (juce::Graphics& g)
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (faceAreaWithMargins (faceArea).getSmallestIntegerContainer());
-    const auto c = faceArea.getWidth() / faceDesignWidth * cornerDesignSize;
+    const auto c = faceArea.getHeight() / static_cast<float> (std::max (contentContainer.getHeight(), 1)) * cornerDesignSize;
     const auto side = c + 2.0f;
     for (const auto corner : { juce::Point<float> (faceArea.getX() - 2.0f, faceArea.getY() - 2.0f),
                                juce::Point<float> (faceArea.getRight() - c, faceArea.getY() - 2.0f),

@@ -43,7 +43,11 @@ juce::PopupMenu MachineView::buildViewsMenu (const std::vector<ViewsMenuEntry>& 
 
 juce::PopupMenu MachineView::makeViewsMenu() const
 {
-    return buildViewsMenu (viewsMenuEntries(), helpMode.isEnabled());
+    auto menu = buildViewsMenu (viewsMenuEntries(), helpMode.isEnabled());
+    // The narrow header has no Menu button; without this the plug-in's menu would be lost.
+    if (headerMenuHandler && header != nullptr && header->isNarrowLayout())
+        menu.addItem (headerMenuItemId, "Menu");
+    return menu;
 }
 
 void MachineView::handleViewsMenuResult (int result)
@@ -51,6 +55,12 @@ void MachineView::handleViewsMenuResult (int result)
     if (result == helpModeItemId)
     {
         helpMode.toggle();
+        return;
+    }
+    if (result == headerMenuItemId)
+    {
+        if (headerMenuHandler && header != nullptr)
+            headerMenuHandler (header->getViewsButton());
         return;
     }
     if (result <= 0)
@@ -90,6 +100,7 @@ void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> h
 {
     if (header == nullptr)
         return;
+    headerMenuHandler = handler;
     if (! handler)
     {
         header->setMenuHandler ({});

@@ -116,8 +116,10 @@ void MachineView::updateSidePanels()
                                                                   : 1;
     if (pluginBrowser != nullptr)
         pluginBrowser->setVisible (mode == 2);
+    // The narrow face gives the launcher's column to the face; its header's Views button
+    // offers the same entries.
     if (editorLauncher != nullptr)
-        editorLauncher->setVisible (mode == 1);
+        editorLauncher->setVisible (mode == 1 && (faceplate == nullptr || ! faceplate->isNarrowLayout()));
 }
 
 void MachineView::openPluginBrowser()
@@ -176,6 +178,9 @@ juce::Component* MachineView::findShowingAnchor()
         return nullptr;
     if (header->getHelpButton().isShowing())
         return &header->getHelpButton();
+    // The narrow header has neither a help nor a Menu button, but its Views button.
+    if (header->getViewsButton().isShowing())
+        return &header->getViewsButton();
     if (header->getMenuButton().isShowing())
         return &header->getMenuButton();
     return nullptr;

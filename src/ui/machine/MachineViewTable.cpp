@@ -1,9 +1,6 @@
 #include "ui/machine/MachineView.h"
 
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
-#include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
@@ -35,21 +32,20 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .showing = [this]
                       { return embeddedEditorOverlay->isOpen(); },
                       .statusNumber = 10 });
-    // Opened again while it shows, it follows the selected pad.
+    // The waveform editor, step grid and turntable are so far only what the keys and the
+    // header reach (undo and redo, the grid's Run/Stop, the deck's motor); until their views
+    // are drawn their rows have no component, so nothing offers them and the face stays.
+    // Opened again while it shows, the waveform editor follows the selected pad.
     rows.push_back ({ .id = ViewId::waveformEditor,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (waveformEditor.get()); },
                       .reopens = true,
                       .statusNumber = 1,
                       .menu = launcherMenuEntry (Editor::waveformEditor, 2) });
     rows.push_back ({ .id = ViewId::sequencer,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (drumGridEditor.get()); },
                       .repaintsOnEdit = true,
                       .statusNumber = 2,
                       .menu = launcherMenuEntry (Editor::sequencer, 0) });
-    // The views not built yet have no component: the menu lists them, nothing opens them.
-    // The step grid has no piano-roll mode yet.
+    // The views not built yet have no component: nothing offers or opens them. The step grid
+    // has no piano-roll mode yet.
     rows.push_back ({ .id = ViewId::pianoRoll,
                       .menu = launcherMenuEntry (Editor::pianoRoll, 1) });
     rows.push_back ({ .id = ViewId::songTimeline,
@@ -67,8 +63,6 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .statusNumber = 6,
                       .menu = launcherMenuEntry (Editor::mixer, 5) });
     rows.push_back ({ .id = ViewId::turntable,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (turntable.get()); },
                       .statusNumber = 7,
                       .menu = launcherMenuEntry (Editor::turntable, 7) });
     rows.push_back ({ .id = ViewId::effects,
@@ -98,9 +92,34 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
 
 void MachineView::addViewRow (tulo::ViewRow row)
 {
-    viewRows.push_back (std::move (row));
-    adoptViewRow (viewRows.back());
-    watchViewRow (viewRows.back(), true);
+    const auto same = std::find_if (viewRows.begin(), viewRows.end(), [&row] (const auto& r)
+                                    { return row.id.has_value() && r.id == row.id; });
+    if (same == viewRows.end())
+    {
+        viewRows.push_back (std::move (row));
+        adoptViewRow (viewRows.back());
+        watchViewRow (viewRows.back(), true);
+    }
+    else
+    {
+        // A view built later takes the place of its row, keeping the row's menu entry and
+        // status number unless it names its own.
+        if (row.menu.itemId == 0)
+            row.menu = same->menu;
+        if (row.statusNumber == 0)
+            row.statusNumber = same->statusNumber;
+        if (auto* old = componentOf (*same))
+        {
+            if (isRowShowing (*same))
+                showOnly (nullptr);
+            watchViewRow (*same, false);
+            removeFaceCoveringView (*old);
+        }
+        *same = std::move (row);
+        adoptViewRow (*same);
+        watchViewRow (*same, true);
+    }
+    enableLauncherViews();
 }
 
 const tulo::ViewRow* MachineView::findViewRow (ViewId view) const
@@ -133,7 +152,17 @@ bool MachineView::isRowShowing (const tulo::ViewRow& row)
 
 bool MachineView::isRowOffered (const tulo::ViewRow& row) const
 {
-    return ! row.menu.standaloneOnly || isStandaloneHost();
+    // A view that does not exist is not offered: an entry that opened nothing, or an empty
+    // panel, would leave the user without the face.
+    return componentOf (row) != nullptr && (! row.menu.standaloneOnly || isStandaloneHost());
+}
+
+std::optional<MachineView::ViewId> MachineView::showingView() const
+{
+    for (const auto& row : viewRows)
+        if (row.place != Place::sidePanel && isRowShowing (row))
+            return row.id;
+    return std::nullopt;
 }
 
 void MachineView::adoptViewRow (const tulo::ViewRow& row)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 constexpr float faceW = 1117.4f;
@@ -104,12 +106,83 @@ TEST (MachineViewLayout, EditorViewsBelowTheirMinimumAreScaledAndCentred)
     EXPECT_TRUE (standIn.getTransform().isIdentity());
     EXPECT_EQ (standIn.getBounds(), juce::Rectangle<int> (0, 0, 1280, 800));
 
-    // The views the machine has are fitted by its layout.
+    // The views of the table are fitted by its layout.
+    tulo::ViewRow row;
+    row.id = MachineView::ViewId::waveformEditor;
+    row.component = [&standIn]
+    { return &standIn; };
+    view.addViewRow (std::move (row));
     view.setSize (700, 450);
-    EXPECT_EQ (view.getWaveformEditor()->getBounds(), juce::Rectangle<int> (0, 0, 894, 671));
-    EXPECT_FALSE (view.getWaveformEditor()->getTransform().isIdentity());
+    EXPECT_EQ (standIn.getBounds(), juce::Rectangle<int> (0, 0, 894, 671));
+    EXPECT_FALSE (standIn.getTransform().isIdentity());
 
     view.fitEditorToView (nullptr); // absent: nothing
+}
+
+TEST (MachineViewLayout, ANarrowViewShowsTheNarrowFaceAcrossItsWidthAndAWideOneTheFullSizeFace)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    view.setVisible (true); // as its editor shows it
+    auto& face = *view.getFaceplate();
+    auto& launcher = *view.getEditorLauncher();
+    auto* pad = face.getBottom().getPadGrid().getPad (0);
+    const auto padIsHit = [&view, pad]
+    {
+        auto* hit = view.getComponentAt (view.getLocalPoint (pad, pad->getLocalBounds().getCentre()));
+        return hit == pad || pad->isParentOf (hit);
+    };
+
+    struct Case
+    {
+        int width, height;
+        bool narrow;
+    };
+    // Back and forth, so each form is also left again.
+    for (const auto& c : { Case { 500, 1000, true }, Case { 1580, 980, false }, Case { 700, 701, true }, Case { 894, 671, false },
+                           Case { 800, 800, false }, Case { 500, 1000, true } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        view.setSize (c.width, c.height);
+        EXPECT_EQ (face.isNarrowLayout(), c.narrow);
+        EXPECT_EQ (face.getTop().isNarrowLayout(), c.narrow);
+        EXPECT_EQ (face.getBottom().isNarrowLayout(), c.narrow);
+        EXPECT_EQ (view.getHeader().isNarrowLayout(), c.narrow);
+        EXPECT_FALSE (face.isCompactLayout());
+        EXPECT_EQ (launcher.isVisible(), ! c.narrow) << "the narrow face takes the launcher's column";
+        EXPECT_EQ (view.getHeader().getViewsButton().isVisible(), c.narrow) << "and its header offers the views";
+        EXPECT_TRUE (padIsHit());
+
+        const auto area = view.getMachineArea();
+        EXPECT_LE (area.getRight(), static_cast<float> (c.width) + 0.5f);
+        EXPECT_LE (area.getBottom(), static_cast<float> (c.height) + 0.5f);
+        if (c.narrow)
+        {
+            EXPECT_GE (area.getWidth(), 0.9f * static_cast<float> (c.width));
+            EXPECT_NEAR (area.getHeight(), static_cast<float> (c.height), 1.0f);
+            const auto& content = view.getContentContainer();
+            EXPECT_GE (content.getWidth(), 540);
+            EXPECT_GE (content.getHeight(), 1025);
+            EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 43, content.getWidth(), content.getHeight() - 85));
+        }
+        else
+        {
+            EXPECT_EQ (view.getContentContainer().getBounds(), juce::Rectangle<int> (0, 0, 1117, 839));
+            EXPECT_GT (area.getX(), static_cast<float> (launcher.getBoundsInParent().getRight()));
+        }
+    }
+
+    // At 1580 x 980 the full-size face fills the height beside the launcher.
+    view.setSize (1580, 980);
+    EXPECT_NEAR (view.getMachineArea().getHeight(), 980.0f, 0.5f);
+
+    // The plug-in panel keeps its column beside the narrow face.
+    view.setSize (500, 1000);
+    view.openPluginBrowser();
+    EXPECT_EQ (view.getPluginBrowser()->getWidth(), 200);
+    EXPECT_GE (view.getMachineArea().getX(), 200.0f);
+    EXPECT_TRUE (face.isNarrowLayout());
+    EXPECT_TRUE (padIsHit());
 }
 
 TEST (MachineViewLayout, TheFirstShowStepsRunOnceAtTheFirstNonEmptySize)
@@ -170,5 +243,26 @@ TEST (MachineViewLayout, PaintsTheBackgroundTheFaceAndItsPartsAt1280By800)
     auto& grid = view.getFaceplate()->getBottom().getPadGrid();
     EXPECT_TRUE (face.getSmallestIntegerContainer().contains (inView (grid)));
     EXPECT_TRUE (differsFromBackground (inView (grid)));
+}
+} // namespace
+
+namespace
+{
+TEST (MachineViewLayout, TheHelpIntroIsAnchoredAtAHeaderButtonThatShowsInEitherForm)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "showing needs a window on a display";
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component window;
+    window.addAndMakeVisible (view);
+    window.setSize (1280, 1000);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    view.setSize (1280, 800);
+    EXPECT_EQ (view.findShowingAnchor(), &view.getHeader().getHelpButton());
+    view.setSize (500, 1000);
+    EXPECT_EQ (view.findShowingAnchor(), &view.getHeader().getViewsButton());
+    window.removeFromDesktop();
 }
 } // namespace

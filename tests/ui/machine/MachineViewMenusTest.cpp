@@ -183,3 +183,34 @@ TEST (MachineViewMenus, AnEmptyHeaderMenuHandlerTakesTheMenuButtonAway)
     EXPECT_EQ (calls, 0);
 }
 } // namespace
+
+namespace
+{
+TEST (MachineViewMenus, TheNarrowHeadersViewsMenuCarriesTheMenuItsHeaderNoLongerShows)
+{
+    tulo::test::ProcessorFixture f;
+    MachineView view (f.p());
+    juce::Component* from = nullptr;
+    view.setHeaderMenuHandler ([&from] (juce::Component& anchor)
+                               { from = &anchor; });
+    const auto hasMenuItem = [&view]
+    {
+        const auto items = readMenu (view.makeViewsMenu());
+        return std::any_of (items.begin(), items.end(), [] (const auto& item)
+                            { return item.id == MachineView::headerMenuItemId && item.text == "Menu"; });
+    };
+
+    view.setSize (1280, 800);
+    EXPECT_TRUE (view.getHeader().getMenuButton().isVisible());
+    EXPECT_FALSE (hasMenuItem()) << "the header shows its own Menu button";
+
+    view.setSize (500, 1000);
+    EXPECT_FALSE (view.getHeader().getMenuButton().isVisible());
+    ASSERT_TRUE (hasMenuItem());
+    view.handleViewsMenuResult (MachineView::headerMenuItemId);
+    EXPECT_EQ (from, &view.getHeader().getViewsButton());
+
+    view.setHeaderMenuHandler ({});
+    EXPECT_FALSE (hasMenuItem());
+}
+} // namespace

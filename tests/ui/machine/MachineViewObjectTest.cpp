@@ -12,6 +12,7 @@
 #include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/IncomingFiles.h"
+#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -94,8 +95,11 @@ TEST (MachineViewObject, BuildsTheFaceAndItsNeighboursInTheirPlaces)
     EXPECT_FALSE (view.getToast().isVisible());
     EXPECT_EQ (view.getToast().getParentComponent(), &view);
 
-    // The launcher stands just behind the waveform editor, so an open editor covers it.
-    EXPECT_EQ (view.getIndexOfChildComponent (view.getEditorLauncher()) + 1, view.getIndexOfChildComponent (view.getWaveformEditor()));
+    // An open view stands in front of the launcher.
+    tulo::test::buildFirstForms (view);
+    ASSERT_TRUE (view.openView (9, 0, nullptr));
+    EXPECT_GT (view.getIndexOfChildComponent (view.getWaveformEditor()), view.getIndexOfChildComponent (view.getEditorLauncher()));
+    view.showOnly (nullptr);
     EXPECT_TRUE (view.isTimerRunning());
 }
 
@@ -288,6 +292,7 @@ TEST_F (MachineViewTimer, AnOpenEditorViewHidesTheFaceUntilItCloses)
 {
     view->setSize (1280, 800);
     auto& face = view->getContentContainer();
+    tulo::test::buildFirstForms (*view);
     ASSERT_TRUE (view->openView (9, 0, nullptr));
     EXPECT_FALSE (face.isVisible());
     EXPECT_TRUE (view->isAnyEditorShowing());

@@ -8,6 +8,7 @@
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/WaveformEditorComponent.h"
+#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 namespace
 {
 using ViewId = MachineView::ViewId;
+
+using tulo::test::buildFirstForms;
 
 TEST (MachineViewSwitching, LauncherEntriesOpenTheirViews)
 {
@@ -59,6 +62,7 @@ TEST (MachineViewSwitching, TheStatusSnapshotFollowsTheFaceAndTheOpenView)
     f.p().getPadManager().selectPad (9);
     auto& bank = *f.p().getPadManager().getBankPads (1);
     bank.getMultiMode()->applyState (tulo::BankMultiMode::makeMultiLevelState (*bank.pad (1), 1));
+    buildFirstForms (view);
     ASSERT_TRUE (view.openView (7, 4, nullptr));
 
     const auto status = view.makeStatusSnapshot();
@@ -75,6 +79,7 @@ TEST (MachineViewSwitching, OpeningAViewClosesTheOneThatShows)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
+    buildFirstForms (view);
     juce::Component* waveform = view.getWaveformEditor();
     juce::Component* deck = view.getTurntable();
     ASSERT_NE (waveform, nullptr);
@@ -99,11 +104,15 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    for (const auto id : { 1, 2, 3, 4, 8 })
+    // The first forms of the waveform editor, step grid and turntable are no views yet.
+    for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8, 9 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
+        EXPECT_TRUE (view.getContentContainer().isVisible()) << id;
     }
+    EXPECT_FALSE (view.getWaveformEditor()->isVisible());
+    buildFirstForms (view);
     EXPECT_TRUE (view.openView (9, 4, nullptr));
     EXPECT_TRUE (view.isAnyEditorShowing());
 }
@@ -176,6 +185,7 @@ TEST (MachineViewSwitching, TheLeftColumnGivesWayToAnEditorView)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
+    buildFirstForms (view);
     auto& launcher = *view.getEditorLauncher();
     view.openView (ViewId::plugins);
     ASSERT_TRUE (view.getPluginBrowser()->isVisible());
@@ -197,6 +207,9 @@ TEST (MachineViewSwitching, TheLauncherOpensTheViewOfEachEntry)
     MachineView view (f.p());
     view.setSize (1280, 800);
     auto& launcher = *view.getEditorLauncher();
+    EXPECT_FALSE (launcher.isEntryEnabled (2)) << "no waveform editor drawn yet";
+    buildFirstForms (view);
+    EXPECT_TRUE (launcher.isEntryEnabled (2)) << "offered once its row has a view";
     juce::Component* waveform = view.getWaveformEditor();
     juce::Component* deck = view.getTurntable();
 
@@ -213,21 +226,34 @@ TEST (MachineViewSwitching, TheLauncherOpensTheViewOfEachEntry)
     EXPECT_FALSE (waveform->isVisible());
 }
 
-TEST (MachineViewSwitching, TheLibraryIsOfferedOnlyInTheStandaloneProgram)
+TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheStandaloneProgram)
 {
     for (const auto standalone : { false, true })
     {
         SCOPED_TRACE (standalone);
         DeliverableScope kind (standalone);
         tulo::test::ProcessorFixture f;
+        juce::Component libraryPanel;
         MachineView view (f.p());
-        const auto entries = view.viewsMenuEntries();
+        auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label != "Library" || standalone) << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
+            EXPECT_EQ (entry.offered, entry.label == "Plugins") << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 1);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
+
+        // A library panel, once built, is offered in the standalone program only.
+        tulo::ViewRow row;
+        row.id = ViewId::library;
+        row.component = [&libraryPanel]
+        { return &libraryPanel; };
+        row.place = tulo::ViewRow::Place::sidePanel;
+        view.addViewRow (std::move (row));
+        entries = view.viewsMenuEntries();
+        for (const auto& entry : entries)
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || (entry.label == "Library" && standalone)) << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }
 }
 
@@ -236,6 +262,7 @@ TEST (MachineViewSwitching, ViewsMenuChoicesSendTheLaunchersOpenRequest)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
+    buildFirstForms (view);
     std::vector<int> requested;
     auto& launcher = *view.getEditorLauncher();
     auto open = launcher.onOpenEditor;
@@ -278,17 +305,19 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     row.statusNumber = 42;
     row.menu = { .itemId = 50, .label = "Extra View", .position = 5 }; // the mixer's place: after it
     view.addViewRow (std::move (row));
+    buildFirstForms (view);
     EXPECT_EQ (extra.getParentComponent(), &view);
     EXPECT_FALSE (extra.isVisible());
 
+    const auto entries = view.viewsMenuEntries();
+    const auto at = std::find_if (entries.begin(), entries.end(), [] (const auto& entry)
+                                  { return entry.itemId == 50; });
+    ASSERT_NE (at, entries.end());
+    ASSERT_NE (at, entries.begin());
+    EXPECT_EQ (std::prev (at)->itemId, 10) << "after the mixer";
+    EXPECT_EQ (std::next (at)->itemId, 7) << "before the effects";
     auto items = menuIdsAndTicks (view.makeViewsMenu());
-    auto at = std::find_if (items.begin(), items.end(), [] (const auto& item)
-                            { return item.first == 50; });
-    ASSERT_NE (at, items.end());
-    ASSERT_NE (at, items.begin());
-    EXPECT_EQ (std::prev (at)->first, 10) << "after the mixer";
-    EXPECT_EQ (std::next (at)->first, 7) << "before the effects";
-    EXPECT_FALSE (at->second);
+    EXPECT_TRUE (std::find (items.begin(), items.end(), std::pair (50, false)) != items.end()) << "listed, not ticked";
 
     view.openView (ViewId::turntable);
     view.handleViewsMenuResult (50);

@@ -21,11 +21,14 @@ TEST (MachineView, KeepsTheFaceInProportionInsideTheView)
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         view.setSize (c.width, c.height);
         const auto area = view.getMachineArea();
-        EXPECT_NEAR (area.getWidth() / area.getHeight(), 1117.0f / 839.0f, 1.0e-3f);
+        // A view narrower than it is tall stands the narrow face up to its own shape.
+        const auto narrow = MachineView::isNarrowView (c.width, c.height);
+        const auto& content = view.getContentContainer();
+        EXPECT_NEAR (area.getWidth() / area.getHeight(), narrow ? static_cast<float> (content.getWidth()) / static_cast<float> (content.getHeight()) : 1117.0f / 839.0f, 1.0e-3f);
         EXPECT_GE (area.getY(), -0.01f);
         EXPECT_LE (area.getBottom(), static_cast<float> (c.height) + 0.01f);
         EXPECT_LE (area.getRight(), static_cast<float> (c.width) + 0.01f);
-        EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1117, 43));
+        EXPECT_EQ (view.getHeader().getBounds(), juce::Rectangle<int> (0, 0, narrow ? content.getWidth() : 1117, 43));
     }
 }
 

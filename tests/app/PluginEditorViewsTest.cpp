@@ -1,0 +1,174 @@
+#include "PluginEditorKeysFixture.h"
+
+#include "state/PadManager.h"
+#include "state/SequencerModel.h"
+#include "ui/face/DrumGridEditorComponent.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceTestSupport.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/PadComponent.h"
+#include "ui/face/TurntableComponent.h"
+#include "ui/face/WaveformEditorComponent.h"
+#include "ui/machine/MachineViewFirstForms.h"
+#include "ui/plugins/PluginBrowserComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using tulo::test::KeysFixture;
+using tulo::test::WrapperKindScope;
+using ViewId = MachineView::ViewId;
+
+const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+/** The face shows and takes the pointer: its container is visible and the editor's hit test
+    at the first pad's centre lands on that pad. */
+::testing::AssertionResult faceIsBack (KeysFixture& f)
+{
+    auto& view = f.view();
+    if (! view.getContentContainer().isVisible())
+        return ::testing::AssertionFailure() << "the face is hidden";
+    auto* pad = f.face().getBottom().getPadGrid().getPad (0);
+    const auto centre = f.ed().getLocalPoint (pad, pad->getLocalBounds().getCentre());
+    auto* hit = f.ed().getComponentAt (centre);
+    if (hit != pad && ! pad->isParentOf (hit))
+        return ::testing::AssertionFailure() << "the pad is covered by " << (hit != nullptr ? hit->getComponentID() : juce::String ("nothing")) << " at "
+                                             << centre.toString();
+    return ::testing::AssertionSuccess();
+}
+
+/** One way in to a view, with the shortcut that leaves it again where there is one. */
+struct Input
+{
+    juce::String name;
+    std::function<void (KeysFixture&)> press;
+    bool isShortcut = false;
+};
+
+std::vector<Input> inputsOf (KeysFixture& f)
+{
+    std::vector<Input> inputs;
+    auto& launcher = *f.view().getEditorLauncher();
+    for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
+    {
+        if (! launcher.isEntryEnabled (entry))
+        {
+            // Not offered: nothing of it takes a click.
+            EXPECT_TRUE (launcher.buttonRectFor (entry).isEmpty()) << entry;
+            EXPECT_FALSE (launcher.proxyFor (entry).isVisible()) << entry;
+            continue;
+        }
+        inputs.push_back ({ "launcher " + tulo::EditorLauncherComponent::entryLabel (entry), [entry] (KeysFixture& k)
+                            {
+                                auto& l = *k.view().getEditorLauncher();
+                                const auto centre = l.buttonRectFor (entry).getCentre().toFloat();
+                                l.mouseDown (tulo::test::pointerEvent (l, centre, centre));
+                            } });
+    }
+    const auto menu = f.view().makeViewsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto id = it.getItem().itemID;
+        if (it.getItem().isSeparator || id == MachineView::helpModeItemId)
+            continue;
+        EXPECT_TRUE (it.getItem().isEnabled) << it.getItem().text;
+        inputs.push_back ({ "menu " + it.getItem().text, [id] (KeysFixture& k)
+                            { k.view().handleViewsMenuResult (id); } });
+    }
+    for (const auto letter : juce::String ("GPETKDFBML"))
+        inputs.push_back ({ juce::String ("Ctrl+") + juce::String::charToString (letter), [letter] (KeysFixture& k)
+                            { k.ed().keyPressed (juce::KeyPress (static_cast<int> (letter), ctrl, 0)); },
+                            true });
+    return inputs;
+}
+
+/** Every input leaves the face showing, or opens a view that Escape and, for a shortcut, the
+    same shortcut again leave for the face. */
+void checkEveryInput (KeysFixture& f, int& viewsOpened)
+{
+    for (const auto& input : inputsOf (f))
+    {
+        SCOPED_TRACE (input.name);
+        for (const auto leaveWithShortcut : { false, true })
+        {
+            if (leaveWithShortcut && ! input.isShortcut)
+                continue;
+            f.view().showOnly (nullptr);
+            f.view().closePluginBrowser();
+            ASSERT_TRUE (faceIsBack (f));
+
+            input.press (f);
+            if (faceIsBack (f))
+                continue;
+            ASSERT_TRUE (f.view().isAnyEditorShowing()) << "an empty panel over the face";
+            if (! leaveWithShortcut)
+                ++viewsOpened;
+            if (leaveWithShortcut)
+                input.press (f);
+            else
+                EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+            EXPECT_TRUE (faceIsBack (f)) << (leaveWithShortcut ? "the shortcut again" : "Escape");
+            EXPECT_FALSE (f.view().isAnyEditorShowing());
+        }
+    }
+}
+
+TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTheFace)
+{
+    for (const auto standalone : { false, true })
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        WrapperKindScope kind (standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3);
+        KeysFixture f;
+        f.ed().setVisible (true); // as its host shows it
+
+        // As built: the views not drawn yet are not offered, and none hides the face.
+        auto opened = 0;
+        checkEveryInput (f, opened);
+        EXPECT_EQ (opened, 0);
+        auto& launcher = *f.view().getEditorLauncher();
+        EXPECT_EQ (launcher.enabledEntryCount(), 1) << "only the plug-in browser exists";
+        EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
+        for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8, 9 })
+            EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
+
+        // Views drawn later appear by their rows alone, and each is left again.
+        juce::Component desk;
+        tulo::test::buildFirstForms (f.view());
+        f.view().setMixerDesk (&desk);
+        EXPECT_EQ (launcher.enabledEntryCount(), 5);
+        checkEveryInput (f, opened);
+        // The launcher's four, the menu's four and Ctrl+G; Ctrl+E, D and M too in the standalone.
+        EXPECT_EQ (opened, standalone ? 12 : 9);
+        f.view().setMixerDesk (nullptr);
+    }
+}
+
+TEST (PluginEditorViews, OnlyEscapeOrTheViewsOwnShortcutLeavesIt)
+{
+    WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
+    KeysFixture f;
+    f.ed().setVisible (true);
+    tulo::test::buildFirstForms (f.view());
+    ASSERT_TRUE (f.view().openView (7, 4, nullptr));
+    EXPECT_EQ (f.view().showingView(), ViewId::turntable);
+
+    // Another view's letter, or this one's with Shift, keeps the view: the key is consumed.
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (f.view().getTurntable()->isVisible());
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl, 0)));
+    EXPECT_TRUE (faceIsBack (f));
+    EXPECT_FALSE (f.view().showingView().has_value());
+
+    // Escape over a view leaves it and is not also the face's mute of the selected pad.
+    ASSERT_TRUE (f.view().openView (7, 4, nullptr));
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (faceIsBack (f));
+    EXPECT_FALSE (f.p().getSequencerModel().isPadMuted (f.p().getPadManager().getSelectedPad()));
+}
+} // namespace
