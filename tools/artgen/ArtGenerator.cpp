@@ -31,7 +31,7 @@ bool writeArtwork (const std::string& path, const std::string& name, bool png, i
         std::cerr << "tulo_artgen: no drawing for " << name << "\n";
         return false;
     }
-    const juce::File file (path);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (! out.openedOk())
@@ -117,7 +117,7 @@ namespace
 juce::Typeface::Ptr loadFace (const std::string& path)
 {
     juce::MemoryBlock data;
-    if (! juce::File (path).loadFileAsData (data))
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (data))
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -154,7 +154,12 @@ int main (int argc, char** argv)
         if (auto fields = artgen::split (line); fields.size() >= 2)
             entries.push_back (std::move (fields));
 
-    // The large plates dominate the time, so entries are handed out one at a time to a few workers.
+    // The large plates dominate the time, so entries are handed out one at a time to a few
+    // workers, largest first, so that no worker is left with a large one at the end.
+    const auto pixels = [] (const std::vector<std::string>& fields)
+    { return fields.size() == 4 ? std::stol (fields[2]) * std::stol (fields[3]) : 0L; };
+    std::stable_sort (entries.begin(), entries.end(), [&] (const auto& a, const auto& b)
+                      { return pixels (a) > pixels (b); });
     std::atomic<std::size_t> next { 0 };
     std::atomic<int> written { 0 }, failed { 0 };
     const auto work = [&] (const artgen::Typefaces& ownFaces)

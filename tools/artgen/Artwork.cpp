@@ -1338,6 +1338,43 @@ namespace
         return image;
     }
 
+    using PictogramTable = std::map<std::string, std::function<void (Graphics&, Colour, const Typefaces&)>>;
+
+    /** The launcher's column: printed buttons with their icons and names, where the launcher
+        places its buttons (top left corners in this picture's 770 × 3436 pixels, 331 × 138 each).
+        The base picture is the same column with its prints dimmed, which the launcher uses to
+        dim a disabled entry. */
+    Image sidebar (int w, int h, bool dimmed, const Typefaces& faces, const PictogramTable& icons)
+    {
+        struct Button
+        {
+            const char* label;
+            const char* icon;
+            float x, y;
+        };
+        const Button buttons[] = { { "LIBRARY", "library", 219, 265 }, { "WAVEFORM EDITOR", "waveformeditor", 219, 572 }, { "SEQUENCER", "gridseq", 219, 888 }, { "PIANO ROLL", "pianoroll", 219, 1210 }, { "SONG TIMELINE", "timeline", 219, 1520 }, { "SONG TRACKER", "songtracker", 220, 1828 }, { "EFFECTS", "effectsrack", 220, 2138 }, { "PLUGINS", "plugins", 220, 2444 }, { "MIXER", "mixericon", 222, 2753 }, { "TURNTABLE", "turntableicon", 222, 3042 } };
+        auto image = metal (w, h, true, Colour (0xff303236), Colour (0xff1c1d20), 4.0f, 8.0f, 800.0f, 91);
+        Graphics g (image);
+        const auto sx = static_cast<float> (w) / 770.0f, sy = static_cast<float> (h) / 3436.0f;
+        const auto print = Colour (0xffe8e6e0).withMultipliedBrightness (dimmed ? 0.45f : 1.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillRect (static_cast<float> (w) - 6.0f * sx, 0.0f, 6.0f * sx, static_cast<float> (h));
+        for (const auto& b : buttons)
+        {
+            const Rectangle<float> cap (b.x * sx, b.y * sy, 331.0f * sx, 138.0f * sy);
+            drawCap (g, cap, 16.0f * sy, Colour (0xff4a4d53).withMultipliedBrightness (dimmed ? 0.7f : 1.0f), false);
+            const auto side = 90.0f * sy;
+            const Graphics::ScopedSaveState saved (g);
+            g.setColour (print);
+            g.setFont (faces.displayFont (56.0f * sy));
+            g.drawText (b.label, Rectangle<float> (80.0f * sx, (b.y - 74.0f) * sy, 625.0f * sx, 63.0f * sy), juce::Justification::centredBottom);
+            g.addTransform (juce::AffineTransform::scale (side).translated (cap.getCentreX() - side * 0.5f, cap.getCentreY() - side * 0.55f));
+            if (const auto icon = icons.find (b.icon); icon != icons.end())
+                icon->second (g, print, faces);
+        }
+        return image;
+    }
+
     Image drawn (int w, int h, bool alpha, const std::function<void (Graphics&, Rectangle<float>)>& paint)
     {
         auto image = makeImage (w, h, alpha);
@@ -1421,14 +1458,19 @@ juce::Image drawArtwork (const std::string& name, int w, int h, bool alpha, cons
     if (name == "piano-key-white.png" || name == "piano-key-black.png")
         return pianoKey (w, h, name == "piano-key-black.png");
     if (name == "sidebar.png" || name == "sidebarbase.png")
-        return metal (w, h, true, Colour (0xff303236), Colour (0xff1c1d20), 4.0f, 8.0f, 800.0f, 91);
+        return sidebar (w, h, name == "sidebarbase.png", faces, icons);
     if (name == "sidebaractivebtn.png" || name == "sidebarbuttonlit.png")
+        // A lit button: an opaque amber face glowing from its middle, with a soft halo at its edge.
         return drawn (w, h, true, [&] (Graphics& g, Rectangle<float> area)
                       {
-                          g.setGradientFill (ColourGradient (Colour (0x60ffb040), area.getCentreX(), area.getCentreY(), Colour (0x00ffb040), area.getRight(), area.getCentreY(), true));
-                          g.fillRoundedRectangle (area, fh * 0.2f);
-                          g.setColour (Colour (0xa0ffc060));
-                          g.drawRoundedRectangle (area.reduced (fh * 0.05f), fh * 0.15f, std::max (1.5f, fh * 0.03f)); });
+                          const auto corner = fh * 0.18f;
+                          g.setColour (Colour (0x40ffb040));
+                          g.fillRoundedRectangle (area, corner * 1.2f);
+                          const auto face = area.reduced (fh * 0.06f);
+                          g.setGradientFill (ColourGradient (Colour (0xffffd080), face.getCentreX(), face.getCentreY(), Colour (0xffc0701c), face.getX(), face.getY(), true));
+                          g.fillRoundedRectangle (face, corner);
+                          g.setColour (Colour (0xfffff0c8).withAlpha (0.6f));
+                          g.drawRoundedRectangle (face.reduced (1.0f), corner, std::max (1.5f, fh * 0.02f)); });
     if (name == "song-block-cap.png")
         return drawn (w, h, true, [&] (Graphics& g, Rectangle<float> area)
                       { drawCap (g, area.reduced (fw * 0.06f), fw * 0.12f, Colour (0xff6a6d74), false); });
