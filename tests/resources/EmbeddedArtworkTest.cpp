@@ -122,35 +122,55 @@ TEST (EmbeddedArtwork, RoundPartsHaveTransparentCorners)
     }
 }
 
+/** The picture as the display shows it: negative sources are drawn with their channels inverted. */
+juce::Image asShown (const char* name, bool negative)
+{
+    auto image = decoded (name).convertedToFormat (juce::Image::ARGB);
+    if (negative)
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (255 - c.getRed()), (juce::uint8) (255 - c.getGreen()), (juce::uint8) (255 - c.getBlue()), c.getAlpha()));
+            }
+    return image;
+}
+
 TEST (EmbeddedArtwork, LcdGlassStaysInItsColourBandWhereTheTextIsDrawn)
 {
     struct Case
     {
         const char* name;
-        bool dark;
+        bool negative;
     };
+    const auto plainGlass = asShown ("realisticlcd_png", false);
     for (const auto& c : { Case { "realisticlcd_png", false }, Case { "realisticlcdnoreflection_png", false }, Case { "realisticlcdinverted_png", true },
                            Case { "realisticlcdnoreflectioninverted_png", true } })
     {
-        const auto image = decoded (c.name);
+        const auto image = asShown (c.name, c.negative);
         ASSERT_TRUE (image.isValid()) << c.name;
         // The display draws its four lines inside the glass: 4.9 % in from the left, 14.1 % down.
         const auto text = fractionOf (image, 0.049f, 0.141f, 0.904f, 0.714f).reduced (6);
         const auto m = measure (image, text);
         EXPECT_LT (m.maximum - m.minimum, 45.0f) << c.name << ": a block of another shade sits under the text";
-        if (c.dark)
-            EXPECT_LT (m.maximum, 90.0f) << c.name;
+        const auto centre = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+        if (c.negative)
+            EXPECT_LT (m.maximum, 120.0f) << c.name << " does not show dark in negative";
         else
         {
             EXPECT_GT (m.minimum, 110.0f) << c.name;
             EXPECT_LT (m.maximum, 215.0f) << c.name;
-            const auto centre = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
             EXPECT_GT (centre.getGreen(), centre.getRed()) << c.name << " is not green glass";
         }
+        // Either way the bezel shows as the same dark plastic.
+        const auto bezel = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 16);
+        EXPECT_LT (luma (bezel), 60.0f) << c.name;
+        EXPECT_NEAR (luma (bezel), luma (plainGlass.getPixelAt (image.getWidth() / 2, image.getHeight() / 16)), 3.0f) << c.name;
     }
     // The reflection is the only difference between the glare and the plain glass.
-    const auto glare = measure (decoded ("realisticlcd_png"), fractionOf (decoded ("realisticlcd_png"), 0.4f, 0.2f, 0.3f, 0.6f));
-    const auto plain = measure (decoded ("realisticlcdnoreflection_png"), fractionOf (decoded ("realisticlcdnoreflection_png"), 0.4f, 0.2f, 0.3f, 0.6f));
+    const auto glare = measure (plainGlass, fractionOf (plainGlass, 0.4f, 0.2f, 0.3f, 0.6f));
+    const auto noReflection = asShown ("realisticlcdnoreflection_png", false);
+    const auto plain = measure (noReflection, fractionOf (noReflection, 0.4f, 0.2f, 0.3f, 0.6f));
     EXPECT_GT (glare.maximum, plain.maximum + 3.0f);
 }
 

@@ -829,38 +829,53 @@ namespace
         return image;
     }
 
-    Image lcdGlass (int w, int h, bool glare, bool dark)
+    /** The LCD: bezel and backlit glass. The display draws a negative source with its colour
+        channels inverted, so that source keeps the glass as it is (it shows dark) and carries its
+        bezel pre-inverted (it shows as usual). */
+    Image lcdGlass (int w, int h, bool glare, bool negative)
     {
         auto image = makeImage (w, h, true);
-        Graphics g (image);
-        const auto area = bounds (image);
         const auto fw = static_cast<float> (w), fh = static_cast<float> (h);
-        // The bezel: black plastic that slopes down to the glass.
-        g.setColour (Colour (0xff111213));
-        g.fillRoundedRectangle (area, fh * 0.06f);
-        verticalFill (g, area.reduced (fh * 0.02f), Colour (0xff2c2e31), Colour (0xff151617));
-        g.fillRoundedRectangle (area.reduced (fh * 0.02f), fh * 0.05f);
         const Rectangle<float> glass (0.049f * fw, 0.141f * fh, fw * (1.0f - 0.049f - 0.047f), fh * (1.0f - 0.141f - 0.145f));
-        g.setColour (Colour (0xff0a0a0a));
-        g.fillRect (glass.expanded (fh * 0.015f));
-
-        const auto centre = dark ? Colour (0xff26352a) : Colour (0xffa9c2a2);
-        const auto edge = dark ? Colour (0xff1d2a20) : Colour (0xff9bb596);
-        g.setGradientFill (ColourGradient (centre, glass.getCentreX(), glass.getCentreY(), edge, glass.getX(), glass.getY(), true));
-        g.fillRect (glass);
-        // The glass sits behind the bezel: a shadow along its top and left edges.
-        g.setGradientFill (ColourGradient (Colour (0x30000000), glass.getX(), glass.getY(), Colour (0x00000000), glass.getX(), glass.getY() + fh * 0.05f, false));
-        g.fillRect (glass);
-        if (glare)
         {
-            Path band;
-            band.startNewSubPath (glass.getX() + glass.getWidth() * 0.55f, glass.getY());
-            band.lineTo (glass.getX() + glass.getWidth() * 0.8f, glass.getY());
-            band.lineTo (glass.getX() + glass.getWidth() * 0.45f, glass.getBottom());
-            band.lineTo (glass.getX() + glass.getWidth() * 0.2f, glass.getBottom());
-            band.closeSubPath();
-            g.setColour (juce::Colours::white.withAlpha (0.07f));
-            g.fillPath (band);
+            Graphics g (image);
+            const auto area = bounds (image);
+            // The bezel: black plastic that slopes down to the glass.
+            g.setColour (Colour (0xff111213));
+            g.fillRoundedRectangle (area, fh * 0.06f);
+            verticalFill (g, area.reduced (fh * 0.02f), Colour (0xff2c2e31), Colour (0xff151617));
+            g.fillRoundedRectangle (area.reduced (fh * 0.02f), fh * 0.05f);
+            g.setColour (Colour (0xff0a0a0a));
+            g.fillRect (glass.expanded (fh * 0.015f));
+
+            g.setGradientFill (ColourGradient (Colour (0xffa9c2a2), glass.getCentreX(), glass.getCentreY(), Colour (0xff9bb596), glass.getX(), glass.getY(), true));
+            g.fillRect (glass);
+            // The glass sits behind the bezel: a shadow along its top edge.
+            g.setGradientFill (ColourGradient (Colour (0x30000000), glass.getX(), glass.getY(), Colour (0x00000000), glass.getX(), glass.getY() + fh * 0.05f, false));
+            g.fillRect (glass);
+            if (glare)
+            {
+                Path band;
+                band.startNewSubPath (glass.getX() + glass.getWidth() * 0.55f, glass.getY());
+                band.lineTo (glass.getX() + glass.getWidth() * 0.8f, glass.getY());
+                band.lineTo (glass.getX() + glass.getWidth() * 0.45f, glass.getBottom());
+                band.lineTo (glass.getX() + glass.getWidth() * 0.2f, glass.getBottom());
+                band.closeSubPath();
+                g.setColour (juce::Colours::white.withAlpha (0.07f));
+                g.fillPath (band);
+            }
+        }
+        if (negative)
+        {
+            const auto inside = glass.getSmallestIntegerContainer();
+            const Image::BitmapData pixels (image, Image::BitmapData::readWrite);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (! inside.contains (x, y))
+                    {
+                        const auto c = pixels.getPixelColour (x, y);
+                        pixels.setPixelColour (x, y, Colour (static_cast<std::uint8_t> (255 - c.getRed()), static_cast<std::uint8_t> (255 - c.getGreen()), static_cast<std::uint8_t> (255 - c.getBlue()), c.getAlpha()));
+                    }
         }
         return image;
     }
