@@ -960,8 +960,10 @@ namespace
         g.fillRect (0.0f, 0.0f, 2.0f, fh);
         g.setColour (juce::Colours::white.withAlpha (0.15f));
         g.fillRect (fw - 2.0f, 0.0f, 2.0f, fh);
-        // The fader's slot down the lower half, with a scale beside it.
-        const Rectangle<float> slot (fw * 0.5f - fw * 0.03f, fh * 0.45f, fw * 0.06f, fh * 0.45f);
+        const auto part = [fw, fh] (float left, float top, float right, float bottom)
+        { return Rectangle<float> (left * fw, top * fh, (right - left) * fw, (bottom - top) * fh); };
+        // The fader's slot above the buttons, with a scale beside it.
+        const Rectangle<float> slot (fw * 0.5f - fw * 0.03f, fh * 0.42f, fw * 0.06f, fh * 0.4f);
         g.setColour (Colour (0xff0c0c0d));
         g.fillRoundedRectangle (slot, slot.getWidth() * 0.5f);
         g.setColour ((dark ? juce::Colours::white : juce::Colours::black).withAlpha (0.4f));
@@ -970,6 +972,19 @@ namespace
             const auto y = slot.getY() + slot.getHeight() * static_cast<float> (i) / 10.0f;
             g.fillRect (slot.getRight() + fw * 0.05f, y, fw * (i % 5 == 0 ? 0.14f : 0.08f), 2.0f);
         }
+        // Mute and solo keys, the lamp's socket under the first and the name plate at the foot,
+        // where the mixer cuts its parts from the strip.
+        const auto keyFace = dark ? Colour (0xff45484e) : Colour (0xffc9ccd2);
+        for (const auto& key : { part (0.201342f, 0.852313f, 0.45302f, 0.893238f), part (0.543624f, 0.852313f, 0.802013f, 0.893238f) })
+            drawCap (g, key.reduced (fw * 0.01f, fh * 0.002f), fw * 0.03f, keyFace, false);
+        const auto socket = part (0.288591f, 0.893238f, 0.369128f, 0.907473f);
+        g.setColour (Colour (0xff0e0e0f));
+        g.fillEllipse (socket.withSizeKeepingCentre (socket.getHeight() * 0.8f, socket.getHeight() * 0.8f));
+        const auto plate = part (0.033557f, 0.96382f, 0.966443f, 0.985172f);
+        verticalFill (g, plate, Colour (0xff121315), Colour (0xff25272a));
+        g.fillRoundedRectangle (plate, fw * 0.02f);
+        g.setColour (juce::Colours::white.withAlpha (0.12f));
+        g.drawRoundedRectangle (plate.reduced (1.0f), fw * 0.02f, 1.5f);
         if (master || group)
         {
             g.setColour ((master ? Colour (0xffc7352b) : Colour (0xff3f7fbf)).withAlpha (0.8f));
