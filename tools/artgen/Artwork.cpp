@@ -1076,33 +1076,57 @@ namespace
         return image;
     }
 
-    Image tonearm (int w, int h, bool overlay)
+    // The turntable's pictures share its design space: one unit is one pixel of the 1760 × 2098
+    // deck body. The deck places the platter, the tonearm's pivot and its buttons at these points.
+    constexpr float deckPivotX = 412.0f, deckPivotY = 248.0f;
+    constexpr float platterX = 871.0f, platterY = 1223.0f, platterRadius = 730.0f;
+
+    /** The tonearm lying along +x from its pivot, picture pixel (309, 86); the deck turns it. */
+    Image tonearm (int w, int h)
     {
         auto image = makeImage (w, h, true);
         Graphics g (image);
-        const auto fw = static_cast<float> (w), fh = static_cast<float> (h);
-        if (overlay)
-        {
-            // The arm's pivot base and rest, in the deck's top right corner.
-            const auto base = Rectangle<float> (fw * 0.22f, fw * 0.22f).withCentre ({ fw * 0.82f, fh * 0.2f });
-            drawKnobCap (g, base, Colour (0xff8e9197), false, {});
-            g.setColour (Colour (0xff1a1b1d));
-            g.fillRoundedRectangle (fw * 0.78f, fh * 0.55f, fw * 0.08f, fh * 0.04f, fw * 0.01f);
-            return image;
-        }
-        const auto y = fh * 0.5f;
-        g.setGradientFill (ColourGradient (Colour (0xffe2e4e8), 0.0f, y - fh * 0.06f, Colour (0xff6d7076), 0.0f, y + fh * 0.06f, false));
-        g.fillRoundedRectangle (fw * 0.14f, y - fh * 0.05f, fw * 0.66f, fh * 0.1f, fh * 0.05f);
-        // Counterweight at the pivot end, headshell and cartridge at the stylus end.
-        drawKnobCap (g, Rectangle<float> (fh * 0.5f, fh * 0.5f).withCentre ({ fw * 0.1f, y }), Colour (0xff3a3c40), false, {});
-        g.setColour (Colour (0xff1f2023));
-        g.fillRoundedRectangle (fw * 0.8f, y - fh * 0.18f, fw * 0.16f, fh * 0.36f, fh * 0.05f);
+        const auto sx = static_cast<float> (w) / 1506.0f, sy = static_cast<float> (h) / 347.0f;
+        const Point<float> pivot (309.0f * sx, 86.0f * sy);
+        // The tube runs out from the pivot and bends down to the headshell.
+        Path tube;
+        tube.startNewSubPath (pivot.x - 200.0f * sx, pivot.y);
+        tube.lineTo (1150.0f * sx, pivot.y);
+        tube.quadraticTo (1260.0f * sx, pivot.y, 1300.0f * sx, 200.0f * sy);
+        g.setColour (Colour (0xff2a2b2e));
+        g.strokePath (tube, juce::PathStrokeType (34.0f * sy, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), juce::AffineTransform::translation (0.0f, 6.0f * sy));
+        g.setGradientFill (ColourGradient (Colour (0xffeceef2), 0.0f, pivot.y - 16.0f * sy, Colour (0xff7a7d83), 0.0f, pivot.y + 16.0f * sy, false));
+        g.strokePath (tube, juce::PathStrokeType (28.0f * sy, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        // Counterweight behind the pivot, the pivot's bearing, the headshell and its cartridge.
+        const Rectangle<float> weight (pivot.x - 300.0f * sx, pivot.y - 70.0f * sy, 150.0f * sx, 140.0f * sy);
+        g.setGradientFill (ColourGradient (Colour (0xff55585e), 0.0f, weight.getY(), Colour (0xff1c1d20), 0.0f, weight.getBottom(), false));
+        g.fillRoundedRectangle (weight, 24.0f * sy);
+        drawKnobCap (g, Rectangle<float> (130.0f * sy, 130.0f * sy).withCentre (pivot), Colour (0xff8e9197), false, {});
+        const Rectangle<float> shell (1260.0f * sx, 170.0f * sy, 230.0f * sx, 150.0f * sy);
+        g.setGradientFill (ColourGradient (Colour (0xff3a3c41), 0.0f, shell.getY(), Colour (0xff141517), 0.0f, shell.getBottom(), false));
+        g.fillRoundedRectangle (shell, 20.0f * sy);
         g.setColour (Colour (0xffc7352b));
-        g.fillRoundedRectangle (fw * 0.86f, y - fh * 0.1f, fw * 0.07f, fh * 0.2f, fh * 0.03f);
+        g.fillRoundedRectangle (shell.reduced (50.0f * sx, 40.0f * sy).translated (20.0f * sx, 0.0f), 10.0f * sy);
+        g.setColour (Colour (0xffe8e6e0));
+        g.fillRoundedRectangle (shell.getRight() - 30.0f * sx, shell.getY() - 40.0f * sy, 16.0f * sx, 60.0f * sy, 6.0f * sy);
         return image;
     }
 
-    Image deckBase (int w, int h, bool mixer)
+    /** What covers the tonearm: the collar and cap of its pivot. */
+    Image tonearmOverlay (int w, int h)
+    {
+        auto image = makeImage (w, h, true);
+        Graphics g (image);
+        const auto sx = static_cast<float> (w) / 1760.0f, sy = static_cast<float> (h) / 2098.0f;
+        const Point<float> pivot (deckPivotX * sx, deckPivotY * sy);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawEllipse (Rectangle<float> (150.0f * sx, 150.0f * sy).withCentre (pivot), 14.0f * sx);
+        g.setGradientFill (ColourGradient (Colour (0xffd0d3d8), pivot.x - 40.0f * sx, pivot.y - 40.0f * sy, Colour (0xff55585e), pivot.x + 40.0f * sx, pivot.y + 40.0f * sy, false));
+        g.fillEllipse (Rectangle<float> (70.0f * sx, 70.0f * sy).withCentre (pivot));
+        return image;
+    }
+
+    Image deckBase (int w, int h, bool mixer, const Typefaces& faces)
     {
         auto image = makeImage (w, h, true);
         {
@@ -1121,52 +1145,85 @@ namespace
                     const auto x = fw * (0.3f + 0.4f * static_cast<float> (i));
                     g.setColour (Colour (0xff0c0c0d));
                     g.fillRoundedRectangle (x - fw * 0.015f, fh * 0.45f, fw * 0.03f, fh * 0.35f, fw * 0.015f);
-                    for (int k = 0; k < 3; ++k)
-                        drawKnobCap (g, Rectangle<float> (fw * 0.16f, fw * 0.16f).withCentre ({ x, fh * (0.1f + 0.1f * static_cast<float> (k)) }), Colour (0xff3a3c40), true, Colour (0xffe8e6e0));
                 }
                 g.setColour (Colour (0xff0c0c0d));
                 g.fillRoundedRectangle (fw * 0.2f, fh * 0.9f, fw * 0.6f, fw * 0.03f, fw * 0.015f);
             }
             else
             {
-                // The platter's well, with a strobe-dotted rim.
-                const auto well = Rectangle<float> (fw * 0.86f, fw * 0.86f).withCentre ({ fw * 0.47f, fh * 0.5f });
+                const auto sx = fw / 1760.0f, sy = fh / 2098.0f;
+                const auto at = [sx, sy] (float left, float right, float top, float bottom)
+                { return Rectangle<float> (left * sx, top * sy, (right - left) * sx, (bottom - top) * sy); };
+                // The platter's well, with a strobe-dotted rim round the record's place.
+                const auto well = Rectangle<float> (2.0f * platterRadius * sx, 2.0f * platterRadius * sy).withCentre ({ platterX * sx, platterY * sy });
                 g.setColour (Colour (0xff121314));
-                g.fillEllipse (well.expanded (fw * 0.01f));
+                g.fillEllipse (well.expanded (14.0f * sx));
                 g.setColour (Colour (0xff5d6066));
                 g.fillEllipse (well);
                 g.setColour (Colour (0xff2b2c2f));
-                for (int i = 0; i < 120; ++i)
+                for (int i = 0; i < 160; ++i)
                 {
-                    const auto a = 2.0f * pi * static_cast<float> (i) / 120.0f;
-                    g.fillEllipse (Rectangle<float> (fw * 0.008f, fw * 0.008f).withCentre (well.getCentre() + Point<float> (std::sin (a), std::cos (a)) * (well.getWidth() * 0.48f)));
+                    const auto a = 2.0f * pi * static_cast<float> (i) / 160.0f;
+                    g.fillEllipse (Rectangle<float> (12.0f * sx, 12.0f * sy).withCentre (well.getCentre() + Point<float> (std::sin (a) * well.getWidth(), std::cos (a) * well.getHeight()) * 0.485f));
                 }
                 g.setColour (Colour (0xff1b1c1e));
-                g.fillEllipse (well.reduced (fw * 0.03f));
-                drawKnobCap (g, Rectangle<float> (fw * 0.08f, fw * 0.08f).withCentre ({ fw * 0.1f, fh * 0.92f }), Colour (0xff3a3c40), true, Colour (0xffe8e6e0));
+                g.fillEllipse (well.reduced (40.0f * sx));
+                g.setColour (Colour (0xffb8bbc0));
+                g.fillEllipse (Rectangle<float> (24.0f * sx, 24.0f * sy).withCentre (well.getCentre()));
+                // Start/stop, the speed keys and the pitch range key, with lamp windows where the deck lights them.
+                drawCap (g, at (1530, 1720, 1860, 2075).reduced (8.0f * sx), 16.0f * sx, Colour (0xff4a4d53), false);
+                for (const auto& key : { at (1664, 1731, 1608, 1713), at (1662, 1729, 1732, 1838), at (1660, 1727, 40, 145), at (793, 860, 38, 143) })
+                    drawCap (g, key, 10.0f * sx, Colour (0xff4a4d53), false);
+                g.setColour (Colour (0xff1a0a09));
+                for (const auto& lamp : { at (1673, 1718, 1800, 1828), at (1674, 1720, 1617, 1646), at (1670, 1716, 49, 78), at (803, 849, 47, 76) })
+                    g.fillRoundedRectangle (lamp, 4.0f * sx);
+                g.setColour (Colour (0xffe8e6e0));
+                g.setFont (faces.displayFont (56.0f * sy));
+                g.drawText ("START", at (1530, 1720, 1940, 2000), juce::Justification::centred);
+                g.setFont (faces.displayFont (44.0f * sy));
+                g.drawText ("45", at (1664, 1731, 1650, 1700), juce::Justification::centred);
+                g.drawText ("33", at (1662, 1729, 1770, 1800), juce::Justification::centred);
+                g.drawText ("78", at (1660, 1727, 85, 135), juce::Justification::centred);
+                g.drawText ("+/-", at (793, 860, 85, 135), juce::Justification::centred);
+                // The pitch fader's slot with its centre mark, and the quartz lock button.
                 g.setColour (Colour (0xff0c0c0d));
-                g.fillRoundedRectangle (fw * 0.92f, fh * 0.55f, fw * 0.025f, fh * 0.35f, fw * 0.012f);
+                g.fillRoundedRectangle (at (935, 1477, 78, 102), 12.0f * sy);
+                g.setColour (Colour (0xffe8e6e0).withAlpha (0.7f));
+                for (int i = 0; i <= 8; ++i)
+                {
+                    const auto x = 935.0f + 542.0f * static_cast<float> (i) / 8.0f;
+                    g.fillRect (at (x - 2.0f, x + 2.0f, i == 4 ? 40.0f : 52.0f, 70.0f));
+                }
+                drawKnobCap (g, Rectangle<float> (72.0f * sx, 72.0f * sy).withCentre ({ 1390.0f * sx, 243.0f * sy }), Colour (0xff3a3c40), false, {});
             }
         }
         addGrain (image, 3.0f, 4.0f, 600.0f, 2, 71);
         return image;
     }
 
-    Image cueStrip (int w, int h)
+    /** The cue strip: eight pads where the strip lays them out, in their cue colours, and the MIDI LEARN key. */
+    Image cueStrip (int w, int h, const Typefaces& faces)
     {
         auto image = makeImage (w, h, true);
         Graphics g (image);
-        const auto fw = static_cast<float> (w), fh = static_cast<float> (h);
+        const auto sx = static_cast<float> (w) / 336.0f, sy = static_cast<float> (h) / 1429.0f;
         verticalFill (g, bounds (image), Colour (0xff2f3033), Colour (0xff1d1e20));
-        g.fillRoundedRectangle (bounds (image), fw * 0.1f);
-        const Colour cues[] = { Colour (0xffd9453a), Colour (0xffe3a33b), Colour (0xffd8d449), Colour (0xff5cc45a), Colour (0xff4aa7d8), Colour (0xff5c6ee0), Colour (0xffa85fd8), Colour (0xffd85fa6) };
+        g.fillRoundedRectangle (bounds (image), 30.0f * sx);
+        const float tops[] = { 132, 288, 443, 599, 756, 912, 1068, 1224 };
+        const float bottoms[] = { 234, 390, 546, 703, 858, 1015, 1171, 1326 };
+        const std::uint32_t cues[] = { 0xffff3b30, 0xffff9500, 0xffffd400, 0xff34c759, 0xff00e5d0, 0xff2796dd, 0xff7a5cff, 0xffff4fd8 };
+        g.setFont (faces.displayFont (40.0f * sy));
         for (int i = 0; i < 8; ++i)
         {
-            const auto cell = Rectangle<float> (fw * 0.15f, fh * (0.02f + 0.12f * static_cast<float> (i)), fw * 0.7f, fh * 0.1f);
-            drawCap (g, cell, fw * 0.06f, Colour (0xff3a3c40), false);
-            g.setColour (cues[i]);
-            g.fillRoundedRectangle (cell.reduced (fw * 0.12f, cell.getHeight() * 0.42f).translated (0.0f, -cell.getHeight() * 0.05f), fw * 0.02f);
+            const Rectangle<float> pad (123.0f * sx, tops[i] * sy, 109.0f * sx, (bottoms[i] - tops[i]) * sy);
+            drawCap (g, pad, 14.0f * sx, Colour (cues[i]).withMultipliedBrightness (0.55f), false);
+            g.setColour (Colour (0xffe8e6e0).withAlpha (0.8f));
+            g.drawText (juce::String (i + 1), Rectangle<float> (40.0f * sx, pad.getY(), 70.0f * sx, pad.getHeight()), juce::Justification::centred);
         }
+        drawCap (g, Rectangle<float> (44.0f * sx, 1346.0f * sy, 248.0f * sx, 64.0f * sy), 12.0f * sx, Colour (0xff4a4d53), false);
+        g.setColour (Colour (0xffe8e6e0));
+        g.setFont (faces.displayFont (36.0f * sy));
+        g.drawText ("MIDI LEARN", Rectangle<float> (44.0f * sx, 1346.0f * sy, 248.0f * sx, 60.0f * sy), juce::Justification::centred);
         return image;
     }
 
@@ -1479,12 +1536,14 @@ juce::Image drawArtwork (const std::string& name, int w, int h, bool alpha, cons
         return screwImage (w, h);
     if (name == "record.png")
         return recordImage (w, h);
-    if (name == "tonearm.png" || name == "tonearmoverlay.png")
-        return tonearm (w, h, name == "tonearmoverlay.png");
+    if (name == "tonearm.png")
+        return tonearm (w, h);
+    if (name == "tonearmoverlay.png")
+        return tonearmOverlay (w, h);
     if (name == "ttbase.png" || name == "mixerbase.png")
-        return deckBase (w, h, name == "mixerbase.png");
+        return deckBase (w, h, name == "mixerbase.png", faces);
     if (name == "cuepoints.png")
-        return cueStrip (w, h);
+        return cueStrip (w, h, faces);
     if (name == "piano-key-white.png" || name == "piano-key-black.png")
         return pianoKey (w, h, name == "piano-key-black.png");
     if (name == "sidebar.png" || name == "sidebarbase.png")
