@@ -1,12 +1,12 @@
 # The embedded resource table, in table order: one entry per line, "kind|file name|width|height".
-# Kinds: font (copied from the system's DejaVu faces), png and jpg (placeholder art written by
-# tools/artgen at that pixel size), ir and stock (tools/irgen and tools/kitgen), map (a landed
+# Kinds: font (copied from the system's DejaVu faces, or from the font folder a path names), png and jpg (art drawn by tools/artgen
+# at that pixel size), ir and stock (tools/irgen and tools/kitgen), map (a landed
 # file under resources/ when there is one, else a minimal mapping from tools/artgen), wav and
 # blob (tools/artgen). The resource name of each entry follows from its file name.
 set(TULO_EMBEDDED_TABLE
     # Typefaces
     "font|Bauhaus-Regular.ttf|DejaVuSans.ttf"
-    "font|BebasNeue-Regular.ttf|DejaVuSansCondensed-Bold.ttf"
+    "font|BebasNeue-Regular.ttf|opentype/bebas-neue/BebasNeue-Regular.otf"
     "font|EuropaGroteskSH-BolCon.ttf|DejaVuSansCondensed-Bold.ttf"
     "font|EuropaGroteskSH-Con.ttf|DejaVuSansCondensed.ttf"
     "font|Graph35pix.ttf|DejaVuSansMono.ttf"

@@ -1,93 +1,46 @@
-// Writes the machine's placeholder resources into the folder given as the first argument, one
+// Writes the machine's generated resources into the folder given as the first argument, one
 // per line of the manifest given as the second ("kind|file name|..."): PNG and JPEG art at the
-// listed pixel size, the metronome click, the raw disk-track blob and minimal example MIDI
-// mappings. The art is flat fills (a frame, a panel and a centre block in colours taken from
-// the file name), so it compresses to almost nothing while decoding to its full size.
+// listed pixel size (drawn by Artwork.cpp, lettered with the two fonts named next), the
+// metronome click, the raw disk-track blob and minimal example MIDI mappings.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <jpeglib.h>
-#include <zlib.h>
+#include "Artwork.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 namespace artgen
 {
-struct Rgb
+/** Writes the artwork for one table entry: PNG keeps transparency, JPEG is opaque. */
+bool writeArtwork (const std::string& path, const std::string& name, bool png, int width, int height, const Typefaces& faces)
 {
-    std::uint8_t r, g, b;
-};
-
-std::uint32_t nameHash (const std::string& name)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const auto c : name)
-        hash = (hash ^ static_cast<std::uint8_t> (c)) * 16777619u;
-    return hash;
-}
-
-/** Three colours from the name: a dark frame, a mid panel and a light centre block. */
-struct Palette
-{
-    Rgb frame, panel, centre;
-
-    explicit Palette (const std::string& name)
+    const auto image = drawArtwork (name, width, height, png, faces);
+    if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
     {
-        const auto h = nameHash (name);
-        const auto channel = [h] (int shift, int base, int range)
-        {
-            return static_cast<std::uint8_t> (base + static_cast<int> ((h >> shift) & 0xffu) * range / 255);
-        };
-        panel = { channel (0, 60, 120), channel (8, 60, 120), channel (16, 60, 120) };
-        frame = { static_cast<std::uint8_t> (panel.r / 3), static_cast<std::uint8_t> (panel.g / 3),
-                  static_cast<std::uint8_t> (panel.b / 3) };
-        centre = { static_cast<std::uint8_t> (255 - (255 - panel.r) / 3), static_cast<std::uint8_t> (255 - (255 - panel.g) / 3),
-                   static_cast<std::uint8_t> (255 - (255 - panel.b) / 3) };
+        std::cerr << "tulo_artgen: no drawing for " << name << "\n";
+        return false;
     }
-
-    Rgb at (int x, int y, int width, int height) const
-    {
-        const auto border = std::max (1, std::min (width, height) / 16);
-        if (x < border || y < border || x >= width - border || y >= height - border)
-            return frame;
-        if (x >= width / 3 && x < width - width / 3 && y >= height / 3 && y < height - height / 3)
-            return centre;
-        return panel;
-    }
-};
-
-std::vector<std::uint8_t> rgbRow (const Palette& palette, int y, int width, int height)
-{
-    std::vector<std::uint8_t> row (static_cast<std::size_t> (width) * 3);
-    for (int x = 0; x < width; ++x)
-    {
-        const auto c = palette.at (x, y, width, height);
-        row[static_cast<std::size_t> (x) * 3] = c.r;
-        row[static_cast<std::size_t> (x) * 3 + 1] = c.g;
-        row[static_cast<std::size_t> (x) * 3 + 2] = c.b;
-    }
-    return row;
-}
-
-void putBig32 (std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back (static_cast<std::uint8_t> (value >> shift));
-}
-
-void putChunk (std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
-{
-    putBig32 (out, static_cast<std::uint32_t> (data.size()));
-    std::vector<std::uint8_t> body (type, type + 4);
-    body.insert (body.end(), data.begin(), data.end());
-    out.insert (out.end(), body.begin(), body.end());
-    putBig32 (out, static_cast<std::uint32_t> (crc32 (0, body.data(), static_cast<uInt> (body.size()))));
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    if (png)
+        return juce::PNGImageFormat().writeImageToStream (image, out);
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.8f);
+    return jpeg.writeImageToStream (image, out);
 }
 
 bool writeFile (const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -95,72 +48,6 @@ bool writeFile (const std::string& path, const std::vector<std::uint8_t>& bytes)
     std::ofstream out (path, std::ios::binary);
     out.write (reinterpret_cast<const char*> (bytes.data()), static_cast<std::streamsize> (bytes.size()));
     return static_cast<bool> (out);
-}
-
-bool writePng (const std::string& path, const std::string& name, int width, int height)
-{
-    const Palette palette (name);
-
-    // Each row is filtered as "up": rows equal to the one above become zeros, which deflate
-    // squeezes to a few bytes.
-    std::vector<std::uint8_t> raw;
-    std::vector<std::uint8_t> previous (static_cast<std::size_t> (width) * 3, 0);
-    for (int y = 0; y < height; ++y)
-    {
-        const auto row = rgbRow (palette, y, width, height);
-        raw.push_back (2);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            raw.push_back (static_cast<std::uint8_t> (row[i] - previous[i]));
-        previous = row;
-    }
-
-    auto packedSize = compressBound (static_cast<uLong> (raw.size()));
-    std::vector<std::uint8_t> packed (packedSize);
-    if (compress2 (packed.data(), &packedSize, raw.data(), static_cast<uLong> (raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize (packedSize);
-
-    std::vector<std::uint8_t> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    std::vector<std::uint8_t> header;
-    putBig32 (header, static_cast<std::uint32_t> (width));
-    putBig32 (header, static_cast<std::uint32_t> (height));
-    header.insert (header.end(), { 8, 2, 0, 0, 0 });
-    putChunk (png, "IHDR", header);
-    putChunk (png, "IDAT", packed);
-    putChunk (png, "IEND", {});
-    return writeFile (path, png);
-}
-
-bool writeJpeg (const std::string& path, const std::string& name, int width, int height)
-{
-    const Palette palette (name);
-    auto* file = std::fopen (path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&info);
-    jpeg_stdio_dest (&info, file);
-    info.image_width = static_cast<JDIMENSION> (width);
-    info.image_height = static_cast<JDIMENSION> (height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults (&info);
-    jpeg_set_quality (&info, 40, TRUE);
-    jpeg_start_compress (&info, TRUE);
-
-    while (info.next_scanline < info.image_height)
-    {
-        auto row = rgbRow (palette, static_cast<int> (info.next_scanline), width, height);
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines (&info, rows, 1);
-    }
-
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    return std::fclose (file) == 0;
 }
 
 void putLittle (std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
@@ -225,49 +112,90 @@ std::vector<std::string> split (const std::string& line)
 }
 } // namespace artgen
 
+namespace
+{
+juce::Typeface::Ptr loadFace (const std::string& path)
+{
+    juce::MemoryBlock data;
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (data))
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 5)
     {
-        std::cerr << "usage: tulo_artgen <output folder> <manifest>\n";
+        std::cerr << "usage: tulo_artgen <output folder> <manifest> <display font> <plain font>\n";
         return 2;
     }
 
+    // Cleans up the framework's glyph caches at exit.
+    const juce::ScopedJuceInitialiser_GUI framework;
     const std::string folder = argv[1];
     std::ifstream manifest (argv[2]);
-    int written = 0;
 
-    for (std::string line; std::getline (manifest, line);)
+    // FreeType faces are not safe to share between threads, so each worker letters with its own.
+    const auto count = std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, 6);
+    std::vector<artgen::Typefaces> faces;
+    for (int i = 0; i < count; ++i)
     {
-        const auto fields = artgen::split (line);
-        if (fields.size() < 2)
-            continue;
-
-        const auto& kind = fields[0];
-        const auto path = folder + "/" + fields[1];
-        bool ok = true;
-
-        if ((kind == "png" || kind == "jpg") && fields.size() == 4)
+        faces.push_back ({ loadFace (argv[3]), loadFace (argv[4]) });
+        if (faces.back().display == nullptr || faces.back().plain == nullptr)
         {
-            const auto width = std::stoi (fields[2]), height = std::stoi (fields[3]);
-            ok = kind == "png" ? artgen::writePng (path, fields[1], width, height) : artgen::writeJpeg (path, fields[1], width, height);
-        }
-        else if (kind == "wav")
-            ok = artgen::writeClick (path);
-        else if (kind == "blob" && fields.size() == 3)
-            ok = artgen::writeBlob (path, std::stol (fields[2]));
-        else if (kind == "map" && fields.size() == 3)
-            ok = artgen::writeMapping (path, fields[2]);
-        else
-            continue;
-
-        if (! ok)
-        {
-            std::cerr << "tulo_artgen: could not write " << path << "\n";
+            std::cerr << "tulo_artgen: could not read the fonts " << argv[3] << " and " << argv[4] << "\n";
             return 1;
         }
-        ++written;
     }
 
-    return written > 0 ? 0 : 1;
+    std::vector<std::vector<std::string>> entries;
+    for (std::string line; std::getline (manifest, line);)
+        if (auto fields = artgen::split (line); fields.size() >= 2)
+            entries.push_back (std::move (fields));
+
+    // The large plates dominate the time, so entries are handed out one at a time to a few
+    // workers, largest first, so that no worker is left with a large one at the end.
+    const auto pixels = [] (const std::vector<std::string>& fields)
+    { return fields.size() == 4 ? std::stol (fields[2]) * std::stol (fields[3]) : 0L; };
+    std::stable_sort (entries.begin(), entries.end(), [&] (const auto& a, const auto& b)
+                      { return pixels (a) > pixels (b); });
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<int> written { 0 }, failed { 0 };
+    const auto work = [&] (const artgen::Typefaces& ownFaces)
+    {
+        for (auto i = next++; i < entries.size(); i = next++)
+        {
+            const auto& fields = entries[i];
+            const auto& kind = fields[0];
+            const auto path = folder + "/" + fields[1];
+            bool ok = true;
+
+            if ((kind == "png" || kind == "jpg") && fields.size() == 4)
+                ok = artgen::writeArtwork (path, fields[1], kind == "png", std::stoi (fields[2]), std::stoi (fields[3]), ownFaces);
+            else if (kind == "wav")
+                ok = artgen::writeClick (path);
+            else if (kind == "blob" && fields.size() == 3)
+                ok = artgen::writeBlob (path, std::stol (fields[2]));
+            else if (kind == "map" && fields.size() == 3)
+                ok = artgen::writeMapping (path, fields[2]);
+            else
+                continue;
+
+            if (! ok)
+            {
+                std::cerr << "tulo_artgen: could not write " << path << "\n";
+                ++failed;
+            }
+            else
+                ++written;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (const auto& ownFaces : faces)
+        workers.emplace_back (work, std::cref (ownFaces));
+    for (auto& worker : workers)
+        worker.join();
+
+    return failed == 0 && written > 0 ? 0 : 1;
 }

@@ -172,8 +172,10 @@ TEST (HeaderComponent, AnUnchangedReadoutDoesNotRepaint)
 TEST (HeaderComponent, TheMeterRoundsItsRightCornersOnlyWhenNearlyFull)
 {
     // Top row of the fill two pixels in from its end, against the same row further in: a
-    // rounded corner leaves that pixel dark, a square one fills it.
-    const auto cornerShortfall = [] (float fraction)
+    // rounded corner leaves that pixel to the header's grey, a square one fills it red.
+    const auto redness = [] (juce::Colour c)
+    { return c.getRed() - c.getGreen(); };
+    const auto cornerShortfall = [redness] (float fraction)
     {
         HeaderFixture f;
         f.header.setRemReadout ("12.3s", red, true, fraction);
@@ -181,7 +183,7 @@ TEST (HeaderComponent, TheMeterRoundsItsRightCornersOnlyWhenNearlyFull)
         const auto meter = f.header.meterBox();
         const auto end = (int) (meter.getX() + f.header.getRemFraction() * HeaderComponent::meterWidth);
         const auto y = (int) meter.getY();
-        return image.getPixelAt (end - 20, y).getRed() - image.getPixelAt (end - 2, y).getRed();
+        return redness (image.getPixelAt (end - 20, y)) - redness (image.getPixelAt (end - 2, y));
     };
     EXPECT_GT (cornerShortfall (0.98f), 40) << "all four corners rounded";
     EXPECT_LT (cornerShortfall (0.97f), 10) << "right corners square";
@@ -191,7 +193,7 @@ TEST (HeaderComponent, TheMeterRoundsItsRightCornersOnlyWhenNearlyFull)
     const auto image = f.paintOwn();
     const auto meter = f.header.meterBox();
     const auto left = juce::Point<int> ((int) meter.getX(), (int) meter.getY());
-    EXPECT_LT (image.getPixelAt (left.x + 1, left.y).getRed(), 0x50) << "the left corners are always rounded";
+    EXPECT_LT (redness (image.getPixelAt (left.x + 1, left.y)), 0x50) << "the left corners are always rounded";
     const auto fill = image.getPixelAt (left.x + 40, left.y + 12);
     EXPECT_GT (fill.getRed(), fill.getGreen() + 100) << "filled in the readout's colour";
 }

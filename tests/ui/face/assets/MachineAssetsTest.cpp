@@ -30,13 +30,16 @@ TEST (MachineAssetsFonts, GiveTheEmbeddedFacesAtTheAskedHeight)
 {
     const tulo::test::ScopedMachineAssets assets;
     for (const auto& font : { MachineAssets::europaFont (14.0f), MachineAssets::europaBoldFont (14.0f),
-                              MachineAssets::bebasFont (14.0f), MachineAssets::kirtBoldFont (14.0f),
-                              MachineAssets::timegoingFont (14.0f), MachineAssets::tekoFont (14.0f),
-                              MachineAssets::unsciiFont (14.0f), MachineAssets::lcdFont (14.0f) })
+                              MachineAssets::kirtBoldFont (14.0f), MachineAssets::timegoingFont (14.0f),
+                              MachineAssets::tekoFont (14.0f), MachineAssets::unsciiFont (14.0f),
+                              MachineAssets::lcdFont (14.0f) })
     {
         EXPECT_FLOAT_EQ (font.getHeight(), 14.0f);
         EXPECT_TRUE (font.getTypefaceName().startsWith ("DejaVu Sans")) << font.getTypefaceName();
     }
+    const auto display = MachineAssets::bebasFont (14.0f);
+    EXPECT_FLOAT_EQ (display.getHeight(), 14.0f);
+    EXPECT_EQ (display.getTypefaceName(), "Bebas Neue");
 }
 
 TEST (MachineAssetsFonts, TheBoldFaceDrawsHeavierStrokesThanTheRegularOne)
