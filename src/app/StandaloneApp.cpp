@@ -17,6 +17,9 @@
 #include "project/document/AutosaveController.h"
 #include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
+#if JUCE_LINUX
+#include "ui/face/X11Keyboard.h"
+#endif
 
 // Named before the plug-in client's headers, which define "Component" as a macro.
 using WindowPointer = juce::Component::SafePointer<StandaloneWindow>;
@@ -49,7 +52,15 @@ void log (const juce::String& text)
 }
 } // namespace
 
-StandaloneApp::StandaloneApp() = default;
+StandaloneApp::StandaloneApp()
+{
+#if JUCE_LINUX
+    // Before the first window: without a window manager the framework would otherwise ask
+    // the server for a missing atom every time it checks whether a window is showing.
+    x11keyboard::internWindowManagerAtoms();
+#endif
+}
+
 StandaloneApp::~StandaloneApp()
 {
     mainWindow = nullptr;

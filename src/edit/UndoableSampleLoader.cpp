@@ -8,6 +8,7 @@
 #include "edit/SamplePoint.h"
 #include "edit/effects/EffectsController.h"
 #include "state/IPadManager.h"
+#include "state/Identifiers.h"
 #include "state/PadParameters.h"
 
 #include <cmath>
@@ -43,6 +44,15 @@ namespace
         if (atMachineRate (rate))
             return count;
         return static_cast<juce::int64> (std::floor (static_cast<double> (count) * rate / machineRate));
+    }
+
+    /** What a saved project keeps as the pad's source and names the pad by: the file's name. */
+    juce::String sourceOf (const juce::URL& source)
+    {
+        if (source.isLocalFile())
+            return source.getLocalFile().getFileName();
+        const auto text = source.toString (false);
+        return juce::URL::removeEscapeChars (text.fromLastOccurrenceOf ("/", false, false));
     }
 } // namespace
 
@@ -99,7 +109,7 @@ UndoableSampleLoader::Start UndoableSampleLoader::begin (int pad)
     return start;
 }
 
-void UndoableSampleLoader::finish (int pad, const Start& start, const LoadResult& result)
+void UndoableSampleLoader::finish (int pad, const Start& start, const LoadResult& result, const juce::String& source)
 {
     if (! result.ok && start.token.has_value() && onLoadFailed)
         onLoadFailed (*start.token);
@@ -107,6 +117,10 @@ void UndoableSampleLoader::finish (int pad, const Start& start, const LoadResult
         busy[(size_t) pad] = false;
     if (! result.ok)
         return;
+
+    // The pad is named after its source: the loaded file's, from the moment it is in.
+    if (const auto* parameters = padManager.getPadParametersByIndex (pad); parameters != nullptr && source.isNotEmpty())
+        juce::ValueTree (parameters->getTree()).setProperty (ids::sampleSource, source, nullptr);
 
     clearInstrument (pad);
     fitSampleToMemory (pad);
@@ -131,7 +145,7 @@ LoadResult UndoableSampleLoader::loadSampleToPad (int pad, const juce::File& fil
 
     const auto start = begin (pad);
     const auto result = inner.loadSampleToPad (pad, file);
-    finish (pad, start, result);
+    finish (pad, start, result, file.getFileName());
     return result;
 }
 
@@ -152,10 +166,10 @@ void UndoableSampleLoader::assignSampleToPadAsync (int pad, const juce::URL& sou
 
     auto start = begin (pad);
     std::weak_ptr<Liveness> alive = liveness;
-    inner.assignSampleToPadAsync (pad, source, [alive, pad, start = std::move (start), onDone = std::move (onDone)] (LoadResult result)
+    inner.assignSampleToPadAsync (pad, source, [alive, pad, start = std::move (start), name = sourceOf (source), onDone = std::move (onDone)] (LoadResult result)
                                   {
                                       if (const auto cell = alive.lock(); cell != nullptr && cell->loader != nullptr)
-                                          cell->loader->finish (pad, start, result);
+                                          cell->loader->finish (pad, start, result, name);
                                       if (onDone)
                                           onDone (result); });
 }

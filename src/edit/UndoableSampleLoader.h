@@ -75,7 +75,7 @@ private:
     bool isRecordable (int pad) const;
     std::optional<LoadResult> memoryRefusal (int pad) const;
     Start begin (int pad);
-    void finish (int pad, const Start& start, const LoadResult& result);
+    void finish (int pad, const Start& start, const LoadResult& result, const juce::String& source);
     void clearInstrument (int pad);
     void fitSampleToMemory (int pad);
 

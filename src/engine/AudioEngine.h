@@ -195,7 +195,7 @@ public:
 
     /** Copies the sequencer mixer's mute and solo flags of every pad. */
     void applyMuteSoloFromMix (const SequencerModel& sequencer);
-    bool isPadMuted (int pad) const noexcept;
+    bool isPadMuted (int pad) const noexcept override;
     bool isPadSoloed (int pad) const noexcept;
 
     /** The 100 ms housekeeping: frees what is due in every deferred release list; returns

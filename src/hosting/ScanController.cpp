@@ -153,14 +153,37 @@ bool ScanController::shouldOfferFirstRunScan()
            && ! store.getPluginScanOffered();
 }
 
+juce::String ScanController::firstRunOfferText() const
+{
+    // Name what this build scans and where, so the question never speaks of a format or a
+    // folder the platform has not got.
+    juce::StringArray formats, folders;
+    for (auto* format : store.formatManager.getFormats())
+    {
+        if (! format->canScanForPlugins())
+            continue;
+        formats.addIfNotAlreadyThere (format->getName());
+        const auto locations = format->getDefaultLocationsToSearch();
+        for (int i = 0; i < locations.getNumPaths(); ++i)
+            folders.addIfNotAlreadyThere (locations[i].getFullPathName());
+    }
+    for (const auto& folder : store.getSearchPaths())
+        if (folder.isNotEmpty())
+            folders.addIfNotAlreadyThere (juce::File (folder).getFullPathName());
+
+    auto text = "daw-Tulo has not scanned for " + (formats.isEmpty() ? juce::String ("plug-in") : formats.joinIntoString (" / "))
+                + " plugins yet.";
+    if (! folders.isEmpty())
+        text << "\nIt looks in " << folders.joinIntoString (", ") << ".";
+    return text + "\n\nScan now? (You can rescan any time from Settings > Plugins.)";
+}
+
 void ScanController::offerFirstRunScanIfNeeded (juce::Component* parent)
 {
     if (! shouldOfferFirstRunScan() || offerShown.exchange (true))
         return;
 
-    const juce::String text = "daw-Tulo has not scanned for VST3 / Audio Unit plugins yet.\n\n"
-                              "Scan now? (You can rescan any time from Settings > Plugins.)";
-    offerBox (parent, "Scan for plugins?", text, [this, token = alive] (int answer)
+    offerBox (parent, "Scan for plugins?", firstRunOfferText(), [this, token = alive] (int answer)
               {
                   if (! token->load())
                       return;

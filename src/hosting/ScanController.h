@@ -42,6 +42,8 @@ public:
 
     void offerFirstRunScanIfNeeded (juce::Component* parent);
     bool shouldOfferFirstRunScan();
+    /** The offer's question: the formats this build scans and the folders it searches. */
+    juce::String firstRunOfferText() const;
     /** The first-run offer has been made in this processor's life. Any thread. */
     bool firstRunOfferMade() const noexcept { return offerShown.load(); }
     /** Tests answer the offer themselves; the system uses the framework's native box. */

@@ -29,6 +29,7 @@
 #include "midi/OutputDeviceFollower.h"
 #include "midi/SurfaceSlots.h"
 #include "processor/ChannelRoutingModel.h"
+#include "processor/MuteSoloFollower.h"
 #include "processor/RegistryControlLookup.h"
 #include "processor/SamplingInputPath.h"
 #include "processor/SettingsStore.h"
@@ -93,6 +94,7 @@ PluginProcessor::PluginProcessor()
     audioEngine->setMidiIntentSource (midiRouter.get());
     midiMappingPusher = std::make_unique<MidiMappingPusher> (*this);
     midiMappingPusher->attach();
+    muteSoloFollower = std::make_unique<tulo::MuteSoloFollower> (projectState, *sequencerModel, *audioEngine);
     midiDevices = std::make_unique<tulo::MidiDeviceManager>();
     midiDevices->setSlotChangedCallback ([this] (int slot)
                                          { midiRouter->handleSlotChanged (slot); });
@@ -150,6 +152,7 @@ PluginProcessor::~PluginProcessor()
     midiRouter->setClockSink (nullptr);
     midiRouter->setThruSink (nullptr);
     midiMappingPusher->detach();
+    muteSoloFollower.reset();
     masterStripModel->attachEngine (nullptr);
     stopSampleLibrary();
 }

@@ -67,6 +67,7 @@ class MidiOutputPort;
 class MidiClockSender;
 class MidiClockTransportSource;
 class MidiFeedbackPort;
+class MuteSoloFollower;
 class OutputDeviceFollower;
 class SavedOutputDevice;
 class PluginBufferMidiOutputPort;
@@ -627,6 +628,8 @@ private:
     // After the engine it renders.
     std::unique_ptr<tulo::OutputPath> outputPath;
     std::unique_ptr<MasterFader> masterFader;
+    // After the engine and the sequencer model it copies from; gone before them.
+    std::unique_ptr<tulo::MuteSoloFollower> muteSoloFollower;
     // After the engine, which its loads run through; gone before it.
     std::unique_ptr<tulo::UndoableSampleLoader> sampleLoader;
     void createSampleLoader();

@@ -50,7 +50,9 @@ namespace
             return [this] (juce::Component*, const juce::String& title, const juce::String& text, std::function<void (int)> answer)
             {
                 EXPECT_EQ (title, "Scan for plugins?");
-                EXPECT_EQ (text, "daw-Tulo has not scanned for VST3 / Audio Unit plugins yet.\n\nScan now? (You can rescan any time from Settings > Plugins.)");
+                EXPECT_TRUE (text.startsWith ("daw-Tulo has not scanned for VST3 plugins yet.\n")) << text;
+                EXPECT_TRUE (text.endsWith ("\n\nScan now? (You can rescan any time from Settings > Plugins.)")) << text;
+                EXPECT_FALSE (text.containsIgnoreCase ("Audio Unit")) << "this build scans no Audio Units";
                 offers.push_back (std::move (answer));
             };
         }
@@ -153,6 +155,20 @@ TEST_F (ScanControllerTest, TheFirstRunOfferIsMadeAtMostOnce)
     next.setOfferBox (recordingBox());
     next.offerFirstRunScanIfNeeded (nullptr);
     EXPECT_EQ (offers.size(), 1u) << "never once \"pluginScanOffered\" is set";
+}
+
+TEST_F (ScanControllerTest, TheOfferNamesTheScannedFormatAndTheFoldersItSearches)
+{
+    ScanController controller (*store, standalone);
+    const auto text = controller.firstRunOfferText();
+    EXPECT_TRUE (text.contains ("VST3")) << text;
+    EXPECT_FALSE (text.containsIgnoreCase ("Audio Unit")) << text;
+#if JUCE_LINUX
+    const auto userHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& folder : { userHome.getChildFile (".vst3").getFullPathName(), juce::String ("/usr/lib/vst3"),
+                                juce::String ("/usr/local/lib/vst3") })
+        EXPECT_TRUE (text.contains (folder)) << folder << " missing from: " << text;
+#endif
 }
 
 TEST_F (ScanControllerTest, NoOfferWithAKnownPluginOrOutsideTheStandaloneProgram)

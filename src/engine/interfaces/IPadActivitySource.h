@@ -17,5 +17,8 @@ public:
 
     /** Not 0 while a player or the sequencer holds the pad. */
     virtual int padHoldLevel (int pad) const = 0;
+
+    /** The mute switch the engine plays by; false for a pad outside 0..31. */
+    virtual bool isPadMuted (int) const noexcept { return false; }
 };
 } // namespace tulo

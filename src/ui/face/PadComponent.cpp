@@ -11,6 +11,7 @@
 #include "ui/face/MidiAssignOverlay.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/lcd/ISampleLoadUI.h"
 #include "ui/mixer/DeskActions.h"
 #include "ui/mixer/PadInstrumentName.h"
 #include "ui/waveform/SampleNames.h"
@@ -656,12 +657,8 @@ void PadComponent::setDragHover (bool hover)
 
 bool PadComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (sampleLoader == nullptr)
-        return false;
-    for (const auto& file : files)
-        if (tulo::fileTypes::isAudioFile (file) || tulo::fileTypes::isVideoFile (file))
-            return true;
-    return false;
+    // Every file is taken, so a drop of nothing that loads is answered instead of ignored.
+    return sampleLoader != nullptr && ! files.isEmpty();
 }
 
 void PadComponent::fileDragEnter (const juce::StringArray& files, int, int)
@@ -685,7 +682,14 @@ void PadComponent::filesDropped (const juce::StringArray& files, int, int)
         if (tulo::fileTypes::isAudioFile (file) || tulo::fileTypes::isVideoFile (file))
             urls.push_back (file.contains ("://") ? juce::URL (file) : juce::URL (juce::File (file)));
     if (! urls.empty())
+    {
         tulo::machine::authorDropOntoPads (padIndex(), urls, *sampleLoader, *padManager, loadUI, {});
+        return;
+    }
+
+    flashReject();
+    if (loadUI != nullptr && ! files.isEmpty())
+        loadUI->showLcdMessage ("Load failed: Not an audio file: " + files[0].fromLastOccurrenceOf ("/", false, false));
 }
 
 bool PadComponent::isInterestedInDragSource (const SourceDetails& details)

@@ -346,10 +346,14 @@ void PadGridComponent::componentVisibilityChanged (juce::Component&)
 void PadGridComponent::timerCallback()
 {
     const auto base = 8 * activeBank();
-    if (contextActions != nullptr)
+    // Without the pad actions the engine's own switches say which pads are muted.
+    if (contextActions != nullptr || activitySource != nullptr)
         for (size_t i = 0; i < 8; ++i)
             if (pads[i] != nullptr)
-                pads[i]->setMuted (contextActions->isPadMuted (base + static_cast<int> (i)));
+            {
+                const auto pad = base + static_cast<int> (i);
+                pads[i]->setMuted (contextActions != nullptr ? contextActions->isPadMuted (pad) : activitySource->isPadMuted (pad));
+            }
 
     if (activitySource == nullptr)
         return;

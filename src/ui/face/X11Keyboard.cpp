@@ -126,6 +126,25 @@ LayoutSymbols readLayoutSymbols()
     return layout;
 }
 
+bool internWindowManagerAtoms()
+{
+    auto* display = Connection::get();
+    if (display == nullptr)
+        return false;
+
+    // Those the framework takes only when present; a window manager would create them.
+    char* names[] = { const_cast<char*> ("WM_PROTOCOLS"), const_cast<char*> ("WM_TAKE_FOCUS"),
+                      const_cast<char*> ("WM_DELETE_WINDOW"), const_cast<char*> ("_NET_WM_PING"),
+                      const_cast<char*> ("WM_CHANGE_STATE"), const_cast<char*> ("WM_STATE"),
+                      const_cast<char*> ("_NET_WM_WINDOW_TYPE"), const_cast<char*> ("_NET_WM_STATE"),
+                      const_cast<char*> ("_NET_WM_STATE_HIDDEN") };
+    constexpr int count = static_cast<int> (sizeof (names) / sizeof (names[0]));
+    Atom atoms[count] = {};
+    const auto status = XInternAtoms (display, names, count, False, atoms);
+    XSync (display, False);
+    return status != 0;
+}
+
 bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows)
 {
     auto* display = Connection::get();

@@ -30,6 +30,14 @@ struct LayoutSymbols
 
 LayoutSymbols readLayoutSymbols();
 
+/** Makes sure the server knows the window-manager atoms the framework reads and writes on its
+    windows. The framework looks them up only if they exist, at its start, and then uses a missing
+    one as is: without a window manager every check whether a window is minimised (each
+    isShowing) asks for the property "None" and the server answers BadAtom. Interned on this
+    process's own connection, which stays open, so they last until the process ends. Call
+    before the framework opens its display; false without a display. */
+bool internWindowManagerAtoms();
+
 /** True when the window with the keyboard focus (or, with focus following the pointer, the window
     under it) shares its top-level window with one of the given windows. */
 bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows);

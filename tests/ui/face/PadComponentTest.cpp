@@ -11,6 +11,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/AssetsTestSupport.h"
+#include "ui/lcd/ISampleLoadUI.h"
 
 #include <gtest/gtest.h>
 
@@ -295,7 +296,6 @@ TEST (PadComponent, DesktopFilesLoadOntoThePadAndTheNextEmptyOnes)
     PadFixture f;
     f.pad.setPad (f.params (8), 1);
     f.params (9).assignSampleId ("taken.wav");
-    EXPECT_FALSE (f.pad.isInterestedInFileDrag ({ "/notes/readme.txt" }));
     EXPECT_TRUE (f.pad.isInterestedInFileDrag ({ "/notes/readme.txt", "/drops/clip.mov" }));
     f.pad.fileDragEnter ({ "/drops/kick.wav" }, 1, 1);
     EXPECT_TRUE (f.pad.isDragHover());
@@ -309,6 +309,22 @@ TEST (PadComponent, DesktopFilesLoadOntoThePadAndTheNextEmptyOnes)
 
     PadComponent withoutLoader (f.params (1), 1, 0, nullptr, &f.pads);
     EXPECT_FALSE (withoutLoader.isInterestedInFileDrag ({ "/drops/kick.wav" }));
+}
+
+TEST (PadComponent, ADropOfNothingThatLoadsIsAnsweredAndLoadsNothing)
+{
+    struct RecordingUI : ISampleLoadUI
+    {
+        void showLcdMessage (const juce::String& text) override { shown.add (text); }
+        juce::StringArray shown;
+    } ui;
+    PadFixture f;
+    f.pad.setLoadUI (&ui);
+    EXPECT_TRUE (f.pad.isInterestedInFileDrag ({ "/notes/readme.txt" })) << "taken, to be answered";
+    f.pad.filesDropped ({ "/notes/readme.txt" }, 1, 1);
+    EXPECT_TRUE (f.loader.requests.empty());
+    EXPECT_EQ (ui.shown, juce::StringArray ("Load failed: Not an audio file: readme.txt"));
+    EXPECT_EQ (f.pad.getDisplayText(), "A1");
 }
 
 TEST (PadComponent, TheSpinnerTurnsOnceInThirtyTicksWhileLoading)

@@ -1,0 +1,105 @@
+#include "MachineViewTestSupport.h"
+
+#include "support/MessagePump.h"
+#include "support/TemporaryFolder.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/MasterControlComponent.h"
+#include "ui/face/PadGridComponent.h"
+
+namespace tulo::test
+{
+namespace
+{
+    /** Files dropped from the desktop onto pad B1 of the built machine view. */
+    struct MachineViewDrops : MachineViewFixture
+    {
+        MachineViewDrops()
+        {
+            p().getPadManager().setActiveBank (1);
+            // The grid follows the bank when the switch is announced, on the message loop.
+            EXPECT_TRUE (pumpUntil ([this]
+                                    { return padB1().getComponentID() == "pad_0_1"; }));
+            const auto samples = makeSine (440.0, 44100.0, 22050, 0.5f);
+            juce::AudioBuffer<float> tone (1, static_cast<int> (samples.size()));
+            tone.copyFrom (0, 0, samples.data(), tone.getNumSamples());
+            EXPECT_TRUE (writeWav (folder.getChildFile ("a440.wav"), tone, 44100.0));
+            // A header that promises audio, then nothing a reader can take.
+            folder.getChildFile ("broken.wav").replaceWithText ("RIFF0000WAVEjunkjunkjunkjunk");
+            folder.getChildFile ("readme.txt").replaceWithText ("not a sound");
+        }
+
+        ~MachineViewDrops() override { folder.deleteRecursively(); }
+
+        PadComponent& padB1() { return *view->getFaceplate()->getBottom().getPadGrid().getPad (0); }
+        PadParameters& b1() { return pad (8); }
+        bool isLoading() { return static_cast<bool> (b1().getTree().getProperty (ids::loading, false)); }
+
+        /** Drops the file on B1 and waits for its load to end, or for an answer without one. */
+        void dropOnB1 (const juce::String& name)
+        {
+            ASSERT_TRUE (padB1().isInterestedInFileDrag ({ folder.getChildFile (name).getFullPathName() }));
+            padB1().filesDropped ({ folder.getChildFile (name).getFullPathName() }, 10, 10);
+            ASSERT_TRUE (pumpUntil ([this]
+                                    { return ! isLoading(); },
+                                    10000));
+        }
+
+        juce::String lcdText()
+        {
+            juce::StringArray lines;
+            auto& lcd = view->getMasterControl()->getLcd();
+            for (int line = 0; line < ::LCDDisplayComponent::lineCount; ++line)
+            {
+                juce::String text;
+                for (int column = 0; column < ::LCDDisplayComponent::columnCount; ++column)
+                    text += juce::String::charToString (lcd.cell (column, line));
+                lines.add (text.trimEnd());
+            }
+            lines.removeEmptyStrings();
+            return lines.joinIntoString ("\n");
+        }
+
+        juce::File folder = createUniqueTemporaryFolder ("tulo-drops");
+    };
+} // namespace
+
+TEST_F (MachineViewDrops, ADroppedWavNamesThePadTheMomentItsLoadCommits)
+{
+    ASSERT_EQ (padB1().getDisplayText(), "B1");
+    padB1().filesDropped ({ folder.getChildFile ("a440.wav").getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return b1().getSampleId().isNotEmpty() && ! isLoading(); },
+                            10000));
+    // Checked at once: nothing later (a save, a reopen) is needed for the name.
+    EXPECT_EQ (padB1().getDisplayText(), "a440");
+    EXPECT_EQ (lcdText(), MasterControlComponent::wrapMessage ("Loaded to pad B1").joinIntoString ("\n"));
+}
+
+TEST_F (MachineViewDrops, AFileThatDoesNotLoadSaysWhyAndLeavesThePadAsItWas)
+{
+    dropOnB1 ("a440.wav");
+    const auto sample = b1().getSampleId();
+    ASSERT_EQ (padB1().getDisplayText(), "a440");
+
+    // The loader's own words for the broken file, as a direct load reports them.
+    const auto direct = p().getAudioEngine().loadSampleToPad (20, folder.getChildFile ("broken.wav"));
+    ASSERT_FALSE (direct.ok);
+    ASSERT_TRUE (direct.message.isNotEmpty());
+
+    struct Case
+    {
+        const char* file;
+        juce::String expected;
+    };
+    for (const auto& c : { Case { "broken.wav", "Load failed: " + direct.message },
+                           Case { "readme.txt", "Load failed: Not an audio file: readme.txt" } })
+    {
+        dropOnB1 (c.file);
+        pumpFor (300); // still there a moment later, not wiped by a page refresh
+        EXPECT_EQ (lcdText(), MasterControlComponent::wrapMessage (c.expected).joinIntoString ("\n")) << c.file;
+        EXPECT_EQ (b1().getSampleId(), sample) << c.file;
+        EXPECT_EQ (padB1().getDisplayText(), "a440") << c.file;
+    }
+}
+} // namespace tulo::test
