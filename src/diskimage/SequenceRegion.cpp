@@ -78,6 +78,44 @@ namespace
         }
     }
 
+    bool sameEvent (const SequenceEvent& a, const SequenceEvent& b)
+    {
+        return a.click == b.click && a.slot == b.slot && a.flag == b.flag && a.hasParam == b.hasParam && (! a.hasParam || a.param == b.param);
+    }
+
+    /** The events as the body lists them: by click, equal clicks in list order. */
+    std::vector<SequenceEvent> inBodyOrder (std::vector<SequenceEvent> events)
+    {
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          { return a.click < b.click; });
+        return events;
+    }
+
+    bool sameEvents (const std::vector<SequenceEvent>& written, const std::vector<SequenceEvent>& read)
+    {
+        return std::equal (written.begin(), written.end(), read.begin(), read.end(), sameEvent);
+    }
+
+    juce::String unreadableText (int index) { return "Cannot serialize segment " + juce::String (index) + ": its events would not read back"; }
+
+    /** Every segment given, read back from the laid-out region with its header and events. */
+    juce::String checkRegionReadsBack (const SequenceData& data, const Bytes& region)
+    {
+        SequenceData back;
+        if (! parseSequenceRegion (region, back).ok)
+            return "Cannot serialize: the region would not read back";
+        for (const auto& s : data.segments)
+        {
+            const auto found = std::find_if (back.segments.begin(), back.segments.end(), [&s] (const auto& b)
+                                             { return b.index == s.index; });
+            if (found == back.segments.end() || found->quantizeCode != s.quantizeCode || found->swingCode != s.swingCode
+                || found->beatsPerMeasure != s.beatsPerMeasure || found->totalClicks != s.totalClicks
+                || ! sameEvents (inBodyOrder (s.events), found->events))
+                return unreadableText (s.index);
+        }
+        return {};
+    }
+
     juce::String checkSegments (const std::vector<SequenceSegment>& segments)
     {
         std::array<bool, maxIndex + 1> seen {};
@@ -345,6 +383,15 @@ CodecStatus parseSequenceRegion (const std::uint8_t* r, size_t size, SequenceDat
     return CodecStatus::success();
 }
 
+juce::String segmentReadBackProblem (const SequenceSegment& segment)
+{
+    const auto body = encodeSegmentBody (segment);
+    std::vector<SequenceEvent> back;
+    if (! readSegmentTokens (body.data(), 0, static_cast<int> (body.size()), back) || ! sameEvents (inBodyOrder (segment.events), back))
+        return unreadableText (segment.index);
+    return {};
+}
+
 Bytes encodeSegmentBody (const SequenceSegment& segment)
 {
     Bytes body;
@@ -353,9 +400,7 @@ Bytes encodeSegmentBody (const SequenceSegment& segment)
     body.push_back (static_cast<std::uint8_t> (segment.totalClicks & 0xFF));
     body.push_back (static_cast<std::uint8_t> ((segment.totalClicks >> 8) & 0xFF));
 
-    auto events = segment.events;
-    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
-                      { return a.click < b.click; });
+    const auto events = inBodyOrder (segment.events);
     int reached = 0;
     for (size_t k = 0; k < events.size();)
     {
@@ -365,15 +410,20 @@ Bytes encodeSegmentBody (const SequenceSegment& segment)
             reached += 63;
             body.push_back (static_cast<std::uint8_t> ((reached << 2) & 0xFF));
         }
-        body.push_back (static_cast<std::uint8_t> (((click << 2) | 2) & 0xFF));
         reached = click;
-        for (; k < events.size() && events[k].click == click; ++k)
+        // The reader takes at most maxGroupEvents in a group; more at one click go in further
+        // groups behind time tokens of the same value, which advance by nothing.
+        for (int inGroup = 0; k < events.size() && events[k].click == click; ++k)
         {
+            if (inGroup == 0)
+                body.push_back (static_cast<std::uint8_t> (((click << 2) | 2) & 0xFF));
             const auto& e = events[k];
-            const bool last = k + 1 == events.size() || events[k + 1].click != click;
+            const bool last = ++inGroup == maxGroupEvents || k + 1 == events.size() || events[k + 1].click != click;
             body.push_back (static_cast<std::uint8_t> ((e.slot & 31) | (e.flag ? 0x20 : 0) | (e.hasParam ? 0x40 : 0) | (last ? 0x80 : 0)));
             if (e.hasParam)
                 body.push_back (e.param);
+            if (last)
+                inGroup = 0;
         }
     }
     body.push_back (0x01);
@@ -389,6 +439,10 @@ CodecStatus serializeSequenceRegion (const SequenceData& data, Bytes& bytes)
     if (! data.canvas.empty() && data.canvas.size() != static_cast<size_t> (regionBytes))
         return CodecStatus::failure ("Cannot serialize: preservation canvas has wrong size " + juce::String (static_cast<juce::int64> (data.canvas.size())) + " (expected " + juce::String (regionBytes) + " or empty)");
 
+    for (const auto& segment : data.segments)
+        if (auto refusal = segmentReadBackProblem (segment); refusal.isNotEmpty())
+            return CodecStatus::failure (refusal);
+
     std::vector<Bytes> bodies;
     for (const auto& segment : data.segments)
         bodies.push_back (encodeSegmentBody (segment));
@@ -402,7 +456,11 @@ CodecStatus serializeSequenceRegion (const SequenceData& data, Bytes& bytes)
     }
     std::copy (data.storedMixes.begin(), data.storedMixes.end(), out.begin() + storedMixesOffset);
 
-    const auto status = preserving ? serializePreserving (data, bodies, out) : serializeFresh (data, bodies, out);
+    auto status = preserving ? serializePreserving (data, bodies, out) : serializeFresh (data, bodies, out);
+    // A region that would lose a segment on the next read is never handed out to be written.
+    if (status.ok)
+        if (auto refusal = checkRegionReadsBack (data, out); refusal.isNotEmpty())
+            status = CodecStatus::failure (refusal);
     if (status.ok)
         bytes = std::move (out);
     return status;

@@ -69,4 +69,8 @@ CodecStatus serializeSequenceRegion (const SequenceData& data, Bytes& bytes);
 
 /** Header, time tokens with their event groups, and the end byte of one segment. */
 Bytes encodeSegmentBody (const SequenceSegment& segment);
+
+/** Empty when the segment's body, walked as the reader walks it, gives back every event in
+    click order; otherwise the refusal, which names the segment. */
+juce::String segmentReadBackProblem (const SequenceSegment& segment);
 } // namespace tulo::sp1200

@@ -328,7 +328,15 @@ Sp12KitFit fitSp12Kit (const project::ProjectBundle& bundle, bool allowAllSegmen
             fit.notes.add ("Seq repacked fresh");
         }
     }
-    if (! laidOver && ! serializeSequenceRegion (region, regionBytes).ok)
+    const auto unreadable = std::find_if (region.segments.begin(), region.segments.end(), [] (const auto& s)
+                                          { return segmentReadBackProblem (s).isNotEmpty(); });
+    if (unreadable != region.segments.end())
+    {
+        // A segment the machine's reader would skip would be lost from the disk without a word.
+        fit.errors.add (segmentReadBackProblem (*unreadable));
+        fit.lcdLines.add ("SEG " + juce::String (unreadable->index) + " WONT READ BACK");
+    }
+    else if (! laidOver && ! serializeSequenceRegion (region, regionBytes).ok)
     {
         fit.errors.add ("Sequence too large");
         fit.lcdLines.add ("TOO MANY EVENTS/SONGS");

@@ -1,5 +1,6 @@
 #include "diskimage/DiskImageTestSupport.h"
 #include "diskimage/HfeImage.h"
+#include "diskimage/Sp12Export.h"
 #include "diskimage/import/DiskImport.h"
 #include "project/document/DocumentTestSupport.h"
 
@@ -164,6 +165,77 @@ TEST (DiskImageHostile, DamagedHfeTrackListsGiveAClearMessage)
         EXPECT_TRUE (status.message.startsWith (c.message)) << c.what << ": " << status.message;
         EXPECT_EQ (payload, Bytes { 5 });
     }
+}
+
+namespace
+{
+    juce::ValueTree segmentNode (const project::ProjectBundle& bundle, int index)
+    {
+        for (const auto& s : bundle.state.getChildWithName (ids::sequencer).getChildWithName (ids::segments))
+            if (static_cast<int> (s[ids::index]) == index)
+                return s;
+        return {};
+    }
+
+    int eventCount (const project::ProjectBundle& bundle, int index)
+    {
+        const auto segment = segmentNode (bundle, index);
+        return segment.isValid() ? segment.getChildWithName (ids::events).getNumChildren() : -1;
+    }
+
+    /** One sound, and segment 9 with 257 events on one click and 600 on another. */
+    Bytes crowdedClickDisk()
+    {
+        Sp12Image image;
+        image.sounds.push_back (placedSound (0, rampSamples (300), 0, 4));
+        SequenceData sequence;
+        SequenceSegment crowded;
+        crowded.index = 9;
+        crowded.totalClicks = 384;
+        for (int k = 0; k < 857; ++k)
+            crowded.events.push_back ({ k < 257 ? 24 : 200, 0, false, 0, false });
+        sequence.segments.push_back (crowded);
+        return diskOf (image, sequence);
+    }
+} // namespace
+
+TEST (DiskImageHostile, ACrowdedClickSurvivesExportAndImport)
+{
+    for (const bool overOrigin : { true, false })
+    {
+        auto bundle = importedProject (crowdedClickDisk());
+        ASSERT_EQ (eventCount (bundle, 9), 857);
+        if (! overOrigin)
+            bundle.diskImageSp12.reset();
+        Bytes out;
+        const auto result = project::buildSp12File (bundle, out, nullptr, true);
+        ASSERT_TRUE (result.ok) << result.message;
+        const auto back = importedProject (out);
+        EXPECT_EQ (eventCount (back, 9), 857) << overOrigin;
+    }
+}
+
+TEST (DiskImageHostile, ADiskWithASegmentThatWouldNotReadBackIsNotWritten)
+{
+    auto bundle = importedProject (crowdedClickDisk());
+    bundle.diskImageSp12.reset();
+    auto events = segmentNode (bundle, 9).getChildWithName (ids::events);
+    const auto model = events.getChild (0).createCopy();
+    events.removeAllChildren (nullptr);
+    // Each distinct click takes a time token; the reader stops at 4,096 of them.
+    for (int click = 0; click < 4100; ++click)
+    {
+        auto event = model.createCopy();
+        event.setProperty (ids::tick, click * 40, nullptr);
+        events.appendChild (event, nullptr);
+    }
+    Bytes out { 1, 2, 3 };
+    project::Sp12ExportReport report;
+    const auto result = project::buildSp12File (bundle, out, &report, true);
+    EXPECT_FALSE (result.ok);
+    EXPECT_EQ (result.message, "Cannot serialize segment 9: its events would not read back");
+    EXPECT_EQ (report.lcdLines[0], "SEG 9 WONT READ BACK");
+    EXPECT_EQ (out, (Bytes { 1, 2, 3 }));
 }
 
 namespace

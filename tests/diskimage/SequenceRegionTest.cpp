@@ -324,3 +324,118 @@ TEST (SequenceRegion, TheTokenLimitCountsTheEndByte)
     }
 }
 } // namespace tulo::sp1200
+
+namespace tulo::sp1200
+{
+namespace
+{
+    /** `count` events on one click, with every slot, flag and parameter form among them. */
+    std::vector<SequenceEvent> crowdedClick (int click, int count)
+    {
+        std::vector<SequenceEvent> events;
+        for (int k = 0; k < count; ++k)
+        {
+            const bool hasParam = k % 3 == 0;
+            auto e = eventAt (click, k % 32, hasParam, static_cast<std::uint8_t> (hasParam ? k & 0xFF : 0));
+            e.flag = k % 5 == 0;
+            events.push_back (e);
+        }
+        return events;
+    }
+
+    void expectSameEvents (const std::vector<SequenceEvent>& read, const std::vector<SequenceEvent>& written, const char* what)
+    {
+        ASSERT_EQ (read.size(), written.size()) << what;
+        for (size_t k = 0; k < read.size(); ++k)
+        {
+            EXPECT_EQ (read[k].click, written[k].click) << what << " event " << k;
+            EXPECT_EQ (read[k].slot, written[k].slot) << what << " event " << k;
+            EXPECT_EQ (read[k].flag, written[k].flag) << what << " event " << k;
+            EXPECT_EQ (read[k].hasParam, written[k].hasParam) << what << " event " << k;
+            EXPECT_EQ (read[k].param, written[k].param) << what << " event " << k;
+        }
+    }
+} // namespace
+
+TEST (SequenceRegion, ACrowdedClickIsWrittenInGroupsTheReaderTakes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<SequenceEvent> events;
+        int groups;
+    };
+    auto twoClicks = crowdedClick (70, 257);
+    const auto later = crowdedClick (200, 600);
+    twoClicks.insert (twoClicks.end(), later.begin(), later.end());
+    const Case cases[] = {
+        { "256 on one click", crowdedClick (0, 256), 1 },
+        { "257 on one click", crowdedClick (0, 257), 2 },
+        { "600 on one click", crowdedClick (130, 600), 3 },
+        { "257 and 600 on two clicks", twoClicks, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto segment = segmentOf (9, c.events, 0xFFFF);
+        const auto body = encodeSegmentBody (segment);
+        int groups = 0;
+        for (size_t pos = 4; pos < body.size() && (body[pos] & 1) == 0;)
+        {
+            if ((body[pos++] & 2) == 0)
+                continue;
+            ++groups;
+            int inGroup = 0;
+            for (bool last = false; ! last && pos < body.size(); ++inGroup)
+            {
+                const auto event = body[pos++];
+                pos += (event & 0x40) != 0 ? 1 : 0;
+                last = (event & 0x80) != 0;
+            }
+            EXPECT_LE (inGroup, sequence::maxGroupEvents) << c.what;
+        }
+        EXPECT_EQ (groups, c.groups) << c.what;
+        EXPECT_TRUE (segmentReadBackProblem (segment).isEmpty()) << c.what;
+
+        SequenceData data;
+        data.segments.push_back (segment);
+        juce::StringArray report;
+        const auto back = parsed (serialized (data), &report);
+        EXPECT_TRUE (report.isEmpty()) << c.what << ": " << report.joinIntoString (" | ");
+        ASSERT_EQ (back.segments.size(), 1u) << c.what;
+        expectSameEvents (back.segments[0].events, c.events, c.what);
+    }
+}
+
+TEST (SequenceRegion, ASegmentThatWouldNotReadBackIsRefusedByName)
+{
+    // Every distinct click takes a time token, and the reader stops at 4,096 tokens.
+    const auto spread = [] (int clicks)
+    {
+        std::vector<SequenceEvent> events;
+        for (int c = 0; c < clicks; ++c)
+            events.push_back (eventAt (c, 1));
+        return events;
+    };
+    EXPECT_TRUE (segmentReadBackProblem (segmentOf (7, spread (4095), 0xFFFF)).isEmpty());
+
+    SequenceData data;
+    data.segments.push_back (segmentOf (3, { eventAt (0, 1) }));
+    data.segments.push_back (segmentOf (7, spread (4096), 0xFFFF));
+    EXPECT_EQ (segmentReadBackProblem (data.segments[1]), "Cannot serialize segment 7: its events would not read back");
+    for (const bool preserving : { false, true })
+    {
+        auto attempt = data;
+        if (preserving)
+        {
+            attempt.canvas = Bytes (sequence::regionBytes, 0);
+            attempt.segments[0].pointer = 0x6F00 + 660;
+            attempt.segments[1].pointer = 0x6F00 + 700;
+        }
+        Bytes untouched { 9 };
+        const auto status = serializeSequenceRegion (attempt, untouched);
+        EXPECT_FALSE (status.ok) << preserving;
+        EXPECT_EQ (status.message, "Cannot serialize segment 7: its events would not read back") << preserving;
+        EXPECT_EQ (untouched, Bytes { 9 }) << preserving;
+    }
+}
+} // namespace tulo::sp1200

@@ -17,12 +17,14 @@ juce::File hostileFile (const char* name)
 }
 
 /** One file of the corpus (written by tools/hostilegen) and what a read of it must give:
-    the open's refusal, or pad A1's problem ("" when its audio loads). */
+    the open's refusal, or pad A1's problem ("" when its audio loads), and how many pads the
+    repair of an open drops, A1 first, for rates no engine runs at. */
 struct HostileCase
 {
     const char* file;
     const char* openMessage;
     const char* padProblem;
+    int droppedByRepair = 0;
 };
 
 const HostileCase hostileCases[] = {
@@ -49,7 +51,7 @@ const HostileCase hostileCases[] = {
     { "wav-format-alaw.tulo", "", "not a readable WAV" },
     { "wav-float-not-finite.tulo", "", "" },
     { "duplicate-records-100.tulo", "", "" },
-    { "manifest-rates-absurd.tulo", "", "" },
+    { "manifest-rates-absurd.tulo", "", "", 4 },
     { "manifest-engine-rate-negative.tulo", "", "" },
     { "zip-entry-claims-2-gib.tulo", "", "zip entry too large" },
     { "zip-entry-inflates-past-record.tulo", "", "zip entry damaged" },
@@ -153,13 +155,16 @@ TEST (HostileContainer, OpeningThroughTheDocumentRefusesOrListsTheMissingPad)
 
         ASSERT_TRUE (result.ok) << result.message;
         const auto& report = f.doc().getLastReadReport();
-        const auto missing = juce::String (row.padProblem).isNotEmpty();
-        EXPECT_EQ (report.missingPads, missing ? 1 : 0);
+        const auto missing = juce::String (row.padProblem).isNotEmpty() || row.droppedByRepair > 0;
+        const auto missingCount = row.droppedByRepair > 0 ? row.droppedByRepair : (missing ? 1 : 0);
+        EXPECT_EQ (report.missingPads, missingCount);
         if (missing)
         {
-            ASSERT_EQ (report.missing.size(), 1);
+            ASSERT_EQ (report.missing.size(), missingCount);
             EXPECT_TRUE (report.missing[0].startsWith ("A1")) << report.missing[0];
         }
+        for (int pad = 1; pad <= row.droppedByRepair; ++pad)
+            EXPECT_TRUE (report.repairLines.joinIntoString ("\n").contains ("manifest/tulo:A:" + juce::String (pad) + ": ")) << pad;
 
         // A pad whose entry was refused stays silent; every sample that did load is finite.
         const auto* buffer = f.cache().find (PadAudioRecord().renderKey());

@@ -192,9 +192,9 @@ TEST (HostileValueRepair, NanTextGivesEachRuleItsLine)
     for (int n = 2; n <= 64; ++n)
         expected.add ("hostParams: missing slot " + juce::String (n) + " -> unmapped");
     expected.add ("settings: present but embedSettings is false");
+    expected.add ("manifest/engineRate: " + realText (1e300) + " -> 0");
     expected.add ("manifest/tulo:A:1: channels out of range");
-    expected.add ("manifest/tulo:A:1/sourceRate: non-finite -> 0"); // a huge engine rate allows any length
-    expected.add ("manifest/tulo:A:1/base: lengthSamples out of range");
+    expected.add ("manifest/tulo:A:1: lengthSamples out of range"); // the repaired rate bounds the length
 
     EXPECT_EQ (report.lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }

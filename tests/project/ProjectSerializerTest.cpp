@@ -1,5 +1,6 @@
 #include "project/format/ProjectSerializer.h"
 #include "processor/HostParamBridge.h"
+#include "project/ContainerTestSupport.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectContainer.h"
@@ -408,5 +409,78 @@ TEST (ProjectSerializer, ReadsKeepTheStoredOrderOfTheProjectsParts)
     const ProjectDocument::ApplyScope scope (f.doc());
     ASSERT_TRUE (ProjectSerializer::read (stored, f.p(), &report, true).ok);
     EXPECT_EQ (childTypes (f.p().getProjectState()), childTypes (reversed));
+}
+} // namespace tulo::project
+
+namespace tulo::project
+{
+namespace
+{
+    /** The container with one text replaced in its project.json, every entry stored again. */
+    juce::MemoryBlock withManifestEdit (const juce::MemoryBlock& container, const juce::String& from, const juce::String& to)
+    {
+        juce::MemoryInputStream stream (container, false);
+        juce::ZipFile zip (stream);
+        std::vector<test::RawZipEntry> entries;
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+            juce::MemoryBlock bytes;
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+            EXPECT_NE (in, nullptr);
+            if (in != nullptr)
+                in->readIntoMemoryBlock (bytes);
+            if (entry->filename == "project.json")
+            {
+                const auto text = bytes.toString();
+                EXPECT_TRUE (text.contains (from)) << from;
+                entries.push_back (test::textEntry (entry->filename, text.replaceFirstOccurrenceOf (from, to)));
+            }
+            else
+            {
+                entries.push_back (test::storedEntry (entry->filename, bytes));
+            }
+        }
+        return test::buildRawZip (entries);
+    }
+} // namespace
+
+TEST (ProjectSerializer, RatesNoEngineRunsAtAreRepairedAndTheNextSaveOpens)
+{
+    struct Case
+    {
+        const char* what;
+        const char* from;
+        const char* to;
+        juce::String line;
+        int padsLoaded;
+    };
+    const Case cases[] = {
+        { "the project's rate", "\n  \"engineRate\": 26040.0", "\n  \"engineRate\": 1e12", "manifest/engineRate: " + realText (1e12) + " -> 0", 1 },
+        { "a pad's source rate", "\"sourceRate\": 26040.0", "\"sourceRate\": 1e12", "manifest/tulo:A:1: sourceRate out of range", 0 },
+        { "a pad's source rate below 1 kHz", "\"sourceRate\": 26040.0", "\"sourceRate\": 999.0", "manifest/tulo:A:1: sourceRate out of range", 0 },
+        { "a pad's stored rate", "\n      \"engineRate\": 26040.0", "\n      \"engineRate\": 1e12", "manifest/tulo:A:1: engineRate out of range", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        DocumentFixture f;
+        f.giveSample (0, "kick", 0.5f);
+        const auto hostile = withManifestEdit (containerOf (f.p()), c.from, c.to);
+
+        ReadReport report;
+        const auto opened = readBytes (f.p(), hostile, report);
+        ASSERT_TRUE (opened.ok) << c.what << ": " << opened.message;
+        EXPECT_TRUE (report.repairLines.contains (c.line)) << c.what << ": " << report.repairLines.joinIntoString (" | ");
+        EXPECT_EQ (report.padsLoaded, c.padsLoaded) << c.what;
+
+        const auto saved = containerOf (f.p());
+        DocumentFixture next;
+        ReadReport again;
+        const auto reopened = readBytes (next.p(), saved, again);
+        ASSERT_TRUE (reopened.ok) << c.what << ": " << reopened.message;
+        EXPECT_TRUE (again.repairLines.isEmpty()) << c.what << ": " << again.repairLines.joinIntoString (" | ");
+        EXPECT_EQ (again.padsLoaded, c.padsLoaded) << c.what;
+        EXPECT_TRUE (again.missing.isEmpty()) << c.what << ": " << again.missing.joinIntoString (" | ");
+    }
 }
 } // namespace tulo::project

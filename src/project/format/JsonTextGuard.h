@@ -7,7 +7,8 @@ namespace tulo::project
 using tulo::checkJsonTextLimits;
 using tulo::kMaxJsonNesting;
 
-/** `checkJsonTextLimits`, then the framework's parser. The failure text is ours or the
-    parser's; callers put the file's name in front. */
+/** `checkJsonTextLimits`, then `parseJsonText`, whose numbers read back to the bits that
+    were written. The failure text is the guard's or the reader's; callers put the file's name
+    in front. */
 juce::Result parseProjectFileJson (const juce::String& text, juce::var& result);
 } // namespace tulo::project

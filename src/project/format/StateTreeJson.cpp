@@ -1,6 +1,7 @@
 #include "project/format/StateTreeJson.h"
 
 #include "midi/Utf8Reader.h"
+#include "project/format/ScopedSubnormals.h"
 
 #include <array>
 #include <charconv>
@@ -165,6 +166,7 @@ namespace
         }
 
         // to_chars with a precision is printf's "%.17g", without its locale.
+        const ScopedSubnormals subnormals;
         std::array<char, 40> buffer {};
         auto* end = std::to_chars (buffer.data(), buffer.data() + buffer.size() - 3, value, std::chars_format::general, 17).ptr;
 

@@ -94,8 +94,25 @@ juce::int64 padAudioLengthLimit (double engineRate)
     return static_cast<juce::int64> (frames);
 }
 
+bool isPadAudioRate (double rate)
+{
+    return rate >= kMinPadAudioRate && rate <= kMaxPadAudioRate;
+}
+
 void validatePadAudioRecords (ProjectBundle& bundle, RepairReport& report)
 {
+    // A rate no engine runs at would be written into the next save's entries, which the
+    // reader then refuses; 0 stays, as "not known".
+    const auto bundleRate = bundle.engineRate;
+    const bool bundleRateUsable = bundleRate == 0.0 || isPadAudioRate (bundleRate);
+    if (! bundleRateUsable)
+    {
+        bundle.engineRate = 0.0;
+        report.addFixed ("manifest/engineRate", realText (bundleRate) + " -> 0");
+    }
+    auto rateUsable = [] (double rate)
+    { return rate == 0.0 || isPadAudioRate (rate); };
+
     const auto limit = padAudioLengthLimit (bundle.engineRate);
     auto lengthValid = [limit] (juce::int64 length)
     { return length >= 1 && length <= limit; };
@@ -128,6 +145,17 @@ void validatePadAudioRecords (ProjectBundle& bundle, RepairReport& report)
             record.sourceRate = 0.0;
             report.addFixed (p + "/sourceRate", "non-finite -> 0");
         }
+        if (! rateUsable (record.sourceRate))
+        {
+            markUnusable ("sourceRate out of range");
+            continue;
+        }
+        // Without a source rate the audio plays at the engine rate of the record or the bundle.
+        if (! rateUsable (record.engineRate) || (record.sourceRate == 0.0 && record.engineRate == 0.0 && ! bundleRateUsable))
+        {
+            markUnusable ("engineRate out of range");
+            continue;
+        }
 
         if (! record.base.has_value())
             continue;
@@ -147,6 +175,11 @@ void validatePadAudioRecords (ProjectBundle& bundle, RepairReport& report)
         {
             record.base.reset();
             report.addDropped (p + "/base", "lengthSamples out of range");
+        }
+        else if (! rateUsable (record.base->sourceRate))
+        {
+            record.base.reset();
+            report.addDropped (p + "/base", "sourceRate out of range");
         }
     }
 }

@@ -13,8 +13,14 @@ RepairReport validateBundle (ProjectBundle& bundle);
     child goes unless the bundle embeds settings. */
 RepairReport validateStateTree (juce::ValueTree state, bool embedSettings);
 
-/** Marks records whose shape no audio can have, zeroes a bad source rate, and drops a base
-    that is not the record's own earlier render. */
+/** The rates pad audio may be stored at: what the engine and the entry writers accept. */
+constexpr double kMinPadAudioRate = 1000.0;
+constexpr double kMaxPadAudioRate = 768000.0;
+bool isPadAudioRate (double rate);
+
+/** Marks records whose shape no audio can have or whose rate no engine runs at, zeroes a
+    source rate that is no number and a bundle rate out of range, and drops a base that is not
+    the record's own earlier render or has such a rate. */
 void validatePadAudioRecords (ProjectBundle& bundle, RepairReport& report);
 
 /** Ten minutes of audio at the bundle's engine rate (26,040 Hz when it has none). */
