@@ -172,7 +172,8 @@ TEST (PluginHostEditorDisplay, TheEditorShowsTheMainScreen)
     EXPECT_GT (header, brightness (juce::Colour (0xff1a1a1a)) + 0.2f);
     EXPECT_NE (at (176.0f, 731.0f).getARGB(), 0xff1a1a1au); // pad A1
     EXPECT_GT (brightness (at (950.0f, 180.0f)), 0.35f); // LCD glass
-    EXPECT_GT (at (950.0f, 180.0f).getFloatGreen(), at (950.0f, 180.0f).getFloatRed());
+    // The glass takes the hue of the "lcdBgHue" setting's default (0.123, a warm amber).
+    EXPECT_NEAR (at (950.0f, 180.0f).getHue(), 0.123f, 0.05f) << at (950.0f, 180.0f).toString();
 
     host.close();
     host.instance = nullptr;

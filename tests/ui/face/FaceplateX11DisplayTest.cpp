@@ -85,7 +85,12 @@ TEST (FaceplateX11Display, ARealWindowShowsTextureAndPadsAndAnXClickOnPadA1Light
     auto& pad = *face.getBottom().getPadGrid().getPad (0);
     const auto padArea = face.getLocalArea (&pad, pad.getLocalBounds()).reduced (pad.getWidth() / 4);
     ASSERT_FALSE (padArea.isEmpty());
-    EXPECT_GT (colourDistance (meanColour (image, padArea), meanColour (expected, padArea)), 30);
+    // The dark rubber cap sits on dark metal, so it is told from the panel by what the pad
+    // paints itself rather than by a large difference in colour.
+    const auto padOwn = pad.createComponentSnapshot (pad.getLocalBounds().reduced (pad.getWidth() / 4));
+    const auto padShown = meanColour (image, padArea);
+    EXPECT_LT (colourDistance (padShown, meanColour (padOwn, padOwn.getBounds())), 12);
+    EXPECT_GT (colourDistance (padShown, meanColour (expected, padArea)), 12);
 
     // The LCD shows its glass, not the panel.
     auto& lcd = face.getTop().getMasterControl().getLcd();
