@@ -1,6 +1,7 @@
 #include "engine/AudioEngine.h"
 
 #include "engine/cache/ReaderLimits.h"
+#include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
 #include "sampleproc/FileTypes.h"
 #include "state/BankMultiMode.h"
@@ -28,36 +29,60 @@ namespace
         // Opening a pipe or a device could block the job forever.
         if (! fileTypes::isRegularFile (file))
             return {};
-        auto stream = file.createInputStream();
+        std::unique_ptr<juce::InputStream> stream = file.createInputStream();
         if (stream == nullptr)
             return {};
 
         const auto dataOffset = readerLimits::audioDataOffset (*stream);
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-        if (reader == nullptr || ! readerLimits::isPlausible (*reader))
+        juce::String refusal;
+        auto reader = sampleFileDecoder::createExactReader (stream, formats, file.getFullPathName(), &refusal);
+        if (refusal.isNotEmpty())
             return {};
-
-        auto count = readerLimits::framesPresent (*reader, file.getSize(), dataOffset);
-        if (count < 1 || count > maxDecodedSamples)
-            return {};
-        if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)
-            return {};
-
-        const auto fileRate = reader->sampleRate;
-        if (secondsLimit > 0.0)
-            count = std::min<juce::int64> (count, std::max<juce::int64> (1, std::llround (fileRate * secondsLimit)));
 
         std::unique_ptr<juce::AudioBuffer<float>> buffer;
-        try
+        double fileRate = 0.0;
+        if (reader == nullptr)
         {
-            buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (count));
+            // Compressed and multichannel files decode whole through FFmpeg, which grows with
+            // the audio it finds rather than a header's claim.
+            stream.reset();
+            auto decoded = sampleFileDecoder::decode (file, formats, maxDecodedSeconds);
+            if (decoded.buffer == nullptr || decoded.buffer->getNumSamples() < 1)
+                return {};
+            buffer = std::move (decoded.buffer);
+            fileRate = decoded.rate;
+            if (secondsLimit > 0.0)
+                buffer->setSize (buffer->getNumChannels(),
+                                 static_cast<int> (std::min<juce::int64> (buffer->getNumSamples(),
+                                                                          std::max<juce::int64> (1, std::llround (fileRate * secondsLimit)))),
+                                 true);
         }
-        catch (const std::bad_alloc&)
+        else
         {
-            return {};
+            if (! readerLimits::isPlausible (*reader))
+                return {};
+
+            auto count = readerLimits::framesPresent (*reader, file.getSize(), dataOffset);
+            if (count < 1 || count > maxDecodedSamples)
+                return {};
+            if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)
+                return {};
+
+            fileRate = reader->sampleRate;
+            if (secondsLimit > 0.0)
+                count = std::min<juce::int64> (count, std::max<juce::int64> (1, std::llround (fileRate * secondsLimit)));
+
+            try
+            {
+                buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (count));
+            }
+            catch (const std::bad_alloc&)
+            {
+                return {};
+            }
+            if (! reader->read (buffer.get(), 0, static_cast<int> (count), 0, true, true))
+                return {};
         }
-        if (! reader->read (buffer.get(), 0, static_cast<int> (count), 0, true, true))
-            return {};
 
         if (forAudition)
         {

@@ -141,7 +141,10 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
     juce::MemoryInputStream probe (data, false);
     const auto dataOffset = readerLimits::audioDataOffset (probe);
     std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (data, false);
-    auto reader = sampleFileDecoder::createExactReader (stream, formats, name);
+    juce::String refusal;
+    auto reader = sampleFileDecoder::createExactReader (stream, formats, name, &refusal);
+    if (refusal.isNotEmpty())
+        return decodeFailure ("Could not read audio from URL stream");
     if (reader == nullptr || reader->numChannels > 2)
     {
         if (reader != nullptr && ! readerLimits::isPlausible (*reader))

@@ -1,6 +1,7 @@
 #include "engine/Metronome.h"
 
 #include "ResourceTable.h"
+#include "sampleproc/GuardedAudioReader.h"
 
 #include <cmath>
 
@@ -132,7 +133,10 @@ std::unique_ptr<MetronomeSound> Metronome::decodeWav (std::unique_ptr<juce::Inpu
 {
     if (stream == nullptr)
         return {};
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    std::vector<juce::AudioFormat*> candidates;
+    for (auto* format : formats)
+        candidates.push_back (format);
+    auto reader = guardedAudio::createReader (stream, candidates);
     if (reader == nullptr || reader->lengthInSamples < 1)
         return {};
 

@@ -10,8 +10,9 @@ namespace
     class DecodedBufferReader : public juce::AudioFormatReader
     {
     public:
-        DecodedBufferReader (juce::InputStream* stream, std::unique_ptr<juce::AudioBuffer<float>> decoded, double rate)
-            : juce::AudioFormatReader (stream, "MP3 file"), buffer (std::move (decoded))
+        DecodedBufferReader (juce::InputStream* stream, std::unique_ptr<juce::AudioBuffer<float>> decoded, double rate,
+                             const juce::String& nameOfFormat)
+            : juce::AudioFormatReader (stream, nameOfFormat), buffer (std::move (decoded))
         {
             sampleRate = rate;
             numChannels = static_cast<unsigned int> (buffer->getNumChannels());
@@ -64,6 +65,14 @@ juce::AudioFormatReader* FfmpegMp3AudioFormat::createReaderFor (juce::InputStrea
             delete sourceStream;
         return nullptr;
     }
-    return new DecodedBufferReader (sourceStream, std::move (result.buffer), result.sampleRate);
+    return new DecodedBufferReader (sourceStream, std::move (result.buffer), result.sampleRate, "MP3 file");
+}
+
+std::unique_ptr<juce::AudioFormatReader> FfmpegMp3AudioFormat::readerForFile (const juce::File& file, double maxSeconds)
+{
+    auto result = ffmpegDecode::decodeFile (file, maxSeconds);
+    if (! result.ok || result.buffer == nullptr || result.buffer->getNumChannels() == 0)
+        return nullptr;
+    return std::make_unique<DecodedBufferReader> (nullptr, std::move (result.buffer), result.sampleRate, "FFmpeg decoded");
 }
 } // namespace tulo::library

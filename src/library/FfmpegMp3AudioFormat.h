@@ -24,6 +24,10 @@ public:
         return nullptr;
     }
 
+    /** Any file FFmpeg decodes, whole and at most `maxSeconds` of it, served as a reader whose
+        length is the frames really decoded; null when nothing decodes. */
+    static std::unique_ptr<juce::AudioFormatReader> readerForFile (const juce::File& file, double maxSeconds);
+
 private:
     double maxSeconds;
 };

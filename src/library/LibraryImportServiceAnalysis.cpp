@@ -1,5 +1,8 @@
 #include "library/LibraryImportService.h"
 
+#include "library/FfmpegMp3AudioFormat.h"
+#include "sampleproc/GuardedAudioReader.h"
+
 #include "sampleproc/analysis/AudioFingerprint.h"
 #include "sampleproc/analysis/MusicAnalysis.h"
 #include "sampleproc/analysis/SampleAnalysis.h"
@@ -35,7 +38,30 @@ std::unique_ptr<juce::AudioFormatReader> LibraryImportService::createReader (con
     const juce::File file (path);
     if (file.isDirectory())
         return nullptr;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    // WAV and AIFF go through the guarded door; damaged ones are refused. Every other
+    // format decodes through FFmpeg, whose buffer follows the frames it really finds.
+    auto stream = std::unique_ptr<juce::InputStream> (file.createInputStream());
+    if (stream == nullptr)
+        return nullptr;
+    auto* named = formatManager.findFormatForFileExtension (file.getFileExtension());
+    std::vector<juce::AudioFormat*> candidates;
+    if (named != nullptr)
+        candidates.push_back (named);
+    for (auto* format : formatManager)
+        candidates.push_back (format);
+    juce::String refusal;
+    auto reader = guardedAudio::createReader (stream, candidates, &refusal);
+    if (refusal.isNotEmpty())
+        return nullptr;
+    if (reader == nullptr)
+    {
+        // Only a file named as one of the compressed formats the library lists: a video's
+        // sound track is no sample.
+        if (named == nullptr || guardedAudio::isUncompressed (*named))
+            return nullptr;
+        stream.reset();
+        return FfmpegMp3AudioFormat::readerForFile (file, 600.0);
+    }
     // The framework reads a cut-off WAV or AIFF file as if silence followed: a file shorter
     // than its header claims is refused instead.
     if (reader != nullptr && ! reader->getFormatName().startsWith ("MP3"))

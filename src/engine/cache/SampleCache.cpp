@@ -2,6 +2,7 @@
 
 #include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
+#include "sampleproc/GuardedAudioReader.h"
 
 #include <cstring>
 #include <new>
@@ -331,21 +332,10 @@ void SampleCache::replaceIfRateDiffers (const juce::String& key, std::unique_ptr
 
 std::unique_ptr<juce::AudioFormatReader> SampleCache::createReaderForStream (std::unique_ptr<juce::InputStream> stream)
 {
-    if (stream == nullptr)
-        return nullptr;
-
-    const auto start = stream->getPosition();
+    std::vector<juce::AudioFormat*> candidates;
     for (auto* format : *formatManager)
-    {
-        stream->setPosition (start);
-        if (auto* reader = format->createReaderFor (stream.get(), false))
-        {
-            // The reader owns the stream from here on.
-            stream.release();
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
-        }
-    }
-    return nullptr;
+        candidates.push_back (format);
+    return guardedAudio::createReader (stream, candidates);
 }
 
 CachedSample SampleCache::findForAudio (std::string_view key) const noexcept

@@ -3,6 +3,7 @@
 #include "engine/cache/ReaderLimits.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FileTypes.h"
+#include "sampleproc/GuardedAudioReader.h"
 
 #include <new>
 #include <vector>
@@ -23,11 +24,13 @@ namespace
         return "Sample exceeds " + juce::String (static_cast<juce::int64> (maxSeconds)) + "s limit";
     }
 
-    /** JUCE's MP3 reader keeps the encoder's priming, so a hit would start late: MP3 goes to
-        FFmpeg, which drops it. */
+    /** Only WAV and AIFF are read by the framework: JUCE's MP3 reader keeps the encoder's
+        priming, so a hit would start late, and its FLAC and Ogg readers size their buffers by
+        a header's claim. Those go to FFmpeg, which drops priming and grows with what it
+        decodes. */
     bool readsExactly (const juce::AudioFormat& format)
     {
-        return format.getFormatName() != "MP3 file";
+        return guardedAudio::isUncompressed (format);
     }
 
     /** The exact formats in the order they are asked: the extension's first. */
@@ -46,21 +49,9 @@ namespace
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
-                                                            const juce::String& nameOrPath)
+                                                            const juce::String& nameOrPath, juce::String* refusal)
 {
-    if (stream == nullptr)
-        return nullptr;
-    for (auto* format : candidates (nameOrPath, formats))
-    {
-        if (! stream->setPosition (0))
-            return nullptr;
-        if (auto* reader = format->createReaderFor (stream.get(), false))
-        {
-            stream.release();
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
-        }
-    }
-    return nullptr;
+    return guardedAudio::createReader (stream, candidates (nameOrPath, formats), refusal);
 }
 
 namespace
@@ -142,7 +133,10 @@ Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats,
 
     const auto fileBytes = stream->getTotalLength();
     const auto dataOffset = readerLimits::audioDataOffset (*stream);
-    auto reader = createExactReader (stream, formats, path);
+    juce::String refusal;
+    auto reader = createExactReader (stream, formats, path, &refusal);
+    if (refusal.isNotEmpty())
+        return failure ("Could not read audio file: " + path);
     if (reader == nullptr)
         return decodeWithFfmpeg (file, maxSeconds);
     if (! readerLimits::isPlausible (*reader))

@@ -6,11 +6,11 @@
 
 /* The one way a sample file on disk becomes audio, shared by every load so that the same
    file loads, or fails, the same way whichever path reads it. The decision goes by content:
-   a registered reader of an exact format (WAV, AIFF, FLAC, Ogg) that accepts the bytes reads
-   them, the one named by the extension asked first; anything else, MP3 and multichannel
-   files included, goes to FFmpeg, which probes the bytes itself with the extension only as a
-   hint and trims encoder priming. Nothing is read whole into memory first. Any thread but the
-   audio thread. */
+   a WAV or AIFF file passes the guarded chunk walk (or is refused) and the framework's reader
+   for it reads it, the one named by the extension asked first; anything else, FLAC, Ogg, MP3
+   and multichannel files included, goes to FFmpeg, which probes the bytes itself with the
+   extension only as a hint, trims encoder priming and grows its buffer with the frames it
+   really decodes. Nothing is read whole into memory first. Any thread but the audio thread. */
 namespace tulo::sampleFileDecoder
 {
 struct Decoded
@@ -24,11 +24,13 @@ struct Decoded
     missing-file text or "Not a regular file: ", and the path. Opens nothing. */
 juce::String refusalFor (const juce::File& file, const juce::String& missingText = "File not found: ");
 
-/** A reader of an exact format that accepts the stream's bytes, the one for the extension
-    (of a name or path) asked first; null when none does. The reader owns the stream when one
-    is returned; otherwise the stream stays the caller's. */
+/** A reader of an exact format (WAV or AIFF) that accepts the stream's bytes, the one for the
+    extension (of a name or path) asked first, through the guarded door; null when none does.
+    The reader owns the stream when one is returned. Damaged bytes are refused, with the
+    reason in `refusal` (when given); otherwise, with no reader, the stream stays the
+    caller's. */
 std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
-                                                            const juce::String& nameOrPath);
+                                                            const juce::String& nameOrPath, juce::String* refusal = nullptr);
 
 /** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
     is refused before its audio is read. */

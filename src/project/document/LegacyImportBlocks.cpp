@@ -1,6 +1,7 @@
 #include "project/document/LegacyImportBlocks.h"
 
 #include "project/format/ContainerLimits.h"
+#include "sampleproc/GuardedAudioReader.h"
 #include "state/Identifiers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -111,8 +112,8 @@ std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive
         return nullptr;
 
     juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+    const auto reader = guardedAudio::createReader (stream, { &wav });
     if (reader == nullptr)
         return nullptr;
 

@@ -139,3 +139,37 @@ TEST (SampleFileDecoder, LossyClicksStartAtTheirFirstSample)
         EXPECT_LT (decoded.buffer->getNumSamples(), rate / 4 + 2048) << "about the encoded quarter second";
     }
 }
+
+TEST (SampleFileDecoder, GoodFilesOfEveryDepthDecodeAsTheFrameworkReadsThem)
+{
+    MediaFolder media;
+    SampleCache cache;
+    const struct
+    {
+        const char* format;
+        int bits;
+    } cases[] = { { "wav", 8 }, { "wav", 16 }, { "wav", 24 }, { "wav", 32 }, { "aiff", 8 }, { "aiff", 16 }, { "aiff", 24 }, { "flac", 16 }, { "flac", 24 } };
+    const auto source = makeSineBuffer (2, 3000, rate, 440.0, 0.5f);
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.format) + "-" + juce::String (c.bits);
+        const auto file = media.file (name + "." + c.format);
+        ASSERT_TRUE (writeAudioFile (file, source, rate, c.bits, c.format)) << name;
+
+        const auto decoded = sampleFileDecoder::decode (file, cache.getFormatManager(), 600.0);
+        ASSERT_NE (decoded.buffer, nullptr) << name << ": " << decoded.error;
+        std::unique_ptr<juce::AudioFormatReader> plain (cache.getFormatManager().createReaderFor (file));
+        ASSERT_NE (plain, nullptr) << name;
+        juce::AudioBuffer<float> expected (2, static_cast<int> (plain->lengthInSamples));
+        ASSERT_TRUE (plain->read (&expected, 0, expected.getNumSamples(), 0, true, true));
+
+        ASSERT_EQ (decoded.buffer->getNumSamples(), expected.getNumSamples()) << name;
+        EXPECT_EQ (decoded.rate, rate) << name;
+        // WAV and AIFF are the framework's own samples; FLAC, through FFmpeg, differs only
+        // by the scale of the integer conversion, far below a 24-bit step.
+        const auto tolerance = juce::String (c.format) == "flac" ? 1.0e-6f : 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_NEAR (decoded.buffer->getSample (ch, i), expected.getSample (ch, i), tolerance) << name << " frame " << i;
+    }
+}

@@ -1,0 +1,257 @@
+#include "engine/core/EngineTestSupport.h"
+#include "library/ImportServiceTestSupport.h"
+#include "project/document/LegacyZipSupport.h"
+#include "sampleproc/GuardedAudioReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryIsMeasurable = false; // the sanitizer's shadow memory swamps the deltas
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool memoryIsMeasurable = false;
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
+constexpr double maxSeconds = 1.0;
+constexpr long long maxExtraBytes = 64ll * 1024 * 1024;
+
+/** One damaged file: the shape a fuzzer found, where it breaks the framework's readers, and
+    the most frames a read of it may give (the audio really present). */
+struct HostileCase
+{
+    const char* file;
+    bool throughLegacy; // a WAV a legacy archive may carry
+    int maxFrames;
+};
+
+const HostileCase hostileCases[] = {
+    { "pad-load-axml-overflow.wav", true, 16 },
+    { "pad-load-smpl-claims-4gib.wav", true, 0 },
+    { "pad-load-smpl-loops-timeout.wav", true, 16 },
+    { "pad-load-aiff-4bit-div0.aif", false, 16 },
+    { "pad-load-extensible-1500ch-ub.wav", true, 16 },
+    { "pad-load-flac-claims-600s-768k.flac", false, 1500 },
+    { "legacy-bext-claims-3.5gib.wav", true, 0 },
+};
+
+juce::File fixture (const char* name)
+{
+    return juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("hostile-audio").getChildFile (name);
+}
+
+long long residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf (_SC_PAGESIZE);
+}
+
+long long peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return static_cast<long long> (usage.ru_maxrss) * 1024;
+}
+
+/** Runs `work` and checks it took under a second and grew memory by under 64 MB, both what
+    stays resident and the process's peak. */
+template <typename Work>
+void withinBounds (const juce::String& what, Work&& work)
+{
+    const auto resident = residentBytes();
+    const auto peak = peakResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT (seconds, maxSeconds) << what;
+    if (memoryIsMeasurable)
+    {
+        EXPECT_LT (residentBytes() - resident, maxExtraBytes) << what;
+        EXPECT_LT (peakResidentBytes() - peak, maxExtraBytes) << what;
+    }
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+    return bytes;
+}
+
+class HostileAudioFileTest : public ImportServiceFixture
+{
+};
+} // namespace
+
+TEST (HostileAudioFile, PadLoadsRefuseOrReadWithinBoundsAndLeaveThePadOnRefusal)
+{
+    EngineFixture f;
+    const auto good = createUniqueTemporaryFolder ("tulo-hostile").getChildFile ("good.wav");
+    ASSERT_TRUE (writeTone (good, 3));
+
+    for (const auto& row : hostileCases)
+    {
+        ASSERT_TRUE (f.engine.loadSampleToPad (0, good).ok);
+        const auto before = f.pad (0).getSampleId();
+        const auto file = fixture (row.file);
+        ASSERT_TRUE (file.existsAsFile()) << row.file;
+
+        LoadResult result;
+        withinBounds (row.file, [&]
+                      { result = f.engine.loadSampleToPad (0, file); });
+        if (result.ok)
+        {
+            const auto* buffer = f.engine.getSampleCache().find (file.getFullPathName());
+            ASSERT_NE (buffer, nullptr) << row.file;
+            EXPECT_LE (buffer->getNumSamples(), std::max (1, row.maxFrames)) << row.file;
+            EXPECT_LE (buffer->getNumChannels(), 2) << row.file;
+        }
+        else
+        {
+            EXPECT_TRUE (result.message.contains (file.getFileName())) << row.file << ": " << result.message;
+            EXPECT_EQ (f.pad (0).getSampleId(), before) << row.file;
+        }
+    }
+    good.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (HostileAudioFileTest, TheLibraryImportFailsTheRowOrReadsWithinBoundsAndLeavesOtherRows)
+{
+    const auto good = tone ("Good/good.wav", 5);
+    startService().importFolder (good.getParentDirectory());
+    ASSERT_TRUE (waitForSummaries (1));
+    const auto goodRow = raw().scalar ("SELECT analysis_status || '|' || hash || '|' || duration_seconds FROM samples WHERE name = 'good.wav'");
+    ASSERT_TRUE (goodRow.startsWith ("done|")) << goodRow;
+
+    for (const auto& row : hostileCases)
+    {
+        const auto folder = samples.getChildFile (juce::String ("Hostile-") + row.file);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (fixture (row.file).copyFileTo (folder.getChildFile (row.file)));
+        const auto count = summaries.size();
+        withinBounds (row.file, [&]
+                      {
+                          service->importFolder (folder);
+                          ASSERT_TRUE (waitForSummaries (count + 1)); });
+
+        const auto frames = raw().scalar ("SELECT CAST(ROUND(duration_seconds * sample_rate) AS INTEGER) FROM samples WHERE name = '" + juce::String (row.file) + "'");
+        const auto status = raw().scalar ("SELECT analysis_status FROM samples WHERE name = '" + juce::String (row.file) + "'");
+        if (status == "failed")
+            EXPECT_TRUE (frames.isEmpty() || frames == "NULL" || frames.getIntValue() == 0) << row.file << ": " << frames;
+        else
+            EXPECT_LE (frames.getIntValue(), std::max (1, row.maxFrames)) << row.file << ": " << status;
+        EXPECT_EQ (raw().scalar ("SELECT analysis_status || '|' || hash || '|' || duration_seconds FROM samples WHERE name = 'good.wav'"), goodRow)
+            << row.file;
+    }
+}
+
+TEST (HostileAudioFile, LegacyImportRefusesOrReadsEachWavWithinBounds)
+{
+    for (const auto& row : hostileCases)
+    {
+        if (! row.throughLegacy)
+            continue;
+        LegacyZip zip;
+        zip.config (R"({"version": "1.0", "uiState": {"pads": [{"end": 100}, {"end": 100}]}, "sequencer": {}})");
+        zip.add ("bank-A/pad-1-s.wav", bytesOf (fixture (row.file)));
+        zip.wav ("bank-A/pad-2-kick.wav");
+
+        project::ProjectBundle bundle;
+        project::LoadResult result;
+        withinBounds (row.file, [&]
+                      { result = zip.import (bundle); });
+        ASSERT_TRUE (result.ok) << row.file << ": " << result.message;
+
+        // The good pad beside it imports as it always did.
+        bool kick = false;
+        for (const auto& record : bundle.pads)
+        {
+            if (record.pad == 1)
+            {
+                kick = record.audio != nullptr && record.audio->getNumSamples() == 100;
+                continue;
+            }
+            if (record.audio != nullptr)
+            {
+                EXPECT_LE (record.audio->getNumSamples(), std::max (1, row.maxFrames)) << row.file;
+            }
+        }
+        EXPECT_TRUE (kick) << row.file;
+    }
+}
+
+TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrameworkWrites)
+{
+    for (const auto& row : hostileCases)
+    {
+        juce::MemoryInputStream stream (bytesOf (fixture (row.file)), true);
+        const auto refusal = guardedAudio::refusal (stream);
+        EXPECT_EQ (refusal.isEmpty(), juce::String (row.file).endsWith (".flac")) << row.file << ": " << refusal;
+    }
+
+    // Every depth the framework writes, with its metadata chunks, reads back sample for sample.
+    for (const auto* formatName : { "WAV", "AIFF" })
+    {
+        for (const auto bits : { 8, 16, 24, 32 })
+        {
+            if (juce::String (formatName) == "AIFF" && bits == 32)
+                continue; // the framework writes no 32-bit AIFF
+            juce::WavAudioFormat wav;
+            juce::AiffAudioFormat aiff;
+            auto& format = juce::String (formatName) == "WAV" ? static_cast<juce::AudioFormat&> (wav) : static_cast<juce::AudioFormat&> (aiff);
+            juce::StringPairArray metadata;
+            metadata.set ("NumSampleLoops", "1");
+            metadata.set ("Loop0Start", "10");
+            metadata.set ("Loop0End", "90");
+            metadata.set ("NumCuePoints", "1");
+            metadata.set ("Cue0Identifier", "1");
+            metadata.set ("Cue0Offset", "20");
+            metadata.set (juce::WavAudioFormat::bwavDescription, juce::String::fromUTF8 ("caf\xc3\xa9 kick"));
+            juce::AudioBuffer<float> source (2, 200);
+            for (int i = 0; i < source.getNumSamples(); ++i)
+            {
+                source.setSample (0, i, static_cast<float> (i % 50) / 64.0f - 0.4f);
+                source.setSample (1, i, 0.3f - static_cast<float> (i % 30) / 64.0f);
+            }
+
+            juce::MemoryBlock bytes;
+            {
+                auto out = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+                std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, 2, bits, metadata, 0));
+                ASSERT_NE (writer, nullptr) << formatName << bits;
+                out.release(); // the writer owns it now
+                ASSERT_TRUE (writer->writeFromAudioSampleBuffer (source, 0, source.getNumSamples()));
+            }
+
+            std::unique_ptr<juce::InputStream> guarded = std::make_unique<juce::MemoryInputStream> (bytes, false);
+            juce::String why;
+            const auto reader = guardedAudio::createReader (guarded, { &format }, &why);
+            ASSERT_NE (reader, nullptr) << formatName << bits << ": " << why;
+            std::unique_ptr<juce::AudioFormatReader> plain (format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+            ASSERT_NE (plain, nullptr);
+            juce::AudioBuffer<float> viaGuard (2, 200), viaPlain (2, 200);
+            ASSERT_TRUE (reader->read (&viaGuard, 0, 200, 0, true, true));
+            ASSERT_TRUE (plain->read (&viaPlain, 0, 200, 0, true, true));
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 200; ++i)
+                    ASSERT_EQ (viaGuard.getSample (c, i), viaPlain.getSample (c, i)) << formatName << bits;
+        }
+    }
+}
