@@ -2,6 +2,7 @@
 
 #include "processor/SettingsStore.h"
 #include "project/format/AtomicFileReplace.h"
+#include "project/format/ProjectContainer.h"
 
 namespace tulo::project
 {
@@ -225,6 +226,7 @@ bool isSaveCopyNameOf (const juce::File& project, const juce::String& fileName)
 
 int removeAbandonedSaveCopies (const juce::File& project)
 {
+    sweepStaleStagingFolders();
     const auto folder = project.getParentDirectory();
     if (project.getFullPathName().isEmpty() || ! folder.isDirectory())
         return 0;

@@ -86,6 +86,29 @@ WriterClaim::~WriterClaim()
         ::close (descriptor);
 }
 
+FolderClaim::FolderClaim (const juce::File& folder)
+{
+    descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0)
+        ::flock (descriptor, LOCK_EX);
+}
+
+FolderClaim::~FolderClaim()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool isClaimed (const juce::File& path)
+{
+    const auto fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const auto claimed = ::flock (fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close (fd);
+    return claimed;
+}
+
 ClaimedFileStream::ClaimedFileStream (const WriterClaim& claim, size_t bufferBytes)
     : descriptor (claim.fileDescriptor()), buffer (juce::jmax<size_t> (1, bufferBytes)), capacity (juce::jmax<size_t> (1, bufferBytes))
 {

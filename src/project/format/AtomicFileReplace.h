@@ -39,6 +39,22 @@ private:
     int failure = 0;
 };
 
+/** The same hold on a folder a writer fills (a save's staging folder), which must exist. */
+class FolderClaim
+{
+public:
+    explicit FolderClaim (const juce::File& folder);
+    ~FolderClaim();
+    FolderClaim (const FolderClaim&) = delete;
+    FolderClaim& operator= (const FolderClaim&) = delete;
+
+private:
+    int descriptor = -1;
+};
+
+/** True when a live writer holds its claim on the file or folder. */
+bool isClaimed (const juce::File& path);
+
 /** Buffered writes into a claimed file that keep the system's reason for the first failure.
     A short write is retried, so a disk that fills up answers with its own error. */
 class ClaimedFileStream final : public juce::OutputStream
