@@ -1,5 +1,6 @@
 #include "project/format/ProjectContainer.h"
 #include "project/ContainerTestSupport.h"
+#include "project/format/AtomicFileReplace.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/History.h"
 #include "state/Identifiers.h"
@@ -282,9 +283,22 @@ TEST_F (ProjectContainerTest, StaleStagingFoldersAreSweptAndFreshOnesKept)
     stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (601.0));
     other.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (601.0));
 
+    // A killed save's folder holds its staged pads and no save holds it: it goes at once.
+    const auto killed = stagingParent().getChildFile ("tulo-save-" + juce::String::repeatedString ("c", 32));
+    ASSERT_TRUE (killed.createDirectory().wasOk());
+    ASSERT_TRUE (killed.getChildFile ("0_a.wav").replaceWithText ("staged"));
+    // A live save holds its folder, however old.
+    const auto live = stagingParent().getChildFile ("tulo-save-" + juce::String::repeatedString ("d", 32));
+    ASSERT_TRUE (live.createDirectory().wasOk());
+    ASSERT_TRUE (live.getChildFile ("0_a.wav").replaceWithText ("staged"));
+    live.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (601.0));
+    const FolderClaim claim (live);
+
     auto bundle = twoPadsWithBase();
     ASSERT_TRUE (writeBundleToFile (bundle, temp.folder.getChildFile ("s.tulo")).ok);
     EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (killed.exists());
+    EXPECT_TRUE (live.getChildFile ("0_a.wav").existsAsFile());
     EXPECT_TRUE (fresh.isDirectory());
     EXPECT_TRUE (other.isDirectory());
 }

@@ -119,7 +119,14 @@ private:
 template <bool negatedFeedback>
 [[gnu::always_inline]] inline void runCascade (BiquadPair& sections, float* left, float* right, int n, float gain) noexcept
 {
+    // The two compilers take a lambda's attribute on opposite sides of noexcept.
+    // clang-format off
+#if defined(__clang__)
+    const auto step = [&sections] (__m128 x) __attribute__ ((always_inline)) noexcept
+#else
     const auto step = [&sections](__m128 x) noexcept __attribute__ ((always_inline))
+#endif
+    // clang-format on
     {
         return negatedFeedback ? sections.processNegatedFeedback (x) : sections.processDirect (x);
     };

@@ -29,7 +29,7 @@ class SettingsStore;
 namespace tulo::project
 {
 struct History;
-struct ProjectBundle;
+class ProjectBundle;
 
 /** One row of the checkpoint list. */
 struct CheckpointInfo

@@ -146,6 +146,8 @@ LoadResult ProjectDocument::load (const juce::File& file)
         return gate;
     if (runJobsInline)
         return loadFileNow (file);
+    // What killed saves of this project left beside it goes before it is read.
+    removeAbandonedSaveCopies (file);
 
     loading = true;
     loadDone.store (0);
@@ -189,6 +191,7 @@ LoadResult ProjectDocument::loadFileNow (const juce::File& file)
 {
     if (const auto gate = checkLoadAllowed (false); ! gate.ok)
         return gate;
+    removeAbandonedSaveCopies (file);
     ProjectBundle bundle;
     if (const auto read = readForApply (bundle, file); ! read.ok)
         return read;
@@ -260,6 +263,7 @@ LoadResult ProjectDocument::loadRecoveredFile (const juce::File& autosaveFile, c
 {
     if (const auto gate = checkLoadAllowed (false); ! gate.ok)
         return gate;
+    removeAbandonedSaveCopies (projectFile);
     ProjectBundle bundle;
     if (const auto read = readForApply (bundle, autosaveFile); ! read.ok)
         return read;

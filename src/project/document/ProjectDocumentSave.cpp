@@ -11,10 +11,6 @@
 
 namespace tulo::project
 {
-namespace
-{
-} // namespace
-
 /** The write of one snapshot, on a pool thread; the outcome goes back to the message thread. */
 struct ProjectDocument::SaveJob final : juce::ThreadPoolJob
 {
@@ -79,6 +75,7 @@ LoadResult ProjectDocument::beginSave (const juce::File& file,
         return target;
 
     sweepOnce();
+    removeAbandonedSaveCopies (file);
 
     auto bundle = std::make_unique<ProjectBundle>();
     juce::String stampText;
@@ -225,6 +222,7 @@ LoadResult ProjectDocument::saveCopyAs (const juce::File& file)
         return LoadResult::failure ("Name required");
 
     sweepOnce();
+    removeAbandonedSaveCopies (file);
 
     auto bundle = std::make_unique<ProjectBundle>();
     captureSnapshot (*bundle);

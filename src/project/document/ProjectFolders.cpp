@@ -1,6 +1,8 @@
 #include "project/document/ProjectFolders.h"
 
 #include "processor/SettingsStore.h"
+#include "project/format/AtomicFileReplace.h"
+#include "project/format/ProjectContainer.h"
 
 namespace tulo::project
 {
@@ -208,6 +210,29 @@ int removeStaleTempFiles (const juce::File& folder, double maxAgeSeconds)
     int removed = 0;
     for (const auto& file : filesMatching (folder, "*_temp*"))
         if (isTempFileName (file.getFileName()) && file.getLastModificationTime().toMilliseconds() <= cutoff && file.deleteFile())
+            ++removed;
+    return removed;
+}
+
+bool isSaveCopyNameOf (const juce::File& project, const juce::String& fileName)
+{
+    const auto stem = project.getFileNameWithoutExtension() + "_temp";
+    const auto extension = project.getFileExtension();
+    if (stem.length() <= 5 || extension.isEmpty() || ! fileName.startsWith (stem) || ! fileName.endsWith (extension))
+        return false;
+    const auto digits = fileName.substring (stem.length(), fileName.length() - extension.length());
+    return digits.length() >= 1 && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef");
+}
+
+int removeAbandonedSaveCopies (const juce::File& project)
+{
+    sweepStaleStagingFolders();
+    const auto folder = project.getParentDirectory();
+    if (project.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return 0;
+    int removed = 0;
+    for (const auto& file : filesMatching (folder, "*_temp*"))
+        if (isSaveCopyNameOf (project, file.getFileName()) && deleteUnclaimedFile (file))
             ++removed;
     return removed;
 }

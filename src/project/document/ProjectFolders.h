@@ -60,6 +60,13 @@ inline constexpr double staleTempFileSeconds = 600.0;
 /** Deletes the temporary-named files directly in the folder whose last change is at least
     `maxAgeSeconds` old; answers how many went. */
 int removeStaleTempFiles (const juce::File& folder, double maxAgeSeconds);
+/** Exactly the name a save of `project` gives its temporary copy: the project's name without
+    its extension, "_temp", 1 to 8 lower-case hex digits, the project's extension. */
+bool isSaveCopyNameOf (const juce::File& project, const juce::String& fileName);
+/** Deletes the temporary copies that killed saves of this project left beside it, whatever
+    their age: only those of its own names that no live save holds. Answers how many went.
+    The staging folders no save holds go too. */
+int removeAbandonedSaveCopies (const juce::File& project);
 /** The same over the folder and its direct "*-stems*" subfolders. */
 int removeStaleTempFilesWithStems (const juce::File& folder, double maxAgeSeconds);
 

@@ -1,5 +1,6 @@
 #include "project/format/ProjectContainer.h"
 
+#include "project/format/AtomicFileReplace.h"
 #include "project/format/ContainerLimits.h"
 #include "project/format/FormatHelpers.h"
 #include "project/format/History.h"
@@ -457,10 +458,25 @@ bool isStagingFolderName (const juce::String& name)
 
 void sweepStaleStagingFolders (const juce::File& folder)
 {
-    const auto cutoff = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (600.0);
+    // A live save holds its folder; one no save holds was left by a killed save and goes at
+    // once, unless it is still empty and new (its save may be about to claim it).
+    const auto now = juce::Time::getCurrentTime();
+    const auto cutoff = now - juce::RelativeTime::seconds (600.0);
+    const auto freshCutoff = now - juce::RelativeTime::seconds (60.0);
     for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false, "tulo-save-*"))
-        if (isStagingFolderName (child.getFileName()) && ! child.isSymbolicLink() && child.getLastModificationTime() < cutoff)
+    {
+        if (! isStagingFolderName (child.getFileName()) || child.isSymbolicLink() || isClaimed (child))
+            continue;
+        const auto modified = child.getLastModificationTime();
+        const auto emptyAndFresh = modified >= freshCutoff && child.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
+        if (modified < cutoff || ! emptyAndFresh)
             child.deleteRecursively (false);
+    }
+}
+
+void sweepStaleStagingFolders()
+{
+    sweepStaleStagingFolders (temporaryFolder());
 }
 
 LoadResult saveBundleToStream (ProjectBundle& bundle,
@@ -473,12 +489,14 @@ LoadResult saveBundleToStream (ProjectBundle& bundle,
     setProgress (progress, 0.0f);
 
     StageContext context { bundle, std::nullopt, nullptr, progress, releaseAudio, cancel };
+    std::optional<FolderClaim> claim;
     if (! inMemory)
     {
         const auto base = temporaryFolder();
         sweepStaleStagingFolders (base);
         context.folder = base.getChildFile ("tulo-save-" + juce::Uuid().toString());
         context.folder->createDirectory();
+        claim.emplace (*context.folder);
     }
     // The staging folder goes with everything in it, whatever the outcome.
     const auto removeStaging = [&context]

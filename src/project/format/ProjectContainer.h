@@ -98,8 +98,11 @@ juce::MemoryBlock encodeProjectJsonWithinLimits (const ProjectBundle& bundle,
                                                  const std::vector<StagedEntry>& entries,
                                                  HistoryEncoding& history);
 
-/** The staging folders of saves, "tulo-save-" + 32 hex digits in the system's temporary folder;
-    those older than 600 s are left by killed saves and are removed. */
+/** The staging folders of saves, "tulo-save-" + 32 hex digits in the system's temporary folder.
+    A save holds its own while it runs; those no save holds were left by killed saves and are
+    removed (an empty one only once it is a minute old), as are any older than 600 s. */
 bool isStagingFolderName (const juce::String& name);
 void sweepStaleStagingFolders (const juce::File& temporaryFolder);
+/** The same over the system's temporary folder. */
+void sweepStaleStagingFolders();
 } // namespace tulo::project

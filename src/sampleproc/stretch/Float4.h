@@ -19,7 +19,46 @@ inline Float4 load (const float* source) noexcept
 
 inline void store (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
-inline Float4 reversed (Float4 v) noexcept { return __builtin_shuffle (v, Lanes4 { 3, 2, 1, 0 }); }
+// Clang spells the shuffle its own way; GCC keeps its own builtin, so its code stays as it was.
+#if defined(__clang__)
+inline Float4 reversed (Float4 v) noexcept
+{
+    return __builtin_shufflevector (v, v, 3, 2, 1, 0);
+}
+
+/** destination[2i] = re[i], destination[2i + 1] = im[i]. */
+inline void storeInterleaved (float* destination, Float4 re, Float4 im) noexcept
+{
+    store (destination, __builtin_shufflevector (re, im, 0, 4, 1, 5));
+    store (destination + 4, __builtin_shufflevector (re, im, 2, 6, 3, 7));
+}
+
+/** The even and odd floats of eight: re[i] = source[2i], im[i] = source[2i + 1]. */
+inline void loadDeinterleaved (const float* source, Float4& re, Float4& im) noexcept
+{
+    const auto a = load (source);
+    const auto b = load (source + 4);
+    re = __builtin_shufflevector (a, b, 0, 2, 4, 6);
+    im = __builtin_shufflevector (a, b, 1, 3, 5, 7);
+}
+
+/** destination[4i + k] = rows[k][i]: a 4 × 4 transpose on the way out. */
+inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const auto t0 = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+    const auto t1 = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+    const auto t2 = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
+    const auto t3 = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
+    store (destination, __builtin_shufflevector (t0, t2, 0, 1, 4, 5));
+    store (destination + 4, __builtin_shufflevector (t0, t2, 2, 3, 6, 7));
+    store (destination + 8, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
+    store (destination + 12, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
+}
+#else
+inline Float4 reversed (Float4 v) noexcept
+{
+    return __builtin_shuffle (v, Lanes4 { 3, 2, 1, 0 });
+}
 
 /** destination[2i] = re[i], destination[2i + 1] = im[i]. */
 inline void storeInterleaved (float* destination, Float4 re, Float4 im) noexcept
@@ -49,4 +88,5 @@ inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2
     store (destination + 8, __builtin_shuffle (t1, t3, Lanes4 { 0, 1, 4, 5 }));
     store (destination + 12, __builtin_shuffle (t1, t3, Lanes4 { 2, 3, 6, 7 }));
 }
+#endif
 } // namespace tulo::simd

@@ -1,11 +1,17 @@
 #include "processor/SettingsStore.h"
+#include "project/ContainerTestSupport.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/document/ProjectFileNames.h"
+#include "project/format/AtomicFileReplace.h"
 #include "project/format/ContainerReader.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 namespace tulo::project
 {
@@ -392,5 +398,137 @@ TEST (ProjectDocumentSave, NamesForRecoveryCopiesAndStems)
     // Writing another file remembers the document's own file.
     ASSERT_TRUE (f.doc().saveTo (f.root.getChildFile ("Other.tulo")).ok);
     EXPECT_EQ (f.p().getSettingsStore().get (ids::lastOpenedProject).toString(), file.getFullPathName());
+}
+} // namespace tulo::project
+
+namespace tulo::project
+{
+namespace
+{
+    /** A small file system of its own at `folder`, unmounted at the end; none when this
+        process may not mount. */
+    struct SmallFileSystem
+    {
+        SmallFileSystem (const juce::File& where, const char* options) : folder (where)
+        {
+            folder.createDirectory();
+            mounted = ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options) == 0;
+            failure = mounted ? 0 : errno;
+        }
+        ~SmallFileSystem()
+        {
+            if (mounted)
+                ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+        bool makeReadOnly()
+        {
+            return ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        }
+
+        juce::File folder;
+        bool mounted = false;
+        int failure = 0;
+    };
+} // namespace
+
+TEST (ProjectDocumentSave, ARefusedSaveNamesTheSystemsCauseAndKeepsTheOldFile)
+{
+    SaveFixture f;
+    f.doc().setRunJobsInline (true);
+
+    struct Case
+    {
+        const char* what;
+        const char* mountOptions;
+        bool readOnly;
+        const char* cause;
+    };
+    for (const auto& c : { Case { "read-only", "size=16m", true, "the file system is read-only" },
+                           Case { "full", "size=1m", false, "the disk is full" } })
+    {
+        SCOPED_TRACE (c.what);
+        SmallFileSystem disk (f.root.getChildFile (c.what), c.mountOptions);
+        if (! disk.mounted)
+            GTEST_SKIP() << "this process may not mount a small file system: " << std::strerror (disk.failure);
+
+        const auto file = disk.folder.getChildFile ("Song.tulo");
+        f.listener.finished.clear();
+        ASSERT_TRUE (f.doc().saveAsNamed (file, "Song").ok);
+        ASSERT_EQ (f.listener.finished.size(), 1u);
+        ASSERT_TRUE (f.listener.finished[0].ok) << f.listener.finished[0].message;
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+
+        if (c.readOnly)
+            ASSERT_TRUE (disk.makeReadOnly());
+        else
+            f.giveSample (1, "big", 0.5f, 600000, 2); // about 3.6 MB of 24-bit audio on a 1 MB disk
+
+        f.listener.finished.clear();
+        ASSERT_TRUE (f.doc().saveTo (file).ok);
+        ASSERT_EQ (f.listener.finished.size(), 1u);
+        const auto& refused = f.listener.finished[0];
+        EXPECT_FALSE (refused.ok);
+        EXPECT_EQ (refused.message, "Could not save Song.tulo: " + juce::String (c.cause));
+        EXPECT_TRUE (f.doc().isModified());
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (test::listFolder (disk.folder), juce::StringArray ({ "Song.tulo" }));
+        EXPECT_EQ (readBack (file).name, "Song");
+    }
+}
+
+TEST (ProjectDocumentSave, AKilledSavesCopiesGoAtTheNextOpenAndSaveAndNothingElseDoes)
+{
+    SaveFixture f;
+    f.doc().setRunJobsInline (true);
+    const auto folder = f.root.getChildFile ("elsewhere");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto project = f.saveProject (folder.getChildFile ("Song.tulo"), "Song");
+
+    const auto make = [&] (const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("the first half of a container"));
+        return file;
+    };
+    // What a killed save of Song.tulo leaves, by the name its writer gives the copy.
+    const juce::StringArray leftovers { "Song_temp1a2b3c4d.tulo", "Song_temp7.tulo" };
+    // Another project's copies, other names and other kinds of file stay.
+    const juce::StringArray others { "Other_temp1a2b.tulo", "Song_tempo.tulo", "Song_temp1A2B.tulo", "Song_temp123456789.tulo",
+                                     "Song_temp1a2b.wav", "Song_temp1a2b.json", "xSong_temp1a2b.tulo", "notes.txt" };
+
+    for (const auto& name : leftovers)
+        make (name);
+    for (const auto& name : others)
+        make (name);
+    // A live save's copy is held by its writer and stays, whatever its name.
+    const auto live = folder.getChildFile ("Song_tempab.tulo");
+    auto claim = std::make_unique<WriterClaim> (live);
+    ASSERT_TRUE (claim->ok());
+    ASSERT_TRUE (live.appendText ("the first bytes"));
+
+    ASSERT_TRUE (f.doc().load (project).ok);
+    EXPECT_EQ (f.doc().getCurrentFile(), project);
+    for (const auto& name : leftovers)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    EXPECT_TRUE (live.existsAsFile());
+
+    // The next save takes them too, once their writer is gone.
+    claim.reset();
+    const auto again = make ("Song_tempfeed.tulo");
+    f.listener.finished.clear();
+    ASSERT_TRUE (f.doc().saveToCurrentFile().ok);
+    ASSERT_EQ (f.listener.finished.size(), 1u);
+    EXPECT_TRUE (f.listener.finished[0].ok) << f.listener.finished[0].message;
+    EXPECT_FALSE (again.exists());
+    EXPECT_FALSE (live.exists());
+    for (const auto& name : others)
+        EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+    EXPECT_EQ (readBack (project).name, "Song");
 }
 } // namespace tulo::project

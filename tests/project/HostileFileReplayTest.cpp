@@ -1,0 +1,139 @@
+#include "FuzzReaders.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+// Every shape in tests/fixtures/hostile goes through the readers the fuzz targets call, on
+// every run: each must answer (accept or refuse) within a bounded time and memory.
+
+namespace tulo
+{
+namespace
+{
+    juce::File hostileFolder() { return juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("hostile"); }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes;
+    }
+
+    const std::uint8_t* dataOf (const juce::MemoryBlock& block) { return static_cast<const std::uint8_t*> (block.getData()); }
+
+    /** The bytes as the "project.json" of an otherwise empty container. */
+    juce::MemoryBlock asContainerManifest (const juce::MemoryBlock& json)
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (json, true), 6, "project.json", juce::Time (2000, 0, 1, 0, 0, 0, 0, false));
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (builder.writeToStream (out, nullptr));
+        return out.getMemoryBlock();
+    }
+
+    constexpr long long maxPeakBytes = 256ll * 1024 * 1024;
+    constexpr double maxSeconds = 10.0;
+
+    /** Runs one reader on one shape and checks that it stayed within its bounds. */
+    template <typename Read>
+    bool replay (const juce::String& what, Read&& read)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        test::AllocationCounter counter;
+        const bool accepted = read();
+        const auto peak = counter.peakBytes();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT (peak, maxPeakBytes) << what;
+        EXPECT_LT (took.count(), maxSeconds) << what;
+        return accepted;
+    }
+} // namespace
+
+TEST (HostileFileReplay, EveryShapeThroughTheProjectDiskImageAndMappingReaders)
+{
+    auto files = hostileFolder().findChildFiles (juce::File::findFiles, false);
+    files.sort();
+    ASSERT_GE (files.size(), 15);
+
+    for (const auto& file : files)
+    {
+        const auto name = file.getFileName();
+        SCOPED_TRACE (name.toStdString());
+        const auto bytes = bytesOf (file);
+        const auto* data = dataOf (bytes);
+        const auto size = bytes.getSize();
+
+        // None of the shapes is a container, a disk or a floppy image these readers take.
+        EXPECT_FALSE (replay (name + " as a container", [&]
+                              { return fuzz::readProjectContainer (data, size); }));
+        EXPECT_FALSE (replay (name + " as an SP-1200 disk", [&]
+                              { return fuzz::readSp12Image (data, size); }));
+        EXPECT_FALSE (replay (name + " as a floppy image", [&]
+                              { return fuzz::readHfeImage (data, size); }));
+        EXPECT_FALSE (replay (name + " as a MIDI map", [&]
+                              { return fuzz::readMidiMap (data, size); }));
+        // The legacy archives decode their audio on import: those rows are the audio ones below.
+        if (! name.startsWith ("legacy-"))
+        {
+            EXPECT_FALSE (replay (name + " as a legacy project", [&]
+                                  { return fuzz::readLegacyProject (data, size); }));
+        }
+
+        const auto json = replay (name + " as project.json", [&]
+                                  { return fuzz::readProjectJson (data, size); });
+        EXPECT_EQ (json, name == "json-double-drift.json");
+        const auto wrapped = asContainerManifest (bytes);
+        const auto read = replay (name + " in a container", [&]
+                                  { return fuzz::readProjectContainer (dataOf (wrapped), wrapped.getSize()); });
+        EXPECT_EQ (read, name == "json-double-drift.json");
+    }
+}
+
+struct AudioShape
+{
+    const char* file;
+    bool mendPending; // the audio readers are being mended: this shape still crashes, reads out of bounds or allocates gigabytes
+};
+
+class HostileAudioReplay : public ::testing::TestWithParam<AudioShape>
+{
+};
+
+TEST_P (HostileAudioReplay, ThroughThePadDecoderOrTheLegacyImport)
+{
+    const auto& shape = GetParam();
+    const auto file = hostileFolder().getChildFile (shape.file);
+    ASSERT_TRUE (file.existsAsFile()) << shape.file;
+    if (shape.mendPending)
+        GTEST_SKIP() << shape.file << ": audio reader mend pending";
+
+    const auto bytes = bytesOf (file);
+    if (file.hasFileExtension ("zip"))
+    {
+        replay (file.getFileName() + " through the legacy import", [&]
+                { return fuzz::readLegacyProject (dataOf (bytes), bytes.getSize()); });
+        return;
+    }
+    for (const auto useFfmpeg : { false, true })
+        replay (file.getFileName() + (useFfmpeg ? " through FFmpeg" : " through the framework's readers"), [&]
+                { return fuzz::decodeAudioFile (dataOf (bytes), bytes.getSize(), file.getFileName(), useFfmpeg); });
+}
+
+INSTANTIATE_TEST_SUITE_P (Shapes,
+                          HostileAudioReplay,
+                          ::testing::Values (AudioShape { "pad-load-axml-overflow.wav", true },
+                                             AudioShape { "pad-load-smpl-claims-4gib.wav", true },
+                                             AudioShape { "pad-load-smpl-loops-timeout.wav", true },
+                                             AudioShape { "pad-load-aiff-4bit-div0.aif", true },
+                                             AudioShape { "pad-load-extensible-1500ch-ub.wav", true },
+                                             AudioShape { "pad-load-flac-claims-600s-768k.flac", true },
+                                             AudioShape { "legacy-axml-overflow.zip", true },
+                                             AudioShape { "legacy-bext-claims-3.5gib.zip", true },
+                                             AudioShape { "legacy-smpl-loops-timeout.zip", true }),
+                          [] (const ::testing::TestParamInfo<AudioShape>& shape)
+                          {
+                              return juce::String (shape.param.file).replaceCharacters ("-.", "__").toStdString();
+                          });
+} // namespace tulo

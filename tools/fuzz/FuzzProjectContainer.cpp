@@ -1,0 +1,7 @@
+#include "FuzzReaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    tulo::fuzz::readProjectContainer (data, size);
+    return 0;
+}
