@@ -94,7 +94,6 @@ TEST (HostileFileReplay, EveryShapeThroughTheProjectDiskImageAndMappingReaders)
 struct AudioShape
 {
     const char* file;
-    bool mendPending; // the audio readers are being mended: this shape still crashes, reads out of bounds or allocates gigabytes
 };
 
 class HostileAudioReplay : public ::testing::TestWithParam<AudioShape>
@@ -106,8 +105,6 @@ TEST_P (HostileAudioReplay, ThroughThePadDecoderOrTheLegacyImport)
     const auto& shape = GetParam();
     const auto file = hostileFolder().getChildFile (shape.file);
     ASSERT_TRUE (file.existsAsFile()) << shape.file;
-    if (shape.mendPending)
-        GTEST_SKIP() << shape.file << ": audio reader mend pending";
 
     const auto bytes = bytesOf (file);
     if (file.hasFileExtension ("zip"))
@@ -123,15 +120,15 @@ TEST_P (HostileAudioReplay, ThroughThePadDecoderOrTheLegacyImport)
 
 INSTANTIATE_TEST_SUITE_P (Shapes,
                           HostileAudioReplay,
-                          ::testing::Values (AudioShape { "pad-load-axml-overflow.wav", true },
-                                             AudioShape { "pad-load-smpl-claims-4gib.wav", true },
-                                             AudioShape { "pad-load-smpl-loops-timeout.wav", true },
-                                             AudioShape { "pad-load-aiff-4bit-div0.aif", true },
-                                             AudioShape { "pad-load-extensible-1500ch-ub.wav", true },
-                                             AudioShape { "pad-load-flac-claims-600s-768k.flac", true },
-                                             AudioShape { "legacy-axml-overflow.zip", true },
-                                             AudioShape { "legacy-bext-claims-3.5gib.zip", true },
-                                             AudioShape { "legacy-smpl-loops-timeout.zip", true }),
+                          ::testing::Values (AudioShape { "pad-load-axml-overflow.wav" },
+                                             AudioShape { "pad-load-smpl-claims-4gib.wav" },
+                                             AudioShape { "pad-load-smpl-loops-timeout.wav" },
+                                             AudioShape { "pad-load-aiff-4bit-div0.aif" },
+                                             AudioShape { "pad-load-extensible-1500ch-ub.wav" },
+                                             AudioShape { "pad-load-flac-claims-600s-768k.flac" },
+                                             AudioShape { "legacy-axml-overflow.zip" },
+                                             AudioShape { "legacy-bext-claims-3.5gib.zip" },
+                                             AudioShape { "legacy-smpl-loops-timeout.zip" }),
                           [] (const ::testing::TestParamInfo<AudioShape>& shape)
                           {
                               return juce::String (shape.param.file).replaceCharacters ("-.", "__").toStdString();
