@@ -12,6 +12,7 @@
 #include "state/PadParameters.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tulo
 {
@@ -105,16 +106,25 @@ UndoableSampleLoader::Start UndoableSampleLoader::begin (int pad)
             start.token = onLoadStarted ("Load Sample " + padLabel (pad));
     }
     if (inRange (pad))
+    {
         busy[(size_t) pad] = true;
+        start.serial = ++loadSerial[(size_t) pad];
+        pendingToken[(size_t) pad] = start.token;
+    }
     return start;
 }
 
 void UndoableSampleLoader::finish (int pad, const Start& start, const LoadResult& result, const juce::String& source)
 {
+    if (inRange (pad))
+    {
+        if (start.serial != loadSerial[(size_t) pad])
+            return;
+        busy[(size_t) pad] = false;
+        pendingToken[(size_t) pad].reset();
+    }
     if (! result.ok && start.token.has_value() && onLoadFailed)
         onLoadFailed (*start.token);
-    if (inRange (pad))
-        busy[(size_t) pad] = false;
     if (! result.ok)
         return;
 
@@ -177,6 +187,17 @@ void UndoableSampleLoader::assignSampleToPadAsync (int pad, const juce::URL& sou
 void UndoableSampleLoader::clearPadSample (int pad)
 {
     inner.clearPadSample (pad);
+    abandonLoad (pad);
+}
+
+void UndoableSampleLoader::abandonLoad (int pad)
+{
+    if (! isPadBusy (pad))
+        return;
+    busy[(size_t) pad] = false;
+    ++loadSerial[(size_t) pad];
+    if (const auto token = std::exchange (pendingToken[(size_t) pad], std::nullopt); token.has_value() && onLoadFailed)
+        onLoadFailed (*token);
 }
 
 void UndoableSampleLoader::clearInstrument (int pad)

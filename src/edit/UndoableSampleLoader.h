@@ -5,6 +5,7 @@
 #include "state/MachineCounts.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,8 @@ public:
 
     LoadResult loadSampleToPad (int pad, const juce::File& file) override;
     void assignSampleToPadAsync (int pad, const juce::URL& source, std::function<void (LoadResult)> onDone) override;
-    /** Not undoable. */
+    /** Not undoable. A load still running on the pad is given up: the engine never answers a
+        load a clear has overtaken, so the pad is free again and the load's checkpoint dropped. */
     void clearPadSample (int pad) override;
     /** The undoable "Delete Pad": sample, parameters, regions, cue points, instrument and chain. */
     void deletePadSample (int pad) override;
@@ -69,6 +71,7 @@ private:
         bool recordable = false;
         PadEditSnapshot before;
         std::optional<int> token;
+        std::uint32_t serial = 0;
     };
 
     static bool inRange (int pad) noexcept { return pad >= 0 && pad < numPads; }
@@ -76,6 +79,7 @@ private:
     std::optional<LoadResult> memoryRefusal (int pad) const;
     Start begin (int pad);
     void finish (int pad, const Start& start, const LoadResult& result, const juce::String& source);
+    void abandonLoad (int pad);
     void clearInstrument (int pad);
     void fitSampleToMemory (int pad);
 
@@ -86,6 +90,9 @@ private:
     IPadInstrumentApplier* instrumentController = nullptr;
     EffectsController* effectsController = nullptr;
     std::array<bool, numPads> busy {};
+    // Which load owns each pad's busy flag, so an answer to one given up changes nothing.
+    std::array<std::uint32_t, numPads> loadSerial {};
+    std::array<std::optional<int>, numPads> pendingToken {};
     std::shared_ptr<Liveness> liveness;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UndoableSampleLoader)

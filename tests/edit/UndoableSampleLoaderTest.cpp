@@ -175,6 +175,28 @@ TEST (UndoableSampleLoader, ABusyPadRefusesLoadsAndDeletes)
     EXPECT_FALSE (t.loader->isPadBusy (32));
 }
 
+TEST (UndoableSampleLoader, AClearMidLoadFreesThePadAndDropsTheLoadsCheckpoint)
+{
+    LoaderFixture t;
+    ASSERT_TRUE (t.loader->loadSampleToPad (2, t.wav ("first.wav", 0.2, 300.0)).ok);
+
+    std::optional<LoadResult> overtaken;
+    t.loader->assignSampleToPadAsync (2, juce::URL (t.wav ("second.wav", 0.2, 600.0)), [&] (LoadResult r)
+                                      { overtaken = r; });
+    ASSERT_TRUE (t.loader->isPadBusy (2));
+    t.loader->clearPadSample (2);
+    EXPECT_FALSE (t.loader->isPadBusy (2)) << "the engine never answers an overtaken load";
+    EXPECT_EQ (t.failedTokens, (std::vector<int> { 100 }));
+    pumpFor (300);
+    EXPECT_TRUE (t.f.pad (2).getSampleId().isEmpty());
+    EXPECT_EQ (t.steps(), 0);
+
+    const auto third = t.wav ("third.wav", 0.2, 900.0);
+    ASSERT_TRUE (t.loadAsync (2, third).ok) << "the pad takes a load again";
+    EXPECT_EQ (t.f.pad (2).getSampleId(), third.getFullPathName());
+    EXPECT_GT (playedLevelOf (t.f, 2), 0.01f);
+}
+
 TEST (UndoableSampleLoader, TheMemoryBudgetRefusesOrCutsTheSample)
 {
     {
@@ -255,6 +277,33 @@ struct AcceptingLoader : ISampleLoader
     IPadManager& pads;
 };
 } // namespace
+
+namespace
+{
+/** A loader that answers only when told, as late as a test wants. */
+struct DeferredLoader : AcceptingLoader
+{
+    using AcceptingLoader::AcceptingLoader;
+    void assignSampleToPadAsync (int, const juce::URL&, std::function<void (LoadResult)> onDone) override { answers.push_back (std::move (onDone)); }
+    std::vector<std::function<void (LoadResult)>> answers;
+};
+} // namespace
+
+TEST (UndoableSampleLoader, ALateAnswerToAGivenUpLoadLeavesTheNewerLoadBusy)
+{
+    EngineFixture f;
+    DeferredLoader inner { f.pads };
+    UndoableSampleLoader loader { inner, f.pads, nullptr };
+    loader.assignSampleToPadAsync (4, juce::URL ("file:///a.wav"), nullptr);
+    loader.clearPadSample (4);
+    loader.assignSampleToPadAsync (4, juce::URL ("file:///b.wav"), nullptr);
+    ASSERT_EQ (inner.answers.size(), 2u);
+
+    inner.answers[0](LoadResult::success());
+    EXPECT_TRUE (loader.isPadBusy (4)) << "the given-up load answered";
+    inner.answers[1](LoadResult::success());
+    EXPECT_FALSE (loader.isPadBusy (4));
+}
 
 TEST (UndoableSampleLoader, AReplacedInstrumentReturnsOnUndo)
 {
