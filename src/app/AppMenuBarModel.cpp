@@ -24,6 +24,7 @@ AppMenuBarModel::~AppMenuBarModel()
     undoStateProvider = nullptr;
     projectStateProvider = nullptr;
     recentProjectsProvider = nullptr;
+    viewAvailableProvider = nullptr;
     listeners.clear();
 }
 
@@ -153,7 +154,8 @@ void AppMenuBarModel::addViewItem (juce::PopupMenu& menu, int viewIndex, const j
     const auto key = juce::String::charToString ((juce::juce_wchar) viewShortcutKeys[viewIndex]);
     // The drum grid keeps its shortcut text in the plug-in too.
     const auto shortcut = viewIndex == 0 ? "Ctrl+" + key : shortcutText (key);
-    addItem (menu, firstViewId + viewIndex, text, true, shortcut);
+    const auto available = ! viewAvailableProvider || viewAvailableProvider (viewIndex);
+    addItem (menu, firstViewId + viewIndex, text, available, shortcut);
 }
 
 juce::PopupMenu AppMenuBarModel::makeViewMenu() const

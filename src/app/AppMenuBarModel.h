@@ -112,6 +112,8 @@ public:
     std::function<UndoState()> undoStateProvider;
     std::function<ProjectMenuState()> projectStateProvider;
     std::function<juce::Array<juce::File>()> recentProjectsProvider;
+    /** Whether a view index of the View menu opens anything; empty: every one does. */
+    std::function<bool (int viewIndex)> viewAvailableProvider;
     bool pluginMode = false;
 
     juce::StringArray getMenuBarNames() override;

@@ -476,6 +476,17 @@ void PluginEditor::openUserManual()
         openUrl (address);
 }
 
+bool PluginEditor::canShowMenuView (int viewIndex) const
+{
+    return machineView != nullptr && machineView->canOpenView (PluginMenuActions::viewIdForMenuIndex (viewIndex));
+}
+
+void PluginEditor::showMenuView (int viewIndex)
+{
+    if (machineView != nullptr)
+        machineView->openView (PluginMenuActions::viewIdForMenuIndex (viewIndex), 3, nullptr);
+}
+
 AppMenuBarModel& PluginEditor::getOrCreateMenuModel()
 {
     if (menuModel == nullptr)
@@ -499,6 +510,8 @@ AppMenuBarModel& PluginEditor::getOrCreateMenuModel()
         };
         menuModel->recentProjectsProvider = [this]
         { return machineView != nullptr ? MachineView::recentProjects() : juce::Array<juce::File>(); };
+        menuModel->viewAvailableProvider = [this] (int viewIndex)
+        { return canShowMenuView (viewIndex); };
     }
     return *menuModel;
 }

@@ -90,6 +90,9 @@ public:
     /** The pop-up's menu model, made on first use and kept for the editor's life. */
     AppMenuBarModel& getOrCreateMenuModel();
     void showNews();
+    /** The View menu's views, numbered as the launcher numbers them. */
+    bool canShowMenuView (int viewIndex) const;
+    void showMenuView (int viewIndex);
     void openUserManual();
     juce::String userManualUrl() const;
     void openStore (int origin, juce::Component* anchor);

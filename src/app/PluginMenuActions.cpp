@@ -165,8 +165,7 @@ void PluginEditor::PluginMenuActions::loadSampleRequested()
 
 void PluginEditor::PluginMenuActions::showViewRequested (int viewIndex)
 {
-    if (editor.machineView != nullptr)
-        editor.machineView->openView (viewIdForMenuIndex (viewIndex), 3, nullptr);
+    editor.showMenuView (viewIndex);
 }
 
 void PluginEditor::PluginMenuActions::storeRequested()

@@ -114,6 +114,11 @@ StandaloneWindow::StandaloneWindow (Services services)
     }
     menuModel.recentProjectsProvider = [this]
     { return getRecentProjects(); };
+    menuModel.viewAvailableProvider = [this] (int viewIndex)
+    {
+        const auto* machineEditor = dynamic_cast<const PluginEditor*> (editor);
+        return machineEditor != nullptr && machineEditor->canShowMenuView (viewIndex);
+    };
     setMenuBar (&menuModel);
 
     if (processor != nullptr)
@@ -876,6 +881,18 @@ void StandaloneWindow::installMachineOverrides()
     { importSp12ProjectRequested(); };
     view.openProjectHook = [this]
     { openProjectRequested(); };
+}
+
+void StandaloneWindow::showViewRequested (int viewIndex)
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->showMenuView (viewIndex);
+}
+
+void StandaloneWindow::settingsRequested()
+{
+    if (auto* view = machineView())
+        view->showSettings();
 }
 
 void StandaloneWindow::newsRequested()

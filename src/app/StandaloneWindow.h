@@ -86,6 +86,8 @@ public:
     void quitRequested() override;
     void aboutRequested() override;
     void userManualRequested() override;
+    void showViewRequested (int viewIndex) override;
+    void settingsRequested() override;
     void newsRequested() override;
     void storeRequested() override;
     void undoRequested() override;

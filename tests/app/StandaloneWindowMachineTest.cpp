@@ -267,6 +267,30 @@ TEST (StandaloneWindowMachine, LoadSampleAsksForAFileAndLoadsItOntoTheSelectedPa
     EXPECT_EQ (w.padsWithSamples(), std::vector<int> { 10 });
 }
 
+TEST (StandaloneWindowMachine, TheViewMenuOffersTheViewsThisBuildHasAndOpensThem)
+{
+    MachineWindow w;
+    auto& model = w.f.window->getMenuModel();
+    const auto viewMenu = model.getMenuForIndex (2, "View");
+    int offered = 0, withheld = 0;
+    for (juce::PopupMenu::MenuItemIterator it (viewMenu); it.next();)
+    {
+        const auto& item = it.getItem();
+        const auto index = item.itemID - AppMenuBarModel::firstViewId;
+        if (index < 0 || index >= AppMenuBarModel::numViews)
+            continue;
+        const auto viewId = PluginEditor::PluginMenuActions::viewIdForMenuIndex (index);
+        EXPECT_EQ (item.isEnabled, w.view().canOpenView (viewId)) << item.text;
+        ++(item.isEnabled ? offered : withheld);
+    }
+    EXPECT_GT (offered, 0);
+    EXPECT_GT (withheld, 0) << "views still to come are not offered";
+
+    ASSERT_FALSE (w.view().isPluginPanelOpen());
+    model.menuItemSelected (AppMenuBarModel::firstViewId + 7, 0); // Plugin Browser
+    EXPECT_TRUE (w.view().isPluginPanelOpen());
+}
+
 TEST (StandaloneWindowMachine, CtrlSDuringAnAutosaveSavesOnceTheAutosaveEnds)
 {
     MachineWindow w;

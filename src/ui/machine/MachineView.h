@@ -149,6 +149,8 @@ public:
     /** Opens the editor view `viewId` (0 drum grid ... 9 waveform editor); false while the
         view does not exist. */
     bool openView (int viewId, int origin, juce::Component* anchor);
+    /** Whether `openView` would open `viewId`: this build has the view. */
+    bool canOpenView (int viewId) const;
     void toggleSampleLibrary() {}
     void showSettings() {}
 

@@ -95,12 +95,17 @@ void MachineView::openViewRow (const tulo::ViewRow& row)
 bool MachineView::openView (int viewId, int origin, juce::Component* anchor)
 {
     juce::ignoreUnused (origin, anchor);
-    const auto asked = static_cast<ViewId> (viewId);
-    const auto view = findViewRow (asked) != nullptr ? asked : ViewId::sequencer;
-    if (! hasView (view))
+    if (! canOpenView (viewId))
         return false;
-    openView (view);
+    const auto asked = static_cast<ViewId> (viewId);
+    openView (findViewRow (asked) != nullptr ? asked : ViewId::sequencer);
     return true;
+}
+
+bool MachineView::canOpenView (int viewId) const
+{
+    const auto asked = static_cast<ViewId> (viewId);
+    return hasView (findViewRow (asked) != nullptr ? asked : ViewId::sequencer);
 }
 
 bool MachineView::hasView (ViewId view) const
