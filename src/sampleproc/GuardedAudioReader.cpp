@@ -242,7 +242,10 @@ namespace
         return false;
     }
 
-    juce::String walk (juce::InputStream& stream, bool aiff, bool aifc)
+    /** The ending every refusal of a chunk's text has: such a chunk is skipped, not refused. */
+    constexpr const char* brokenText = "holds broken text";
+
+    juce::String walk (juce::InputStream& stream, bool aiff, bool aifc, std::vector<juce::int64>& textToSkip)
     {
         const auto total = stream.getTotalLength();
         juce::int64 pos = 12;
@@ -267,7 +270,9 @@ namespace
                 if (stream.readIntoMemoryBlock (bytes, static_cast<ssize_t> (size)) != static_cast<size_t> (size))
                     return "its " + idText (id) + " chunk cannot be read";
                 const Body view { static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize() };
-                if (auto why = aiff ? checkAiffChunk (id, view, aifc) : checkWavChunk (id, view); why.isNotEmpty())
+                if (auto why = aiff ? checkAiffChunk (id, view, aifc) : checkWavChunk (id, view); why.endsWith (brokenText))
+                    textToSkip.push_back (pos);
+                else if (why.isNotEmpty())
                     return why;
             }
             else if (size > present)
@@ -281,23 +286,55 @@ namespace
         }
         return {};
     }
+
+    /** The bytes of a stream with some chunks renamed "JUNK", so that a reader steps over
+        them. */
+    class ChunksSkipped final : public juce::InputStream
+    {
+    public:
+        ChunksSkipped (std::unique_ptr<juce::InputStream> s, std::vector<juce::int64> ids) : source (std::move (s)), idOffsets (std::move (ids)) {}
+
+        juce::int64 getTotalLength() override { return source->getTotalLength(); }
+        bool isExhausted() override { return source->isExhausted(); }
+        juce::int64 getPosition() override { return source->getPosition(); }
+        bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+
+        int read (void* destination, int maxBytes) override
+        {
+            const auto start = source->getPosition();
+            const auto got = source->read (destination, maxBytes);
+            auto* bytes = static_cast<char*> (destination);
+            for (const auto offset : idOffsets)
+                for (juce::int64 k = 0; k < 4; ++k)
+                    if (const auto at = offset + k - start; at >= 0 && at < got)
+                        bytes[at] = "JUNK"[k];
+            return got;
+        }
+
+    private:
+        std::unique_ptr<juce::InputStream> source;
+        std::vector<juce::int64> idOffsets;
+    };
 } // namespace
 
-juce::String refusal (juce::InputStream& stream)
+juce::String refusal (juce::InputStream& stream, std::vector<juce::int64>* textToSkip)
 {
     const auto start = stream.getPosition();
     juce::String why;
 
+    std::vector<juce::int64> skipped;
     char header[12] {};
     if (stream.setPosition (0) && stream.read (header, 12) == 12)
     {
         const auto riff = named (header, "RIFF") || named (header, "RF64") || named (header, "BW64");
         const auto aiff = named (header, "FORM") && (named (header + 8, "AIFF") || named (header + 8, "AIFC"));
         if (riff && named (header + 8, "WAVE"))
-            why = walk (stream, false, false);
+            why = walk (stream, false, false, skipped);
         else if (aiff)
-            why = walk (stream, true, named (header + 8, "AIFC"));
+            why = walk (stream, true, named (header + 8, "AIFC"), skipped);
     }
+    if (textToSkip != nullptr)
+        *textToSkip = std::move (skipped);
 
     stream.setPosition (start);
     return why;
@@ -315,12 +352,15 @@ std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::Inp
         why->clear();
     if (stream == nullptr)
         return nullptr;
-    if (auto refused = refusal (*stream); refused.isNotEmpty())
+    std::vector<juce::int64> textToSkip;
+    if (auto refused = refusal (*stream, &textToSkip); refused.isNotEmpty())
     {
         if (why != nullptr)
             *why = refused;
         return nullptr;
     }
+    if (! textToSkip.empty())
+        stream = std::make_unique<ChunksSkipped> (std::move (stream), std::move (textToSkip));
 
     for (auto* format : formats)
     {

@@ -10,8 +10,9 @@
    entries it claims, parse its text as if it were well formed and divide by a frame size
    they never check. So before any reader exists, the chunks are walked here: each is held
    to the bytes present and to a sane size, the entries of loops, cues and markers to their
-   chunk, text to valid UTF-8, and the format to the bit depths, frame sizes and channel
-   counts a reader handles. Compressed formats are not read here: their lengths are claims
+   chunk, and the format to the bit depths, frame sizes and channel counts a reader handles.
+   A text chunk that is not valid UTF-8 (old tools write Latin-1) costs only its metadata:
+   the reader is shown it as a JUNK chunk, which it skips. Compressed formats are not read here: their lengths are claims
    the framework sizes buffers by, so they go to FFmpeg, which grows with what it decodes. */
 namespace tulo::guardedAudio
 {
@@ -22,9 +23,10 @@ inline constexpr int maxChannels = 64;
 inline constexpr juce::int64 maxMetadataBytes = 4 * 1024 * 1024;
 
 /** Empty when the stream is not a WAV (RIFF, RF64, BW64) or AIFF stream, or is one whose
-    chunks a reader may safely parse; otherwise why it is refused. The stream is left where
-    it was. */
-juce::String refusal (juce::InputStream& stream);
+    chunks a reader may safely parse once those in `textToSkip` are skipped; otherwise why it
+    is refused. `textToSkip` (when given) receives the offsets of the chunks whose text is
+    broken. The stream is left where it was. */
+juce::String refusal (juce::InputStream& stream, std::vector<juce::int64>* textToSkip = nullptr);
 
 /** True for the formats whose length is bounded by the bytes they hold: WAV and AIFF. */
 bool isUncompressed (const juce::AudioFormat& format);

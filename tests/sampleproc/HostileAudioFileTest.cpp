@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -202,8 +204,10 @@ TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrame
     for (const auto& row : hostileCases)
     {
         juce::MemoryInputStream stream (bytesOf (fixture (row.file)), true);
-        const auto refusal = guardedAudio::refusal (stream);
-        EXPECT_EQ (refusal.isEmpty(), juce::String (row.file).endsWith (".flac")) << row.file << ": " << refusal;
+        std::vector<juce::int64> skipped;
+        const auto refusal = guardedAudio::refusal (stream, &skipped);
+        const auto caught = refusal.isNotEmpty() || ! skipped.empty();
+        EXPECT_EQ (caught, ! juce::String (row.file).endsWith (".flac")) << row.file << ": " << refusal;
     }
 
     // Every depth the framework writes, with its metadata chunks, reads back sample for sample.
@@ -254,4 +258,43 @@ TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrame
                     ASSERT_EQ (viaGuard.getSample (c, i), viaPlain.getSample (c, i)) << formatName << bits;
         }
     }
+}
+
+TEST (HostileAudioFile, ATextChunkThatIsNotUtf8CostsOnlyItsMetadata)
+{
+    // Old tools write Latin-1 into INFO text: "café" as one byte 0xe9, broken UTF-8.
+    juce::WavAudioFormat wav;
+    juce::StringPairArray metadata;
+    metadata.set (juce::WavAudioFormat::riffInfoArtist, "cafe kick");
+    juce::AudioBuffer<float> source (1, 300);
+    for (int i = 0; i < source.getNumSamples(); ++i)
+        source.setSample (0, i, static_cast<float> (i % 40) / 64.0f - 0.3f);
+    juce::MemoryBlock bytes;
+    {
+        auto out = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 1, 16, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        out.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (source, 0, source.getNumSamples()));
+    }
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto* found = std::search (data, data + bytes.getSize(), "cafe", "cafe" + 4);
+    ASSERT_NE (found, data + bytes.getSize());
+    data[found - data + 3] = static_cast<char> (0xe9);
+
+    juce::MemoryInputStream probe (bytes, false);
+    std::vector<juce::int64> skipped;
+    EXPECT_EQ (guardedAudio::refusal (probe, &skipped), "");
+    EXPECT_EQ (skipped.size(), 1u);
+
+    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+    juce::String why;
+    const auto reader = guardedAudio::createReader (stream, { &wav }, &why);
+    ASSERT_NE (reader, nullptr) << why;
+    EXPECT_FALSE (reader->metadataValues.containsKey (juce::WavAudioFormat::riffInfoArtist));
+    ASSERT_EQ (reader->lengthInSamples, 300);
+    juce::AudioBuffer<float> read (1, 300);
+    ASSERT_TRUE (reader->read (&read, 0, 300, 0, true, true));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_NEAR (read.getSample (0, i), source.getSample (0, i), 1.0f / 32768.0f) << i;
 }
