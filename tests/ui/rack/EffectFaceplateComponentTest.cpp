@@ -412,4 +412,92 @@ TEST (EffectFaceplate, KnobsAreAssignTargetsOfTheirEffectInstance)
     EXPECT_EQ (f.plate.getKnob (0)->assignLabel, "");
     fixture.session.registry.unregisterControl (descriptor.address);
 }
+
+TEST (EffectFaceplate, TheNeedleTurnsWithTheLevelInsideTheMeterBounds)
+{
+    ScopedMachineAssets assets;
+    Plate f (nullptr);
+    f.plate.setVisible (true);
+    float level = -40.0f;
+    f.plate.getMeterLevel = [&level]
+    { return level; };
+    f.plate.setSpec (&specOf (compressorType));
+    f.plate.timerCallback();
+    const auto low = snapshotOf (f.plate);
+    level = 20.0f;
+    f.plate.timerCallback();
+    const auto high = snapshotOf (f.plate);
+    level = 60.0f; // beyond the scale: clamped to its end
+    f.plate.timerCallback();
+    const auto beyond = snapshotOf (f.plate);
+
+    const auto meter = f.plate.meterBounds();
+    auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT (differing (low, high, meter), 50);
+    EXPECT_EQ (differing (low, high, f.plate.getLocalBounds()), differing (low, high, meter)) << "the needle stays inside its bounds";
+    EXPECT_EQ (differing (high, beyond, f.plate.getLocalBounds()), 0);
+}
+
+TEST (EffectFaceplate, APictureIndicatorIsDrawnFromACopyHalvedToAtMostTwiceItsHeight)
+{
+    // Columns 0..27 white, the rest black: halved three times the boundary falls inside a pixel.
+    static const juce::Image source = []
+    {
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.fillRect (0, 0, 28, 64);
+        return image;
+    }();
+    FaceplateSpec spec;
+    spec.knobs.push_back ({});
+    spec.knobs[0].x = spec.knobs[0].y = 0.5f;
+    spec.knobs[0].size = 0.1f;
+    spec.knobs[0].style = FaceplateKnobSpec::pictureIndicator;
+    spec.knobs[0].image = []() -> const juce::Image&
+    { return source; };
+
+    Plate f (&spec, 200, 100); // r = 10 px: the picture spans 0.55 r, 6 px
+    auto& knob = *f.plate.getKnob (0);
+    snapshotOf (knob);
+    const auto& reduced = knob.reducedIndicator();
+    ASSERT_EQ (reduced.getWidth(), 8);
+    ASSERT_EQ (reduced.getHeight(), 8);
+    EXPECT_EQ (reduced.getPixelAt (2, 4), juce::Colours::white);
+    EXPECT_EQ (reduced.getPixelAt (3, 4), juce::Colour (128, 128, 128)) << "the mean of the pixels it covers";
+    EXPECT_EQ (reduced.getPixelAt (4, 4), juce::Colours::black);
+    snapshotOf (knob);
+    EXPECT_EQ (knob.indicatorRebuilds(), 1) << "the same size reuses the copy";
+
+    f.plate.setSize (400, 200); // twice the radius: 11 px
+    snapshotOf (knob);
+    EXPECT_EQ (knob.indicatorRebuilds(), 2);
+    EXPECT_EQ (knob.reducedIndicator().getHeight(), 16);
+}
+
+TEST (EffectFaceplate, FadersSpanTheirTravelPlusTheCapAndLandTheCapUnderAClick)
+{
+    Plate f (&specOf (graphicEqType), 1000, 400);
+    const auto& entry = specOf (graphicEqType).knobs[0];
+    auto& fader = *f.plate.getKnob (0);
+    const auto cap = 400.0f * entry.faderCapHeight;
+    EXPECT_EQ (fader.getY(), juce::roundToInt (400.0f * entry.faderTop - cap / 2.0f));
+    EXPECT_EQ (fader.getHeight(), juce::roundToInt (400.0f * (entry.faderBottom - entry.faderTop) + cap));
+    EXPECT_NEAR (fader.getBounds().toFloat().getCentreX(), 1000.0f * entry.x, 1.0f);
+    EXPECT_EQ (fader.getSliderStyle(), juce::Slider::LinearVertical);
+
+    // A press at the top of the travel (the cap's centre at the maximum) sets the maximum.
+    const juce::Point<float> top (fader.getWidth() / 2.0f, cap / 2.0f);
+    fader.mouseDown (pointerEvent (fader, top, top));
+    fader.mouseUp (pointerEvent (fader, top, top));
+    EXPECT_NEAR (fader.getValue(), 1.0, 0.01);
+}
 } // namespace tulo::test

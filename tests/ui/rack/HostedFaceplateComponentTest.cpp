@@ -366,4 +366,29 @@ TEST (HostedFaceplate, ZamCompsNameplateReadsItsName)
     const juce::Rectangle<int> name (juce::roundToInt (0.0128f * 800), juce::roundToInt (0.0486f * 200), juce::roundToInt (0.2304f * 800), juce::roundToInt (0.1574f * 200));
     EXPECT_GT (pixelsNear (painted, name, juce::Colour (0xffe3d0b5)), 30);
 }
+
+TEST (HostedFaceplate, KnobLcdsShowOnlyForAssignedKnobsOfAReadyPlugIn)
+{
+    ScopedMachineAssets assets;
+    HostedPlate f;
+    f.load (2);
+    f.plate.refresh();
+    const auto painted = snapshotOf (f.plate);
+    const juce::Colour glass (0xff459a90);
+    auto lcdPixels = [&] (const juce::Image& image, int position)
+    { return pixelsNear (image, f.plate.knobLcdArea (position).toNearestInt(), glass); };
+    EXPECT_GT (lcdPixels (painted, 0), 100);
+    EXPECT_GT (lcdPixels (painted, 1), 100);
+    EXPECT_EQ (lcdPixels (painted, 2), 0);
+
+    juce::Array<int> clicked;
+    f.plate.onKnobLcdClicked = [&clicked] (int position, juce::Rectangle<int>)
+    { clicked.add (position); };
+    const auto lcd = f.plate.knobLcdArea (1).getCentre();
+    f.plate.mouseUp (pointerEvent (f.plate, lcd, lcd));
+    EXPECT_EQ (clicked, juce::Array<int> ({ 1 }));
+
+    f.plate.setDisabled (true);
+    EXPECT_LT (lcdPixels (snapshotOf (f.plate), 0), 10) << "dimmed while a stored mix plays";
+}
 } // namespace tulo::test
