@@ -30,7 +30,7 @@ TEST (FaceplateLayouts, TypesWithoutAFaceplateGetNone)
         EXPECT_EQ (faceplateLayouts::specFor (type), nullptr) << type;
 }
 
-TEST (FaceplateLayouts, EveryTypeThePickerOffersHasOneSpecBuiltOnceUnderConcurrentFirstCalls)
+TEST (FaceplateLayoutsConcurrency, EveryTypeThePickerOffersHasOneSpecBuiltOnceUnderConcurrentFirstCalls)
 {
     // Concurrent first calls: every thread asks for every type in its own order.
     const auto builtBefore = faceplateLayouts::specsBuilt();

@@ -171,6 +171,14 @@ TEST (HostedFaceplate, ALoadingSlotShowsTheSpinnerItsNameAndOnlyWetDry)
     EXPECT_EQ (f.plate.statusTitle(), "Loading...");
     EXPECT_EQ (f.plate.latencyText(), "");
 
+    // The poll runs while the faceplate is visible.
+    EXPECT_FALSE (f.plate.isTimerRunning());
+    f.plate.setVisible (true);
+    EXPECT_TRUE (f.plate.isTimerRunning());
+    EXPECT_EQ (f.plate.getTimerInterval(), 66);
+    f.plate.setVisible (false);
+    EXPECT_FALSE (f.plate.isTimerRunning());
+
     // Only wet/dry takes a press; a macro position is a click on nothing.
     f.press (0);
     EXPECT_EQ (f.plate.draggedPosition(), -1);
