@@ -68,6 +68,7 @@ public:
 
         bool pressConsumed = false;
         bool held = false;
+        ui::ScaledImageCache capCache; // a fader's cap at its drawn size, so moving it only blits
         juce::Image indicatorCache, cacheSource;
         int cacheHeight = 0;
         int cacheRebuilds = 0;

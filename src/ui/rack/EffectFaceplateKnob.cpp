@@ -198,8 +198,7 @@ void EffectFaceplateComponent::FaceplateKnob::paint (juce::Graphics& g)
         if (hasPicture)
         {
             const auto capWidth = 2.0f * d * static_cast<float> (picture.getWidth()) / static_cast<float> (picture.getHeight());
-            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-            g.drawImage (picture, juce::Rectangle<float> (w * 0.5f - capWidth * 0.5f, y - d, capWidth, 2.0f * d));
+            capCache.draw (g, picture, juce::Rectangle<float> (w * 0.5f - capWidth * 0.5f, y - d, capWidth, 2.0f * d), ui::effectiveScaleFor (*this));
         }
         else
         {
