@@ -272,6 +272,15 @@ void HostedEffect::mirrorPluginValues()
     }
 }
 
+std::optional<float> HostedEffect::pluginKnobValue (int knob) const
+{
+    const auto parameter = knobParameter (knob);
+    if (parameter < 0 || parameter >= inventory.size() || inventory.parameters[(size_t) parameter] == nullptr)
+        return std::nullopt;
+    const auto& descriptor = descriptors[(size_t) knob];
+    return juce::jlimit (descriptor.minValue, descriptor.maxValue, parameterValue (parameter));
+}
+
 int HostedEffect::knobParameter (int knob) const noexcept
 {
     return knob >= 0 && knob < numKnobs.load() ? knobs[(size_t) knob].parameter.load() : -1;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulo
 {
@@ -78,6 +79,15 @@ public:
 
     juce::String statusText() const;
     juce::String errorText() const { return error; }
+    juce::String manufacturerName() const { return pluginDescription.manufacturerName; }
+    /** Loading ended without an instance: the plug-in was not found (no error text) or its
+        instance could not be made (the error text says why). */
+    bool loadFailed() const noexcept { return failed; }
+    /** The instance was made but offers no audio output to play through. */
+    bool lacksAudioOutput() const noexcept { return noAudioOutput; }
+    /** The current value of the plug-in parameter the knob drives, as the plug-in holds it
+        (its own editor may have moved it); nothing when the knob drives none. */
+    std::optional<float> pluginKnobValue (int knob) const;
     int knobCount() const noexcept { return numKnobs.load(); }
     /** The plug-in parameter (its position in the inventory) the knob drives, -1 for none. */
     int knobParameter (int knob) const noexcept;
