@@ -10,6 +10,7 @@ namespace tulo
 {
 class IPadManager;
 class ISampleCommitter;
+class PadParameters;
 
 /** "Export Chops": the target bank's pads before and after a chop export, and the bank that
     was active. The export itself has already written the pads, cut their voices and switched
@@ -19,6 +20,9 @@ class ExportCommand : public juce::UndoableAction
 {
 public:
     ExportCommand (IPadManager* padManager, ISampleCommitter* sampleCommitter, std::vector<ExportPadState> statesBefore, std::vector<ExportPadState> statesAfter, int previousBank, int targetBank);
+
+    /** The record one pad is captured in; the same as captureExportPadState. */
+    static ExportPadState captureSnapshot (const PadParameters& pad, int padIndex) { return captureExportPadState (pad, padIndex); }
 
     bool perform() override;
     bool undo() override;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace tulo
 {
@@ -199,13 +200,13 @@ void WaveformDisplayComponent::mouseDown (const juce::MouseEvent& event)
         return;
     if (event.mods.isAltDown() && altPressEnabled)
     {
-        altPressing = true;
+        gesture = Gesture::altPress;
         if (onAltPress)
             onAltPress (event.position.x);
     }
     else
     {
-        pressing = true;
+        gesture = Gesture::press;
         if (onPress)
             onPress (event.position.x);
     }
@@ -218,12 +219,12 @@ void WaveformDisplayComponent::mouseDrag (const juce::MouseEvent& event)
         touchMove (event);
         return;
     }
-    if (altPressing)
+    if (gesture == Gesture::altPress)
     {
         if (onAltDrag)
             onAltDrag (event.position.x);
     }
-    else if (pressing && onDrag)
+    else if (gesture == Gesture::press && onDrag)
         onDrag (event.position.x);
 }
 
@@ -234,18 +235,11 @@ void WaveformDisplayComponent::mouseUp (const juce::MouseEvent& event)
         touchUp (event);
         return;
     }
-    if (altPressing)
-    {
-        altPressing = false;
-        if (onAltRelease)
-            onAltRelease (event.position.x);
-    }
-    else if (pressing)
-    {
-        pressing = false;
-        if (onRelease)
-            onRelease (event.position.x);
-    }
+    const auto ended = std::exchange (gesture, Gesture::none);
+    if (ended == Gesture::altPress && onAltRelease)
+        onAltRelease (event.position.x);
+    else if (ended == Gesture::press && onRelease)
+        onRelease (event.position.x);
 }
 
 void WaveformDisplayComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -290,7 +284,7 @@ void WaveformDisplayComponent::touchDown (const juce::MouseEvent& event)
     updatePinchDistance();
     if (touches.size() == 1)
     {
-        pressing = true;
+        gesture = Gesture::press;
         pressX = event.position.x;
         pressY = event.position.y;
         if (onPress)
@@ -301,18 +295,11 @@ void WaveformDisplayComponent::touchDown (const juce::MouseEvent& event)
     }
 
     stopTimer();
-    if (pressing)
-    {
-        pressing = false;
-        if (onPressCancelled)
-            onPressCancelled();
-    }
-    if (altPressing)
-    {
-        altPressing = false;
-        if (onAltCancelled)
-            onAltCancelled();
-    }
+    const auto cancelled = std::exchange (gesture, Gesture::pinch);
+    if (cancelled == Gesture::press && onPressCancelled)
+        onPressCancelled();
+    if (cancelled == Gesture::altPress && onAltCancelled)
+        onAltCancelled();
 }
 
 void WaveformDisplayComponent::touchMove (const juce::MouseEvent& event)
@@ -329,12 +316,12 @@ void WaveformDisplayComponent::touchMove (const juce::MouseEvent& event)
     }
     if (touches.size() != 1)
         return;
-    if (altPressing)
+    if (gesture == Gesture::altPress)
     {
         if (onAltDrag)
             onAltDrag (event.position.x);
     }
-    else if (pressing)
+    else if (gesture == Gesture::press)
     {
         if (std::hypot (event.position.x - pressX, event.position.y - pressY) > longPressSlop)
             stopTimer();
@@ -354,32 +341,24 @@ void WaveformDisplayComponent::touchUp (const juce::MouseEvent& event)
     updatePinchDistance();
     if (wasSingle)
     {
-        if (altPressing)
-        {
-            altPressing = false;
-            if (onAltRelease)
-                onAltRelease (event.position.x);
-        }
-        else if (pressing)
-        {
-            pressing = false;
-            if (onRelease)
-                onRelease (event.position.x);
-        }
+        const auto ended = std::exchange (gesture, Gesture::none);
+        if (ended == Gesture::altPress && onAltRelease)
+            onAltRelease (event.position.x);
+        else if (ended == Gesture::press && onRelease)
+            onRelease (event.position.x);
     }
     if (touches.empty())
-        pressing = altPressing = false;
+        gesture = Gesture::none;
 }
 
 void WaveformDisplayComponent::timerCallback()
 {
     stopTimer();
-    if (touches.size() != 1 || ! pressing || altPressing)
+    if (touches.size() != 1 || gesture != Gesture::press)
         return;
-    pressing = false;
+    gesture = Gesture::altPress;
     if (onPressCancelled)
         onPressCancelled();
-    altPressing = true;
     if (onAltPress)
         onAltPress (pressX);
 }

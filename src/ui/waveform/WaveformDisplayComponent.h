@@ -81,6 +81,16 @@ public:
     void resized() override {}
 
 private:
+    /** One gesture at a time: a press, the alternative press it may turn into, or a pinch,
+        which lasts until the last finger lifts. */
+    enum class Gesture
+    {
+        none,
+        press,
+        altPress,
+        pinch
+    };
+
     struct Touch
     {
         int source = 0;
@@ -118,9 +128,8 @@ private:
     bool playheadShown = false;
     juce::int64 loopMarker = -1;
     bool loopShown = false;
-    bool pressing = false;
+    Gesture gesture = Gesture::none;
     bool altPressEnabled = true;
-    bool altPressing = false;
     float pressX = 0.0f;
     float pressY = 0.0f;
     std::vector<Chop> chops;

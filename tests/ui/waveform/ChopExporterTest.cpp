@@ -243,6 +243,8 @@ TEST (ChopExporter, OneStepUndoesThePadsAndTheBankAndRedoCutsTheVoices)
     EXPECT_FALSE (f.pad (8).getPadContentHash().has_value());
     EXPECT_EQ (f.committer.cuts, (std::vector<int> { 8, 9 })) << "the first perform cuts nothing more";
 
+    EXPECT_EQ (ExportCommand::captureSnapshot (f.pad (8), 8).sampleId, f.sourceId + "#chop1:100-200");
+
     f.committer.cuts.clear();
     ASSERT_TRUE (f.history.undo());
     EXPECT_EQ (f.pads.getActiveBank(), 0);
