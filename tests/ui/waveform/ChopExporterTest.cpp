@@ -127,6 +127,24 @@ TEST (ChopExporter, TenRegionsGiveEightChops)
     EXPECT_TRUE (f.idOf (15).contains ("#chop8:"));
 }
 
+TEST (ChopExporter, LongSampleIdsReachTheKeysAndSnapshotsWhole)
+{
+    ExportFixture f;
+    // Longer than the 1023 bytes the live snapshot keeps of an id.
+    const auto longId = "/" + juce::String::repeatedString ("folder/", 200) + "Kick.wav";
+    ASSERT_GT (longId.getNumBytesAsUTF8(), 1023u);
+    f.engine.getSampleCache().store (longId, std::make_unique<juce::AudioBuffer<float>> (*f.cached (f.sourceId)), padEditRate);
+    f.pad (0).assignSampleId (longId);
+    f.setRegions ({ { 0.1f, 0.2f, 0, {} } });
+
+    ASSERT_EQ (f.exporter.exportChops (0, 1, false).status, ChopExportResult::exported);
+    const auto key = longId + "#chop1:100-200";
+    EXPECT_EQ (f.idOf (8), key);
+    EXPECT_NE (f.cached (key), nullptr);
+    EXPECT_EQ (captureExportPadState (f.pad (8), 8).sampleId, key);
+    EXPECT_EQ (f.pad (8).getPadName(), "Kick-1");
+}
+
 TEST (ChopExporter, EveryRefusalWritesNothing)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/TimestretchDialog.h"
+#include "ui/waveform/WaveformDialogLook.h"
 
 #include "support/MessagePump.h"
 #include "ui/face/help/HelpModeHost.h"
@@ -203,10 +204,23 @@ TEST (TimestretchDialog, SyncSetsThePercentFromTheTwoTempi)
     f.click ("waveform.stretch.sync");
     EXPECT_EQ (f.field ("waveform.stretch.percent").getText(), "800");
     EXPECT_TRUE (f.dialog.isClampedNoteShown()) << "(clamped) follows the status";
+    // The note sits right of the status text in the status area (x 416.., y 287..321).
+    const auto noteInk = [&f]
+    {
+        const auto image = f.dialog.createComponentSnapshot (f.dialog.getLocalBounds(), true, 1.0f);
+        const auto width = juce::roundToInt (waveformDialog::labelFont (14.0f).getStringWidthFloat (f.dialog.statusText()));
+        int ink = 0;
+        for (int y = 287; y < 321; ++y)
+            for (int x = 416 + width + 6; x < 610; ++x)
+                ink += image.getPixelAt (x, y).getBrightness() > 0.3f ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT (noteInk(), 5);
     f.type ("waveform.stretch.percent", "300");
     EXPECT_TRUE (f.dialog.isClampedNoteShown()) << "typing keeps the note";
     f.dialog.open (100.0, options (0, 100.0f, 25.0f, false));
     EXPECT_FALSE (f.dialog.isClampedNoteShown());
+    EXPECT_EQ (noteInk(), 0);
 
     projectTempo = 0.0;
     f.dialog.refreshControls();
