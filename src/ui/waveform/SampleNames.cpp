@@ -66,8 +66,9 @@ juce::String padDisplayName (const PadParameters& pad)
 
     if (const auto stock = stockKit::displayNameForPad (tree); stock.isNotEmpty())
         return stock;
+    // Read as a key too, so a source kept as a full path or a link names its file, not the path.
     if (const auto source = tree[ids::sampleSource].toString(); source.isNotEmpty())
-        return source.containsChar ('.') ? source.upToLastOccurrenceOf (".", false, false) : source;
+        return nameFromSourceKey (source);
     return nameFromSourceKey (sampleId);
 }
 } // namespace tulo::samplenames

@@ -142,6 +142,11 @@ TEST (SampleNames, APadIsNamedFromItsSampleOrTheSourceOfADerivedOne)
         project::setSampleSource (node, "Loop-2.wav");
     }
     EXPECT_EQ (samplenames::padDisplayName (pad), "Loop-2");
+    {
+        auto node = pad.getTree();
+        project::setSampleSource (node, "/home/me/Loops/Loop-2.wav");
+    }
+    EXPECT_EQ (samplenames::padDisplayName (pad), "Loop-2") << "a path names its file";
     const auto& stock = stockKit::entries()[1];
     {
         auto node = pad.getTree();
