@@ -1,40 +1,26 @@
 #include "ui/waveform/KeyColours.h"
 
-#include <array>
-#include <optional>
-
-namespace
-{
-std::optional<int> pitchClassOf (juce::juce_wchar letter)
-{
-    static constexpr std::array<int, 7> naturals { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
-    if (letter < 'A' || letter > 'G')
-        return std::nullopt;
-    return naturals[static_cast<size_t> (letter - 'A')];
-}
-} // namespace
+const std::array<KeyColours::Row, 12> KeyColours::table { {
+    { "C", 0xFFE85555, 0xFFE83E44 },
+    { "C#", 0xFFD43568, 0xFFCF1A54 },
+    { "D", 0xFFE6D045, 0xFFE6AF00 },
+    { "D#", 0xFFE8A040, 0xFFE68500 },
+    { "E", 0xFF20B0C4, 0xFF00A3B8 },
+    { "F", 0xFF6BAF6F, 0xFF568828 },
+    { "F#", 0xFF9639A8, 0xFF861E9A },
+    { "G", 0xFFE89420, 0xFFE88C37 },
+    { "G#", 0xFFE85587, 0xFFE8366B },
+    { "A", 0xFF52A356, 0xFF3D9641 },
+    { "A#", 0xFFE6CC28, 0xFFD96F13 },
+    { "B", 0xFF3692E0, 0xFF1E7FD9 },
+} };
 
 juce::Colour KeyColours::colourForKey (const juce::String& keyName)
 {
-    const auto name = keyName.trim();
-    auto pitchClass = pitchClassOf (name[0]);
-    if (! pitchClass)
-        return juce::Colours::transparentBlack;
-
-    int next = 1;
-    if (name[next] == '#' || name[next] == 'b')
-    {
-        pitchClass = *pitchClass + (name[next] == '#' ? 1 : 11);
-        ++next;
-    }
-
-    const bool minor = name.substring (next).containsChar ('m');
-    const auto rest = name.substring (next).removeCharacters ("m");
-    if (rest.isNotEmpty())
-        return juce::Colours::transparentBlack;
-
-    // Neighbouring fifths get neighbouring hues, so related keys look related.
-    const auto fifths = (*pitchClass % 12) * 7 % 12;
-    const auto hue = static_cast<float> (fifths) / 12.0f;
-    return minor ? juce::Colour::fromHSV (hue, 0.60f, 0.55f, 1.0f) : juce::Colour::fromHSV (hue, 0.55f, 0.80f, 1.0f);
+    const auto minor = keyName.containsChar ('m');
+    const auto pitchClass = minor ? (keyName.length() < 2 ? juce::String() : keyName.dropLastCharacters (1)) : keyName;
+    for (const auto& row : table)
+        if (pitchClass == row.name)
+            return juce::Colour (minor ? row.minor : row.major);
+    return juce::Colours::transparentBlack;
 }

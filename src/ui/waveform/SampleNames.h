@@ -6,10 +6,19 @@ namespace tulo
 {
 class PadParameters;
 
+/* Short names for the keys pads name their audio by (stock sounds, other pads, files,
+   content-store entries, each possibly followed by render-variant tags), and the test for
+   the names the waveform editor gives chops by itself. Message thread. */
 namespace samplenames
 {
-    /** The name a pad's sample is shown by: the stock kit's name for a stock sound, else the
-        file name of its source without the extension; empty when neither says anything. */
+    /** The display name a key reads as; empty for an empty key. */
+    juce::String nameFromSourceKey (const juce::String& key);
+
+    /** "Chop " or "Region " followed by digits only: a name the editor made up. */
+    bool isGeneratedChopName (const juce::String& name);
+
+    /** The name a pad's sample is shown by: from its sample id, or for a sample derived from
+        another pad ("tulo:") from the source it came from. */
     juce::String padDisplayName (const PadParameters& pad);
 } // namespace samplenames
 } // namespace tulo
