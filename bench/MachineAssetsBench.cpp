@@ -1,5 +1,6 @@
 #include "RealTime.h"
 
+#include "EmbeddedResources.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/assets/ScaledImageCache.h"
 
@@ -9,6 +10,7 @@
 
 // Decoding the machine's artwork when the first processor of a process starts should take
 // under half a second and hold under 150 MB (the effect faceplates wait for their first use).
+// The embedded table the binaries carry should stay under 40 MB.
 // Once decoded, a face frame at display scale 2 that draws its 8 pads and 20 keys from their
 // scaled copies should take under 5 % of a 16 ms frame.
 
@@ -68,6 +70,25 @@ void BM_MachineAssetsAcquire (benchmark::State& state)
     tulo::bench::reportAim (state, 0.5, worstSeconds < 0.5 && worstMegabytes < 150.0);
 }
 BENCHMARK (BM_MachineAssetsAcquire)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void BM_EmbeddedTableBytes (benchmark::State& state)
+{
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        bytes = 0.0;
+        for (int i = 0; i < EmbeddedResources::resourceCount; ++i)
+        {
+            int size = 0;
+            benchmark::DoNotOptimize (EmbeddedResources::lookupByName (EmbeddedResources::resourceNames[i], size));
+            bytes += size;
+        }
+    }
+    const auto megabytes = bytes / (1024.0 * 1024.0);
+    state.counters["embedded_mb"] = megabytes;
+    tulo::bench::reportAim (state, 40.0, megabytes < 40.0);
+}
+BENCHMARK (BM_EmbeddedTableBytes)->Iterations (1);
 
 void BM_FaceDrawsPadsAndKeysFromCaches (benchmark::State& state)
 {

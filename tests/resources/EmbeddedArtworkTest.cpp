@@ -223,3 +223,33 @@ TEST (EmbeddedArtwork, FaceplatesComeInEqualSizedActiveAndDimmerBypassedPairs)
     }
     EXPECT_EQ (pairs, 30);
 }
+
+TEST (EmbeddedArtwork, MenuAndDialogIconsStayInsideTheirBoxes)
+{
+    // A pictogram that runs off its box is cut where the menu or dialog draws it.
+    for (const auto* name : { "delete_png", "editwaveform_png", "helpbutton_png", "load_png", "loadsourcefiles_png", "loadsourcelibrary_png",
+                              "loadsourcephotos_png", "mute_png", "normalize_png", "rename_png", "resample_png", "reverse_png", "solo_png",
+                              "switchdrum_png", "switchpiano_png", "settings_png" })
+    {
+        SCOPED_TRACE (name);
+        const auto image = decoded (name).convertedToFormat (juce::Image::ARGB);
+        ASSERT_TRUE (image.isValid());
+        const auto w = image.getWidth(), h = image.getHeight();
+        int edgeInk = 0;
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                if (image.getPixelAt (x, y).getAlpha() <= 32)
+                    continue;
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+                edgeInk += (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? 1 : 0;
+            }
+        EXPECT_EQ (edgeInk, 0) << "the pictogram touches its box's edge";
+        ASSERT_FALSE (ink.isEmpty());
+        // Nor is it a speck in a corner: it fills its box in at least one direction.
+        EXPECT_GE (std::max (static_cast<float> (ink.getWidth()) / w, static_cast<float> (ink.getHeight()) / h), 0.45f) << ink.toString();
+        EXPECT_LE (std::abs (ink.getCentreX() - w / 2), w / 8) << ink.toString();
+        EXPECT_LE (std::abs (ink.getCentreY() - h / 2), h / 8) << ink.toString();
+    }
+}

@@ -1550,14 +1550,15 @@ juce::Image drawArtwork (const std::string& name, int w, int h, bool alpha, cons
     if (name == "sidebar.png" || name == "sidebarbase.png")
         return sidebar (w, h, name == "sidebarbase.png", faces, icons);
     if (name == "sidebaractivebtn.png" || name == "sidebarbuttonlit.png")
-        // A lit button: an opaque amber face glowing from its middle, with a soft halo at its edge.
+        // A lit button: amber light through the cap, strongest at its rim, with a soft halo at
+        // its edge. The middle lets the printed icon show through, so a lit entry keeps its icon.
         return drawn (w, h, true, [&] (Graphics& g, Rectangle<float> area)
                       {
                           const auto corner = fh * 0.18f;
                           g.setColour (Colour (0x40ffb040));
                           g.fillRoundedRectangle (area, corner * 1.2f);
                           const auto face = area.reduced (fh * 0.06f);
-                          g.setGradientFill (ColourGradient (Colour (0xffffd080), face.getCentreX(), face.getCentreY(), Colour (0xffc0701c), face.getX(), face.getY(), true));
+                          g.setGradientFill (ColourGradient (Colour (0x70ffd080), face.getCentreX(), face.getCentreY(), Colour (0xd8e08a2c), face.getX(), face.getY(), true));
                           g.fillRoundedRectangle (face, corner);
                           g.setColour (Colour (0xfffff0c8).withAlpha (0.6f));
                           g.drawRoundedRectangle (face.reduced (1.0f), corner, std::max (1.5f, fh * 0.02f)); });

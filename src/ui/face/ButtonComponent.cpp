@@ -403,9 +403,11 @@ void ButtonComponent::paint (juce::Graphics& g)
 
     if (text.isNotEmpty())
     {
+        // The face's caption height, so a caption reads at the default window size; a long
+        // one takes a second line or narrows rather than leaving its key.
         g.setColour (juce::Colour (0xb2ffffff));
-        g.setFont (MachineAssets::europaFont (10.0f));
-        g.drawText (text, area, juce::Justification::centred, false);
+        g.setFont (MachineAssets::europaFont (captionHeight));
+        g.drawFittedText (text, area.reduced (0.08f * area.getWidth(), 0.08f * area.getHeight()).toNearestInt(), juce::Justification::centred, 2, 0.7f);
     }
 
     if (hotspot.isAssignMode())

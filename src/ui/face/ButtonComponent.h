@@ -50,6 +50,7 @@ public:
     static constexpr int defaultRepeatDelayMs = 400;
     static constexpr int defaultRepeatIntervalMs = 60;
     static constexpr int flashMs = 90;
+    static constexpr float captionHeight = 14.72f;
     static constexpr int dragCancelPixels = 10;
 
     explicit ButtonComponent (ButtonType type);
@@ -84,6 +85,7 @@ public:
     void refreshAssignLabel();
 
     void setText (const juce::String& newText);
+    const juce::String& getText() const noexcept { return text; }
     void setUseSkinTint (bool shouldUse);
 
     bool isPressed() const noexcept { return pressed; }

@@ -11,6 +11,7 @@
 #include "state/MachineCounts.h"
 #include "state/SequencerModel.h"
 #include "ui/face/ScreenModeManager.h"
+#include "ui/lcd/ArrowTriangle.h"
 
 namespace tulo
 {
@@ -18,6 +19,15 @@ namespace
 {
     constexpr int tapRestartMs = 2000;
     constexpr int tapIntervalsAveraged = 4;
+
+    /** The light arrow printed on the Left and Right keys. */
+    juce::Image arrowIcon (ArrowDirection direction)
+    {
+        juce::Image icon (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics g (icon);
+        drawArrowTriangle (g, icon.getBounds().toFloat(), direction, juce::Colour (0xb2ffffff), 0.22f);
+        return icon;
+    }
 } // namespace
 
 MasterControlComponent::MasterControlComponent (EditHistory& editHistory, SequencerModel& sequencerModel)
@@ -30,6 +40,10 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         addAndMakeVisible (*button);
     }
     navButtons[enter]->setAutoRepeat (false);
+    navButtons[tempo]->setText ("Tempo");
+    navButtons[enter]->setText ("Enter");
+    navButtons[left]->setIcon (arrowIcon (ArrowDirection::left));
+    navButtons[right]->setIcon (arrowIcon (ArrowDirection::right));
     for (int key = 0; key < numNavButtons; ++key)
         navButtons[static_cast<size_t> (key)]->onPress = [this, key]
         { handleNavKey (key); };

@@ -38,7 +38,7 @@ ProgrammingComponent::ProgrammingComponent()
         };
         addAndMakeVisible (*button);
     }
-    songSegmentButton.setText ("Song/Segment");
+    songSegmentButton.setText ("Song/\nSegment");
     songSegmentButton.setComponentID ("button-song-segment");
     songSegmentButton.onPress = [this]
     { toggleSongSegmentMode(); };

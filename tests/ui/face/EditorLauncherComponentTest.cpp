@@ -303,12 +303,22 @@ TEST (EditorLauncherComponent, ALitOrHoveredEntryShowsTheLitButtonAndLabelsPrint
     EXPECT_NE (lit.getPixelAt (onTurntable.x, onTurntable.y), plain.getPixelAt (onTurntable.x, onTurntable.y));
     EXPECT_EQ (lit.getPixelAt (onSequencer.x, onSequencer.y), plain.getPixelAt (onSequencer.x, onSequencer.y));
 
-    // A full hover glow shows the same lit picture over its button.
+    // A full hover glow lights its button as the lit state does: the same light over the
+    // button's own print.
     f.launcher.mouseMove (mouseAt (f.launcher, onSequencer));
     for (int tick = 0; tick < 8; ++tick)
         f.launcher.timerCallback();
     const auto hovered = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
-    EXPECT_EQ (hovered.getPixelAt (onSequencer.x, onSequencer.y), lit.getPixelAt (onTurntable.x, onTurntable.y));
+    const auto rim = [&f] (int entry)
+    {
+        const auto r = f.launcher.buttonRectFor (entry);
+        return juce::Point<int> (r.getX() + r.getWidth() / 10, r.getCentreY());
+    };
+    const auto litRim = lit.getPixelAt (rim (turntable).x, rim (turntable).y);
+    const auto hoveredRim = hovered.getPixelAt (rim (sequencer).x, rim (sequencer).y);
+    EXPECT_GT (hovered.getPixelAt (onSequencer.x, onSequencer.y).getBrightness(), plain.getPixelAt (onSequencer.x, onSequencer.y).getBrightness());
+    EXPECT_NEAR (hoveredRim.getBrightness(), litRim.getBrightness(), 0.04f);
+    EXPECT_NEAR (hoveredRim.getHue(), litRim.getHue(), 0.04f);
 
     // Labels are printed into the band above each button only when shown.
     const auto band = f.launcher.bandRectFor (sequencer).withBottom (f.launcher.buttonRectFor (sequencer).getY());

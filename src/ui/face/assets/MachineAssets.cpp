@@ -4,12 +4,16 @@
 #include "processor/ViewAssetUsers.h"
 #include "ui/face/assets/ImageTint.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -311,14 +315,33 @@ bool MachineAssets::loaded()
 void MachineAssets::loadAll()
 {
     auto& s = store();
+    std::vector<std::pair<juce::Image*, const char*>> decodes;
     for (std::size_t i = 0; i < s.images.size(); ++i)
-        s.images[i] = decodeResource (imageResources[i]);
+        decodes.emplace_back (&s.images[i], imageResources[i]);
     for (std::size_t i = 0; i < s.mixerStrips.size(); ++i)
-        s.mixerStrips[i] = decodeResource (mixerStripResources[i]);
+        decodes.emplace_back (&s.mixerStrips[i], mixerStripResources[i]);
     for (std::size_t i = 0; i < s.padMenuIcons.size(); ++i)
-        s.padMenuIcons[i] = decodeResource (padMenuResources[i]);
+        decodes.emplace_back (&s.padMenuIcons[i], padMenuResources[i]);
     for (std::size_t i = 0; i < s.waveIcons.size(); ++i)
-        s.waveIcons[i] = decodeResource (waveResources[i]);
+        decodes.emplace_back (&s.waveIcons[i], waveResources[i]);
+
+    // The first processor of a process waits for this: a few threads decode the pictures, each
+    // into its own slot, and all are done before anything reads them.
+    std::atomic<std::size_t> next { 0 };
+    const auto decodeSome = [&decodes, &next]
+    {
+        for (auto i = next++; i < decodes.size(); i = next++)
+            *decodes[i].first = decodeResource (decodes[i].second);
+    };
+    {
+        std::vector<std::thread> helpers;
+        const auto count = std::clamp (static_cast<int> (std::thread::hardware_concurrency()) - 1, 0, 3);
+        for (int i = 0; i < count; ++i)
+            helpers.emplace_back (decodeSome);
+        decodeSome();
+        for (auto& helper : helpers)
+            helper.join();
+    }
 
     for (std::size_t i = 0; i < s.typefaces.size(); ++i)
     {
