@@ -143,13 +143,13 @@ TEST (MidiRouterRealTime, SysexBurstsOnTwoPortsAllocateNothingAndTheTooLongOneIs
     constexpr int blocks = 16, notes = 40;
     const juce::MidiBuffer none;
 
-    // The device plays block b's messages when `played` is b and the router has taken b − 1.
-    std::atomic<int> played { -1 };
+    // The device plays block b once the router has taken block b − 1, and says so in `played`.
+    std::atomic<int> played { -1 }, taken { -1 };
     std::thread device ([&]
                         {
                             for (int block = 0; block < blocks; ++block)
                             {
-                                while (played.load() != block - 1)
+                                while (taken.load() != block - 1)
                                     std::this_thread::yield();
                                 for (const auto* name : { "a", "b" })
                                 {
@@ -179,6 +179,7 @@ TEST (MidiRouterRealTime, SysexBurstsOnTwoPortsAllocateNothingAndTheTooLongOneIs
         const auto count = router.popBindingMessages (queued.data());
         for (int i = 0; i < count; ++i)
             dumpsArrived += queued[(size_t) i].status == 0xf0 ? 1 : 0;
+        taken = block;
     }
     device.join();
     EXPECT_EQ (counter.allocations(), 0u);
