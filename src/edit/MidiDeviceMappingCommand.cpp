@@ -14,10 +14,29 @@ MidiDeviceMappingCommand::MidiDeviceMappingCommand (MidiRouter* routerToUse, std
 int MidiDeviceMappingCommand::getSizeInUnits()
 {
     auto units = baseUnits + unitsPerMapping * static_cast<int> (before.size() + after.size());
+    for (const auto* contents : { &fileChange.before, &fileChange.after })
+        if (contents->has_value())
+            units += static_cast<int> ((*contents)->getSize() / 64);
     for (const auto* states : { &before, &after })
         for (const auto& state : *states)
             units += unitsPerBinding * static_cast<int> (state.bindings.size());
     return units;
+}
+
+bool MidiDeviceMappingCommand::putFile (const juce::File& file, const std::optional<juce::MemoryBlock>& contents)
+{
+    if (file == juce::File())
+        return true;
+    if (! contents.has_value())
+        return ! file.exists() || file.deleteFile();
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    return file.replaceWithData (contents->getData(), contents->getSize());
+}
+
+bool MidiDeviceMappingCommand::putFile (const std::optional<juce::MemoryBlock>& contents) const
+{
+    return putFile (fileChange.file, contents);
 }
 
 bool MidiDeviceMappingCommand::apply (const std::vector<MidiPortState>& states)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tulo
@@ -38,6 +39,14 @@ struct MidiPortState
 
 using DeviceMapping = MidiPortState;
 
+/** A device's saved mapping file before and after a step: its bytes, or no file. */
+struct MappingFileChange
+{
+    juce::File file;
+    std::optional<juce::MemoryBlock> before;
+    std::optional<juce::MemoryBlock> after;
+};
+
 /** Puts whole port states live at once, as loading, resetting or clearing a device mapping
     does: one published snapshot for all listed ports. */
 class MidiDeviceMappingCommand final : public juce::UndoableAction
@@ -49,18 +58,27 @@ public:
 
     MidiDeviceMappingCommand (MidiRouter* router, std::vector<MidiPortState> before, std::vector<MidiPortState> after);
 
-    bool perform() override { return apply (after); }
-    bool undo() override { return apply (before); }
+    bool perform() override { return apply (after) && putFile (fileChange.after); }
+    bool undo() override { return apply (before) && putFile (fileChange.before); }
     int getSizeInUnits() override;
 
     /** Called once per state, with its port, after every successful perform and undo. */
     std::function<void (int)> onPortChanged;
 
+    /** Makes the step put the device's saved file back as well, so a step that deleted or
+        replaced it is undone on disk and not only in the live tables. */
+    void setFileChange (MappingFileChange change) { fileChange = std::move (change); }
+
+    /** Writes the bytes to the file, or removes it when there are none. */
+    static bool putFile (const juce::File& file, const std::optional<juce::MemoryBlock>& contents);
+
 private:
     bool apply (const std::vector<MidiPortState>& states);
+    bool putFile (const std::optional<juce::MemoryBlock>& contents) const;
 
     MidiRouter* router;
     std::vector<MidiPortState> before;
     std::vector<MidiPortState> after;
+    MappingFileChange fileChange;
 };
 } // namespace tulo

@@ -75,17 +75,33 @@ std::function<void (int)> MidiMappingEditor::autoSaveHook() const
     };
 }
 
-bool MidiMappingEditor::applyDeviceChange (const juce::String& name, const juce::String& undoName, const std::function<bool()>& action)
+bool MidiMappingEditor::applyDeviceChange (const juce::String& name, const juce::String& undoName, const std::function<bool()>& action,
+                                           std::optional<MappingFileChange> fileChange)
 {
     const auto ports = store.portsForDevice (name);
     if (ports.empty())
         return false;
     auto before = captureMidiPortStates (router, ports);
     const auto* liveBefore = &router.snapshot();
+    // A step that is not recorded must not have changed the file either.
+    const auto putFileBack = [&fileChange]
+    {
+        if (fileChange.has_value())
+            MidiDeviceMappingCommand::putFile (fileChange->file, fileChange->before);
+    };
     if (! action() || &router.snapshot() == liveBefore)
+    {
+        putFileBack();
         return false;
+    }
     auto after = captureMidiPortStates (router, ports);
-    return history.perform (new MidiDeviceMappingCommand (&router, std::move (before), std::move (after)), noPad, undoName);
+    auto* command = new MidiDeviceMappingCommand (&router, std::move (before), std::move (after));
+    if (fileChange.has_value())
+        command->setFileChange (*fileChange);
+    if (history.perform (command, noPad, undoName))
+        return true;
+    putFileBack();
+    return false;
 }
 
 bool MidiMappingEditor::loadMapForDevice (const juce::String& name)
@@ -102,10 +118,21 @@ bool MidiMappingEditor::clearMappingForDevice (const juce::String& name)
 
 bool MidiMappingEditor::resetToFactoryForDevice (const juce::String& name)
 {
-    if (! store.factoryMapForDevice (name).has_value())
+    if (! store.factoryMapForDevice (name).has_value() || store.portsForDevice (name).empty())
         return false;
-    return applyDeviceChange (name, resetName, [this, &name]
-                              { return store.resetDeviceToFactory (name); });
+
+    MappingFileChange fileChange { store.fileForDevice (name), {}, {} };
+    if (fileChange.file.existsAsFile())
+    {
+        juce::MemoryBlock saved;
+        if (! fileChange.file.loadFileAsData (saved))
+            return false; // what could not be read could not be put back
+        fileChange.before = std::move (saved);
+    }
+    return applyDeviceChange (
+        name, resetName, [this, &name]
+        { return store.resetDeviceToFactory (name); },
+        std::move (fileChange));
 }
 
 bool MidiMappingEditor::setRoute (int port, const std::vector<MappingChangeSet::RouteEdit>& edits)

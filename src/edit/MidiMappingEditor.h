@@ -24,7 +24,8 @@ std::vector<MidiPortState> captureMidiPortStates (const MidiRouter& router, cons
 /** Makes every user change of the live MIDI mapping one undo step (pad −1) and says which
     port changed after every route, binding and learn step, as it is done, undone or redone,
     so that the owner can save that device's file. Loading, clearing and resetting a whole
-    device are undoable too but never save. Message thread only. */
+    device are undoable too but never save; a reset's step carries the file it deleted, so
+    undoing it puts the file back. Message thread only. */
 class MidiMappingEditor
 {
 public:
@@ -74,7 +75,8 @@ private:
         LearnResultCallback callback;
     };
 
-    bool applyDeviceChange (const juce::String& name, const juce::String& undoName, const std::function<bool()>& action);
+    bool applyDeviceChange (const juce::String& name, const juce::String& undoName, const std::function<bool()>& action,
+                            std::optional<MappingFileChange> fileChange = {});
     bool performBinding (int port, std::uint8_t messageClass, int channel, int number, BindingEntry before, BindingEntry after,
                          const juce::String& undoName);
     const BindingEntry* liveBinding (int port, std::uint8_t messageClass, int channel, int number) const;

@@ -2,6 +2,7 @@
 
 #include "hosting/PluginListStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,20 @@ namespace
     {
         if (callbacks.progress != nullptr)
             callbacks.progress (done, total, file);
+    }
+
+    /** The bytes of a plug-in file or bundle folder; 0 for an identifier that names none. */
+    juce::int64 bundleBytes (const juce::String& fileOrIdentifier)
+    {
+        if (! juce::File::isAbsolutePath (fileOrIdentifier))
+            return 0;
+        const juce::File file (fileOrIdentifier);
+        if (! file.isDirectory())
+            return file.getSize();
+        juce::int64 bytes = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFiles))
+            bytes += entry.getFileSize();
+        return bytes;
     }
 } // namespace
 
@@ -157,6 +172,21 @@ ScanResult PluginScanRunner::scanFiles (const std::vector<ScanItem>& items, cons
         for (const auto& file : item.files)
             work.emplace_back (item.formatName, file);
     const auto total = (int) work.size();
+
+    // The largest bundles first: loading time grows with the code a plug-in brings, and one
+    // big bundle taken last would keep the scan going while the other workers sit idle.
+    if (transports.size() > 1)
+    {
+        std::vector<std::pair<juce::int64, size_t>> sizes;
+        for (size_t i = 0; i < work.size(); ++i)
+            sizes.emplace_back (bundleBytes (work[i].second), i);
+        std::stable_sort (sizes.begin(), sizes.end(), [] (const auto& a, const auto& b)
+                          { return a.first > b.first; });
+        std::vector<std::pair<juce::String, juce::String>> ordered;
+        for (const auto& [bytes, index] : sizes)
+            ordered.push_back (work[index]);
+        work = std::move (ordered);
+    }
 
     if (total == 0)
     {

@@ -1,11 +1,8 @@
 #include "hosting/ScanWorkerReaper.h"
 
-#include "hosting/ScanProtocol.h"
-
 #include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace tulo
 {
@@ -21,30 +18,6 @@ namespace
     {
         static ScanWorkerReaper* reaper = nullptr;
         return reaper;
-    }
-
-    /** A process's arguments, NUL-separated in /proc. */
-    juce::StringArray argumentsOf (const juce::File& processFolder)
-    {
-        juce::MemoryBlock commandLine;
-        processFolder.getChildFile ("cmdline").loadFileAsData (commandLine);
-        juce::StringArray arguments;
-        const auto* bytes = static_cast<const char*> (commandLine.getData());
-        const auto* end = bytes + commandLine.getSize();
-        while (bytes != nullptr && bytes < end)
-        {
-            const auto* stop = std::find (bytes, end, '\0');
-            arguments.add (juce::String::fromUTF8 (bytes, (int) (stop - bytes)));
-            bytes = stop + 1;
-        }
-        return arguments;
-    }
-
-    juce::String workerPrefix() { return juce::String ("--") + scanProtocol::scanWorkerId + ":"; }
-
-    bool pipeExists (const juce::String& pipeName)
-    {
-        return juce::File ("/tmp/" + pipeName + "_in").exists();
     }
 } // namespace
 
@@ -74,23 +47,6 @@ ScanWorkerReaper& ScanWorkerReaper::getInstance()
     return *instance();
 }
 
-pid_t ScanWorkerReaper::claimNewWorker()
-{
-    auto& reaper = getInstance();
-    const juce::ScopedLock scope (reaper.lock);
-    for (const auto pid : findWorkerChildren())
-    {
-        const auto known = std::any_of (reaper.workers.begin(), reaper.workers.end(), [pid] (const Worker& worker)
-                                        { return worker.pid == pid; });
-        if (! known)
-        {
-            reaper.workers.push_back ({ pid, pipeNameOf (pid) });
-            return pid;
-        }
-    }
-    return 0;
-}
-
 void ScanWorkerReaper::reapWhenEnded (pid_t pid)
 {
     if (pid <= 0)
@@ -99,9 +55,7 @@ void ScanWorkerReaper::reapWhenEnded (pid_t pid)
     auto& reaper = getInstance();
     {
         const juce::ScopedLock scope (reaper.lock);
-        for (auto& worker : reaper.workers)
-            if (worker.pid == pid)
-                worker.closed = true;
+        reaper.workers.push_back ({ pid, juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()) });
     }
     if (! reaper.isThreadRunning())
         reaper.startThread();
@@ -118,63 +72,18 @@ bool ScanWorkerReaper::reapSome()
 {
     const juce::ScopedLock scope (lock);
     const auto now = juce::Time::getMillisecondCounter();
-    bool waiting = false;
 
     for (auto& worker : workers)
-    {
-        if (! worker.closed)
-            continue;
-        waiting = true;
-
-        // A claim may name another coordinator's worker: only a worker whose pipe has gone
-        // has lost its coordinator.
-        if (pipeExists (worker.pipeName))
-            continue;
-        if (worker.pipeGoneSince == 0)
-            worker.pipeGoneSince = juce::jmax ((juce::uint32) 1, now);
-        else if (! worker.killed && now - worker.pipeGoneSince >= (juce::uint32) graceMs)
+        if (! worker.killed && now - worker.closedAt >= (juce::uint32) graceMs)
         {
             ::kill (worker.pid, SIGKILL);
             worker.killed = true;
         }
-    }
 
-    // Every claimed worker that ended is collected, closed or not (a crashed one, say).
+    // The id is this process's own child until it is collected here, so it names no other.
     const auto ended = [] (const Worker& worker)
     { return ::waitpid (worker.pid, nullptr, WNOHANG) != 0; };
     workers.erase (std::remove_if (workers.begin(), workers.end(), ended), workers.end());
-    return waiting;
-}
-
-juce::String ScanWorkerReaper::pipeNameOf (pid_t pid)
-{
-    const auto arguments = argumentsOf (juce::File ("/proc/" + juce::String (pid)));
-    if (arguments.size() < 2 || ! arguments[1].startsWith (workerPrefix()))
-        return {};
-    return arguments[1].fromFirstOccurrenceOf (workerPrefix(), false, false).upToFirstOccurrenceOf (" ", false, false);
-}
-
-std::vector<pid_t> ScanWorkerReaper::findWorkerChildren (pid_t parent)
-{
-    std::vector<pid_t> children;
-    const auto self = parent > 0 ? parent : ::getpid();
-
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-    {
-        const auto name = entry.getFile().getFileName();
-        if (! name.containsOnly ("0123456789"))
-            continue;
-
-        // The parent id is the fourth field of "stat", after the name in parentheses.
-        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
-        if (fields.size() < 2 || fields[1].getIntValue() != self)
-            continue;
-
-        const auto arguments = argumentsOf (entry.getFile());
-        if (arguments.size() >= 2 && arguments[1].startsWith (workerPrefix()))
-            children.push_back ((pid_t) name.getIntValue());
-    }
-    return children;
+    return ! workers.empty();
 }
 } // namespace tulo

@@ -17,30 +17,58 @@ namespace tulo
 class SubprocessScanTransport : public IPluginScanTransport
 {
 public:
-    /** The framework's coordinator for one worker: keeps the last reply and whether the
-        connection was lost, and wakes the waiting scan thread. */
-    class Superprocess : public juce::ChildProcessCoordinator
+    /** The coordinating end of one worker: starts the process and holds its connection,
+        speaking the framework's worker protocol (the worker side is the framework's), keeps
+        the last reply and whether the connection was lost, and wakes the waiting scan thread.
+
+        It makes the worker's two pipes itself, owner-only by their own mode, and starts the
+        process itself, so it knows the worker's process id from the start. Each worker has
+        its own pipes, connection thread and keep-alive thread; nothing is shared between
+        workers. */
+    class Superprocess final : private juce::InterprocessConnection, private juce::Thread
     {
     public:
-        Superprocess() = default;
+        /** The framework's connection time-out, which the worker uses too. */
+        static constexpr int connectionTimeoutMs = 8000;
+
+        Superprocess();
         ~Superprocess() override;
 
-        /** Starts the worker with its output going nowhere and its pipes owner-only. */
+        /** Starts the worker with its output going nowhere; false when the pipes could not be
+            made, the process not started or the worker not reached. */
         bool launch (const juce::File& executable);
-
-        void handleMessageFromWorker (const juce::MemoryBlock& message) override;
-        void handleConnectionLost() override;
 
         /** False when the worker is gone or the request could not be written. */
         bool send (const juce::MemoryBlock& request);
+
+        /** Connection threads: a reply, and the end of the connection. */
+        void handleMessageFromWorker (const juce::MemoryBlock& message);
+        void handleConnectionLost();
+
+        /** The pipe name on the worker's command line. */
+        const juce::String& getPipeName() const noexcept { return pipeName; }
 
         bool launched = false;
         std::mutex replyLock;
         juce::WaitableEvent wakeUp;
         juce::MemoryBlock reply;
         bool crashed = false;
-        /** The worker's process id, 0 when it could not be told. */
+        /** The worker's process id as its start returned it; 0 before a start. */
         pid_t workerPid = 0;
+
+    private:
+        void connectionMade() override {}
+        void connectionLost() override { handleConnectionLost(); }
+        void messageReceived (const juce::MemoryBlock& message) override;
+        /** The keep-alive: a ping every second, and the connection lost when the worker has
+            been silent for the time-out. */
+        void run() override;
+
+        bool makePipes();
+        pid_t spawnWorker (const juce::File& executable) const;
+
+        juce::String pipeName;
+        std::atomic<int> secondsLeft { connectionTimeoutMs / 1000 + 1 };
     };
 
     /** The cancel flag may be null (never cancelled). */

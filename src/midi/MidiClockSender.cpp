@@ -63,10 +63,14 @@ void MidiClockSender::resync (double position)
         return;
     }
 
-    const auto sixteenths = static_cast<std::int64_t> (std::floor (position * 4.0));
+    // A follower puts the first clock after Continue at the stated position, which has to be
+    // a sixteenth: state the next one and let the clock stream start there, so what is stated
+    // is where the sender is at that clock. The tolerance keeps a position a rounding error past
+    // a sixteenth on it.
+    const auto sixteenths = static_cast<std::int64_t> (std::ceil (position * 4.0 - 1.0e-9));
     port.sendMessage (0, 0xf2, static_cast<std::uint8_t> (sixteenths & 0x7f), static_cast<std::uint8_t> ((sixteenths >> 7) & 0x7f), false);
     port.sendMessage (0, 0xfb, 0, 0, false);
-    pulseCounter = static_cast<std::int64_t> (std::ceil (position * pulsesPerQuarter));
+    pulseCounter = sixteenths * (pulsesPerQuarter / 4);
 }
 
 void MidiClockSender::stopIfRunning()

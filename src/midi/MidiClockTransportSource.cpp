@@ -14,7 +14,7 @@ namespace
 TransportSnapshot MidiClockTransportSource::snapshot() const
 {
     TransportSnapshot state;
-    state.playing = running && locked;
+    state.playing = running && locked && ! awaitingClock;
     state.positionQuarterNotes = position;
     state.bpm = tempo;
     state.numerator = 4;
@@ -31,7 +31,7 @@ void MidiClockTransportSource::advance (int numSamples, double rate)
         resetAll();
     enabledBefore = on;
 
-    if (running && locked && usable (rate) && numSamples > 0 && usable (tempo))
+    if (running && locked && ! awaitingClock && usable (rate) && numSamples > 0 && usable (tempo))
     {
         const auto next = position + (1.0 + correction) * tempo / 60.0 * numSamples / rate;
         if (std::isfinite (next))
@@ -52,6 +52,7 @@ void MidiClockTransportSource::resetAll() noexcept
     pulsePosition = 0.0;
     correction = 0.0;
     locked = false;
+    awaitingClock = false;
 }
 
 void MidiClockTransportSource::handleClockMessage (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int sampleOffset)
@@ -64,6 +65,7 @@ void MidiClockTransportSource::handleClockMessage (std::uint8_t status, std::uin
             correction = 0.0;
             ++repositions;
             hasLastPulse = false;
+            awaitingClock = running;
             break;
         case 0xf8:
             handlePulse (sampleOffset);
@@ -75,6 +77,7 @@ void MidiClockTransportSource::handleClockMessage (std::uint8_t status, std::uin
             correction = 0.0;
             ++repositions;
             hasLastPulse = false;
+            awaitingClock = false;
             break;
         case 0xfb:
             running = true;
@@ -82,10 +85,12 @@ void MidiClockTransportSource::handleClockMessage (std::uint8_t status, std::uin
             correction = 0.0;
             ++repositions;
             hasLastPulse = false;
+            awaitingClock = true;
             break;
         case 0xfc:
             running = false;
             hasLastPulse = false;
+            awaitingClock = false;
             break;
         default:
             break;
@@ -146,9 +151,11 @@ void MidiClockTransportSource::handlePulse (int sampleOffset) noexcept
         return;
 
     const auto ahead = quartersTo (sampleOffset);
-    if (justLocked)
+    if (justLocked || awaitingClock)
     {
         position = clockPosition - ahead;
+        correction = 0.0;
+        awaitingClock = false;
         return;
     }
 

@@ -11,7 +11,11 @@ namespace tulo
 /** Lets the standalone machine follow an external MIDI clock: the tempo comes from the
     spacing of the 24-per-quarter pulses, and the position runs smoothly at that tempo, pulled
     towards where the counted pulses put it by a small speed correction, or moved there when
-    it is far off. It plays once locked, at the fifth pulse after it was switched on. */
+    it is far off. It plays once locked, at the fifth pulse after it was switched on.
+
+    After a Song Position or Continue it waits, not playing, for the next clock: that clock
+    stands exactly at the stated position, so the position is taken from it and not run ahead
+    by the time the sender needs to reach its first clock. */
 class MidiClockTransportSource final : public TransportSource, public MidiClockSink
 {
 public:
@@ -40,6 +44,7 @@ public:
     double getCorrection() const noexcept { return correction; }
     double getPulsePosition() const noexcept { return pulsePosition; }
     int getRepositions() const noexcept { return repositions; }
+    bool isAwaitingClock() const noexcept { return awaitingClock; }
 
 private:
     void handlePulse (int sampleOffset) noexcept;
@@ -63,5 +68,6 @@ private:
     double pulsePosition = 0.0;
     double correction = 0.0;
     std::int32_t repositions = 0;
+    bool awaitingClock = false;
 };
 } // namespace tulo

@@ -105,6 +105,13 @@ void MidiDeviceManager::pushMessage (int slot, const juce::MidiMessage& message)
     if (slot < 0 || slot >= numSlots)
         return;
 
+    const auto size = message.getRawDataSize();
+    if (size > maxMessageBytes || ! reserveRoom (slot, storedSize (size)))
+    {
+        droppedMessages.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
     auto& collector = collectors[(size_t) slot];
     if (message.getTimeStamp() > 0.0)
     {
@@ -119,6 +126,18 @@ void MidiDeviceManager::pushMessage (int slot, const juce::MidiMessage& message)
     collector.addMessageToQueue (stamped);
 }
 
+bool MidiDeviceManager::reserveRoom (int slot, int bytes) noexcept
+{
+    auto& queued = queuedBytes[(size_t) slot];
+    auto current = queued.load (std::memory_order_relaxed);
+    do
+    {
+        if (current + bytes > blockBytes)
+            return false;
+    } while (! queued.compare_exchange_weak (current, current + bytes, std::memory_order_relaxed));
+    return true;
+}
+
 void MidiDeviceManager::setSampleRate (double rate)
 {
     if (! (rate > 0.0) || ! std::isfinite (rate))
@@ -127,12 +146,17 @@ void MidiDeviceManager::setSampleRate (double rate)
     sampleRate.store (rate, std::memory_order_relaxed);
     for (auto& collector : collectors)
         collector.reset (rate);
+    for (auto& queued : queuedBytes)
+        queued.store (0, std::memory_order_relaxed);
 }
 
 void MidiDeviceManager::removeNextBlockOfMessages (int slot, juce::MidiBuffer& destination, int numSamples) noexcept
 {
     if (slot < 0 || slot >= numSlots || numSamples <= 0)
         return;
+    // Zeroed before the drain: what a device adds meanwhile may come out now and still be
+    // counted for the next block, so one drain holds two blocks' worth at most.
+    queuedBytes[(size_t) slot].store (0, std::memory_order_relaxed);
     collectors[(size_t) slot].removeNextBlockOfMessages (destination, numSamples);
 }
 
@@ -140,9 +164,10 @@ void MidiDeviceManager::discardPendingInput()
 {
     // Draining also restarts each collector's clock, so the next block is not measured from
     // before the pause.
-    for (auto& collector : collectors)
+    for (size_t slot = 0; slot < collectors.size(); ++slot)
     {
-        collector.removeNextBlockOfMessages (discarded, 1);
+        queuedBytes[slot].store (0, std::memory_order_relaxed);
+        collectors[slot].removeNextBlockOfMessages (discarded, 1);
         discarded.clear();
     }
 }

@@ -72,9 +72,15 @@ public:
     void closeAll() override;
     bool isFollowingDeviceList() const noexcept { return poller != nullptr; }
 
-    /** Device threads: queues a message for the slot's next block; slots outside 0..7 are
-        dropped. A message without a time stamp is placed by its arrival. */
+    /** Device threads, one at a time for a slot: queues a message for the slot's next block;
+        slots outside 0..7 are dropped. A message without a time stamp is placed by its
+        arrival. A message longer than `maxMessageBytes`, or one past what a block takes
+        (`blockBytes`, a burst while no block drains), is dropped and counted, so that the
+        drain never grows the audio thread's buffers. */
     void pushMessage (int slot, const juce::MidiMessage& message);
+
+    /** Any thread: the messages dropped as too long or past a block's room. */
+    std::uint32_t getDroppedMessageCount() const noexcept { return droppedMessages.load (std::memory_order_relaxed); }
 
     /** Sets the rate the collectors place messages at and empties them; a rate that is not
         above 0 changes nothing. Not while a block drains. */
@@ -106,12 +112,17 @@ private:
         MidiDeviceManager& manager;
     };
 
+    /** Counts the bytes towards the slot's next block; false when they do not fit. */
+    bool reserveRoom (int slot, int bytes) noexcept;
     SlotEntry* findDeviceEntry (const juce::String& identifier) noexcept;
     int allocateSlot (const juce::String& identifier, const juce::String& name);
     void closeInput (int slot);
 
     std::vector<SlotEntry> entries;
     std::array<juce::MidiMessageCollector, numSlots> collectors;
+    // Bytes queued in each collector since its last drain, as its destination will hold them.
+    std::array<std::atomic<int>, numSlots> queuedBytes {};
+    std::atomic<std::uint32_t> droppedMessages { 0 };
     std::array<std::unique_ptr<SlotInput>, numSlots> slotInputs;
     std::array<std::unique_ptr<MidiDeviceBackend::OpenInput>, numSlots> inputs;
     std::atomic<double> sampleRate { defaultSampleRate };

@@ -166,7 +166,7 @@ bool MidiMappingStore::saveForDevice (const juce::String& name, std::optional<in
     const auto document = captureDevice (name, port);
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
         return false;
-    return folder.getChildFile (fileNameForDevice (name)).replaceWithText (midimap::writeMappingJson (document), false, false, "\r\n");
+    return fileForDevice (name).replaceWithText (midimap::writeMappingJson (document), false, false, "\r\n");
 }
 
 bool MidiMappingStore::applyToDevice (const juce::String& name)
@@ -210,7 +210,7 @@ bool MidiMappingStore::clearDevice (const juce::String& name)
 
 bool MidiMappingStore::resetDeviceToFactory (const juce::String& name)
 {
-    const auto file = folder.getChildFile (fileNameForDevice (name));
+    const auto file = fileForDevice (name);
     if (file.existsAsFile() && ! file.deleteFile())
         return false;
     if (factoryMapForDevice (name).has_value())

@@ -43,6 +43,7 @@ public:
     static juce::String fileNameForDevice (const juce::String& name);
 
     const juce::File& mapsFolder() const noexcept { return folder; }
+    juce::File fileForDevice (const juce::String& name) const { return folder.getChildFile (fileNameForDevice (name)); }
     std::vector<int> portsForDevice (const juce::String& name) const;
 
     std::optional<midimap::MappingDocument> loadForDevice (const juce::String& name) const;

@@ -12,8 +12,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int minMergeBytes = 1024;
-
     bool validPort (int port) noexcept { return port >= 0 && port < midiPorts::numPorts; }
 } // namespace
 
@@ -30,15 +28,17 @@ MidiRouter::~MidiRouter()
     retired.clear();
 }
 
-void MidiRouter::prepare (double sampleRate, int blockSize)
+void MidiRouter::prepare (double sampleRate, int)
 {
     if (auto* drain = inputDrain.load (std::memory_order_acquire); drain != nullptr && sampleRate > 0.0)
         drain->setSampleRate (sampleRate);
 
+    // The drain hands over at most this much a block, whatever its length, the longest
+    // sysex included.
     for (auto& buffer : mergeBuffers)
     {
         buffer.clear();
-        buffer.ensureSize ((size_t) std::max (minMergeBytes, 8 * std::max (0, blockSize)));
+        buffer.ensureSize ((size_t) MidiInputDrain::destinationBytes);
     }
 
     // No block runs during prepare, so the table is cleared here rather than by request.

@@ -68,17 +68,43 @@ TEST (MidiMappingEditor, ResetNeedsABuiltInMapping)
     EXPECT_FALSE (s.editor.resetToFactoryForDevice ("Plain"));
     EXPECT_TRUE (fileOf (maps, "Plain").existsAsFile());
     EXPECT_FALSE (s.canUndo());
+}
 
-    s.open (builtIn, 3);
-    s.bindCc (3, 1, 30, s.registry.idForAddress (ControlAddress::makeNamed ("test", "level")));
-    ASSERT_TRUE (s.store.saveForDevice (builtIn));
-    ASSERT_TRUE (s.editor.resetToFactoryForDevice (builtIn));
-    EXPECT_EQ (s.undoNames()[0], "Reset MIDI Mapping");
-    EXPECT_FALSE (fileOf (maps, builtIn).exists());
-    EXPECT_TRUE (s.cc (3, 1, 13).isPresent());
-    ASSERT_TRUE (s.history.undo());
-    EXPECT_TRUE (s.cc (3, 1, 30).isPresent()) << "the live mapping comes back";
-    EXPECT_FALSE (fileOf (maps, builtIn).exists()) << "but not the file";
+/** The user's own mapping of a device with a built-in one survives a reset that is undone: in
+    the live tables, on disk, and so in the next run of the program. */
+TEST (MidiMappingEditor, UndoingAResetPutsTheSavedFileBackForTheNextRun)
+{
+    MapsFolder maps;
+    juce::String saved;
+    {
+        EditorSession s (maps.folder);
+        s.open (builtIn, 3);
+        s.bindCc (3, 1, 30, s.addControl ("level"));
+        ASSERT_TRUE (s.store.saveForDevice (builtIn));
+        saved = fileOf (maps, builtIn).loadFileAsString();
+
+        ASSERT_TRUE (s.editor.resetToFactoryForDevice (builtIn));
+        EXPECT_EQ (s.undoNames(), juce::StringArray ("Reset MIDI Mapping")) << "one step";
+        EXPECT_FALSE (fileOf (maps, builtIn).exists());
+        EXPECT_TRUE (s.cc (3, 1, 13).isPresent());
+
+        ASSERT_TRUE (s.history.undo());
+        EXPECT_TRUE (s.cc (3, 1, 30).isPresent());
+        EXPECT_EQ (fileOf (maps, builtIn).loadFileAsString(), saved);
+
+        ASSERT_TRUE (s.history.redo());
+        EXPECT_FALSE (fileOf (maps, builtIn).exists()) << "redo resets the file again";
+        EXPECT_TRUE (s.cc (3, 1, 13).isPresent());
+        ASSERT_TRUE (s.history.undo());
+        EXPECT_EQ (s.changes, 0) << "a whole-device step never saves over the file";
+    }
+
+    MappingSession next (maps.folder);
+    next.open (builtIn, 3);
+    next.addControl ("level");
+    ASSERT_TRUE (next.store.applyToDevice (builtIn));
+    EXPECT_TRUE (next.cc (3, 1, 30).isPresent()) << "the user's mapping, not the built-in one";
+    EXPECT_FALSE (next.cc (3, 1, 13).isPresent());
 }
 
 TEST (MidiMappingEditor, BindingEditsAreRefusedWhenNothingWouldChange)

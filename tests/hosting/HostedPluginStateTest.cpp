@@ -135,4 +135,24 @@ TEST (HostedPluginState, SanitisingZeroesNonFiniteAndHugeSamplesAndMeasuresThePe
     buffer.setSample (1, 2, 0.5f);
     EXPECT_NEAR (hosted::sanitiseAndMeasure (buffer, 2, 4), -6.02f, 0.01f);
 }
+
+TEST (HostedPluginState, SanitisingTreatsEverySampleAlikeWhateverItsPlaceInTheBlock)
+{
+    // Every position of blocks of 1 to 9 samples: vector lanes and the samples after them.
+    for (int length = 1; length <= 9; ++length)
+        for (int at = 0; at < length; ++at)
+        {
+            SCOPED_TRACE (testing::Message() << length << " samples, at " << at);
+            juce::AudioBuffer<float> buffer (1, length);
+            buffer.clear();
+            buffer.setSample (0, at, -0.5f);
+            EXPECT_NEAR (hosted::sanitiseAndMeasure (buffer, 1, length), -6.02f, 0.01f);
+
+            buffer.setSample (0, at, std::numeric_limits<float>::quiet_NaN());
+            if (at > 0)
+                buffer.setSample (0, at - 1, 0.25f);
+            EXPECT_NEAR (hosted::sanitiseAndMeasure (buffer, 1, length), at > 0 ? -12.04f : -120.0f, 0.01f);
+            EXPECT_EQ (buffer.getSample (0, at), 0.0f);
+        }
+}
 } // namespace

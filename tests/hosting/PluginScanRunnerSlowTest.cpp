@@ -120,7 +120,7 @@ TEST (PluginScanRunnerSlow, AProgramKilledMidScanLeavesThePathOnThePedal)
     std::vector<pid_t> workers;
     ASSERT_TRUE (pumpUntil ([&]
                             {
-                                workers = ScanWorkerReaper::findWorkerChildren (child);
+                                workers = findWorkerChildren (child);
                                 return pedal.loadFileAsString() == hang + "\r\n" && ! workers.empty(); },
                             20000));
     pumpFor (500); // the request is on its way

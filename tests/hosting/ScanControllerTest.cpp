@@ -102,7 +102,7 @@ TEST_F (ScanControllerTest, ThePluginBuildReportsUnavailable)
     ASSERT_TRUE (result.has_value());
     EXPECT_TRUE (result->unavailable);
     EXPECT_TRUE (controller.lastUnavailable());
-    EXPECT_TRUE (ScanWorkerReaper::findWorkerChildren().empty());
+    EXPECT_TRUE (findWorkerChildren().empty());
 }
 
 TEST_F (ScanControllerTest, RescanOfAFileNoFormatTakesIsRefused)
@@ -128,7 +128,7 @@ TEST_F (ScanControllerTest, AOneFileRescanUsesOneWorkerAndTakesTheFileOffTheBlac
     EXPECT_FALSE (store->isBlacklisted (zamComp().getFullPathName()));
     pumpUntil ([&]
                {
-                   mostWorkers = std::max (mostWorkers, ScanWorkerReaper::findWorkerChildren().size());
+                   mostWorkers = std::max (mostWorkers, findWorkerChildren().size());
                    return result.has_value(); },
                30000);
     ASSERT_TRUE (result.has_value());
@@ -223,7 +223,7 @@ TEST (ScanControllerSlow, CancelEndsTheScanAsCancelledWithNoWorkerLeft)
                                     { result = r; });
     ASSERT_TRUE (controller.setForceRescan (false));
     ASSERT_TRUE (pumpUntil ([&]
-                            { return controller.currentFile() == hangBundle().getFullPathName() && ! ScanWorkerReaper::findWorkerChildren().empty(); },
+                            { return controller.currentFile() == hangBundle().getFullPathName() && ! findWorkerChildren().empty(); },
                             10000));
     pumpFor (300);
     controller.cancel();
@@ -236,7 +236,7 @@ TEST (ScanControllerSlow, CancelEndsTheScanAsCancelledWithNoWorkerLeft)
     EXPECT_EQ (result->failed, 0);
     EXPECT_TRUE (store->getBlacklist().isEmpty());
     EXPECT_TRUE (pumpUntil ([]
-                            { return ScanWorkerReaper::findWorkerChildren().empty(); },
+                            { return findWorkerChildren().empty(); },
                             ScanWorkerReaper::graceMs + 1000));
 }
 } // namespace tulo::test

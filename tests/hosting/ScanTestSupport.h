@@ -2,10 +2,12 @@
 
 #include "hosting/IPluginScanTransport.h"
 #include "hosting/PluginListStore.h"
+#include "hosting/ScanProtocol.h"
 #include "processor/SettingsStore.h"
 #include "processor/TemporaryHome.h"
 #include "support/MessagePump.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -57,6 +59,35 @@ inline bool processRuns (pid_t pid)
 inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     return pumpUntil (condition, timeoutMs);
+}
+
+/** The live children of a process (0: this one) whose command line starts a scanner worker,
+    found in /proc: how a test sees what the program left running. */
+inline std::vector<pid_t> findWorkerChildren (pid_t parent = 0)
+{
+    const auto prefix = juce::String ("--") + scanProtocol::scanWorkerId + ":";
+    const auto self = parent > 0 ? parent : ::getpid();
+    std::vector<pid_t> children;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (! name.containsOnly ("0123456789"))
+            continue;
+        // The parent id is the fourth field of "stat", after the name in parentheses.
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        if (fields.size() < 2 || fields[1].getIntValue() != self)
+            continue;
+        juce::MemoryBlock commandLine;
+        entry.getFile().getChildFile ("cmdline").loadFileAsData (commandLine);
+        // Arguments are NUL-separated: the second one starts after the first NUL.
+        const auto* bytes = static_cast<const char*> (commandLine.getData());
+        const auto* end = bytes + commandLine.getSize();
+        const auto* second = std::find (bytes, end, '\0');
+        if (second != end && juce::String::fromUTF8 (second + 1, (int) (end - second - 1)).startsWith (prefix))
+            children.push_back ((pid_t) name.getIntValue());
+    }
+    return children;
 }
 
 /** A temporary HOME with a plug-in list store on its settings file. */

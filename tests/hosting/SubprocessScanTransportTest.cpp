@@ -2,6 +2,7 @@
 #include "hosting/ScanTestSupport.h"
 #include "hosting/ScanWorkerReaper.h"
 
+#include <set>
 #include <sys/stat.h>
 
 namespace tulo::test
@@ -80,6 +81,55 @@ TEST_F (SubprocessScanTransportTest, StartsItsWorkerWithOwnerOnlyPipesAndNoOutpu
     // Output that nobody reads must not be able to stall the worker.
     for (const auto* stream : { "1", "2" })
         EXPECT_EQ (juce::File ("/proc/" + juce::String (pid) + "/fd/" + stream).getLinkedTarget().getFullPathName(), "/dev/null");
+}
+
+/** The pipes' mode is their own: four launches at once never touch the process's umask, so a
+    file another thread makes meanwhile gets the mode it always would. Each transport's worker is
+    the process its start returned, serving its own pipe. */
+TEST (SubprocessScanTransportLaunch, ParallelLaunchesLeaveTheUmaskAloneAndKnowTheirOwnWorker)
+{
+    const auto umaskNow = []
+    {
+        const auto status = juce::File ("/proc/self/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("Umask:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    };
+    const auto before = umaskNow();
+    ASSERT_TRUE (before.isNotEmpty()) << "this kernel shows no umask in /proc";
+
+    std::vector<std::unique_ptr<SubprocessScanTransport>> transports;
+    for (int i = 0; i < 4; ++i)
+        transports.push_back (std::make_unique<SubprocessScanTransport> (nullptr, SubprocessScanTransport::ownExecutable()));
+
+    std::atomic<int> finished { 0 };
+    std::atomic<bool> allLaunched { true };
+    std::vector<std::thread> launchers;
+    for (auto& transport : transports)
+        launchers.emplace_back ([&, t = transport.get()]
+                                {
+                                    allLaunched = t->launch() && allLaunched;
+                                    ++finished; });
+    juce::StringArray seen;
+    while (finished < 4)
+        seen.addIfNotAlreadyThere (umaskNow());
+    for (auto& launcher : launchers)
+        launcher.join();
+
+    EXPECT_TRUE (allLaunched);
+    EXPECT_EQ (seen, juce::StringArray (before));
+
+    std::set<pid_t> pids;
+    for (auto& transport : transports)
+    {
+        const auto pid = transport->workerProcessId();
+        pids.insert (pid);
+        const auto pipe = pipeNameOf (pid);
+        EXPECT_TRUE (pipe.isNotEmpty() && juce::File ("/tmp/" + pipe + "_in").exists()) << pid;
+        EXPECT_EQ (scanOff (*transport, zamComp(), 20000).plugins, 1);
+    }
+    EXPECT_EQ (pids.size(), 4u);
+    const auto children = findWorkerChildren();
+    for (const auto pid : pids)
+        EXPECT_NE (std::find (children.begin(), children.end(), pid), children.end()) << pid << " is a worker child of this process";
 }
 
 TEST_F (SubprocessScanTransportTest, TimeOutZeroGivesUpAfterOneWait)

@@ -109,19 +109,26 @@ TEST (MidiClockSender, At44100HzConsecutivePulsesAre918Or919SamplesApart)
     EXPECT_NEAR ((double) pulses.back(), (pulses.size() - 1) * 918.75, 1.0);
 }
 
-TEST (MidiClockSender, StartingAtOnePointThreeSendsSongPositionContinueAndPulse32)
+TEST (MidiClockSender, StartingPastZeroStatesTheNextSixteenthAndItsFirstClockFallsThere)
 {
-    ClockRun run;
-    run.position = 1.3;
-    run.block (2000);
-    ASSERT_GE (run.messages.size(), 3u);
-    EXPECT_EQ (run.messages[0].status, 0xf2);
-    EXPECT_EQ (run.messages[0].data1, 0x05);
-    EXPECT_EQ (run.messages[0].data2, 0x00);
-    EXPECT_EQ (run.messages[1].status, 0xfb);
-    EXPECT_EQ (run.messages[2].status, 0xf8);
-    const auto expected = (32.0 / 24.0 - 1.3) / (120.0 / 60.0 / 26040.0);
-    EXPECT_NEAR ((double) run.messages[2].time, expected, 0.5);
+    // position, the sixteenth stated, the first pulse sent
+    for (const auto& [position, sixteenth, pulse] : { std::tuple { 1.3, 6, 36 }, std::tuple { 7.9, 32, 192 },
+                                                      std::tuple { 31.25, 125, 750 }, std::tuple { 0.01, 1, 6 } })
+    {
+        SCOPED_TRACE (position);
+        ClockRun run;
+        run.position = position;
+        while (run.pulses().empty())
+            run.block (500);
+        ASSERT_GE (run.messages.size(), 3u);
+        EXPECT_EQ (run.messages[0].status, 0xf2);
+        EXPECT_EQ (run.messages[0].data1, sixteenth & 0x7f);
+        EXPECT_EQ (run.messages[0].data2, sixteenth >> 7);
+        EXPECT_EQ (run.messages[1].status, 0xfb);
+        EXPECT_EQ (run.messages[2].status, 0xf8);
+        const auto expected = (pulse / 24.0 - position) / (120.0 / 60.0 / 26040.0);
+        EXPECT_NEAR ((double) run.messages[2].time, expected, 0.5);
+    }
 }
 
 TEST (MidiClockSender, ALoopBackToZeroSendsStartAgainWithoutStop)

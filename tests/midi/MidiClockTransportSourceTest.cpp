@@ -132,59 +132,113 @@ TEST (MidiClockTransportSource, MovesAskedOfItAreIgnored)
     EXPECT_DOUBLE_EQ (run.position(), 1.0);
 }
 
-/** The sender's messages, fed at their offsets through a router to a follower, in blocks. */
+/** The program's own clock sender feeding its follower the way the standalone is wired: the
+    sender's messages at their offsets, through a router, to the follower, block by block. */
+struct ClockLink
+{
+    PadsFixture pads;
+    RecordingOutputPort port { pads.pads };
+    tulo::MidiClockSender sender { port };
+    tulo::MidiRouter router;
+    Follower follower;
+    juce::MidiBuffer host;
+    int n;
+    double bpm;
+    double position = 0.0;
+    int clocksSent = 0;
+
+    ClockLink (int blockSize, double tempo) : n (blockSize), bpm (tempo)
+    {
+        sender.setEnabled (true);
+        router.prepare (rate, 512);
+        follower.setEnabled (true);
+        router.setClockSink (&follower);
+    }
+    ~ClockLink() { router.setClockSink (nullptr); }
+
+    double quartersPerBlock() const { return n * bpm / 60.0 / rate; }
+
+    /** One engine block at the transport's position; the position then moves on a block. */
+    void block (bool playing = true)
+    {
+        port.sent.clear();
+        sender.emitForBlock ({ playing, position, bpm, 4, 4 }, n, rate);
+        host.clear();
+        for (const auto& m : port.sent)
+        {
+            const juce::uint8 bytes[] = { (juce::uint8) m.status, (juce::uint8) m.data1, (juce::uint8) m.data2 };
+            host.addEvent (bytes, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]), m.offset);
+            clocksSent += m.status == 0xf8 ? 1 : 0;
+        }
+        router.setClock ({ position, bpm, rate, 960 });
+        router.process (host, n);
+        follower.advance (n, rate);
+        if (playing)
+            position += quartersPerBlock();
+    }
+};
+
 TEST (MidiClockTransportSource, FollowsTheSendersClockWithinAQuarterOf1Over96AfterEveryStart)
 {
     for (const auto n : { 64, 512 })
     {
         SCOPED_TRACE (n);
-        PadsFixture pads;
-        RecordingOutputPort port { pads.pads };
-        tulo::MidiClockSender sender { port };
-        sender.setEnabled (true);
-        tulo::MidiRouter router;
-        router.prepare (rate, 512);
-        Follower follower;
-        follower.setEnabled (true);
-        router.setClockSink (&follower);
-
-        const auto bpm = 123.0;
-        const auto q = bpm / 60.0 / rate;
-        auto position = 0.0;
+        ClockLink link { n, 123.0 };
         auto checked = 0;
-        juce::MidiBuffer host;
         for (int round = 0; round < 3; ++round)
         {
             // A Start from 0 (a first one, then later ones after a Stop).
-            position = 0.0;
+            link.position = 0.0;
             for (int block = 0; block < (int) (3.0 * rate / n); ++block)
             {
-                port.sent.clear();
-                sender.emitForBlock ({ true, position, bpm, 4, 4 }, n, rate);
-                host.clear();
-                for (const auto& m : port.sent)
+                link.block();
+                if (link.follower.snapshot().playing)
                 {
-                    const juce::uint8 bytes[] = { (juce::uint8) m.status, (juce::uint8) m.data1, (juce::uint8) m.data2 };
-                    host.addEvent (bytes, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]), m.offset);
-                }
-                router.setClock ({ position, bpm, rate, 960 });
-                router.process (host, n);
-                if (follower.snapshot().playing)
-                {
-                    ASSERT_NEAR (follower.snapshot().positionQuarterNotes, position, 1.0 / 96.0) << "round " << round << " block " << block;
+                    ASSERT_NEAR (link.follower.snapshot().positionQuarterNotes, link.position, 1.0 / 96.0)
+                        << "round " << round << " block " << block;
                     ++checked;
                 }
-                follower.advance (n, rate);
-                position += n * q;
             }
-            port.sent.clear();
-            sender.emitForBlock ({ false, position, bpm, 4, 4 }, n, rate);
-            ASSERT_EQ (port.sent.size(), 1u);
-            follower.handleClockMessage (0xfc, 0, 0, 0);
+            link.block (false);
+            ASSERT_EQ (link.port.sent.size(), 1u);
         }
         EXPECT_GT (checked, 0);
-        EXPECT_NEAR (follower.snapshot().bpm, bpm, 0.5);
-        router.setClockSink (nullptr);
+        EXPECT_NEAR (link.follower.snapshot().bpm, link.bpm, 0.5);
+    }
+}
+
+/** A locate while running, to a sixteenth or between them: the sender states where its clock
+    resumes and the follower takes its position from that clock, so it neither lags nor runs
+    ahead. Checked at every block from the 24th clock after the locate on. */
+TEST (MidiClockTransportSource, ALocateWhileRunningConvergesWithinOneClockAfter24Clocks)
+{
+    for (const auto& [n, bpm] : { std::pair { 64, 123.0 }, std::pair { 512, 97.5 }, std::pair { 333, 174.0 } })
+    {
+        for (const auto target : { 0.0, 1.3, 7.9, 31.25, 2.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "block " << n << " bpm " << bpm << " locate to " << target);
+            ClockLink link { n, bpm };
+            link.position = 3.0;
+            while (link.position < 6.0)
+                link.block();
+            ASSERT_TRUE (link.follower.snapshot().playing);
+
+            link.position = target;
+            const auto clocksBefore = link.clocksSent;
+            auto checked = 0;
+            while (link.position < target + 4.0)
+            {
+                link.block();
+                if (link.clocksSent - clocksBefore < 24)
+                    continue;
+                const auto state = link.follower.snapshot();
+                ASSERT_TRUE (state.playing) << "at " << link.position;
+                ASSERT_NEAR (state.positionQuarterNotes, link.position, 1.0 / 24.0) << "at " << link.position;
+                ASSERT_NEAR (state.bpm, bpm, 0.1) << "at " << link.position;
+                ++checked;
+            }
+            EXPECT_GT (checked, 0);
+        }
     }
 }
 } // namespace

@@ -1,9 +1,13 @@
 #include "effects/ChainTestSupport.h"
 #include "engine/core/EngineTestSupport.h"
+#include "midi/FakeMidiDeviceBackend.h"
+#include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouterTestSupport.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -111,4 +115,76 @@ TEST (MidiRouterRealTime, NotesBeyondTheBlocksRoomAreDroppedAndCounted)
     juce::MidiBuffer none;
     f.engine.renderBlock (f.block, none);
     EXPECT_EQ (f.engine.getDroppedMidiIntentCount(), 208u);
+}
+
+/** Two devices play a 2 KB dump and 40 notes into every block, and a 64 KB dump now and then,
+    from their own thread as a device would: the blocks that route it all allocate nothing,
+    every dump that fits arrives whole, and each 64 KB one is dropped and counted. */
+TEST (MidiRouterRealTime, SysexBurstsOnTwoPortsAllocateNothingAndTheTooLongOneIsCounted)
+{
+    FakeMidiDevices devices;
+    tulo::MidiDeviceManager manager { std::make_unique<FakeMidiDeviceBackend> (devices) };
+    devices.plug ("a");
+    devices.plug ("b");
+    manager.syncDevices();
+    ASSERT_TRUE (manager.hasOpenInput (1) && manager.hasOpenInput (2));
+
+    tulo::MidiRouter router;
+    router.setInputDrain (&manager);
+    router.prepare (48000.0, 256);
+
+    const auto dump = [] (int bytes)
+    {
+        std::vector<juce::uint8> data ((size_t) bytes - 2, 0x11);
+        data[0] = 0x7d; // non-commercial manufacturer
+        return juce::MidiMessage::createSysExMessage (data.data(), (int) data.size());
+    };
+    const auto small = dump (2048), huge = dump (65536);
+    constexpr int blocks = 16, notes = 40;
+    const juce::MidiBuffer none;
+
+    // The device plays block b once the router has taken block b − 1, and says so in `played`.
+    std::atomic<int> played { -1 }, taken { -1 };
+    std::thread device ([&]
+                        {
+                            for (int block = 0; block < blocks; ++block)
+                            {
+                                while (taken.load() != block - 1)
+                                    std::this_thread::yield();
+                                for (const auto* name : { "a", "b" })
+                                {
+                                    devices.play (name, small);
+                                    if (block % 4 == 1)
+                                        devices.play (name, huge);
+                                    for (int i = 0; i < notes; ++i)
+                                        devices.play (name, juce::MidiMessage::noteOn (1, 36 + i % 32, 0.8f));
+                                    for (int i = 0; i < notes; ++i)
+                                        devices.play (name, juce::MidiMessage::noteOff (1, 36 + i % 32));
+                                }
+                                played = block;
+                            } });
+
+    std::array<tulo::BindingMessage, tulo::MidiRouter::bindingQueueSize> queued;
+    int dumpsArrived = 0, noteOns = 0, hugeSent = 0;
+    AllocationCounter counter;
+    for (int block = 0; block < blocks; ++block)
+    {
+        hugeSent += block % 4 == 1 ? 2 : 0;
+        while (played.load() != block)
+            std::this_thread::yield();
+
+        const auto list = router.process (none, 256);
+        for (int i = 0; i < list.count; ++i)
+            noteOns += list.intents[i].pad >= 0 && list.intents[i].noteOn ? 1 : 0;
+        const auto count = router.popBindingMessages (queued.data());
+        for (int i = 0; i < count; ++i)
+            dumpsArrived += queued[(size_t) i].status == 0xf0 ? 1 : 0;
+        taken = block;
+    }
+    device.join();
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (manager.getDroppedMessageCount(), (std::uint32_t) hugeSent);
+    EXPECT_EQ (dumpsArrived, 2 * blocks);
+    EXPECT_EQ (noteOns, 2 * blocks * notes);
+    manager.closeAll();
 }
