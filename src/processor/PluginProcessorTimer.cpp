@@ -7,8 +7,10 @@
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/SamplingInputPath.h"
+#include "project/document/ProjectDocument.h"
 
 #include <cmath>
+#include <optional>
 
 void PluginProcessor::runHousekeeping()
 {
@@ -23,8 +25,14 @@ void PluginProcessor::runHousekeeping()
     samplingInput->reportLostBlocks();
 
     // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
+    // The fill is part of starting up, not an edit: the project stays unmodified.
     if (std::exchange (loadStockSamplesPending, false))
+    {
+        std::optional<tulo::project::ProjectDocument::SnapshotGuard> notAnEdit;
+        if (projectDocument != nullptr)
+            notAnEdit.emplace (*projectDocument);
         audioEngine->loadStockKitIntoEmptyPads();
+    }
 
     applyQueuedRestore();
 
