@@ -42,16 +42,6 @@ bool isDown (PhysicalKey key)
     return isPhysicalKeyDown (keyNumber (key));
 }
 
-/** The pad slot whose key types this key code in the current layout, or -1. */
-int padSlotOf (int keyCode)
-{
-    const auto lower = static_cast<int> (juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (keyCode)));
-    for (int slot = 0; slot < numPadKeys; ++slot)
-        if (const auto typed = padKeyCode (padKey (slot)); typed != 0 && static_cast<int> (juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (typed))) == lower)
-            return slot;
-    return -1;
-}
-
 tulo::FaceplateComponent* faceOf (MachineView* view)
 {
     return view != nullptr ? view->getFaceplate() : nullptr;
@@ -319,7 +309,7 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     // A key held with Ctrl or Alt is a shortcut, never the face key of its letter.
     const auto faceKeys = ! mods.isCtrlDown() && ! mods.isAltDown();
     // The press names its own key: a tap released before this runs still plays its pad.
-    const auto pressedSlot = faceKeys ? padSlotOf (code) : -1;
+    const auto pressedSlot = faceKeys ? padKeyForKeyCode (code) : -1;
 
     auto foundPadKey = false;
     for (int slot = 0; faceKeys && slot < numPadKeys; ++slot)

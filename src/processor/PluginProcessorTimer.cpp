@@ -10,7 +10,6 @@
 #include "project/document/ProjectDocument.h"
 
 #include <cmath>
-#include <optional>
 
 void PluginProcessor::runHousekeeping()
 {
@@ -28,10 +27,11 @@ void PluginProcessor::runHousekeeping()
     // The fill is part of starting up, not an edit: the project stays unmodified.
     if (std::exchange (loadStockSamplesPending, false))
     {
-        std::optional<tulo::project::ProjectDocument::SnapshotGuard> notAnEdit;
         if (projectDocument != nullptr)
-            notAnEdit.emplace (*projectDocument);
-        audioEngine->loadStockKitIntoEmptyPads();
+            projectDocument->fillWithoutEdit ([this]
+                                              { audioEngine->loadStockKitIntoEmptyPads(); });
+        else
+            audioEngine->loadStockKitIntoEmptyPads();
     }
 
     applyQueuedRestore();
