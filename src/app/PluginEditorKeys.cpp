@@ -259,6 +259,9 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     }
     if (standalone && machineView != nullptr && mods.isCtrlDown() && ! mods.isAltDown())
     {
+        // Passed on to the window, which quits as its menu does.
+        if (upper == 'Q' && ! mods.isShiftDown())
+            return false;
         if (upper == 'S')
         {
             machineView->handleSaveShortcut (mods.isShiftDown());
@@ -303,10 +306,15 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // A key held with Ctrl or Alt is a shortcut, never the face key of its letter.
+    const auto faceKeys = ! mods.isCtrlDown() && ! mods.isAltDown();
+    // The press names its own key: a tap released before this runs still plays its pad.
+    const auto pressedSlot = faceKeys ? padKeyForKeyCode (code) : -1;
+
     auto foundPadKey = false;
-    for (int slot = 0; slot < numPadKeys; ++slot)
+    for (int slot = 0; faceKeys && slot < numPadKeys; ++slot)
     {
-        if (padLatch[static_cast<size_t> (slot)] || ! isPhysicalKeyDown (padKey (slot)))
+        if (padLatch[static_cast<size_t> (slot)] || (slot != pressedSlot && ! isPhysicalKeyDown (padKey (slot))))
             continue;
         foundPadKey = true;
         if (returnHeld)
@@ -372,6 +380,9 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
                 return true;
             }
     }
+
+    if (! faceKeys)
+        return false;
 
     for (int index = 0; index < 4; ++index)
         if (isPhysicalKeyDown (menuKey (index)))

@@ -237,6 +237,13 @@ bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
         toggleFullscreen();
         return true;
     }
+    // The menu's shortcut: the same flow as its Quit item, unsaved changes asked about first.
+    const auto upper = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (upper == 'Q' && modifiers.isCtrlDown() && ! modifiers.isShiftDown() && ! modifiers.isAltDown())
+    {
+        quitRequested();
+        return true;
+    }
     return false;
 }
 

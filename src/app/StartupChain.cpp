@@ -3,6 +3,7 @@
 #include "StandaloneWindow.h"
 
 #include "hosting/ScanController.h"
+#include "library/LibraryStore.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/AutosaveController.h"
@@ -42,6 +43,8 @@ void StartupChain::start()
         becomeReadyToOpen (false);
         return;
     }
+
+    tellOfDamagedLibrary();
 
     const auto candidate = tulo::project::AutosaveController::findRecoverableAutosave (tulo::project::autosaveFolder());
     tulo::project::AutosaveController::pruneAutosaves (tulo::project::autosaveFolder(), untitledAutosaveAgeSeconds);
@@ -114,6 +117,20 @@ void StartupChain::offerRecovery (const tulo::project::RecoverableAutosave& foun
                           if (button == 1)
                               tulo::project::AutosaveController::discardAutosaveFile (found.autosaveFile);
                           offerReopen (tulo::project::ProjectDocument::lastProjectToReopen (machine->getSettingsStore())); });
+}
+
+void StartupChain::tellOfDamagedLibrary()
+{
+    auto* library = getProcessor()->getLibraryStore();
+    const auto kept = library != nullptr ? library->takeDamagedFileNotice() : juce::File();
+    if (kept == juce::File())
+        return;
+    ShellPrompts::Box box;
+    box.icon = ShellPrompts::Icon::warning;
+    box.title = "Sample Library Damaged";
+    box.message = "The sample library's file was damaged and has been kept aside as \"" + kept.getFileName()
+                  + "\". A fresh library was made; its folders are being scanned again.";
+    prompts.showBox (box, nullptr, [] (int) {});
 }
 
 void StartupChain::offerReopen (const juce::String& lastProject)

@@ -41,6 +41,8 @@ public:
 
 private:
     PluginProcessor* getProcessor() const { return processor; }
+    /** Once, when the sample library's file was found damaged and replaced at this start. */
+    void tellOfDamagedLibrary();
     void offerRecovery (const tulo::project::RecoverableAutosave& candidate);
     void offerReopen (const juce::String& lastProject);
     void lookForLegacyProjects();

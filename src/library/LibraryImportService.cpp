@@ -1,6 +1,5 @@
 #include "library/LibraryImportService.h"
 
-#include "library/FfmpegMp3AudioFormat.h"
 #include "library/FolderScan.h"
 #include "sampleproc/FileTypes.h"
 
@@ -16,13 +15,9 @@ bool LibraryImportService::fileExists (const juce::String& path)
 LibraryImportService::LibraryImportService (LibraryStore& libraryStore)
     : juce::Thread ("tulo-library-import"), store (libraryStore)
 {
-    // The framework's MP3 decoder is not used: ours goes through FFmpeg.
+    // The formats the framework reads exactly; everything else decodes through FFmpeg.
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
-    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
-    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
-    if (formatManager.findFormatForFileExtension ("mp3") == nullptr)
-        formatManager.registerFormat (new FfmpegMp3AudioFormat(), false);
 }
 
 LibraryImportService::~LibraryImportService()

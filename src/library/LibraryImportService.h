@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cache/SampleFileDecoder.h"
 #include "library/ILibraryWriter.h"
 #include "library/LibraryStore.h"
 
@@ -76,8 +77,8 @@ public:
     int getProcessedCount() const noexcept { return processedCount.load(); }
     int getTotalCount() const noexcept { return totalCount.load(); }
 
-    /** Import thread, and tests: a reader of the file from the registered formats, or none. */
-    std::unique_ptr<juce::AudioFormatReader> createReader (const juce::String& path);
+    /** Import thread, and tests: the file's audio, decoded the way a pad load decodes it. */
+    sampleFileDecoder::Decoded decode (const juce::String& path);
     static bool readerWithinLimits (double sampleRate, int64_t length, int channels);
 
     static constexpr int maxWaveformRequests = 1024;
@@ -110,7 +111,6 @@ private:
 
     void analyseOne (const PendingItem& item);
     void countFailure (const PendingItem& item);
-    bool readWhole (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer);
     bool waveformStep();
     bool makeWaveform (int64_t id, const juce::String& path);
     void flushWaveformsReady();

@@ -1,7 +1,7 @@
 #include "library/LibraryImportService.h"
 
-#include "library/FfmpegMp3AudioFormat.h"
-#include "sampleproc/GuardedAudioReader.h"
+#include "engine/cache/SampleCache.h"
+#include "sampleproc/FileTypes.h"
 
 #include "sampleproc/analysis/AudioFingerprint.h"
 #include "sampleproc/analysis/MusicAnalysis.h"
@@ -15,9 +15,6 @@ namespace tulo::library
 {
 namespace
 {
-    /** Frames read per call, so a request to stop is seen within one block of a long file. */
-    constexpr int readBlockFrames = 1 << 16;
-
     /** Thrown inside an analysis when the thread is asked to exit: the row stays pending. */
     struct StopRequested
     {
@@ -31,47 +28,18 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> LibraryImportService::createReader (const juce::String& path)
+sampleFileDecoder::Decoded LibraryImportService::decode (const juce::String& path)
 {
-    if (path.isEmpty())
-        return nullptr;
-    const juce::File file (path);
-    if (file.isDirectory())
-        return nullptr;
-    // WAV and AIFF go through the guarded door; damaged ones are refused. Every other
-    // format decodes through FFmpeg, whose buffer follows the frames it really finds.
-    auto stream = std::unique_ptr<juce::InputStream> (file.createInputStream());
-    if (stream == nullptr)
-        return nullptr;
-    auto* named = formatManager.findFormatForFileExtension (file.getFileExtension());
-    std::vector<juce::AudioFormat*> candidates;
-    if (named != nullptr)
-        candidates.push_back (named);
-    for (auto* format : formatManager)
-        candidates.push_back (format);
-    juce::String refusal;
-    auto reader = guardedAudio::createReader (stream, candidates, &refusal);
-    if (refusal.isNotEmpty())
-        return nullptr;
-    if (reader == nullptr)
+    // Decided by content, as a pad load decides, so a file that loads onto a pad imports: an
+    // AIFF named .wav, a FLAC named .wav, a file cut short of its header's length. A video's
+    // sound track is no sample of the library, though a pad takes it.
+    if (path.isEmpty() || fileTypes::isVideoFile (path))
     {
-        // Only a file named as one of the compressed formats the library lists: a video's
-        // sound track is no sample.
-        if (named == nullptr || guardedAudio::isUncompressed (*named))
-            return nullptr;
-        stream.reset();
-        return FfmpegMp3AudioFormat::readerForFile (file, 600.0);
+        sampleFileDecoder::Decoded refused;
+        refused.error = "Not a sample: " + path;
+        return refused;
     }
-    // The framework reads a cut-off WAV or AIFF file as if silence followed: a file shorter
-    // than its header claims is refused instead.
-    if (reader != nullptr && ! reader->getFormatName().startsWith ("MP3"))
-    {
-        const auto isPcm = reader->getFormatName().startsWith ("WAV") || reader->getFormatName().startsWith ("AIFF");
-        const auto claimedBytes = reader->lengthInSamples * static_cast<int64_t> (reader->numChannels) * (reader->bitsPerSample / 8);
-        if (isPcm && claimedBytes > file.getSize())
-            return nullptr;
-    }
-    return reader;
+    return sampleFileDecoder::decode (juce::File (path), formatManager, SampleCache::maxSampleSeconds);
 }
 
 bool LibraryImportService::readerWithinLimits (double sampleRate, int64_t length, int channels)
@@ -86,35 +54,17 @@ bool LibraryImportService::readerWithinLimits (double sampleRate, int64_t length
     return static_cast<double> (length) / sampleRate <= 600.0;
 }
 
-bool LibraryImportService::readWhole (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer)
-{
-    const auto channels = static_cast<int> (reader.numChannels);
-    const auto frames = static_cast<int> (reader.lengthInSamples);
-    buffer.setSize (channels, frames);
-    for (int start = 0; start < frames; start += readBlockFrames)
-    {
-        if (threadShouldExit())
-            throw StopRequested();
-        const auto count = std::min (readBlockFrames, frames - start);
-        if (! reader.read (&buffer, start, count, start, true, true))
-            return false;
-    }
-    return true;
-}
-
 void LibraryImportService::analyseOne (const PendingItem& item)
 {
     try
     {
-        auto reader = createReader (item.path);
-        if (reader == nullptr || ! readerWithinLimits (reader->sampleRate, reader->lengthInSamples, static_cast<int> (reader->numChannels)))
+        auto decoded = decode (item.path);
+        if (threadShouldExit())
+            return;
+        if (decoded.buffer == nullptr || ! readerWithinLimits (decoded.rate, decoded.buffer->getNumSamples(), decoded.buffer->getNumChannels()))
             return countFailure (item);
-
-        juce::AudioBuffer<float> buffer;
-        if (! readWhole (*reader, buffer))
-            return countFailure (item);
-        const auto rate = reader->sampleRate;
-        reader.reset();
+        const auto& buffer = *decoded.buffer;
+        const auto rate = decoded.rate;
 
         const auto checkStop = [this]
         {
@@ -248,15 +198,13 @@ bool LibraryImportService::makeWaveform (int64_t id, const juce::String& path)
 {
     try
     {
-        auto reader = createReader (path);
-        juce::AudioBuffer<float> buffer;
-        if (reader == nullptr || ! readerWithinLimits (reader->sampleRate, reader->lengthInSamples, static_cast<int> (reader->numChannels))
-            || ! readWhole (*reader, buffer))
+        const auto decoded = decode (path);
+        if (decoded.buffer == nullptr || ! readerWithinLimits (decoded.rate, decoded.buffer->getNumSamples(), decoded.buffer->getNumChannels()))
         {
             waveformFailed.insert (id);
             return true;
         }
-        const auto written = store.setWaveform (id, sampleAnalysis::encodeWaveformPeaks (buffer));
+        const auto written = store.setWaveform (id, sampleAnalysis::encodeWaveformPeaks (*decoded.buffer));
         if (written == LibraryStore::WriteStatus::Ok)
         {
             waveformsReady.push_back (id);

@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <utility>
+
 namespace tulo::library
 {
 namespace
@@ -61,15 +64,38 @@ void LibraryStore::open (const juce::File& file)
 {
     jassert (! openFlag && writerDb == nullptr);
     dbFile = file;
-
-    if (! file.getParentDirectory().createDirectory().wasOk())
+    if (openConnections (file) != OpenOutcome::damaged)
         return;
+
+    // Damaged pages read until a write is lost in silence: the file is kept aside for the
+    // user, a fresh library takes its place, and the roots it still names are scanned again.
+    const auto roots = readRootsOf (file);
+    const auto kept = moveAside (file);
+    if (kept == juce::File())
+        return;
+    damagedFileKept = kept;
+    if (openConnections (file) != OpenOutcome::opened)
+        return;
+    for (const auto& root : roots)
+        addRoot (root);
+}
+
+LibraryStore::OpenOutcome LibraryStore::openConnections (const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return OpenOutcome::failed;
 
     const auto path = file.getFullPathName();
     if (sqlite3_open_v2 (path.toRawUTF8(), &writerDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | threadingFlag, nullptr) != SQLITE_OK)
     {
         closeHandle (writerDb);
-        return;
+        return OpenOutcome::failed;
+    }
+
+    if (const auto check = quickCheck (writerDb, file); check != OpenOutcome::opened)
+    {
+        closeHandle (writerDb);
+        return check;
     }
 
     {
@@ -85,7 +111,7 @@ void LibraryStore::open (const juce::File& file)
     {
         // Unreadable, or written by a newer schema: never touched.
         closeHandle (writerDb);
-        return;
+        return OpenOutcome::failed;
     }
 
     if (version == 0)
@@ -96,7 +122,7 @@ void LibraryStore::open (const juce::File& file)
         {
             execute (writerDb, "ROLLBACK");
             closeHandle (writerDb);
-            return;
+            return OpenOutcome::failed;
         }
     }
     else if (version < schemaVersion)
@@ -109,7 +135,7 @@ void LibraryStore::open (const juce::File& file)
         {
             execute (writerDb, "ROLLBACK");
             closeHandle (writerDb);
-            return;
+            return OpenOutcome::failed;
         }
     }
 
@@ -124,18 +150,84 @@ void LibraryStore::open (const juce::File& file)
     if (sqlite3_open_v2 (path.toRawUTF8(), &readerDb, SQLITE_OPEN_READONLY | threadingFlag, nullptr) != SQLITE_OK)
     {
         closeConnections();
-        return;
+        return OpenOutcome::failed;
     }
     execute (readerDb, "PRAGMA busy_timeout=5000");
 
     if (sqlite3_open_v2 (path.toRawUTF8(), &resolverDb, SQLITE_OPEN_READONLY | threadingFlag, nullptr) != SQLITE_OK)
     {
         closeConnections();
-        return;
+        return OpenOutcome::failed;
     }
     execute (resolverDb, "PRAGMA busy_timeout=5000");
 
     openFlag = true;
+    return OpenOutcome::opened;
+}
+
+LibraryStore::OpenOutcome LibraryStore::quickCheck (sqlite3* db, const juce::File& file)
+{
+    // A file that never was a database (no SQLite header) is not ours to move: it stays as
+    // it is and the store closed. One with the header that SQLite cannot read is damaged.
+    const auto damagedCode = [&file] (int code)
+    {
+        code &= 0xff;
+        if (code == SQLITE_NOTADB)
+        {
+            char header[16] = {};
+            juce::FileInputStream in (file);
+            return in.openedOk() && in.read (header, 16) == 16 && std::memcmp (header, "SQLite format 3", 16) == 0;
+        }
+        return code == SQLITE_CORRUPT;
+    };
+    sqlite3_stmt* raw = nullptr;
+    if (const auto prepared = sqlite3_prepare_v2 (db, "PRAGMA quick_check", -1, &raw, nullptr); prepared != SQLITE_OK)
+    {
+        sqlite3_finalize (raw);
+        return damagedCode (prepared) ? OpenOutcome::damaged : OpenOutcome::failed;
+    }
+    const auto stepped = sqlite3_step (raw);
+    const auto verdict = stepped == SQLITE_ROW ? juce::String::fromUTF8 (reinterpret_cast<const char*> (sqlite3_column_text (raw, 0))) : juce::String();
+    sqlite3_finalize (raw);
+    if (stepped == SQLITE_ROW)
+        return verdict == "ok" ? OpenOutcome::opened : OpenOutcome::damaged;
+    return damagedCode (stepped) ? OpenOutcome::damaged : OpenOutcome::failed;
+}
+
+std::vector<juce::String> LibraryStore::readRootsOf (const juce::File& file)
+{
+    std::vector<juce::String> roots;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY | threadingFlag, nullptr) == SQLITE_OK)
+    {
+        // Whatever of the table still reads; a damaged page ends the list early.
+        StatementHandle statement (db, "SELECT path FROM library_roots ORDER BY id");
+        while (statement && sqlite3_step (statement.get()) == SQLITE_ROW)
+            if (const auto path = columnText (statement.get(), 0); juce::File::isAbsolutePath (path))
+                roots.push_back (path);
+    }
+    closeHandle (db);
+    return roots;
+}
+
+juce::File LibraryStore::moveAside (const juce::File& file)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H%M%S");
+    const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " damaged " + stamp + file.getFileExtension()).getNonexistentSibling();
+    if (! file.moveFileTo (kept))
+        return {};
+    // The log belongs with the pages it was written against; the shared-memory index is
+    // rebuilt from it.
+    const auto wal = file.getSiblingFile (file.getFileName() + "-wal");
+    if (wal.existsAsFile() && ! wal.moveFileTo (kept.getSiblingFile (kept.getFileName() + "-wal")))
+        wal.deleteFile();
+    file.getSiblingFile (file.getFileName() + "-shm").deleteFile();
+    return kept;
+}
+
+juce::File LibraryStore::takeDamagedFileNotice()
+{
+    return std::exchange (damagedFileKept, juce::File());
 }
 
 bool LibraryStore::migrateStep (int version)

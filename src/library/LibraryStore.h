@@ -201,8 +201,12 @@ public:
     ~LibraryStore();
 
     /** Opens both connections, creating or upgrading the schema; called once. A failure
-        leaves the store closed and the file as its last successful statement left it. */
+        leaves the store closed and the file as its last successful statement left it. A file
+        that fails SQLite's quick check is moved aside under a dated name and a fresh library
+        made in its place, holding the roots the damaged one still names. */
     void open (const juce::File& file);
+    /** The damaged file that `open` kept aside, once; empty after that or when none was. */
+    juce::File takeDamagedFileNotice();
     bool isOpen() const noexcept { return openFlag; }
     /** The file given to `open`, kept when opening failed. */
     const juce::File& getFile() const noexcept { return dbFile; }
@@ -223,8 +227,9 @@ public:
     int64_t addRoot (const juce::String& folderPath);
     WriteStatus removeRoot (int64_t rootId);
     WriteStatus removeRootByPath (const juce::String& folderPath);
-    /** Removes every root whose folder name is exactly the given one. */
-    WriteStatus removeRootsByName (const juce::String& folderName);
+    /** Removes the root with this path and the samples below it, with their memberships, in
+        one transaction; a trailing separator is ignored. The count of samples, or -1. */
+    int removeRootFolder (const juce::String& folderPath);
     std::optional<SamplePath> findByHash (uint64_t hash);
     std::vector<PresenceRow> listPresence();
     WriteStatus setPresent (int64_t sampleId, bool present);
@@ -291,6 +296,17 @@ private:
         a changed row, or failed. */
     static WriteStatus executeUpdate (sqlite3* db, const char* sql, const std::function<void (sqlite3_stmt*)>& bind);
 
+    enum class OpenOutcome
+    {
+        opened,
+        failed,
+        damaged
+    };
+    OpenOutcome openConnections (const juce::File& file);
+    static OpenOutcome quickCheck (sqlite3* db, const juce::File& file);
+    static std::vector<juce::String> readRootsOf (const juce::File& file);
+    static juce::File moveAside (const juce::File& file);
+
     bool migrateStep (int version);
     static bool tableExists (sqlite3* db, const char* table);
     void closeConnections();
@@ -305,6 +321,7 @@ private:
     sqlite3* resolverDb = nullptr;
     mutable std::mutex resolverMutex;
     juce::File dbFile;
+    juce::File damagedFileKept;
     bool openFlag = false;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryStore)

@@ -24,16 +24,14 @@ namespace
         bindOptionalText (statement, 8, file.tags);
     }
 
-    /** The last part of a root's path, a trailing separator ignored, as `juce::File` names it. */
-    juce::String folderNameOf (const juce::String& rootPath)
+    /** Rows under a root folder: their path begins with the folder's path and a separator. */
+    constexpr const char* underRootCondition = "substr(path, 1, ?) = ?";
+
+    void bindRoot (sqlite3_stmt* statement, const juce::String& folderPath)
     {
-        if (juce::File::isAbsolutePath (rootPath))
-            return juce::File (rootPath).getFileName();
-        // juce::File takes only absolute paths; a relative one is named the same way.
-        auto path = rootPath;
-        while (path.endsWithChar ('/'))
-            path = path.dropLastCharacters (1);
-        return path.fromLastOccurrenceOf ("/", false, false);
+        const auto prefix = folderPath + "/";
+        sqlite3_bind_int64 (statement, 1, prefix.length());
+        bindText (statement, 2, prefix);
     }
 } // namespace
 
@@ -115,21 +113,43 @@ LibraryStore::WriteStatus LibraryStore::removeRootByPath (const juce::String& fo
     return sqlite3_step (statement.get()) == SQLITE_DONE ? WriteStatus::Ok : WriteStatus::Failed;
 }
 
-LibraryStore::WriteStatus LibraryStore::removeRootsByName (const juce::String& folderName)
+int LibraryStore::removeRootFolder (const juce::String& folderPath)
 {
-    if (! isOpen() || folderName.isEmpty())
-        return WriteStatus::Failed;
-    auto result = WriteStatus::Ok;
-    for (const auto& root : listRoots())
+    auto path = folderPath;
+    while (path.length() > 1 && path.endsWithChar ('/'))
+        path = path.dropLastCharacters (1);
+    if (! isOpen() || path.isEmpty() || path == "/" || ! execute (writerDb, "BEGIN"))
+        return -1;
+
+    // Identified by the whole path: another root's folder of the same name keeps its rows.
+    auto run = [this, &path] (const juce::String& sql)
     {
-        // Compared exactly: Loops and loops are two folders.
-        if (folderNameOf (root.path) != folderName)
-            continue;
-        const auto removed = removeRoot (root.id);
-        if (removed != WriteStatus::Ok)
-            result = removed;
+        StatementHandle statement (writerDb, sql.toRawUTF8());
+        if (! statement)
+            return false;
+        bindRoot (statement.get(), path);
+        return sqlite3_step (statement.get()) == SQLITE_DONE;
+    };
+    auto removeRow = [this, &path]
+    {
+        StatementHandle statement (writerDb, "DELETE FROM library_roots WHERE path = ? OR path = ?");
+        if (! statement)
+            return false;
+        bindText (statement.get(), 1, path);
+        bindText (statement.get(), 2, path + "/");
+        return sqlite3_step (statement.get()) == SQLITE_DONE;
+    };
+
+    auto removed = run (juce::String ("DELETE FROM collection_members WHERE sample_id IN (SELECT id FROM samples WHERE ") + underRootCondition + ")")
+                   && run (juce::String ("DELETE FROM samples WHERE ") + underRootCondition);
+    const auto count = removed ? sqlite3_changes (writerDb) : -1;
+    removed = removed && removeRow();
+    if (! removed || ! execute (writerDb, "COMMIT"))
+    {
+        execute (writerDb, "ROLLBACK");
+        return -1;
     }
-    return result;
+    return count;
 }
 
 std::optional<LibraryStore::SamplePath> LibraryStore::findByHash (uint64_t hash)

@@ -7,6 +7,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "processor/SamplingInputPath.h"
+#include "project/document/ProjectDocument.h"
 
 #include <cmath>
 
@@ -23,8 +24,15 @@ void PluginProcessor::runHousekeeping()
     samplingInput->reportLostBlocks();
 
     // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
+    // The fill is part of starting up, not an edit: the project stays unmodified.
     if (std::exchange (loadStockSamplesPending, false))
-        audioEngine->loadStockKitIntoEmptyPads();
+    {
+        if (projectDocument != nullptr)
+            projectDocument->fillWithoutEdit ([this]
+                                              { audioEngine->loadStockKitIntoEmptyPads(); });
+        else
+            audioEngine->loadStockKitIntoEmptyPads();
+    }
 
     applyQueuedRestore();
 

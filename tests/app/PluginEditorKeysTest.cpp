@@ -127,6 +127,69 @@ TEST (PluginEditorKeys, TheFaceButtonsFollowTheirKeysOncePerHold)
     }
 }
 
+TEST (PluginEditorKeys, KeysHeldWithCtrlOrAltPressNoFaceKeyOfTheirLetter)
+{
+    WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
+    KeysFixture f;
+    auto& top = f.face().getTop();
+    auto& bottom = f.face().getBottom();
+    struct Case
+    {
+        PhysicalKey key;
+        int code;
+        tulo::ButtonComponent& button;
+    };
+    const Case cases[] = {
+        { PhysicalKey::q, 'q', top.getMainMenus().getSectionButton (0) },
+        { PhysicalKey::w, 'w', top.getMainMenus().getSectionButton (1) },
+        { PhysicalKey::a, 'a', top.getProgramming().getButton (0) },
+        { PhysicalKey::h, 'h', top.getProgramming().getButton (5) },
+        { PhysicalKey::space, juce::KeyPress::spaceKey, bottom.getRunStopButton() },
+        { PhysicalKey::digit3, '3', f.master().getNumpadButton (3) },
+    };
+    for (const int modifier : { static_cast<int> (ctrl), static_cast<int> (juce::ModifierKeys::altModifier), ctrl | shift })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (keyNumber (c.key)) + " with modifiers " + juce::String (modifier));
+            PressCount count (c.button);
+            f.down (c.key, juce::KeyPress (c.code, modifier, 0));
+            f.up (c.key);
+            EXPECT_EQ (count.presses, 0);
+        }
+        for (const auto pad : { PhysicalKey::z, PhysicalKey::comma })
+        {
+            f.down (pad, juce::KeyPress (padKeyCode (keyNumber (pad)), modifier, 0));
+            f.up (pad);
+        }
+    }
+    EXPECT_TRUE (f.pads.events.empty());
+
+    // Ctrl+Q goes on to the window, which quits the way its menu does.
+    EXPECT_FALSE (f.down (PhysicalKey::q, juce::KeyPress ('q', ctrl, 0)));
+    f.up (PhysicalKey::q);
+}
+
+TEST (PluginEditorKeys, APadKeyTappedAndReleasedBeforeItsPressIsHandledStillPlays)
+{
+    KeysFixture f;
+    for (int slot = 0; slot < numPadKeys; ++slot)
+    {
+        // Both events were queued before the editor saw either: the key is already up.
+        const auto code = padKeyCode (slot);
+        ASSERT_NE (code, 0);
+        EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (code)));
+        f.ed().keyStateChanged (false);
+    }
+    std::vector<std::string> expected;
+    for (int slot = 0; slot < numPadKeys; ++slot)
+    {
+        expected.push_back ("press " + std::to_string (slot));
+        expected.push_back ("release " + std::to_string (slot));
+    }
+    EXPECT_EQ (f.pads.events, expected);
+}
+
 TEST (PluginEditorKeys, ReleasingAProgrammingKeyTellsTheSectionWhichOne)
 {
     KeysFixture f;

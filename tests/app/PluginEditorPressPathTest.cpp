@@ -108,6 +108,24 @@ TEST (PluginEditorPressPath, AClickOnPadA1ItsKeyAndItsMidiNoteEachSoundPadZeroOn
     }
 }
 
+TEST (PluginEditorPressPath, EightPadKeysTappedFasterThanTheKeymapIsReadSoundEightPads)
+{
+    PressPathFixture f;
+    for (int pad = 1; pad < numPadKeys; ++pad)
+        f.loadFlatSample (pad, 0.5f, 0.05);
+    ASSERT_EQ (f.render (0.2).onsets, 0);
+    for (int slot = 0; slot < numPadKeys; ++slot)
+    {
+        SCOPED_TRACE (slot);
+        // Pressed and released before the message thread looked: the keymap shows it up.
+        ASSERT_TRUE (f.ed().keyPressed (juce::KeyPress (padKeyCode (slot))));
+        f.ed().keyStateChanged (false);
+        const auto heard = f.render (0.3);
+        EXPECT_EQ (heard.onsets, 1);
+        EXPECT_GT (heard.peak, 0.05f);
+    }
+}
+
 TEST (PluginEditorPressPath, RunStopClickedPressedBySpaceOrAppliedAsTransportOneTogglesTheTransportAlike)
 {
     PressPathFixture f;

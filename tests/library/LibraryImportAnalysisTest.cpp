@@ -86,24 +86,23 @@ namespace
                 << c.rate << " Hz, " << c.length << " frames, " << c.channels << " channels";
     }
 
-    TEST_F (LibraryImportAnalysisTest, Mp3DecodesThroughFfmpegAndVideoGetsNoReader)
+    TEST_F (LibraryImportAnalysisTest, Mp3DecodesThroughFfmpegAndVideoIsNoSample)
     {
         auto& importer = makeService();
         const auto mp3 = samples.getChildFile ("click.mp3");
         ASSERT_TRUE (writeEncodedClick (mp3, "libmp3lame", "mp3"));
-        auto reader = importer.createReader (mp3.getFullPathName());
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->sampleRate, 44100.0);
-        juce::AudioBuffer<float> decoded (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-        ASSERT_TRUE (reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, true));
-        EXPECT_GT (decoded.getMagnitude (0, 0, 64), 0.3f) << "the click at the start";
-        EXPECT_LT (decoded.getMagnitude (0, 2048, decoded.getNumSamples() - 2048), 0.05f) << "silence after it";
+        const auto decoded = importer.decode (mp3.getFullPathName());
+        ASSERT_NE (decoded.buffer, nullptr) << decoded.error;
+        EXPECT_EQ (decoded.rate, 44100.0);
+        const auto& audio = *decoded.buffer;
+        EXPECT_GT (audio.getMagnitude (0, 0, 64), 0.3f) << "the click at the start";
+        EXPECT_LT (audio.getMagnitude (0, 2048, audio.getNumSamples() - 2048), 0.05f) << "silence after it";
 
         const auto video = samples.getChildFile ("clip.mp4");
         ASSERT_TRUE (writeVideoFile (video, true));
-        EXPECT_EQ (importer.createReader (video.getFullPathName()), nullptr);
-        EXPECT_EQ (importer.createReader (samples.getFullPathName()), nullptr);
-        EXPECT_EQ (importer.createReader ({}), nullptr);
+        EXPECT_EQ (importer.decode (video.getFullPathName()).buffer, nullptr);
+        EXPECT_EQ (importer.decode (samples.getFullPathName()).buffer, nullptr);
+        EXPECT_EQ (importer.decode ({}).buffer, nullptr);
 
         // Handed over directly, the video ends failed.
         const auto id = addSample (video.getFullPathName());
@@ -111,6 +110,57 @@ namespace
         ASSERT_TRUE (waitForSummaries (1));
         expectSummary (summaries[0], { 0, 1, 0, 0, 0, 0, 0 });
         EXPECT_EQ (status (id), "failed");
+    }
+
+    /** A tone written in the given format, whatever the file is named. */
+    bool writeToneAs (juce::AudioFormat& format, const juce::File& file, int bits, int seed)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::AudioBuffer<float> buffer (2, 4410);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin (0.01f * static_cast<float> (seed * i * (c + 1))));
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        if (stream == nullptr)
+            return false;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, bits, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    TEST_F (LibraryImportAnalysisTest, FilesThatLoadOntoAPadImportByTheirContent)
+    {
+        juce::AiffAudioFormat aiff;
+        juce::FlacAudioFormat flac;
+        juce::WavAudioFormat wav;
+        const auto folder = samples.getChildFile ("Named");
+        ASSERT_TRUE (writeToneAs (aiff, folder.getChildFile ("aiff-named.wav"), 16, 3));
+        ASSERT_TRUE (writeToneAs (flac, folder.getChildFile ("flac-named.wav"), 16, 5));
+        ASSERT_TRUE (writeToneAs (wav, folder.getChildFile ("wav-named.aif"), 24, 7));
+        // Cut short of what its header claims: a pad plays the frames that are there.
+        const auto cut = folder.getChildFile ("cut-short.wav");
+        ASSERT_TRUE (writeToneAs (wav, cut, 16, 11));
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (cut.loadFileAsData (bytes));
+            bytes.setSize (bytes.getSize() - 4000);
+            ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
+        // Each of them loads onto a pad.
+        juce::AudioFormatManager padFormats;
+        padFormats.registerBasicFormats();
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            EXPECT_NE (sampleFileDecoder::decode (file, padFormats, 600.0).buffer, nullptr) << file.getFileName();
+
+        startService().importFolder (folder);
+        ASSERT_TRUE (waitForSummaries (1));
+        expectSummary (summaries[0], { 4, 0, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (raw().scalar ("SELECT group_concat(name || ' ' || sample_rate || ' ' || num_channels, ',') FROM (SELECT * FROM samples WHERE analysis_status = 'done' ORDER BY name)"),
+                   "aiff-named.wav 44100 2,cut-short.wav 44100 2,flac-named.wav 44100 2,wav-named.aif 44100 2");
     }
 
     TEST_F (LibraryImportAnalysisTest, Mp3InAFolderIsImported)

@@ -126,9 +126,10 @@ namespace
         startService().importFolder (samples.getChildFile ("Bad"));
 
         ASSERT_TRUE (waitForSummaries (1));
-        expectSummary (summaries[0], { 2, 3, 0, 0, 0, 0, 0 });
+        // A file cut short imports with the frames it holds, as a pad load plays them.
+        expectSummary (summaries[0], { 3, 2, 0, 0, 0, 0, 0 });
         EXPECT_EQ (raw().column ("SELECT name FROM samples WHERE analysis_status = 'failed' ORDER BY name").joinIntoString (","),
-                   "empty.wav,random.wav,truncated.wav");
+                   "empty.wav,random.wav");
         EXPECT_EQ (raw().number ("SELECT COUNT(*) FROM samples WHERE analysis_status = 'failed' AND (hash IS NOT NULL OR sample_rate IS NOT NULL OR duration_seconds IS NOT NULL OR tonal IS NOT NULL)"), 0);
     }
 

@@ -50,17 +50,49 @@ TEST_F (LibraryRoots, RemovalsReportWhatTheyFound)
     EXPECT_EQ (store.removeRoot (id), WriteStatus::Failed);
 }
 
-TEST_F (LibraryRoots, RemovingByNameTakesEveryRootOfExactlyThatName)
+TEST_F (LibraryRoots, RemovingARootTakesOnlyThatFoldersRows)
 {
-    for (const auto* path : { "/d/Loops", "/d/loops", "/e/Samples/Loops/", "/d/Loops2", "/f/Loops/Old" })
-        ASSERT_GT (store.addRoot (path), 0) << path;
+    // Two roots whose last folder has the same name: only the whole path tells them apart.
+    ASSERT_GT (store.addRoot ("/d/Loops"), 0);
+    ASSERT_GT (store.addRoot ("/e/Samples/Loops/"), 0);
+    ASSERT_GT (store.addRoot ("/d/Loops2"), 0);
+    const auto first = addSample ("/d/Loops/a.wav", juce::String ("Loops"));
+    const auto firstDeep = addSample ("/d/Loops/Old/b.wav", juce::String ("Loops/Old"));
+    const auto second = addSample ("/e/Samples/Loops/a.wav", juce::String ("Loops"));
+    const auto sibling = addSample ("/d/Loops2/c.wav", juce::String ("Loops2"));
+    const auto collection = store.createCollection ("Kept");
+    for (const auto id : { first, firstDeep, second, sibling })
+    {
+        ASSERT_EQ (store.setFavorite (id, true), WriteStatus::Ok);
+        ASSERT_EQ (store.addToCollection (collection, id), WriteStatus::Ok);
+    }
+    ASSERT_EQ (store.setUserBpm (second, 93.0), WriteStatus::Ok);
+    ASSERT_EQ (store.setUserClass (second, juce::String ("loop")), WriteStatus::Ok);
 
-    EXPECT_EQ (store.removeRootsByName ("Loops"), WriteStatus::Ok);
-    EXPECT_EQ (rootPaths (store), (std::vector<juce::String> { "/d/loops", "/d/Loops2", "/f/Loops/Old" }));
+    EXPECT_EQ (store.removeRootFolder ("/d/Loops"), 2);
 
-    EXPECT_EQ (store.removeRootsByName ("Nothing"), WriteStatus::Ok);
-    EXPECT_EQ (store.removeRootsByName (""), WriteStatus::Failed);
-    EXPECT_EQ (rootPaths (store).size(), 3u);
+    EXPECT_EQ (rootPaths (store), (std::vector<juce::String> { "/e/Samples/Loops/", "/d/Loops2" }));
+    EXPECT_FALSE (store.getRecord (first).has_value());
+    EXPECT_FALSE (store.getRecord (firstDeep).has_value());
+    for (const auto id : { second, sibling })
+    {
+        const auto kept = store.getRecord (id);
+        ASSERT_TRUE (kept.has_value()) << id;
+        EXPECT_EQ (kept->favorite, 1);
+    }
+    const auto corrected = store.getRecord (second);
+    EXPECT_EQ (corrected->bpm, std::optional<double> (93.0));
+    EXPECT_EQ (corrected->sampleClass, std::optional<juce::String> ("loop"));
+    EXPECT_EQ (raw().scalar ("SELECT group_concat(sample_id) FROM (SELECT sample_id FROM collection_members ORDER BY sample_id)"),
+               juce::String (second) + "," + juce::String (sibling));
+
+    // A trailing separator names the same root; a path that is no root removes nothing.
+    EXPECT_EQ (store.removeRootFolder ("/e/Samples/Loops/"), 1);
+    EXPECT_EQ (rootPaths (store), (std::vector<juce::String> { "/d/Loops2" }));
+    EXPECT_EQ (store.removeRootFolder ("/nowhere"), 0);
+    EXPECT_EQ (store.removeRootFolder (""), -1);
+    EXPECT_EQ (store.removeRootFolder ("/"), -1);
+    EXPECT_TRUE (store.getRecord (sibling).has_value());
 }
 
 TEST_F (LibraryFiles, InsertPendingRegistersNewFilesAndLeavesKnownOnes)

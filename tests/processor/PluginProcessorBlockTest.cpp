@@ -1,7 +1,11 @@
 #include "processor/ProcessorTestSupport.h"
 
 #include "processor/SettingsStore.h"
+#include "project/document/ProjectDocument.h"
 #include "state/Identifiers.h"
+#include "state/PadManager.h"
+#include "state/PadParameters.h"
+#include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -306,5 +310,36 @@ TEST (PluginProcessorBlock, TheTransportFollowsTheHostOrTheMachine)
     render();
     EXPECT_EQ (&f.engine().getCurrentTransport(), &internal);
     f.p().setPlayHead (nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST (PluginProcessorBlock, TheFirstStockKitFillIsNoEditButALaterKitLoadIs)
+{
+    ProcessorFixture f;
+    f.p().getSettingsStore().set (ids::loadStockSamplesOnStartup, true);
+    auto* document = f.p().getProjectDocument();
+    ASSERT_NE (document, nullptr);
+    ASSERT_FALSE (document->isModified());
+    juce::StringArray reasons;
+    document->onChangeReason = [&reasons] (const juce::String& reason)
+    { reasons.add (reason); };
+
+    f.p().prepareToPlay (48000.0, 256);
+    f.p().runHousekeeping();
+    ASSERT_TRUE (f.p().getPadManager().getPadParametersByIndex (0)->getSampleId().startsWith ("stock:"));
+    // Whatever the fill sets going settles without a change of its own.
+    pumpFor (1500);
+    f.p().runHousekeeping();
+    EXPECT_FALSE (document->isModified()) << reasons.joinIntoString (", ");
+
+    // The user's own load of the kit into an emptied pad is an edit like any other.
+    f.engine().clearPadSample (3);
+    EXPECT_TRUE (document->isModified());
+    document->clearModifiedAfterConstruction();
+    ASSERT_FALSE (document->isModified());
+    EXPECT_EQ (f.engine().loadStockKitIntoEmptyPads(), 1);
+    EXPECT_TRUE (document->isModified());
 }
 } // namespace

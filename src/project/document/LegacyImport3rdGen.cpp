@@ -42,10 +42,11 @@ namespace
             const auto sampleName = afterDash.dropLastCharacters (4);
 
             double rate = 0.0;
-            if (auto audio = decodeLegacyWav (archive, index, rate))
+            juce::String problem;
+            if (auto audio = decodeLegacyWav (archive, index, rate, &problem))
                 slots[(size_t) (bank * padsPerBank + number - 1)] = { std::move (audio), rate, sampleName };
             else
-                report.add (undecodableLine (bank, number));
+                report.add (undecodableLine (bank, number, problem));
         }
     }
 

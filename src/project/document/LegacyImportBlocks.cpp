@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace tulo::project
 {
@@ -15,6 +16,10 @@ namespace
 {
     constexpr double kUnstatedRate = 26041.0; // the older machines' own rate, not 26,040
     constexpr int kTicksPerLegacyStep = 40;
+    /** The longest sample a pad load takes. */
+    constexpr double maxLegacySampleSeconds = 600.0;
+    constexpr const char* claimsMoreThanItHolds = "claims more audio than it holds";
+    constexpr const char* longerThanALoad = "longer than 600 s";
 
     const juce::var* memberOf (const juce::var& object, const juce::String& key)
     {
@@ -104,30 +109,58 @@ const std::array<const char*, 18> legacyImpulseNames { "Small Room", "Small Drum
                                                        "On a Star", "Uni Spring", "Broken Spring",
                                                        "Vintage Speaker 1", "Vintage Speaker 2", "Radio" };
 
-std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive, int entryIndex, double& sampleRate)
+std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive, int entryIndex, double& sampleRate, juce::String* problem)
 {
+    const auto refuse = [problem] (const char* why) -> std::unique_ptr<juce::AudioBuffer<float>>
+    {
+        if (problem != nullptr)
+            *problem = why;
+        return nullptr;
+    };
+
     // Through the container's caps: memory follows the bytes that really inflate.
     juce::MemoryBlock bytes;
     if (! readZipEntry (archive, entryIndex, bytes).ok)
-        return nullptr;
+        return refuse ("");
 
     juce::WavAudioFormat wav;
+    const auto entryBytes = static_cast<juce::int64> (bytes.getSize());
     std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
-    const auto reader = guardedAudio::createReader (stream, { &wav });
+    juce::String refusal;
+    const auto reader = guardedAudio::createReader (stream, { &wav }, &refusal);
     if (reader == nullptr)
-        return nullptr;
+        return refuse (refusal.contains ("more bytes than the file holds") ? claimsMoreThanItHolds : "");
 
-    // The header's counts are claims: the buffer is sized only once the entry can hold them.
+    // The header's counts are claims: the buffer is sized only once the entry can hold them,
+    // and no longer than a sample load takes.
     const auto channels = static_cast<juce::int64> (reader->numChannels);
     const auto frames = reader->lengthInSamples;
     const auto bytesPerFrame = channels * juce::jmax (1, static_cast<int> (reader->bitsPerSample) / 8);
-    if (channels <= 0 || channels > ContainerLimits::maxEntryChannels || frames <= 0
-        || frames > ContainerLimits::maxEntryFrames || frames > static_cast<juce::int64> (bytes.getSize()) / bytesPerFrame)
-        return nullptr;
+    if (channels <= 0 || channels > ContainerLimits::maxEntryChannels || frames <= 0 || frames > ContainerLimits::maxEntryFrames)
+        return refuse ("");
+    if (frames > entryBytes / bytesPerFrame)
+        return refuse (claimsMoreThanItHolds);
+    const auto rate = reader->sampleRate > 0.0 ? reader->sampleRate : kUnstatedRate;
+    if (static_cast<double> (frames) / rate > maxLegacySampleSeconds)
+        return refuse (longerThanALoad);
 
-    auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (channels), static_cast<int> (frames));
-    if (! reader->read (buffer.get(), 0, static_cast<int> (frames), 0, true, true))
-        return nullptr;
+    std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    try
+    {
+        buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (channels), static_cast<int> (frames));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse ("");
+    }
+    // Expanded a block at a time: the float copy grows by the block, not by a second whole.
+    constexpr int blockFrames = 1 << 16;
+    for (juce::int64 start = 0; start < frames; start += blockFrames)
+    {
+        const auto count = static_cast<int> (juce::jmin<juce::int64> (blockFrames, frames - start));
+        if (! reader->read (buffer.get(), static_cast<int> (start), count, start, true, true))
+            return refuse ("");
+    }
 
     sampleRate = reader->sampleRate;
     return buffer;
@@ -200,8 +233,8 @@ void appendImportedPadRecord (ProjectBundle& bundle, int bank, int slot, Importe
     bundle.pads.push_back (std::move (record));
 }
 
-juce::String undecodableLine (int bank, int number)
+juce::String undecodableLine (int bank, int number, const juce::String& problem)
 {
-    return "Pad " + legacyBankLetter (bank) + juce::String (number) + " WAV undecodable - skipped";
+    return "Pad " + legacyBankLetter (bank) + juce::String (number) + " WAV " + (problem.isNotEmpty() ? problem : juce::String ("undecodable")) + " - skipped";
 }
 } // namespace tulo::project

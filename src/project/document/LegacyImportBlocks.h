@@ -48,8 +48,10 @@ extern const std::array<float, 32> legacyAttackTableMs;
 extern const std::array<const char*, 18> legacyImpulseNames;
 
 /** The entry as audio at the file's own rate and channel count; null when it does not decode,
-    or when its header claims more channels or frames than the entry's bytes can hold. */
-std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive, int entryIndex, double& sampleRate);
+    when its header claims more channels or frames than the entry's bytes can hold, or when it
+    is longer than a sample load takes (600 s). `problem` (when given) then names the claim
+    that was refused, or is empty for bytes that simply do not decode. */
+std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive, int entryIndex, double& sampleRate, juce::String* problem = nullptr);
 
 /** `pads` with four banks of eight pads and nothing set but their positions. */
 juce::ValueTree makeImportPadsTree();
@@ -69,8 +71,8 @@ inline double singlePrecision (double value) { return static_cast<double> (stati
 /** The decoded pad of slot (bank, slot) as the bundle's record; the slot's buffer moves out. */
 void appendImportedPadRecord (ProjectBundle& bundle, int bank, int slot, ImportedPadAudio& audio, const juce::String& sourceName);
 
-/** "Pad A1 WAV undecodable - skipped" */
-juce::String undecodableLine (int bank, int number);
+/** "Pad A1 WAV undecodable - skipped", or the refused claim in place of "undecodable". */
+juce::String undecodableLine (int bank, int number, const juce::String& problem = {});
 
 LoadResult import2ndGen (const juce::var& config, ContainerZip& archive, ProjectBundle& bundle, juce::StringArray& report);
 LoadResult import3rdGen (const juce::var& config, ContainerZip& archive, ProjectBundle& bundle, juce::StringArray& report);

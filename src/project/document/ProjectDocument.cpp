@@ -211,6 +211,18 @@ ProjectDocument::~ProjectDocument()
     jobPool.removeAllJobs (true, -1);
 }
 
+void ProjectDocument::fillWithoutEdit (const std::function<void()>& fill)
+{
+    ++snapshotDepth;
+    fill();
+    // The engine's notices of the fill are queued by now; this call is served after them.
+    juce::WeakReference<ProjectDocument> weak (this);
+    juce::MessageManager::callAsync ([weak]
+                                     {
+                                         if (auto* document = weak.get())
+                                             --document->snapshotDepth; });
+}
+
 void ProjectDocument::clearModifiedAfterConstruction()
 {
     if (! modified)

@@ -66,6 +66,11 @@ public:
         virtual void exportFinished (const ExportOutcome&) {}
     };
 
+    /** Runs a fill that belongs to starting a project, not to the user: neither its tree
+        writes nor the sample assignments the engine announces for it afterwards, by posted
+        calls, count as edits. Message thread. */
+    void fillWithoutEdit (const std::function<void()>& fill);
+
     /** Raises the snapshot depth for its life: tree writes inside it are not user edits. */
     class SnapshotGuard
     {

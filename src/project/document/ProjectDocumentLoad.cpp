@@ -250,10 +250,8 @@ LoadResult ProjectDocument::newProject (bool loadStockKit)
     }
 
     if (loadStockKit && static_cast<bool> (processor.getSettingsStore().get (ids::loadStockSamplesOnStartup)))
-    {
-        const SnapshotGuard guard (*this);
-        processor.getAudioEngine().loadStockKitIntoEmptyPads();
-    }
+        fillWithoutEdit ([this]
+                         { processor.getAudioEngine().loadStockKitIntoEmptyPads(); });
     if (remembersLastProject())
         processor.getSettingsStore().set (ids::lastOpenedProject, juce::String());
     return LoadResult::success();

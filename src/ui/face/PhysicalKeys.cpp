@@ -141,6 +141,26 @@ int padKeyCode (int physicalKey)
     return row->fallbackKeySym;
 }
 
+int padKeyForKeyCode (int keyCode)
+{
+    const auto lower = [] (int code)
+    { return static_cast<int> (juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code))); };
+    // Read once for all eight keys: each read is a round trip to the server.
+    const auto layout = x11keyboard::readLayoutSymbols();
+    for (int key = 0; key < numPadKeys; ++key)
+    {
+        const auto* row = rowFor (key);
+        if (row == nullptr)
+            continue;
+        auto keySym = row->scanCode != 0 ? static_cast<int> (layout.at (row->x11KeyCode, 0)) : 0;
+        if (keySym == 0)
+            keySym = row->fallbackKeySym;
+        if (keySym != 0 && lower (keySym) == lower (keyCode))
+            return key;
+    }
+    return -1;
+}
+
 juce::String characterForVirtualKey (int virtualKey)
 {
     juce::juce_wchar character = 0;

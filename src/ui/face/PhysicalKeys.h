@@ -102,6 +102,10 @@ int scanCodeForPhysicalKey (int physicalKey);
     nothing on the key, the US layout's keysym. 0 for 67 and codes outside the table. */
 int padKeyCode (int physicalKey);
 
+/** The pad key (0..7) that types this key code in the current layout, letter case ignored;
+    -1 for none. */
+int padKeyForKeyCode (int keyCode);
+
 /** The character a keysym types without modifiers; empty for none or a control character. A dead
     key gives its accent. */
 juce::String characterForVirtualKey (int virtualKey);

@@ -2,6 +2,7 @@
 #include "LegacyZipSupport.h"
 #include "project/document/LegacyImportBlocks.h"
 #include "state/Identifiers.h"
+#include "support/AllocationCounter.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,49 @@ namespace
         const SecondGen unnamed (kSecondGen);
         EXPECT_EQ (unnamed.bundle.state.getChild (0)[ids::name].toString(), "Imported Project");
         EXPECT_EQ (static_cast<double> (unnamed.bundle.state.getChild (0)[ids::bpm]), 90.0);
+    }
+
+    TEST (LegacyImportBlocks, DeclaredLengthsAreBoundedAndMemoryFollowsTheSoundPresent)
+    {
+        // A small file whose pads each declare ten minutes of 8-bit stereo they do not hold,
+        // one pad that truly holds more than a load takes and one that holds just enough.
+        constexpr int rate = 44100;
+        constexpr juce::int64 tenMinutesStereo = 600LL * rate * 2;
+        LegacyZip zip;
+        zip.config (kSecondGen);
+        for (int n = 1; n <= 8; ++n)
+            zip.add ("Pad-A" + juce::String (n) + ".wav", test::makeLegacyWav (2, 1000, rate, 8, tenMinutesStereo));
+        zip.add ("Pad-B1.wav", test::makeLegacyWav (1, 601 * 8000, 8000, 8));
+        zip.add ("Pad-B2.wav", test::makeLegacyWav (2, 600 * 8000, 8000, 8));
+        const auto bytes = zip.build();
+        ASSERT_LT (bytes.getSize(), 1024u * 1024u);
+
+        ProjectBundle bundle;
+        juce::StringArray report;
+        {
+            const test::AllocationCounter counter;
+            ASSERT_TRUE (importLegacyProject (bytes, bundle, &report).ok);
+            // Ten minutes of 8-bit stereo held as floats, and one entry's bytes beside it.
+            EXPECT_LT (counter.peakBytes(), 256LL * 1024 * 1024);
+            EXPECT_LT (counter.peakBytes(), 2 * 600LL * 8000 * 2 * static_cast<long long> (sizeof (float)));
+        }
+
+        juce::StringArray expected;
+        for (int n = 1; n <= 8; ++n)
+            expected.add ("Pad A" + juce::String (n) + " WAV claims more audio than it holds - skipped");
+        expected.add ("Pad B1 WAV longer than 600 s - skipped");
+        EXPECT_EQ (report, expected);
+
+        // What the project keeps is the one pad whose sound is there, at its own length.
+        ASSERT_EQ (bundle.pads.size(), 1u);
+        const auto& kept = bundle.pads[0];
+        EXPECT_EQ (kept.bank, 1);
+        EXPECT_EQ (kept.pad, 1);
+        EXPECT_EQ (kept.lengthSamples, 600 * 8000);
+        EXPECT_EQ (kept.channels, 2u);
+        EXPECT_EQ (kept.sourceRate, 8000.0);
+        ASSERT_NE (kept.audio, nullptr);
+        EXPECT_NEAR (kept.audio->getSample (0, kept.audio->getNumSamples() - 1), 0.5f, 0.01f);
     }
 } // namespace
 } // namespace tulo::project

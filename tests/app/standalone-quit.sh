@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A fresh start of the standalone program on a virtual display: the stock kit that fills its
+# pads is no edit, so after a quarter of a minute the title still shows an unchanged untitled
+# project, and once the plug-in scan offer is declined Ctrl+Q quits at once, asking nothing,
+# with status 0.
+# Usage: standalone-quit.sh <program>
+set -uo pipefail
+
+program="$(realpath "$1")"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+export HOME="$home"
+
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+    program="$1"
+    title="Untitled - Tulo Studio"
+    windowTitled() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
+    fail() { xwininfo -root -tree 2>/dev/null | grep -F "Tulo" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+    "$program" > "$HOME/program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 300); do
+        windowTitled "$title" && break
+        sleep 0.1
+    done
+    windowTitled "$title" || { echo "no window titled \"$title\"" >&2; fail; }
+
+    sleep 15
+    windowTitled "$title" || { echo "after 15 s idle the title is no longer \"$title\"" >&2; fail; }
+
+    # The first start offers a plug-in scan; declined, it asks nothing more.
+    offer=$(xdotool search --name "^Scan for plugins" | head -n 1)
+    if [ -n "$offer" ]; then
+        xdotool windowfocus "$offer" 2>/dev/null
+        xdotool key --window "$offer" Escape
+        for _ in $(seq 1 50); do
+            windowTitled "Scan for plugins?" || break
+            sleep 0.1
+        done
+    fi
+
+    window=$(xdotool search --name "^$title\$" | head -n 1)
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    xdotool key --window "$window" --clearmodifiers ctrl+q
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "Ctrl+Q did not quit within 10 s (a question shown?)" >&2
+        fail
+    fi
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || echo "the program ended with status $status" >&2
+    exit "$status"
+' quit "$program"
+status=$?
+
+if grep -E "Leaked objects detected|JUCE Assertion failure" "$home/program.log"; then
+    status=1
+fi
+if [ "$status" -ne 0 ]; then
+    tail -n 20 "$home/program.log" >&2
+fi
+exit "$status"
