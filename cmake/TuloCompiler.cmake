@@ -26,6 +26,13 @@ if(TULO_WERROR)
     target_compile_options(tulo_options INTERFACE -Werror)
 endif()
 
+# GCC 12 at -O2/-O3 reports string and array accesses that cannot happen (its inliner sees
+# impossible lengths, GCC PR 105651 and kin): in optimised builds they stay warnings there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tulo_options INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=maybe-uninitialized>)
+endif()
+
 # A sound must not depend on the block size, on the build type or on the processor: GCC
 # otherwise fuses a multiply and an add wherever it likes (in C++ it defaults to
 # -ffp-contract=fast), differently in a block loop than in its one-sample form, and only in
