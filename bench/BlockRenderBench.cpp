@@ -18,7 +18,8 @@
 // master) with EQ and compressor, a two-effect chain on every pad and group (saturation then
 // gain, or EQ then compressor, in turn) and on the master, the output stages, and the
 // conversion to a 48 kHz device in blocks of 128, at 2 outputs and at all 64. The second
-// benchmark renders a 30 s pattern offline with renderScratchBlock, as an export does.
+// times only the engine's share of an export: 30 s of the pattern in offline blocks at the
+// engine rate, with no conversion and no file (the songExport benchmarks time a whole export).
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -54,7 +55,7 @@ struct Machine
             auto& parameters = *pads.getPadParametersByIndex (pad);
             parameters.setMixGroup (1 + pad);
             parameters.setSsm2044Bypass (false);
-            parameters.setFilterCutoff (0.7f);
+            parameters.setFilterCutoff (2000.0f); // hertz: a low-pass a user sets, well open
             parameters.setChebyshevBypass (false);
             parameters.setMultiFilterBypass (false);
             parameters.setMultiFilterCutoff (6000.0f);
@@ -132,7 +133,7 @@ void wholeMachineAt48k (benchmark::State& state)
     tulo::bench::reportAim (state, aim, fraction < aim);
 }
 
-void patternRenderedOffline (benchmark::State& state)
+void patternEngineBlocksOffline (benchmark::State& state)
 {
     constexpr int seconds = 30;
     for (auto _ : state)
@@ -157,4 +158,4 @@ void patternRenderedOffline (benchmark::State& state)
 } // namespace
 
 BENCHMARK (wholeMachineAt48k)->ArgName ("outputs")->Arg (2)->Arg (64)->Unit (benchmark::kMillisecond)->MinTime (3.0);
-BENCHMARK (patternRenderedOffline)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (patternEngineBlocksOffline)->Unit (benchmark::kMillisecond)->MinTime (2.0);

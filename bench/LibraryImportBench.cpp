@@ -3,14 +3,20 @@
 #include "library/AudioFileMaker.h"
 #include "library/LibraryImportService.h"
 #include "library/LibraryStore.h"
+#include "library/SoundMatching.h"
 
 #include <juce_events/juce_events.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <numeric>
+
 // Importing a folder of 10,000 one-second 44.1 kHz WAVs: registration should reach 5,000
 // files a second, analysis should take under 1 % of the audio's length on one core, and
-// `importFolder` should hold the message thread for under a millisecond.
+// `importFolder` should hold the message thread for under a millisecond. Over a library of
+// 20,000 real files on disk, imported and analysed by the service, a browser page of 200 rows
+// with their waveforms should take one 60 Hz frame and a sound match half of one.
 
 namespace
 {
@@ -112,6 +118,145 @@ void BM_LibraryImportFolder (benchmark::State& state)
     state.counters["call_aim_met"] = slowestCall < 0.001 ? 1.0 : 0.0;
     tulo::bench::reportAim (state, 5000.0, filesPerSecond >= 5000.0 && analysisFraction < 0.01 && slowestCall < 0.001);
 }
+
+constexpr int scaleFiles = 20000;
+constexpr double frameSeconds = 1.0 / 60.0;
+
+/** 20,000 short WAVs in 160 pack folders, each a tone of its own (no two are duplicates),
+    imported once into a library of their own; every file analysed and given its waveform
+    before any timing starts. */
+struct ImportedLibrary
+{
+    ImportedLibrary()
+    {
+        const juce::ScopedJuceInitialiser_GUI framework;
+        folder.deleteRecursively();
+        const char* const kinds[] = { "kick", "snare", "hat", "perc", "tonal" };
+        for (int i = 0; i < scaleFiles; ++i)
+            tulo::test::writeTone (folder.getChildFile ("Samples/Pack " + juce::String (i % 160) + "/" + kinds[i % 5] + " " + juce::String (i) + ".wav"),
+                                   i, 2205 + (i % 7) * 441);
+        store.open (folder.getChildFile ("library.db"));
+        LibraryImportService service (store);
+        service.start();
+        service.importFolder (folder.getChildFile ("Samples"));
+
+        sqlite3* db = nullptr;
+        sqlite3_open_v2 (store.getFile().getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        // Done when every file is registered and none waits for analysis or a waveform.
+        sqlite3_prepare_v2 (db,
+                            "SELECT COUNT(*), TOTAL(analysis_status = 'done' AND waveform_blob IS NOT NULL),"
+                            " TOTAL(analysis_status = 'pending' OR (analysis_status = 'done' AND waveform_blob IS NULL)) FROM samples",
+                            -1, &statement, nullptr);
+        const auto deadline = tulo::bench::wallSeconds() + 900.0;
+        for (auto settled = false; ! settled && tulo::bench::wallSeconds() < deadline;)
+        {
+            juce::Thread::sleep (100);
+            if (sqlite3_step (statement) == SQLITE_ROW)
+            {
+                analysed = static_cast<int> (sqlite3_column_double (statement, 1));
+                settled = sqlite3_column_int (statement, 0) >= scaleFiles && sqlite3_column_double (statement, 2) == 0.0;
+            }
+            sqlite3_reset (statement);
+        }
+        sqlite3_finalize (statement);
+        sqlite3_close_v2 (db);
+        service.cancel();
+    }
+
+    ~ImportedLibrary() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-library-scale-bench");
+    LibraryStore store;
+    int analysed = 0;
+};
+
+ImportedLibrary& importedLibrary()
+{
+    static ImportedLibrary made;
+    return made;
+}
+
+/** A browser page as the list draws it: the first 200 rows by name (argument 0) or newest
+    first (1), and each row's waveform from its blob. */
+void BM_LibraryPageOfTwentyThousandFiles (benchmark::State& state)
+{
+    auto& library = importedLibrary();
+    if (library.analysed < scaleFiles * 99 / 100)
+    {
+        state.SkipWithError ("not every file was analysed");
+        return;
+    }
+    LibraryStore::Query query;
+    query.limit = 200;
+    if (state.range (0) != 0)
+    {
+        query.sortField = LibraryStore::Query::SortField::CreatedAt;
+        query.sortDesc = true;
+    }
+    size_t rows = 0, waveformBytes = 0;
+    const auto started = tulo::bench::threadCpuSeconds();
+    for (auto _ : state)
+    {
+        const auto records = library.store.queryRecords (query);
+        waveformBytes = 0;
+        for (const auto& record : records)
+            if (const auto waveform = library.store.getWaveform (record.id))
+                waveformBytes += waveform->size();
+        rows = records.size();
+        benchmark::DoNotOptimize (waveformBytes);
+    }
+    const auto perPage = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());
+    state.counters["rows"] = static_cast<double> (rows);
+    state.counters["analysed"] = static_cast<double> (library.analysed);
+    state.counters["waveform_bytes"] = static_cast<double> (waveformBytes);
+    state.counters["frame_fraction"] = perPage / frameSeconds;
+    tulo::bench::reportAim (state, 1.0, perPage <= frameSeconds);
+}
+
+/** One sound match over the imported library, as the browser runs it. */
+void BM_LibraryMatchOverTwentyThousandFiles (benchmark::State& state)
+{
+    auto& library = importedLibrary();
+    LibraryStore::Query first;
+    first.limit = 1;
+    first.search = "tonal 1004";
+    const auto seeds = library.store.queryRecords (first);
+    if (library.analysed < scaleFiles * 99 / 100 || seeds.empty())
+    {
+        state.SkipWithError ("the library has no analysed seed");
+        return;
+    }
+    const auto& seedRecord = seeds.front();
+    tulo::library::MatchOptions options;
+    options.preset = tulo::library::MatchPreset::SimilarSounds;
+    LibraryStore::MatchPrefilter prefilter;
+    prefilter.seedId = seedRecord.id;
+    prefilter.includeLoops = options.includeLoops;
+
+    size_t candidates = 0;
+    const auto started = tulo::bench::threadCpuSeconds();
+    for (auto _ : state)
+    {
+        const auto records = library.store.queryMatchCandidates (prefilter);
+        const auto seed = tulo::library::makeMatchFeatures (seedRecord);
+        std::vector<double> scores (records.size());
+        for (size_t index = 0; index < records.size(); ++index)
+            scores[index] = tulo::library::similarityScore (seed, tulo::library::makeMatchFeatures (records[index]), options);
+        std::vector<size_t> ranking (records.size());
+        std::iota (ranking.begin(), ranking.end(), size_t { 0 });
+        std::stable_sort (ranking.begin(), ranking.end(), [&] (size_t a, size_t b)
+                          { return scores[a] > scores[b]; });
+        candidates = records.size();
+        benchmark::DoNotOptimize (ranking.data());
+    }
+    const auto perMatch = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());
+    state.counters["candidates"] = static_cast<double> (candidates);
+    state.counters["frame_fraction"] = perMatch / frameSeconds;
+    tulo::bench::reportAim (state, 0.5, perMatch <= 0.5 * frameSeconds);
+}
 } // namespace
 
+BENCHMARK (BM_LibraryPageOfTwentyThousandFiles)->ArgName ("newestFirst")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LibraryMatchOverTwentyThousandFiles)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LibraryImportFolder)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);

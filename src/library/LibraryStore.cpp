@@ -29,6 +29,19 @@ namespace
     constexpr const char* createMembersIndex = "CREATE INDEX IF NOT EXISTS idx_members_sample ON collection_members (sample_id)";
     constexpr const char* createPathIndex = "CREATE UNIQUE INDEX IF NOT EXISTS idx_samples_path_unique ON samples(path)";
 
+    // Version 4: the listing's order by name and by date, analysed rows first, read straight
+    // from an index so that a page stops after its rows instead of sorting the whole table.
+    // The expressions must match the listing's ORDER BY text exactly (LibraryStoreRecords.cpp);
+    // the status and folder columns at the end let a search or a folder skip the rows it
+    // rejects without reading them from the table.
+    constexpr const char* createPageIndexes = "CREATE INDEX IF NOT EXISTS idx_samples_page_name ON samples ((analysis_status <> 'done'), name COLLATE NOCASE, id, analysis_status, tags);"
+                                              "CREATE INDEX IF NOT EXISTS idx_samples_page_name_desc ON samples ((analysis_status <> 'done'), name COLLATE NOCASE DESC, id, analysis_status, tags);"
+                                              "CREATE INDEX IF NOT EXISTS idx_samples_page_created ON samples ((analysis_status <> 'done'), created_at, name COLLATE NOCASE, id, analysis_status, tags);"
+                                              "CREATE INDEX IF NOT EXISTS idx_samples_page_created_desc ON samples ((analysis_status <> 'done'), created_at DESC, name COLLATE NOCASE, id, analysis_status, tags);";
+
+    // The samples table as version 3 defined it; later versions change it only by steps.
+    constexpr int tableVersion = 3;
+
     const juce::String setCurrentVersion = "PRAGMA user_version=" + juce::String (LibraryStore::schemaVersion);
 
     /** Debian's SQLite is built serialized; each connection belongs to one thread, so the
@@ -114,21 +127,17 @@ LibraryStore::OpenOutcome LibraryStore::openConnections (const juce::File& file)
         return OpenOutcome::failed;
     }
 
-    if (version == 0)
+    if (version < schemaVersion)
     {
-        const auto created = execute (writerDb, "BEGIN") && execute (writerDb, createSamples)
-                             && execute (writerDb, setCurrentVersion.toRawUTF8()) && execute (writerDb, "COMMIT");
-        if (! created)
-        {
-            execute (writerDb, "ROLLBACK");
-            closeHandle (writerDb);
-            return OpenOutcome::failed;
-        }
-    }
-    else if (version < schemaVersion)
-    {
+        // A new file gets version 3's table, then the steps after it, like any older file.
         auto migrated = execute (writerDb, "BEGIN");
-        for (int step = version + 1; migrated && step <= schemaVersion; ++step)
+        auto from = version;
+        if (version == 0)
+        {
+            migrated = migrated && execute (writerDb, createSamples);
+            from = tableVersion;
+        }
+        for (int step = from + 1; migrated && step <= schemaVersion; ++step)
             migrated = migrateStep (step);
         migrated = migrated && execute (writerDb, setCurrentVersion.toRawUTF8()) && execute (writerDb, "COMMIT");
         if (! migrated)
@@ -247,6 +256,9 @@ bool LibraryStore::migrateStep (int version)
 
     if (version == 3)
         return execute (writerDb, "ALTER TABLE samples ADD COLUMN class_confidence REAL");
+
+    if (version == 4)
+        return execute (writerDb, createPageIndexes);
 
     return false;
 }

@@ -195,7 +195,7 @@ public:
     static const char* const recordColumns;
 
     /** The schema version this store writes. */
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
 
     LibraryStore() = default;
     ~LibraryStore();

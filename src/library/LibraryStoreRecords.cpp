@@ -140,8 +140,18 @@ namespace
         if (query.tonalOnly)
             built.add (" AND tonal = 1");
 
-        built.add (" ORDER BY (analysis_status <> ?) ASC, ", textBinder ("done"));
-        built.sql << sortTerm (query.sortField, query.sortDesc) << ", name COLLATE NOCASE ASC, id ASC";
+        // Listings by name or by date match an index of version 4 term for term, so a page
+        // reads only its own rows; the other orders bind the status, which keeps the planner
+        // off those indexes (walking one and sorting each run of it costs more than a sort).
+        using SortField = LibraryStore::Query::SortField;
+        const auto indexed = query.sortField == SortField::Name || query.sortField == SortField::CreatedAt;
+        if (indexed)
+            built.add (" ORDER BY (analysis_status <> 'done') ASC, ");
+        else
+            built.add (" ORDER BY (analysis_status <> ?) ASC, ", textBinder ("done"));
+        built.sql << sortTerm (query.sortField, query.sortDesc);
+        // A name order already ties on the name.
+        built.sql << (query.sortField == SortField::Name ? ", id ASC" : ", name COLLATE NOCASE ASC, id ASC");
 
         if (query.limit > 0)
             built.add (" LIMIT ?", int64Binder (query.limit));

@@ -31,10 +31,14 @@ namespace
         return ((mask >> channel) & 1u) != 0;
     }
 
-    // Clones for the baseline, AVX2 + FMA and AVX-512: the hold's sums keep the order of their
-    // eight accumulators in all three, so the two FMA versions give the same bits.
+    // Clones for the baseline, AVX2 and AVX-512: the hold's sums keep the order of their eight
+    // accumulators in all three and nothing is contracted, so all three give the same bits.
 #if ! defined(TULO_NO_TARGET_CLONES) && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#if defined(TULO_ONLY_FMA_CLONES)
+#define TULO_HOLD_CLONES __attribute__ ((target ("arch=x86-64-v3")))
+#else
 #define TULO_HOLD_CLONES __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#endif
 #define TULO_ALWAYS_INLINE inline __attribute__ ((always_inline))
 #else
 #define TULO_HOLD_CLONES

@@ -160,7 +160,7 @@ TEST (SampleCacheConcurrency, LookupsDuringStoresSeeWholeEntries)
                                counters.rendersStarted.fetch_add (1);
                                for (int i = 0; i < 8; ++i)
                                {
-                                   const std::string key = "k" + std::to_string (i);
+                                   const std::string key { 'k', static_cast<char> ('0' + i) };
                                    const auto found = cache.findForAudio (key);
                                    if (found.buffer != nullptr)
                                    {

@@ -1,0 +1,212 @@
+#include "project/document/ExportTestSupport.h"
+#include "project/document/OfflineRender.h"
+
+#include "effects/EffectCatalogue.h"
+#include "processor/ProcessorTestSupport.h"
+#include "state/Identifiers.h"
+#include "state/PadParameters.h"
+#include "state/SegmentModel.h"
+#include "state/SequencerModel.h"
+
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+using namespace tulo::test;
+
+/* A project must give the same bits live and exported in every build type and whichever
+   version of the cloned loops the processor picks. The expected hashes are written down
+   here, so a Debug, a Release and a sanitizer build (which has only the baseline loops) each
+   check against the same figures, as does a run on a processor without AVX2 and FMA; a build
+   with -DTULO_CLONES=fma checks the AVX2 + FMA loops alone. When the sound is changed on
+   purpose, the new hashes are the ones the failing test prints. */
+namespace
+{
+constexpr double hostRate = 44100.0;
+// By block size. The host block still changes the sound (where the engine's own blocks fall
+// moves its per-block updates), so each size has its own figure; each is the same in every
+// build and on every processor.
+constexpr std::pair<int, std::uint64_t> expectedLiveHashes[] = {
+    { 1, 0xc73f601e89749e4eull },
+    { 7, 0xc50f98216b8273beull },
+    { 128, 0xb2c196d158e0a4a4ull },
+    { 512, 0xb7cb3ee0f43d1e3full },
+};
+constexpr std::pair<int, std::uint64_t> expectedExportHashes[] = {
+    { 1, 0x48f98f7883f446f3ull },
+    { 7, 0x4b03d469eab8cfdfull },
+    { 128, 0x30a44c62239fc8deull },
+    { 512, 0x61408835befe76edull },
+};
+
+/** A small kit through most of the machine's sound: noise and tone samples with their own
+    generator (no library's distribution), a pitched pad through the resampler, the voice
+    filter, a decay, strip EQ and compressor, and a master chain of graphic EQ and compressor. */
+struct HashedProject : ProcessorFixture
+{
+    explicit HashedProject (int blockSize)
+    {
+        const auto engineRate = static_cast<double> (engine().getSp1200SampleRate());
+        std::uint32_t state = 12345u;
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            auto sample = std::make_unique<juce::AudioBuffer<float>> (2, static_cast<int> (engineRate * 0.3));
+            for (int i = 0; i < sample->getNumSamples(); ++i)
+            {
+                state = state * 1664525u + 1013904223u;
+                const auto noise = static_cast<float> (state >> 8) / 16777216.0f - 0.5f;
+                const auto tone = std::sin (static_cast<float> (i) * 0.05f * static_cast<float> (pad + 1));
+                const auto fade = 1.0f - static_cast<float> (i) / static_cast<float> (sample->getNumSamples());
+                sample->setSample (0, i, (0.5f * noise + 0.4f * tone) * fade);
+                sample->setSample (1, i, (0.4f * tone - 0.3f * noise) * fade);
+            }
+            const auto key = "bits:" + juce::String (pad);
+            engine().getSampleCache().store (key, std::move (sample), engineRate);
+            p().getPadManager().getPadParametersByIndex (pad)->assignSampleId (key);
+        }
+        auto& pads = p().getPadManager();
+        pads.getPadParametersByIndex (1)->setPitch (3.0f);
+        pads.getPadParametersByIndex (2)->setSsm2044Bypass (false);
+        pads.getPadParametersByIndex (2)->setFilterCutoff (1200.0f);
+        pads.getPadParametersByIndex (3)->setDecayTime (10);
+
+        tulo::StripParamSnapshot::Rows rows {};
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 4.0f);
+            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -3.0f);
+            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.6f);
+        }
+        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::eqLow, 3.0f);
+        engine().getStripSnapshot().publish (rows, true);
+
+        juce::ValueTree chain (tulo::ids::effectChain);
+        const tulo::EffectType types[] { tulo::EffectType::graphicEq, tulo::EffectType::qvx160Compressor };
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::ValueTree slot (tulo::ids::effectSlot);
+            slot.setProperty (tulo::ids::slotIndex, i, nullptr);
+            slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (types[i]), nullptr);
+            slot.setProperty (tulo::ids::effectInstanceId, 1 + i, nullptr);
+            juce::ValueTree params (tulo::ids::effectParams);
+            params.setProperty ("band2", 5.0, nullptr);
+            params.setProperty ("band7", -4.0, nullptr);
+            slot.appendChild (params, nullptr);
+            chain.appendChild (slot, nullptr);
+        }
+        engine().getMasterChain().tree = chain;
+        engine().getMasterChain().rebuildFromTree();
+
+        // One bar at 240 BPM: every pad twice, some hits overlapping.
+        auto& segment = p().getSequencerModel().getSegment (1);
+        segment.setLengthBars (1);
+        for (int hit = 0; hit < 8; ++hit)
+        {
+            tulo::SequencerEvent event;
+            event.eventPad = hit % 4;
+            event.tick = hit * 450 + 17 * (hit % 3);
+            event.velocity = 0.6f + 0.05f * static_cast<float> (hit);
+            event.eventId = p().getSequencerModel().nextEventId++;
+            segment.addEvent (event);
+        }
+        p().setProjectBpm (240.0);
+        p().prepareToPlay (hostRate, blockSize);
+        p().recompilePlayback();
+    }
+};
+
+std::uint64_t hashOf (const juce::AudioBuffer<float>& audio)
+{
+    XXH64_state_t* state = XXH64_createState();
+    XXH64_reset (state, 0);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        XXH64_update (state, audio.getReadPointer (c), sizeof (float) * (size_t) audio.getNumSamples());
+    const auto hash = XXH64_digest (state);
+    XXH64_freeState (state);
+    return hash;
+}
+
+std::uint64_t hashOf (const std::vector<std::vector<int>>& integers)
+{
+    XXH64_state_t* state = XXH64_createState();
+    XXH64_reset (state, 0);
+    for (const auto& channel : integers)
+        XXH64_update (state, channel.data(), sizeof (int) * channel.size());
+    const auto hash = XXH64_digest (state);
+    XXH64_freeState (state);
+    return hash;
+}
+
+juce::String hex (std::uint64_t value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "0x%016llx", static_cast<unsigned long long> (value));
+    return text;
+}
+
+/** Two seconds played live: the hits arrive as host notes at fixed sample positions, so the
+    same notes land on the same samples whatever the block size. */
+juce::AudioBuffer<float> playLive (int blockSize)
+{
+    HashedProject project (blockSize);
+    constexpr int total = static_cast<int> (hostRate * 2.0);
+    constexpr int notes[][2] = { { 0, 36 }, { 5000, 37 }, { 11025, 38 }, { 17001, 39 }, { 30000, 37 }, { 30007, 36 }, { 52000, 38 } };
+    juce::AudioBuffer<float> out (2, total), buffer (2, blockSize);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, total - start);
+        buffer.setSize (2, length, false, false, true);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const auto& note : notes)
+            if (note[0] >= start && note[0] < start + length)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note[1], 0.8f), note[0] - start);
+        project.p().processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, buffer, c, 0, length);
+    }
+    return out;
+}
+
+DecodedWav exportSegment (int blockSize)
+{
+    HashedProject project (blockSize);
+    ExportFolder folder;
+    tulo::project::RenderRequest request;
+    request.outputRate = hostRate;
+    request.bitDepth = 24;
+    request.file = folder.file ("bits.wav");
+    request.lengthSamples = tulo::project::projectLengthSamples (project.p());
+    request.blockSize = project.p().getPreparedBlockSize();
+    project.p().prepareOfflineRender();
+    const auto outcome = tulo::project::renderProjectOffline (project.p(), request, nullptr, {});
+    EXPECT_TRUE (outcome.ok) << outcome.message;
+    return decodeWav (request.file);
+}
+} // namespace
+
+TEST (RenderBits, LiveOutputHasTheSameBitsInEveryBuild)
+{
+    for (const auto& [blockSize, expected] : expectedLiveHashes)
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto audio = playLive (blockSize);
+        ASSERT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.05f) << "the project plays";
+        EXPECT_EQ (hex (hashOf (audio)), hex (expected));
+    }
+}
+
+TEST (RenderBits, AnExportHasTheSameBitsInEveryBuild)
+{
+    for (const auto& [blockSize, expected] : expectedExportHashes)
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto decoded = exportSegment (blockSize);
+        ASSERT_TRUE (decoded.ok);
+        ASSERT_GT (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), 0.05f) << "the project plays";
+        EXPECT_EQ (hex (hashOf (decoded.integers)), hex (expected));
+    }
+}
