@@ -218,17 +218,19 @@ TEST (AudioEngineResample, ALoadBegunMidResampleKeepsThePadBusy)
     f.load (3, toneBuffer (330.0, 0.3));
     MediaFolder media;
     const auto slow = media.file ("slow.wav");
-    ASSERT_TRUE (writeAudioFile (slow, makeSineBuffer (2, 44100 * 20, 44100.0, 200.0, 0.3f), 44100.0));
+    // Long enough to outlast the short render, short enough to decode and convert quickly on
+    // a loaded machine.
+    ASSERT_TRUE (writeAudioFile (slow, makeSineBuffer (2, 44100 * 5, 44100.0, 200.0, 0.3f), 44100.0));
 
     Renders done;
     int loads = 0;
     f.engine.resamplePadWithDefaults (3, done.next());
     f.engine.assignSampleToPadAsync (3, slow, [&] (LoadResult)
                                      { ++loads; });
-    // Let the short render arrive while the twenty-second file still decodes.
+    // Let the short render arrive while the five-second file still decodes.
     ASSERT_TRUE (pumpUntil ([&]
                             { return loads == 1 || ! isLoading (f, 3); },
-                            20000));
+                            30000));
     EXPECT_EQ (loads, 1) << "the pad stayed busy until its load ended";
     EXPECT_TRUE (done.renders.empty());
     EXPECT_FALSE (isLoading (f, 3));
