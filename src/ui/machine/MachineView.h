@@ -15,7 +15,7 @@
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
-#include "ui/machine/MixerStripRef.h"
+#include "ui/mixer/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
