@@ -257,6 +257,9 @@ public:
     bool isMixerAbActive() const;
 
     void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
+    /** Sets the pad's flag, or every flag of the group's pads, to `on` in one step; nothing
+        when nothing changes. */
+    void setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on);
     void setPadMixGroup (int pad, int group);
     void stepPadGroup (int pad, int delta);
 
