@@ -90,6 +90,7 @@ public:
     bool clearBindingsOf (const ControlAddress& target);
 
     bool isAssignMode() const noexcept { return assignMode; }
+    const ControlRegistry& getRegistry() const noexcept { return registry; }
     int getMacroSlot() const noexcept { return macroSlot; }
     bool isClosing() const noexcept { return macroClosing; }
 

@@ -60,16 +60,16 @@ namespace
             values.decayTime = live.decayTime.get();
             values.sustainLevel = live.sustainLevel.get();
             values.releaseTime = live.releaseTime.get();
-            values.strip.set (StripParamKind::eqHi, live.stripEqHi.get());
-            values.strip.set (StripParamKind::eqHiMid, live.stripEqHiMid.get());
-            values.strip.set (StripParamKind::eqLoMid, live.stripEqLoMid.get());
-            values.strip.set (StripParamKind::eqLow, live.stripEqLow.get());
-            values.strip.set (StripParamKind::comp, live.stripComp.get());
-            values.strip.set (StripParamKind::fader, live.stripFader.get());
+            values.strip.set (StripField::eqHi, live.stripEqHi.get());
+            values.strip.set (StripField::eqHiMid, live.stripEqHiMid.get());
+            values.strip.set (StripField::eqLoMid, live.stripEqLoMid.get());
+            values.strip.set (StripField::eqLow, live.stripEqLow.get());
+            values.strip.set (StripField::comp, live.stripComp.get());
+            values.strip.set (StripField::fader, live.stripFader.get());
         }
         values.muted = sequencer.isPadMuted (pad);
         values.soloed = sequencer.isPadSoloed (pad);
-        values.strip.set (StripParamKind::gain, 0.0f);
+        values.strip.set (StripField::gain, 0.0f);
         return values;
     }
 
@@ -95,7 +95,7 @@ namespace
         values.releaseTime = readInt (padMix, ids::releaseTime, defaults.releaseTime);
         for (int kind = 1; kind < numStripParamKinds; ++kind)
             values.strip.values[(size_t) kind] = readFloat (padMix, stripParamId (kind), defaultStripValue (kind));
-        values.strip.set (StripParamKind::gain, 0.0f);
+        values.strip.set (StripField::gain, 0.0f);
         return values;
     }
 
@@ -122,12 +122,12 @@ namespace
         pad.setDecayTime (values.decayTime);
         pad.setSustainLevel (values.sustainLevel);
         pad.setReleaseTime (values.releaseTime);
-        pad.setStripEqHi (clampStripParam (1, values.strip.get (StripParamKind::eqHi)));
-        pad.setStripEqHiMid (clampStripParam (2, values.strip.get (StripParamKind::eqHiMid)));
-        pad.setStripEqLoMid (clampStripParam (3, values.strip.get (StripParamKind::eqLoMid)));
-        pad.setStripEqLow (clampStripParam (4, values.strip.get (StripParamKind::eqLow)));
-        pad.setStripComp (clampStripParam (5, values.strip.get (StripParamKind::comp)));
-        pad.setStripFader (clampStripParam (6, values.strip.get (StripParamKind::fader)));
+        pad.setStripEqHi (clampStripParam (1, values.strip.get (StripField::eqHi)));
+        pad.setStripEqHiMid (clampStripParam (2, values.strip.get (StripField::eqHiMid)));
+        pad.setStripEqLoMid (clampStripParam (3, values.strip.get (StripField::eqLoMid)));
+        pad.setStripEqLow (clampStripParam (4, values.strip.get (StripField::eqLow)));
+        pad.setStripComp (clampStripParam (5, values.strip.get (StripField::comp)));
+        pad.setStripFader (clampStripParam (6, values.strip.get (StripField::fader)));
     }
 
     EffectChainTarget targetOf (int kind)

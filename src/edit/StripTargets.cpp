@@ -27,7 +27,7 @@ namespace
         { "Fader", 0.0f, maxStripFaderGain, 1.0f, "" },
     };
 
-    constexpr int faderKind = static_cast<int> (StripParamKind::fader);
+    constexpr int faderKind = static_cast<int> (StripField::fader);
 
     bool isValidStrip (const StripTargetStores& stores, int stripType, int index, int kind)
     {

@@ -563,8 +563,8 @@ void AudioEngine::applyMasterStrip (juce::AudioBuffer<float>& mainBus, int n, bo
             // The overlay's EQ and compressor, at unity gain: the gain is in dB, so 0.
             if (overlay != nullptr)
                 settings = overlay->strips.records[(size_t) MixStripTable::masterRecord];
-            settings.set (StripParamKind::gain, 0.0f);
-            settings.set (StripParamKind::fader, 1.0f);
+            settings.set (StripField::gain, 0.0f);
+            settings.set (StripField::fader, 1.0f);
         }
         else
         {

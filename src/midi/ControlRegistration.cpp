@@ -19,6 +19,11 @@ void ControlRegistration::attach (ControlRegistry* newRegistry, std::vector<Cont
     for (auto& descriptor : descriptors)
     {
         const auto address = descriptor.address;
+        // The registry replaces a control already at the address: that one belongs to
+        // another owner (or came earlier in this list), and keeping the address here would
+        // let detach take the other owner's control away.
+        if (registry->findByStableIdentity (address) != nullptr)
+            continue;
         if (registry->registerControl (std::move (descriptor)))
             addresses.push_back (address);
     }

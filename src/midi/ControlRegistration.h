@@ -14,8 +14,9 @@ public:
     ControlRegistration() = default;
     ~ControlRegistration();
 
-    /** Detaches first, then registers each descriptor and keeps the addresses accepted; a
-        null registry registers nothing. The registry must outlive this registration or be
+    /** Detaches first, then registers each descriptor and keeps the addresses accepted; an
+        address already in the registry (another owner's, or an earlier one of the list) is
+        left as it is and not kept. A null registry registers nothing. The registry must outlive this registration or be
         detached from before it goes. */
     void attach (ControlRegistry* registry, std::vector<ControlDescriptor> descriptors);
     void detach();

@@ -521,9 +521,9 @@ private:
 
     private:
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
-        void activeBankChanged (int) override {}
-        void banksWillRebuild() override;
-        void banksRebuilt (int) override;
+        void bankSwitched (int) override {}
+        void banksWillReload() override;
+        void banksReloaded (int) override;
 
         PluginProcessor& processor;
         juce::ValueTree padsNode;

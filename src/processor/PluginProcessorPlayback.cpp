@@ -146,13 +146,13 @@ void PluginProcessor::MidiMappingPusher::valueTreePropertyChanged (juce::ValueTr
         push();
 }
 
-void PluginProcessor::MidiMappingPusher::banksWillRebuild()
+void PluginProcessor::MidiMappingPusher::banksWillReload()
 {
     padsNode.removeListener (this);
     padsNode = {};
 }
 
-void PluginProcessor::MidiMappingPusher::banksRebuilt (int)
+void PluginProcessor::MidiMappingPusher::banksReloaded (int)
 {
     padsNode = processor.projectState.getChildWithName (ids::pads);
     padsNode.addListener (this);

@@ -8,7 +8,7 @@ namespace tulo
 {
 /** The seven values of a channel strip (pads, groups, the master, stored mixes), in the
     order every caller and `ChannelStripSettings` use. */
-enum class StripParamKind
+enum class StripField
 {
     gain = 0, // dB, -24..24
     eqHi = 1, // dB, -12..12
@@ -26,8 +26,8 @@ struct ChannelStripSettings
 {
     std::array<float, numStripParamKinds> values { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
 
-    float get (StripParamKind kind) const noexcept { return values[static_cast<size_t> (kind)]; }
-    void set (StripParamKind kind, float value) noexcept { values[static_cast<size_t> (kind)] = value; }
+    float get (StripField kind) const noexcept { return values[static_cast<size_t> (kind)]; }
+    void set (StripField kind, float value) noexcept { values[static_cast<size_t> (kind)] = value; }
 
     /** Kinds 0..5: the value is exactly 0; kind 6: the fader is exactly 1; any other kind is
         neutral. A NaN is never neutral. */

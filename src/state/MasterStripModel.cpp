@@ -10,7 +10,7 @@ namespace tulo
 {
 namespace
 {
-    constexpr int faderKind = static_cast<int> (StripParamKind::fader);
+    constexpr int faderKind = static_cast<int> (StripField::fader);
 } // namespace
 
 MasterStripModel::MasterStripModel (juce::ValueTree& root)

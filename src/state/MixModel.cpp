@@ -15,11 +15,11 @@ namespace tulo
 namespace
 {
 
-    constexpr int kindOf (StripParamKind kind) { return static_cast<int> (kind); }
+    constexpr int kindOf (StripField kind) { return static_cast<int> (kind); }
 
     double widened (float value) { return static_cast<double> (value); }
 
-    double clampedStrip (StripParamKind kind, float value)
+    double clampedStrip (StripField kind, float value)
     {
         return widened (clampStripParam (kindOf (kind), value));
     }
@@ -67,12 +67,12 @@ void MixModel::defineMix (const IPadManager& padManager,
         write (ids::decayTime, live.decayTime.get());
         write (ids::sustainLevel, live.sustainLevel.get());
         write (ids::releaseTime, live.releaseTime.get());
-        write (ids::stripEqHi, clampedStrip (StripParamKind::eqHi, live.stripEqHi));
-        write (ids::stripEqHiMid, clampedStrip (StripParamKind::eqHiMid, live.stripEqHiMid));
-        write (ids::stripEqLoMid, clampedStrip (StripParamKind::eqLoMid, live.stripEqLoMid));
-        write (ids::stripEqLow, clampedStrip (StripParamKind::eqLow, live.stripEqLow));
-        write (ids::stripComp, clampedStrip (StripParamKind::comp, live.stripComp));
-        write (ids::stripFader, clampedStrip (StripParamKind::fader, live.stripFader));
+        write (ids::stripEqHi, clampedStrip (StripField::eqHi, live.stripEqHi));
+        write (ids::stripEqHiMid, clampedStrip (StripField::eqHiMid, live.stripEqHiMid));
+        write (ids::stripEqLoMid, clampedStrip (StripField::eqLoMid, live.stripEqLoMid));
+        write (ids::stripEqLow, clampedStrip (StripField::eqLow, live.stripEqLow));
+        write (ids::stripComp, clampedStrip (StripField::comp, live.stripComp));
+        write (ids::stripFader, clampedStrip (StripField::fader, live.stripFader));
     }
 
     if (groups != nullptr)
@@ -120,25 +120,25 @@ void MixModel::writePadStrip (int pad, int kind, float value)
     getOrCreatePadMix (pad).setProperty (stripParamId (kind), widened (clampStripParam (kind, value)), nullptr);
 }
 
-float MixModel::getPadStripFader (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::fader)); }
-float MixModel::getPadStripComp (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::comp)); }
-float MixModel::getPadStripEqLow (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::eqLow)); }
-float MixModel::getPadStripEqLoMid (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::eqLoMid)); }
-float MixModel::getPadStripEqHiMid (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::eqHiMid)); }
-float MixModel::getPadStripEqHi (int pad) const { return readPadStrip (pad, kindOf (StripParamKind::eqHi)); }
+float MixModel::getPadStripFader (int pad) const { return readPadStrip (pad, kindOf (StripField::fader)); }
+float MixModel::getPadStripComp (int pad) const { return readPadStrip (pad, kindOf (StripField::comp)); }
+float MixModel::getPadStripEqLow (int pad) const { return readPadStrip (pad, kindOf (StripField::eqLow)); }
+float MixModel::getPadStripEqLoMid (int pad) const { return readPadStrip (pad, kindOf (StripField::eqLoMid)); }
+float MixModel::getPadStripEqHiMid (int pad) const { return readPadStrip (pad, kindOf (StripField::eqHiMid)); }
+float MixModel::getPadStripEqHi (int pad) const { return readPadStrip (pad, kindOf (StripField::eqHi)); }
 
-void MixModel::setPadStripFader (int pad, float gain) { writePadStrip (pad, kindOf (StripParamKind::fader), gain); }
-void MixModel::setPadStripComp (int pad, float amount) { writePadStrip (pad, kindOf (StripParamKind::comp), amount); }
-void MixModel::setPadStripEqLow (int pad, float db) { writePadStrip (pad, kindOf (StripParamKind::eqLow), db); }
-void MixModel::setPadStripEqLoMid (int pad, float db) { writePadStrip (pad, kindOf (StripParamKind::eqLoMid), db); }
-void MixModel::setPadStripEqHiMid (int pad, float db) { writePadStrip (pad, kindOf (StripParamKind::eqHiMid), db); }
-void MixModel::setPadStripEqHi (int pad, float db) { writePadStrip (pad, kindOf (StripParamKind::eqHi), db); }
+void MixModel::setPadStripFader (int pad, float gain) { writePadStrip (pad, kindOf (StripField::fader), gain); }
+void MixModel::setPadStripComp (int pad, float amount) { writePadStrip (pad, kindOf (StripField::comp), amount); }
+void MixModel::setPadStripEqLow (int pad, float db) { writePadStrip (pad, kindOf (StripField::eqLow), db); }
+void MixModel::setPadStripEqLoMid (int pad, float db) { writePadStrip (pad, kindOf (StripField::eqLoMid), db); }
+void MixModel::setPadStripEqHiMid (int pad, float db) { writePadStrip (pad, kindOf (StripField::eqHiMid), db); }
+void MixModel::setPadStripEqHi (int pad, float db) { writePadStrip (pad, kindOf (StripField::eqHi), db); }
 
 ChannelStripSettings MixModel::readStrip (int pad) const
 {
     ChannelStripSettings strip;
-    strip.set (StripParamKind::gain, 0.0f);
-    for (int kind = kindOf (StripParamKind::eqHi); kind < numStripParamKinds; ++kind)
+    strip.set (StripField::gain, 0.0f);
+    for (int kind = kindOf (StripField::eqHi); kind < numStripParamKinds; ++kind)
         strip.values[static_cast<size_t> (kind)] = readPadStrip (pad, kind);
     return strip;
 }

@@ -229,7 +229,7 @@ void PadManager::postActiveBankChanged (int bank)
     juce::MessageManager::callAsync ([weak = selfReference, bank]
                                      {
         if (auto* manager = weak.get())
-            manager->callListeners ([bank] (BankSwitchListener& l) { l.activeBankChanged (bank); }); });
+            manager->callListeners ([bank] (BankSwitchListener& l) { l.bankSwitched (bank); }); });
 }
 
 void PadManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -348,7 +348,7 @@ void PadManager::callListeners (Callback&& callback)
 void PadManager::rebuildBanks (const std::vector<int>& bankIndices)
 {
     callListeners ([] (BankSwitchListener& l)
-                   { l.banksWillRebuild(); });
+                   { l.banksWillReload(); });
 
     attachPadsNode();
     // A recreated pads node has no banks yet, and a bank object needs a node to stand on.
@@ -362,13 +362,13 @@ void PadManager::rebuildBanks (const std::vector<int>& bankIndices)
 
     const auto bank = getActiveBank();
     callListeners ([bank] (BankSwitchListener& l)
-                   { l.banksRebuilt (bank); });
+                   { l.banksReloaded (bank); });
 }
 
 void PadManager::reloadFromTree()
 {
     callListeners ([] (BankSwitchListener& l)
-                   { l.banksWillRebuild(); });
+                   { l.banksWillReload(); });
 
     attachPadsNode();
 
@@ -380,6 +380,6 @@ void PadManager::reloadFromTree()
 
     const auto bank = getActiveBank();
     callListeners ([bank] (BankSwitchListener& l)
-                   { l.banksRebuilt (bank); });
+                   { l.banksReloaded (bank); });
 }
 } // namespace tulo

@@ -144,7 +144,7 @@ TEST (MixOverlay, EqualInputsBuildOnceAndAnyChangeRebuilds)
     MixModel (mix).setPadStripEqHi (2, 4.0f);
     EXPECT_TRUE (p.rebuild());
     EXPECT_NE (p.host.findOverlay (1)->identity, identity);
-    EXPECT_EQ (p.host.findOverlay (1)->strips.records[2].get (StripParamKind::eqHi), 4.0f);
+    EXPECT_EQ (p.host.findOverlay (1)->strips.records[2].get (StripField::eqHi), 4.0f);
     EXPECT_TRUE (p.rebuild (44100.0));
     EXPECT_TRUE (p.rebuild (44100.0, 256));
     EXPECT_FALSE (p.rebuild (44100.0, 256));

@@ -24,29 +24,6 @@ struct RecordingHost : ResampleService::Host
     std::vector<int> resampled;
 };
 
-/** An undoable change of one property of a tree of its own, standing in for what the
-    machine view adds to a resample. */
-struct MarkAction : juce::UndoableAction
-{
-    MarkAction (juce::ValueTree t, int v) : tree (t), value (v) {}
-    bool perform() override
-    {
-        previous = tree.getProperty ("mark", 0);
-        tree.setProperty ("mark", value, nullptr);
-        return true;
-    }
-    bool undo() override
-    {
-        tree.setProperty ("mark", previous, nullptr);
-        return true;
-    }
-    int getSizeInUnits() override { return 16; }
-
-    juce::ValueTree tree;
-    int value;
-    int previous = 0;
-};
-
 /** The service over the fixture's engine, recording into its history. */
 struct ServiceFixture : PadEditFixture
 {
@@ -84,7 +61,7 @@ struct ServiceFixture : PadEditFixture
 
     int commit (int pad, const juce::AudioBuffer<float>& buffer, double rate = padEditRate)
     {
-        return service->commitResample (pad, buffer, rate, history, {});
+        return service->getCommitter().commit (pad, buffer, rate, history, {});
     }
 
     static ResampleService::RenderedSample okRender (int length = 400)
@@ -104,70 +81,6 @@ struct ServiceFixture : PadEditFixture
     std::vector<ResampleService::Completion> completions;
 };
 } // namespace
-
-TEST (ResampleService, EachResampleTakesTheNextGenerationOfThePadsKey)
-{
-    ServiceFixture f;
-    f.pad (0).assignSampleId ("kick.wav");
-    f.engine.getSampleCache().store ("kick.wav", std::make_unique<juce::AudioBuffer<float>> (toneRender (300)), padEditRate);
-    juce::StringArray commitStatuses;
-    f.service->setOnCommitStatus ([&] (const juce::String& text)
-                                  { commitStatuses.add (text); });
-
-    for (const auto* expected : { "kick.wav#rs", "kick.wav#rs2", "kick.wav#rs3" })
-    {
-        ASSERT_EQ (f.commit (0, toneRender (300)), ResampleService::committed);
-        EXPECT_EQ (f.pad (0).getSampleId(), expected);
-        EXPECT_TRUE (f.engine.getSampleCache().contains (expected));
-    }
-    EXPECT_EQ (commitStatuses, juce::StringArray ({ "Resample A1", "Resample A1", "Resample A1" }));
-
-    // A key a pad names is taken even when its audio is missing from the cache.
-    f.pad (3).assignSampleId ("kick.wav#rs4");
-    ASSERT_EQ (f.commit (0, toneRender (300)), ResampleService::committed);
-    EXPECT_EQ (f.pad (0).getSampleId(), "kick.wav#rs5");
-    EXPECT_EQ (f.history.getUndoManager().getUndoDescription(), "Resample");
-
-    EXPECT_EQ (ResampleService::resampleKeyFor ("s#rev"), "s#rev#rs");
-    EXPECT_EQ (ResampleService::resampleKeyFor ("s#rs"), "s#rs2");
-    EXPECT_EQ (ResampleService::resampleKeyFor ("s#rs9"), "s#rs10");
-}
-
-TEST (ResampleService, CommitRefusalsLeaveThePadAndTheHistoryAlone)
-{
-    ServiceFixture f;
-    f.loadTone (5);
-    const auto key = f.pad (5).getSampleId();
-
-    struct Case
-    {
-        const char* name;
-        int pad;
-        juce::AudioBuffer<float> buffer;
-        double rate;
-        bool committer;
-        int expected;
-    };
-    Case cases[] = {
-        { "no committer", 5, toneRender (100), padEditRate, false, ResampleService::refused },
-        { "negative pad", -1, toneRender (100), padEditRate, true, ResampleService::refused },
-        { "pad above 31", 32, toneRender (100), padEditRate, true, ResampleService::refused },
-        { "empty pad", 6, toneRender (100), padEditRate, true, ResampleService::padHasNoSample },
-        { "no samples", 5, juce::AudioBuffer<float> (2, 0), padEditRate, true, ResampleService::emptyRender },
-        { "no channels", 5, juce::AudioBuffer<float>(), padEditRate, true, ResampleService::emptyRender },
-        { "no rate", 5, toneRender (100), 0.0, true, ResampleService::emptyRender },
-        { "negative rate", 5, toneRender (100), -1.0, true, ResampleService::emptyRender },
-    };
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        f.service->setSampleCommitter (c.committer ? &f.engine : nullptr);
-        EXPECT_EQ (f.commit (c.pad, c.buffer, c.rate), c.expected);
-        EXPECT_EQ (f.pad (5).getSampleId(), key);
-        EXPECT_FALSE (f.history.getUndoManager().canUndo());
-    }
-    EXPECT_FALSE (f.engine.getSampleCache().contains (key + "#rs"));
-}
 
 TEST (ResampleService, StatusTextsTellHowARenderEnded)
 {
@@ -255,42 +168,6 @@ TEST (ResampleService, AResultArrivingAfterTheServiceWentIsDropped)
     EXPECT_TRUE (f.host.resampled.empty());
 }
 
-TEST (ResampleService, ExtraActionsJoinTheResampleInOneUndoStep)
-{
-    ServiceFixture f;
-    f.loadTone (7);
-    f.pad (7).setPitch (5.0f);
-    const auto key = f.pad (7).getSampleId();
-    juce::ValueTree marks ("marks");
-    std::vector<float> asked;
-    f.service->setExtraActionsProvider ([&] (int pad, float pitchDifference)
-                                        {
-                                            asked.push_back (pitchDifference);
-                                            std::vector<std::unique_ptr<juce::UndoableAction>> actions;
-                                            actions.push_back (std::make_unique<MarkAction> (marks, pad));
-                                            actions.push_back (std::make_unique<MarkAction> (marks, 100 + pad));
-                                            return actions; });
-
-    ASSERT_EQ (f.commit (7, toneRender (500)), ResampleService::committed);
-    EXPECT_EQ (asked, std::vector<float> { 5.0f });
-    EXPECT_EQ (f.pad (7).getSampleId(), key + "#rs");
-    EXPECT_EQ (f.pad (7).getLiveSnapshot().pitch.get(), 0.0f);
-    EXPECT_EQ ((int) marks.getProperty ("mark"), 107);
-    EXPECT_FALSE (f.history.isTransactionOpen());
-    EXPECT_EQ (f.history.getCurrentPad(), 7) << "the extra actions carry the pad";
-
-    ASSERT_TRUE (f.history.undo());
-    EXPECT_EQ (f.pad (7).getSampleId(), key);
-    EXPECT_EQ (f.pad (7).getLiveSnapshot().pitch.get(), 5.0f);
-    EXPECT_EQ ((int) marks.getProperty ("mark"), 0);
-    EXPECT_FALSE (f.history.getUndoManager().canUndo()) << "one step held it all";
-
-    // An unpitched pad asks for nothing extra.
-    f.loadTone (8);
-    ASSERT_EQ (f.commit (8, toneRender (500)), ResampleService::committed);
-    EXPECT_EQ (asked.size(), 1u);
-}
-
 TEST (ResampleService, AnEndPointFromTheProviderTrimsTheResampledPad)
 {
     ServiceFixture f;
@@ -302,13 +179,13 @@ TEST (ResampleService, AnEndPointFromTheProviderTrimsTheResampledPad)
                                         EXPECT_EQ (rate, padEditRate);
                                         return asked == 1 ? 500 : 1000; });
 
-    ASSERT_EQ (f.commit (0, toneRender (1000)), ResampleService::committed);
+    ASSERT_EQ (f.commit (0, toneRender (1000)), PadResampleCommitter::committed);
     const auto [coarse, fine] = samplePoint::endToCoarseFine (500, 1000);
     EXPECT_EQ (f.pad (0).getLiveSnapshot().endPoint.get(), 0.5f);
     EXPECT_EQ (f.pad (0).getLiveSnapshot().coarseEndFader.get(), coarse);
     EXPECT_EQ (f.pad (0).getLiveSnapshot().fineEndFader.get(), fine);
 
-    ASSERT_EQ (f.commit (0, toneRender (1000)), ResampleService::committed);
+    ASSERT_EQ (f.commit (0, toneRender (1000)), PadResampleCommitter::committed);
     EXPECT_EQ (f.pad (0).getLiveSnapshot().endPoint.get(), 1.0f) << "a point at the end keeps the full length";
     EXPECT_EQ (f.pad (0).getLiveSnapshot().coarseEndFader.get(), 127);
 }

@@ -55,7 +55,7 @@ TEST_F (StripTargetsFixture, MasterFaderFollowsTheFaderLawWithoutAnUndoStep)
 {
     const auto& fader = control ("master", "stripFader");
     fader.setValue (2.0f);
-    EXPECT_FLOAT_EQ (master.getStripValue (static_cast<int> (StripParamKind::fader)), 2.0f);
+    EXPECT_FLOAT_EQ (master.getStripValue (static_cast<int> (StripField::fader)), 2.0f);
     EXPECT_FLOAT_EQ (fader.getValue(), 2.0f);
     EXPECT_FLOAT_EQ (fader.toNormalisedValue (2.0f), faderPositionFromGain (2.0f) / 127.0f);
     EXPECT_FLOAT_EQ (fader.fromNormalisedValue (64.0f / 127.0f), 1.0f);

@@ -67,11 +67,11 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
 
         // Settings that keep every smoother and band redesign busy.
         tulo::ChannelStripSettings settings;
-        settings.set (tulo::StripParamKind::gain, (float) (i % 7) - 3.0f);
-        settings.set (tulo::StripParamKind::eqHi, (float) (i % 13) - 6.0f);
-        settings.set (tulo::StripParamKind::eqLow, (float) (i % 5));
-        settings.set (tulo::StripParamKind::comp, (float) (i % 4) * 0.3f);
-        settings.set (tulo::StripParamKind::fader, 0.5f + (float) (i % 3) * 0.5f);
+        settings.set (tulo::StripField::gain, (float) (i % 7) - 3.0f);
+        settings.set (tulo::StripField::eqHi, (float) (i % 13) - 6.0f);
+        settings.set (tulo::StripField::eqLow, (float) (i % 5));
+        settings.set (tulo::StripField::comp, (float) (i % 4) * 0.3f);
+        settings.set (tulo::StripField::fader, 0.5f + (float) (i % 3) * 0.5f);
         strip.setSettings (settings);
         strip.process (engine, n, (i & 1) != 0);
         strip.applyFader (engine, n);

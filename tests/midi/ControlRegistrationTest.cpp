@@ -76,3 +76,65 @@ TEST (ControlRegistration, DestructionUnregistersAndLeavesOtherControlsAlone)
     EXPECT_TRUE (registered (registry, "otherOwner"));
 }
 } // namespace tulo::test
+
+namespace tulo::test
+{
+namespace
+{
+    ControlDescriptor reading (const char* key, float value)
+    {
+        auto descriptor = named (key);
+        descriptor.getValue = [value]
+        { return value; };
+        return descriptor;
+    }
+
+    float valueOf (const ControlRegistry& registry, const char* key)
+    {
+        const auto* control = registry.findControl (ControlAddress::makeNamed ("app", key));
+        return control != nullptr && control->getValue ? control->getValue() : -1.0f;
+    }
+} // namespace
+
+TEST (ControlRegistration, AnEmptyListTakesTheOldControlsAway)
+{
+    ControlRegistry registry;
+    ControlRegistration registration;
+    registration.attach (&registry, descriptors ({ "sideSequencer" }));
+    registration.attach (&registry, {});
+
+    EXPECT_FALSE (registered (registry, "sideSequencer"));
+    EXPECT_TRUE (registration.registeredAddresses().empty());
+    EXPECT_TRUE (registry.allControls().empty());
+}
+
+TEST (ControlRegistration, AnAddressAlreadyThereIsNeitherReplacedNorKept)
+{
+    ControlRegistry registry;
+    ASSERT_TRUE (registry.registerControl (reading ("otherOwner", 0.25f)));
+
+    ControlRegistration registration;
+    std::vector<ControlDescriptor> list;
+    list.push_back (reading ("sideMixer", 0.5f));
+    list.push_back (reading ("sideMixer", 0.75f)); // twice in one list
+    list.push_back (reading ("otherOwner", 1.0f));
+    registration.attach (&registry, std::move (list));
+
+    ASSERT_EQ (registration.registeredAddresses().size(), 1u);
+    EXPECT_EQ (registration.registeredAddresses()[0], ControlAddress::makeNamed ("app", "sideMixer"));
+    EXPECT_EQ (valueOf (registry, "sideMixer"), 0.5f) << "the first of the list stands";
+    EXPECT_EQ (valueOf (registry, "otherOwner"), 0.25f) << "the other owner's control stands";
+
+    // The same list again ends with the same controls, once each.
+    std::vector<ControlDescriptor> again;
+    again.push_back (reading ("sideMixer", 0.5f));
+    again.push_back (reading ("sideMixer", 0.75f));
+    registration.attach (&registry, std::move (again));
+    EXPECT_EQ (registration.registeredAddresses().size(), 1u);
+    EXPECT_EQ (valueOf (registry, "sideMixer"), 0.5f);
+
+    registration.detach();
+    EXPECT_FALSE (registered (registry, "sideMixer"));
+    EXPECT_EQ (valueOf (registry, "otherOwner"), 0.25f) << "detach leaves what it never registered";
+}
+} // namespace tulo::test

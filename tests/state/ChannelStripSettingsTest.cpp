@@ -43,12 +43,12 @@ TEST (ChannelStripSettings, NeutralMeansExactlyAtRest)
     EXPECT_TRUE (settings.isNeutralValue (7));
     EXPECT_TRUE (settings.isNeutralValue (-1));
 
-    settings.set (tulo::StripParamKind::fader, 0.999f);
+    settings.set (tulo::StripField::fader, 0.999f);
     EXPECT_FALSE (settings.isNeutralValue (6));
     EXPECT_FALSE (settings.isNeutral());
 
     settings = {};
-    settings.set (tulo::StripParamKind::eqLow, std::numeric_limits<float>::quiet_NaN());
+    settings.set (tulo::StripField::eqLow, std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE (settings.isNeutralValue (4));
     EXPECT_TRUE (settings.isNeutralValue (3));
     EXPECT_FALSE (settings.isNeutral());

@@ -81,7 +81,7 @@ TEST (MasterStripModel, FaderLivesInTheEngine)
 
     EXPECT_FALSE (root.getChildWithName (ids::master).hasProperty (ids::stripFader));
     EXPECT_FALSE (model.isNeutral());
-    EXPECT_EQ (model.captureStrip().get (tulo::StripParamKind::fader), 0.5f);
+    EXPECT_EQ (model.captureStrip().get (tulo::StripField::fader), 0.5f);
 }
 
 TEST (MasterStripModel, FaderWrittenBeforeTheEngineIsHeldAndPushedOnAttach)

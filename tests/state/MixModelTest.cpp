@@ -122,14 +122,14 @@ TEST_F (MixCapture, GroupsAndMasterAreCapturedOnlyWhenNotNeutral)
 
     ASSERT_EQ (countOf (ids::masterMix), 1);
     tulo::ChannelStripSettings expectedMaster;
-    expectedMaster.set (tulo::StripParamKind::fader, 0.5f);
+    expectedMaster.set (tulo::StripField::fader, 0.5f);
     EXPECT_EQ (mix.readMasterMixStrip(), expectedMaster);
 
     ASSERT_EQ (countOf (ids::groupMix), 1);
     const auto groupMix = mix.findGroupMix (6);
     EXPECT_EQ (groupMix.getNumProperties(), 8); // the index and all seven kinds
-    EXPECT_EQ (mix.readGroupMixStrip (6).get (tulo::StripParamKind::eqHi), 3.0f);
-    EXPECT_EQ (mix.readGroupMixStrip (6).get (tulo::StripParamKind::fader), 1.0f);
+    EXPECT_EQ (mix.readGroupMixStrip (6).get (tulo::StripField::eqHi), 3.0f);
+    EXPECT_EQ (mix.readGroupMixStrip (6).get (tulo::StripField::fader), 1.0f);
     EXPECT_FALSE (mix.findGroupMix (7).isValid());
 }
 

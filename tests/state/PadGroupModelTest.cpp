@@ -42,8 +42,8 @@ TEST_F (PadGroupModelTest, StripValuesAreStoredClampedByKind)
     }
 
     const auto strip = groups.getGroupStripValues (3);
-    EXPECT_EQ (strip.get (tulo::StripParamKind::gain), 24.0f);
-    EXPECT_EQ (strip.get (tulo::StripParamKind::eqHiMid), 0.0f); // never written: default
+    EXPECT_EQ (strip.get (tulo::StripField::gain), 24.0f);
+    EXPECT_EQ (strip.get (tulo::StripField::eqHiMid), 0.0f); // never written: default
 }
 
 TEST_F (PadGroupModelTest, NodeGoesAwayWhenItsLastContentReturnsToDefault)

@@ -18,7 +18,7 @@ namespace
 {
 struct LastSelection : tulo::BankSwitchListener
 {
-    void activeBankChanged (int) override {}
+    void bankSwitched (int) override {}
     void selectedPadChanged (int pad) override
     {
         last = pad;

@@ -22,10 +22,10 @@ namespace
 {
 struct RecordingListener : tulo::BankSwitchListener
 {
-    void activeBankChanged (int bank) override { events.add ("bank " + juce::String (bank)); }
+    void bankSwitched (int bank) override { events.add ("bank " + juce::String (bank)); }
     void selectedPadChanged (int pad) override { events.add ("pad " + juce::String (pad)); }
-    void banksWillRebuild() override { events.add ("will rebuild"); }
-    void banksRebuilt (int activeBank) override { events.add ("rebuilt " + juce::String (activeBank)); }
+    void banksWillReload() override { events.add ("will rebuild"); }
+    void banksReloaded (int activeBank) override { events.add ("rebuilt " + juce::String (activeBank)); }
 
     juce::StringArray events;
 };

@@ -51,9 +51,9 @@ void ChannelStrip::applyTargets (const ChannelStripSettings& values, bool immedi
 {
     settings = sanitiseStripSettings (values);
 
-    const auto gainDb = settings.get (StripParamKind::gain);
-    const auto amount = settings.get (StripParamKind::comp);
-    const auto faderGain = settings.get (StripParamKind::fader);
+    const auto gainDb = settings.get (StripField::gain);
+    const auto amount = settings.get (StripField::comp);
+    const auto faderGain = settings.get (StripField::fader);
 
     if (immediately)
     {
@@ -84,11 +84,11 @@ bool ChannelStrip::isBypassed() const noexcept
         return false;
 
     ChannelStripSettings current;
-    current.set (StripParamKind::gain, gain.getCurrentValue());
+    current.set (StripField::gain, gain.getCurrentValue());
     for (int band = 0; band < StripEq::numBands; ++band)
         current.values[static_cast<size_t> (band) + 1] = eq.getBandValue (band);
-    current.set (StripParamKind::comp, compressor.getAmount());
-    current.set (StripParamKind::fader, fader.getCurrentValue());
+    current.set (StripField::comp, compressor.getAmount());
+    current.set (StripField::fader, fader.getCurrentValue());
     return current.isNeutral();
 }
 

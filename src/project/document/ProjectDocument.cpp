@@ -137,8 +137,8 @@ struct ProjectDocument::Observer final : juce::ValueTree::Listener, BankSwitchLi
         document.noteChange ({});
     }
 
-    void activeBankChanged (int) override { rebind(); }
-    void banksRebuilt (int) override { rebind(); }
+    void bankSwitched (int) override { rebind(); }
+    void banksReloaded (int) override { rebind(); }
 
     void sampleAssigned (int pad, const juce::String& sampleId) override
     {

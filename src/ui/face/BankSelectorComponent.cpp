@@ -65,7 +65,7 @@ void BankSelectorComponent::setAssignController (MidiAssignController* controlle
         bankButton->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::button, 0));
 }
 
-void BankSelectorComponent::activeBankChanged (int bank)
+void BankSelectorComponent::bankSwitched (int bank)
 {
     activeBank = bank;
     refreshLamps();

@@ -41,7 +41,7 @@ public:
     juce::Rectangle<int> letterBounds (int bank) const;
     float letterFontHeight() const noexcept;
 
-    void activeBankChanged (int bank) override;
+    void bankSwitched (int bank) override;
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
 
     void paint (juce::Graphics& g) override;

@@ -12,7 +12,7 @@
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ISampleLoadUI.h"
-#include "ui/mixer/DeskActions.h"
+#include "ui/mixer/AssignTargets.h"
 #include "ui/mixer/PadInstrumentName.h"
 #include "ui/waveform/SampleNames.h"
 
@@ -178,7 +178,7 @@ void PadComponent::setAssignController (tulo::MidiAssignController* controller)
         assignHotspot.controller->removeListener (this);
     const auto changed = assignHotspot.controller != controller;
     assignHotspot.controller = controller;
-    assignHotspot.target = tulo::DeskActions::padTargetDescriptor (controller, slot, padIndex());
+    assignHotspot.target = tulo::assignTargets::padAssignTarget (controller, slot, padIndex());
     if (controller != nullptr && changed)
         controller->addListener (this);
     refreshAssignState();
@@ -187,7 +187,7 @@ void PadComponent::setAssignController (tulo::MidiAssignController* controller)
 
 void PadComponent::refreshAssignTarget()
 {
-    assignHotspot.target = tulo::DeskActions::padTargetDescriptor (assignHotspot.controller, slot, padIndex());
+    assignHotspot.target = tulo::assignTargets::padAssignTarget (assignHotspot.controller, slot, padIndex());
     refreshAssignState();
 }
 

@@ -12,7 +12,7 @@
 #include "ui/face/KeyBpmInfoItem.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/IPadContextActions.h"
-#include "ui/mixer/DeskActions.h"
+#include "ui/mixer/AssignTargets.h"
 
 #include <cmath>
 #include <vector>
@@ -306,7 +306,7 @@ bool PadContextMenu::offersMidiVelocity (int pad) const
     if (assignController == nullptr)
         return false;
 
-    const auto desk = tulo::DeskActions::padTargetDescriptor (assignController, pad % tulo::padsPerBank, pad);
+    const auto desk = tulo::assignTargets::padAssignTarget (assignController, pad % tulo::padsPerBank, pad);
     const auto named = tulo::ControlAddress::makeNamed (tulo::controlIds::padId (pad), "pad");
     return assignController->hasBindings (desk) || (desk != named && assignController->hasBindings (named));
 }

@@ -266,19 +266,19 @@ void PadGridComponent::repointPads (int bank)
     resetActivity();
 }
 
-void PadGridComponent::activeBankChanged (int bank)
+void PadGridComponent::bankSwitched (int bank)
 {
     repointPads (bank);
 }
 
-void PadGridComponent::banksWillRebuild()
+void PadGridComponent::banksWillReload()
 {
     for (auto& pad : pads)
         if (pad != nullptr)
             pad->detachParameters();
 }
 
-void PadGridComponent::banksRebuilt (int bank)
+void PadGridComponent::banksReloaded (int bank)
 {
     repointPads (bank);
 }

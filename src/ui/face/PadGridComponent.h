@@ -113,9 +113,9 @@ public:
     void timerCallback() override;
     void componentVisibilityChanged (juce::Component& component) override;
 
-    void activeBankChanged (int bank) override;
-    void banksWillRebuild() override;
-    void banksRebuilt (int activeBank) override;
+    void bankSwitched (int bank) override;
+    void banksWillReload() override;
+    void banksReloaded (int activeBank) override;
 
 private:
     void createPadComponents();

@@ -303,7 +303,7 @@ void PerformanceComponent::refreshFilterFaderDefaults()
         getFader (i).setDefaultValue (i < 3 ? defaults[static_cast<size_t> (i)] : 0);
 }
 
-void PerformanceComponent::activeBankChanged (int)
+void PerformanceComponent::bankSwitched (int)
 {
     updateMultiLamp();
     if (currentMode() != Modes::none)

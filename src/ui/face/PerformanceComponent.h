@@ -87,7 +87,7 @@ public:
 
     void modeChanged (int mode) override;
     void faderValueChanged (int fader, int value) override;
-    void activeBankChanged (int bank) override;
+    void bankSwitched (int bank) override;
     void selectedPadChanged (int pad) override;
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
 

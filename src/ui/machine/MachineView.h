@@ -15,7 +15,7 @@
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
-#include "ui/machine/MixerStripRef.h"
+#include "ui/mixer/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -259,6 +259,9 @@ public:
     bool isMixerAbActive() const;
 
     void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
+    /** Sets the pad's flag, or every flag of the group's pads, to `on` in one step; nothing
+        when nothing changes. */
+    void setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on);
     void setPadMixGroup (int pad, int group);
     void stepPadGroup (int pad, int delta);
 

@@ -223,15 +223,36 @@ void MachineView::resetMixerCompareTarget()
 //==============================================================================
 void MachineView::toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute)
 {
+    const auto& sequencer = processor.getSequencerModel();
+    const auto flagOf = [&sequencer, mute] (int pad)
+    { return mute ? sequencer.isPadMuted (pad) : sequencer.isPadSoloed (pad); };
+
+    if (strip.kind == tulo::MixerStripRef::pad)
+    {
+        if (tulo::validPad (strip.index))
+            setMixerMuteSolo (strip, mute, ! flagOf (strip.index));
+        return;
+    }
+    if (strip.kind != tulo::MixerStripRef::group)
+        return;
+
+    // A partly set group is set whole; only a group set whole is cleared.
+    const auto pads = processor.getPadGroupModel().buildMembership (strip.index);
+    if (! pads.empty())
+        setMixerMuteSolo (strip, mute, ! std::all_of (pads.begin(), pads.end(), flagOf));
+}
+
+void MachineView::setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on)
+{
     auto& sequencer = processor.getSequencerModel();
     auto& history = processor.getEditHistory();
     const auto kind = mute ? tulo::MixerEditCommand::mute : tulo::MixerEditCommand::solo;
     const auto flagOf = [&sequencer, mute] (int pad)
     { return mute ? sequencer.isPadMuted (pad) : sequencer.isPadSoloed (pad); };
 
-    const auto performFor = [&] (int pad, bool state, const juce::String& label)
+    const auto performFor = [&] (int pad, const juce::String& label)
     {
-        auto command = tulo::MixerEditCommand::create (kind, &sequencer, pad, state);
+        auto command = tulo::MixerEditCommand::create (kind, &sequencer, pad, on);
         if (command == nullptr)
             return;
         command->onChanged = [&owner = processor, view = juce::Component::SafePointer<MachineView> (this)]
@@ -243,32 +264,28 @@ void MachineView::toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mu
         history.perform (command.release(), pad, label);
     };
 
+    const auto label = tulo::MixerEditCommand::labelFor (kind, on);
     if (strip.kind == tulo::MixerStripRef::pad)
     {
-        if (! tulo::validPad (strip.index))
-            return;
-        const auto state = ! flagOf (strip.index);
-        performFor (strip.index, state, tulo::MixerEditCommand::labelFor (kind, state));
+        if (tulo::validPad (strip.index) && flagOf (strip.index) != on)
+            performFor (strip.index, label);
         return;
     }
     if (strip.kind != tulo::MixerStripRef::group)
         return;
 
-    const auto groups = processor.getPadGroupModel().collectPadGroups();
-    const auto found = groups.find (strip.index);
-    if (found == groups.end() || found->second.empty())
+    const auto pads = processor.getPadGroupModel().buildMembership (strip.index);
+    if (std::none_of (pads.begin(), pads.end(), [&] (int pad)
+                      { return flagOf (pad) != on; }))
         return;
 
-    const auto& pads = found->second;
-    const auto state = ! std::all_of (pads.begin(), pads.end(), flagOf);
-    const auto label = tulo::MixerEditCommand::labelFor (kind, state);
     // One step for the whole group; a transaction already open is joined and left open.
     const auto opensStep = ! history.isTransactionOpen();
     if (opensStep)
         history.beginTransaction (label);
     for (const auto pad : pads)
-        if (flagOf (pad) != state)
-            performFor (pad, state, label);
+        if (flagOf (pad) != on)
+            performFor (pad, label);
     if (opensStep)
         history.endTransaction();
 }

@@ -18,7 +18,7 @@
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
-#include "ui/mixer/DeskActions.h"
+#include "ui/mixer/AssignTargets.h"
 
 namespace
 {
@@ -210,7 +210,7 @@ void MachineView::assignPadMidi (int pad)
     if (! assign.isAssignMode())
         assign.setAssignMode (true);
     const auto slot = ((pad % tulo::padsPerBank) + tulo::padsPerBank) % tulo::padsPerBank;
-    assign.beginLearnFor (tulo::DeskActions::padTargetDescriptor (&assign, slot, pad));
+    assign.beginLearnFor (tulo::assignTargets::padAssignTarget (&assign, slot, pad));
 }
 
 void MachineView::toggleMidiAssign()

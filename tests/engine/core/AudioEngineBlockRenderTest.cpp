@@ -294,14 +294,14 @@ TEST (AudioEngineBlockRender, AMixedStepWithoutOverlayPlaysANeutralMaster)
         BlockRenderFixture f;
         f.engine.setOutputStageEnabled (false);
         tulo::StripParamSnapshot::Rows rows {};
-        rows[tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::gain, 12.0f);
+        rows[tulo::StripParamSnapshot::masterRow].set (tulo::StripField::gain, 12.0f);
         f.engine.getStripSnapshot().publish (rows, true);
 
         if (overlay)
         {
             auto map = std::make_unique<tulo::EffectChainHost::OverlayMap>();
             auto mix = std::make_unique<tulo::MixOverlay>();
-            mix->strips.records[tulo::MixStripTable::masterRecord].set (tulo::StripParamKind::gain, 24.0f);
+            mix->strips.records[tulo::MixStripTable::masterRecord].set (tulo::StripField::gain, 24.0f);
             (*map)[3] = std::move (mix);
             f.engine.getEffectChainHost().publish (std::move (map));
         }

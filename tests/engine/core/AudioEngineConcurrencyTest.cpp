@@ -53,7 +53,7 @@ TEST (AudioEngineConcurrency, CommandsSampleSwapsAndBankRebuildsRaceTheRender)
             f.pads.rebuildBanks ({ static_cast<int> (random() % 4) });
         if (round % 11 == 0)
         {
-            rows[(size_t) pad].set (tulo::StripParamKind::fader, 0.5f + (round % 3) * 0.25f);
+            rows[(size_t) pad].set (tulo::StripField::fader, 0.5f + (round % 3) * 0.25f);
             f.engine.getStripSnapshot().publish (rows, round % 2 == 0);
             f.engine.setEngineBitDepth (round % 2 == 0 ? 12 : 16);
             f.engine.setLoopRepeats (1 + round % 16);

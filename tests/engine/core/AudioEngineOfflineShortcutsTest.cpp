@@ -31,13 +31,13 @@ struct SongFixture : BlockRenderFixture
         pad (5).setMixGroup (2);
 
         tulo::StripParamSnapshot::Rows rows {};
-        rows[2].set (tulo::StripParamKind::eqHi, 6.0f);
-        rows[2].set (tulo::StripParamKind::comp, 0.7f);
-        rows[3].set (tulo::StripParamKind::eqLoMid, -4.0f);
-        rows[3].set (tulo::StripParamKind::fader, 0.5f);
-        rows[(size_t) tulo::StripParamSnapshot::groupRow (2)].set (tulo::StripParamKind::eqLow, 5.0f);
-        rows[(size_t) tulo::StripParamSnapshot::groupRow (2)].set (tulo::StripParamKind::comp, 0.5f);
-        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::eqHiMid, 3.0f);
+        rows[2].set (tulo::StripField::eqHi, 6.0f);
+        rows[2].set (tulo::StripField::comp, 0.7f);
+        rows[3].set (tulo::StripField::eqLoMid, -4.0f);
+        rows[3].set (tulo::StripField::fader, 0.5f);
+        rows[(size_t) tulo::StripParamSnapshot::groupRow (2)].set (tulo::StripField::eqLow, 5.0f);
+        rows[(size_t) tulo::StripParamSnapshot::groupRow (2)].set (tulo::StripField::comp, 0.5f);
+        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripField::eqHiMid, 3.0f);
         engine.getStripSnapshot().publish (rows, true);
         engine.setMasterFaderGain (0.8f);
 

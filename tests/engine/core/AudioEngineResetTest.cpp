@@ -121,7 +121,7 @@ TEST (AudioEngineReset, TheFirstMasterStripUpdateAfterwardsIsImmediate)
         StripParamSnapshot::Rows rows {};
         f.engine.getStripSnapshot().publish (rows, false);
         f.renderBlocks (512);
-        rows[StripParamSnapshot::masterRow].set (StripParamKind::gain, -12.0f);
+        rows[StripParamSnapshot::masterRow].set (StripField::gain, -12.0f);
         f.engine.getStripSnapshot().publish (rows, update == Update::publishedImmediate);
         if (update == Update::afterReset)
             f.engine.resetDspState (false);

@@ -25,8 +25,8 @@ TEST (PadVoiceHostRealTime, StartsChokesSpansOfAnySizeAndEffectTailsAllocateNoth
     tulo::StripParamSnapshot::Rows rows {};
     for (auto& row : rows)
     {
-        row.set (tulo::StripParamKind::eqHi, 3.0f);
-        row.set (tulo::StripParamKind::comp, 0.5f);
+        row.set (tulo::StripField::eqHi, 3.0f);
+        row.set (tulo::StripField::comp, 0.5f);
     }
     snapshot.publish (rows, true);
     f.host.setStripSnapshot (&snapshot);

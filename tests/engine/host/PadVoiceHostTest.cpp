@@ -178,12 +178,12 @@ TEST (PadVoiceHost, AnOddStripGenerationJumpsAnEvenOneGlides)
     f.start (0, 0, 1, &level);
     const auto full = f.render (512).getSample (0, 511);
 
-    rows[0].set (tulo::StripParamKind::fader, 0.5f);
+    rows[0].set (tulo::StripField::fader, 0.5f);
     snapshot.publish (rows, true);
     auto out = f.render (256);
     EXPECT_NEAR (out.getSample (0, 0), full * 0.5f, 1.0e-4f) << "applied at once";
 
-    rows[0].set (tulo::StripParamKind::fader, 0.25f);
+    rows[0].set (tulo::StripField::fader, 0.25f);
     snapshot.publish (rows, false);
     out = f.render (1024);
     EXPECT_GT (out.getSample (0, 0), full * 0.45f) << "glides from where it was";
@@ -225,7 +225,7 @@ TEST (PadVoiceHost, AnOverlayTakesOverStripsAndChains)
     const auto full = f.render (512).getSample (0, 511);
 
     tulo::MixOverlay overlay;
-    overlay.strips.records[0].set (tulo::StripParamKind::fader, 0.5f);
+    overlay.strips.records[0].set (tulo::StripField::fader, 0.5f);
     juce::AudioBuffer<float> out (2, 256);
     out.clear();
     f.host.renderSpan (out, 0, 256, f.transport, true, &overlay);
@@ -236,7 +236,7 @@ TEST (PadVoiceHost, AnOverlayTakesOverStripsAndChains)
 
     // A rebuilt overlay: group 1's strip at record 33, and the mix's own chain on pad 0.
     tulo::MixOverlay rebuilt;
-    rebuilt.strips.records[(size_t) tulo::MixStripTable::groupRecord (1)].set (tulo::StripParamKind::fader, 0.5f);
+    rebuilt.strips.records[(size_t) tulo::MixStripTable::groupRecord (1)].set (tulo::StripField::fader, 0.5f);
     auto chain = std::make_unique<tulo::EffectChain>();
     chain->tree = juce::ValueTree (tulo::ids::effectChain);
     chain->tree.appendChild (makeSlot (tulo::EffectType::gain, 1, 0, { { "gain", -6.0206f } }), nullptr);

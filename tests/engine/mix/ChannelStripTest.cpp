@@ -8,7 +8,7 @@
 
 using tulo::ChannelStrip;
 using tulo::ChannelStripSettings;
-using tulo::StripParamKind;
+using tulo::StripField;
 namespace test = tulo::test;
 
 namespace
@@ -29,7 +29,7 @@ juce::AudioBuffer<float> stereoSine (double frequency, int numSamples, float amp
     return stereo (sine, sine);
 }
 
-ChannelStripSettings with (std::initializer_list<std::pair<StripParamKind, float>> values)
+ChannelStripSettings with (std::initializer_list<std::pair<StripField, float>> values)
 {
     ChannelStripSettings settings;
     for (const auto& [kind, value] : values)
@@ -69,7 +69,7 @@ TEST (ChannelStrip, ADefaultStripPassesAudioBitForBit)
             ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
 
     // Back at rest after a ramp to an EQ boost and down again, it is bypassed once more.
-    strip.setSettings (with ({ { StripParamKind::eqHi, 6.0f } }));
+    strip.setSettings (with ({ { StripField::eqHi, 6.0f } }));
     render (strip, buffer, 256);
     strip.setSettings ({});
     EXPECT_FALSE (strip.isBypassed()); // still ramping back
@@ -87,7 +87,7 @@ TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInBlockSteps)
     constexpr double tone = 10000.0; // well inside the 6 kHz high shelf
     ChannelStrip ramped;
     ramped.prepare (rate);
-    ramped.setSettings (with ({ { StripParamKind::eqHi, 6.0f } }));
+    ramped.setSettings (with ({ { StripField::eqHi, 6.0f } }));
 
     auto buffer = stereoSine (tone, block * 6, 0.25f);
     render (ramped, buffer, block);
@@ -97,7 +97,7 @@ TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInBlockSteps)
         const auto reached = juce::jmin (b + 1, 3) * 2.0f; // +2, +4, then +6 dB
         ChannelStrip fixed;
         fixed.prepare (rate);
-        fixed.setSettingsNow (with ({ { StripParamKind::eqHi, reached } }));
+        fixed.setSettingsNow (with ({ { StripField::eqHi, reached } }));
         auto steady = stereoSine (tone, block * 8, 0.25f);
         render (fixed, steady, block);
 
@@ -119,7 +119,7 @@ TEST (ChannelStrip, TheCompressorSettlesWhereItsCurvePutsAFullScaleSine)
     {
         ChannelStrip strip;
         strip.prepare (rate);
-        strip.setSettingsNow (with ({ { StripParamKind::comp, c.amount } }));
+        strip.setSettingsNow (with ({ { StripField::comp, c.amount } }));
 
         auto buffer = stereoSine (1000.0, (int) rate * 2);
         render (strip, buffer, 512);
@@ -134,7 +134,7 @@ TEST (ChannelStrip, TheOrderSettingPutsTheCompressorBeforeOrAfterTheEq)
     {
         ChannelStrip strip;
         strip.prepare (rate);
-        strip.setSettingsNow (with ({ { StripParamKind::eqLow, 12.0f }, { StripParamKind::comp, 1.0f } }));
+        strip.setSettingsNow (with ({ { StripField::eqLow, 12.0f }, { StripField::comp, 1.0f } }));
         auto buffer = stereoSine (40.0, (int) rate * 2, 0.25f);
         render (strip, buffer, 512, compressorFirst);
         return levelDb (buffer, (int) rate, (int) rate / 2, 40.0);
@@ -150,13 +150,13 @@ TEST (ChannelStrip, SettingsAreSanitisedAndTheFaderIsAppliedByItsOwner)
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
-        StripParamKind kind;
+        StripField kind;
         float in, stored;
     };
-    for (const auto& c : { Case { StripParamKind::fader, 4.0f, 3.9810717f }, Case { StripParamKind::fader, 3.9810717f, 3.9810717f },
-                           Case { StripParamKind::fader, nan, 1.0f }, Case { StripParamKind::fader, -2.0f, 0.0f },
-                           Case { StripParamKind::gain, 30.0f, 24.0f }, Case { StripParamKind::eqLoMid, nan, 0.0f },
-                           Case { StripParamKind::comp, -0.5f, 0.0f }, Case { StripParamKind::comp, nan, 0.0f } })
+    for (const auto& c : { Case { StripField::fader, 4.0f, 3.9810717f }, Case { StripField::fader, 3.9810717f, 3.9810717f },
+                           Case { StripField::fader, nan, 1.0f }, Case { StripField::fader, -2.0f, 0.0f },
+                           Case { StripField::gain, 30.0f, 24.0f }, Case { StripField::eqLoMid, nan, 0.0f },
+                           Case { StripField::comp, -0.5f, 0.0f }, Case { StripField::comp, nan, 0.0f } })
     {
         ChannelStrip strip;
         strip.prepare (rate);
@@ -167,7 +167,7 @@ TEST (ChannelStrip, SettingsAreSanitisedAndTheFaderIsAppliedByItsOwner)
     // A fader of 4.0 plays at +12 dB: process leaves it alone, applyFader applies it.
     ChannelStrip strip;
     strip.prepare (rate);
-    strip.setSettingsNow (with ({ { StripParamKind::fader, 4.0f } }));
+    strip.setSettingsNow (with ({ { StripField::fader, 4.0f } }));
     auto buffer = stereoSine (500.0, 1024, 0.2f);
     strip.process (buffer, 1024, false);
     EXPECT_NEAR (test::peak (buffer, 0), 0.2f, 1.0e-4f);
@@ -179,7 +179,7 @@ TEST (ChannelStrip, GainIsAppliedAndANonFiniteSampleDoesNotPoisonTheEq)
 {
     ChannelStrip strip;
     strip.prepare (rate);
-    strip.setSettingsNow (with ({ { StripParamKind::gain, -6.0f }, { StripParamKind::eqHiMid, 4.0f } }));
+    strip.setSettingsNow (with ({ { StripField::gain, -6.0f }, { StripField::eqHiMid, 4.0f } }));
 
     auto buffer = stereoSine (100.0, 4096, 0.5f);
     buffer.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());

@@ -510,9 +510,9 @@ TEST (OfflineRender, ASongExportWritesTheSameSamplesWithOrWithoutTheOfflineShort
         pad.setSsm2044Bypass (false);
         pad.setFilterCutoff (0.3f);
         tulo::StripParamSnapshot::Rows rows {};
-        rows[0].set (tulo::StripParamKind::eqHi, 5.0f);
-        rows[0].set (tulo::StripParamKind::comp, 0.6f);
-        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::eqLow, 4.0f);
+        rows[0].set (tulo::StripField::eqHi, 5.0f);
+        rows[0].set (tulo::StripField::comp, 0.6f);
+        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripField::eqLow, 4.0f);
         f.engine().getStripSnapshot().publish (rows, true);
         f.playAsSong();
         f.engine().setOfflineShortcutsEnabled (shortcuts);

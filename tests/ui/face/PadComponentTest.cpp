@@ -197,6 +197,11 @@ TEST (PadComponent, InAssignModeARightClickClearsThePadsBindings)
     { value = v; };
     assign.session.registry.registerControl (d);
     assign.session.bindCc (1, 1, 30, assign.session.registry.idForAddress (d.address));
+    // The surface's pad slot plays another bank's pad, so this pad is bound as itself.
+    ControlDescriptor other;
+    other.address = ControlAddress::makeNamed (controlIds::padId (8), "pad");
+    assign.session.registry.registerControl (other);
+    assign.session.registry.setPositionalTargets ({ { ControlAddress::makePositional (SurfaceFamily::pad, 0), other.address } });
     f.pad.setAssignController (&assign.assign);
     assign.assign.setAssignMode (true);
     ASSERT_NE (assign.assign.describeBindings (d.address), "unbound");

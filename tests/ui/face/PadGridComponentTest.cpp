@@ -61,7 +61,7 @@ TEST (PadGrid, APressPlaysTheActiveBanksPadAndItsReleaseFollowsIt)
     f.grid.getPad (0)->mouseDown (pointerEvent (*f.grid.getPad (0)));
     // Bank B comes while the pad is held: the release still reaches A1.
     f.pads.setActiveBank (1);
-    f.grid.activeBankChanged (1);
+    f.grid.bankSwitched (1);
     EXPECT_EQ (f.grid.getPad (0)->getComponentID(), "pad_0_1");
     f.grid.getPad (0)->mouseUp (pointerEvent (*f.grid.getPad (0)));
     EXPECT_EQ (f.trigger.calls, juce::StringArray ("trigger 0", "release 0"));

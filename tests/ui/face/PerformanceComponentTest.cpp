@@ -191,7 +191,7 @@ TEST (PerformanceComponent, TheModeButtonCyclesAndTheLampsFollowOnTheMirror)
     f.loadFlatSample (0);
     auto* pads = &f.p().getPadManager();
     pads->getBankMultiMode (0)->applyState (BankMultiMode::makeMultiPitchState (*pads->getPadParametersByIndex (0), 0, 0));
-    f.section.activeBankChanged (0);
+    f.section.bankSwitched (0);
     EXPECT_TRUE (f.section.getModeLamp (PerformanceComponent::multiLamp).isLit());
     EXPECT_EQ (mirrored.back(), (PerformanceComponent::LampStates { false, false, false, true }));
     const auto reports = mirrored.size();
@@ -301,14 +301,14 @@ TEST (PerformanceComponent, BankAndPadChangesReloadOnlyWhereTheModeAsksAndNeverM
     SectionFixture f;
     // Mode 0: a bank switch only looks at the Multi lamp.
     f.fader (0).setValue (30, juce::dontSendNotification);
-    f.section.activeBankChanged (1);
+    f.section.bankSwitched (1);
     EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 30.0);
 
     // In a fader mode a bank switch shows the new bank's pads.
     f.manager.setMode (2);
     f.p().getPadManager().getPadParametersByIndex (8)->setVolume (0.0f);
     f.p().getPadManager().setActiveBank (1);
-    f.section.activeBankChanged (1);
+    f.section.bankSwitched (1);
     EXPECT_DOUBLE_EQ (f.fader (0).getValue(), 0.0);
     f.section.selectedPadChanged (3);
     f.fader (0).setValue (30, juce::dontSendNotification);

@@ -4,7 +4,7 @@
 #include "midi/MidiLearnController.h"
 #include "ui/face/PadComponent.h"
 #include "ui/face/PadGridComponent.h"
-#include "ui/mixer/DeskActions.h"
+#include "ui/mixer/AssignTargets.h"
 
 using namespace tulo;
 using namespace tulo::test;
@@ -27,8 +27,8 @@ TEST_F (MachineViewServices, AssigningPadMidiCancelsAPendingLearnAndArmsThePad)
     auto& assign = p().getMidiAssign();
     auto& learn = p().getMidiLearn();
     ASSERT_FALSE (assign.isAssignMode());
-    const auto first = DeskActions::padTargetDescriptor (&assign, 2, 2);
-    const auto wanted = DeskActions::padTargetDescriptor (&assign, 1, 9);
+    const auto first = assignTargets::padAssignTarget (&assign, 2, 2);
+    const auto wanted = assignTargets::padAssignTarget (&assign, 1, 9);
     ASSERT_TRUE (learn.beginLearn (first)) << "a learn is pending on another pad";
 
     view->assignPadMidi (9);
