@@ -300,7 +300,7 @@ TEST (PluginEditorKeys, EscapeClosesTheStoreOrEndsHelpBeforeItMutes)
     EXPECT_FALSE (f.p().getSequencerModel().isPadMuted (0));
 
     // An LCD entry keeps Escape for itself.
-    f.master().setEntryActive (true);
+    f.master().showConfirmPage ("Title", "Detail", {});
     EXPECT_FALSE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (f.p().getSequencerModel().isPadMuted (0));
 }
@@ -487,17 +487,18 @@ TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThr
 TEST (PluginEditorKeys, ADigitHeldWhenTheEditorLosesFocusIsReleasedAndTheLcdTold)
 {
     KeysFixture f;
-    auto& digit = f.master().getNumpadButton (5);
-    f.down (PhysicalKey::digit5, juce::KeyPress ('5'));
+    // 1 is held on the home screen until its release types it.
+    auto& digit = f.master().getNumpadButton (1);
+    f.down (PhysicalKey::digit1, juce::KeyPress ('1'));
     ASSERT_TRUE (digit.isPressed());
-    ASSERT_EQ (f.master().getHeldDigit(), 5);
+    ASSERT_EQ (f.master().getHeldDigit(), 1);
 
     f.ed().focusLost (juce::Component::focusChangedDirectly);
     EXPECT_FALSE (digit.isPressed());
     EXPECT_EQ (f.master().getHeldDigit(), -1);
 
     // Its latch is clear: the next press of the held key presses again.
-    f.repeat (juce::KeyPress ('5'));
+    f.repeat (juce::KeyPress ('1'));
     EXPECT_TRUE (digit.isPressed());
 }
 

@@ -127,11 +127,11 @@ TEST (PluginMenuActions, LoadSampleAsksForAFileForTheSelectedPadUnlessTheLcdTake
     auto& model = f.editor->getOrCreateMenuModel();
     f.p().getPadManager().selectPad (17);
 
-    f.view().getMasterControl()->setEntryActive (true);
+    f.view().getMasterControl()->showConfirmPage ("Title", "Detail", {});
     model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
     EXPECT_TRUE (asked->choosers.empty());
 
-    f.view().getMasterControl()->setEntryActive (false);
+    f.view().getMasterControl()->answerConfirmPage (false);
     model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
     ASSERT_EQ (asked->choosers.size(), 1u);
     EXPECT_EQ (asked->choosers.front().title, "Load sample to pad C2");

@@ -240,10 +240,10 @@ TEST (StandaloneWindowMachine, LoadSampleAsksForAFileAndLoadsItOntoTheSelectedPa
     w.f.p().getPadManager().selectPad (10);
 
     // While the LCD takes an entry the command does nothing.
-    w.view().getMasterControl()->setEntryActive (true);
+    w.view().getMasterControl()->showConfirmPage ("Title", "Detail", {});
     w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
     EXPECT_TRUE (w.f.prompts.choosers.empty());
-    w.view().getMasterControl()->setEntryActive (false);
+    w.view().getMasterControl()->answerConfirmPage (false);
 
     w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
     ASSERT_EQ (w.f.prompts.choosers.size(), 1u);

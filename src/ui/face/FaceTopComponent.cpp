@@ -67,10 +67,13 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     setComponentID ("faceTop");
     auto& engine = services.engine;
 
-    mainMenus.onSampleGainChanged = [&engine] (float gain)
+    mainMenus.onSampleGainChange = [&engine] (float gain)
     { engine.setSampleGain (juce::jlimit (0.0f, 2.0f, gain)); };
     engine.setSampleGain (MainMenusComponent::gainForKnobValue (mainMenus.getSampleGainKnob().getValue()));
 
+    // The menu panel hears of the menus first, then the master control.
+    mainMenus.setMenuNavigationManager (&menuNavigation);
+    masterControl.setMenuNavigationManager (&menuNavigation);
     masterControl.setPadManager (&services.pads);
     masterControl.setSampleLoader (&services.sampleLoader);
     masterControl.setScreenModeManager (&screenMode);
@@ -97,9 +100,10 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     const auto checkpoint = [&host = services.host] (const juce::String& label)
     { return host.captureCheckpoint (label); };
     performanceModes.captureCheckpoint = checkpoint;
-    masterControl.checkpoint = checkpoint;
+    masterControl.captureCheckpoint = checkpoint;
+    masterControl.setPerformanceModeManager (&performanceModes);
 
-    services.surfaceBinder.attach (&performanceModes, nullptr, &screenMode);
+    services.surfaceBinder.attach (&performanceModes, &menuNavigation, &screenMode);
 
     attachMachineActionRegistrar();
     services.host.addSwingListener (this);
@@ -139,6 +143,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     padDerivedRenderer->setEditHistory (&services.history);
     padDerivedRenderer->setVoiceCutter (&engine);
     masterControl.setPadDerivedRenderer (padDerivedRenderer.get());
+    masterControl.setSampleCache (&engine.getSampleCache());
 
     addAndMakeVisible (mainMenus);
     addAndMakeVisible (programming);
@@ -149,7 +154,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     { showKeypadOverlay (false); };
     addChildComponent (portraitNumpad);
 
-    masterControl.onKeypadToggle = [this]
+    masterControl.onLcdTapped = [this]
     { toggleKeypadOverlay(); };
 
     songFollowTimer.startTimer (songFollowIntervalMs);
@@ -158,6 +163,8 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
 FaceTopComponent::~FaceTopComponent()
 {
     services.surfaceBinder.detach();
+    masterControl.setMenuNavigationManager (nullptr);
+    mainMenus.setMenuNavigationManager (nullptr);
     actionRegistrar.detach();
     services.host.setStopAllModifierQuery (this, {});
     services.host.removeSwingListener (this);
@@ -358,14 +365,14 @@ bool FaceTopComponent::pressPadForModifier (int pad)
         return false;
     if (liveErase->isArmed())
         return liveErase->holdPad (pad % 8, pad);
-    if (masterControl.heldDigitModifier() != 0)
+    if (masterControl.heldPadModifier() != 0)
         return masterControl.applyHeldDigitToPad (pad);
     return false;
 }
 
 bool FaceTopComponent::pressSlotForModifier (int slot)
 {
-    if (slot < 0 || slot >= 8 || masterControl.heldDigitModifier() == 0)
+    if (slot < 0 || slot >= 8 || masterControl.heldPadModifier() == 0)
         return false;
     return masterControl.applyHeldDigitToPad (absolutePad (slot));
 }
@@ -377,7 +384,7 @@ bool FaceTopComponent::isPadInputTaken() const
 
 bool FaceTopComponent::isHeldDigitModifierActive() const
 {
-    return masterControl.heldDigitModifier() != 0;
+    return masterControl.heldPadModifier() != 0;
 }
 
 bool FaceTopComponent::isSongStepEditing() const

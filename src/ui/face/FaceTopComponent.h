@@ -7,6 +7,7 @@
 #include "ui/face/MachineActionRegistrar.h"
 #include "ui/face/MainMenusComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MenuNavigationManager.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/PortraitNumpadComponent.h"
@@ -45,6 +46,7 @@ public:
     MasterControlComponent& getMasterControl() noexcept { return masterControl; }
     PortraitNumpadComponent& getPortraitNumpad() noexcept { return portraitNumpad; }
     ScreenModeManager& getScreenModeManager() noexcept { return screenMode; }
+    MenuNavigationManager& getMenuNavigationManager() noexcept { return menuNavigation; }
     PerformanceModeManager& getPerformanceModeManager() noexcept { return performanceModes; }
     LiveEraseController& getLiveErase() noexcept { return *liveErase; }
 
@@ -124,6 +126,7 @@ private:
 
     const FaceServices services;
     ScreenModeManager screenMode;
+    MenuNavigationManager menuNavigation;
     std::unique_ptr<SongModeActivator> songModeActivator;
     PerformanceModeManager performanceModes;
     std::unique_ptr<PadDerivedRenderer> padDerivedRenderer;

@@ -54,6 +54,7 @@ void FaceplateComponent::wireHooks()
     // The pad menu carries out its functions on the master control, whose pages show a pad by
     // flashing it on the grid.
     faceBottom->setPadContextActions (&master);
+    faceBottom->setAnalysisController (&master.getPadAnalysis());
     master.onFlashPad = [this] (int pad)
     { faceBottom->getPadGrid().flashPad (pad); };
     faceBottom->isSongEditActive = [this]

@@ -18,7 +18,7 @@ const juce::Colour tempoBoxColour { 0xff444444 };
 } // namespace
 
 KeyBpmInfoItem::KeyBpmInfoItem (tulo::IPadManager& padManager, tulo::PadAnalysisController* controller, int padIndex)
-    : juce::PopupMenu::CustomComponent (false), pads (padManager), analysis (controller), pad (padIndex)
+    : juce::PopupMenu::CustomComponent (false), pads (padManager), analysis (controller), hadAnalysis (controller != nullptr), pad (padIndex)
 {
     if (controller != nullptr)
         controller->addChangeListener (this);
@@ -55,7 +55,8 @@ float KeyBpmInfoItem::transposition() const
 
 juce::String KeyBpmInfoItem::keyText() const
 {
-    const auto* parameters = tulo::validPad (pad) ? pads.getPadParametersByIndex (pad) : nullptr;
+    const auto ownerGone = hadAnalysis && analysis.get() == nullptr;
+    const auto* parameters = ! ownerGone && tulo::validPad (pad) ? pads.getPadParametersByIndex (pad) : nullptr;
     if (parameters == nullptr)
         return "--";
     const auto key = parameters->getPadKey();
@@ -68,7 +69,8 @@ juce::String KeyBpmInfoItem::keyText() const
 
 juce::String KeyBpmInfoItem::tempoText() const
 {
-    const auto* parameters = tulo::validPad (pad) ? pads.getPadParametersByIndex (pad) : nullptr;
+    const auto ownerGone = hadAnalysis && analysis.get() == nullptr;
+    const auto* parameters = ! ownerGone && tulo::validPad (pad) ? pads.getPadParametersByIndex (pad) : nullptr;
     if (parameters == nullptr)
         return "--";
     const auto bpm = parameters->getPadBpm();

@@ -35,6 +35,9 @@ private:
 
     tulo::IPadManager& pads;
     juce::WeakReference<tulo::PadAnalysisController> analysis;
+    /** The analysis lives with the face that opened the menu: once it is gone, so may be the
+        pads, and an open menu must not read them. */
+    bool hadAnalysis = false;
     const int pad;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyBpmInfoItem)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui/face/ButtonComponent.h"
 #include "ui/face/KnobComponent.h"
+#include "ui/face/LedButtonComponent.h"
+#include "ui/face/MenuNavigationManager.h"
 #include "ui/face/SectionTitle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,46 +10,96 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tulo
 {
-/** The four numbered menu columns of the face, Setup, Disk, Midi and Sample, each a titled
-    column with its button, and the sample-gain knob. Message thread. */
-class MainMenusComponent : public juce::Component
+class MidiAssignController;
+
+/** The four numbered menu columns of the face, Setup, Disk, Midi and Sample: each a title, a
+    lit key that opens or closes its menu and the list of numbered item labels, each of which
+    chooses its item when clicked; and the sample-gain knob. Message thread. */
+class MainMenusComponent : public juce::Component, public MenuNavigationManager::Listener
 {
 public:
     static constexpr int numSections = 4;
     /** Knob value per unit of sample gain: 64 is unity, 127 just under double. */
     static constexpr float knobStepsPerUnitGain = 64.0f;
 
+    /** One numbered item of a column: it grows a little under the mouse and chooses its
+        item when pressed. */
+    class ClickableLabel final : public juce::Component, private juce::Timer
+    {
+    public:
+        ClickableLabel (MainMenusComponent& owner, juce::String text, int column, int row);
+
+        const juce::String& getText() const noexcept { return text; }
+        float getScale() const noexcept { return scale; }
+
+        void paint (juce::Graphics& g) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void timerCallback() override;
+
+    private:
+        MainMenusComponent& owner;
+        juce::String text;
+        int column = 0, row = 0;
+        float scale = 1.0f;
+        bool hovered = false;
+    };
+
     MainMenusComponent();
     ~MainMenusComponent() override;
 
-    ButtonComponent& getSectionButton (int index) noexcept { return *sectionButtons[static_cast<size_t> (index)]; }
+    /** Leaves the old manager's listeners and joins the new one's; null detaches. */
+    void setMenuNavigationManager (MenuNavigationManager* manager);
+
+    /** The lit key of column 0..3; null for other columns. */
+    LedButtonComponent* getMenuButton (int column) noexcept;
+    /** The key of a column's lit button, which the keyboard and MIDI press. */
+    ButtonComponent& getSectionButton (int index) noexcept { return menuButtons[static_cast<size_t> (index)]->getButton(); }
     KnobComponent& getSampleGainKnob() noexcept { return sampleGainKnob; }
     const SectionTitle& getColumnTitle (int index) const noexcept { return *titles[static_cast<size_t> (index)]; }
+    /** The item labels of column 0..3, in item order. */
+    const std::vector<std::unique_ptr<ClickableLabel>>& getLabels (int column) const noexcept { return labels[static_cast<size_t> (column)]; }
 
     /** The gain a knob value stands for: its whole part / 64, within 0..2. */
     static float gainForKnobValue (double value) noexcept;
 
     /** Called with the knob's gain whenever the knob moves. */
-    std::function<void (float gain)> onSampleGainChanged;
+    std::function<void (float gain)> onSampleGainChange;
+
+    /** The four keys (button slots 1..4) and the knob (knob slot 2) learn and show bindings. */
+    void setMidiAssignController (MidiAssignController* controller);
 
     void setCompactLayout (bool compact);
     void setNarrowLayout (bool narrow);
     bool isCompactLayout() const noexcept { return compactLayout; }
     bool isNarrowLayout() const noexcept { return narrowLayout; }
 
+    void menuChanged (MenuNavigationManager::MenuId id) override;
+
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void updateTitles();
+    void buttonClicked (int column);
+    void updateTitlesAndLabels();
+    void layOutNormal();
+    void layOutCompact();
+    void layOutNarrow();
 
-    std::array<std::unique_ptr<ButtonComponent>, numSections> sectionButtons;
+    std::array<std::unique_ptr<LedButtonComponent>, numSections> menuButtons;
     std::array<std::unique_ptr<SectionTitle>, numSections> titles;
+    std::array<std::vector<std::unique_ptr<ClickableLabel>>, numSections> labels;
     KnobComponent sampleGainKnob;
+    MenuNavigationManager* menuNavigation = nullptr;
     bool compactLayout = false;
     bool narrowLayout = false;
+    juce::Rectangle<int> gainCaption;
+    float gainCaptionHeight = 14.72f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenusComponent)
 };

@@ -9,17 +9,17 @@
 #include "project/document/ProjectFolders.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
+#include "state/PadParameterRules.h"
 #include "state/SequencerModel.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ScreenModeManager.h"
+#include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ArrowTriangle.h"
 
 namespace tulo
 {
 namespace
 {
-    constexpr int tapRestartMs = 2000;
-    constexpr int tapIntervalsAveraged = 4;
-
     /** The light arrow printed on the Left and Right keys. */
     juce::Image arrowIcon (ArrowDirection direction)
     {
@@ -28,36 +28,78 @@ namespace
         drawArrowTriangle (g, icon.getBounds().toFloat(), direction, juce::Colour (0xb2ffffff), 0.22f);
         return icon;
     }
+
+    /** The settings icon is drawn light on the dark panel: its colours inverted, alpha kept. */
+    juce::Image invertedColours (const juce::Image& source)
+    {
+        if (! source.isValid())
+            return {};
+        auto image = source.convertedToFormat (juce::Image::ARGB);
+        image.duplicateIfShared();
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto colour = pixels.getPixelColour (x, y);
+                pixels.setPixelColour (x, y, juce::Colour::fromFloatRGBA (1.0f - colour.getFloatRed(), 1.0f - colour.getFloatGreen(), 1.0f - colour.getFloatBlue(), colour.getFloatAlpha()));
+            }
+        return image;
+    }
 } // namespace
 
 MasterControlComponent::MasterControlComponent (EditHistory& editHistory, SequencerModel& sequencerModel)
     : history (editHistory), sequencer (sequencerModel)
 {
-    for (auto& button : navButtons)
+    setComponentID ("masterControl");
+    addAndMakeVisible (sectionTitle);
+
+    const auto setUpImageButton = [this] (juce::ImageButton& button, const char* id, const char* text, const juce::Image& image,
+                                          std::function<void()>& callback)
     {
+        button.setComponentID (id);
+        button.setTitle (text);
+        button.setTooltip (text);
+        button.setMouseClickGrabsKeyboardFocus (false);
+        button.setWantsKeyboardFocus (false);
+        button.setImages (false, true, true, image, 1.0f, {}, image, 0.8f, {}, image, 0.6f, {});
+        button.onClick = [&callback]
+        {
+            if (callback)
+                callback();
+        };
+        addChildComponent (button);
+    };
+    setUpImageButton (settingsButton, "masterControlSettingsButton", "Settings", invertedColours (MachineAssets::settings()), onSettings);
+    setUpImageButton (undoButton, "masterControlUndoButton", "Undo", MachineAssets::waveIcon (MachineAssets::WaveIcon::undo), onUndo);
+    setUpImageButton (redoButton, "masterControlRedoButton", "Redo", MachineAssets::waveIcon (MachineAssets::WaveIcon::redo), onRedo);
+    setUndoRedoEnabled (false, false);
+
+    addAndMakeVisible (lcd);
+
+    const char* const navIds[] = { "button-tempo", "button-left", "button-right", "button-enter" };
+    for (int key = 0; key < numNavButtons; ++key)
+    {
+        auto& button = navButtons[static_cast<size_t> (key)];
         button = std::make_unique<ButtonComponent> (ButtonType::button);
-        button->setAutoRepeat (true);
+        button->setComponentID (navIds[key]);
+        button->onPress = [this, key]
+        { handleNavKey (key); };
         addAndMakeVisible (*button);
     }
-    navButtons[enter]->setAutoRepeat (false);
     navButtons[tempo]->setText ("Tempo");
     navButtons[enter]->setText ("Enter");
     navButtons[left]->setIcon (arrowIcon (ArrowDirection::left));
     navButtons[right]->setIcon (arrowIcon (ArrowDirection::right));
-    for (int key = 0; key < numNavButtons; ++key)
-        navButtons[static_cast<size_t> (key)]->onPress = [this, key]
-        { handleNavKey (key); };
 
     for (int digit = 0; digit < numDigits; ++digit)
     {
         auto& button = numpadButtons[static_cast<size_t> (digit)];
         button = std::make_unique<ButtonComponent> (ButtonType::button);
-        button->setText (juce::String (digit));
+        button->setComponentID ("button-numpad-" + juce::String (digit));
         button->onPress = [this, digit]
-        {
-            heldDigit = digit;
-            handleDigitKey (digit);
-        };
+        { handleNumpadDigit (digit); };
+        button->onRelease = [this, digit]
+        { handleNumpadRelease (digit); };
         addAndMakeVisible (*button);
     }
 
@@ -68,22 +110,41 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         knobs[i]->setComponentID (knobIds[i]);
         addAndMakeVisible (*knobs[i]);
     }
+    auto& mixKnob = *knobs[0];
+    mixKnob.onValueChange = [this, &mixKnob]
+    {
+        if (setMasterFader)
+            setMasterFader (gainFromFaderPosition (static_cast<float> (std::trunc (mixKnob.getValue()))));
+        if (pages.mixKnobDragging)
+            refreshLcdPage();
+    };
+    mixKnob.onDragStart = [this]
+    {
+        pages.mixKnobDragging = true;
+        refreshLcdPage();
+    };
+    mixKnob.onDragEnd = [this]
+    {
+        pages.mixKnobDragging = false;
+        refreshLcdPage();
+    };
+    auto& metronomeKnob = *knobs[1];
+    metronomeKnob.onValueChange = [this, &metronomeKnob]
+    {
+        const auto level = juce::jlimit (0.0f, 1.0f, static_cast<float> (std::trunc (metronomeKnob.getValue())) / 127.0f);
+        sequencer.setMetronomeGain (level);
+        if (setMetronomeGain)
+            setMetronomeGain (level);
+    };
 
-    transientTimer.callback = [this]
-    { refreshLcdPage(); };
-    addAndMakeVisible (lcd);
     showHomeScreen();
 }
 
 MasterControlComponent::~MasterControlComponent()
 {
-    transientTimer.stopTimer();
-}
-
-void MasterControlComponent::numpadKeyReleased (int digit)
-{
-    if (digit == heldDigit)
-        heldDigit = -1;
+    setMenuNavigationManager (nullptr);
+    setScreenModeManager (nullptr);
+    transientTimer.reset();
 }
 
 //==============================================================================
@@ -250,55 +311,6 @@ juce::String MasterControlComponent::instrumentStatusText (int pad)
 }
 
 //==============================================================================
-void MasterControlComponent::showConfirmPage (const juce::String& title, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
-{
-    transientTimer.stopTimer();
-    confirm = { true, title, detail, std::move (onYes), std::move (onNo) };
-    drawConfirmPage();
-}
-
-void MasterControlComponent::drawConfirmPage()
-{
-    lcd.clear();
-    lcd.setLine (0, confirm.title, 1);
-    lcd.setLine (1, confirm.detail, 1);
-    lcd.setLine (3, "9=Yes  7=No", 1);
-}
-
-bool MasterControlComponent::answerConfirmPage (bool yes)
-{
-    if (! confirm.active)
-        return false;
-    // The page keeps no callback: one that opens another page or shows a message wins.
-    auto page = std::exchange (confirm, {});
-    if (auto& answer = yes ? page.onYes : page.onNo)
-        answer();
-    if (! confirm.active && ! transientTimer.isTimerRunning())
-        refreshLcdPage();
-    return true;
-}
-
-void MasterControlComponent::handleNavKey (int key)
-{
-    if (! confirm.active)
-        return;
-    if (key == enter)
-        answerConfirmPage (true);
-    else if (key == tempo)
-        answerConfirmPage (false);
-}
-
-void MasterControlComponent::handleDigitKey (int digit)
-{
-    if (! confirm.active)
-        return;
-    if (digit == 9)
-        answerConfirmPage (true);
-    else if (digit == 0 || digit == 7)
-        answerConfirmPage (false);
-}
-
-//==============================================================================
 bool MasterControlComponent::expectedService (const char* name) const
 {
     const juce::String service (name);
@@ -318,77 +330,20 @@ void MasterControlComponent::forEachService (const ServiceVisitor& visit) const
                                  visit (member); });
 }
 
-void MasterControlComponent::setScreenModeManager (ScreenModeManager* manager)
+void MasterControlComponent::setUndoRedoEnabled (bool canUndo, bool canRedo)
 {
-    screenMode = manager;
-    refreshLcdPage();
+    undoButton.setEnabled (canUndo);
+    redoButton.setEnabled (canRedo);
 }
 
-juce::StringArray MasterControlComponent::wrapMessage (const juce::String& text)
-{
-    auto shown = text.length() > maxMessageLength ? text.substring (0, maxMessageLength - 3) + "..." : text;
-
-    juce::StringArray lines;
-    juce::String line;
-    for (auto word : juce::StringArray::fromTokens (shown, " ", ""))
-    {
-        if (word.isEmpty())
-            continue;
-        if (line.isNotEmpty() && line.length() + 1 + word.length() <= LCDDisplayComponent::columnCount)
-        {
-            line << " " << word;
-            continue;
-        }
-        if (line.isNotEmpty())
-            lines.add (std::exchange (line, {}));
-        // A word wider than the glass breaks at the edge.
-        while (word.length() > LCDDisplayComponent::columnCount)
-        {
-            lines.add (word.substring (0, LCDDisplayComponent::columnCount));
-            word = word.substring (LCDDisplayComponent::columnCount);
-        }
-        line = word;
-    }
-    if (line.isNotEmpty())
-        lines.add (line);
-    while (lines.size() > LCDDisplayComponent::lineCount)
-        lines.remove (lines.size() - 1);
-    return lines;
-}
-
-void MasterControlComponent::showLcdMessage (const juce::String& text)
-{
-    showLines (wrapMessage (text), messageMs);
-}
-
-void MasterControlComponent::showLcdLinesTransient (const juce::StringArray& lines, int durationMs)
-{
-    showLines (lines, durationMs);
-}
-
-void MasterControlComponent::showLines (const juce::StringArray& lines, int durationMs)
-{
-    lcd.clear();
-    for (int line = 0; line < juce::jmin (lines.size(), LCDDisplayComponent::lineCount); ++line)
-        lcd.setLine (line, lines[line], 0);
-    transientTimer.startTimer (juce::jmax (1, durationMs));
-}
-
-void MasterControlComponent::endTransientMessage()
-{
-    if (! transientTimer.isTimerRunning())
-        return;
-    transientTimer.stopTimer();
-    refreshLcdPage();
-}
-
+//==============================================================================
 void MasterControlComponent::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
 {
     loading = false;
     const auto shown = projectLoadedLines (ok, nameOrMessage, fixedCount, detail, secondDetail);
-    // A report of one line reads as any other message: wrapped over the glass.
+    // A report of one line reads as any other message.
     if (shown.lines.size() == 1)
-        showLines (wrapMessage (shown.lines[0]), shown.durationMs);
+        showLines (messageLines (shown.lines[0]), shown.durationMs);
     else
         showLines (shown.lines, shown.durationMs);
 }
@@ -411,109 +366,8 @@ void MasterControlComponent::startLoad (const juce::File& file)
                                              safe->loadHook (file); });
 }
 
-void MasterControlComponent::showHomeScreen()
-{
-    lcd.clear();
-    if (screenMode == nullptr)
-        return;
-    const auto song = screenMode->getMode() == ScreenModeManager::songMode;
-    const auto number = song ? screenMode->getSong() : screenMode->getSegment();
-    lcd.setLine (0, (song ? "Song " : "Segment ") + juce::String (number).paddedLeft ('0', 2), 0);
-    lcd.setLine (1, "Tempo " + screenMode->formatTempo(), 0);
-}
-
-void MasterControlComponent::refreshLcdPage()
-{
-    if (transientTimer.isTimerRunning())
-        return;
-    if (confirm.active)
-        drawConfirmPage();
-    else
-        showHomeScreen();
-}
-
 void MasterControlComponent::showLiveEraseHelp()
 {
     liveEraseHelpShown = true;
-}
-
-void MasterControlComponent::handleTapTempo()
-{
-    if (isTempoExternal && isTempoExternal())
-        return;
-    const auto now = tapClock();
-    if (! tapTimes.isEmpty() && now - tapTimes.getLast() > tapRestartMs)
-        tapTimes.clear();
-    tapTimes.add (now);
-    while (tapTimes.size() > tapIntervalsAveraged + 1)
-        tapTimes.remove (0);
-    if (tapTimes.size() < 2 || screenMode == nullptr)
-        return;
-    const auto meanInterval = (tapTimes.getLast() - tapTimes.getFirst()) / (tapTimes.size() - 1);
-    if (meanInterval > 0.0)
-        screenMode->setTempo (60000.0 / meanInterval);
-}
-
-void MasterControlComponent::setCompactLayout (bool compact)
-{
-    if (compact == compactLayout)
-        return;
-    compactLayout = compact;
-    resized();
-    repaint();
-}
-
-void MasterControlComponent::setNarrowLayout (bool narrow)
-{
-    if (narrow == narrowLayout)
-        return;
-    narrowLayout = narrow;
-    // The narrow face has no room for the keypad beside the LCD: a click on the glass opens it.
-    lcd.onClick = narrow ? std::function<void()> ([this]
-                                                  {
-                                                      if (onKeypadToggle)
-                                                          onKeypadToggle(); })
-                         : std::function<void()>();
-    resized();
-    repaint();
-}
-
-void MasterControlComponent::setNarrowKnobSize (int size)
-{
-    if (size == narrowKnobSize)
-        return;
-    narrowKnobSize = size;
-    if (narrowLayout)
-    {
-        resized();
-        repaint();
-    }
-}
-
-void MasterControlComponent::resized()
-{
-    auto area = getLocalBounds();
-    lcd.setBounds (area.removeFromTop (area.getHeight() * 2 / 5));
-
-    const auto knobSize = narrowLayout ? narrowKnobSize : juce::jmin (64, area.getHeight() / 4);
-    auto knobRow = area.removeFromTop (knobSize);
-    for (auto& knob : knobs)
-        knob->setBounds (knobRow.removeFromLeft (knobRow.getWidth() / 2 + 1).withSizeKeepingCentre (knobSize, knobSize));
-
-    const auto rowHeight = area.getHeight() / 5;
-    auto nav = area.removeFromTop (rowHeight);
-    const auto navWidth = nav.getWidth() / numNavButtons;
-    for (auto& button : navButtons)
-        button->setBounds (nav.removeFromLeft (navWidth));
-    // The numpad: 1..9 in three rows, 0 in the middle of the fourth. Keys lent to the keypad
-    // overlay are laid out there.
-    for (int digit = 0; digit < numDigits; ++digit)
-    {
-        auto& button = *numpadButtons[static_cast<size_t> (digit)];
-        if (button.getParentComponent() != this)
-            continue;
-        const auto slot = digit == 0 ? 10 : digit - 1;
-        button.setBounds (area.getX() + (slot % 3) * area.getWidth() / 3, area.getY() + (slot / 3) * rowHeight, area.getWidth() / 3, rowHeight);
-    }
 }
 } // namespace tulo

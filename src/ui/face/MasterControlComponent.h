@@ -1,10 +1,15 @@
 #pragma once
 
 #include "project/format/LoadResult.h"
+#include "sampleproc/analysis/PadAnalysisController.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/MenuNavigationManager.h"
+#include "ui/face/NumpadInputManager.h"
 #include "ui/face/OneShotTimer.h"
+#include "ui/face/ScreenModeManager.h"
+#include "ui/face/SectionTitle.h"
 #include "ui/face/ServiceMember.h"
 #include "ui/lcd/IPadContextActions.h"
 #include "ui/lcd/ISampleLoadUI.h"
@@ -18,21 +23,67 @@
 #include <optional>
 #include <vector>
 
-class ScreenModeManager;
-
 namespace tulo
 {
 class EditHistory;
 class IPadManager;
 class ISampleLoader;
 class PadDerivedRenderer;
+class PerformanceModeManager;
+class SampleCache;
 class SequencerModel;
+
+/** The LCD timers: each holds one callback and is replaced rather than restarted. A transient
+    timer stops itself before its callback (one shot); the other two call it on every tick. */
+class TransientLcdTimer final : public juce::Timer
+{
+public:
+    explicit TransientLcdTimer (std::function<void()> callbackToUse) : callback (std::move (callbackToUse)) {}
+    void timerCallback() override
+    {
+        stopTimer();
+        if (callback)
+            callback();
+    }
+
+private:
+    std::function<void()> callback;
+};
+
+class RepeatingLcdTimer final : public juce::Timer
+{
+public:
+    explicit RepeatingLcdTimer (std::function<void()> callbackToUse) : callback (std::move (callbackToUse)) {}
+    void timerCallback() override
+    {
+        if (callback)
+            callback();
+    }
+
+private:
+    std::function<void()> callback;
+};
+
+class SaveProgressTimer final : public juce::Timer
+{
+public:
+    explicit SaveProgressTimer (std::function<void()> callbackToUse) : callback (std::move (callbackToUse)) {}
+    void timerCallback() override
+    {
+        if (callback)
+            callback();
+    }
+
+private:
+    std::function<void()> callback;
+};
 
 /** The master control panel: the LCD, the navigation keys (Tempo, Left, Right, Enter), the
     numpad and the Mix and Metronome volume knobs, and the pad functions it carries out for the
     rest of the face. Its LCD is where sample loads, project verbs and exports report: a report
-    shows for a while, then the page comes back. Message thread. */
-class MasterControlComponent : public juce::Component, public ISampleLoadUI, public IProjectLcd, public IPadContextActions
+    shows for a while, then the page comes back. What the LCD shows follows from the page flags
+    below, the performance mode and the menu state, by one order of precedence. Message thread. */
+class MasterControlComponent : public juce::Component, public MenuNavigationManager::Listener, public NumpadInputManager::Listener, public ScreenModeManager::Listener, public ISampleLoadUI, public IProjectLcd, public IPadContextActions
 {
 public:
     enum NavButton
@@ -48,6 +99,10 @@ public:
     static constexpr int numKnobs = 2;
     static constexpr int messageMs = 1500;
     static constexpr int maxMessageLength = 80;
+    static constexpr int externalSyncMessageMs = 2500;
+    static constexpr int cursorBlinkMs = 500;
+    static constexpr int tapRestartMs = 2000;
+    static constexpr int tapIntervalsAveraged = 4;
 
     MasterControlComponent (EditHistory& history, SequencerModel& sequencer);
     ~MasterControlComponent() override;
@@ -58,14 +113,40 @@ public:
     KnobComponent& getKnob (int index) noexcept { return *knobs[static_cast<size_t> (index)]; }
     LCDDisplayComponent& getLcd() noexcept { return lcd; }
 
-    /** True while the LCD is in an entry that a stray key must not interrupt. */
-    bool isEntryActive() const noexcept { return entryActive; }
-    void setEntryActive (bool active) noexcept { entryActive = active; }
+    juce::ImageButton& getSettingsButton() noexcept { return settingsButton; }
+    juce::ImageButton& getUndoButton() noexcept { return undoButton; }
+    juce::ImageButton& getRedoButton() noexcept { return redoButton; }
+    const SectionTitle& getTitle() const noexcept { return sectionTitle; }
 
-    /** The digit pressed last and not yet let go by its key; -1 when none. */
+    /** True while the LCD waits for keypad input: a stray key must not interrupt it. */
+    bool isEntryActive() const { return hasActiveLcdPrompt(); }
+
+    /** The keypad 0 or 1 held on the home screen and not yet typed; -1 when none. */
     int getHeldDigit() const noexcept { return heldDigit; }
-    /** Ends the hold of the digit when it is the one held; any other digit is ignored. */
-    void numpadKeyReleased (int digit);
+    /** The keyboard's release of a keypad key: the same as the key's own release, so a second
+        one does nothing. */
+    void numpadKeyReleased (int digit) { handleNumpadRelease (digit); }
+
+    //==============================================================================
+    // Keys. Each key press goes to the first of: the name dialog's override, the open page, a
+    // pending yes/no prompt, the performance mode, the open menu, the tempo page, the home
+    // screen.
+
+    /** Tempo 0, Left 1, Right 2, Enter 3. */
+    void handleNavKey (int key);
+    void handleNumpadDigit (int digit);
+    void handleNumpadRelease (int digit);
+    /** 1 while keypad 0 is down, 2 while keypad 1 is down, on an idle LCD; else 0. */
+    int heldPadModifier() const;
+    /** Mutes (0 held) or solos (1 held) the pad and selects it, dropping the held digit;
+        false when no modifier applies. */
+    bool applyHeldDigitToPad (int pad);
+    /** The Edit key in song mode: starts or ends song step editing; false outside song mode. */
+    bool toggleSongStepEdit();
+    /** While set, every navigation key goes to it and nothing else happens. */
+    std::function<void (int key)> navKeyOverride;
+    /** The name dialog installs its key handler while it is open; an empty one removes it. */
+    void setNameDialogKeyHandler (std::function<void (int key)> handler) { navKeyOverride = std::move (handler); }
 
     //==============================================================================
     // The pad menu's functions. Mute and solo are one undoable step each ("Mute Pad",
@@ -166,7 +247,8 @@ public:
 #define TULO_MASTER_CONTROL_SERVICES(X) \
     X (setTimeSignature, void (int numerator, int denominator)) \
     X (projectTempo, double()) \
-    X (setProjectTempo, void (double bpm)) \
+    /* A tempo set on the LCD: typed, stepped or tapped. */ \
+    X (onTempoChanged, void (double bpm)) \
     X (isTransportPlaying, bool()) \
     X (transportPosition, double()) \
     X (songTickPosition, juce::int64()) \
@@ -241,14 +323,15 @@ public:
     X (setClockSyncSource, void (const juce::String& source)) \
     X (clockSendEnabled, bool()) \
     X (setClockSendEnabled, void (bool enabled)) \
-    /* A true answer drops a tap-tempo tap: the host or the MIDI clock sets the tempo. */ \
-    X (isTempoExternal, bool()) \
-    X (currentEngineTempo, double()) \
+    /* True while the host or the MIDI clock sets the tempo: manual changes are refused. */ \
+    X (isExternalSyncActive, bool()) \
+    X (externalTempo, double()) \
     X (pushMixSnapshot, void())
 
     TULO_MASTER_CONTROL_SERVICES (TULO_DECLARE_SERVICE)
 
-    /** True for the standalone program, where a few services differ. */
+    /** True for the standalone program, where a few services differ and the MIDI clock
+        source can be chosen. */
     bool standalone = false;
 
     /** Every service above and in the sampling record, by name. */
@@ -261,26 +344,47 @@ public:
     // End of the sampling, history, transport, tempo and resample services.
 
     // Models and services the face top hands over; each may stay unset.
+    /** Moves the menu and keypad listener registrations to the manager, then the home screen. */
+    void setMenuNavigationManager (MenuNavigationManager* manager);
+    MenuNavigationManager* getMenuNavigationManager() const noexcept { return menuNavigation; }
+    /** Moves the listener registration, then the home screen. */
     void setScreenModeManager (ScreenModeManager* manager);
-    void setPadManager (IPadManager* manager) noexcept { padManager = manager; }
+    void setPerformanceModeManager (PerformanceModeManager* manager) noexcept { performanceModes = manager; }
+    /** The pad manager, also for the pad analysis. */
+    void setPadManager (IPadManager* manager) noexcept
+    {
+        padManager = manager;
+        padAnalysis.setPadManager (manager);
+    }
+    /** The engine's loaded samples, for the pad analysis. */
+    void setSampleCache (SampleCache* cache) noexcept { padAnalysis.setSampleCache (cache); }
+    /** Fills in the pads' tempo and key; the face hands it to the pad grid. */
+    PadAnalysisController& getPadAnalysis() noexcept { return padAnalysis; }
     void setSampleLoader (ISampleLoader* loader) noexcept { sampleLoader = loader; }
     /** The reverse, normalise, input-gain and stretch renders the pad pages run. */
     void setPadDerivedRenderer (PadDerivedRenderer* renderer) noexcept { padDerivedRenderer = renderer; }
     PadDerivedRenderer* getPadDerivedRenderer() const noexcept { return padDerivedRenderer; }
     bool hasSequencerModel() const noexcept { return true; }
 
-    /** A text for 1500 ms: cut to 77 characters and "..." past 80, wrapped into the LCD's
-        20-character lines (at most four), then the page again. */
+    /** A text over the whole LCD for 1500 ms, then the page again: past 80 characters the
+        folder of its last path goes, then it is cut to 77 and "..."; the rest is cut into
+        20-character rows, centred, from line (4 - rows) / 2. */
     void showLcdMessage (const juce::String& text) override;
-    /** Up to four lines, each cut to 20 characters, for the time, then the page again. */
+    /** Up to four lines, each centred on its own line (empty ones stay blank), for the time,
+        then the page again. */
     void showLcdLinesTransient (const juce::StringArray& lines, int durationMs) override;
     /** Ends a transient text now and shows the page. */
     void endTransientMessage();
-    bool isTransientMessageShowing() const noexcept { return transientTimer.isTimerRunning(); }
-    /** The timer that brings the page back, so its tick can be played without waiting. */
-    ui::OneShotTimer& getTransientTimer() noexcept { return transientTimer; }
-    /** The lines a message is shown as. */
-    static juce::StringArray wrapMessage (const juce::String& text);
+    bool isTransientMessageShowing() const noexcept { return transientTimer != nullptr && transientTimer->isTimerRunning(); }
+    /** The timer that brings the page back, so its tick can be played without waiting; null
+        when no message was shown yet. */
+    TransientLcdTimer* getTransientTimer() noexcept { return transientTimer.get(); }
+    /** A message of at most 80 characters: a long path loses its folder first, then "...". */
+    static juce::String shortenMessage (const juce::String& text);
+    /** The four LCD lines a message is shown as, trailing blanks cut. */
+    static juce::StringArray messageLines (const juce::String& text);
+    /** "Output Gain: " and the knob's gain in whole dB ("+12dB", "-06dB"), or "OFF". */
+    static juce::String outputGainText (int knobPosition);
 
     /** The end of a project load: clears the loading flag, then the load report. */
     void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail);
@@ -293,40 +397,142 @@ public:
 
     /** The idle screen: the screen mode with its segment or song, and the tempo. */
     void showHomeScreen();
-    /** Redraws the LCD for the current page. */
+    /** Draws the page that applies now; pending yes/no prompts end unless a page above them
+        holds the LCD. */
     void refreshLcdPage();
 
-    // The LCD's pages, prompts and held-digit modifiers come with the menus behind them;
-    // until then no page is ever open and pad presses pass through.
-    bool hasActiveLcdPrompt() const noexcept { return confirm.active; }
-    bool isErasePageOpen() const noexcept { return false; }
-    bool isCopyPageOpen() const noexcept { return false; }
-    int heldDigitModifier() const noexcept { return 0; }
+    /** What refreshLcdPage draws, in order of precedence. */
+    enum class LcdPage
+    {
+        outputGain,
+        liveEraseHelp,
+        songStep,
+        selectMix,
+        erase,
+        copySegment,
+        nothing,
+        performancePage,
+        confirm,
+        saveProject,
+        loadProject,
+        diskJob,
+        midiMapping,
+        undoHistory,
+        midiSync,
+        sp1200Mode,
+        settingPage,
+        menuPreview,
+        menuTitle,
+        faderMode,
+        home
+    };
+    /** The page refreshLcdPage would draw now. */
+    LcdPage currentPage() const;
+
+    /** No page, prompt, menu or page-owning mode holds the LCD. */
+    bool isLcdIdle() const;
+    /** The LCD waits for keypad input (yes/no or digits). */
+    bool hasActiveLcdPrompt() const;
+    bool isErasePageOpen() const noexcept { return pages.eraseStage != 0; }
+    bool isCopyPageOpen() const noexcept { return pages.copyStage != 0; }
     bool isPlaybackReadoutIdle() const noexcept { return ! isTransientMessageShowing(); }
     void openErasePage() {}
     void closeErasePage() {}
     void openCopyPage() {}
     void closeCopyPage() {}
     void selectErasePad (int) {}
-    bool applyHeldDigitToPad (int) { return false; }
     void refreshPlaybackReadout() {}
+
+    /** Ends the pending yes/no prompts and redraws: another view is about to cover the face. */
+    void dropPendingLcdState();
+
+    /** The page flags. Each page sets its own flag when it opens and clears it when it closes;
+        refreshLcdPage reads them. */
+    struct PageFlags
+    {
+        bool mixKnobDragging = false;
+        bool liveEraseHelpVisible = false;
+        bool selectMixPageActive = false;
+        int selectMixIndex = 0;
+        int eraseStage = 0;
+        int copyStage = 0;
+        bool saveProjectPageActive = false;
+        bool loadProjectPageActive = false;
+        bool diskJobPageActive = false;
+        bool midiMappingPageActive = false;
+        bool undoHistoryPageActive = false;
+        bool midiSyncPageActive = false;
+        int midiSyncRow = 0;
+        bool sp1200ModePageActive = false;
+        bool fxPickerOpen = false;
+        int fxPickerIndex = 0;
+        bool fxRemovePending = false;
+    };
+
+    /** Pending yes/no prompts and the data they act on; a full redraw ends all but the
+        multi-mode one. */
+    struct PendingPrompts
+    {
+        bool truncateCommitPending = false;
+        bool deletePadPending = false;
+        int deletePadIndex = -1;
+        bool deletePadFromMenu = false;
+        bool normalizePending = false;
+        int normalizePad = -1;
+        bool resamplePending = false;
+        int resamplePad = -1;
+        bool multiModePending = false;
+        int multiModeItem = 0;
+        int multiModeBank = -1;
+        int multiPitchOption = 0;
+    };
+
+    const PageFlags& getPageFlags() const noexcept { return pages; }
+    const PendingPrompts& getPendingPrompts() const noexcept { return prompts; }
+    /** The page Parts open and close their pages through these. */
+    PageFlags& editPageFlags() noexcept { return pages; }
+    PendingPrompts& editPendingPrompts() noexcept { return prompts; }
 
     /** Shows what live erase does, once per arming. */
     void showLiveEraseHelp();
     bool isLiveEraseHelpShown() const noexcept { return liveEraseHelpShown; }
     void clearLiveEraseHelpShown() noexcept { liveEraseHelpShown = false; }
 
-    /** Tap tempo: the mean of the last four intervals sets the screen's tempo; a gap over
-        2000 ms starts again. */
+    //==============================================================================
+    // The tempo page: the home screen's tempo typed as five digits (a first digit above 4
+    // gives four), stepped with Left and Right (which repeat while held) or tapped.
+
+    void beginTempoEntry();
+    void endTempoEntry();
+    void enterTempoDigit (int digit);
+    void commitTempoDigits();
+    /** One tap on the tempo page: the mean of the last four intervals sets the tempo; the
+        first tap, or one after a gap over 2000 ms, only arms the measurement. */
     void handleTapTempo();
+    /** 40..240 BPM in the SP-1200 mode, else 30..400. */
+    double clampTempo (double bpm) const;
+    /** Left and Right repeat (400 ms, then every 60 ms) only while the tempo page is open. */
+    void setNavKeyRepeat();
+    bool isTempoEntryActive() const noexcept { return tempoEntryActive; }
     /** Milliseconds for tap tempo; tests give their own. */
     std::function<double()> tapClock = []
     { return juce::Time::getMillisecondCounterHiRes(); };
 
-    std::function<std::optional<int> (const juce::String& label)> checkpoint;
+    std::function<std::optional<int> (const juce::String& label)> captureCheckpoint;
     std::function<void()> onLiveEraseStop;
-    /** Opens or closes the keypad overlay; in the narrow layout a click on the LCD calls it. */
-    std::function<void()> onKeypadToggle;
+    /** Opens or closes the keypad overlay; in the narrow layout a tap on the LCD calls it. */
+    std::function<void()> onLcdTapped;
+    /** The settings, undo and redo buttons of the compact layout's title row. */
+    std::function<void()> onSettings;
+    std::function<void()> onUndo;
+    std::function<void()> onRedo;
+    /** The LCD changed the current segment or song. */
+    std::function<void()> onSegmentOrSongChanged;
+    std::function<void (int pad)> requestMutePad;
+    std::function<void (int pad)> requestSoloPad;
+
+    /** Shows the undo and redo buttons' enabled state. */
+    void setUndoRedoEnabled (bool canUndo, bool canRedo);
 
     void setCompactLayout (bool compact);
     void setNarrowLayout (bool narrow);
@@ -335,10 +541,50 @@ public:
     bool isNarrowLayout() const noexcept { return narrowLayout; }
     int getNarrowKnobSize() const noexcept { return narrowKnobSize; }
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Menu, keypad and screen-mode listeners.
+    void menuChanged (MenuNavigationManager::MenuId id) override;
+    void highlightChanged (MenuNavigationManager::MenuId id, int index) override;
+    void submenuSelected (MenuNavigationManager::MenuId id, int number) override;
+    void digitEntered (int digit, int position) override;
+    void numberEntered (int value) override;
+    void entryCancelled() override;
+    void entryCleared() override;
+    void modeChanged (int mode) override;
+    void segmentChanged (int segment) override;
+    void songChanged (int song) override;
+    void tempoChanged (double bpm) override;
 
 private:
     void showLines (const juce::StringArray& lines, int durationMs);
+    void startTransientTimer (int durationMs);
+    void drawPage (LcdPage page);
+    void writePage (const juce::StringArray& lines, int alignment);
+    void drawOutputGain();
+    void drawMenuTitle();
+    void cancelPendingPrompts();
+    int performanceMode() const;
+    bool isMenuOpen() const;
+    bool isSongStepEditing() const { return false; }
+    void blinkCursorAt (int column, int line);
+    void hideCursor();
+
+    bool handleNavKeyOnPage (int key);
+    void handleNavKeyWithNoPage (int key);
+    void handleTempoKey();
+    void handleTempoPageNavKey (int key);
+    void handleMenuNavKey (int key);
+    void handleHomeNavKey (int key);
+    bool handleDigitOnPage (int digit);
+    void handleMenuDigit (int digit);
+    void handleHomeDigit (int digit);
+    void enterNumberDigit (int digit);
+    void commitNumberEntry();
+    void dropNumberEntry();
+    void flushHeldDigit();
+    void syncScreenModeWithModels();
 
     /** Another load or resample of the pad is running. */
     bool isPadBusy (int pad) const;
@@ -346,12 +592,11 @@ private:
     bool padHostsInstrument (int pad) const;
     void drawConfirmPage();
     void confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job);
-    void handleNavKey (int key);
-    void handleDigitKey (int digit);
     bool expectedService (const char* name) const;
 
     EditHistory& history;
     SequencerModel& sequencer;
+    PadAnalysisController padAnalysis;
     struct ConfirmPage
     {
         bool active = false;
@@ -360,14 +605,35 @@ private:
     } confirm;
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
-    bool entryActive = false;
+    SectionTitle sectionTitle { "Master Control" };
+    juce::ImageButton settingsButton, undoButton, redoButton;
+    PageFlags pages;
+    PendingPrompts prompts;
+
+    // The home screen's number entry and the held 0 or 1.
+    bool numberEntryActive = false;
+    std::array<int, 2> numberDigits {};
+    int numberDigitCount = 0;
     int heldDigit = -1;
+
+    // The tempo page and tap tempo.
+    bool tempoEntryActive = false;
+    std::array<int, 5> tempoDigits {};
+    int tempoDigitCount = 0;
+    int tempoDigitLimit = 5;
+    std::array<double, tapIntervalsAveraged> tapIntervalsMs {};
+    int tapCount = 0;
+    int tapIndex = 0;
+    double lastTapMs = 0.0;
+    bool tapArmed = false;
 
     // The LCD, its reports and the face top's wiring.
     LCDDisplayComponent lcd;
     std::array<std::unique_ptr<KnobComponent>, numKnobs> knobs;
-    ui::OneShotTimer transientTimer;
+    std::unique_ptr<TransientLcdTimer> transientTimer;
+    MenuNavigationManager* menuNavigation = nullptr;
     ScreenModeManager* screenMode = nullptr;
+    PerformanceModeManager* performanceModes = nullptr;
     IPadManager* padManager = nullptr;
     ISampleLoader* sampleLoader = nullptr;
     PadDerivedRenderer* padDerivedRenderer = nullptr;
@@ -376,7 +642,9 @@ private:
     bool compactLayout = false;
     bool narrowLayout = false;
     int narrowKnobSize = 50;
-    juce::Array<double> tapTimes;
+    // The layout's parts, kept for painting.
+    juce::Rectangle<int> navRow, knobArea, keypadArea;
+    float captionHeight = 14.72f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterControlComponent)
 };

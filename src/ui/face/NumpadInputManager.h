@@ -18,6 +18,9 @@ public:
         int minimum = 0;
         int maximum = 0;
         int digits = 0;
+        // Two further values the menus hand in (9 and 1); carried, not used here.
+        int firstSpare = 0;
+        int secondSpare = 0;
     };
 
     enum Result

@@ -20,19 +20,29 @@ void MachineView::wireHeaderButtons()
     faceplate->setPaintOverride ([this] (juce::Graphics& g, juce::Rectangle<int> bounds)
                                  { return drawTexture (g, bounds); });
 
-    header->onSettings = [this]
+    const auto settings = [this]
     { showSettings(); };
     // Undo and redo go through the waveform editor, which may refuse during its own gestures.
-    header->onUndo = [this]
+    const auto undo = [this]
     {
         if (waveformEditor != nullptr)
             waveformEditor->performUndo();
     };
-    header->onRedo = [this]
+    const auto redo = [this]
     {
         if (waveformEditor != nullptr)
             waveformEditor->performRedo();
     };
+    header->onSettings = settings;
+    header->onUndo = undo;
+    header->onRedo = redo;
+    // The master control's buttons of the compact layout do the same.
+    if (auto* panel = getMasterControl())
+    {
+        panel->onSettings = settings;
+        panel->onUndo = undo;
+        panel->onRedo = redo;
+    }
     updateUndoRedoButtons();
     header->onViews = [this]
     { showViewsMenu(); };
@@ -43,6 +53,8 @@ void MachineView::updateUndoRedoButtons()
     const auto& undo = editHistory->getUndoManager();
     header->getUndoButton().setEnabled (undo.canUndo());
     header->getRedoButton().setEnabled (undo.canRedo());
+    if (auto* panel = getMasterControl())
+        panel->setUndoRedoEnabled (undo.canUndo(), undo.canRedo());
 }
 
 //==============================================================================

@@ -213,7 +213,7 @@ void MachineView::installSamplingServices()
     { setTimeSignature (numerator, denominator); };
     panel->projectTempo = [this]
     { return processor.getProjectBpm(); };
-    panel->setProjectTempo = [this] (double bpm)
+    panel->onTempoChanged = [this] (double bpm)
     { processor.setProjectBpm (bpm); };
     panel->isTransportPlaying = [&engine]
     { return engine.getCurrentTransport().snapshot().playing; };

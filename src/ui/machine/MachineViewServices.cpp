@@ -18,6 +18,7 @@
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/face/ScreenModeManager.h"
 #include "ui/mixer/AssignTargets.h"
 
 namespace
@@ -32,8 +33,18 @@ void MachineView::attachFaceServices()
     if (faceplate == nullptr)
         return;
     installPadGridServices (faceplate->getBottom().getPadGrid());
-    header->onSegSong = [this]
-    { faceplate->getTop().getProgramming().toggleSongSegmentMode(); };
+    auto& programming = faceplate->getTop().getProgramming();
+    header->onSegSong = [&programming]
+    { programming.toggleSongSegmentMode(); };
+    programming.onSongModeChanged = [header = header.get()] (bool songMode)
+    { header->setSongModeLamps (songMode); };
+    header->setSongModeLamps (faceplate->getTop().getScreenModeManager().getMode() == ScreenModeManager::songMode);
+    // The Edit key in song mode edits the song's steps.
+    faceplate->getBottom().onRecEditOverride = [this]
+    {
+        auto* panel = getMasterControl();
+        return panel != nullptr && panel->toggleSongStepEdit();
+    };
     remReadoutSink = [this] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
     { header->setRemReadout (text, colour, visible, fraction); };
 
@@ -79,9 +90,9 @@ void MachineView::attachFaceServices()
     { return clockSendEnabled(); };
     panel->setClockSendEnabled = [this] (bool enabled)
     { setClockSendEnabled (enabled); };
-    panel->isTempoExternal = [this]
+    panel->isExternalSyncActive = [this]
     { return isTempoExternal(); };
-    panel->currentEngineTempo = [this]
+    panel->externalTempo = [this]
     { return currentEngineTempo(); };
     panel->pushMixSnapshot = [this]
     { pushMixSnapshot(); };

@@ -52,6 +52,10 @@ bool MachineView::isAnyEditorShowing() const
 
 void MachineView::showOnly (juce::Component* keep)
 {
+    // A prompt on the LCD is about the face the view is about to cover.
+    if (keep != nullptr)
+        if (auto* panel = getMasterControl())
+            panel->dropPendingLcdState();
     for (const auto& row : viewRows)
     {
         auto* view = componentOf (row);

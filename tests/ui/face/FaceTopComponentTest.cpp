@@ -47,6 +47,15 @@ struct FaceTopFixture : tulo::test::ProcessorFixture
         return text.trimEnd();
     }
 
+    /** The lines with the blanks a centred line starts with cut too. */
+    juce::StringArray shownLines()
+    {
+        auto lines = lcdLines();
+        for (auto& line : lines)
+            line = line.trim();
+        return lines;
+    }
+
     juce::StringArray lcdLines()
     {
         juce::StringArray lines;
@@ -367,39 +376,18 @@ TEST (MasterControlComponent, ADropOfTwoFilesShowsItsSummaryForItsTimeThenThePag
 {
     FaceTopFixture f;
     const auto home = f.lcdLines();
-    ASSERT_EQ (home[0], "Segment 01");
+    ASSERT_TRUE (home[0].startsWith ("Seg 01"));
 
     InstantLoader loader;
     const std::vector<juce::URL> urls { juce::URL (juce::File ("/drops/kick.wav")), juce::URL (juce::File ("/drops/snare.wav")) };
     tulo::machine::authorDropOntoPads (0, urls, loader, f.p().getPadManager(), f.top->sampleLoadUI(), {});
 
-    EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Loaded 2 samples", "", "", "" }));
-    EXPECT_EQ (f.master().getTransientTimer().getTimerInterval(), 1500);
-    f.master().refreshLcdPage();
-    EXPECT_EQ (f.lcdLine (0), "Loaded 2 samples") << "a page redraw waits for the message";
+    EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "", "  Loaded 2 samples", "", "" }));
+    EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 1500);
 
-    f.master().getTransientTimer().timerCallback();
+    f.master().getTransientTimer()->timerCallback();
     EXPECT_EQ (f.lcdLines(), home);
     EXPECT_FALSE (f.master().isTransientMessageShowing());
-}
-
-TEST (MasterControlComponent, MessagesWrapIntoTwentyCharacterLinesAndLongOnesAreCut)
-{
-    struct Case
-    {
-        juce::String text;
-        juce::StringArray lines;
-    };
-    const auto long90 = juce::String::repeatedString ("abcde ", 15);
-    const Case cases[] = {
-        { "Loaded to pad A1", { "Loaded to pad A1" } },
-        { "Load failed: the file is not audio", { "Load failed: the", "file is not audio" } },
-        { "abcdefghijklmnopqrstuvwxyz", { "abcdefghijklmnopqrst", "uvwxyz" } },
-        { long90, { "abcde abcde abcde", "abcde abcde abcde", "abcde abcde abcde", "abcde abcde abcde" } },
-        { juce::String::repeatedString ("x", 90), { juce::String::repeatedString ("x", 20), juce::String::repeatedString ("x", 20), juce::String::repeatedString ("x", 20), juce::String::repeatedString ("x", 17) + "..." } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (MasterControlComponent::wrapMessage (c.text), c.lines) << c.text;
 }
 
 TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
@@ -412,8 +400,8 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     const juce::File song ("/projects/Groove.tulo");
     f.master().startLoad (song);
     EXPECT_TRUE (f.master().isLoading());
-    EXPECT_EQ (f.lcdLine (0), "Loading");
-    EXPECT_EQ (f.lcdLine (1), "Groove");
+    EXPECT_EQ (f.lcdLine (0).trim(), "Loading");
+    EXPECT_EQ (f.lcdLine (1).trim(), "Groove");
     EXPECT_TRUE (hooked.empty()) << "the load waits for a later turn of the message loop";
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! hooked.empty(); }));
@@ -422,17 +410,17 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
 
     f.master().onProjectLoaded (true, "Groove", 3, "1 pad missing", "");
     EXPECT_FALSE (f.master().isLoading());
-    EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Loaded Groove", "1 pad missing", "3 values fixed", "" }));
-    EXPECT_EQ (f.master().getTransientTimer().getTimerInterval(), 2500);
+    EXPECT_EQ (f.shownLines(), juce::StringArray ({ "Loaded Groove", "1 pad missing", "3 values fixed", "" }));
+    EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 2500);
 
     f.master().onProjectLoaded (false, "Bad zip\nheader wrong at byte 12 of 40", 0, "", "");
-    EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Load failed", "Bad zip", "header wrong at byte", "" }));
-    EXPECT_EQ (f.master().getTransientTimer().getTimerInterval(), 3000);
+    EXPECT_EQ (f.shownLines(), juce::StringArray ({ "Load failed", "Bad zip", "header wrong at byte", "" }));
+    EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 3000);
 
     f.master().onProjectSaveFinished (false, "Disk full");
-    EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "Save failed", "Disk full", "", "" }));
-    f.master().getTransientTimer().timerCallback();
-    EXPECT_EQ (f.lcdLine (0), "Segment 01");
+    EXPECT_EQ (f.shownLines(), juce::StringArray ({ "Save failed", "Disk full", "", "" }));
+    f.master().getTransientTimer()->timerCallback();
+    EXPECT_TRUE (f.lcdLine (0).startsWith ("Seg 01"));
 }
 
 TEST (FaceTopComponent, ThePadRendersReachTheEngineAndTheHistory)
@@ -468,6 +456,10 @@ TEST (MasterControlComponent, TapTempoAveragesTheLastFourIntervalsAndRestartsAft
     f.master().tapClock = [&now]
     { return now; };
     auto& screen = f.top->getScreenModeManager();
+    // Taps count on the tempo page only.
+    f.master().getNavButton (MasterControlComponent::tempo).pressFromKey();
+    f.master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
+    ASSERT_TRUE (f.master().isTempoEntryActive());
 
     struct Tap
     {

@@ -60,6 +60,14 @@ namespace
             return lines.joinIntoString ("\n");
         }
 
+        /** A message as lcdText reads it back. */
+        static juce::String shownAs (const juce::String& message)
+        {
+            auto lines = MasterControlComponent::messageLines (message);
+            lines.removeEmptyStrings();
+            return lines.joinIntoString ("\n");
+        }
+
         juce::File folder = createUniqueTemporaryFolder ("tulo-drops");
     };
 } // namespace
@@ -73,7 +81,7 @@ TEST_F (MachineViewDrops, ADroppedWavNamesThePadTheMomentItsLoadCommits)
                             10000));
     // Checked at once: nothing later (a save, a reopen) is needed for the name.
     EXPECT_EQ (padB1().getDisplayText(), "a440");
-    EXPECT_EQ (lcdText(), MasterControlComponent::wrapMessage ("Loaded to pad B1").joinIntoString ("\n"));
+    EXPECT_EQ (lcdText(), shownAs ("Loaded to pad B1"));
 }
 
 TEST_F (MachineViewDrops, AFileThatDoesNotLoadSaysWhyAndLeavesThePadAsItWas)
@@ -97,7 +105,7 @@ TEST_F (MachineViewDrops, AFileThatDoesNotLoadSaysWhyAndLeavesThePadAsItWas)
     {
         dropOnB1 (c.file);
         pumpFor (300); // still there a moment later, not wiped by a page refresh
-        EXPECT_EQ (lcdText(), MasterControlComponent::wrapMessage (c.expected).joinIntoString ("\n")) << c.file;
+        EXPECT_EQ (lcdText(), shownAs (c.expected)) << c.file;
         EXPECT_EQ (b1().getSampleId(), sample) << c.file;
         EXPECT_EQ (padB1().getDisplayText(), "a440") << c.file;
     }

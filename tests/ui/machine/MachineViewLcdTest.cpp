@@ -61,11 +61,11 @@ TEST_F (MachineViewLcd, ADropOfTwoFilesShowsLoadedTwoSamplesForItsTimeThenThePag
 
     ASSERT_TRUE (view->loadLibraryRowsOntoPads (0, rows));
     ASSERT_TRUE (pumpUntil ([this]
-                            { return lcdLines()[0] == "Loaded 2 samples"; }));
-    EXPECT_EQ (lcdLines(), juce::StringArray ({ "Loaded 2 samples", "", "", "" }));
-    EXPECT_EQ (master().getTransientTimer().getTimerInterval(), 1500);
+                            { return lcdLines()[1] == "  Loaded 2 samples"; }));
+    EXPECT_EQ (lcdLines(), juce::StringArray ({ "", "  Loaded 2 samples", "", "" }));
+    EXPECT_EQ (master().getTransientTimer()->getTimerInterval(), 1500);
 
-    master().getTransientTimer().timerCallback();
+    master().getTransientTimer()->timerCallback();
     EXPECT_EQ (lcdLines(), idle);
     folder.deleteRecursively();
 }

@@ -172,7 +172,7 @@ TEST_F (MachineViewPadMenu, ReverseChangesWhatThePadPlaysAndTellsTheLcd)
     ASSERT_NE (grid().getContextMenu(), nullptr) << "the face hands the grid its pad actions";
     const auto forward = onsetOf (padA3);
     choose (PadContextMenu::reverseSound);
-    EXPECT_EQ (master().getLcd().cell (0, 0), 'R');
+    EXPECT_EQ (master().getLcd().cell (2, 1), 'R') << "Reversed Pad A3, centred on line 1";
     EXPECT_NE (pad (padA3).getSampleId(), "test:tone");
     EXPECT_GT (largestDifference (onsetOf (padA3), forward), 0.05f) << "the reversed tone starts elsewhere in its cycle";
 
@@ -193,7 +193,7 @@ TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
     EXPECT_FALSE (grid().getPad (0)->isHighlightFlashing());
     // A message over the page gives way to it again, not to the home screen.
     master().showLcdMessage ("Hello");
-    master().getTransientTimer().timerCallback();
+    master().getTransientTimer()->timerCallback();
     EXPECT_TRUE (master().isConfirmPageOpen());
     EXPECT_EQ (lcdLine (1), "Are you sure? (y/n)");
     master().getNavButton (MasterControlComponent::tempo).pressFromKey();

@@ -379,7 +379,7 @@ TEST_F (MachineViewSampling, TransportServicesReachTheEngine)
     EXPECT_EQ (transport.numerator.load(), 3);
     EXPECT_EQ (transport.denominator.load(), 8);
 
-    panel().setProjectTempo (133.0);
+    panel().onTempoChanged (133.0);
     EXPECT_DOUBLE_EQ (panel().projectTempo(), 133.0);
     EXPECT_FALSE (panel().isTransportPlaying());
     EXPECT_FALSE (panel().isRecorderRecording());
@@ -417,7 +417,7 @@ TEST_F (MachineViewSampling, AResampleIsOneStepOnThePad)
                             20000));
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_EQ (pad (0).getSampleId(), key + "#rs");
-    EXPECT_TRUE (lcdText().contains ("Resampled Pad A1")) << lcdText().joinIntoString ("|");
+    EXPECT_TRUE (lcdText().contains ("  Resampled Pad A1")) << lcdText().joinIntoString ("|");
     EXPECT_TRUE (panel().isTransientMessageShowing());
     EXPECT_TRUE (hasCheckpoint ("Resample A1"));
 
@@ -454,8 +454,8 @@ TEST_F (MachineViewSampling, AResampleOfAnEmptyPadSaysWhy)
     ResampleService::RenderedSample failed;
     failed.error = "Pad has no sample";
     service->onResampleDone (4, std::move (failed));
-    // The panel wraps the message into its 20-column lines.
-    EXPECT_EQ (lcdText().joinIntoString (" ").trim(), "Resample failed: Pad has no sample") << lcdText().joinIntoString ("|");
+    // The panel cuts the message into 20-column rows, centred.
+    EXPECT_EQ (lcdText(), juce::StringArray ({ "", "Resample failed: Pad", "    has no sample", "" })) << lcdText().joinIntoString ("|");
     panel().requestResample (4);
     pumpFor (100);
     EXPECT_EQ (undoSteps(), 0);

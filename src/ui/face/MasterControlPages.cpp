@@ -1,0 +1,480 @@
+// The master control's page state: which page the LCD shows, the transient messages over it,
+// the yes/no page and the reactions of the LCD to the menus, the keypad and the screen mode.
+
+#include "MasterControlComponent.h"
+
+#include "state/PadParameterRules.h"
+#include "state/SequencerModel.h"
+#include "ui/face/PerformanceModeManager.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    using Mode = PerformanceModeManager::Mode;
+    constexpr int columns = LCDDisplayComponent::columnCount;
+} // namespace
+
+//==============================================================================
+// Collaborators.
+
+void MasterControlComponent::setMenuNavigationManager (MenuNavigationManager* manager)
+{
+    if (menuNavigation != nullptr)
+    {
+        menuNavigation->removeListener (static_cast<MenuNavigationManager::Listener*> (this));
+        menuNavigation->getNumpad().removeListener (this);
+    }
+    menuNavigation = manager;
+    if (menuNavigation == nullptr)
+        return;
+    menuNavigation->addListener (static_cast<MenuNavigationManager::Listener*> (this));
+    menuNavigation->getNumpad().addListener (this);
+    showHomeScreen();
+}
+
+void MasterControlComponent::setScreenModeManager (ScreenModeManager* manager)
+{
+    if (screenMode != nullptr)
+        screenMode->removeListener (static_cast<ScreenModeManager::Listener*> (this));
+    screenMode = manager;
+    if (screenMode == nullptr)
+        return;
+    screenMode->addListener (static_cast<ScreenModeManager::Listener*> (this));
+    showHomeScreen();
+}
+
+int MasterControlComponent::performanceMode() const
+{
+    return performanceModes != nullptr ? performanceModes->getMode() : 0;
+}
+
+bool MasterControlComponent::isMenuOpen() const
+{
+    return menuNavigation != nullptr && menuNavigation->getCurrentMenuId() != MenuNavigationManager::none;
+}
+
+//==============================================================================
+// Page precedence.
+
+MasterControlComponent::LcdPage MasterControlComponent::currentPage() const
+{
+    if (pages.mixKnobDragging)
+        return LcdPage::outputGain;
+    if (pages.liveEraseHelpVisible)
+        return LcdPage::liveEraseHelp;
+    if (isSongStepEditing())
+        return LcdPage::songStep;
+    if (pages.selectMixPageActive)
+        return LcdPage::selectMix;
+    if (pages.eraseStage != 0)
+        return LcdPage::erase;
+    if (pages.copyStage != 0)
+        return LcdPage::copySegment;
+    if (menuNavigation == nullptr)
+        return LcdPage::nothing;
+    const auto mode = performanceMode();
+    if (mode >= Mode::truncate && mode <= Mode::sampling)
+        return LcdPage::performancePage;
+    if (confirm.active)
+        return LcdPage::confirm;
+    const std::pair<bool, LcdPage> flagPages[] = {
+        { pages.saveProjectPageActive, LcdPage::saveProject },
+        { pages.loadProjectPageActive, LcdPage::loadProject },
+        { pages.diskJobPageActive, LcdPage::diskJob },
+        { pages.midiMappingPageActive, LcdPage::midiMapping },
+        { pages.undoHistoryPageActive, LcdPage::undoHistory },
+        { pages.midiSyncPageActive, LcdPage::midiSync },
+        { pages.sp1200ModePageActive, LcdPage::sp1200Mode },
+    };
+    for (const auto& [set, page] : flagPages)
+        if (set)
+            return page;
+    if (mode >= Mode::quantize && mode <= Mode::countIn)
+        return LcdPage::settingPage;
+    if (isMenuOpen())
+        return menuNavigation->isHighlightActive() ? LcdPage::menuPreview : LcdPage::menuTitle;
+    if (mode >= Mode::tune && mode <= Mode::pan)
+        return LcdPage::faderMode;
+    return LcdPage::home;
+}
+
+void MasterControlComponent::cancelPendingPrompts()
+{
+    prompts.truncateCommitPending = false;
+    prompts.deletePadPending = false;
+    prompts.deletePadFromMenu = false;
+    prompts.normalizePending = false;
+    prompts.resamplePending = false;
+    prompts.deletePadIndex = -1;
+    prompts.normalizePad = -1;
+    prompts.resamplePad = -1;
+}
+
+void MasterControlComponent::refreshLcdPage()
+{
+    const auto page = currentPage();
+    // A prompt lives only until the next full redraw; the pages above it keep it.
+    if (page > LcdPage::copySegment)
+        cancelPendingPrompts();
+    drawPage (page);
+}
+
+void MasterControlComponent::dropPendingLcdState()
+{
+    cancelPendingPrompts();
+    refreshLcdPage();
+}
+
+void MasterControlComponent::drawPage (LcdPage page)
+{
+    // The pages of the functions that come later draw nothing of their own yet: the LCD then
+    // shows what it showed.
+    switch (page)
+    {
+        case LcdPage::outputGain:
+            drawOutputGain();
+            break;
+        case LcdPage::confirm:
+            drawConfirmPage();
+            break;
+        case LcdPage::menuPreview:
+        case LcdPage::menuTitle:
+            drawMenuTitle();
+            break;
+        case LcdPage::home:
+        case LcdPage::faderMode:
+            showHomeScreen();
+            if (tempoEntryActive)
+                hideCursor();
+            break;
+        case LcdPage::liveEraseHelp:
+        case LcdPage::songStep:
+        case LcdPage::selectMix:
+        case LcdPage::erase:
+        case LcdPage::copySegment:
+        case LcdPage::nothing:
+        case LcdPage::performancePage:
+        case LcdPage::saveProject:
+        case LcdPage::loadProject:
+        case LcdPage::diskJob:
+        case LcdPage::midiMapping:
+        case LcdPage::undoHistory:
+        case LcdPage::midiSync:
+        case LcdPage::sp1200Mode:
+        case LcdPage::settingPage:
+            break;
+    }
+}
+
+bool MasterControlComponent::isLcdIdle() const
+{
+    if (screenMode == nullptr || isSongStepEditing() || isMenuOpen())
+        return false;
+    const bool busy[] = { pages.selectMixPageActive, confirm.active, pages.saveProjectPageActive, pages.loadProjectPageActive,
+                          pages.diskJobPageActive, pages.midiMappingPageActive, pages.undoHistoryPageActive, pages.midiSyncPageActive,
+                          pages.sp1200ModePageActive, prompts.truncateCommitPending, prompts.deletePadPending, prompts.normalizePending,
+                          prompts.resamplePending, prompts.multiModePending, tempoEntryActive, pages.eraseStage != 0, pages.copyStage != 0 };
+    for (const auto flag : busy)
+        if (flag)
+            return false;
+    const auto mode = performanceMode();
+    return mode <= Mode::truncate || mode == Mode::envelope || mode == Mode::filters;
+}
+
+bool MasterControlComponent::hasActiveLcdPrompt() const
+{
+    if (isSongStepEditing())
+        return true;
+    if (pages.selectMixPageActive)
+        return false;
+    if (confirm.active)
+        return true;
+    if (pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive || pages.midiMappingPageActive
+        || pages.undoHistoryPageActive || pages.midiSyncPageActive || pages.sp1200ModePageActive)
+        return false;
+    if (prompts.truncateCommitPending || prompts.deletePadPending || prompts.normalizePending || prompts.resamplePending
+        || prompts.multiModePending || pages.eraseStage != 0 || pages.copyStage != 0)
+        return true;
+    const auto mode = performanceMode();
+    if (mode == Mode::channelAssign)
+        return true;
+    if (mode == Mode::masterEffects || mode == Mode::padEffects)
+        return false;
+    // The sampling page's level stage takes faders, not digits; it comes with that page.
+    if (mode == Mode::sampling)
+        return true;
+    if (tempoEntryActive)
+        return true;
+    if (mode >= Mode::quantize && mode <= Mode::countIn)
+        return mode == Mode::swing && sp1200ModeSetting && sp1200ModeSetting() == 0;
+    if (isMenuOpen())
+        return mode != Mode::truncate && mode != Mode::envelope && mode != Mode::filters;
+    return false;
+}
+
+//==============================================================================
+// Pages drawn here.
+
+juce::String MasterControlComponent::outputGainText (int knobPosition)
+{
+    const auto gain = gainFromFaderPosition (static_cast<float> (knobPosition));
+    if (gain <= 0.0f)
+        return "Output Gain: OFF";
+    const auto db = static_cast<int> (std::lround (20.0 * std::log10 (static_cast<double> (gain))));
+    return juce::String ("Output Gain: ") + (db >= 0 ? "+" : "-") + juce::String (std::abs (db)).paddedLeft ('0', 2) + "dB";
+}
+
+void MasterControlComponent::writePage (const juce::StringArray& lines, int alignment)
+{
+    // Every line is written whole, so a page drawn again as it was repaints nothing.
+    lcd.clearOverlay();
+    hideCursor();
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+        lcd.setLine (line, lines[line], alignment);
+}
+
+void MasterControlComponent::drawOutputGain()
+{
+    writePage (juce::StringArray { juce::String(), outputGainText (static_cast<int> (std::trunc (knobs[0]->getValue()))) }, 1);
+}
+
+void MasterControlComponent::drawMenuTitle()
+{
+    const auto* menu = menuNavigation != nullptr ? menuNavigation->getCurrentMenu() : nullptr;
+    writePage (juce::StringArray { menu != nullptr ? menu->title : juce::String() }, 1);
+}
+
+void MasterControlComponent::showHomeScreen()
+{
+    if (screenMode == nullptr)
+    {
+        writePage (juce::StringArray(), 0);
+        return;
+    }
+    // "Seg 05" at the left, the note sign in column 10, " = 120.00" from column 11.
+    const auto song = screenMode->getMode() == ScreenModeManager::songMode;
+    const auto number = song ? screenMode->getSong() : juce::jlimit (0, 99, readActiveSegment (sequencer));
+    auto line = ((song ? "Song " : "Seg ") + juce::String (number).paddedLeft ('0', 2)).paddedRight (' ', 10);
+    line << juce::String::charToString (static_cast<juce::juce_wchar> (0x266A)) << (" = " + screenMode->formatTempo()).substring (0, 9);
+    writePage (juce::StringArray { line }, 0);
+}
+
+void MasterControlComponent::blinkCursorAt (int column, int line)
+{
+    const auto blinking = lcd.cursorBlinkInterval() > 0;
+    lcd.setCursorPosition (juce::jlimit (0, columns - 1, column), line);
+    if (! blinking)
+        lcd.setCursorVisible (true);
+}
+
+void MasterControlComponent::hideCursor()
+{
+    lcd.setCursorVisible (false);
+}
+
+//==============================================================================
+// The yes/no page.
+
+void MasterControlComponent::showConfirmPage (const juce::String& titleText, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
+{
+    transientTimer.reset();
+    confirm = { true, titleText, detail, std::move (onYes), std::move (onNo) };
+    drawConfirmPage();
+}
+
+void MasterControlComponent::drawConfirmPage()
+{
+    writePage (juce::StringArray { confirm.title, confirm.detail, juce::String(), "9=Yes  7=No" }, 1);
+}
+
+bool MasterControlComponent::answerConfirmPage (bool yes)
+{
+    if (! confirm.active)
+        return false;
+    // The page keeps no callback: one that opens another page or shows a message wins.
+    auto page = std::exchange (confirm, {});
+    if (auto& answer = yes ? page.onYes : page.onNo)
+        answer();
+    if (! confirm.active && ! isTransientMessageShowing())
+        refreshLcdPage();
+    return true;
+}
+
+//==============================================================================
+// Transient messages.
+
+juce::String MasterControlComponent::shortenMessage (const juce::String& text)
+{
+    auto shown = text;
+    if (shown.length() > maxMessageLength)
+    {
+        // The folder of the last path goes first: the file's name is what tells.
+        const auto separator = juce::jmax (shown.lastIndexOfChar ('\\'), shown.lastIndexOfChar ('/'));
+        if (separator >= 0)
+        {
+            const auto space = shown.substring (0, separator).lastIndexOfChar (' ');
+            shown = shown.substring (0, space + 1) + shown.substring (separator + 1);
+        }
+    }
+    if (shown.length() > maxMessageLength)
+        shown = shown.substring (0, maxMessageLength - 3) + "...";
+    return shown;
+}
+
+juce::StringArray MasterControlComponent::messageLines (const juce::String& text)
+{
+    const auto shown = shortenMessage (text);
+    const auto rows = juce::jmax (1, (shown.length() + columns - 1) / columns);
+    const auto first = (LCDDisplayComponent::lineCount - rows) / 2;
+    juce::StringArray lines;
+    lines.ensureStorageAllocated (LCDDisplayComponent::lineCount);
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+    {
+        const auto row = line - first;
+        const auto part = row >= 0 && row < rows ? shown.substring (row * columns, (row + 1) * columns) : juce::String();
+        // Centred as the LCD centres a line: the spare columns split, the extra one on the right.
+        lines.add ((juce::String::repeatedString (" ", (columns - part.length()) / 2) + part).trimEnd());
+    }
+    return lines;
+}
+
+void MasterControlComponent::startTransientTimer (int durationMs)
+{
+    // A new message replaces the one in progress; the page returns after the last.
+    transientTimer = std::make_unique<TransientLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+                                                          {
+                                                             if (safe != nullptr)
+                                                                 safe->refreshLcdPage(); });
+    transientTimer->startTimer (juce::jmax (1, durationMs));
+}
+
+void MasterControlComponent::showLcdMessage (const juce::String& text)
+{
+    lcd.clear();
+    hideCursor();
+    const auto shown = shortenMessage (text);
+    const auto rows = juce::jmax (1, (shown.length() + columns - 1) / columns);
+    const auto first = (LCDDisplayComponent::lineCount - rows) / 2;
+    for (int row = 0; row < rows && first + row < LCDDisplayComponent::lineCount; ++row)
+        lcd.setLine (first + row, shown.substring (row * columns, (row + 1) * columns), 1);
+    startTransientTimer (messageMs);
+}
+
+void MasterControlComponent::showLcdLinesTransient (const juce::StringArray& lines, int durationMs)
+{
+    showLines (lines, durationMs);
+}
+
+void MasterControlComponent::showLines (const juce::StringArray& lines, int durationMs)
+{
+    lcd.clear();
+    hideCursor();
+    for (int line = 0; line < juce::jmin (lines.size(), LCDDisplayComponent::lineCount); ++line)
+        if (lines[line].isNotEmpty())
+            lcd.setLine (line, lines[line], 1);
+    startTransientTimer (durationMs);
+}
+
+void MasterControlComponent::endTransientMessage()
+{
+    if (! isTransientMessageShowing())
+        return;
+    transientTimer.reset();
+    refreshLcdPage();
+}
+
+//==============================================================================
+// Listeners.
+
+void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
+{
+    // Opening a menu closes the tempo page; what a menu does is the function dispatch.
+    if (id != MenuNavigationManager::none && tempoEntryActive)
+    {
+        tempoEntryActive = false;
+        tempoDigitCount = 0;
+        setNavKeyRepeat();
+    }
+    refreshLcdPage();
+}
+
+void MasterControlComponent::highlightChanged (MenuNavigationManager::MenuId, int)
+{
+    refreshLcdPage();
+}
+
+void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId, int)
+{
+    // The numbered functions' pages come with their own dispatch.
+}
+
+void MasterControlComponent::digitEntered (int digit, int position)
+{
+    if (menuNavigation == nullptr)
+        return;
+    const auto expected = menuNavigation->getCurrentMenuId() == MenuNavigationManager::setup ? 2 : 1;
+    if (position == 0)
+    {
+        lcd.clear();
+        if (const auto* menu = menuNavigation->getCurrentMenu())
+            lcd.setLine (0, menu->title, 1);
+    }
+    const auto firstColumn = (columns - expected) / 2;
+    lcd.setCharacter (firstColumn + position, 1, static_cast<juce::juce_wchar> ('0' + digit));
+    if (position + 1 < expected)
+        blinkCursorAt (firstColumn + position + 1, 1);
+    else
+        hideCursor();
+}
+
+void MasterControlComponent::numberEntered (int)
+{
+    hideCursor();
+}
+
+void MasterControlComponent::entryCancelled()
+{
+    hideCursor();
+}
+
+void MasterControlComponent::entryCleared()
+{
+    if (isMenuOpen())
+        drawMenuTitle();
+}
+
+void MasterControlComponent::modeChanged (int)
+{
+    pages.selectMixPageActive = false;
+    if (performanceModes != nullptr && performanceModes->getMode() != Mode::none)
+        performanceModes->setMode (Mode::none);
+    if (isMenuOpen())
+        menuNavigation->closeMenu();
+    refreshLcdPage();
+}
+
+void MasterControlComponent::segmentChanged (int segment)
+{
+    const auto s = juce::jlimit (0, 99, segment);
+    if (s != readActiveSegment (sequencer))
+    {
+        writeActiveSegment (sequencer, s);
+        if (onSegmentOrSongChanged)
+            onSegmentOrSongChanged();
+    }
+    refreshLcdPage();
+}
+
+void MasterControlComponent::songChanged (int)
+{
+    refreshLcdPage();
+}
+
+void MasterControlComponent::tempoChanged (double)
+{
+    refreshLcdPage();
+}
+} // namespace tulo
