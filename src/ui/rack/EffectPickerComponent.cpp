@@ -435,9 +435,13 @@ int EffectPickerComponent::rowIndexAt (juce::Point<int> position) const
 void EffectPickerComponent::paintRows (juce::Graphics& g)
 {
     g.fillAll (palette::panelBackground);
+    // The list can hold hundreds of rows; only those in the viewport's clip are drawn.
+    const auto visible = g.getClipBounds();
     for (const auto& row : rows)
     {
         const auto& r = row.bounds;
+        if (! r.intersects (visible))
+            continue;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
         const auto indentX = row.indent * 14 + 12;
         auto textX = indentX + (row.kind == 2 ? 8 : 20);
