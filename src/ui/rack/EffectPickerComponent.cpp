@@ -204,8 +204,8 @@ void EffectPickerComponent::refreshModel()
 {
     const auto text = search.getText().trim();
     searching = text.isNotEmpty();
-    const auto model = modelProvider != nullptr ? modelProvider (text) : EffectPickerModel();
-    sections = { model.builtIn, model.plugins, model.favorites };
+    auto model = modelProvider != nullptr ? modelProvider (text) : EffectPickerModel();
+    sections = { std::move (model.builtIn), std::move (model.plugins), std::move (model.favorites) };
 }
 
 const EffectPickerModel::Section& EffectPickerComponent::sectionAt (int index) const
