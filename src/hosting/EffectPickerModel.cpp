@@ -9,6 +9,24 @@ EffectPickerModel::EffectPickerModel()
 {
 }
 
+EffectPickerModel::Item pickerItemFor (const juce::String& name, const juce::String& maker, bool isFavorite, const std::vector<PluginEntry>& variants)
+{
+    EffectPickerModel::Item pickerItem;
+    pickerItem.kind = EffectPickerModel::Item::plugin;
+    pickerItem.name = name;
+    pickerItem.maker = maker;
+    for (const auto& variant : variants)
+    {
+        pickerItem.formats.add (variant.format);
+        pickerItem.identifiers.add (variant.identifier);
+        pickerItem.filesOrIdentifiers.add (variant.fileOrIdentifier);
+    }
+    pickerItem.isFavorite = isFavorite;
+    pickerItem.identityMaker = maker;
+    pickerItem.identityName = name;
+    return pickerItem;
+}
+
 EffectPickerModel buildInstrumentPickerModel (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filter)
 {
     EffectPickerModel picker;
@@ -21,22 +39,7 @@ EffectPickerModel buildInstrumentPickerModel (const juce::KnownPluginList& known
         EffectPickerModel::Group pickerGroup;
         pickerGroup.title = group.maker;
         for (const auto& item : group.items)
-        {
-            EffectPickerModel::Item pickerItem;
-            pickerItem.kind = EffectPickerModel::Item::plugin;
-            pickerItem.name = item.name;
-            pickerItem.maker = item.maker;
-            for (const auto& variant : item.variants)
-            {
-                pickerItem.formats.add (variant.format);
-                pickerItem.identifiers.add (variant.identifier);
-                pickerItem.filesOrIdentifiers.add (variant.fileOrIdentifier);
-            }
-            pickerItem.isFavorite = item.isFavorite;
-            pickerItem.identityMaker = item.maker;
-            pickerItem.identityName = item.name;
-            pickerGroup.items.push_back (std::move (pickerItem));
-        }
+            pickerGroup.items.push_back (pickerItemFor (item.name, item.maker, item.isFavorite, item.variants));
         picker.plugins.groups.push_back (std::move (pickerGroup));
     }
     return picker;

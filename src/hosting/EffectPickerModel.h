@@ -53,6 +53,12 @@ struct EffectPickerModel
     Section favorites;
 };
 
+struct PluginEntry;
+
+/** A browser plug-in as a picker item: its variants' formats, identifiers and icon sources,
+    favourite by its maker and name. */
+EffectPickerModel::Item pickerItemFor (const juce::String& name, const juce::String& maker, bool isFavorite, const std::vector<PluginEntry>& variants);
+
 /** The instrument plug-ins, grouped by maker, as the picker's second section "Instruments". */
 EffectPickerModel buildInstrumentPickerModel (const juce::KnownPluginList& known, const juce::StringArray& blacklist, const juce::String& filter);
 } // namespace tulo

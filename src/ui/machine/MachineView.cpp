@@ -31,6 +31,7 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/rack/EffectPickerComponent.h"
 
 #include <array>
 
@@ -127,6 +128,7 @@ void MachineView::makeFaceAndViews()
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
                                                                       { processor.toggleRunStop(); });
     turntable = std::make_unique<tulo::TurntableComponent>();
+    makeInstrumentPicker();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
     viewRows = makeViewRows();
     for (const auto& row : viewRows)

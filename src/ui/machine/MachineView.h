@@ -36,6 +36,7 @@ struct CompiledPlayback;
 class DrumGridEditorComponent;
 class EditHistory;
 class EditorLauncherComponent;
+class EffectPickerComponent;
 class EmbeddedPluginEditorOverlay;
 class HostedEffect;
 class FaceplateComponent;
@@ -295,8 +296,11 @@ public:
     void offerPadCopySwap (int fromPad, int toPad);
     /** Selects the pad and shows the waveform editor alone. */
     void editPadWaveform (int pad);
-    /** The effect picker for the pad; nothing opens while the face has no picker. */
+    /** The instrument picker for pad 0..31; the instrument chosen in it goes to that pad. */
     void openEffectPicker (int pad);
+    /** The pad the instrument picker is open for; -1 while it is closed. */
+    int getEffectPickerPad() const noexcept { return effectPickerPad; }
+    tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
     void showBluetoothMidiNotice();
     /** Gives the LCD its look from the machine settings. */
     void installLcdLookProviders (LCDDisplayComponent& lcd);
@@ -590,6 +594,8 @@ private:
     std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
+    std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;
+    int effectPickerPad = -1;
     bool deckIndicator = false;
     int lastTriggerSerial = 0;
     int slowTickCountdown = 0;
@@ -615,6 +621,10 @@ private:
     /** Fills the services of the pad grid, the LCD, the master control and the header. */
     void attachFaceServices();
     void attachServices();
+    /** Builds the instrument picker over the processor's plug-in list. */
+    void makeInstrumentPicker();
+    void chooseInstrument (const juce::String& identifier);
+    void dismissInstrumentPicker();
     void reportExportFailure (const juce::String& message);
     void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);

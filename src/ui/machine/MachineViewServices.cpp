@@ -4,6 +4,7 @@
 #include "edit/MidiAssignController.h"
 #include "edit/PadLookup.h"
 #include "engine/AudioEngine.h"
+#include "hosting/EffectPickerModel.h"
 #include "hosting/HostedInstrument.h"
 #include "hosting/PluginListStore.h"
 #include "midi/MidiLearnController.h"
@@ -20,6 +21,7 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/mixer/AssignTargets.h"
+#include "ui/rack/EffectPickerComponent.h"
 
 namespace
 {
@@ -153,10 +155,53 @@ void MachineView::editPadWaveform (int pad)
     openView (ViewId::waveformEditor);
 }
 
+void MachineView::makeInstrumentPicker()
+{
+    instrumentPicker = std::make_unique<tulo::EffectPickerComponent>();
+    instrumentPicker->showBuiltIns = false;
+    instrumentPicker->modelProvider = [this] (const juce::String& search)
+    {
+        auto& store = processor.getPluginListStore();
+        return tulo::buildInstrumentPickerModel (store.knownList, store.getBlacklist(), search);
+    };
+    // Only the standalone program can scan; in a host an empty list just has no matches.
+    instrumentPicker->isPluginListEmpty = [this]
+    { return isStandaloneHost() && processor.getPluginListStore().knownList.getNumTypes() == 0; };
+    instrumentPicker->onPluginChosen = [this] (const juce::String& identifier)
+    { chooseInstrument (identifier); };
+    instrumentPicker->onDismiss = [this]
+    { dismissInstrumentPicker(); };
+}
+
 void MachineView::openEffectPicker (int pad)
 {
-    // The face has no effect picker yet: the pad's "Load Instrument..." opens nothing.
-    juce::ignoreUnused (pad);
+    if (! tulo::validPad (pad) || instrumentPicker == nullptr)
+        return;
+    showOnly (instrumentPicker.get());
+    effectPickerPad = pad;
+    fitEditorToView (instrumentPicker.get());
+    instrumentPicker->show();
+}
+
+void MachineView::chooseInstrument (const juce::String& identifier)
+{
+    auto* instruments = processor.getInstrumentController();
+    const auto assigned = instruments != nullptr && tulo::validPad (effectPickerPad)
+                          && instruments->assignInstrumentById (processor.getPluginListStore().knownList, effectPickerPad, identifier);
+    if (! assigned)
+    {
+        if (instrumentPicker != nullptr)
+            instrumentPicker->setNote ("Could not load that instrument.");
+        return;
+    }
+    dismissInstrumentPicker();
+}
+
+void MachineView::dismissInstrumentPicker()
+{
+    if (instrumentPicker != nullptr)
+        instrumentPicker->setVisible (false);
+    effectPickerPad = -1;
 }
 
 void MachineView::showBluetoothMidiNotice()

@@ -3,6 +3,7 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/rack/EffectPickerComponent.h"
 
 #include <algorithm>
 
@@ -32,6 +33,12 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .showing = [this]
                       { return embeddedEditorOverlay->isOpen(); },
                       .statusNumber = 10 });
+    // The instrument picker opens only from a pad; closing it leaves no pad waiting for it.
+    rows.push_back ({ .component = [this]
+                      { return static_cast<juce::Component*> (instrumentPicker.get()); },
+                      .close = [this]
+                      { dismissInstrumentPicker(); },
+                      .statusNumber = 9 });
     // The waveform editor, step grid and turntable are so far only what the keys and the
     // header reach (undo and redo, the grid's Run/Stop, the deck's motor); until their views
     // are drawn their rows have no component, so nothing offers them and the face stays.

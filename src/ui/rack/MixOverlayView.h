@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tulo
+{
+class MixesModel;
+
+/** What the rack shows while a stored mix is applied: which mix, under what name, and the
+    chain it holds for the rack's target, read-only. */
+struct MixOverlayView
+{
+    bool active = false;
+    int mixId = -1;
+    bool found = false;
+    /** 0 pad, 1 group, 2 master. */
+    int targetKind = 2;
+    int targetIndex = -1;
+    juce::String mixName;
+    /** A chain node of the target's type; without children when the mix has none for it. */
+    juce::ValueTree chain;
+
+    /** Recomputes the view for the applied mix (negative: none) and the target; true when
+        anything the rack shows changed, so that it rebuilds only then. */
+    bool select (int newMixId, const MixesModel& mixes, int newTargetKind, int newTargetIndex);
+};
+} // namespace tulo
