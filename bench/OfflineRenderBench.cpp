@@ -33,9 +33,9 @@ void publishWorkingStrips (tulo::AudioEngine& engine, int pads)
     tulo::StripParamSnapshot::Rows rows {};
     for (int pad = 0; pad < pads; ++pad)
     {
-        rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 3.0f);
-        rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -2.0f);
-        rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.4f);
+        rows[(size_t) pad].set (tulo::StripField::eqHi, 3.0f);
+        rows[(size_t) pad].set (tulo::StripField::eqLow, -2.0f);
+        rows[(size_t) pad].set (tulo::StripField::comp, 0.4f);
     }
     engine.getStripSnapshot().publish (rows, true);
 }

@@ -76,11 +76,11 @@ struct HashedProject : ProcessorFixture
         tulo::StripParamSnapshot::Rows rows {};
         for (int pad = 0; pad < 4; ++pad)
         {
-            rows[(size_t) pad].set (tulo::StripParamKind::eqHi, 4.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::eqLow, -3.0f);
-            rows[(size_t) pad].set (tulo::StripParamKind::comp, 0.6f);
+            rows[(size_t) pad].set (tulo::StripField::eqHi, 4.0f);
+            rows[(size_t) pad].set (tulo::StripField::eqLow, -3.0f);
+            rows[(size_t) pad].set (tulo::StripField::comp, 0.6f);
         }
-        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripParamKind::eqLow, 3.0f);
+        rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripField::eqLow, 3.0f);
         engine().getStripSnapshot().publish (rows, true);
 
         juce::ValueTree chain (tulo::ids::effectChain);
