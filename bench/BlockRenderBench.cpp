@@ -38,9 +38,9 @@ struct Machine
         tulo::StripParamSnapshot::Rows rows {};
         for (auto& row : rows)
         {
-            row.set (tulo::StripParamKind::eqHi, 3.0f);
-            row.set (tulo::StripParamKind::eqLow, -2.0f);
-            row.set (tulo::StripParamKind::comp, 0.4f);
+            row.set (tulo::StripField::eqHi, 3.0f);
+            row.set (tulo::StripField::eqLow, -2.0f);
+            row.set (tulo::StripField::comp, 0.4f);
         }
         engine.getStripSnapshot().publish (rows, true);
         engine.getMasterChain().tree = tulo::bench::twoEffectChain (1);

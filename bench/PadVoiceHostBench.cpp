@@ -50,9 +50,9 @@ struct HostLoad
             tulo::StripParamSnapshot::Rows rows {};
             for (auto& row : rows)
             {
-                row.set (tulo::StripParamKind::eqHi, 3.0f);
-                row.set (tulo::StripParamKind::eqLow, -2.0f);
-                row.set (tulo::StripParamKind::comp, 0.4f);
+                row.set (tulo::StripField::eqHi, 3.0f);
+                row.set (tulo::StripField::eqLow, -2.0f);
+                row.set (tulo::StripField::comp, 0.4f);
             }
             snapshot.publish (rows, true);
             host.setStripSnapshot (&snapshot);
