@@ -11,7 +11,7 @@
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/machine/MachineView.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewFirstForms.h"
