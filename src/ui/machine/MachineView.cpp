@@ -128,6 +128,7 @@ void MachineView::makeFaceAndViews()
     waveformEditor->setPadManager (&processor.getPadManager());
     waveformEditor->setSampleCache (&processor.getAudioEngine().getSampleCache());
     waveformEditor->setEditorPlayback (&processor.getAudioEngine());
+    waveformEditor->setDerivedRenderer (&faceplate->getTop().getPadDerivedRenderer());
     waveformEditor->onNotice = [this] (const juce::String& text)
     { toast.show (text); };
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]

@@ -1,5 +1,6 @@
 #include "WaveformEditorComponent.h"
 
+#include "edit/PadDerivedRenderer.h"
 #include "edit/PadLookup.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/IEditorPlayback.h"
@@ -128,6 +129,7 @@ void WaveformEditorComponent::closeEditor()
     playing = false;
     display.setPlayhead (0, false);
     spaceHeld = false;
+    noticeText = {};
     ++generation;
 }
 
@@ -265,6 +267,34 @@ void WaveformEditorComponent::performRedo()
     if (onNotice)
         onNotice ("Redo" + (name.isNotEmpty() ? ": " + name : juce::String())
                   + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+}
+
+void WaveformEditorComponent::showNotice (const juce::String& text)
+{
+    noticeText = text;
+    repaint();
+}
+
+void WaveformEditorComponent::normalizePad()
+{
+    if (derivedRenderer == nullptr || ! canEditPad())
+        return;
+    if (editorPlayback != nullptr)
+        editorPlayback->cutPadFromEditor (shownPad);
+    const auto result = derivedRenderer->normalizePad (shownPad);
+    if (result == 2)
+        showNotice ("Already maximized");
+    else if (result == 1)
+        showNotice ("Silent - nothing to normalize");
+}
+
+void WaveformEditorComponent::reversePad()
+{
+    if (derivedRenderer == nullptr || ! canEditPad())
+        return;
+    if (editorPlayback != nullptr)
+        editorPlayback->cutPadFromEditor (shownPad);
+    derivedRenderer->reversePad (shownPad);
 }
 
 bool WaveformEditorComponent::performEdit (juce::UndoableAction* action, const juce::String& label)

@@ -16,6 +16,7 @@
 namespace tulo
 {
 class IEditorPlayback;
+class PadDerivedRenderer;
 class IPadManager;
 class SampleCache;
 
@@ -47,6 +48,7 @@ public:
     void setPadManager (IPadManager* manager);
     void setSampleCache (SampleCache* cache) noexcept { sampleCache = cache; }
     void setEditorPlayback (IEditorPlayback* playback) noexcept { editorPlayback = playback; }
+    void setDerivedRenderer (PadDerivedRenderer* renderer) noexcept { derivedRenderer = renderer; }
 
     /** Shows a short notice outside the editor. */
     std::function<void (const juce::String&)> onNotice;
@@ -63,6 +65,10 @@ public:
         there is none. */
     void performUndo();
     void performRedo();
+    /** Raise the editable pad's sample to full scale; says why when there is nothing to do. */
+    void normalizePad();
+    void reversePad();
+
     /** Performs the action on the active history, tagged with the shown pad. */
     bool performEdit (juce::UndoableAction* action, const juce::String& label);
 
@@ -115,6 +121,8 @@ public:
 
     /** Whether the editor's playback of the shown pad runs (Space toggles it). */
     bool isPlaying() const noexcept { return playing; }
+    /** The notice drawn over the canvas, empty when none. */
+    const juce::String& getNoticeText() const noexcept { return noticeText; }
 
 private:
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
@@ -126,6 +134,7 @@ private:
     void moveView (juce::int64 delta);
     void togglePlay();
     bool isSpaceDown() const;
+    void showNotice (const juce::String& text);
 
     WaveformDisplayComponent display;
     WaveformOverviewComponent overview;
@@ -138,6 +147,7 @@ private:
     IPadManager* padManager = nullptr;
     SampleCache* sampleCache = nullptr;
     IEditorPlayback* editorPlayback = nullptr;
+    PadDerivedRenderer* derivedRenderer = nullptr;
 
     int shownPad = -1;
     const juce::AudioBuffer<float>* sampleBuffer = nullptr;
@@ -152,6 +162,7 @@ private:
     bool padMenuOpen = false;
     WaveformPadSelectorLookAndFeel padSelectorLookAndFeel;
     bool playing = false;
+    juce::String noticeText;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

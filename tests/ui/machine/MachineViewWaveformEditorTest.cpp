@@ -365,3 +365,26 @@ TEST_F (MachineViewWaveformEditor, ThePadMenuListsTheLoadedPadsByBankAndSelectsT
     WaveformEditorComponent::padMenuChosen (safe, 1);
     EXPECT_EQ (p().getPadManager().getSelectedPad(), padB4);
 }
+
+TEST_F (MachineViewWaveformEditor, NormalizeAndReverseWorkOnTheShownPadAndRefuseAMultiBank)
+{
+    view->editPadWaveform (padA3);
+    const auto steps = undoSteps();
+    editor().normalizePad();
+    EXPECT_EQ (undoSteps(), steps + 1) << "the 0.3 tone comes up to full scale";
+    EXPECT_NE (pad (padA3).getSampleId(), "test:tone");
+    EXPECT_EQ (editor().getShownPad(), padA3);
+    editor().normalizePad();
+    EXPECT_EQ (editor().getNoticeText(), "Already maximized");
+    EXPECT_EQ (undoSteps(), steps + 1);
+    editor().reversePad();
+    EXPECT_EQ (undoSteps(), steps + 2);
+
+    pad (padB2).assignSampleId ("test:tone");
+    p().getPadManager().getBankMultiMode (1)->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (padB2), padB2 % 8, 0));
+    view->editPadWaveform (padB3);
+    editor().normalizePad();
+    editor().reversePad();
+    EXPECT_EQ (undoSteps(), steps + 2) << "a multi bank's pad is not edited";
+    EXPECT_EQ (pad (padB2).getSampleId(), "test:tone");
+}
