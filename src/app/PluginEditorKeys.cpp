@@ -11,8 +11,8 @@
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/PadComponent.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -126,15 +126,19 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         KeysFixture f;
         f.ed().setVisible (true); // as its host shows it
 
-        // As built: the views not drawn yet are not offered, and none hides the face.
+        // As built: the views not drawn yet are not offered; the waveform editor is, by the
+        // launcher, the views menu and (in the standalone) its shortcut.
         auto opened = 0;
         checkEveryInput (f, opened);
-        EXPECT_EQ (opened, 0);
+        EXPECT_EQ (opened, standalone ? 3 : 2);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), 1) << "only the plug-in browser exists";
+        EXPECT_EQ (launcher.enabledEntryCount(), 2) << "the waveform editor and the plug-in browser exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
-        for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8, 9 })
+        EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
+        for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8 })
             EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
+        EXPECT_TRUE (f.view().openView (9, 4, nullptr));
+        f.view().showOnly (nullptr);
 
         // Views drawn later appear by their rows alone, and each is left again.
         juce::Component desk;
@@ -143,7 +147,7 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         EXPECT_EQ (launcher.enabledEntryCount(), 5);
         checkEveryInput (f, opened);
         // The launcher's four, the menu's four and Ctrl+G; Ctrl+E, D and M too in the standalone.
-        EXPECT_EQ (opened, standalone ? 12 : 9);
+        EXPECT_EQ (opened, standalone ? 15 : 11);
         f.view().setMixerDesk (nullptr);
     }
 }

@@ -74,6 +74,9 @@ public:
     /** The master control panel's LCD message sink, for the pad grid and drops. */
     ISampleLoadUI* sampleLoadUI() noexcept { return &masterControl; }
 
+    /** Reverse, normalise, input gain and time-stretch of pads as undoable steps. */
+    PadDerivedRenderer& getPadDerivedRenderer() noexcept { return *padDerivedRenderer; }
+
     /** What the programming keys do: index 0..7, left to right. */
     void programmingKeyPressed (int index);
     void programmingKeyReleased (int index);

@@ -24,7 +24,6 @@
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/machine/MachineViewDocumentListener.h"
@@ -32,6 +31,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
 
@@ -124,7 +124,14 @@ MachineView::~MachineView()
 
 void MachineView::makeFaceAndViews()
 {
-    waveformEditor = std::make_unique<tulo::WaveformEditorComponent> (processor.getEditHistory(), toast);
+    waveformEditor = std::make_unique<tulo::WaveformEditorComponent>();
+    waveformEditor->setEditHistory (&processor.getEditHistory());
+    waveformEditor->setPadManager (&processor.getPadManager());
+    waveformEditor->setSampleCache (&processor.getAudioEngine().getSampleCache());
+    waveformEditor->setEditorPlayback (&processor.getAudioEngine());
+    waveformEditor->setDerivedRenderer (&faceplate->getTop().getPadDerivedRenderer());
+    waveformEditor->onNotice = [this] (const juce::String& text)
+    { toast.show (text); };
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
                                                                       { processor.toggleRunStop(); });
     turntable = std::make_unique<tulo::TurntableComponent>();
@@ -293,12 +300,13 @@ bool MachineView::isEditorViewOrMixerOpen() const
 
 void MachineView::performUndo()
 {
-    processor.getEditHistory().undo();
+    // The editor names the step and follows its pad, whether it shows or not.
+    waveformEditor->performUndo();
 }
 
 void MachineView::performRedo()
 {
-    processor.getEditHistory().redo();
+    waveformEditor->performRedo();
 }
 
 //==============================================================================

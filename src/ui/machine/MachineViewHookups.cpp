@@ -6,11 +6,11 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 //==============================================================================
 // The face and the header.

@@ -6,10 +6,10 @@
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
 {

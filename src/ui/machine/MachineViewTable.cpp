@@ -1,9 +1,12 @@
 #include "ui/machine/MachineView.h"
 
+#include "processor/PluginProcessor.h"
+#include "state/PadManager.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
 
@@ -39,11 +42,19 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .close = [this]
                       { dismissInstrumentPicker(); },
                       .statusNumber = 9 });
-    // The waveform editor, step grid and turntable are so far only what the keys and the
-    // header reach (undo and redo, the grid's Run/Stop, the deck's motor); until their views
-    // are drawn their rows have no component, so nothing offers them and the face stays.
-    // Opened again while it shows, the waveform editor follows the selected pad.
+    // Opened again while it shows, the waveform editor follows the selected pad. The step
+    // grid and turntable are so far only what the keys and the header reach (the grid's
+    // Run/Stop, the deck's motor); until their views are drawn their rows have no component,
+    // so nothing offers them and the face stays.
     rows.push_back ({ .id = ViewId::waveformEditor,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (waveformEditor.get()); },
+                      .open = [this]
+                      {
+                          fitEditorToView (waveformEditor.get());
+                          waveformEditor->openForPad (processor.getPadManager().getSelectedPad()); },
+                      .close = [this]
+                      { waveformEditor->closeEditor(); },
                       .reopens = true,
                       .statusNumber = 1,
                       .menu = launcherMenuEntry (Editor::waveformEditor, 2) });

@@ -2,12 +2,11 @@
 
 #include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/machine/MachineView.h"
 
 namespace tulo::test
 {
-/** Puts the first forms of the waveform editor, step grid and turntable in their rows of the
+/** Puts the first forms of the step grid and turntable in their rows of the
     view table, as their views will be once they are drawn. */
 inline void buildFirstForms (MachineView& view)
 {
@@ -19,7 +18,6 @@ inline void buildFirstForms (MachineView& view)
         { return component; };
         view.addViewRow (std::move (row));
     };
-    build (MachineView::ViewId::waveformEditor, view.getWaveformEditor());
     build (MachineView::ViewId::sequencer, view.getDrumGridEditor());
     build (MachineView::ViewId::turntable, view.getTurntable());
 }

@@ -5,8 +5,8 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -5,8 +5,8 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadContextMenu.h"
 #include "ui/face/PadGridComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/machine/MachineViewFirstForms.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 using namespace tulo;
 using namespace tulo::test;
@@ -216,15 +216,11 @@ TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
 
 TEST_F (MachineViewPadMenu, TheInstrumentAndWaveformItemsReachTheMachine)
 {
-    // Until the waveform editor draws, its item selects the pad and leaves the face showing.
-    choose (PadContextMenu::editWaveform);
-    EXPECT_FALSE (view->getWaveformEditor()->isVisible());
-    EXPECT_TRUE (view->getContentContainer().isVisible());
-    EXPECT_EQ (p().getPadManager().getSelectedPad(), padA3);
-
-    tulo::test::buildFirstForms (*view);
     choose (PadContextMenu::editWaveform);
     EXPECT_TRUE (view->getWaveformEditor()->isVisible());
+    EXPECT_FALSE (view->getContentContainer().isVisible());
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), padA3);
+    EXPECT_EQ (view->getWaveformEditor()->getShownPad(), padA3);
 
     // No instrument on the pad: not ready, no status, and clearing leaves no step.
     const auto steps = undoSteps();

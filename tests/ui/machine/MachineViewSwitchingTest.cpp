@@ -7,9 +7,9 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/TurntableComponent.h"
-#include "ui/face/WaveformEditorComponent.h"
 #include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The first forms of the waveform editor, step grid and turntable are no views yet.
-    for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8, 9 })
+    // The first forms of the step grid and turntable are no views yet; the waveform editor is.
+    for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
@@ -113,7 +113,7 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     }
     EXPECT_FALSE (view.getWaveformEditor()->isVisible());
     buildFirstForms (view);
-    EXPECT_TRUE (view.openView (9, 4, nullptr));
+    EXPECT_TRUE (view.openView (7, 4, nullptr));
     EXPECT_TRUE (view.isAnyEditorShowing());
 }
 } // namespace
@@ -207,9 +207,10 @@ TEST (MachineViewSwitching, TheLauncherOpensTheViewOfEachEntry)
     MachineView view (f.p());
     view.setSize (1280, 800);
     auto& launcher = *view.getEditorLauncher();
-    EXPECT_FALSE (launcher.isEntryEnabled (2)) << "no waveform editor drawn yet";
+    EXPECT_TRUE (launcher.isEntryEnabled (2)) << "the waveform editor is drawn";
+    EXPECT_FALSE (launcher.isEntryEnabled (5)) << "no turntable drawn yet";
     buildFirstForms (view);
-    EXPECT_TRUE (launcher.isEntryEnabled (2)) << "offered once its row has a view";
+    EXPECT_TRUE (launcher.isEntryEnabled (5)) << "offered once its row has a view";
     juce::Component* waveform = view.getWaveformEditor();
     juce::Component* deck = view.getTurntable();
 
@@ -238,8 +239,8 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins") << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 1);
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor") << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 2);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
 
@@ -252,7 +253,8 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         view.addViewRow (std::move (row));
         entries = view.viewsMenuEntries();
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || (entry.label == "Library" && standalone)) << entry.label;
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || (entry.label == "Library" && standalone))
+                << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }
 }
