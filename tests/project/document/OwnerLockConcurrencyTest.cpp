@@ -42,9 +42,10 @@ namespace
             return child;
         }
 
+        /** Up to 30 s: a child of this large binary can take seconds to start on a loaded machine. */
         static bool waitFor (const std::function<bool()>& condition)
         {
-            for (int i = 0; i < 1000; ++i)
+            for (int i = 0; i < 3000; ++i)
             {
                 if (condition())
                     return true;
