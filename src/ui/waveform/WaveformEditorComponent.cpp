@@ -514,7 +514,7 @@ void WaveformEditorComponent::focusLost (FocusChangeType)
     spaceHeld = false;
 }
 
-void WaveformEditorComponent::activeBankChanged (int)
+void WaveformEditorComponent::bankSwitched (int)
 {
     refreshFromPad();
 }

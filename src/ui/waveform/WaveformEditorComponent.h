@@ -104,7 +104,7 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
 
-    void activeBankChanged (int bank) override;
+    void bankSwitched (int bank) override;
     void selectedPadChanged (int pad) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
