@@ -3,6 +3,7 @@
 #include "services/json/StrictJson.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace vyr::update
 {
@@ -235,5 +236,59 @@ void runUpdateCheck (UpdateCheckWorker& worker)
         worker.claim.store (false, std::memory_order_release);
         throw;
     }
+}
+namespace
+{
+    struct SharedWorker
+    {
+        std::mutex lock;
+        int shares = 0;
+        std::unique_ptr<UpdateCheckWorker> worker;
+    };
+
+    SharedWorker& sharedWorker()
+    {
+        static SharedWorker shared;
+        return shared;
+    }
+} // namespace
+
+UpdateCheckShare::UpdateCheckShare()
+{
+    auto& shared = sharedWorker();
+    const std::lock_guard<std::mutex> held (shared.lock);
+    ++shared.shares;
+}
+
+UpdateCheckShare::~UpdateCheckShare()
+{
+    std::unique_ptr<UpdateCheckWorker> stopping;
+    {
+        auto& shared = sharedWorker();
+        const std::lock_guard<std::mutex> held (shared.lock);
+        if (--shared.shares == 0)
+            stopping = std::move (shared.worker);
+    }
+    // Joined outside the lock: the fetch's own deadline bounds the wait.
+    stopping.reset();
+}
+
+void UpdateCheckShare::startOnce (const std::string& feedBase)
+{
+    if (feedBase.empty())
+        return;
+    auto& shared = sharedWorker();
+    const std::lock_guard<std::mutex> held (shared.lock);
+    if (shared.worker != nullptr)
+        return;
+    shared.worker = std::make_unique<UpdateCheckWorker> (std::make_unique<JuceUpdateFetcher>(), feedBase);
+    shared.worker->startThread();
+}
+
+bool UpdateCheckShare::workerExists()
+{
+    auto& shared = sharedWorker();
+    const std::lock_guard<std::mutex> held (shared.lock);
+    return shared.worker != nullptr;
 }
 } // namespace vyr::update

@@ -93,4 +93,24 @@ private:
 };
 
 void runUpdateCheck (UpdateCheckWorker& worker);
+
+/** Holds the process's one update-check worker for as long as some processor is alive: each
+    processor holds a share for its lifetime, the first editor starts the worker, and the last
+    share to go stops and joins it. */
+class UpdateCheckShare
+{
+public:
+    UpdateCheckShare();
+    ~UpdateCheckShare();
+
+    /** Starts the worker with the JUCE fetcher unless one was started while a share lived; an
+        empty base starts nothing. Message thread; never waits for the network. */
+    void startOnce (const std::string& feedBase);
+
+    /** Whether a worker exists (it may have finished). */
+    static bool workerExists();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (UpdateCheckShare)
+};
 } // namespace vyr::update

@@ -183,3 +183,29 @@ TEST (UpdateCheckWorker, AnEmptyFeedBaseChecksNothing)
     EXPECT_FALSE (slot.read().updateAvailable);
 }
 } // namespace
+
+namespace
+{
+TEST (UpdateCheckShare, TheLastShareStopsTheWorkerAndAnEmptyBaseStartsNone)
+{
+    using vyr::update::UpdateCheckShare;
+    ASSERT_FALSE (UpdateCheckShare::workerExists()) << "another test left a worker running";
+
+    auto first = std::make_unique<UpdateCheckShare>();
+    auto second = std::make_unique<UpdateCheckShare>();
+    first->startOnce ("");
+    EXPECT_FALSE (UpdateCheckShare::workerExists());
+
+    // The worker is stopped in its first wait, before it asks this address anything.
+    second->startOnce ("http://127.0.0.1:9");
+    EXPECT_TRUE (UpdateCheckShare::workerExists());
+    second.reset();
+    EXPECT_TRUE (UpdateCheckShare::workerExists());
+
+    const auto start = std::chrono::steady_clock::now();
+    first.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (1000));
+    EXPECT_FALSE (UpdateCheckShare::workerExists());
+    EXPECT_FALSE (vyr::update::updateCheckClaimed.load());
+}
+} // namespace
