@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -22,11 +23,32 @@ public:
         juce::int64 zeroBytes = 0; // a body of this many zero bytes, streamed, instead of `body`
     };
 
+    /** How a route's answer goes out beyond its status and body. */
+    struct Delivery
+    {
+        juce::String location; // sent as a "Location" header, for redirects
+        int trickleIntervalMs = 0; // when above 0, the body goes out one byte per interval
+    };
+
+    static Response text (const juce::String& content, int status = 200)
+    {
+        return { status, juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()), 0 };
+    }
+
+    void serve (const juce::String& path, Response response, Delivery delivery)
+    {
+        serve (path, std::move (response));
+        const juce::ScopedLock held (lock);
+        deliveries[path] = std::move (delivery);
+    }
+
     LoopbackHttpServer() : juce::Thread ("loopback http")
     {
         // Loopback requests must never go through a proxy from the environment.
         ::setenv ("no_proxy", "127.0.0.1,localhost", 1);
         ::setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
+        // A client that gives up mid-answer must cost a failed write, not the test process.
+        ::signal (SIGPIPE, SIG_IGN);
         if (listener.createListener (0, "127.0.0.1"))
             startThread();
     }
@@ -84,10 +106,13 @@ private:
 
         const auto path = request.upToFirstOccurrenceOf ("\r\n", false, false).fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
         std::shared_ptr<Response> response;
+        Delivery delivery;
         {
             const juce::ScopedLock held (lock);
             if (auto found = routes.find (path); found != routes.end())
                 response = found->second;
+            if (auto found = deliveries.find (path); found != deliveries.end())
+                delivery = found->second;
         }
         if (response == nullptr)
             response = std::make_shared<Response> (Response { 404, juce::MemoryBlock ("not found", 9), 0 });
@@ -95,6 +120,7 @@ private:
         const auto length = response->zeroBytes > 0 ? response->zeroBytes : static_cast<juce::int64> (response->body.getSize());
         const auto head = "HTTP/1.0 " + juce::String (response->status) + (response->status == 200 ? " OK" : " Error")
                           + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + juce::String (length)
+                          + (delivery.location.isNotEmpty() ? "\r\nLocation: " + delivery.location : juce::String())
                           + "\r\nConnection: close\r\n\r\n";
         if (! writeAll (connection, head.toRawUTF8(), (int) head.getNumBytesAsUTF8()))
             return;
@@ -108,6 +134,16 @@ private:
                 if (! writeAll (connection, zeros.get(), n))
                     return;
                 sent += n;
+            }
+        }
+        else if (delivery.trickleIntervalMs > 0)
+        {
+            const auto* bytes = static_cast<const char*> (response->body.getData());
+            for (size_t i = 0; i < response->body.getSize() && ! threadShouldExit(); ++i)
+            {
+                if (! writeAll (connection, bytes + i, 1))
+                    return;
+                wait (delivery.trickleIntervalMs);
             }
         }
         else
@@ -131,5 +167,6 @@ private:
     juce::StreamingSocket listener;
     juce::CriticalSection lock;
     std::map<juce::String, std::shared_ptr<Response>> routes;
+    std::map<juce::String, Delivery> deliveries;
 };
 } // namespace tulo::test

@@ -1,27 +1,87 @@
 #include "NewsFeedClient.h"
 
+#include "services/transport/ServiceTransport.h"
+
+#include <algorithm>
+
 namespace vyr::news
 {
-JuceNewsStore::JuceNewsStore (juce::File readMarkerFile) : file (std::move (readMarkerFile)) {}
-
-bool JuceNewsStore::saveReadIds (const std::vector<juce::String>& ids)
+juce::File newsCacheFile (const juce::File& folder, std::string_view storeId)
 {
-    juce::StringArray lines;
+    return folder.getChildFile ("news-" + juce::String (std::string (storeId)) + ".json");
+}
+
+juce::File newsReadMarkerFile (const juce::File& folder, std::string_view storeId)
+{
+    return folder.getChildFile ("news-" + juce::String (std::string (storeId)) + ".read");
+}
+
+bool isReadMarkerId (std::string_view line)
+{
+    if (line.empty() || line.size() > 63 || line.front() == '-')
+        return false;
+    return std::all_of (line.begin(), line.end(), [] (char c)
+                        { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+JuceNewsStore::JuceNewsStore (juce::File storeFolder, std::string id)
+    : folder (std::move (storeFolder)), storeId (std::move (id)), usable (isServiceStoreUsable (folder, storeId))
+{
+}
+
+std::optional<std::string> JuceNewsStore::loadFeed()
+{
+    if (! usable)
+        return std::nullopt;
+    return loadServiceFile (newsCacheFile (folder, storeId), newsFeedByteCap);
+}
+
+void JuceNewsStore::saveFeed (std::string_view text)
+{
+    if (usable && text.size() <= newsFeedByteCap)
+        replaceServiceFile (newsCacheFile (folder, storeId), text);
+}
+
+std::vector<juce::String> JuceNewsStore::loadReadIds()
+{
+    std::vector<juce::String> ids;
+    if (! usable)
+        return ids;
+    const auto content = loadServiceFile (newsReadMarkerFile (folder, storeId), readMarkerByteCap);
+    if (! content)
+        return ids;
+
+    const std::string_view text (*content);
+    for (std::size_t start = 0; start <= text.size() && ids.size() < maxReadIds;)
+    {
+        const auto end = std::min (text.find ('\n', start), text.size());
+        const auto line = text.substr (start, end - start);
+        if (isReadMarkerId (line))
+            ids.push_back (juce::String (std::string (line)));
+        start = end + 1;
+    }
+    return ids;
+}
+
+void JuceNewsStore::saveReadIds (const std::vector<juce::String>& ids)
+{
+    if (! usable)
+        return;
+    std::string text;
+    std::size_t taken = 0;
     for (const auto& id : ids)
-        lines.add (id);
-
-    return file.getParentDirectory().createDirectory() && file.replaceWithText (lines.joinIntoString ("\n"), false, false, "\n");
+    {
+        const auto line = id.toStdString();
+        if (taken < maxReadIds && isReadMarkerId (line))
+        {
+            text += line + "\n";
+            ++taken;
+        }
+    }
+    replaceServiceFile (newsReadMarkerFile (folder, storeId), text);
 }
 
-std::vector<juce::String> JuceNewsStore::loadReadIds() const
-{
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
-    lines.removeEmptyStrings();
-    return { lines.begin(), lines.end() };
-}
-
-NewsFeedClient::NewsFeedClient (std::unique_ptr<JuceNewsStore> newsStore) : store (std::move (newsStore))
+NewsFeedClient::NewsFeedClient (std::unique_ptr<INewsStore> newsStore) : store (std::move (newsStore))
 {
     if (store != nullptr)
         for (const auto& id : store->loadReadIds())

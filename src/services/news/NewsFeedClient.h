@@ -5,7 +5,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vyr::news
@@ -16,18 +19,43 @@ struct NewsItem
     juce::String id, publishedAt, title, summary, body, link;
 };
 
-/** Keeps which items the user has seen, one id per line in a file. */
-class JuceNewsStore
+/** The last good feed and the ids of the items the user has seen. */
+class INewsStore
 {
 public:
-    explicit JuceNewsStore (juce::File readMarkerFile);
+    virtual ~INewsStore() = default;
+    virtual std::optional<std::string> loadFeed() = 0;
+    virtual void saveFeed (std::string_view text) = 0;
+    virtual std::vector<juce::String> loadReadIds() = 0;
+    virtual void saveReadIds (const std::vector<juce::String>& ids) = 0;
+};
 
-    /** Replaces the read markers; false when the file cannot be written. */
-    bool saveReadIds (const std::vector<juce::String>& ids);
-    std::vector<juce::String> loadReadIds() const;
+inline constexpr std::size_t newsFeedByteCap = 524288;
+inline constexpr std::size_t readMarkerByteCap = 65536;
+inline constexpr std::size_t maxReadIds = 1024;
+
+juce::File newsCacheFile (const juce::File& folder, std::string_view storeId);
+juce::File newsReadMarkerFile (const juce::File& folder, std::string_view storeId);
+
+/** Whether a read-marker line is an id: 1 to 63 bytes of a-z and 0-9, "-" after the first. */
+bool isReadMarkerId (std::string_view line);
+
+/** Keeps the feed in "news-<id>.json" and the read markers, one id a line, in
+    "news-<id>.read", both in the folder. An unusable store id reads and writes nothing. */
+class JuceNewsStore final : public INewsStore
+{
+public:
+    JuceNewsStore (juce::File folder, std::string storeId);
+
+    std::optional<std::string> loadFeed() override;
+    void saveFeed (std::string_view text) override;
+    std::vector<juce::String> loadReadIds() override;
+    void saveReadIds (const std::vector<juce::String>& ids) override;
 
 private:
-    juce::File file;
+    juce::File folder;
+    std::string storeId;
+    bool usable;
 };
 
 /** The news items, the read set and the store behind them.
@@ -38,7 +66,7 @@ private:
 class NewsFeedClient
 {
 public:
-    explicit NewsFeedClient (std::unique_ptr<JuceNewsStore> store = nullptr);
+    explicit NewsFeedClient (std::unique_ptr<INewsStore> store = nullptr);
 
     /** The end of a fetch attempt: with `succeeded` the items replace the current ones. The
         fetch thread calls it once per attempt. */
@@ -60,7 +88,7 @@ public:
     bool fetchSucceeded() const noexcept { return succeededOnce.load (std::memory_order_acquire); }
 
 private:
-    std::unique_ptr<JuceNewsStore> store;
+    std::unique_ptr<INewsStore> store;
 
     mutable std::mutex itemLock;
     std::vector<NewsItem> currentItems;

@@ -42,8 +42,9 @@ TEST (NewsFeedClient, NothingIsUnreadUntilItemsAreLoaded)
 TEST (NewsFeedClient, MarkAllReadSavesTheSortedCurrentIdsOnlyWhenTheyChange)
 {
     ScratchFolder scratch;
-    const auto markers = scratch.folder.getChildFile ("news/read.txt");
-    NewsFeedClient client (std::make_unique<JuceNewsStore> (markers));
+    const auto storeFolder = scratch.folder.getChildFile ("news");
+    const auto markers = vyr::news::newsReadMarkerFile (storeFolder, "tulo");
+    NewsFeedClient client (std::make_unique<JuceNewsStore> (storeFolder, "tulo"));
 
     client.markAllRead();
     EXPECT_EQ (client.revision(), 0u);
@@ -53,7 +54,7 @@ TEST (NewsFeedClient, MarkAllReadSavesTheSortedCurrentIdsOnlyWhenTheyChange)
     client.markAllRead();
     EXPECT_FALSE (client.hasUnread());
     EXPECT_EQ (client.revision(), 2u);
-    EXPECT_EQ (markers.loadFileAsString().toStdString(), "a\nb\nc");
+    EXPECT_EQ (markers.loadFileAsString().toStdString(), "a\nb\nc\n");
 
     client.markAllRead();
     EXPECT_EQ (client.revision(), 2u);
@@ -61,9 +62,9 @@ TEST (NewsFeedClient, MarkAllReadSavesTheSortedCurrentIdsOnlyWhenTheyChange)
     // An item leaving the feed drops its id.
     client.deliverFetch ({ item ("a"), item ("b") }, true);
     client.markAllRead();
-    EXPECT_EQ (markers.loadFileAsString().toStdString(), "a\nb");
+    EXPECT_EQ (markers.loadFileAsString().toStdString(), "a\nb\n");
 
-    NewsFeedClient reopened (std::make_unique<JuceNewsStore> (markers));
+    NewsFeedClient reopened (std::make_unique<JuceNewsStore> (storeFolder, "tulo"));
     reopened.deliverFetch ({ item ("b"), item ("a") }, true);
     EXPECT_FALSE (reopened.hasUnread());
 }
@@ -73,7 +74,7 @@ TEST (NewsFeedClient, AStoreThatCannotWriteIsIgnored)
     ScratchFolder scratch;
     const auto blocker = scratch.folder.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where a folder should be"));
-    NewsFeedClient client (std::make_unique<JuceNewsStore> (blocker.getChildFile ("read.txt")));
+    NewsFeedClient client (std::make_unique<JuceNewsStore> (blocker.getChildFile ("news"), "tulo"));
 
     client.deliverFetch ({ item ("a") }, true);
     client.markAllRead();
