@@ -140,7 +140,8 @@ TEST (PluginEditorFaceArt, EveryKeyLabelIsNinePixelsHighAtTheDefaultSizeAndStays
     std::vector<tulo::ButtonComponent*> keys;
     collectLabelledKeys (f.face().getTop(), keys);
     collectLabelledKeys (f.face().getBottom(), keys);
-    ASSERT_GE (keys.size(), 23u) << "the menu, programming, mode and numpad keys carry captions";
+    // The master section prints its captions on the panel under its keys, not on them.
+    ASSERT_GE (keys.size(), 9u) << "the programming and mode keys carry captions";
     for (auto* key : keys)
     {
         const auto text = key->getText();

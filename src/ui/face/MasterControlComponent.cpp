@@ -14,21 +14,11 @@
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/face/assets/MachineAssets.h"
-#include "ui/lcd/ArrowTriangle.h"
 
 namespace tulo
 {
 namespace
 {
-    /** The light arrow printed on the Left and Right keys. */
-    juce::Image arrowIcon (ArrowDirection direction)
-    {
-        juce::Image icon (juce::Image::ARGB, 64, 64, true);
-        juce::Graphics g (icon);
-        drawArrowTriangle (g, icon.getBounds().toFloat(), direction, juce::Colour (0xb2ffffff), 0.22f);
-        return icon;
-    }
-
     /** The settings icon is drawn light on the dark panel: its colours inverted, alpha kept. */
     juce::Image invertedColours (const juce::Image& source)
     {
@@ -86,10 +76,6 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         { handleNavKey (key); };
         addAndMakeVisible (*button);
     }
-    navButtons[tempo]->setText ("Tempo");
-    navButtons[enter]->setText ("Enter");
-    navButtons[left]->setIcon (arrowIcon (ArrowDirection::left));
-    navButtons[right]->setIcon (arrowIcon (ArrowDirection::right));
 
     for (int digit = 0; digit < numDigits; ++digit)
     {

@@ -118,7 +118,8 @@ void WaveformEditorComponent::openForPad (int pad)
     toFront (true);
     display.setAltPressEnabled (true);
     refreshFromPad();
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void WaveformEditorComponent::closeEditor()

@@ -16,8 +16,9 @@ namespace
         void load (int pad, const juce::String& file, const juce::String& name = {})
         {
             auto* parameters = pads.getPadParametersByIndex (pad);
-            parameters->assignSampleId ("id-" + file);
-            juce::ValueTree (parameters->getTree()).setProperty (ids::sampleSource, "/samples/" + file, nullptr);
+            // As a load leaves a pad: the sample keyed by the file's path, named by the file.
+            parameters->assignSampleId ("/samples/" + file);
+            juce::ValueTree (parameters->getTree()).setProperty (ids::sampleSource, file, nullptr);
             parameters->setPadName (name);
         }
 
@@ -57,7 +58,7 @@ TEST (PadLabels, CodesNameBankAndSlotWithAQuestionMarkOutsideTheBanks)
 TEST (PadLabels, NamesComeFromThePadOrItsSampleOrTheMultiModeSource)
 {
     Pads fixture;
-    fixture.load (0, "Kick%20Deep.wav");
+    fixture.load (0, "Kick Deep.wav");
     fixture.load (1, "snare.wav", "Crack");
     fixture.load (10, "tom.aif");
 
