@@ -137,14 +137,7 @@ int main (int argc, char** argv)
     std::ifstream manifest (argv[2]);
 
     // FreeType faces are not safe to share between threads, so each worker letters with its own.
-    // The framework's glyph cache is one for the process and keeps its use counts unguarded:
-    // harmless for the pictures, but the thread sanitizer's build of this tool would fail on
-    // it, so that build letters on one worker.
-#if defined(TULO_ARTGEN_ONE_WORKER)
-    const auto count = 1;
-#else
     const auto count = std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, 6);
-#endif
     std::vector<artgen::Typefaces> faces;
     for (int i = 0; i < count; ++i)
     {
