@@ -69,7 +69,7 @@ void NewsOverlay::Row::resized()
     }
 }
 
-NewsOverlay::NewsOverlay (news::NewsFeedClient& newsClient, std::function<void()> closeCallback) : client (newsClient), onClose (std::move (closeCallback))
+NewsOverlay::NewsOverlay (news::NewsService& newsClient, std::function<void()> closeCallback) : client (newsClient), onClose (std::move (closeCallback))
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -116,7 +116,7 @@ NewsOverlay::~NewsOverlay()
 
 void NewsOverlay::rebuild()
 {
-    lastRevision = client.revision();
+    lastRevision = client.generation();
     const auto items = client.items();
 
     rows.clear();
@@ -134,7 +134,7 @@ void NewsOverlay::rebuild()
         rows.push_back (std::move (row));
     }
 
-    statusLabel.setText (client.fetchFinished() && client.fetchSucceeded() ? "No news yet." : "No news offline.",
+    statusLabel.setText (client.finished() && client.fetchedFromNetwork() ? "No news yet." : "No news offline.",
                          juce::dontSendNotification);
     statusLabel.setVisible (rows.empty());
     content.setVisible (! rows.empty());
@@ -243,7 +243,7 @@ void NewsOverlay::resized()
 
 void NewsOverlay::timerCallback()
 {
-    if (! isVisible() || client.revision() == lastRevision)
+    if (! isVisible() || client.generation() == lastRevision)
         return;
 
     client.markAllRead();

@@ -2,7 +2,7 @@
 
 #include "KelmLookAndFeel.h"
 #include "UrlOpener.h"
-#include "services/news/NewsFeedClient.h"
+#include "services/news/NewsService.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,7 @@ public:
         }
     };
 
-    NewsOverlay (news::NewsFeedClient& client, std::function<void()> onClose);
+    NewsOverlay (news::NewsService& client, std::function<void()> onClose);
     ~NewsOverlay() override;
 
     /** Opens an item's link, only ever a safe https one; the browser by default. */
@@ -73,7 +73,7 @@ private:
     void layoutRows();
 
     KelmLookAndFeel lookAndFeel;
-    news::NewsFeedClient& client;
+    news::NewsService& client;
     std::function<void()> onClose;
     juce::uint64 lastRevision = 0;
     bool showFocusRing = false;

@@ -7,7 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectDocument.h"
-#include "services/news/NewsFeedClient.h"
+#include "services/news/NewsService.h"
 #include "services/store/ProductListService.h"
 #include "services/store/StoreLinks.h"
 #include "services/update/JoinUrl.h"
@@ -91,9 +91,8 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     fillIntroHooks();
     updateNoticeViewModel->addListener (this);
 
-    if (auto* client = processor.getNewsFeedClient())
     {
-        newsOverlay = std::make_unique<vyr::ui::NewsOverlay> (*client, [this]
+        newsOverlay = std::make_unique<vyr::ui::NewsOverlay> (processor.getNewsService(), [this]
                                                               {
                                                                   layoutOverlays();
                                                                   if (machineView->isShowing())
@@ -201,7 +200,7 @@ void PluginEditor::timerCallback()
 {
     storePanel.layout (getWidth(), getHeight());
     pullUpdateState();
-    if (storeOpen && processor.getProductListService().getChangeValue() != storeFilledAt)
+    if (storeOpen && processor.getProductListService().generation() != storeFilledAt)
         refillStorePanel();
     syncHelpOverlay();
 }
@@ -303,10 +302,10 @@ void PluginEditor::layoutOverlays()
 
     if (! newsAutoShown && newsOverlay != nullptr && ! newsOverlay->isVisible())
     {
-        auto* client = processor.getNewsFeedClient();
-        if (client != nullptr && client->fetchFinished() && client->fetchSucceeded())
+        auto& news = processor.getNewsService();
+        if (news.finished() && news.fetchedFromNetwork())
         {
-            if (client->hasUnread())
+            if (news.hasUnread())
             {
                 if (! isFaceCovered())
                 {
@@ -326,9 +325,8 @@ void PluginEditor::showNews()
 {
     if (newsOverlay == nullptr)
         return;
-    auto* client = processor.getNewsFeedClient();
     newsOverlay->setBounds (machineAreaPixels());
-    client->markAllRead();
+    processor.getNewsService().markAllRead();
     newsOverlay->rebuild();
     newsOverlay->setVisible (true);
     newsOverlay->startTimer (tickMs);
@@ -347,7 +345,7 @@ void PluginEditor::openStore (int origin, juce::Component* anchor)
 void PluginEditor::refillStorePanel()
 {
     auto& catalogue = processor.getProductListService();
-    storeFilledAt = catalogue.getChangeValue();
+    storeFilledAt = catalogue.generation();
     storePanel.setProducts (catalogue.getProducts());
 }
 

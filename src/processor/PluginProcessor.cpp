@@ -37,8 +37,11 @@
 #include "project/document/ProjectDocument.h"
 #include "project/format/AudioEngineSettingsTarget.h"
 #include "project/format/StateDefaults.h"
-#include "services/news/NewsFeedClient.h"
+#include "services/news/NewsService.h"
 #include "services/store/ProductListService.h"
+#include "services/update/UpdateCheck.h"
+
+#include "ResourceTable.h"
 #include "state/Identifiers.h"
 #include "state/MasterStripModel.h"
 #include "state/MixesModel.h"
@@ -64,7 +67,7 @@ PluginProcessor::PluginProcessor()
     settingsStore = std::make_unique<tulo::SettingsStore> (tulo::SettingsStore::makeOptions());
     pluginListStore = std::make_unique<tulo::PluginListStore> (tulo::SettingsStore::makeOptions(), tulo::SettingsStore::fileLock());
     scanController = std::make_unique<tulo::ScanController> (*pluginListStore, wrapperType);
-    productListService = std::make_unique<vyr::store_list::ProductListService>();
+    createCatalogueServices();
     channelRoutingModel = std::make_unique<tulo::ChannelRoutingModel> (projectState);
 
     audioEngine = std::make_unique<tulo::AudioEngine> (*padManager);
@@ -292,12 +295,45 @@ void PluginProcessor::setEditorFactory (EditorFactory factory)
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
+    startCatalogueServices();
     if (const auto& factory = editorFactory())
         return factory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void PluginProcessor::setNewsFeedClient (std::unique_ptr<vyr::news::NewsFeedClient> client)
+void PluginProcessor::createCatalogueServices()
 {
-    newsFeedClient = std::move (client);
+    // The bases are read once: the services refresh once per processor anyway.
+    const auto setting = [this] (const juce::Identifier& key)
+    { return settingsStore->get (key).toString().toStdString(); };
+    const auto folder = vyr::serviceCacheFolder();
+
+    newsFetcher = std::make_unique<vyr::news::JuceNewsFetcher>();
+    newsStore = std::make_unique<vyr::news::JuceNewsStore> (folder, "tulo");
+    newsService = std::make_unique<vyr::news::NewsService> (*newsFetcher, *newsStore, setting (ids::serviceFeedBase), "tulo", makeNewsLogger());
+
+    std::string fallbackList;
+    if (const auto resource = tulo::resources::find ("product-list.json"))
+        fallbackList.assign (static_cast<const char*> (resource.data), resource.size);
+    productListFetcher = std::make_unique<vyr::store_list::JuceProductListFetcher>();
+    productListStore = std::make_unique<vyr::store_list::JuceProductListStore> (folder, "tulo");
+    productListService = std::make_unique<vyr::store_list::ProductListService> (*productListFetcher,
+                                                                                *productListStore,
+                                                                                setting (ids::serviceFunctionsBase),
+                                                                                std::move (fallbackList),
+                                                                                true,
+                                                                                [] (const juce::String&) {});
+    updateCheckShare = std::make_unique<vyr::update::UpdateCheckShare>();
+}
+
+std::function<void (const juce::String&)> PluginProcessor::makeNewsLogger()
+{
+    return [] (const juce::String&) {};
+}
+
+void PluginProcessor::startCatalogueServices()
+{
+    newsService->startRefresh();
+    productListService->startRefresh();
+    updateCheckShare->startOnce (settingsStore->get (ids::serviceFeedBase).toString().toStdString());
 }

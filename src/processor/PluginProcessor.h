@@ -29,13 +29,22 @@ class AudioDeviceManager;
 
 namespace vyr::news
 {
-class NewsFeedClient;
+class INewsFetcher;
+class INewsStore;
+class NewsService;
 } // namespace vyr::news
 
 namespace vyr::store_list
 {
+class IProductListFetcher;
+class IProductListStore;
 class ProductListService;
 } // namespace vyr::store_list
+
+namespace vyr::update
+{
+class UpdateCheckShare;
+} // namespace vyr::update
 
 namespace tulo
 {
@@ -333,10 +342,12 @@ public:
     /** Scans run only in the standalone program. */
     tulo::ScanController& getScanController() noexcept { return *scanController; }
 
-    // The maker's services that the editor shows: the news client is absent until one is given.
-    vyr::news::NewsFeedClient* getNewsFeedClient() noexcept { return newsFeedClient.get(); }
-    void setNewsFeedClient (std::unique_ptr<vyr::news::NewsFeedClient> client);
+    // The maker's services that the editor shows. Each refreshes once, from the first editor on.
+    vyr::news::NewsService& getNewsService() noexcept { return *newsService; }
     vyr::store_list::ProductListService& getProductListService() noexcept { return *productListService; }
+
+    /** The news service's log: the delivered program keeps none of its lines. */
+    static std::function<void (const juce::String&)> makeNewsLogger();
     tulo::ChannelRoutingModel& getChannelRoutingModel() noexcept { return *channelRoutingModel; }
     tulo::AudioEngine& getAudioEngine() noexcept { return *audioEngine; }
     /** The engine values of the open project's own settings, over the machine's. */
@@ -653,6 +664,8 @@ private:
     /** Hosted plug-ins: pad instruments and chain effects find and create their instances
         through the plug-in list store. */
     void createPluginHosting();
+    void createCatalogueServices();
+    void startCatalogueServices();
 
     SongRecompileTrigger songRecompileTrigger { *this };
 
@@ -729,8 +742,14 @@ private:
     std::unique_ptr<tulo::library::LibraryStore> libraryStore;
     std::unique_ptr<tulo::library::LibraryImportService> libraryImportService;
 
-    std::unique_ptr<vyr::news::NewsFeedClient> newsFeedClient;
+    // Declared so that the catalogue goes first, then its store and fetcher, then the news.
+    std::unique_ptr<vyr::news::INewsFetcher> newsFetcher;
+    std::unique_ptr<vyr::news::INewsStore> newsStore;
+    std::unique_ptr<vyr::news::NewsService> newsService;
+    std::unique_ptr<vyr::store_list::IProductListFetcher> productListFetcher;
+    std::unique_ptr<vyr::store_list::IProductListStore> productListStore;
     std::unique_ptr<vyr::store_list::ProductListService> productListService;
+    std::unique_ptr<vyr::update::UpdateCheckShare> updateCheckShare;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -108,6 +108,10 @@ namespace
             { id::pluginEditorHeight, K::integer, 0, S::general, false, plugin, false },
             // The maker's web site, below which the manual and download pages live; none by default.
             { id::serviceBaseAddress, K::string, empty, S::general, false, both, false },
+            // The bases of the maker's feeds (updates, news) and of its catalogue; none by
+            // default, so nothing is fetched.
+            { id::serviceFeedBase, K::string, empty, S::general, false, both, false },
+            { id::serviceFunctionsBase, K::string, empty, S::general, false, both, false },
         };
     }
 } // namespace

@@ -244,6 +244,8 @@
     X (pluginEditorWidth) \
     X (pluginEditorHeight) \
     X (serviceBaseAddress) \
+    X (serviceFeedBase) \
+    X (serviceFunctionsBase) \
     X (tuloFolderLocation) \
     X (mixerStripOrder) \
     X (effectChain) \

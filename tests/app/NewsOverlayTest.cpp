@@ -1,5 +1,7 @@
 #include "app/NewsOverlay.h"
 
+#include "services/news/NewsTestSupport.h"
+
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,8 @@
 
 namespace
 {
-using vyr::news::NewsFeedClient;
 using vyr::news::NewsItem;
+using vyr::news::NewsService;
 using vyr::ui::NewsOverlay;
 
 NewsItem item (const juce::String& id, const juce::String& link = {})
@@ -19,7 +21,8 @@ NewsItem item (const juce::String& id, const juce::String& link = {})
 
 struct NewsOverlayFixture : ::testing::Test
 {
-    NewsFeedClient client;
+    tulo::test::NewsRig news;
+    NewsService& client = news.service;
     juce::StringArray opened;
     int closes = 0;
     NewsOverlay overlay { client, [this]
@@ -59,7 +62,7 @@ TEST_F (NewsOverlayFixture, StatusSaysOfflineBeforeTheFetchAndNoNewsYetOnTheTick
     EXPECT_TRUE (overlay.getStatusLabel().isVisible());
     EXPECT_FALSE (overlay.getContent().isVisible());
 
-    client.deliverFetch ({}, true);
+    news.deliver ({}, true);
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return overlay.getStatusLabel().getText() == "No news yet."; },
                                         2000));
@@ -68,7 +71,7 @@ TEST_F (NewsOverlayFixture, StatusSaysOfflineBeforeTheFetchAndNoNewsYetOnTheTick
 
 TEST_F (NewsOverlayFixture, AFailedFetchStaysOffline)
 {
-    client.deliverFetch ({ item ("1") }, false);
+    news.deliver ({ item ("1") }, false);
     showNews();
     EXPECT_EQ (rowCount(), 0);
     EXPECT_EQ (overlay.getStatusLabel().getText(), "No news offline.");
@@ -76,7 +79,7 @@ TEST_F (NewsOverlayFixture, AFailedFetchStaysOffline)
 
 TEST_F (NewsOverlayFixture, RowsAreSeventySixOrWithALinkOneHundredSixHighFourteenApart)
 {
-    client.deliverFetch ({ item ("1"), item ("2", "https://example.test/2"), item ("3") }, true);
+    news.deliver ({ item ("1"), item ("2", "https://example.test/2"), item ("3") }, true);
     showNews();
 
     ASSERT_EQ (rowCount(), 3);
@@ -103,7 +106,8 @@ TEST_F (NewsOverlayFixture, RowsAreSeventySixOrWithALinkOneHundredSixHighFourtee
 
 TEST_F (NewsOverlayFixture, PaintShowsTheHeaderLineAndTheItemTextInTheRowsOnly)
 {
-    client.deliverFetch ({ item ("1"), item ("2", "https://example.test/2") }, true);
+    // Newest first: the short row without a link, then the one with "Read more".
+    news.deliver ({ item ("2"), item ("1", "https://example.test/1") }, true);
     showNews();
 
     const auto image = overlay.createComponentSnapshot (overlay.getLocalBounds(), false);
@@ -130,23 +134,23 @@ TEST_F (NewsOverlayFixture, PaintShowsTheHeaderLineAndTheItemTextInTheRowsOnly)
 
 TEST_F (NewsOverlayFixture, ReadMoreOpensTheItemsLinkThroughTheOpener)
 {
-    client.deliverFetch ({ item ("1"), item ("2", "https://example.test/news/2") }, true);
+    news.deliver ({ item ("2"), item ("1", "https://example.test/news/1") }, true);
     showNews();
 
     overlay.getRows()[1]->getReadMoreButton()->triggerClick();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return ! opened.isEmpty(); }));
-    EXPECT_EQ (opened, juce::StringArray ("https://example.test/news/2"));
+    EXPECT_EQ (opened, juce::StringArray ("https://example.test/news/1"));
     EXPECT_EQ (overlay.getRows()[0]->getReadMoreButton(), nullptr);
 }
 
 TEST_F (NewsOverlayFixture, NewItemsAppearWithinATickAndAreMarkedRead)
 {
-    client.deliverFetch ({ item ("1") }, true);
+    news.deliver ({ item ("1") }, true);
     showNews();
     EXPECT_FALSE (client.hasUnread());
 
-    client.deliverFetch ({ item ("3", "https://example.test/3"), item ("1") }, true);
+    news.deliver ({ item ("3", "https://example.test/3"), item ("1") }, true);
     EXPECT_TRUE (client.hasUnread());
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return rowCount() == 2; },
@@ -157,9 +161,9 @@ TEST_F (NewsOverlayFixture, NewItemsAppearWithinATickAndAreMarkedRead)
 
 TEST_F (NewsOverlayFixture, ATickWhileHiddenChangesNothing)
 {
-    client.deliverFetch ({ item ("1") }, true);
+    news.deliver ({ item ("1") }, true);
     overlay.rebuild();
-    client.deliverFetch ({ item ("1"), item ("2") }, true);
+    news.deliver ({ item ("1"), item ("2") }, true);
 
     overlay.timerCallback();
     EXPECT_EQ (rowCount(), 1);
@@ -168,7 +172,7 @@ TEST_F (NewsOverlayFixture, ATickWhileHiddenChangesNothing)
 
 TEST_F (NewsOverlayFixture, EscapeClosesOnceAndShiftEscapePassesOn)
 {
-    client.deliverFetch ({ item ("1") }, true);
+    news.deliver ({ item ("1") }, true);
     showNews();
 
     EXPECT_FALSE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
@@ -207,7 +211,7 @@ TEST_F (NewsOverlayFixture, OnScreenFocusMovesToCloseWhenNewItemsReplaceAFocused
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display (runs under Xvfb)";
 
-    client.deliverFetch ({ item ("1", "https://example.test/1") }, true);
+    news.deliver ({ item ("1", "https://example.test/1") }, true);
     showNews();
     overlay.addToDesktop (0);
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
@@ -230,7 +234,7 @@ TEST_F (NewsOverlayFixture, OnScreenFocusMovesToCloseWhenNewItemsReplaceAFocused
                                             readMore->grabKeyboardFocus();
                                             return readMore->hasKeyboardFocus (false); }));
 
-    client.deliverFetch ({ item ("2", "https://example.test/2"), item ("1", "https://example.test/1") }, true);
+    news.deliver ({ item ("2", "https://example.test/2"), item ("1", "https://example.test/1") }, true);
     overlay.timerCallback();
     EXPECT_EQ (rowCount(), 2);
     EXPECT_TRUE (overlay.getCloseButton().hasKeyboardFocus (false));

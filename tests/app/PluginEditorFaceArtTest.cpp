@@ -119,7 +119,7 @@ void dump (const juce::Image& image, const char* name)
 
 struct FaceArt : EditorFixture
 {
-    FaceArt() : EditorFixture (false) {}
+    FaceArt() : EditorFixture() {}
 
     MachineView& machine() { return view(); }
     tulo::FaceplateComponent& face() { return *machine().getFaceplate(); }

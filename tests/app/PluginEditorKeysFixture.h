@@ -12,7 +12,7 @@ namespace tulo::test
     framework's events follow as they would. */
 struct KeysFixture : EditorFixture
 {
-    KeysFixture() : EditorFixture (false) {}
+    KeysFixture() : EditorFixture() {}
     ~KeysFixture() { editor = nullptr; }
 
     tulo::FaceplateComponent& face() { return *view().getFaceplate(); }

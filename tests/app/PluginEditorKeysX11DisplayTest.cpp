@@ -32,7 +32,7 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     ASSERT_EQ (setKeyboardStateSource (nullptr), nullptr) << "the system's keyboard is the one in use";
 
     WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
-    EditorFixture f (false);
+    EditorFixture f;
     auto& editor = *f.editor;
     auto& face = *f.view().getFaceplate();
     RecordingPads pads (face.getBottom().getPadGrid());

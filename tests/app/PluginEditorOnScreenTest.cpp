@@ -53,7 +53,9 @@ TEST (PluginEditorOnScreen, EscapeOnTheStorePanelReturnsFocusToItsOpenerOrTheMac
     storeButton.triggerClick();
     ASSERT_TRUE (tulo::test::pumpUntil ([&panel]
                                         { return panel.isVisible(); }));
-    EXPECT_TRUE (panel.getCloseButton().hasKeyboardFocus (false));
+    // The first product, or the close button when there is none.
+    ASSERT_NE (panel.defaultFocusTarget(), nullptr);
+    EXPECT_TRUE (panel.defaultFocusTarget()->hasKeyboardFocus (false));
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (panel.isVisible());
     EXPECT_TRUE (storeButton.hasKeyboardFocus (false));

@@ -1,4 +1,6 @@
 #include "PluginEditorTestSupport.h"
+#include "services/news/NewsTestSupport.h"
+#include "support/LoopbackHttpServer.h"
 
 #include "app/Announcements.h"
 #include "services/store/ProductListService.h"
@@ -59,13 +61,15 @@ TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
         EXPECT_EQ (pixel (image, x, y), 0xff1a1a1a) << x << ", " << y;
 }
 
-TEST (PluginEditorLayout, WithoutANewsClientThereIsNoNewsOverlay)
+TEST (PluginEditorLayout, TheNewsAreAlwaysOfferedAndAnEmptyBaseFetchesNothing)
 {
-    EditorFixture f (false);
-    EXPECT_EQ (f.editor->getNewsOverlay(), nullptr);
-    EXPECT_FALSE (f.view().isNewsAvailable());
-    EXPECT_FALSE (static_cast<bool> (f.view().newsHook));
-    f.editor->showNews(); // nothing to show, nothing breaks
+    EditorFixture f;
+    ASSERT_NE (f.editor->getNewsOverlay(), nullptr);
+    EXPECT_TRUE (f.view().isNewsAvailable());
+    EXPECT_TRUE (static_cast<bool> (f.view().newsHook));
+    ASSERT_TRUE (f.waitForNews());
+    EXPECT_FALSE (f.news().fetchedFromNetwork());
+    EXPECT_FALSE (f.editor->getNewsOverlay()->isVisible());
 }
 
 TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAViewCoversTheFace)
@@ -154,26 +158,47 @@ TEST (PluginEditorLayout, AOneOffMessageShowsWithoutItsActionAndIsAnnouncedOnce)
 }
 
 //==============================================================================
-TEST (PluginEditorNews, OpensOverTheMachineAreaAndTellsOfflineFromEmpty)
+namespace
 {
-    EditorFixture f;
-    auto* overlay = f.editor->getNewsOverlay();
-    ASSERT_NE (overlay, nullptr);
+    /** The maker's feed on a loopback server, with the items given. */
+    struct FeedServer
+    {
+        tulo::test::LoopbackHttpServer server;
 
+        explicit FeedServer (const std::vector<vyr::news::NewsItem>& items)
+        {
+            server.serve ("/feeds/news.json", tulo::test::LoopbackHttpServer::text (tulo::test::newsFeedText (items)));
+        }
+
+        juce::String base() const { return server.urlFor ({}); }
+    };
+} // namespace
+
+TEST (PluginEditorNews, ADeadServiceSaysOfflineAndAServedFeedShowsOverTheMachineArea)
+{
+    {
+        EditorFixture dead ("http://127.0.0.1:" + juce::String (tulo::test::LoopbackHttpServer::closedPort()));
+        ASSERT_TRUE (dead.waitForNews());
+        dead.view().newsHook();
+        EXPECT_TRUE (dead.editor->getNewsOverlay()->isVisible());
+        EXPECT_EQ (dead.editor->getNewsOverlay()->getStatusLabel().getText(), "No news offline.");
+    }
+
+    FeedServer feed ({});
+    EditorFixture f (feed.base());
+    ASSERT_TRUE (f.waitForNews());
+    EXPECT_TRUE (f.news().fetchedFromNetwork());
+    auto* overlay = f.editor->getNewsOverlay();
     f.view().newsHook();
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getBounds(), f.view().getMachineArea().getSmallestIntegerContainer());
-    EXPECT_EQ (overlay->getStatusLabel().getText(), "No news offline.");
-
-    f.news->deliverFetch ({}, true);
-    overlay->timerCallback();
     EXPECT_EQ (overlay->getStatusLabel().getText(), "No news yet.");
 
     // New items within a tick, marked read; "Read more" goes through the opener.
-    f.news->deliverFetch ({ EditorFixture::item ("a", "https://example.test/a"), EditorFixture::item ("b") }, true);
+    f.news().setItems ({ EditorFixture::item ("a", "https://example.test/a"), EditorFixture::item ("b") });
     overlay->timerCallback();
     ASSERT_EQ (overlay->getRows().size(), 2u);
-    EXPECT_FALSE (f.news->hasUnread());
+    EXPECT_FALSE (f.news().hasUnread());
     EXPECT_EQ (overlay->getRows()[0]->getHeight(), 106);
     EXPECT_EQ (overlay->getRows()[1]->getHeight(), 76);
     EXPECT_EQ (overlay->getRows()[1]->getY() - overlay->getRows()[0]->getBottom(), 14);
@@ -188,6 +213,20 @@ TEST (PluginEditorNews, OpensOverTheMachineAreaAndTellsOfflineFromEmpty)
     EXPECT_FALSE (overlay->isVisible());
 }
 
+TEST (PluginEditorNews, TheServedFeedIsCachedForTheNextStart)
+{
+    FeedServer feed ({ EditorFixture::item ("a") });
+    EditorFixture f (feed.base());
+    ASSERT_TRUE (f.waitForNews());
+    ASSERT_EQ (f.news().items().size(), 1u);
+
+    // The next processor shows the cached item with no service at all.
+    f.restart ({});
+    ASSERT_TRUE (f.waitForNews());
+    EXPECT_EQ (f.news().items().size(), 1u);
+    EXPECT_FALSE (f.news().fetchedFromNetwork());
+}
+
 TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
 {
     EditorFixture f;
@@ -196,7 +235,8 @@ TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
     std::vector<vyr::news::NewsItem> items;
     for (const auto* link : links)
         items.push_back (EditorFixture::item (link, link));
-    f.news->deliverFetch (items, true);
+    // Past the feed's own checks: the overlay guards its links too.
+    f.news().setItems (items);
     f.view().newsHook();
     overlay->timerCallback();
     ASSERT_EQ (overlay->getRows().size(), std::size (links));
@@ -212,23 +252,30 @@ TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
 
 TEST (PluginEditorNews, OpensByItselfOncePerEditorAndWaitsWhileTheFaceIsCovered)
 {
+    // A modal panel covers the face while the editor opens and the news arrive; then the store
+    // panel still covers it.
+    FeedServer feed ({ EditorFixture::item ("a") });
     EditorFixture f;
+    juce::Component modal;
+    modal.enterModalState (false);
+    f.restart (feed.base());
     auto* overlay = f.editor->getNewsOverlay();
-
-    // The store panel is up when unread news arrives: the news waits for it.
     f.editor->openStore (1, nullptr);
-    f.news->deliverFetch ({ EditorFixture::item ("a") }, true);
+    ASSERT_TRUE (f.waitForNews());
+    f.editor->timerCallback();
+    EXPECT_FALSE (overlay->isVisible());
+    modal.exitModalState (0);
     f.editor->timerCallback();
     EXPECT_FALSE (overlay->isVisible());
 
     f.editor->closeStorePanel (true);
     f.editor->timerCallback();
     EXPECT_TRUE (overlay->isVisible());
-    EXPECT_FALSE (f.news->hasUnread());
+    EXPECT_FALSE (f.news().hasUnread());
 
     // Closed, then more unread news: not again in this editor.
     EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    f.news->deliverFetch ({ EditorFixture::item ("a"), EditorFixture::item ("b") }, true);
+    f.news().setItems ({ EditorFixture::item ("a"), EditorFixture::item ("b") });
     f.editor->timerCallback();
     EXPECT_FALSE (overlay->isVisible());
 
@@ -240,11 +287,15 @@ TEST (PluginEditorNews, OpensByItselfOncePerEditorAndWaitsWhileTheFaceIsCovered)
 
 TEST (PluginEditorNews, AllReadNeverOpensByItself)
 {
+    // The user read item "a" in an earlier session.
+    FeedServer feed ({ EditorFixture::item ("a") });
     EditorFixture f;
-    f.news->deliverFetch ({ EditorFixture::item ("a") }, true);
-    f.news->markAllRead();
+    vyr::news::JuceNewsStore (vyr::serviceCacheFolder(), "tulo").saveReadIds ({ "a" });
+    f.restart (feed.base());
+    ASSERT_TRUE (f.waitForNews());
+    EXPECT_FALSE (f.news().hasUnread());
     f.editor->timerCallback();
-    f.news->deliverFetch ({ EditorFixture::item ("a"), EditorFixture::item ("b") }, true);
+    f.news().setItems ({ EditorFixture::item ("a"), EditorFixture::item ("b") });
     f.editor->timerCallback();
     EXPECT_FALSE (f.editor->getNewsOverlay()->isVisible());
 }
@@ -286,13 +337,23 @@ TEST (PluginEditorStore, TheHelpBubblesRestWhileThePanelOrTheNewsShows)
     EXPECT_TRUE (help.isSuspended());
 }
 
-TEST (PluginEditorStore, RefillsFromTheCatalogueWhileOpen)
+TEST (PluginEditorStore, ShowsTheBundledListAndRefillsFromTheCatalogueWhileOpen)
 {
     EditorFixture f;
     auto& catalogue = f.p().getProductListService();
     f.editor->openStore (1, nullptr);
-    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), 0);
-    catalogue.setProducts ({ { "kit", "Kit", "A kit", "https://example.test/kit", {} } });
+    ASSERT_TRUE (tulo::test::pumpUntil ([&catalogue]
+                                        { return catalogue.finished(); },
+                                        10000));
+    f.editor->timerCallback();
+    EXPECT_EQ (catalogue.getSource(), vyr::store_list::ProductListSource::fallback);
+    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), static_cast<int> (catalogue.getProducts().size()));
+    EXPECT_GT (f.editor->getStorePanel().getProductCount(), 0);
+
+    vyr::store_list::ProductRecord kit;
+    kit.productId = "kit";
+    kit.name = "Kit";
+    catalogue.setProducts ({ kit }, vyr::store_list::ProductListSource::network);
     f.editor->timerCallback();
     EXPECT_EQ (f.editor->getStorePanel().getProductCount(), 1);
 }

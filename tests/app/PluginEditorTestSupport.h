@@ -4,9 +4,10 @@
 
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SettingsStore.h"
-#include "services/news/NewsFeedClient.h"
+#include "services/news/NewsService.h"
 #include "services/update/UpdateNoticeState.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/machine/MachineView.h"
 
@@ -24,33 +25,54 @@ struct WrapperKindScope
     ~WrapperKindScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
 };
 
-/** A plug-in editor over a fresh processor, with a news client that fetches nothing and a
-    recorder in place of the browser. */
+/** A plug-in editor over a fresh processor, with a recorder in place of the browser. Its news
+    come from `feedBase` (a loopback server's address, say); with none, nothing is fetched. */
 struct EditorFixture : ProcessorFixture
 {
-    explicit EditorFixture (bool withNews = true)
+    explicit EditorFixture (const juce::String& feedBase = {})
     {
-        if (withNews)
-        {
-            auto client = std::make_unique<vyr::news::NewsFeedClient>();
-            news = client.get();
-            p().setNewsFeedClient (std::move (client));
-        }
+        if (feedBase.isNotEmpty())
+            restart (feedBase);
+        else
+            open();
+    }
+
+    /** A new processor whose news come from `feedBase`, and an editor on it: the services read
+        their bases when the processor is made. */
+    void restart (const juce::String& feedBase)
+    {
+        editor = nullptr;
+        settings().set (tulo::ids::serviceFeedBase, feedBase);
+        processor.reset();
+        processor = std::make_unique<PluginProcessor>();
         open();
     }
 
     ~EditorFixture() { editor = nullptr; }
 
-    /** Closes the editor, if open, and opens a new one, as a host does. */
+    /** Closes the editor, if open, and opens a new one, as a host does: through the
+        processor's `createEditor`, which also starts the maker's services once. */
     void open()
     {
         editor = nullptr;
-        editor = std::make_unique<PluginEditor> (p());
+        PluginProcessor::setEditorFactory ([] (PluginProcessor& owner) -> juce::AudioProcessorEditor*
+                                           { return new PluginEditor (owner); });
+        editor.reset (dynamic_cast<PluginEditor*> (p().createEditor()));
+        PluginProcessor::setEditorFactory ({});
         editor->openUrl = [this] (const juce::String& address)
         { opened.add (address); };
     }
 
     SettingsStore& settings() { return p().getSettingsStore(); }
+    vyr::news::NewsService& news() { return p().getNewsService(); }
+
+    /** Pumps messages until the news refresh the first editor started has ended. */
+    bool waitForNews()
+    {
+        return pumpUntil ([this]
+                          { return news().finished(); },
+                          10000);
+    }
     MachineView& view() { return editor->getMachineView(); }
 
     /** The process's update check has found a newer version (whichever publication came
@@ -68,7 +90,6 @@ struct EditorFixture : ProcessorFixture
 
     static bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
-    vyr::news::NewsFeedClient* news = nullptr;
     juce::StringArray opened;
     std::unique_ptr<PluginEditor> editor;
 };

@@ -77,7 +77,7 @@ TEST (SettingsKeyTable, RowsMatchTheVocabularyInOrder)
     for (std::string line; std::getline (in, line);)
         if (! line.empty())
             expected.push_back (line);
-    ASSERT_EQ (expected.size(), 85u);
+    ASSERT_EQ (expected.size(), 87u);
 
     const auto& table = tulo::settingsKeyTable();
     ASSERT_EQ (table.size(), expected.size());

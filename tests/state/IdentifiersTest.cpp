@@ -27,7 +27,7 @@ std::vector<std::string> readFixtureLines (const std::string& relativePath)
 TEST (Identifiers, TextsAndOrderMatchTheVocabulary)
 {
     const auto expected = readFixtureLines ("state/identifiers.txt");
-    ASSERT_EQ (expected.size(), 303u);
+    ASSERT_EQ (expected.size(), 305u);
     ASSERT_EQ (std::size (tulo::ids::allTexts), expected.size());
 
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -1,20 +1,53 @@
 #pragma once
 
+#include "services/transport/ServiceTransport.h"
+
 #include <juce_core/juce_core.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vyr::store_list
 {
-/** One catalogue entry as the store panel shows it. */
-struct Product
+enum class ProductKind : juce::int32
 {
-    juce::String id, name, description, link, iconPath;
+    plugin = 0,
+    app = 1,
+    samplePack = 2
+};
+
+struct MobileListing
+{
+    juce::String displayPrice, storeUrl, playStoreUrl, platformLabel;
+};
+
+/** One catalogue record; a string whose key was absent is empty. */
+struct ProductRecord
+{
+    juce::String productId, name, sku;
+    ProductKind kind = ProductKind::plugin;
+    bool comingSoon = false;
+    juce::String availability, currency;
+    std::optional<juce::int64> price; // minor units of the currency
+    juce::String description, iconUrl, desktopPlatformLabel, desktopStoreUrl;
+    MobileListing mobile;
+};
+
+/** Where the published list came from. */
+enum class ProductListSource : juce::int32
+{
+    none = 0,
+    fallback = 1,
+    cache = 2,
+    network = 3
 };
 
 /** The last good product list. */
@@ -46,21 +79,97 @@ private:
     bool usable;
 };
 
-/** The product catalogue: a list read under the service's lock and a change value that
-    differs after every update. Any thread. */
+/** 1 to 768 bytes of A-Z, a-z, 0-9, "-" and "_". */
+bool isCatalogId (std::string_view text);
+/** "https://" or "http://", then a byte other than "#", "/" or "?", every byte from 0x21 to 0x7E. */
+bool isLinkUrl (std::string_view text);
+bool isNonEmptyString (const nlohmann::json& value);
+bool isIntegerAtLeast (const nlohmann::json& value, juce::int64 bound);
+bool isStringOneOf (const nlohmann::json& value, std::initializer_list<std::string_view> texts);
+bool isArrayOfNonEmptyStrings (const nlohmann::json& value);
+/** The member's text when it is a string, otherwise empty. */
+juce::String stringOrEmpty (const nlohmann::json& object, const char* key);
+
+/** The record when it passes every rule of the record table; keys the table does not name are
+    skipped, so a catalogue that gains a field keeps its products. */
+std::optional<ProductRecord> parseProductRecord (const nlohmann::json& value);
+
+using LogSink = std::function<void (const juce::String&)>;
+
+/** The valid records in document order, the first of two equal ids kept, the rest logged.
+    Nothing when the text is not a product list. */
+std::optional<std::vector<ProductRecord>> parseProductList (std::string_view text, const LogSink& log);
+
+/** The maker's catalogue: the cached or the program's own list at once, then the service's.
+
+    The owner starts one refresh thread (`startRefresh`, at most once) and stops it before it
+    goes (`stop`, also run by the destructor). Readers poll `generation` and copy the list. Any
+    thread unless noted. */
 class ProductListService
 {
 public:
-    ProductListService() = default;
+    ProductListService (IProductListFetcher& fetcher,
+                        IProductListStore& store,
+                        std::string functionsBase,
+                        std::string fallbackListJson,
+                        bool fetchEnabled,
+                        LogSink log = {});
+    ~ProductListService();
 
-    void setProducts (std::vector<Product> products);
-    std::vector<Product> getProducts() const;
-    juce::uint64 getChangeValue() const noexcept { return changeValue.load (std::memory_order_acquire); }
+    /** Starts the refresh thread unless it was started before. Raises std::system_error when
+        no thread can be made. */
+    void startRefresh();
+
+    /** Asks the refresh to end without waiting; nothing is fetched, saved or published after. */
+    void requestStop() noexcept { stopRequested.store (true, std::memory_order_release); }
+
+    /** Asks the refresh to end and joins it. */
+    void stop();
+
+    /** The refresh thread's body: the refresh with every exception swallowed, then `finished`
+        and one more generation unless a stop was asked. */
+    void runRefresh();
+
+    /** The cache or the fallback list first, then the service's list when valid and not empty. */
+    void refresh();
+
+    /** base + "/listCatalog", trailing slashes dropped; empty when fetching is off or the base
+        is empty. */
+    std::string makeListCatalogUrl() const;
+
+    /** Publishes the list (taken over) with its source and raises the generation. */
+    void setProducts (std::vector<ProductRecord> products, ProductListSource source);
+
+    std::vector<ProductRecord> getProducts() const;
+    ProductListSource getSource() const;
+
+    juce::uint64 generation() const noexcept { return generationCount.load (std::memory_order_acquire); }
+    bool finished() const noexcept { return finishedFlag.load (std::memory_order_acquire); }
+    bool fetchedFromNetwork() const noexcept { return fetchedFlag.load (std::memory_order_acquire); }
+    bool started() const noexcept { return startedFlag.load (std::memory_order_acquire); }
 
 private:
-    mutable std::mutex lock;
-    std::vector<Product> list;
-    std::atomic<juce::uint64> changeValue { 0 };
+    void log (const juce::String& line) const;
+    void raiseGeneration() noexcept { generationCount.fetch_add (1, std::memory_order_acq_rel); }
+    bool stopping() const noexcept { return stopRequested.load (std::memory_order_acquire); }
+
+    IProductListFetcher& fetcher;
+    IProductListStore& store;
+    const std::string functionsBase;
+    const std::string fallbackListJson;
+    const bool fetchEnabled;
+    const LogSink logSink;
+
+    mutable std::mutex productsMutex;
+    std::vector<ProductRecord> products;
+    ProductListSource source = ProductListSource::none;
+
+    std::atomic<bool> startedFlag { false };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<bool> fetchedFlag { false };
+    std::atomic<bool> finishedFlag { false };
+    std::atomic<juce::uint64> generationCount { 0 };
+    std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductListService)
 };

@@ -33,7 +33,7 @@ StorePanelComponent::StorePanelComponent (StoreIconCache& iconCache) : icons (ic
 
 StorePanelComponent::~StorePanelComponent() = default;
 
-void StorePanelComponent::setProducts (const std::vector<vyr::store_list::Product>& products)
+void StorePanelComponent::setProducts (const std::vector<vyr::store_list::ProductRecord>& products)
 {
     productButtons.clear();
     shownProducts = products;
@@ -45,7 +45,7 @@ void StorePanelComponent::setProducts (const std::vector<vyr::store_list::Produc
         button->setTitle (product.name);
         button->setDescription (product.description);
         button->setExplicitFocusOrder (order++);
-        button->onClick = [this, link = product.link]
+        button->onClick = [this, link = product.desktopStoreUrl]
         {
             if (onLink)
                 onLink (link);
@@ -83,7 +83,7 @@ void StorePanelComponent::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < productButtons.size(); ++i)
     {
-        const auto icon = icons.getIcon (shownProducts[i].iconPath);
+        const auto icon = icons.getIcon (shownProducts[i].iconUrl);
         if (icon.isValid())
         {
             const auto row = productButtons[i]->getBounds();

@@ -23,7 +23,7 @@ public:
     std::function<void (const juce::String& address)> onLink;
     std::function<void()> onClose;
 
-    void setProducts (const std::vector<vyr::store_list::Product>& products);
+    void setProducts (const std::vector<vyr::store_list::ProductRecord>& products);
 
     /** The editor's size, from which the panel places its card. */
     void layout (int editorWidth, int editorHeight);
@@ -42,7 +42,7 @@ public:
 
 private:
     StoreIconCache& icons;
-    std::vector<vyr::store_list::Product> shownProducts;
+    std::vector<vyr::store_list::ProductRecord> shownProducts;
     std::vector<std::unique_ptr<juce::TextButton>> productButtons;
     juce::Label titleLabel;
     juce::TextButton closeButton { "Close" };

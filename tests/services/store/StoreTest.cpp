@@ -9,7 +9,17 @@
 
 namespace
 {
-using vyr::store_list::Product;
+using vyr::store_list::ProductRecord;
+
+ProductRecord record (const juce::String& id, const juce::String& name, const juce::String& description, const juce::String& link)
+{
+    ProductRecord r;
+    r.productId = id;
+    r.name = name;
+    r.description = description;
+    r.desktopStoreUrl = link;
+    return r;
+}
 
 struct PanelFixture : ::testing::Test
 {
@@ -49,19 +59,6 @@ TEST (StoreLinks, OnlyPlainHttpsAddressesWithAHostPass)
     };
     for (const auto& [link, safe] : cases)
         EXPECT_EQ (tulo::isSafeStoreLink (juce::String::fromUTF8 (link)), safe) << link;
-}
-
-TEST (ProductListService, EveryUpdateChangesTheChangeValue)
-{
-    vyr::store_list::ProductListService service;
-    const auto before = service.getChangeValue();
-    service.setProducts ({ { "kit", "Kit", "A kit", "https://maker.example/kit", "/icons/kit.png" } });
-    const auto once = service.getChangeValue();
-    service.setProducts (service.getProducts());
-    EXPECT_NE (once, before);
-    EXPECT_NE (service.getChangeValue(), once);
-    ASSERT_EQ (service.getProducts().size(), 1u);
-    EXPECT_EQ (service.getProducts()[0].name, "Kit");
 }
 
 TEST (StoreIconCache, WithoutARoutineNothingIsFetchedAndARoutineFillsTheCacheLater)
@@ -104,8 +101,8 @@ TEST_F (PanelFixture, FirstFocusTargetIsTheFirstProductElseClose)
 {
     EXPECT_EQ (panel.defaultFocusTarget(), &panel.getCloseButton());
 
-    panel.setProducts ({ { "a", "Kit A", "Drums", "https://maker.example/a", {} },
-                         { "b", "Kit B", "More drums", "https://maker.example/b", {} } });
+    panel.setProducts ({ record ("a", "Kit A", "Drums", "https://maker.example/a"),
+                         record ("b", "Kit B", "More drums", "https://maker.example/b") });
     ASSERT_EQ (panel.getProductCount(), 2);
     EXPECT_EQ (panel.defaultFocusTarget(), &panel.getProductButton (0));
     EXPECT_EQ (panel.getProductButton (1).getTitle(), "Kit B");
@@ -116,7 +113,7 @@ TEST_F (PanelFixture, FirstFocusTargetIsTheFirstProductElseClose)
 
 TEST_F (PanelFixture, ProductButtonsHandTheirLinkToTheOwner)
 {
-    panel.setProducts ({ { "a", "Kit A", {}, "https:///not-checked-here", {} } });
+    panel.setProducts ({ record ("a", "Kit A", {}, "https:///not-checked-here") });
     panel.getProductButton (0).triggerClick();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return ! links.isEmpty(); }));

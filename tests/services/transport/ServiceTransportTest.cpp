@@ -1,5 +1,5 @@
 #include "services/transport/ServiceTransport.h"
-#include "services/news/NewsFeedClient.h"
+#include "services/news/NewsService.h"
 #include "services/store/ProductListService.h"
 
 #include "support/LoopbackHttpServer.h"
