@@ -27,7 +27,9 @@ void MasterControlComponent::handleNavKey (int key)
         return;
     if (navKeyOverride)
     {
-        navKeyOverride (key);
+        // A copy: the handler may close its dialog, which removes the handler while it runs.
+        const auto handler = navKeyOverride;
+        handler (key);
         return;
     }
     if (handleNavKeyOnPage (key))

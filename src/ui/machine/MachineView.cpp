@@ -15,6 +15,10 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/dialogs/ConfirmDialog.h"
+#include "ui/dialogs/CopySwapPadDialog.h"
+#include "ui/dialogs/PadMidiDialog.h"
+#include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
@@ -82,6 +86,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
     addChildComponent (*pluginBrowser);
     wireSidePanels();
+    makeDialogs();
 
     auto& grid = faceplate->getBottom().getPadGrid();
     grid.setEditHistory (editHistory);

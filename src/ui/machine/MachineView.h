@@ -6,7 +6,7 @@
 #include "engine/HostedPluginsListener.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
-#include "ui/face/ToastComponent.h"
+#include "ui/dialogs/ToastComponent.h"
 #include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
@@ -33,6 +33,8 @@ class PluginProcessor;
 namespace tulo
 {
 struct CompiledPlayback;
+class ConfirmDialog;
+class CopySwapPadDialog;
 class DrumGridEditorComponent;
 class EditHistory;
 class EditorLauncherComponent;
@@ -49,6 +51,8 @@ class ResampleService;
 class MasterControlComponent;
 class PerformanceComponent;
 class PerformanceModeManager;
+class PadMidiDialog;
+class RenamePadDialog;
 class TurntableComponent;
 class WaveformEditorComponent;
 struct GroupResetContext;
@@ -142,8 +146,14 @@ public:
     /** A view other than the mixer desk covers the face. */
     bool isEditorViewOpen() const;
 
-    /** One of the machine's dialogs is up (none exist yet). */
-    bool isOverlayShowing() const noexcept { return false; }
+    /** One of the machine's dialogs is up. */
+    bool isOverlayShowing() const;
+    // The machine's dialogs, hidden children covering the view; each is shown by its verbs.
+    tulo::RenamePadDialog* getRenamePadDialog() noexcept { return renamePadDialog.get(); }
+    tulo::PadMidiDialog* getPadMidiDialog() noexcept { return padMidiDialog.get(); }
+    /** Laid out and counted with the others, but never shown by the view. */
+    tulo::ConfirmDialog* getConfirmDialog() noexcept { return confirmDialog.get(); }
+    tulo::CopySwapPadDialog* getCopySwapPadDialog() noexcept { return copySwapPadDialog.get(); }
     /** The first showing one of the header and its buttons, for the help intro. */
     juce::Component* findShowingAnchor();
 
@@ -269,6 +279,11 @@ public:
     //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
 
+    /** The rename dialog for the pad, starting from its name or its sample's. */
+    void renamePadFlow (int pad);
+    /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
+        when the name differs from the stored one; the LCD follows either way. */
+    void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
     void copyPad (int fromPad, int toPad);
     void swapPads (int fromPad, int toPad);
     /** True when at least one pad was given a sample to load. */
@@ -281,6 +296,8 @@ public:
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
     /** The pad's note, channel and fixed velocity as the dialog opens with them. */
     tulo::PadMidiValues readPadMidiValues (int pad) const;
+    /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
+    void openPadMidiDialog (int pad);
 
     //==============================================================================
     // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
@@ -583,6 +600,14 @@ private:
     /** Windows whose plug-in is gone close; the embedded editor's header follows. */
     void hostedPluginsChanged() override;
     void wireSidePanels();
+    /** Creates the dialogs hidden and sets their closing hooks, once. */
+    void makeDialogs();
+    /** The dialogs the view lays out over itself and counts as its overlays; null until made. */
+    std::array<juce::Component*, 4> dialogComponents() const;
+    /** The name dialog with its title, text and commit; the face's Enter and Tempo keys commit
+        and dismiss it while it is open; `afterClose` runs once when it closes. */
+    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose = {});
+    void nameDialogClosed();
     void showPendingProcessorNotice();
     void repaintShadedFace (juce::Rectangle<float> face);
     bool firstLayoutDone = false;
@@ -594,6 +619,12 @@ private:
     std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
+    std::unique_ptr<tulo::RenamePadDialog> renamePadDialog;
+    std::unique_ptr<tulo::PadMidiDialog> padMidiDialog;
+    std::unique_ptr<tulo::ConfirmDialog> confirmDialog;
+    std::unique_ptr<tulo::CopySwapPadDialog> copySwapPadDialog;
+    /** Run once, then dropped, when the name dialog closes. */
+    std::function<void()> nameDialogClosedAction;
     std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;
     int effectPickerPad = -1;
     bool deckIndicator = false;

@@ -14,7 +14,6 @@
 namespace
 {
 constexpr float cornerDesignSize = 16.0f;
-constexpr int toastHeight = 32;
 } // namespace
 
 MachineView::EdgeMargins MachineView::edgeMarginsFor (float width, float height, EdgeProportions p)
@@ -128,7 +127,9 @@ void MachineView::resized()
     if (pluginBrowser != nullptr)
         pluginBrowser->setBounds (0, 0, columnPixels, getHeight());
 
-    toast.setBounds (faceArea.getSmallestIntegerContainer().removeFromBottom (toastHeight));
+    // The dialogs cover the whole view; the toast places itself as it shows.
+    for (auto* dialog : dialogComponents())
+        fitDialogToView (dialog);
     layoutContentContainer();
 
     if (! firstLayoutDone && getWidth() >= 1 && getHeight() >= 1)

@@ -209,8 +209,21 @@ void MachineView::applyMixerCompareTarget()
 void MachineView::requestRenameMixerCompareTarget()
 {
     validateMixerCompareTarget();
-    // The rename dialog comes with the machine's dialogs; until then there is nothing to show.
-    toast.show ("No mix to rename");
+    if (compareMixId == 0 || getRenamePadDialog() == nullptr)
+    {
+        toast.show ("No mix to rename");
+        return;
+    }
+    const auto name = targetName (processor.getMixesModel(), compareMixId);
+    showNameDialog ("Rename Mix", name, [view = juce::Component::SafePointer<MachineView> (this), mixId = compareMixId, name] (juce::String text)
+                    {
+                        if (view == nullptr || text == name)
+                            return;
+                        auto& owner = view->processor;
+                        if (auto command = tulo::StripNameCommand::create (tulo::StripNameCommand::mix, mixId, &owner.getMixesModel(), &owner.getPadManager(),
+                                                                           &owner.getPadGroupModel(), text))
+                            if (owner.getEditHistory().perform (command.release(), -1, tulo::StripNameCommand::labelFor (tulo::StripNameCommand::mix)))
+                                view->refreshMixerDesk(); });
 }
 
 void MachineView::resetMixerCompareTarget()

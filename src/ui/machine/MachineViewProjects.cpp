@@ -291,8 +291,10 @@ void MachineView::saveProjectInPlace()
 
 void MachineView::openSaveProjectNameDialog (const juce::String& name)
 {
-    // The name dialog is not part of the machine yet: nothing opens.
-    juce::ignoreUnused (name);
+    showNameDialog ("Save Project", name, [view = juce::Component::SafePointer<MachineView> (this), name] (juce::String text)
+                    {
+                        if (view != nullptr)
+                            view->commitSaveProjectName (text, name); });
 }
 
 void MachineView::commitSaveProjectName (const juce::String& text, const juce::String& openedWith)

@@ -71,9 +71,10 @@ void MachineView::attachFaceServices()
     { return isPadInstrumentReady (pad); };
     panel->padInstrumentStatus = [this] (int pad)
     { return padInstrumentStatus (pad); };
-    // The rename and pad MIDI dialogs are not part of this face yet: their items do nothing.
-    panel->openPadRename = [] (int) {};
-    panel->editPadMidi = [] (int) {};
+    panel->openPadRename = [this] (int pad)
+    { renamePadFlow (pad); };
+    panel->editPadMidi = [this] (int pad)
+    { openPadMidiDialog (pad); };
     panel->assignPadMidi = [this] (int pad)
     { assignPadMidi (pad); };
     panel->chooseSampleFile = [this] (int pad)
@@ -124,25 +125,6 @@ bool MachineView::onHostedEffectDropped (int pad, const juce::String& pluginId)
 {
     // The effects rack would show the new slot; without it the chain still takes the plug-in.
     return dragdrop::addHostedEffectToPad (processor.getEffectsController(), processor.getPluginListStore().knownList, pad, pluginId).added;
-}
-
-void MachineView::offerPadCopySwap (int fromPad, int toPad)
-{
-    if (! tulo::validPad (fromPad) || ! tulo::validPad (toPad) || fromPad == toPad || prompts == nullptr)
-        return;
-    MachinePrompts::Box box;
-    box.icon = MachinePrompts::Icon::question;
-    box.title = "Copy or Swap";
-    box.message = "Do you want to copy or swap pad " + tulo::padLabel (fromPad) + " to pad " + tulo::padLabel (toPad) + "?";
-    box.buttons = { "Copy", "Swap", "Cancel" };
-    prompts->showBox (box, this, [safe = juce::Component::SafePointer<MachineView> (this), fromPad, toPad] (int answer)
-                      {
-                          if (safe == nullptr)
-                              return;
-                          if (answer == 0)
-                              safe->copyPad (fromPad, toPad);
-                          else if (answer == 1)
-                              safe->swapPads (fromPad, toPad); });
 }
 
 void MachineView::editPadWaveform (int pad)

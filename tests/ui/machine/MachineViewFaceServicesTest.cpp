@@ -1,5 +1,7 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
+#include "ui/dialogs/CopySwapPadDialog.h"
+
 #include "support/AllocationCounter.h"
 
 #include "ui/face/FaceplateComponent.h"
@@ -199,27 +201,25 @@ TEST_F (MachineViewFaceServices, TheLcdLookSettingsChangeWhatTheLcdDraws)
 
 TEST_F (MachineViewFaceServices, APadDroppedOnAnotherAsksCopyOrSwapAndDoesWhatIsChosen)
 {
-    auto prompts = scriptPrompts (*view);
     auto& grid = view->getFaceplate()->getBottom().getPadGrid();
     auto* target = grid.getPad (2);
     ASSERT_NE (target, nullptr);
+    auto& dialog = *view->getCopySwapPadDialog();
 
     target->onPadDropped (0, 2);
-    ASSERT_EQ (prompts->boxes.size(), 1u);
-    EXPECT_EQ (prompts->boxes[0].box.message, "Do you want to copy or swap pad A1 to pad A3?");
-    EXPECT_EQ (prompts->boxes[0].box.buttons.joinIntoString (","), "Copy,Swap,Cancel");
-    prompts->boxes[0].answer (2);
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.getMessage(), "Do you want to copy or swap pad A1 to pad A3?");
+    dialog.dismiss();
     EXPECT_TRUE (pad (2).getSampleId().isEmpty()) << "cancelled";
 
     target->onPadDropped (0, 2);
-    ASSERT_EQ (prompts->boxes.size(), 2u);
-    prompts->boxes[1].answer (1);
+    dialog.chooseSwap();
     EXPECT_EQ (pad (2).getSampleId(), "test:tone");
     EXPECT_TRUE (pad (0).getSampleId().isEmpty()) << "swapped";
 
     target->onPadDropped (2, 2);
     target->onPadDropped (40, 2);
-    EXPECT_EQ (prompts->boxes.size(), 2u) << "a pad on itself or out of range asks nothing";
+    EXPECT_FALSE (dialog.isVisible()) << "a pad on itself or out of range asks nothing";
     EXPECT_FALSE (target->onHostedEffectDropped (2, "no such plug-in"));
 }
 

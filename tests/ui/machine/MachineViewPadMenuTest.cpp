@@ -1,6 +1,8 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include "support/MessagePump.h"
+#include "ui/dialogs/PadMidiDialog.h"
+#include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadContextMenu.h"
@@ -228,7 +230,13 @@ TEST_F (MachineViewPadMenu, TheInstrumentAndWaveformItemsReachTheMachine)
     EXPECT_EQ (master().instrumentStatusText (padA3), "");
     choose (PadContextMenu::clearInstrument);
     choose (PadContextMenu::renamePad);
+    ASSERT_TRUE (view->getRenamePadDialog()->isVisible());
+    EXPECT_EQ (view->getRenamePadDialog()->getTitle().getText(), "Rename Pad A3");
+    view->getRenamePadDialog()->dismiss();
     choose (PadContextMenu::midiNote);
+    ASSERT_TRUE (view->getPadMidiDialog()->isVisible());
+    EXPECT_EQ (view->getPadMidiDialog()->getTitle().getText(), "MIDI Note: Pad A3");
+    view->getPadMidiDialog()->dismiss();
     choose (PadContextMenu::loadInstrument);
     EXPECT_EQ (undoSteps(), steps);
 
