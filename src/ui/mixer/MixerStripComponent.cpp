@@ -725,10 +725,15 @@ void MixerStripComponent::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 help::HelpTarget MixerStripComponent::helpTargetAt (juce::Point<int> position)
 {
-    const auto numbered = [this] (const char* id)
-    { return juce::String (id) + "#" + juce::String (ref.index); };
-    const bool master = look == masterLook;
-    const bool group = look == groupLook;
+    // Group ids carry the group's number after a "#".
+    const auto byLook = [this] (const char* masterId, const char* groupId, const char* padId)
+    {
+        if (look == masterLook)
+            return juce::String (masterId);
+        if (look == groupLook)
+            return juce::String (groupId) + "#" + juce::String (ref.index);
+        return juce::String (padId);
+    };
 
     for (const auto& knob : knobs)
     {
@@ -739,46 +744,40 @@ help::HelpTarget MixerStripComponent::helpTargetAt (juce::Point<int> position)
         juce::String id;
         switch (knob->getField())
         {
-            case StripField::gain: id = master ? "mixer.master.trim" : group ? numbered ("mixer.group.gain")
-                                                                             : "mixer.strip.gain";
-                break;
+            case StripField::gain: id = byLook ("mixer.master.trim", "mixer.group.gain", "mixer.strip.gain"); break;
             case StripField::eqHi: id = "mixer.strip.eq-hi"; break;
             case StripField::eqHiMid: id = "mixer.strip.eq-hi-mid"; break;
             case StripField::eqLoMid: id = "mixer.strip.eq-lo-mid"; break;
             case StripField::eqLow: id = "mixer.strip.eq-low"; break;
-            case StripField::comp: id = master ? "mixer.master.comp" : "mixer.strip.comp"; break;
+            case StripField::comp: id = look == masterLook ? "mixer.master.comp" : "mixer.strip.comp"; break;
             case StripField::fader: break;
         }
         return { id, roundedOut (shrunk) };
     }
 
     if (fader->isVisible() && fader->getBounds().contains (position))
-        return { master ? juce::String ("mixer.master.fader") : group ? numbered ("mixer.group.fader")
-                                                                      : juce::String ("mixer.strip.fader"),
-                 fader->getBounds() };
+        return { byLook ("mixer.master.fader", "mixer.group.fader", "mixer.strip.fader"), fader->getBounds() };
 
     const auto region = hitTestControl (position);
     juce::String id;
     switch (region)
     {
-        case fx: id = master ? "mixer.master.fx" : group ? numbered ("mixer.group.fx")
-                                                         : "mixer.strip.fx";
-            break;
-        case meter: id = master ? "mixer.master.meter" : "mixer.strip.meter"; break;
+        case fx: id = byLook ("mixer.master.fx", "mixer.group.fx", "mixer.strip.fx"); break;
+        case meter: id = look == masterLook ? "mixer.master.meter" : "mixer.strip.meter"; break;
         case runStop: id = "mixer.master.run-stop"; break;
         case groupMinus: id = "mixer.strip.group-minus"; break;
         case groupPlus: id = "mixer.strip.group-plus"; break;
         case groupDisplay: id = "mixer.strip.group-lcd"; break;
-        case namePlate: id = group ? numbered ("mixer.group.name") : "mixer.strip.name"; break;
-        case mute: id = group ? numbered ("mixer.group.mute") : "mixer.strip.mute"; break;
-        case solo: id = group ? numbered ("mixer.group.solo") : "mixer.strip.solo"; break;
+        case namePlate: id = byLook ("mixer.strip.name", "mixer.group.name", "mixer.strip.name"); break;
+        case mute: id = byLook ("mixer.strip.mute", "mixer.group.mute", "mixer.strip.mute"); break;
+        case solo: id = byLook ("mixer.strip.solo", "mixer.group.solo", "mixer.strip.solo"); break;
         case none: break;
     }
     if (region != none)
         return { id, roundedOut (regionBounds (region)) };
 
-    if (! master && numberBounds().contains (position.toFloat()))
-        return { group ? numbered ("mixer.group.number") : juce::String ("mixer.strip.number"), roundedOut (numberBounds()) };
+    if (look != masterLook && numberBounds().contains (position.toFloat()))
+        return { byLook ("", "mixer.group.number", "mixer.strip.number"), roundedOut (numberBounds()) };
     return {};
 }
 } // namespace tulo
