@@ -114,6 +114,14 @@ void BM_LibraryBrowserRebuild (benchmark::State& state)
     }
     const auto perRebuild = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());
     state.counters["rows"] = static_cast<double> (model.rows.size());
+    if (shown != Shown::soundMatch)
+    {
+        // The store's own share: the one listing query of the rebuild on its own.
+        auto query = model.makeQuery();
+        const auto queryStarted = tulo::bench::threadCpuSeconds();
+        benchmark::DoNotOptimize (store.queryRecords (query).size());
+        state.counters["query_fraction"] = (tulo::bench::threadCpuSeconds() - queryStarted) / frameSeconds;
+    }
     state.counters["frame_fraction"] = perRebuild / frameSeconds;
     tulo::bench::reportAim (state, aimFrameFraction, perRebuild <= aimFrameFraction * frameSeconds);
 }
