@@ -227,6 +227,9 @@ public:
     int64_t addRoot (const juce::String& folderPath);
     WriteStatus removeRoot (int64_t rootId);
     WriteStatus removeRootByPath (const juce::String& folderPath);
+    /** Removes every root whose own folder name (the last component of its path, either
+        separator, a trailing one ignored) equals the name exactly; its samples stay. */
+    WriteStatus removeRootsByName (const juce::String& folderName);
     /** Removes the root with this path and the samples below it, with their memberships, in
         one transaction; a trailing separator is ignored. The count of samples, or -1. */
     int removeRootFolder (const juce::String& folderPath);

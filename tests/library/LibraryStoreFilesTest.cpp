@@ -50,6 +50,20 @@ TEST_F (LibraryRoots, RemovalsReportWhatTheyFound)
     EXPECT_EQ (store.removeRoot (id), WriteStatus::Failed);
 }
 
+TEST_F (LibraryRoots, RemovingRootsByNameTakesEveryRootOfExactlyThatFolderNameAndNoSamples)
+{
+    for (const auto* path : { "/a/Drums", "/b/Drums/", "C:\\x\\Drums", "/c/drums", "/d/Drums2", "/Drums/Loops" })
+        ASSERT_GT (store.addRoot (path), 0) << path;
+    const auto kept = addSample ("/a/Drums/kick.wav", juce::String ("Drums"));
+
+    EXPECT_EQ (store.removeRootsByName ("Drums"), WriteStatus::Ok);
+    EXPECT_EQ (rootPaths (store), (std::vector<juce::String> { "/c/drums", "/d/Drums2", "/Drums/Loops" }));
+    EXPECT_TRUE (store.getRecord (kept).has_value());
+    EXPECT_EQ (store.removeRootsByName ("Nothing"), WriteStatus::Ok);
+    EXPECT_EQ (store.removeRootsByName (""), WriteStatus::Failed);
+    EXPECT_EQ (rootPaths (store).size(), 3u);
+}
+
 TEST_F (LibraryRoots, RemovingARootTakesOnlyThatFoldersRows)
 {
     // Two roots whose last folder has the same name: only the whole path tells them apart.
