@@ -7,6 +7,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -129,6 +130,8 @@ void MachineView::resized()
         pluginBrowser->setBounds (0, 0, columnPixels, getHeight());
 
     toast.setBounds (faceArea.getSmallestIntegerContainer().removeFromBottom (toastHeight));
+    if (midiAssignToggle != nullptr)
+        midiAssignToggle->setBounds (getLocalBounds());
     layoutContentContainer();
 
     if (! firstLayoutDone && getWidth() >= 1 && getHeight() >= 1)
