@@ -3,14 +3,13 @@
 #include "midi/MappingChangeSet.h"
 #include "midi/MidiRouter.h"
 #include "processor/PluginProcessor.h"
-#include "support/AllocationCounter.h"
 #include "ui/midi/MidiSettingsViewModel.h"
 
 // The MIDI settings page rebuilds its view-model's rows after every edit and polls it every
 // 125 ms for changes made elsewhere. Over 8 input slots holding 1,000 bindings between them,
 // "frame_fraction" is one call's thread CPU time as a share of a 16 ms frame: the aim is below
-// 0.1 for a refresh and below 0.001 for a poll that finds nothing changed, which must also
-// allocate nothing ("allocations" per poll).
+// 0.1 for a refresh and below 0.001 for a poll that finds nothing changed (that the poll
+// allocates nothing is the unit tests' check, where allocations are counted).
 
 namespace
 {
@@ -61,20 +60,15 @@ void BM_MidiSettingsUnchangedPoll (benchmark::State& state)
     tulo::MidiSettingsViewModel model (processor);
 
     double cpu = 0.0;
-    std::size_t allocations = 0;
     for (auto _ : state)
     {
-        const tulo::test::AllocationCounter counter;
         const auto start = tulo::bench::threadCpuSeconds();
         model.refreshIfRoutingChanged();
         cpu += tulo::bench::threadCpuSeconds() - start;
-        allocations += counter.allocations();
     }
-    const auto iterations = static_cast<double> (state.iterations());
-    const auto fraction = cpu / iterations / frameSeconds;
+    const auto fraction = cpu / static_cast<double> (state.iterations()) / frameSeconds;
     state.counters["frame_fraction"] = fraction;
-    state.counters["allocations"] = static_cast<double> (allocations) / iterations;
-    tulo::bench::reportAim (state, 0.001, fraction < 0.001 && allocations == 0);
+    tulo::bench::reportAim (state, 0.001, fraction < 0.001);
 }
 } // namespace
 
