@@ -32,4 +32,43 @@ std::optional<std::pair<juce::String, juce::String>> lookupHelpText (const juce:
 
 /** Whether the tables hold the id's key, whatever the context. */
 bool hasHelpText (const juce::String& id);
+
+//==============================================================================
+// The catalogue under the names its readers use; the same tables and look-up as above.
+
+/** One row of the catalogue. */
+using HelpEntry = HelpTopicEntry;
+
+/** A help id as its catalogue id and the number it carries (-1 for none). */
+struct HelpIdParts
+{
+    juce::String base;
+    int index = -1;
+};
+
+/** The bubble's title and body; both empty when not found. */
+struct HelpText
+{
+    juce::String title;
+    juce::String body;
+    bool found = false;
+};
+
+inline HelpIdParts parseHelpId (const juce::String& id)
+{
+    auto [base, index] = normaliseHelpKey (id);
+    return { std::move (base), index };
+}
+
+inline HelpText lookupHelp (const juce::String& id, const HelpContext& context)
+{
+    if (auto text = lookupHelpText (id, context))
+        return { std::move (text->first), std::move (text->second), true };
+    return {};
+}
+
+inline bool hasHelpFor (const juce::String& id)
+{
+    return hasHelpText (id);
+}
 } // namespace tulo::help

@@ -31,6 +31,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -104,6 +105,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     attachProjectVerbs();
     attachServices();
     processor.getMidiAssign().addListener (this);
+    midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
+    addAndMakeVisible (*midiAssignToggle);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     enableLauncherViews();
@@ -112,6 +115,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 MachineView::~MachineView()
 {
     // Everything that could still call into the view lets go of it before any child goes.
+    midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
     processor.getMidiAssign().removeListener (this);
     detachProjectVerbs();
@@ -161,6 +165,13 @@ void MachineView::applyFaceTints()
     auto& settings = processor.getSettingsStore();
     for (int slot = 0; slot < static_cast<int> (tintSettings.size()); ++slot)
         MachineAssets::setSkinColour (slot, parseFaceColour (settings.get (*tintSettings[static_cast<std::size_t> (slot)]).toString()));
+}
+
+void MachineView::bringMidiAssignToggleToFront()
+{
+    // Over the view just opened, without taking the keyboard from it.
+    if (midiAssignToggle != nullptr)
+        midiAssignToggle->toFront (false);
 }
 
 void MachineView::midiAssignResult (const juce::String& text, bool success)

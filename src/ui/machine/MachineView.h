@@ -45,6 +45,7 @@ class FaceplateComponent;
 class FooterComponent;
 class HeaderComponent;
 class HostedEditorWindowManager;
+class MidiAssignToggle;
 class IEditableHostedPlugin;
 class PluginBrowserComponent;
 class ResampleService;
@@ -116,6 +117,8 @@ public:
     tulo::HeaderComponent& getHeader() noexcept { return *header; }
     juce::Component* getFooter() noexcept;
     tulo::ToastComponent& getToast() noexcept { return toast; }
+    /** The MIDI-learn banner over the whole view. */
+    tulo::MidiAssignToggle* getMidiAssignToggle() noexcept { return midiAssignToggle.get(); }
     /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
     /** What the face is doing, for the help bubbles: the home screen until the face exists. */
@@ -706,6 +709,10 @@ private:
     float samplingLength = 0.0f;
     // A shared pointer: it deletes as made in MachineViewSampling.cpp, where the type is known.
     std::shared_ptr<ResampleHost> resampleHost;
+
+    // The MIDI-learn banner lies over every child; it goes first in teardown.
+    std::unique_ptr<tulo::MidiAssignToggle> midiAssignToggle;
+    void bringMidiAssignToggleToFront();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MachineView)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MachineView)

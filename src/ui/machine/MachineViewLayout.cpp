@@ -7,6 +7,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -130,6 +131,8 @@ void MachineView::resized()
     // The dialogs cover the whole view; the toast places itself as it shows.
     for (auto* dialog : dialogComponents())
         fitDialogToView (dialog);
+    if (midiAssignToggle != nullptr)
+        midiAssignToggle->setBounds (getLocalBounds());
     layoutContentContainer();
 
     if (! firstLayoutDone && getWidth() >= 1 && getHeight() >= 1)

@@ -80,6 +80,7 @@ void MachineView::openViewRow (const tulo::ViewRow& row)
     {
         if (row.open)
             row.open();
+        bringMidiAssignToggleToFront();
         return;
     }
     auto* view = componentOf (row);
@@ -87,13 +88,14 @@ void MachineView::openViewRow (const tulo::ViewRow& row)
         return;
     showOnly (view);
     if (row.open)
-    {
         row.open();
-        return;
+    else
+    {
+        fitEditorToView (view);
+        view->setVisible (true);
+        view->toFront (true);
     }
-    fitEditorToView (view);
-    view->setVisible (true);
-    view->toFront (true);
+    bringMidiAssignToggleToFront();
 }
 
 bool MachineView::openView (int viewId, int origin, juce::Component* anchor)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using namespace tulo::help;
@@ -62,11 +64,11 @@ TEST (HelpTextCatalogue, registryHoldsEveryIdInTableOrder)
 
     const auto& registry = topicRegistry();
     EXPECT_EQ (registry.idsInOrder, expected);
-    EXPECT_EQ (registry.byId.size(), 647u);
+    EXPECT_EQ (registry.byId.size(), 650u);
     size_t entries = 0;
     for (const auto& [id, list] : registry.byId)
         entries += list.size();
-    EXPECT_EQ (entries, 899u);
+    EXPECT_EQ (entries, 902u);
     EXPECT_EQ (&topicRegistry(), &registry);
 }
 
@@ -313,5 +315,53 @@ TEST (HelpTextCatalogue, fixedTitlesOfConditionedEntries)
     for (const auto& c : cases)
         EXPECT_EQ (topic (c.id, c.context).title, c.title) << c.id << " mode " << c.context.performanceMode;
     EXPECT_EQ (topic ("fader-2", context (0, 10)).text, "Fader 2 is not used on the sampling screen.");
+}
+
+TEST (HelpTextCatalogue, TheStoreAndLockedViewIdsResolveInTheirTables)
+{
+    const auto& ids = topicRegistry().idsInOrder;
+    const auto position = [&ids] (const char* id)
+    { return std::find (ids.begin(), ids.end(), juce::String (id)) - ids.begin(); };
+    EXPECT_EQ (position ("storeButton"), position ("helpButton") + 1);
+    EXPECT_EQ (position ("launcher.store"), position ("launcher.turntable") + 1);
+    EXPECT_EQ (position ("setting.hideLockedViews"), position ("setting.showShortcutHints") + 1);
+    for (const auto* id : { "storeButton", "launcher.store", "setting.hideLockedViews" })
+    {
+        const auto text = lookupHelp (id, {});
+        EXPECT_TRUE (text.found) << id;
+        EXPECT_TRUE (text.title.isNotEmpty() && text.body.isNotEmpty()) << id;
+        EXPECT_TRUE (hasHelpFor (id)) << id;
+    }
+}
+
+TEST (HelpTextCatalogue, TheCatalogueNamesAnswerAsTheLookUp)
+{
+    for (const auto* id : { "button-numpad#7", "button-numpad#x", "button-numpad-7", "pad_0_3", "pad_0", "macros.slot-12", "view.close",
+                            "no.such.id", "" })
+    {
+        const auto parts = parseHelpId (id);
+        EXPECT_EQ (std::pair (parts.base, parts.index), normaliseHelpKey (id)) << id;
+        for (const auto& c : { context (0, 2), context (1, 2), context (0, 2, 0, 3) })
+        {
+            const auto help = lookupHelp (id, c);
+            const auto landed = lookupHelpText (id, c);
+            EXPECT_EQ (help.found, landed.has_value()) << id;
+            if (landed)
+            {
+                EXPECT_EQ (help.title, landed->first) << id;
+                EXPECT_EQ (help.body, landed->second) << id;
+            }
+            else
+            {
+                EXPECT_TRUE (help.title.isEmpty() && help.body.isEmpty()) << id;
+            }
+        }
+        EXPECT_EQ (hasHelpFor (id), hasHelpText (id)) << id;
+    }
+    EXPECT_EQ (parseHelpId ("pad_0_3").base, "pad");
+    EXPECT_EQ (parseHelpId ("pad_0_3").index, 1);
+    EXPECT_EQ (lookupHelp ("button-numpad#x", {}).title, "Numpad");
+    const HelpEntry& first = *headerTopics().begin();
+    EXPECT_STREQ (first.id, "helpButton");
 }
 } // namespace

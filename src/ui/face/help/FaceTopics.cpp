@@ -369,6 +369,7 @@ namespace
         { "launcher.plugins", nullptr, "Plugins", "Opens the Plugin Browser beside the machine: your VST3 and AU plugins, to use as effects or as instruments played from a pad." },
         { "launcher.mixer", nullptr, "Mixer", "Opens the mixing desk: a channel strip with a level fader for every pad and group, to balance the whole beat on one screen." },
         { "launcher.turntable", nullptr, "Turntable", "Opens the turntable deck: play a sound like a record, change its speed and scratch it. The button stays lit while a record is spinning." },
+        { "launcher.store", nullptr, "Store", "Opens the store over the machine: the maker's sound packs and instruments, a card for each." },
     };
 } // namespace
 

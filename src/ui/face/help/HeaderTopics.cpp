@@ -10,6 +10,7 @@ namespace
     // The face header's buttons, its Segment/Song switch and memory meter, and the close button of views and panels.
     constexpr HelpTopicEntry entries[] {
         { "helpButton", nullptr, "Help", "Turns these help bubbles on and off. While it is lit, point at a control to read what it does on the current screen. Esc also turns it off." },
+        { "storeButton", nullptr, "Store", "Opens the store: the maker's sound packs and instruments, a card for each with what it holds." },
         { "settingsButton", nullptr, "Settings", "Opens the Settings view: audio device, engine, metronome, MIDI, appearance, plugins and storage. Changes apply at once." },
         { "undoButton", nullptr, "Undo", "Takes back your last change, one step at a time: a recorded note, a fader move, an edit to a sample." },
         { "redoButton", nullptr, "Redo", "Puts back the change you just undid." },

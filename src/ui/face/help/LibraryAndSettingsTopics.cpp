@@ -161,6 +161,7 @@ namespace
         { "settings.appearance.texture-add", nullptr, "Add texture", "Adds your own picture as a texture." },
         { "settings.appearance.texture-delete", nullptr, "Delete texture", "Removes the chosen texture." },
         { "setting.showShortcutHints", nullptr, "Shortcut hints", "Shows the computer keys on the face's buttons." },
+        { "setting.hideLockedViews", nullptr, "Hide locked views", "Leaves the views you have not unlocked out of the launcher and the Views list, so only the ones you can open are shown." },
         { "setting.reverseCrossfader", nullptr, "Reverse crossfader", "Swaps the crossfader's sides." },
         { "setting.autoPreviewOnSelect", nullptr, "Auto preview", "Plays a sample as soon as you select it in the library." },
         { "setting.previewGain", nullptr, "Preview level", "How loud library previews play." },

@@ -5,8 +5,9 @@
 namespace tulo::test
 {
 // Every help id of each table, in table order.
-inline constexpr std::array<const char*, 8> headerTopicsIds {
+inline constexpr std::array<const char*, 9> headerTopicsIds {
     "helpButton",
+    "storeButton",
     "settingsButton",
     "undoButton",
     "redoButton",
@@ -16,7 +17,7 @@ inline constexpr std::array<const char*, 8> headerTopicsIds {
     "view.close",
 };
 
-inline constexpr std::array<const char*, 109> faceTopicsIds {
+inline constexpr std::array<const char*, 110> faceTopicsIds {
     "button-setup",
     "button-disk",
     "button-midi",
@@ -126,6 +127,7 @@ inline constexpr std::array<const char*, 109> faceTopicsIds {
     "launcher.plugins",
     "launcher.mixer",
     "launcher.turntable",
+    "launcher.store",
 };
 
 inline constexpr std::array<const char*, 63> waveformTopicsIds {
@@ -490,7 +492,7 @@ inline constexpr std::array<const char*, 156> effectsTopicsIds {
     "macros.reset-all",
 };
 
-inline constexpr std::array<const char*, 180> libraryAndSettingsTopicsIds {
+inline constexpr std::array<const char*, 181> libraryAndSettingsTopicsIds {
     "library.add-folder",
     "library.rescan",
     "library.cancel",
@@ -643,6 +645,7 @@ inline constexpr std::array<const char*, 180> libraryAndSettingsTopicsIds {
     "settings.appearance.texture-add",
     "settings.appearance.texture-delete",
     "setting.showShortcutHints",
+    "setting.hideLockedViews",
     "setting.reverseCrossfader",
     "setting.autoPreviewOnSelect",
     "setting.previewGain",

@@ -40,13 +40,13 @@ int countSentences (const std::string& text)
 std::vector<NamedTable> allTables()
 {
     return {
-        { "header", headerTopics(), idList (tulo::test::headerTopicsIds), 9 },
-        { "face", faceTopics(), idList (tulo::test::faceTopicsIds), 359 },
+        { "header", headerTopics(), idList (tulo::test::headerTopicsIds), 10 },
+        { "face", faceTopics(), idList (tulo::test::faceTopicsIds), 360 },
         { "waveform", waveformTopics(), idList (tulo::test::waveformTopicsIds), 64 },
         { "sequence editors", sequenceEditorTopics(), idList (tulo::test::sequenceEditorTopicsIds), 70 },
         { "mixer and turntable", mixerTurntableTopics(), idList (tulo::test::mixerTurntableTopicsIds), 61 },
         { "effects", effectsTopics(), idList (tulo::test::effectsTopicsIds), 156 },
-        { "library and settings", libraryAndSettingsTopics(), idList (tulo::test::libraryAndSettingsTopicsIds), 180 },
+        { "library and settings", libraryAndSettingsTopics(), idList (tulo::test::libraryAndSettingsTopicsIds), 181 },
     };
 }
 
@@ -64,7 +64,7 @@ TEST (HelpTopicTables, idsStandTogetherInTheListedOrderAndInOneTableOnly)
         for (const auto& id : order)
             EXPECT_TRUE (seen.insert (id).second) << id << " stands in two tables";
     }
-    EXPECT_EQ (seen.size(), 647u);
+    EXPECT_EQ (seen.size(), 650u);
 }
 
 TEST (HelpTopicTables, everyIdEndsWithAnUnconditionedEntryAndTextsStayShort)
