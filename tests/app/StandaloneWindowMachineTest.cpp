@@ -195,7 +195,9 @@ TEST (StandaloneWindowMachine, AnImageOnADirtyProjectAsksFirstAndAPlainProjectSt
     ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
     EXPECT_EQ (w.f.prompts.boxes.front().box.title, "Unsaved changes");
     w.f.prompts.answer (1); // Don't Save
-    ASSERT_EQ (w.padsWithSamples().size(), 3u);
+    // The LCD shows the image's steps before the conversion takes the message thread.
+    ASSERT_TRUE (pumpUntil ([&w]
+                            { return w.padsWithSamples().size() == 3u; }));
 
     // The imported kit is unsaved work; a project file then goes through the machine view's
     // loader too.

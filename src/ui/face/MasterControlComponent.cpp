@@ -6,7 +6,6 @@
 #include "edit/PadLookup.h"
 #include "edit/UndoableSampleLoader.h"
 #include "engine/interfaces/ISampleLoader.h"
-#include "project/document/ProjectFolders.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameterRules.h"
@@ -320,36 +319,6 @@ void MasterControlComponent::setUndoRedoEnabled (bool canUndo, bool canRedo)
 {
     undoButton.setEnabled (canUndo);
     redoButton.setEnabled (canRedo);
-}
-
-//==============================================================================
-void MasterControlComponent::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
-{
-    loading = false;
-    const auto shown = projectLoadedLines (ok, nameOrMessage, fixedCount, detail, secondDetail);
-    // A report of one line reads as any other message.
-    if (shown.lines.size() == 1)
-        showLines (messageLines (shown.lines[0]), shown.durationMs);
-    else
-        showLines (shown.lines, shown.durationMs);
-}
-
-void MasterControlComponent::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
-{
-    endProgressDisplay();
-    const auto shown = projectSaveFinishedLines (ok, pathOrMessage, project::projectsFolder());
-    showLines (shown.lines, shown.durationMs);
-}
-
-void MasterControlComponent::startLoad (const juce::File& file)
-{
-    loading = true;
-    showLines ({ "Loading", file.getFileNameWithoutExtension() }, messageMs);
-    // The LCD gets painted before the load takes the message thread.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MasterControlComponent> (this), file]
-                                     {
-                                         if (safe != nullptr && safe->loadHook)
-                                             safe->loadHook (file); });
 }
 
 void MasterControlComponent::showLiveEraseHelp()

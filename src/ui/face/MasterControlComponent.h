@@ -180,9 +180,52 @@ public:
         yes, Tempo or keypad 0 or 7 no; the answer runs its callback, then the page underneath
         comes back. */
     void showConfirmPage (const juce::String& title, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo = {});
+    /** The confirm page of an export: its detail is the export's subject, its foot
+        "Confirm? (y/n)". */
+    void showDescribedConfirmPage (int item, const juce::String& title, std::function<void()> onYes);
     /** False when no confirm page is open. */
     bool answerConfirmPage (bool yes);
     bool isConfirmPageOpen() const noexcept { return confirm.active; }
+
+    //==============================================================================
+    // The Disk menu's pages: save, load, the export and Record Beat progress, the undo history.
+
+    void openSaveProjectPage();
+    void showSaveProjectPage();
+    void closeSaveProjectPage();
+    void openLoadProjectPage();
+    void showLoadProjectPage();
+    void closeLoadProjectPage();
+    /** A file chosen outside the page: the page opens and the load is confirmed. */
+    void loadProjectFile (const juce::File& file);
+    /** Asks "Discard changes?" first when the project has unsaved changes. */
+    void confirmThenLoad (const juce::File& file);
+    /** Sets the loading flag, shows "LOADING SEQUENCES", then "LOADING SOUNDS", and hands the
+        file to the import hook two turns of the message loop later. */
+    void startSp12Import (const juce::File& file);
+    void showDiskJobPage();
+    void closeDiskJobPage();
+    void openUndoHistoryPage();
+    void showUndoHistoryPage();
+    void closeUndoHistoryPage();
+    void reloadHistoryRows();
+    /** The page's rows: "Load Project" and "Undo History" count them. */
+    int getLoadRowCount() const;
+    int getUndoHistoryIndex() const noexcept { return undoHistoryIndex; }
+    bool isUndoHistoryRestoring() const noexcept { return undoHistoryRestoring; }
+    /** The save page's and the disk job page's timers (125 ms); null until first used. */
+    SaveProgressTimer* getSaveProgressTimer() noexcept { return saveProgressTimer.get(); }
+    SaveProgressTimer* getDiskJobTimer() noexcept { return diskJobTimer.get(); }
+
+    /** Texts the Disk pages share. */
+    static juce::String fileBaseName (const juce::File& file);
+    static juce::String pageNameLimit (const juce::String& name);
+    static juce::String shortProjectName (const juce::String& name, bool dirty);
+    static juce::String progressBar (float fraction);
+    static juce::StringArray errorLines (const juce::String& text);
+    static juce::String counterTitle (const juce::String& title, int index, int count);
+    /** The folders of a path go: what follows its last blank before the last separator. */
+    static juce::String shortenedPath (const juce::String& path);
 
     //==============================================================================
     // The machine view's services: it fills them once while it is built; an empty one makes
@@ -233,7 +276,8 @@ public:
     void setSamplingServices (SamplingServices services) { sampling = std::move (services); }
     const SamplingServices& getSamplingServices() const noexcept { return sampling; }
 
-    /** One row of the undo-history page. */
+    /** One row of the undo-history page: `number` is the checkpoint the restore takes,
+        `flag` says it can be restored (its audio is there). */
     struct HistoryRow
     {
         int number = 0;
@@ -241,6 +285,9 @@ public:
         juce::String label;
         bool flag = false;
     };
+    /** The row as the page shows it, after the cursor: its place from 1, the label, "!" when
+        it cannot be restored; 19 characters at most. */
+    static juce::String formatHistoryRow (int position, const HistoryRow& row);
 
     // Transport, tempo, resampling, clears, the SP-1200 mode, disk, project, export and
     // history, pad, MIDI and mix services: one row each, name and signature.
@@ -262,9 +309,10 @@ public:
     X (setMasterFader, void (float gain)) \
     X (recompileSequence, void()) \
     X (requestResample, void (int pad)) \
-    X (clearBank, void (int bank)) \
-    X (clearAllBanks, void()) \
-    X (clearSegmentsAndSongs, void()) \
+    /* The clears return whether they cleared: an export in progress refuses them. */ \
+    X (clearBank, bool (int bank)) \
+    X (clearAllBanks, bool()) \
+    X (clearSegmentsAndSongs, bool()) \
     X (sp1200ModeSetting, int()) \
     X (requestSp1200Mode, void (int mode)) \
     X (projectName, juce::String()) \
@@ -277,6 +325,8 @@ public:
     X (openSaveNameDialog, void (juce::String name)) \
     X (savedProjectFiles, juce::Array<juce::File>()) \
     X (importDiskImage, void (const juce::File&)) \
+    /* The conversion of a disk image, after the staged import's lines. */ \
+    X (importSp1200File, void (const juce::File&)) \
     /* The recorder records: the clears are refused. */ \
     X (isRecording, bool()) \
     X (discardChanges, void()) \
@@ -386,10 +436,18 @@ public:
     /** "Output Gain: " and the knob's gain in whole dB ("+12dB", "-06dB"), or "OFF". */
     static juce::String outputGainText (int knobPosition);
 
-    /** The end of a project load: clears the loading flag, then the load report. */
-    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail);
+    /** The end of a project load: clears the loading flag, then the load report; a failure
+        keeps the load page. */
+    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail) override;
+    /** A save job started: the save page follows its progress every 125 ms. */
+    void onProjectSaveStarted() override;
     /** The end of a save: "Saved " and the file's name, or "Save failed" and why. */
-    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
+    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage) override;
+    /** An export or Record Beat job started: the disk job page follows it every 125 ms. */
+    void onExportStarted (const juce::String& title, const juce::String& detail) override;
+    void onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message) override;
+    /** The disk job page closes and the save timer stops. */
+    void endProgressDisplay() override;
     /** Sets the loading flag, shows "Loading" and the file's name, and hands the file to the
         load hook on a later turn of the message loop. */
     void startLoad (const juce::File& file);
@@ -562,6 +620,7 @@ private:
     void startTransientTimer (int durationMs);
     void drawPage (LcdPage page);
     void writePage (const juce::StringArray& lines, int alignment);
+    void writePage (const juce::StringArray& lines, const std::array<int, LCDDisplayComponent::lineCount>& alignment);
     void drawOutputGain();
     void drawMenuTitle();
     void cancelPendingPrompts();
@@ -591,6 +650,24 @@ private:
     bool padHasSound (int pad) const;
     bool padHostsInstrument (int pad) const;
     void drawConfirmPage();
+    void redrawPageUnderConfirm();
+    void submenuSelectedInSetup (int number);
+    void submenuSelectedInDisk (int number);
+    void confirmClear (const juce::String& title, std::function<bool()> clear, const juce::String& done);
+    void switchToMode (int mode);
+    void leavePerformanceMode();
+    void resetMenuHighlight();
+    void cancelAllPrompts();
+    bool handleDiskPageNavKey (int key);
+    bool handleDiskPageDigit (int digit);
+    void savePageSelect();
+    void loadPageDigit (int digit);
+    void loadPageNav (int key);
+    void startLoadOfHighlighted();
+    void undoHistoryDigit (int digit);
+    void undoHistoryNav (int key);
+    void clearHistoryConfirmed();
+    void restoreCheckpointConfirmed (int id, const juce::String& label);
     void confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job);
     bool expectedService (const char* name) const;
 
@@ -602,7 +679,23 @@ private:
         bool active = false;
         juce::String title, detail;
         std::function<void()> onYes, onNo;
+        juce::String status;
+        bool described = false;
     } confirm;
+
+    // The Disk pages.
+    int saveOption = 0;
+    std::unique_ptr<SaveProgressTimer> saveProgressTimer;
+    int loadIndex = 0;
+    int loadTop = 0;
+    juce::Array<juce::File> loadFiles;
+    juce::String diskJobTitle, diskJobDetail;
+    std::unique_ptr<SaveProgressTimer> diskJobTimer;
+    bool undoHistoryRestoring = false;
+    int undoHistoryIndex = 0;
+    int undoHistoryTop = 0;
+    std::vector<HistoryRow> undoHistoryRows;
+    int truncatePad = -1;
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     SectionTitle sectionTitle { "Master Control" };

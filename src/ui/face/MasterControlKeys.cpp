@@ -48,6 +48,8 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
             answerConfirmPage (key == enter);
         return true;
     }
+    if (handleDiskPageNavKey (key))
+        return true;
     if (pages.sp1200ModePageActive)
     {
         if (key == tempo)
@@ -195,6 +197,8 @@ bool MasterControlComponent::handleDigitOnPage (int digit)
             answerConfirmPage (false);
         return true;
     }
+    if (handleDiskPageDigit (digit))
+        return true;
     // A prompt of the pad functions answers 7 with no at once; its yes comes with it.
     if (digit == 7 && (prompts.truncateCommitPending || prompts.deletePadPending || prompts.normalizePending || prompts.resamplePending))
     {

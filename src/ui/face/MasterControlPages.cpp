@@ -144,6 +144,18 @@ void MasterControlComponent::drawPage (LcdPage page)
         case LcdPage::menuTitle:
             drawMenuTitle();
             break;
+        case LcdPage::saveProject:
+            showSaveProjectPage();
+            break;
+        case LcdPage::loadProject:
+            showLoadProjectPage();
+            break;
+        case LcdPage::diskJob:
+            showDiskJobPage();
+            break;
+        case LcdPage::undoHistory:
+            showUndoHistoryPage();
+            break;
         case LcdPage::home:
         case LcdPage::faderMode:
             showHomeScreen();
@@ -157,11 +169,7 @@ void MasterControlComponent::drawPage (LcdPage page)
         case LcdPage::copySegment:
         case LcdPage::nothing:
         case LcdPage::performancePage:
-        case LcdPage::saveProject:
-        case LcdPage::loadProject:
-        case LcdPage::diskJob:
         case LcdPage::midiMapping:
-        case LcdPage::undoHistory:
         case LcdPage::midiSync:
         case LcdPage::sp1200Mode:
         case LcdPage::settingPage:
@@ -229,11 +237,16 @@ juce::String MasterControlComponent::outputGainText (int knobPosition)
 
 void MasterControlComponent::writePage (const juce::StringArray& lines, int alignment)
 {
+    writePage (lines, { alignment, alignment, alignment, alignment });
+}
+
+void MasterControlComponent::writePage (const juce::StringArray& lines, const std::array<int, LCDDisplayComponent::lineCount>& alignment)
+{
     // Every line is written whole, so a page drawn again as it was repaints nothing.
     lcd.clearOverlay();
     hideCursor();
     for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
-        lcd.setLine (line, lines[line], alignment);
+        lcd.setLine (line, lines[line], alignment[static_cast<size_t> (line)]);
 }
 
 void MasterControlComponent::drawOutputGain()
@@ -281,13 +294,17 @@ void MasterControlComponent::hideCursor()
 void MasterControlComponent::showConfirmPage (const juce::String& titleText, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
 {
     transientTimer.reset();
-    confirm = { true, titleText, detail, std::move (onYes), std::move (onNo) };
+    confirm = { true, titleText, detail, std::move (onYes), std::move (onNo), {}, false };
     drawConfirmPage();
 }
 
 void MasterControlComponent::drawConfirmPage()
 {
-    writePage (juce::StringArray { confirm.title, confirm.detail, juce::String(), "9=Yes  7=No" }, 1);
+    // The pad prompts' questions fill the line; the export subjects are cut as names.
+    if (confirm.described)
+        writePage (juce::StringArray { confirm.title, pageNameLimit (confirm.detail), juce::String(), juce::String ("Confirm? (y/n)") }, 1);
+    else
+        writePage (juce::StringArray { confirm.title, confirm.detail, confirm.status.isNotEmpty() ? confirm.status : juce::String ("(yes/no)"), juce::String ("9=Yes  7=No") }, 1);
 }
 
 bool MasterControlComponent::answerConfirmPage (bool yes)
@@ -298,8 +315,8 @@ bool MasterControlComponent::answerConfirmPage (bool yes)
     auto page = std::exchange (confirm, {});
     if (auto& answer = yes ? page.onYes : page.onNo)
         answer();
-    if (! confirm.active && ! isTransientMessageShowing())
-        refreshLcdPage();
+    if (! confirm.active && ! loading && ! undoHistoryRestoring && ! isTransientMessageShowing())
+        redrawPageUnderConfirm();
     return true;
 }
 
@@ -388,28 +405,6 @@ void MasterControlComponent::endTransientMessage()
 
 //==============================================================================
 // Listeners.
-
-void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
-{
-    // Opening a menu closes the tempo page; what a menu does is the function dispatch.
-    if (id != MenuNavigationManager::none && tempoEntryActive)
-    {
-        tempoEntryActive = false;
-        tempoDigitCount = 0;
-        setNavKeyRepeat();
-    }
-    refreshLcdPage();
-}
-
-void MasterControlComponent::highlightChanged (MenuNavigationManager::MenuId, int)
-{
-    refreshLcdPage();
-}
-
-void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId, int)
-{
-    // The numbered functions' pages come with their own dispatch.
-}
 
 void MasterControlComponent::digitEntered (int digit, int position)
 {

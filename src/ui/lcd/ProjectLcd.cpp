@@ -1,5 +1,7 @@
 #include "ui/lcd/ProjectLcd.h"
 
+#include "project/document/ProjectFolders.h"
+
 namespace tulo
 {
 namespace
@@ -58,5 +60,24 @@ LcdLines exportFinishedLines (bool ok, bool cancelled, const juce::String& name,
     if (detail.isNotEmpty())
         lines.add (detail.substring (0, lcdColumns));
     return { lines, 1500 };
+}
+
+void IProjectLcd::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
+{
+    const auto shown = projectLoadedLines (ok, nameOrMessage, fixedCount, detail, secondDetail);
+    showLcdLinesTransient (shown.lines, shown.durationMs);
+}
+
+void IProjectLcd::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
+{
+    const auto shown = projectSaveFinishedLines (ok, pathOrMessage, project::projectsFolder());
+    showLcdLinesTransient (shown.lines, shown.durationMs);
+}
+
+void IProjectLcd::onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
+{
+    endProgressDisplay();
+    const auto shown = exportFinishedLines (ok, cancelled, name, detail, message);
+    showLcdLinesTransient (shown.lines, shown.durationMs);
 }
 } // namespace tulo

@@ -22,6 +22,13 @@ public:
     virtual void showLcdLinesTransient (const juce::StringArray& lines, int durationMs) = 0;
     /** Ends a save or export progress display, drawing the home screen again when one showed. */
     virtual void endProgressDisplay() {}
+
+    // The project document's reports. An LCD of lines alone shows the short forms below.
+    virtual void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail);
+    virtual void onProjectSaveStarted() {}
+    virtual void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
+    virtual void onExportStarted (const juce::String& /*title*/, const juce::String& /*detail*/) {}
+    virtual void onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message);
 };
 
 /** The end of a load: "Loaded " and the name with its details, or "Load failed" and the

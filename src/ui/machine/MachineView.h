@@ -227,7 +227,7 @@ public:
     // What the document tells the view. `loadFinished` may come on any thread.
     void documentChanged();
     void loadFinished (const tulo::project::LoadResult& result);
-    void saveStarted() {}
+    void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
     void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
     void setOnLoadReportDismissedOnce (std::function<void()> action);
@@ -353,12 +353,15 @@ public:
     using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
     void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
 
+    /** The LCD follows an export or Record Beat job, whoever started it. */
+    void exportStarted (const juce::String& title, const juce::String& detail);
     /** Reports an export that ended, whoever started it. */
     void exportFinished (const tulo::project::ExportOutcome& outcome);
 
-    void clearBank (int bank);
-    void clearAllBanks();
-    void clearSegmentsAndSongs();
+    /** Each returns whether it cleared: an export in progress refuses it. */
+    bool clearBank (int bank);
+    bool clearAllBanks();
+    bool clearSegmentsAndSongs();
 
     void requestSp1200Mode (int mode);
     bool sp1200KitFitsOriginal();
@@ -662,7 +665,7 @@ private:
     void reportExportFailure (const juce::String& message);
     void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
-    void runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
+    bool runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
     RemReadoutSink remReadoutSink;
     struct RemReadout
     {

@@ -11,6 +11,7 @@ struct MachineView::DocumentListener final : public tulo::project::ProjectDocume
     void loadFinished (const tulo::project::LoadResult& result) override { view.loadFinished (result); }
     void saveStarted() override { view.saveStarted(); }
     void saveFinished (const tulo::project::LoadResult& result) override { view.saveFinished (result); }
+    void exportStarted (const juce::String& title, const juce::String& subtitle) override { view.exportStarted (title, subtitle); }
     void exportFinished (const tulo::project::ExportOutcome& outcome) override { view.exportFinished (outcome); }
     MachineView& view;
 };

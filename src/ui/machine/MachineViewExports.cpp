@@ -153,11 +153,7 @@ void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome)
     }
 
     if (projectLcd != nullptr)
-    {
-        projectLcd->endProgressDisplay();
-        const auto shown = tulo::exportFinishedLines (outcome.ok, outcome.cancelled, outcome.subtitle, detail, outcome.message);
-        projectLcd->showLcdLinesTransient (shown.lines, shown.durationMs);
-    }
+        projectLcd->onExportFinished (outcome.ok, outcome.cancelled, outcome.subtitle, detail, outcome.message);
 
     if (outcome.ok)
         toast.show ("Exported " + (outcome.files.isEmpty() ? outcome.subtitle : outcome.files.getFirst().getFileName()));

@@ -81,14 +81,16 @@ void MachineView::beginSp12Import (const juce::File& file)
     auto* doc = document();
     if (doc == nullptr)
         return;
-    const auto* panel = getMasterControl();
-    if (doc->isLoading() || importInProgress || (panel != nullptr && panel->isLoading()))
+    if (const auto* panel = getMasterControl(); doc->isLoading() || importInProgress || (panel != nullptr && panel->isLoading()))
     {
         refuseFile (file, "A load is in progress");
         return;
     }
     // Without the master control's staged display the conversion runs at once.
-    importDiskImageNow (file);
+    if (auto* master = getMasterControl())
+        master->startSp12Import (file);
+    else
+        importDiskImageNow (file);
 }
 
 void MachineView::importDiskImageNow (const juce::File& file)

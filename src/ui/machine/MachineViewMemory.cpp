@@ -49,38 +49,40 @@ budget::LengthFunction padLengths (PluginProcessor& processor)
 } // namespace
 
 //==============================================================================
-void MachineView::runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command)
+bool MachineView::runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command)
 {
     auto* doc = document();
     if (doc == nullptr)
-        return;
+        return false;
     if (doc->isExporting())
     {
         showLcdLines ({ "Export in progress" }, 1500);
-        return;
+        return false;
     }
     processor.captureCheckpoint (checkpointLabel);
     processor.stopSamplingInput();
-    if (command != nullptr)
-        processor.getEditHistory().perform (command.release(), -1, stepName);
+    if (command == nullptr)
+        return false;
+    processor.getEditHistory().perform (command.release(), -1, stepName);
+    return true;
 }
 
-void MachineView::clearBank (int bank)
+bool MachineView::clearBank (int bank)
 {
     static const juce::String letters ("ABCD");
     const auto letter = juce::String::charToString (letters[juce::jlimit (0, 3, bank)]);
     const auto stepName = bank >= 0 && bank <= 3 ? "Clear Bank " + letter : juce::String ("Clear Bank");
-    runClear ("Clear Bank " + letter, stepName, std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { bank }));
+    return runClear ("Clear Bank " + letter, stepName, std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { bank }));
 }
 
-void MachineView::clearAllBanks()
+bool MachineView::clearAllBanks()
 {
-    runClear ("Clear All Banks", "Clear All Banks", std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { 0, 1, 2, 3 }));
+    return runClear ("Clear All Banks", "Clear All Banks", std::make_unique<tulo::ClearBankCommand> (processor, std::vector<int> { 0, 1, 2, 3 }));
 }
 
-void MachineView::clearSegmentsAndSongs()
+bool MachineView::clearSegmentsAndSongs()
 {
-    runClear ("Clear Seg+Songs", "Clear Seg+Songs", std::make_unique<tulo::ClearSequencerCommand> (processor));
+    return runClear ("Clear Seg+Songs", "Clear Seg+Songs", std::make_unique<tulo::ClearSequencerCommand> (processor));
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 
@@ -105,14 +106,26 @@ void MachineView::showLcdLines (const juce::StringArray& lines, int durationMs)
 
 void MachineView::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
 {
-    const auto shown = tulo::projectLoadedLines (ok, nameOrMessage, fixedCount, detail, secondDetail);
-    showLcdLines (shown.lines, shown.durationMs);
+    if (projectLcd != nullptr)
+        projectLcd->onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
 }
 
 void MachineView::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
 {
-    const auto shown = tulo::projectSaveFinishedLines (ok, pathOrMessage, tulo::project::projectsFolder());
-    showLcdLines (shown.lines, shown.durationMs);
+    if (projectLcd != nullptr)
+        projectLcd->onProjectSaveFinished (ok, pathOrMessage);
+}
+
+void MachineView::saveStarted()
+{
+    if (projectLcd != nullptr)
+        projectLcd->onProjectSaveStarted();
+}
+
+void MachineView::exportStarted (const juce::String& title, const juce::String& detail)
+{
+    if (projectLcd != nullptr)
+        projectLcd->onExportStarted (title, detail);
 }
 
 void MachineView::takeFocusIfShowing()
@@ -337,11 +350,13 @@ void MachineView::saveProjectAsName (const juce::String& requested)
         return;
     }
     const auto target = folder.getChildFile (fileName);
-    if (target.existsAsFile())
+    if (auto* panel = getMasterControl(); panel != nullptr && target.existsAsFile())
     {
-        // Another project of that name is never replaced without a question, and only the
-        // LCD's confirm page asks it.
-        onProjectSaveFinished (false, "Name in use");
+        juce::Component::SafePointer<MachineView> safe (this);
+        panel->showConfirmPage ("Overwrite?", name, [safe, target, name]
+                                {
+                                    if (safe != nullptr)
+                                        safe->performSaveAs (target, name); });
         return;
     }
     performSaveAs (target, name);
@@ -458,9 +473,20 @@ void MachineView::requestOpenProjectFromDisk (const juce::String& title, const j
 
 void MachineView::openProjectFile (const juce::File& file)
 {
-    // Without the master control's confirm page and staged load, the file goes to the loader.
-    if (file != juce::File())
+    if (file == juce::File())
+        return;
+    auto* panel = getMasterControl();
+    if (panel == nullptr)
+    {
         importSp1200Image (file);
+        return;
+    }
+    // A load the panel started and no report yet, or a save running: the file waits for nothing.
+    if (panel->isLoading() || (panel->isSaving && panel->isSaving()))
+        return;
+    if (! panel->getPageFlags().loadProjectPageActive)
+        panel->openLoadProjectPage();
+    panel->confirmThenLoad (file);
 }
 
 void MachineView::handleIncomingProjectFile (const juce::File& file)
@@ -523,6 +549,8 @@ void MachineView::openFileNow (const juce::File& file)
     pendingIncomingFile = file;
     if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
         beginSp12Import (file);
+    else if (auto* panel = getMasterControl())
+        panel->startLoad (file);
     else
         importSp1200Image (file);
 }

@@ -246,11 +246,11 @@ void MachineView::installSamplingServices()
 
     // Clears and the SP-1200 mode.
     panel->clearBank = [this] (int bank)
-    { clearBank (bank); };
+    { return clearBank (bank); };
     panel->clearAllBanks = [this]
-    { clearAllBanks(); };
+    { return clearAllBanks(); };
     panel->clearSegmentsAndSongs = [this]
-    { clearSegmentsAndSongs(); };
+    { return clearSegmentsAndSongs(); };
     panel->sp1200ModeSetting = [this]
     { return static_cast<int> (processor.getSettingsStore().get (tulo::ids::sp1200Mode)); };
     panel->requestSp1200Mode = [this] (int mode)
@@ -277,6 +277,8 @@ void MachineView::installSamplingServices()
     { return isStandaloneHost() ? tulo::project::listProjectFiles() : recentProjects(); };
     panel->importDiskImage = [this] (const juce::File& file)
     { importSp1200Image (file); };
+    panel->importSp1200File = [this] (const juce::File& file)
+    { importDiskImageNow (file); };
     panel->isRecording = [this]
     { return processor.getRecorder().isRecording(); };
     panel->discardChanges = [this]

@@ -400,8 +400,8 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     const juce::File song ("/projects/Groove.tulo");
     f.master().startLoad (song);
     EXPECT_TRUE (f.master().isLoading());
-    EXPECT_EQ (f.lcdLine (0).trim(), "Loading");
-    EXPECT_EQ (f.lcdLine (1).trim(), "Groove");
+    EXPECT_EQ (f.lcdLine (1).trim(), "Loading");
+    EXPECT_EQ (f.lcdLine (2).trim(), "Groove");
     EXPECT_TRUE (hooked.empty()) << "the load waits for a later turn of the message loop";
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                         { return ! hooked.empty(); }));

@@ -85,14 +85,15 @@ TEST (MasterControlMenus, AClickOnALabelOpensItsMenuHighlightsAndChoosesTheItem)
 {
     MasterFixture f;
     ChosenItems heard (f.menus());
-    auto& label = *f.top->getMainMenus().getLabels (1)[13];
-    EXPECT_EQ (label.getComponentID(), "label-disk-13");
+    // Select Mix keeps its menu open (the Disk items with a page of their own close it).
+    auto& label = *f.top->getMainMenus().getLabels (1)[9];
+    EXPECT_EQ (label.getComponentID(), "label-disk-9");
     label.mouseDown (tulo::test::pointerEvent (label));
 
     EXPECT_EQ (f.menus().getCurrentMenuId(), MenuId::disk);
-    EXPECT_EQ (f.menus().getHighlightedIndex(), 13);
+    EXPECT_EQ (f.menus().getHighlightedIndex(), 9);
     ASSERT_EQ (heard.chosen.size(), 1u);
-    EXPECT_EQ (heard.chosen[0], std::make_pair (MenuId::disk, 14));
+    EXPECT_EQ (heard.chosen[0], std::make_pair (MenuId::disk, 10));
     EXPECT_TRUE (f.top->getMainMenus().getMenuButton (1)->getLed().isLit());
     EXPECT_FALSE (f.top->getMainMenus().getMenuButton (0)->getLed().isLit());
 }

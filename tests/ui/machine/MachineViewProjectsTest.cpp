@@ -30,6 +30,7 @@ struct VerbsFixture
     VerbsFixture()
     {
         view = std::make_unique<MachineView> (f.p());
+        lcd.loadReportsTo = view->masterControl();
         view->setProjectLcd (&lcd);
         prompts = tulo::test::scriptPrompts (*view);
     }
@@ -64,7 +65,7 @@ struct VerbsFixture
     void waitForJobs()
     {
         tulo::test::pumpUntil ([this]
-                               { return ! doc().isSaving() && ! doc().isSavingQuietly() && ! doc().isLoading(); },
+                               { return ! doc().isSaving() && ! doc().isSavingQuietly() && ! doc().isLoading() && ! view->getMasterControl()->isLoading(); },
                                10000);
         tulo::test::pumpFor (20);
     }
@@ -190,6 +191,8 @@ TEST (MachineViewProjects, TheWindowsImportsAreRefusedWhileTheMasterControlShows
     ASSERT_TRUE (legacy.createDirectory());
     ASSERT_TRUE (legacy.getChildFile ("config.json").replaceWithText ("{}"));
     const auto image = t.write ("kit.sp12", rawImageBytes);
+    // Only the test ends the panel's load here.
+    t.lcd.loadReportsTo = nullptr;
 
     // The panel's load has not reached its hook yet.
     panel->startLoad (t.f.home.getFolder().getChildFile ("Other.tulo"));
@@ -207,6 +210,9 @@ TEST (MachineViewProjects, TheWindowsImportsAreRefusedWhileTheMasterControlShows
     tulo::test::pumpUntil ([&t]
                            { return ! t.view->isImportInProgress(); });
     t.view->beginSp12Import (image);
+    EXPECT_TRUE (tulo::test::pumpUntil ([&t]
+                                        { return t.conversions == 1; }));
+    tulo::test::pumpFor (20);
     EXPECT_EQ (t.conversions, 1);
 }
 
@@ -215,9 +221,11 @@ TEST (MachineViewProjects, ImagesStoreTheModeTheyImplyAndTheirFilters)
     VerbsFixture t;
     t.convertImagesQuickly();
     t.view->importSp1200Image (t.write ("reissue.sp12", rawImageBytes));
+    t.waitForJobs();
     EXPECT_EQ (t.sp1200Mode(), 2);
     EXPECT_EQ (t.view->getToast().getText(), "Imported Disk Kit");
     t.view->importSp1200Image (t.write ("original.hfe", hfeImageBytes, "HXCPICFE"));
+    t.waitForJobs();
     EXPECT_EQ (t.sp1200Mode(), 1);
     EXPECT_TRUE (t.doc().isModified());
     EXPECT_EQ (t.doc().getCurrentFile(), juce::File()) << "an imported disk is a new project";
@@ -405,11 +413,14 @@ TEST (MachineViewProjects, SavesInPlaceUnderANameAndAsACopy)
     t.waitForJobs();
     EXPECT_FALSE (t.doc().isModified());
 
-    // Another project of a name is never replaced unasked.
+    // Another project of a name is never replaced unasked: the LCD asks, and no keeps it.
     const auto other = tulo::project::projectsFolder().getChildFile ("Other.tulo");
     ASSERT_TRUE (other.replaceWithText ("another project"));
     t.view->saveProjectAsName ("Other");
-    EXPECT_EQ (t.lcd.last()[0], "Save failed");
+    auto& panel = *t.view->getMasterControl();
+    ASSERT_TRUE (panel.isConfirmPageOpen());
+    panel.answerConfirmPage (false);
+    t.waitForJobs();
     EXPECT_EQ (other.loadFileAsString(), "another project");
 
     // A copy: the project keeps its file and name; the LCD names the copy and its folder.

@@ -64,10 +64,19 @@ struct LcdRecorder final : IProjectLcd
         shown.push_back ({ lines, durationMs });
     }
 
+    /** The lines are recorded; the panel that owns the loading flag still hears the report. */
+    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail) override
+    {
+        IProjectLcd::onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
+        if (loadReportsTo != nullptr)
+            loadReportsTo->onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
+    }
+
     juce::StringArray last() const { return shown.empty() ? juce::StringArray() : shown.back().lines; }
     int lastDuration() const { return shown.empty() ? 0 : shown.back().durationMs; }
 
     std::vector<LcdLines> shown;
+    IProjectLcd* loadReportsTo = nullptr;
 };
 } // namespace tulo::test
 
