@@ -111,47 +111,86 @@ void WaveformEditorComponent::chopsFromSegments (int pad, const Segments& segmen
 }
 
 //==============================================================================
-juce::int64 WaveformEditorComponent::gridOrigin (const PadParameters& params)
+namespace
+{
+    /** The first transient's start, moved up to where it reaches 5 % of its 50 ms peak; 0
+        without one. Any thread. */
+    juce::int64 firstTransientOf (const juce::AudioBuffer<float>& samples, double rate)
+    {
+        const auto segments = onsetDetection::detect (samples, rate, editorOnsetOptions());
+        if (segments.empty())
+            return 0;
+        const auto start = static_cast<int> (segments.front().first);
+        const auto window = std::max (static_cast<int> (std::llround (rate * 50.0 / 1000.0)), 1);
+        const auto stop = std::min (start + window, samples.getNumSamples());
+        auto peak = 0.0f;
+        for (int c = 0; c < samples.getNumChannels(); ++c)
+            for (int i = start; i < stop; ++i)
+                peak = std::max (peak, std::abs (samples.getSample (c, i)));
+        if (peak > 0.0f)
+            for (int i = start; i < stop; ++i)
+                for (int c = 0; c < samples.getNumChannels(); ++c)
+                    if (std::abs (samples.getSample (c, i)) >= 0.05f * peak)
+                        return std::min<juce::int64> (i, samples.getNumSamples() - 1);
+        return std::min<juce::int64> (start, samples.getNumSamples() - 1);
+    }
+} // namespace
+
+std::optional<juce::int64> WaveformEditorComponent::knownGridOrigin (const PadParameters& params) const
 {
     const auto origin = toSample (capturePadPoints (params).startPoint);
     if (origin > 0 && params.getNumRegions() == 0)
         return origin;
-    const auto id = sampleIdOf (params);
-    if (id == originSampleId && originLength == sampleLength)
+    if (sampleIdOf (params) == originSampleId && originLength == sampleLength)
         return originSample;
+    return std::nullopt;
+}
+
+juce::int64 WaveformEditorComponent::gridOrigin (const PadParameters& params)
+{
+    if (const auto known = knownGridOrigin (params))
+        return *known;
+    const auto id = sampleIdOf (params);
     const auto* cached = sampleCache != nullptr ? sampleCache->find (id) : nullptr;
     if (cached == nullptr || cached->getNumSamples() != sampleLength || ! (sampleRate > 0.0))
         return 0;
-    juce::int64 found = 0;
-    const auto segments = onsetDetection::detect (*cached, sampleRate, editorOnsetOptions());
-    if (! segments.empty())
-    {
-        const auto start = static_cast<int> (segments.front().first);
-        const auto window = std::max (static_cast<int> (std::llround (sampleRate * 50.0 / 1000.0)), 1);
-        const auto stop = std::min (start + window, cached->getNumSamples());
-        auto peak = 0.0f;
-        for (int c = 0; c < cached->getNumChannels(); ++c)
-            for (int i = start; i < stop; ++i)
-                peak = std::max (peak, std::abs (cached->getSample (c, i)));
-        auto refined = start;
-        if (peak > 0.0f)
-        {
-            const auto level = 0.05f * peak;
-            auto reached = false;
-            for (int i = start; i < stop && ! reached; ++i)
-                for (int c = 0; c < cached->getNumChannels() && ! reached; ++c)
-                    if (std::abs (cached->getSample (c, i)) >= level)
-                    {
-                        refined = i;
-                        reached = true;
-                    }
-        }
-        found = std::min<juce::int64> (refined, sampleLength - 1);
-    }
     originSampleId = id;
     originLength = sampleLength;
-    originSample = found;
-    return found;
+    originSample = std::min (firstTransientOf (*cached, sampleRate), sampleLength - 1);
+    return originSample;
+}
+
+void WaveformEditorComponent::findGridOriginAsync (const PadParameters& params)
+{
+    // The onset pass over a long sample would stall the interface: it runs on the pool and
+    // the lines follow when it is done, unless the editor has moved on since.
+    const auto id = sampleIdOf (params);
+    const auto* cached = sampleCache != nullptr ? sampleCache->find (id) : nullptr;
+    if (cached == nullptr || cached->getNumSamples() != sampleLength || ! (sampleRate > 0.0) || originPendingId == id)
+        return;
+    originPendingId = id;
+    auto copy = std::make_shared<const juce::AudioBuffer<float>> (*cached);
+    const auto rate = sampleRate;
+    const auto g = generation.load();
+    analysisPool.addJob (
+        [safe = juce::Component::SafePointer<WaveformEditorComponent> (this), copy, rate, g, id]
+        {
+            const auto found = firstTransientOf (*copy, rate);
+            const auto length = static_cast<juce::int64> (copy->getNumSamples());
+            juce::MessageManager::callAsync (
+                [safe, g, id, found, length]
+                {
+                    if (safe == nullptr || safe->originPendingId != id)
+                        return;
+                    safe->originPendingId = {};
+                    if (safe->generation.load() != g || length != safe->sampleLength)
+                        return;
+                    safe->originSampleId = id;
+                    safe->originLength = length;
+                    safe->originSample = std::min (found, length - 1);
+                    safe->updateGridLines();
+                });
+        });
 }
 
 void WaveformEditorComponent::updateGridLines()
@@ -162,10 +201,13 @@ void WaveformEditorComponent::updateGridLines()
     {
         const auto& params = *padManager->getPadParametersByIndex (pad);
         const auto bpm = params.getPadBpm();
-        if (bpm > 0.0)
+        const auto known = bpm > 0.0 ? knownGridOrigin (params) : std::nullopt;
+        if (bpm > 0.0 && ! known)
+            findGridOriginAsync (params);
+        if (known)
         {
-            const auto origin = gridOrigin (params);
-            const auto step = gridStepSamples (origin, sampleLength, sampleRate, bpm, gridDivisionBeats (gridDivision));
+            const auto origin = *known;
+            const auto step = gridStepSamples (origin, sampleLength, sampleRate, params.getPadBpm(), gridDivisionBeats (gridDivision));
             if (step > 0.0)
             {
                 auto m = static_cast<juce::int64> (std::floor (-static_cast<double> (origin) / step));

@@ -245,6 +245,7 @@ void WaveformEditorComponent::refreshFromPad()
     // notice goes with it.
     if (std::exchange (autoChopRunning, false) && noticeTicks == 0)
         noticeText = {};
+    originPendingId = {}; // a grid origin still being found belongs to the old generation
     cancelPendingGridChop();
     commitRegionRename();
     bpmEditor.setVisible (false);

@@ -213,6 +213,8 @@ public:
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
+    /** The origin when it is known without an onset pass. */
+    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void updateGridLines();
     const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
     int getGridDivision() const noexcept { return gridDivision; }
@@ -277,6 +279,7 @@ private:
     void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
     void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
     bool chopKeyPressed (const juce::KeyPress& key);
+    void findGridOriginAsync (const PadParameters& params);
     double shownPitchSemitones() const;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
@@ -359,6 +362,7 @@ private:
     juce::String originSampleId;
     juce::int64 originLength = 0;
     juce::int64 originSample = 0;
+    juce::String originPendingId;
     std::vector<juce::int64> gridLines;
     bool autoChopRunning = false;
     juce::TextEditor bpmEditor;

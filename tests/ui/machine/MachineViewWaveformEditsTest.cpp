@@ -369,6 +369,50 @@ TEST_F (MachineViewWaveformEdits, LoopDragsRecordSetLoopUnlessReleasedInPlace)
     EXPECT_EQ (static_cast<float> (live.loopPoint), loop);
 }
 
+TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
+{
+    selectRange (10000, 20000);
+    const auto before = tulo::capturePadPoints (pad (0));
+    const auto steps = undoSteps();
+    display().onPress (xOf (20000));
+    display().onDrag (xOf (40000));
+    ASSERT_NE (tulo::capturePadPoints (pad (0)), before) << "the drag writes live";
+    editor().refreshFromPad();
+    EXPECT_EQ (tulo::capturePadPoints (pad (0)), before);
+    display().onRelease (xOf (40000));
+    EXPECT_EQ (undoSteps(), steps);
+
+    setRegions ({ { { 30000, 40000 }, "Chop 1" } });
+    display().onPress (xOf (35000));
+    display().onDrag (xOf (50000));
+    editor().refreshFromPad();
+    EXPECT_EQ (regions()[0], (Range { 30000, 40000 }));
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+TEST_F (MachineViewWaveformEdits, TheEditKeysAct)
+{
+    setRegions ({ { { 0, 1000 }, "Chop 1" }, { { 1000, 2000 }, "Chop 2" } });
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('2', {}, '2')));
+    EXPECT_EQ (editor().getSelectedRegion(), 1) << "digit 2 auditions the second chop";
+    EXPECT_EQ (points(), (Range { 1000, 2000 }));
+
+    const auto ctrl = [this] (char letter)
+    { return editor().keyPressed (juce::KeyPress (letter, juce::ModifierKeys::ctrlModifier, static_cast<juce::juce_wchar> (letter))); };
+    ASSERT_TRUE (ctrl ('c'));
+    EXPECT_EQ (editor().getNoticeText(), "Copied 1001 samples");
+    ASSERT_TRUE (ctrl ('m'));
+    EXPECT_FALSE (editor().isMoveMode());
+    ASSERT_TRUE (ctrl ('x'));
+    EXPECT_EQ (undoLabel(), "Cut");
+    editor().setInsertPoint (500);
+    ASSERT_TRUE (ctrl ('v'));
+    EXPECT_EQ (undoLabel(), "Paste");
+    EXPECT_EQ (editor().getViewport().totalSamples, toneLength);
+    ASSERT_TRUE (ctrl ('l'));
+    EXPECT_TRUE (editor().isSetLoopMode());
+}
+
 //==============================================================================
 // Clipboard and crops
 
@@ -594,6 +638,9 @@ TEST_F (MachineViewWaveformEdits, GridChopCutsQuarterBeatsFromTheFirstTransient)
 
     pad (0).clearRegions();
     pad (0).setStartPoint (0.2f);
+    editor().updateGridLines();
+    ASSERT_FALSE (editor().getGridLines().empty());
+    EXPECT_EQ (editor().getGridLines().front() % 13020, 30000 % 13020) << "the lines start from the start point";
     editor().requestGridChop();
     ASSERT_FALSE (regions().empty());
     EXPECT_EQ (regions()[0].start, 30000) << "a start point without regions starts the grid";
@@ -634,6 +681,24 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     EXPECT_EQ (pad (0).getPadBpm(), 0.0);
     EXPECT_EQ (editor().getNoticeText(), "No BPM detected");
     EXPECT_TRUE (regions().empty());
+}
+
+TEST_F (MachineViewWaveformEdits, GridLinesFollowTheOnsetPassOffTheMessageThread)
+{
+    loadSample (0, "test:grid", bursts (1, 6000, 3000, 150000));
+    pad (0).setPadBpm (120.0);
+    editor().updateGridLines();
+    ASSERT_TRUE (tulo::test::pumpUntil ([this]
+                                        { return ! editor().getGridLines().empty(); },
+                                        5000));
+    const auto origin = editor().gridOrigin (pad (0));
+    const auto& lines = editor().getGridLines();
+    EXPECT_EQ (lines.front(), origin % 13020);
+    EXPECT_TRUE (std::find (lines.begin(), lines.end(), origin) != lines.end()) << "a line on the first transient";
+    EXPECT_EQ (lines[1] - lines[0], 13020);
+
+    editor().setGridDivision (5); // "1/2"
+    EXPECT_EQ (editor().getGridLines()[1] - editor().getGridLines()[0], 26040);
 }
 
 //==============================================================================
