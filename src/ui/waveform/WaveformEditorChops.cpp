@@ -66,6 +66,8 @@ void WaveformEditorComponent::requestAutoChopAsync()
     auto copy = std::make_shared<const juce::AudioBuffer<float>> (*found->buffer);
     const auto g = ++generation;
     autoChopRunning = true;
+    autoChopPad = found->pad;
+    autoChopSampleId = effectiveSampleIdOf (found->pad);
     noticeText = "Analyzing...";
     noticeTicks = 0;
     repaint();
@@ -83,6 +85,13 @@ void WaveformEditorComponent::autoChopDelivered (int requestGeneration, Segments
     noticeText = {};
     noticeTicks = 0;
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    // The pad manager reports a new selection before the editor refreshes for it: a result
+    // for another pad or sample must not land on the one selected now.
+    if (pad != autoChopPad || effectiveSampleIdOf (pad) != autoChopSampleId)
+    {
+        repaint();
+        return;
+    }
     if (isPadIndex (pad) && ! isMultiBank (pad))
         chopsFromSegments (pad, segments);
     else

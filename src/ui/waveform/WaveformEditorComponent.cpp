@@ -287,7 +287,7 @@ void WaveformEditorComponent::refreshFromPad()
 
     const auto dataPad = dataPadFor (selected);
     const auto* params = padManager->getPadParametersByIndex (dataPad);
-    const auto id = params != nullptr ? params->getSampleId() : juce::String();
+    const auto id = params != nullptr ? sampleIdOf (*params) : juce::String();
     auto name = params != nullptr ? params->getPadName() : juce::String();
     if (name.isEmpty() && params != nullptr)
         name = samplenames::padDisplayName (*params);

@@ -365,6 +365,8 @@ private:
     juce::String originPendingId;
     std::vector<juce::int64> gridLines;
     bool autoChopRunning = false;
+    int autoChopPad = -1;
+    juce::String autoChopSampleId;
     juce::TextEditor bpmEditor;
     PadMenuLookAndFeel menuLookAndFeel { false };
     juce::ThreadPool analysisPool;

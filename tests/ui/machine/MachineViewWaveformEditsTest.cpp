@@ -559,6 +559,17 @@ TEST_F (MachineViewWaveformEdits, TrimSilenceCropsToTheLoudPartAndThePadPlaysOnl
     }
 }
 
+TEST_F (MachineViewWaveformEdits, ALongSampleIdIsLookedUpByItsWholeName)
+{
+    // Longer than the 1023 bytes the pad's live snapshot keeps of an id.
+    const auto longId = "test:" + juce::String::repeatedString ("long", 300);
+    loadSample (0, longId, constant (1, 4000, 0.5f));
+    EXPECT_EQ (editor().getViewport().totalSamples, 4000) << "the editor finds the sample";
+    selectRange (100, 199);
+    editor().copyToClipboard();
+    EXPECT_EQ (editor().getNoticeText(), "Copied 100 samples");
+}
+
 TEST_F (MachineViewWaveformEdits, ARefusedCommitChangesNothing)
 {
     const auto steps = undoSteps();
