@@ -139,6 +139,12 @@ void MachineView::makeFaceAndViews()
     waveformEditor->setSampleCache (&processor.getAudioEngine().getSampleCache());
     waveformEditor->setEditorPlayback (&processor.getAudioEngine());
     waveformEditor->setDerivedRenderer (&faceplate->getTop().getPadDerivedRenderer());
+    waveformEditor->setSampleCommitter (&processor.getAudioEngine());
+    waveformEditor->setAnalysisController (&faceplate->getTop().getMasterControl().getPadAnalysis());
+    waveformEditor->captureCheckpoint = [this] (const juce::String& label)
+    { return processor.captureCheckpoint (label); };
+    waveformEditor->regionAllowance = [this] (int pad)
+    { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); };
     waveformEditor->onNotice = [this] (const juce::String& text)
     { toast.show (text); };
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]

@@ -4,8 +4,10 @@
 #include "edit/PadLookup.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/IEditorPlayback.h"
+#include "sampleproc/analysis/PadAnalysisController.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
+#include "state/Identifiers.h"
 #include "state/PadParameters.h"
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/help/HelpModeHost.h"
@@ -38,6 +40,76 @@ WaveformEditorComponent::WaveformEditorComponent()
         if (scale > 0.0f)
             zoomAt (x, display.getWidth(), 1.0 / scale);
     };
+    display.onPress = [this] (double x)
+    { primaryDown (x); };
+    display.onDrag = [this] (double x)
+    { primaryDrag (x); };
+    display.onRelease = [this] (double x)
+    { primaryUp (x); };
+    display.onPressCancelled = [this]
+    { primaryCancel(); };
+    display.onAltPress = [this] (double x)
+    { secondaryDown (x); };
+    display.onAltDrag = [this] (double x)
+    { secondaryDrag (x); };
+    display.onAltRelease = [this] (double x)
+    { secondaryUp (x); };
+    display.onAltCancelled = [this]
+    { secondaryCancel(); };
+    display.onLoopClear = [this]
+    { clearLoop(); };
+
+    addChildComponent (regionNameEditor);
+    regionNameEditor.setComponentID ("regionNameEditor");
+    regionNameEditor.setMultiLine (false);
+    regionNameEditor.setJustification (juce::Justification::centredLeft);
+    regionNameEditor.setTextToShowWhenEmpty ("Chop name", juce::Colour (0xff1a3a35).withAlpha (0.5f));
+    regionNameEditor.onTextChange = [this]
+    { onRegionNameChanged(); };
+    regionNameEditor.onReturnKey = [this]
+    {
+        commitRegionRename();
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    regionNameEditor.onFocusLost = [this]
+    { commitRegionRename(); };
+    regionNameEditor.onEscapeKey = [this]
+    {
+        cancelRegionRename();
+        if (isShowing())
+            grabKeyboardFocus();
+        updateRegionNameEditor();
+    };
+
+    addChildComponent (bpmEditor);
+    bpmEditor.setComponentID ("bpmEditor");
+    bpmEditor.setMultiLine (false);
+    bpmEditor.setJustification (juce::Justification::centred);
+    bpmEditor.setInputRestrictions (8, "0123456789.");
+    bpmEditor.onReturnKey = [this]
+    {
+        commitTempoEntry();
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    bpmEditor.onFocusLost = [this]
+    { commitTempoEntry(); };
+    bpmEditor.onEscapeKey = [this]
+    {
+        hideTempoEntry();
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    for (auto* text : { &regionNameEditor, &bpmEditor })
+    {
+        text->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
+        text->setColour (juce::TextEditor::textColourId, juce::Colour (0xff1a3a35));
+        text->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff1a3a35));
+        text->setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+        text->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
+    }
+
     overview.onRangeRequested = [this] (juce::int64 a, juce::int64 b)
     {
         if (viewport.totalSamples > 0)
@@ -53,7 +125,26 @@ WaveformEditorComponent::~WaveformEditorComponent()
 {
     if (padManager != nullptr)
         padManager->removeListener (this);
+    if (analysisController != nullptr)
+        analysisController->removeChangeListener (this);
     editHistory->removeChangeListener (this);
+    analysisPool.removeAllJobs (true, 10000);
+}
+
+void WaveformEditorComponent::setAnalysisController (PadAnalysisController* controller)
+{
+    if (controller == analysisController)
+        return;
+    if (analysisController != nullptr)
+        analysisController->removeChangeListener (this);
+    analysisController = controller;
+    if (analysisController != nullptr)
+        analysisController->addChangeListener (this);
+}
+
+juce::String WaveformEditorComponent::sampleIdOf (const PadParameters& params)
+{
+    return params.getTree().getProperty (ids::sampleId).toString();
 }
 
 void WaveformEditorComponent::setEditHistory (EditHistory* history)
@@ -102,7 +193,10 @@ int WaveformEditorComponent::dataPadFor (int pad) const
 
 juce::String WaveformEditorComponent::effectiveSampleIdOf (int pad) const
 {
-    return padManager != nullptr && validPadIndex (pad) ? effectiveSampleIdForPad (*padManager, pad) : juce::String();
+    if (padManager == nullptr || ! validPadIndex (pad))
+        return {};
+    const auto* params = padManager->getPadParametersByIndex (dataPadFor (pad));
+    return params != nullptr ? sampleIdOf (*params) : juce::String();
 }
 
 bool WaveformEditorComponent::canEditPad() const
@@ -116,14 +210,21 @@ void WaveformEditorComponent::openForPad (int pad)
         padManager->selectPad (pad);
     setVisible (true);
     toFront (true);
+    moveMode = true;
+    setLoopMode = false;
     display.setAltPressEnabled (true);
     refreshFromPad();
     if (isShowing())
         grabKeyboardFocus();
+    requestAnalysisIfVisible();
 }
 
 void WaveformEditorComponent::closeEditor()
 {
+    commitRegionRename();
+    commitTempoEntry();
+    cancelPendingGridChop();
+    juce::PopupMenu::dismissAllActiveMenus();
     setVisible (false);
     if (playing && editorPlayback != nullptr && shownPad >= 0)
         editorPlayback->cutPadFromEditor (shownPad);
@@ -131,12 +232,29 @@ void WaveformEditorComponent::closeEditor()
     display.setPlayhead (0, false);
     spaceHeld = false;
     noticeText = {};
+    noticeTicks = 0;
+    autoChopRunning = false;
+    chopKeyHeld.fill (false);
     ++generation;
 }
 
 void WaveformEditorComponent::refreshFromPad()
 {
     ++generation;
+    // An Auto-Chop still running is stale now: its result will be dropped, so its lasting
+    // notice goes with it.
+    if (std::exchange (autoChopRunning, false) && noticeTicks == 0)
+        noticeText = {};
+    originPendingId = {}; // a grid origin still being found belongs to the old generation
+    cancelPendingGridChop();
+    commitRegionRename();
+    bpmEditor.setVisible (false);
+    primaryCancel();
+    secondaryCancel();
+    selectionDragMode = regionDragMode = 0;
+    regionDrawing = loopDragActive = false;
+    selectedRegion = -1;
+    dragPad = -1;
     sampleBuffer = nullptr;
     sampleLength = 0;
     sampleRate = 0.0;
@@ -144,6 +262,8 @@ void WaveformEditorComponent::refreshFromPad()
     display.setPlayhead (0, false);
     playing = false;
 
+    insertPoint = -1;
+    display.setPositionLine (0, false);
     const auto clearSample = [this]
     {
         display.clear();
@@ -167,7 +287,7 @@ void WaveformEditorComponent::refreshFromPad()
 
     const auto dataPad = dataPadFor (selected);
     const auto* params = padManager->getPadParametersByIndex (dataPad);
-    const auto id = params != nullptr ? params->getSampleId() : juce::String();
+    const auto id = params != nullptr ? sampleIdOf (*params) : juce::String();
     auto name = params != nullptr ? params->getPadName() : juce::String();
     if (name.isEmpty() && params != nullptr)
         name = samplenames::padDisplayName (*params);
@@ -189,13 +309,17 @@ void WaveformEditorComponent::refreshFromPad()
         if (sampleLength > 0 && saved.valid && saved.length == sampleLength)
             viewport.setViewRange (saved.start, saved.end);
         viewChanged();
+        syncSelectionFromPad();
+        pushRegionsToDisplay();
     }
     else
     {
         clearSample();
         shownPad = -1;
     }
+    updateRegionNameEditor();
     updateUndoRedoState();
+    requestAnalysisIfVisible();
     repaint();
 }
 
@@ -215,7 +339,7 @@ void WaveformEditorComponent::updateUndoRedoState()
 void WaveformEditorComponent::performUndo()
 {
     const auto& steps = editHistory->getUndoManager();
-    if (! steps.canUndo())
+    if (! steps.canUndo() || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
     const auto shownBefore = effectiveSampleIdOf (shownPad);
@@ -233,6 +357,11 @@ void WaveformEditorComponent::performUndo()
     {
         refreshFromPad();
     }
+    else if (isVisible())
+    {
+        syncSelectionFromPad();
+        syncSelectedRegionFromPoints();
+    }
     updateUndoRedoState();
     if (onUndoRedo)
         onUndoRedo();
@@ -244,7 +373,7 @@ void WaveformEditorComponent::performUndo()
 void WaveformEditorComponent::performRedo()
 {
     const auto& steps = editHistory->getUndoManager();
-    if (! steps.canRedo())
+    if (! steps.canRedo() || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
     const auto shownBefore = effectiveSampleIdOf (shownPad);
@@ -262,6 +391,11 @@ void WaveformEditorComponent::performRedo()
     {
         refreshFromPad();
     }
+    else if (isVisible())
+    {
+        syncSelectionFromPad();
+        syncSelectedRegionFromPoints();
+    }
     updateUndoRedoState();
     if (onUndoRedo)
         onUndoRedo();
@@ -273,6 +407,7 @@ void WaveformEditorComponent::performRedo()
 void WaveformEditorComponent::showNotice (const juce::String& text)
 {
     noticeText = text;
+    noticeTicks = 120;
     repaint();
 }
 
@@ -487,6 +622,14 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
         }
         return true;
     }
+    if (bare && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
+    {
+        if (selectedRegion >= 0)
+            deleteSelectedRegion();
+        return true;
+    }
+    if (! mods.isCtrlDown() && chopKeyPressed (key))
+        return true;
     if (! mods.isCtrlDown())
         return false;
     const auto letter = juce::CharacterFunctions::toUpperCase (key.getTextCharacter() >= ' ' ? key.getTextCharacter() : static_cast<juce::juce_wchar> (code));
@@ -500,13 +643,71 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
         performUndo();
         return true;
     }
+    if (letter == 'C' || letter == 'X' || letter == 'M')
+    {
+        if (! hasSelection())
+            return false;
+        if (letter == 'C')
+            copyToClipboard();
+        else if (letter == 'X')
+            cutToClipboard();
+        else
+            toggleMoveMode();
+        return true;
+    }
+    if (letter == 'V' && canPaste())
+    {
+        pasteFromClipboard();
+        return true;
+    }
+    if (letter == 'L' && hasSampleLoaded())
+    {
+        toggleSetLoopMode();
+        return true;
+    }
     return false;
+}
+
+bool WaveformEditorComponent::chopKeyPressed (const juce::KeyPress& key)
+{
+    std::array<bool, 8> down {};
+    auto anyDown = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        down[static_cast<size_t> (i)] = isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i);
+        anyDown = anyDown || down[static_cast<size_t> (i)];
+    }
+    if (anyDown)
+    {
+        auto chosen = -1;
+        for (int i = 7; i >= 0 && chosen < 0; --i)
+            if (down[static_cast<size_t> (i)] && ! chopKeyHeld[static_cast<size_t> (i)])
+                chosen = i;
+        chopKeyHeld = down;
+        if (chosen < 0)
+            return false;
+        selectRegionAndAudition (chosen);
+        return true;
+    }
+    const auto typed = key.getTextCharacter();
+    if (typed < '1' || typed > '8')
+        return false;
+    const auto index = static_cast<size_t> (typed - '1');
+    if (! chopKeyHeld[index])
+    {
+        chopKeyHeld[index] = true;
+        selectRegionAndAudition (static_cast<int> (index));
+    }
+    return true;
 }
 
 bool WaveformEditorComponent::keyStateChanged (bool)
 {
     if (! isSpaceDown())
         spaceHeld = false;
+    for (int i = 0; i < 8; ++i)
+        if (! isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i))
+            chopKeyHeld[static_cast<size_t> (i)] = false;
     return false;
 }
 
@@ -525,8 +726,14 @@ void WaveformEditorComponent::selectedPadChanged (int)
     refreshFromPad();
 }
 
-void WaveformEditorComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+void WaveformEditorComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (analysisController != nullptr && source == analysisController)
+    {
+        onAnalysisChanged();
+        repaint();
+        return;
+    }
     updateUndoRedoState();
     if (! isVisible())
         return;

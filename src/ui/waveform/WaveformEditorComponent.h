@@ -1,8 +1,13 @@
 #pragma once
 
 #include "edit/EditHistory.h"
+#include "edit/PadModeCommands.h"
 #include "state/BankSwitchListener.h"
+#include "state/PadRegion.h"
+#include "ui/face/PadMenuLookAndFeel.h"
+#include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
+#include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
 #include "ui/waveform/WaveformViewRange.h"
@@ -12,13 +17,21 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace tulo
 {
 class IEditorPlayback;
+class ISampleCommitter;
+class PadAnalysisController;
 class PadDerivedRenderer;
+class PadParameters;
 class IPadManager;
 class SampleCache;
+
+/** The nine values a loop edit swaps. */
+using LoopValues = TruncationValues;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
@@ -49,6 +62,14 @@ public:
     void setSampleCache (SampleCache* cache) noexcept { sampleCache = cache; }
     void setEditorPlayback (IEditorPlayback* playback) noexcept { editorPlayback = playback; }
     void setDerivedRenderer (PadDerivedRenderer* renderer) noexcept { derivedRenderer = renderer; }
+    void setSampleCommitter (ISampleCommitter* committer) noexcept { sampleCommitter = committer; }
+    /** The editor listens to it for tempo and key results. */
+    void setAnalysisController (PadAnalysisController* controller);
+
+    /** Stores a labelled project checkpoint before a destructive edit. */
+    std::function<std::optional<int> (const juce::String&)> captureCheckpoint;
+    /** The pad's region allowance in samples of the shown sample; 0 or less: no limit. */
+    std::function<juce::int64 (int pad)> regionAllowance;
 
     /** Shows a short notice outside the editor. */
     std::function<void (const juce::String&)> onNotice;
@@ -81,6 +102,7 @@ public:
     const juce::String& getPadCaption() const noexcept { return padCaption; }
     const WaveformViewport& getViewport() const noexcept { return viewport; }
     const SavedView& getSavedView (int pad) const { return savedViews[static_cast<size_t> (pad)]; }
+    WaveformViewport& getViewport() noexcept { return viewport; }
     /** The selected pad is the shown one and its bank plays no multi mode. */
     bool canEditPad() const;
     bool isUndoAvailable() const noexcept { return undoAvailable; }
@@ -123,8 +145,143 @@ public:
     bool isPlaying() const noexcept { return playing; }
     /** The notice drawn over the canvas, empty when none. */
     const juce::String& getNoticeText() const noexcept { return noticeText; }
+    int getNoticeTicks() const noexcept { return noticeTicks; }
+    /** Posts a notice for 120 ticks. */
+    void showNotice (const juce::String& text);
+
+    //==============================================================================
+    // Regions (chops) of the selected pad.
+    int getSelectedRegion() const noexcept { return selectedRegion; }
+    /** Selects a region and makes it the pad's play range; an index outside the list selects none. */
+    void selectRegion (int index);
+    void selectRegionAndAudition (int index);
+    /** "Add Region": an eighth of the sample from where the furthest region ends. */
+    void addRegionAfterLast();
+    /** "Delete Region"; generated names are numbered again. */
+    void deleteSelectedRegion();
+    bool canAddRegion() const;
+    /** Replaces the pad's regions by the ranges (at most 8) in one step named `label`. */
+    void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label);
+    std::vector<waveformEdit::SampleRange> regionRangesInSamples (const PadParameters& params) const;
+    int findRegionMatchingPoints() const;
+    void syncSelectedRegionFromPoints();
+    /** Makes [a, b] the pad's play range, the end cut to the pad's region allowance; no step. */
+    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length);
+    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b) { setPointsFromRange (params, a, b, sampleLength); }
+    /** Edges within 5.8 ms snap to zero crossings while the pad manager asks for it. */
+    waveformEdit::SampleRange snapRegionRange (waveformEdit::SampleRange range, int mode) const;
+    void onRegionNameChanged();
+    void commitRegionRename();
+    void cancelRegionRename();
+    juce::TextEditor& getRegionNameEditor() noexcept { return regionNameEditor; }
+
+    //==============================================================================
+    // Selection (the pad's start and end points), loop and audio edits.
+    bool canEdit() const;
+    bool canTrim() const;
+    bool isFullRange (int pad) const;
+    bool hasSelection() const;
+    std::optional<waveformEdit::SampleRange> getSelectionRange() const;
+    bool canPaste() const;
+    bool hasSampleLoaded() const;
+    void copyToClipboard();
+    void cutToClipboard();
+    void pasteFromClipboard();
+    void trimToSelection();
+    /** Crops to the span louder than -48 dBFS. */
+    void trimSilence();
+    void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
+    /** Commits the buffer as the pad's new sample in one step; false changes nothing. */
+    bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
+    juce::int64 getInsertPoint() const noexcept { return insertPoint; }
+    void setInsertPoint (juce::int64 p);
+    bool isMoveMode() const noexcept { return moveMode; }
+    bool isSetLoopMode() const noexcept { return setLoopMode; }
+    void toggleMoveMode();
+    void toggleSetLoopMode();
+    void clearLoop();
+    void toggleLoopPlayback();
+    bool isLoopPlayback() const noexcept { return loopPlayback; }
+    void toggleZeroCrossingSnap();
+    void toggleMakeupGain();
+    void syncSelectionFromPad();
+    void showLoopMarker();
+
+    //==============================================================================
+    // Auto-Chop, Grid-Chop, tempo and key.
+    void requestAutoChopAsync();
+    void requestGridChop();
+    void gridChop (int pad, int division);
+    juce::int64 gridOrigin (const PadParameters& params);
+    /** The origin when it is known without an onset pass. */
+    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
+    void updateGridLines();
+    const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
+    int getGridDivision() const noexcept { return gridDivision; }
+    void setGridDivision (int id);
+    void showGridMenu (juce::Rectangle<int> at);
+    void onAnalysisChanged();
+    void cancelPendingGridChop();
+    bool isGridChopPending() const noexcept { return gridChopPending; }
+    void showKeyMenu (juce::Rectangle<int> at);
+    /** The key menu's answer: 1..24 a key, 25 "Reset to detected". */
+    void keyMenuChosen (int id);
+    void beginTempoEntry (juce::Rectangle<int> at);
+    void commitTempoEntry();
+    void hideTempoEntry();
+    juce::TextEditor& getBpmEditor() noexcept { return bpmEditor; }
+    juce::String bpmText() const;
+    juce::String keyText() const;
+    void requestAnalysisIfVisible();
+
+    /** The canvas gestures, as the canvas reports them. */
+    void primaryDown (double x);
+    void primaryDrag (double x);
+    void primaryUp (double x);
+    void primaryCancel();
+    void secondaryDown (double x);
+    void secondaryDrag (double x);
+    void secondaryUp (double x);
+    void secondaryCancel();
 
 private:
+    struct PadBuffer
+    {
+        int pad = -1;
+        const juce::AudioBuffer<float>* buffer = nullptr;
+    };
+
+    /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
+    static juce::String sampleIdOf (const PadParameters& params);
+    std::optional<PadBuffer> findPadBuffer() const;
+    PadParameters* selectedParams() const;
+    /** The parameters a start, end or loop edit writes: the multi-mode instance in a multi bank. */
+    PadParameters* pointParamsFor (int pad) const;
+    juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
+    float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
+    juce::int64 pointerSample (double x) const;
+    void pushRegionsToDisplay();
+    void updateRegionNameEditor();
+    int nextFreeColour (const PadParameters& params) const;
+    void performRegionCommand (int pad, std::vector<PadRegion> before, PadPoints pointsBefore, const juce::String& label);
+    void cancelRegionGesture();
+    void cancelSelectionGesture();
+    void cancelLoopDrag();
+    void endRegionGesture (double x);
+    void beginLoopDrag (double x);
+    void endLoopDrag (double x);
+    juce::int64 clampLoopPosition (const PadParameters& params, juce::int64 p) const;
+    void setLoopFromSample (PadParameters& params, juce::int64 p);
+    void performLoopCommand (const LoopValues& before, const LoopValues& after, const juce::String& label);
+    void applyDefaultPoints (PadParameters& params, juce::int64 length);
+    PadPoints defaultPointsFor (int pad, juce::int64 length) const;
+    std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
+    void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
+    void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
+    bool chopKeyPressed (const juce::KeyPress& key);
+    void findGridOriginAsync (const PadParameters& params);
+    double shownPitchSemitones() const;
+
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
     bool isMultiBank (int pad) const;
@@ -134,7 +291,6 @@ private:
     void moveView (juce::int64 delta);
     void togglePlay();
     bool isSpaceDown() const;
-    void showNotice (const juce::String& text);
 
     WaveformDisplayComponent display;
     WaveformOverviewComponent overview;
@@ -148,6 +304,8 @@ private:
     SampleCache* sampleCache = nullptr;
     IEditorPlayback* editorPlayback = nullptr;
     PadDerivedRenderer* derivedRenderer = nullptr;
+    ISampleCommitter* sampleCommitter = nullptr;
+    PadAnalysisController* analysisController = nullptr;
 
     int shownPad = -1;
     const juce::AudioBuffer<float>* sampleBuffer = nullptr;
@@ -163,6 +321,55 @@ private:
     WaveformPadSelectorLookAndFeel padSelectorLookAndFeel;
     bool playing = false;
     juce::String noticeText;
+    int noticeTicks = 0;
+
+    // Regions.
+    int selectedRegion = -1;
+    int regionDragMode = 0;
+    bool regionDrawing = false;
+    int regionDragIndex = -1;
+    juce::int64 regionDragAnchor = 0;
+    bool regionDragMoved = false;
+    std::vector<PadRegion> regionsBeforeGesture;
+    PadPoints pointsBeforeGesture;
+    bool renameOpen = false;
+    int renamePad = -1;
+    std::vector<PadRegion> regionsBeforeRename;
+    PadPoints pointsBeforeRename;
+    int dragPad = -1;
+    juce::TextEditor regionNameEditor;
+    std::array<bool, 8> chopKeyHeld {};
+
+    // Selection and loop.
+    int selectionDragMode = 0;
+    bool dragOnMultiMode = false;
+    juce::int64 selectionAnchor = 0;
+    bool selectionMoved = false;
+    PadPoints pointsBeforeSelection;
+    bool loopDragActive = false;
+    LoopValues loopBeforeDrag;
+    juce::int64 insertPoint = -1;
+    bool loopPlayback = false;
+    bool moveMode = true;
+    bool setLoopMode = false;
+
+    // Chops by analysis and grid, tempo and key.
+    int gridDivision = 5;
+    bool gridChopPending = false;
+    int gridChopPad = -1;
+    juce::String gridChopSampleId;
+    int gridChopDivision = 5;
+    juce::String originSampleId;
+    juce::int64 originLength = 0;
+    juce::int64 originSample = 0;
+    juce::String originPendingId;
+    std::vector<juce::int64> gridLines;
+    bool autoChopRunning = false;
+    int autoChopPad = -1;
+    juce::String autoChopSampleId;
+    juce::TextEditor bpmEditor;
+    PadMenuLookAndFeel menuLookAndFeel { false };
+    juce::ThreadPool analysisPool;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

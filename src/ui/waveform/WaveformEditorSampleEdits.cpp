@@ -1,0 +1,844 @@
+#include "WaveformEditorComponent.h"
+
+#include "edit/PadEditCommand.h"
+#include "edit/PadLookup.h"
+#include "edit/SamplePoint.h"
+#include "engine/cache/SampleCache.h"
+#include "engine/interfaces/ISampleCommitter.h"
+#include "sampleproc/AudioEdit.h"
+#include "state/BankMultiMode.h"
+#include "state/IPadManager.h"
+#include "state/PadParameters.h"
+#include "ui/waveform/TrimCommand.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The selection (the pad's start and end points), the loop point, the clipboard and the
+// crops of the waveform editor.
+namespace tulo
+{
+namespace
+{
+    bool isPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
+
+    juce::String dashedUuid() { return juce::Uuid().toDashedString(); }
+
+    /** A paste into an empty pad also makes it stereo; undo gives back its old mode. */
+    class PasteNewSampleCommand : public juce::UndoableAction
+    {
+    public:
+        PasteNewSampleCommand (IPadManager* manager, int padIndex, juce::UndoableAction* action, int modeBefore, int modeAfter)
+            : padManager (manager), pad (padIndex), wrapped (action), audioModeBefore (modeBefore), audioModeAfter (modeAfter)
+        {
+        }
+
+        bool perform() override
+        {
+            const auto done = wrapped->perform();
+            setMode (audioModeAfter);
+            return done;
+        }
+
+        bool undo() override
+        {
+            const auto done = wrapped->undo();
+            setMode (audioModeBefore);
+            return done;
+        }
+
+        int getSizeInUnits() override { return wrapped->getSizeInUnits(); }
+
+    private:
+        void setMode (int mode)
+        {
+            if (padManager != nullptr)
+                if (auto* params = padManager->getPadParametersByIndex (pad))
+                    params->setAudioMode (mode);
+        }
+
+        IPadManager* padManager;
+        int pad;
+        std::unique_ptr<juce::UndoableAction> wrapped;
+        int audioModeBefore;
+        int audioModeAfter;
+    };
+} // namespace
+
+PadParameters* WaveformEditorComponent::pointParamsFor (int pad) const
+{
+    if (padManager == nullptr || ! isPadIndex (pad))
+        return nullptr;
+    if (isMultiBank (pad))
+        return padManager->getBankMultiMode (pad / 8)->getInstance (pad % 8);
+    return padManager->getPadParametersByIndex (pad);
+}
+
+//==============================================================================
+bool WaveformEditorComponent::canEdit() const
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    return isPadIndex (pad) && ! isMultiBank (pad) && sampleLength > 1;
+}
+
+bool WaveformEditorComponent::canTrim() const
+{
+    if (! canEdit())
+        return false;
+    const auto points = capturePadPoints (*selectedParams());
+    return toSample (points.startPoint) > 0 || toSample (points.endPoint) < sampleLength - 1;
+}
+
+PadPoints WaveformEditorComponent::defaultPointsFor (int pad, juce::int64 length) const
+{
+    PadPoints points;
+    if (regionAllowance && isPadIndex (pad) && length > 0)
+    {
+        const auto allowance = regionAllowance (pad);
+        if (allowance > 0 && allowance < length)
+        {
+            points.endPoint = static_cast<float> (static_cast<double> (allowance) / static_cast<double> (length));
+            const auto [coarse, fine] = samplePoint::endToCoarseFine (static_cast<int> (allowance), static_cast<int> (length));
+            points.coarseEndFader = coarse;
+            points.fineEndFader = fine;
+        }
+    }
+    return points;
+}
+
+void WaveformEditorComponent::applyDefaultPoints (PadParameters& params, juce::int64 length)
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    applyPadPoints (params, defaultPointsFor (pad, length));
+}
+
+bool WaveformEditorComponent::isFullRange (int pad) const
+{
+    if (padManager == nullptr || ! isPadIndex (pad) || sampleLength < 1)
+        return true;
+    const auto* params = pointParamsFor (pad);
+    if (params == nullptr)
+        return true;
+    const auto points = capturePadPoints (*params);
+    return toSample (points.startPoint) == 0 && toSample (points.endPoint) == toSample (defaultPointsFor (pad, sampleLength).endPoint);
+}
+
+bool WaveformEditorComponent::hasSelection() const
+{
+    return canTrim() && ! isFullRange (padManager->getSelectedPad());
+}
+
+std::optional<waveformEdit::SampleRange> WaveformEditorComponent::getSelectionRange() const
+{
+    if (! hasSelection())
+        return std::nullopt;
+    const auto points = capturePadPoints (*selectedParams());
+    const waveformEdit::SampleRange range { toSample (points.startPoint), toSample (points.endPoint) };
+    if (range.end < range.start)
+        return std::nullopt;
+    return range;
+}
+
+bool WaveformEditorComponent::canPaste() const
+{
+    const auto& clip = AudioClipboard::instance();
+    if (clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || padManager == nullptr)
+        return false;
+    const auto pad = padManager->getSelectedPad();
+    if (! isPadIndex (pad) || isMultiBank (pad))
+        return false;
+    if (effectiveSampleIdOf (pad).isEmpty())
+        return ! padHasInstrument (*padManager, pad);
+    return pad == shownPad && (hasSelection() || insertPoint >= 0);
+}
+
+bool WaveformEditorComponent::hasSampleLoaded() const
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    return isPadIndex (pad) && sampleBuffer != nullptr && sampleLength > 1;
+}
+
+std::optional<WaveformEditorComponent::PadBuffer> WaveformEditorComponent::findPadBuffer() const
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    if (! isPadIndex (pad) || sampleLength <= 1 || sampleCache == nullptr)
+        return std::nullopt;
+    const auto* cached = sampleCache->find (effectiveSampleIdOf (pad));
+    if (cached == nullptr || cached->getNumSamples() != sampleLength)
+        return std::nullopt;
+    return PadBuffer { pad, cached };
+}
+
+//==============================================================================
+void WaveformEditorComponent::setInsertPoint (juce::int64 p)
+{
+    const auto next = p < 0 ? juce::int64 { -1 } : p;
+    if (next == insertPoint)
+        return;
+    insertPoint = next;
+    display.setPositionLine (std::max<juce::int64> (insertPoint, 0), insertPoint >= 0);
+    display.repaint();
+    repaint();
+}
+
+void WaveformEditorComponent::syncSelectionFromPad()
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    const auto* params = pointParamsFor (pad);
+    if (params != nullptr && sampleBuffer != nullptr && sampleLength > 0)
+    {
+        const auto points = capturePadPoints (*params);
+        display.setSelection (toSample (points.startPoint), toSample (points.endPoint), true);
+        display.repaint();
+        showLoopMarker();
+        if (hasSelection())
+            setInsertPoint (-1);
+    }
+    else
+    {
+        display.setSelection (0, 0, false);
+        display.setLoopMarker (-1, false);
+    }
+    updateGridLines();
+}
+
+void WaveformEditorComponent::showLoopMarker()
+{
+    const auto* params = pointParamsFor (padManager != nullptr ? padManager->getSelectedPad() : -1);
+    if (params != nullptr && sampleLength > 0)
+    {
+        const auto values = LoopValues::capture (*params);
+        const auto start = toSample (values.startPoint);
+        const auto end = toSample (values.endPoint);
+        if (values.loopPoint > 0.0f && start < end)
+        {
+            display.setLoopMarker (std::clamp (toSample (values.loopPoint), start, end - 1), true);
+            return;
+        }
+    }
+    display.setLoopMarker (-1, false);
+    display.repaint();
+}
+
+//==============================================================================
+void WaveformEditorComponent::primaryDown (double x)
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    if (! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
+        return;
+    if (setLoopMode)
+    {
+        beginLoopDrag (x);
+        return;
+    }
+    const auto pointer = pointerSample (x);
+    const auto multi = isMultiBank (pad);
+    auto* params = pointParamsFor (pad);
+    const auto points = capturePadPoints (*params);
+    const auto s = toSample (points.startPoint);
+    const auto e = toSample (points.endPoint);
+    const auto width = display.getWidth();
+    const auto handle = waveformEdit::hitTestSelectionHandles (x, viewport, width, s, e);
+
+    if (moveMode && hasSelection())
+    {
+        const auto narrow = viewport.xOfSample (e, width) - viewport.xOfSample (s, width) < 24.0;
+        const auto inside = (handle == waveformEdit::noHandle && s <= pointer && pointer <= e) || (narrow && s < pointer && pointer < e);
+        if (inside)
+        {
+            const auto regions = regionRangesInSamples (*params);
+            if (! multi && selectedRegion >= 0 && selectedRegion < static_cast<int> (regions.size())
+                && regions[static_cast<size_t> (selectedRegion)] == waveformEdit::SampleRange { s, e })
+            {
+                dragPad = pad;
+                regionDragIndex = selectedRegion;
+                regionDragMode = 3;
+                regionDragAnchor = pointer;
+                regionDragMoved = false;
+                regionsBeforeGesture = params->getRegions();
+                pointsBeforeGesture = points;
+                return;
+            }
+            dragOnMultiMode = false;
+            selectionDragMode = waveformEdit::dragMoveSelection;
+            dragPad = pad;
+            selectionAnchor = pointer;
+            selectionMoved = false;
+            pointsBeforeSelection = points;
+            return;
+        }
+    }
+    if (! multi)
+    {
+        const auto hit = waveformEdit::hitTestRegions (x, viewport, width, regionRangesInSamples (*params));
+        if (hit.kind != waveformEdit::RegionHit::none)
+        {
+            dragPad = pad;
+            regionDragIndex = hit.index;
+            regionDragMode = hit.kind;
+            regionDragAnchor = pointer;
+            regionDragMoved = false;
+            regionsBeforeGesture = params->getRegions();
+            pointsBeforeGesture = points;
+            selectRegion (hit.index);
+            return;
+        }
+    }
+    dragOnMultiMode = multi;
+    selectionDragMode = handle;
+    dragPad = pad;
+    selectionAnchor = pointer;
+    selectionMoved = false;
+    pointsBeforeSelection = points;
+}
+
+void WaveformEditorComponent::primaryDrag (double x)
+{
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    if (loopDragActive)
+    {
+        auto* params = pointParamsFor (dragPad);
+        if (pad != dragPad || params == nullptr)
+        {
+            loopDragActive = false;
+            return;
+        }
+        const auto p = clampLoopPosition (*params, pointerSample (x));
+        if (p >= 0)
+            params->setLoopPoint (toFraction (p));
+        showLoopMarker();
+        return;
+    }
+    if (regionDragMode != 0)
+    {
+        auto* params = padManager != nullptr ? padManager->getPadParametersByIndex (dragPad) : nullptr;
+        if (pad != dragPad || params == nullptr || sampleLength <= 0 || regionDragIndex >= params->getNumRegions())
+            return;
+        const auto pointer = pointerSample (x);
+        if (pointer != regionDragAnchor)
+            regionDragMoved = true;
+        auto region = params->getRegion (regionDragIndex);
+        waveformEdit::SampleRange range;
+        if (regionDragMode == 3)
+        {
+            const auto& original = regionsBeforeGesture[static_cast<size_t> (regionDragIndex)];
+            range = waveformEdit::moveRegion (toSample (original.start), toSample (original.end), pointer - regionDragAnchor, sampleLength);
+        }
+        else
+        {
+            range = waveformEdit::dragRegionEdge (regionDragMode, pointer, { toSample (region.start), toSample (region.end) }, sampleLength);
+        }
+        region.start = toFraction (range.start);
+        region.end = toFraction (range.end);
+        params->setRegion (regionDragIndex, region);
+        pushRegionsToDisplay();
+        if (regionDragMode == 3 && regionDragIndex == selectedRegion)
+            display.setSelection (range.start, range.end, true);
+        return;
+    }
+    if (selectionDragMode == 0)
+        return;
+    auto* params = pointParamsFor (dragPad);
+    if (pad != dragPad || params == nullptr || sampleBuffer == nullptr)
+    {
+        selectionDragMode = 0;
+        return;
+    }
+    const auto pointer = pointerSample (x);
+    if (pointer != selectionAnchor)
+        selectionMoved = true;
+    const auto points = selectionDragMode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
+    const auto range = waveformEdit::selectionRangeForDrag (selectionDragMode, pointer, selectionAnchor, toSample (points.startPoint), toSample (points.endPoint), sampleLength);
+    params->setStartPoint (toFraction (range.start));
+    params->setEndPoint (toFraction (range.end));
+    display.setSelection (range.start, range.end, true);
+    display.repaint();
+}
+
+void WaveformEditorComponent::primaryUp (double x)
+{
+    if (loopDragActive)
+    {
+        endLoopDrag (x);
+        return;
+    }
+    if (regionDragMode != 0)
+    {
+        endRegionGesture (x);
+        return;
+    }
+    const auto mode = std::exchange (selectionDragMode, 0);
+    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    auto* params = pointParamsFor (dragPad);
+    if (mode == 0 || pad != dragPad || params == nullptr || sampleBuffer == nullptr)
+        return;
+
+    const auto performTrim = [this, params] (const PadPoints& before, const juce::String& label)
+    {
+        const auto after = capturePadPoints (*params);
+        auto* command = dragOnMultiMode ? new TrimCommand (padManager, dragPad / 8, dragPad % 8, before, after)
+                                        : new TrimCommand (padManager, dragPad, before, after);
+        performEdit (command, label);
+    };
+
+    if (selectionMoved)
+    {
+        const auto pointer = pointerSample (x);
+        const auto startBefore = toSample (pointsBeforeSelection.startPoint);
+        const auto endBefore = toSample (pointsBeforeSelection.endPoint);
+        const auto current = mode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
+        auto range = waveformEdit::selectionRangeForDrag (mode, pointer, selectionAnchor, toSample (current.startPoint), toSample (current.endPoint), sampleLength);
+        if (mode != waveformEdit::dragMoveSelection && padManager->isZeroCrossingSnapEnabled() && sampleCache != nullptr)
+            if (const auto* cached = sampleCache->find (effectiveSampleIdOf (pad)); cached != nullptr && cached->getNumSamples() == sampleLength)
+                range = waveformEdit::snapSelectionToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
+        if (range.start == startBefore && range.end == endBefore)
+        {
+            applyPadPoints (*params, pointsBeforeSelection);
+            syncSelectionFromPad();
+            return;
+        }
+        setPointsFromRange (*params, range.start, range.end);
+        static const char* const labels[] = { "", "Trim Start", "Trim End", "Set Region", "Move Selection" };
+        performTrim (pointsBeforeSelection, labels[std::clamp (mode, 1, 4)]);
+        syncSelectionFromPad();
+        return;
+    }
+
+    applyPadPoints (*params, pointsBeforeSelection);
+    syncSelectionFromPad();
+    if (mode == waveformEdit::dragMoveSelection)
+        return;
+    if (dragOnMultiMode)
+    {
+        selectRegion (-1);
+        return;
+    }
+    const auto hit = waveformEdit::hitTestRegions (x, viewport, display.getWidth(), regionRangesInSamples (*params));
+    selectRegion (hit.kind != waveformEdit::RegionHit::none ? hit.index : -1);
+    if (mode == waveformEdit::dragNewSelection && hit.kind == waveformEdit::RegionHit::none)
+    {
+        if (! isFullRange (pad))
+        {
+            const auto before = capturePadPoints (*params);
+            applyDefaultPoints (*params, sampleLength);
+            performTrim (before, "Clear Selection");
+            syncSelectionFromPad();
+        }
+        setInsertPoint (std::clamp<juce::int64> (selectionAnchor, 0, sampleLength));
+    }
+}
+
+void WaveformEditorComponent::cancelLoopDrag()
+{
+    if (! std::exchange (loopDragActive, false))
+        return;
+    if (auto* params = pointParamsFor (dragPad))
+    {
+        params->setLoopPoint (loopBeforeDrag.loopPoint);
+        params->setLoopFader (loopBeforeDrag.loopFader);
+        params->setFineLoopFader (loopBeforeDrag.fineLoopFader);
+    }
+    showLoopMarker();
+}
+
+void WaveformEditorComponent::cancelSelectionGesture()
+{
+    if (std::exchange (selectionDragMode, 0) == 0)
+        return;
+    if (padManager != nullptr && padManager->getSelectedPad() == dragPad)
+        if (auto* params = pointParamsFor (dragPad))
+            applyPadPoints (*params, pointsBeforeSelection);
+    syncSelectionFromPad();
+}
+
+void WaveformEditorComponent::primaryCancel()
+{
+    cancelLoopDrag();
+    cancelRegionGesture();
+    cancelSelectionGesture();
+}
+
+//==============================================================================
+juce::int64 WaveformEditorComponent::clampLoopPosition (const PadParameters& params, juce::int64 p) const
+{
+    const auto points = capturePadPoints (params);
+    const auto s = toSample (points.startPoint);
+    const auto e = toSample (points.endPoint);
+    if (e - s < 2)
+        return -1;
+    return std::clamp (p, s + 1, e - 1);
+}
+
+void WaveformEditorComponent::setLoopFromSample (PadParameters& params, juce::int64 p)
+{
+    params.setLoopPoint (sampleLength < 1 ? 0.0f : toFraction (p));
+    const auto points = capturePadPoints (params);
+    const auto s = toSample (points.startPoint);
+    const auto e = toSample (points.endPoint);
+    auto coarse = 0;
+    auto fine = 0;
+    if (e - s > 1 && p > s)
+    {
+        const auto step = static_cast<double> (e - s) / 127.0;
+        const auto offset = static_cast<double> (std::min (p, e - 1) - s);
+        coarse = std::clamp (static_cast<int> (std::floor (offset / step)), 0, 127);
+        const auto rest = std::max (offset - coarse * step, 0.0);
+        fine = std::clamp (static_cast<int> (std::llround (rest / (step * 16.0 / 127.0))), 0, 127);
+        if (coarse == 0 && fine == 0)
+            fine = 1;
+    }
+    params.setLoopFader (coarse);
+    params.setFineLoopFader (fine);
+}
+
+void WaveformEditorComponent::performLoopCommand (const LoopValues& before, const LoopValues& after, const juce::String& label)
+{
+    auto* command = dragOnMultiMode ? new TruncateCommand (padManager, dragPad / 8, dragPad % 8, before, after)
+                                    : new TruncateCommand (padManager, dragPad, before, after);
+    performEdit (command, label);
+}
+
+void WaveformEditorComponent::beginLoopDrag (double x)
+{
+    const auto pad = padManager->getSelectedPad();
+    auto* params = pointParamsFor (pad);
+    if (params == nullptr)
+        return;
+    const auto p = clampLoopPosition (*params, pointerSample (x));
+    if (p < 0)
+        return;
+    dragOnMultiMode = isMultiBank (pad);
+    loopDragActive = true;
+    dragPad = pad;
+    loopBeforeDrag = LoopValues::capture (*params);
+    params->setLoopPoint (toFraction (p));
+    showLoopMarker();
+}
+
+void WaveformEditorComponent::endLoopDrag (double x)
+{
+    loopDragActive = false;
+    auto* params = pointParamsFor (dragPad);
+    if (params == nullptr || padManager->getSelectedPad() != dragPad)
+        return;
+    auto p = clampLoopPosition (*params, pointerSample (x));
+    if (p >= 0 && padManager->isZeroCrossingSnapEnabled() && sampleCache != nullptr)
+        if (const auto* cached = sampleCache->find (effectiveSampleIdOf (dragPad)); cached != nullptr && cached->getNumSamples() == sampleLength)
+        {
+            const auto end = toSample (capturePadPoints (*params).endPoint);
+            const auto snapped = waveformEdit::snapSelectionToZeroCrossings (*cached, sampleRate, waveformEdit::dragStart, { p, end }, sampleLength);
+            p = clampLoopPosition (*params, snapped.start);
+        }
+    if (p >= 0 && (! (loopBeforeDrag.loopPoint > 0.0f) || p != toSample (loopBeforeDrag.loopPoint)))
+    {
+        setLoopFromSample (*params, p);
+        performLoopCommand (loopBeforeDrag, LoopValues::capture (*params), "Set Loop");
+    }
+    else
+    {
+        params->setLoopPoint (loopBeforeDrag.loopPoint);
+        params->setLoopFader (loopBeforeDrag.loopFader);
+        params->setFineLoopFader (loopBeforeDrag.fineLoopFader);
+    }
+    showLoopMarker();
+}
+
+void WaveformEditorComponent::clearLoop()
+{
+    if (loopDragActive || padManager == nullptr)
+        return;
+    const auto pad = padManager->getSelectedPad();
+    auto* params = pointParamsFor (pad);
+    if (params == nullptr)
+        return;
+    const auto before = LoopValues::capture (*params);
+    if (before.loopPoint > 0.0f || before.loopFader != 0 || before.fineLoopFader != 0)
+    {
+        params->setLoopPoint (0.0f);
+        params->setLoopFader (0);
+        params->setFineLoopFader (0);
+        dragPad = pad;
+        dragOnMultiMode = isMultiBank (pad);
+        performLoopCommand (before, LoopValues::capture (*params), "Clear Loop");
+    }
+    showLoopMarker();
+}
+
+void WaveformEditorComponent::toggleSetLoopMode()
+{
+    if (! hasSampleLoaded())
+        return;
+    setLoopMode = ! setLoopMode;
+    display.setAltPressEnabled (! setLoopMode);
+    repaint();
+}
+
+void WaveformEditorComponent::toggleMoveMode()
+{
+    if (! canTrim() || isFullRange (padManager->getSelectedPad()))
+        return;
+    moveMode = ! moveMode;
+    repaint();
+}
+
+void WaveformEditorComponent::toggleLoopPlayback()
+{
+    loopPlayback = ! loopPlayback;
+    repaint();
+}
+
+void WaveformEditorComponent::toggleZeroCrossingSnap()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setZeroCrossingSnapEnabled (! padManager->isZeroCrossingSnapEnabled());
+    repaint();
+}
+
+void WaveformEditorComponent::toggleMakeupGain()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setMakeupGainEnabled (! padManager->isMakeupGainEnabled());
+    repaint();
+}
+
+//==============================================================================
+std::optional<juce::AudioBuffer<float>> WaveformEditorComponent::copySelectionToBuffer (double& rate)
+{
+    const auto range = getSelectionRange();
+    const auto found = findPadBuffer();
+    if (! range || ! found)
+        return std::nullopt;
+    rate = sampleCache->sourceRateFor (effectiveSampleIdOf (found->pad));
+    if (! (rate > 0.0))
+        rate = sampleRate;
+    if (! (rate > 0.0))
+    {
+        showNotice ("Copy failed: unknown sample rate");
+        return std::nullopt;
+    }
+    const auto& source = *found->buffer;
+    const auto length = static_cast<int> (range->end - range->start + 1);
+    juce::AudioBuffer<float> copy (source.getNumChannels(), length);
+    for (int c = 0; c < source.getNumChannels(); ++c)
+        copy.copyFrom (c, 0, source, c, static_cast<int> (range->start), length);
+    return copy;
+}
+
+void WaveformEditorComponent::copyToClipboard()
+{
+    double rate = 0.0;
+    if (const auto copy = copySelectionToBuffer (rate))
+    {
+        AudioClipboard::instance().set (*copy, rate);
+        showNotice ("Copied " + juce::String (copy->getNumSamples()) + " samples");
+    }
+}
+
+void WaveformEditorComponent::cutToClipboard()
+{
+    if (sampleCommitter == nullptr || sampleCache == nullptr)
+        return;
+    const auto range = getSelectionRange();
+    const auto found = findPadBuffer();
+    double rate = 0.0;
+    const auto copy = copySelectionToBuffer (rate);
+    if (! copy || ! range || ! found)
+        return;
+    const juce::AudioBuffer<float> nothing (found->buffer->getNumChannels(), 0);
+    const auto remaining = audioEdit::replaceRange (*found->buffer, static_cast<int> (range->start), static_cast<int> (range->end + 1), nothing);
+    if (! remaining || remaining->getNumSamples() < 1)
+        return;
+    if (! commitEditedBuffer (found->pad, *remaining, rate, "Cut", -1, -1))
+        return;
+    AudioClipboard::instance().set (*copy, rate);
+    setInsertPoint (std::clamp<juce::int64> (range->start, 0, remaining->getNumSamples()));
+    showNotice ("Cut " + juce::String (range->end - range->start + 1) + " samples");
+}
+
+void WaveformEditorComponent::pasteFromClipboard()
+{
+    const auto& clip = AudioClipboard::instance();
+    if (! canPaste() || clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || sampleCache == nullptr || sampleCommitter == nullptr)
+        return;
+    const auto clipBuffer = clip.buffer; // a commit may replace the clipboard's buffer
+    const auto clipRate = clip.sampleRate;
+    const auto pad = padManager->getSelectedPad();
+    if (effectiveSampleIdOf (pad).isEmpty())
+    {
+        if (! (clipRate > 0.0) || ! commitEditedBuffer (pad, *clipBuffer, clipRate, "Paste", -1, -1))
+            showNotice ("Paste failed");
+        return;
+    }
+    const auto found = findPadBuffer();
+    if (! found)
+        return;
+    juce::int64 start = 0;
+    juce::int64 end = 0;
+    if (const auto range = getSelectionRange())
+    {
+        start = range->start;
+        end = range->end + 1;
+    }
+    else if (insertPoint >= 0)
+    {
+        start = end = std::min<juce::int64> (insertPoint, found->buffer->getNumSamples());
+    }
+    else
+    {
+        return;
+    }
+    const auto rate = sampleCache->sourceRateFor (effectiveSampleIdOf (pad));
+    if (! (rate > 0.0))
+    {
+        showNotice ("Paste failed");
+        return;
+    }
+    const auto converted = audioEdit::convertForPaste (*clipBuffer, clipRate, rate, found->buffer->getNumChannels());
+    if (! converted || converted->getNumSamples() < 1)
+    {
+        showNotice ("Paste failed");
+        return;
+    }
+    const auto result = audioEdit::replaceRange (*found->buffer, static_cast<int> (start), static_cast<int> (end), *converted);
+    if (! result)
+    {
+        showNotice ("Paste failed: sample too long");
+        return;
+    }
+    if (! commitEditedBuffer (pad, *result, rate, "Paste", start, start + converted->getNumSamples() - 1))
+        showNotice ("Paste failed");
+}
+
+bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b)
+{
+    if (selectionDragMode != 0 || regionDragMode != 0 || regionDrawing || padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr
+        || ! isPadIndex (pad) || ! (rate > 0.0) || buffer.getNumSamples() < 1 || buffer.getNumChannels() < 1)
+        return false;
+    auto* params = padManager->getPadParametersByIndex (pad);
+    if (params == nullptr)
+        return false;
+    const auto sid = sampleIdOf (*params);
+    const auto hadSample = sid.isNotEmpty();
+    const auto key = hadSample ? sid + "#edit:" + dashedUuid() : "clip:" + dashedUuid();
+    if (! sampleCommitter->commitSampleToPad (key, std::make_unique<juce::AudioBuffer<float>> (buffer), rate).ok)
+        return false;
+    if (captureCheckpoint)
+        captureCheckpoint (label + " " + padLabel (pad));
+
+    const auto before = PadEditCommand::captureSnapshot (*params);
+    const auto audioModeBefore = static_cast<int> (params->getLiveSnapshot().audioMode);
+    const auto keepView = hadSample && pad == shownPad && (viewport.totalSamples == 0 || viewport.span() < viewport.totalSamples);
+    const auto viewStart = viewport.viewStart;
+    const auto viewEnd = viewport.viewEnd;
+
+    const auto oldName = params->getPadName();
+    params->assignSampleId (key);
+    const auto n = static_cast<juce::int64> (buffer.getNumSamples());
+    applyPadPoints (*params, defaultPointsFor (pad, n));
+    if (a >= 0 && a <= b && b < n && (a > 0 || b < n - 1))
+        setPointsFromRange (*params, a, b, n);
+    params->clearRegions();
+    selectedRegion = -1;
+    if (! hadSample)
+    {
+        params->setPadName ("Pasted");
+        params->setAudioMode (0);
+    }
+    else if (oldName.isNotEmpty())
+    {
+        params->setPadName (oldName);
+    }
+    const auto after = PadEditCommand::captureSnapshot (*params);
+    shownPad = pad;
+    auto* command = new PadEditCommand (padManager, editorPlayback, pad, before, after);
+    if (hadSample)
+        performEdit (command, label);
+    else
+        performEdit (new PasteNewSampleCommand (padManager, pad, command, audioModeBefore, 0), label);
+
+    refreshFromPad();
+    if (keepView && pad == shownPad)
+    {
+        viewport.setViewRange (viewStart, viewEnd);
+        viewport.clampToContent();
+        viewChanged();
+    }
+    repaint();
+    return true;
+}
+
+void WaveformEditorComponent::cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label)
+{
+    if (padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr)
+        return;
+    auto* params = padManager->getPadParametersByIndex (pad);
+    if (params == nullptr)
+        return;
+    const auto n = static_cast<juce::int64> (buffer.getNumSamples());
+    const auto start = a < 0 ? juce::int64 { 0 } : std::min (a, std::max<juce::int64> (n - 1, 0));
+    const auto end = b < start + 1 ? start + 1 : std::min (b, n);
+    const auto length = end - start;
+    const auto sid = sampleIdOf (*params);
+    if (length <= 0 || sid.isEmpty())
+        return;
+    auto cropped = std::make_unique<juce::AudioBuffer<float>> (buffer.getNumChannels(), static_cast<int> (length));
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        cropped->copyFrom (c, 0, buffer, c, static_cast<int> (start), static_cast<int> (length));
+    const auto key = sid + "#trim:" + juce::String (start) + "-" + juce::String (end);
+    if (captureCheckpoint)
+        captureCheckpoint ("Crop " + padLabel (pad));
+    if (! sampleCommitter->commitSampleToPad (key, std::move (cropped), sampleCache->sourceRateFor (sid)).ok)
+        return;
+    const auto before = PadEditCommand::captureSnapshot (*params);
+    const auto oldName = params->getPadName();
+    params->assignSampleId (key);
+    if (oldName.isNotEmpty())
+        params->setPadName (oldName);
+    applyPadPoints (*params, defaultPointsFor (pad, length));
+    params->clearRegions();
+    selectedRegion = -1;
+    const auto after = PadEditCommand::captureSnapshot (*params);
+    performEdit (new PadEditCommand (padManager, editorPlayback, pad, before, after), label);
+    refreshFromPad();
+    repaint();
+}
+
+void WaveformEditorComponent::trimToSelection()
+{
+    if (const auto found = findPadBuffer())
+    {
+        const auto points = capturePadPoints (*padManager->getPadParametersByIndex (found->pad));
+        cropToRange (found->pad, *found->buffer, toSample (points.startPoint), toSample (points.endPoint) + 1, "Trim");
+    }
+}
+
+void WaveformEditorComponent::trimSilence()
+{
+    const auto found = findPadBuffer();
+    if (! found)
+        return;
+    const auto& buffer = *found->buffer;
+    const auto threshold = std::pow (10.0f, -2.4f);
+    const auto loud = [&buffer, threshold] (int i)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            if (std::abs (buffer.getSample (c, i)) >= threshold)
+                return true;
+        return false;
+    };
+    const auto n = buffer.getNumSamples();
+    auto first = 0;
+    while (first < n && ! loud (first))
+        ++first;
+    if (first == n)
+        return;
+    auto last = n - 1;
+    while (last > first && ! loud (last))
+        --last;
+    if (first == 0 && last == n - 1)
+        return;
+    cropToRange (found->pad, buffer, first, last + 1, "Trim Silence");
+}
+} // namespace tulo
