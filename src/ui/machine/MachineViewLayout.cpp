@@ -1,6 +1,5 @@
 #include "ui/machine/MachineView.h"
 
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -9,6 +8,7 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
