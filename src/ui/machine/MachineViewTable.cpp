@@ -6,7 +6,6 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
-#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -60,14 +59,6 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .statusNumber = 1,
                       .menu = launcherMenuEntry (Editor::waveformEditor, 2) });
     rows.push_back ({ .id = ViewId::sequencer,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (drumGridEditor.get()); },
-                      .open = [this]
-                      {
-                          fitEditorToView (drumGridEditor.get());
-                          drumGridEditor->open(); },
-                      .close = [this]
-                      { drumGridEditor->close(); },
                       .repaintsOnEdit = true,
                       .statusNumber = 2,
                       .menu = launcherMenuEntry (Editor::sequencer, 0) });
