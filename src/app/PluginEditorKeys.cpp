@@ -4,7 +4,6 @@
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardHook.h"
 #include "ui/face/PerformanceModeManager.h"
@@ -12,6 +11,7 @@
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace

@@ -8,13 +8,13 @@
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FakeKeyboard.h"
 #include "ui/face/KeyboardHook.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/TurntableComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FaceplateComponent.h"
@@ -10,6 +9,7 @@
 #include "ui/face/TurntableComponent.h"
 #include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,6 @@
 #include "ui/dialogs/CopySwapPadDialog.h"
 #include "ui/dialogs/PadMidiDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -36,6 +35,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -147,8 +147,41 @@ void MachineView::makeFaceAndViews()
     { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); };
     waveformEditor->onNotice = [this] (const juce::String& text)
     { toast.show (text); };
-    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent> ([this]
-                                                                      { processor.toggleRunStop(); });
+    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
+    auto& grid = *drumGridEditor;
+    auto& engine = processor.getAudioEngine();
+    grid.sequencerModel = &processor.getSequencerModel();
+    grid.editHistory = &processor.getEditHistory();
+    grid.internalTransport = &engine.getInternalTransport();
+    grid.padTrigger = &engine;
+    grid.sampleCache = &engine.getSampleCache();
+    grid.setPadManager (&processor.getPadManager());
+    grid.captureCheckpoint = [this] (const juce::String& label)
+    { return processor.captureCheckpoint (label); };
+    grid.recompilePlayback = [this]
+    { processor.recompilePlayback(); };
+    grid.isRecording = [this]
+    { return processor.getRecorder().isRecording(); };
+    grid.startRecording = [this]
+    { processor.getRecorder().startRecording(); };
+    grid.stopRecording = [this]
+    { processor.getRecorder().stopRecording(); };
+    grid.showStatus = [this] (const juce::String& text)
+    { toast.show (text); };
+    grid.sp1200Mode = [&engine]
+    { return engine.getSp1200Mode(); };
+    grid.isTransportPlaying = [&engine]
+    { return engine.wasLastBlockPlaying(); };
+    grid.transportPosition = [&engine]
+    { return engine.getPlayPositionQuarterNotes(); };
+    grid.isExternalClock = [&engine]
+    { return engine.isFollowingExternalTransport(); };
+    grid.transportTempo = [&engine]
+    { return engine.getCurrentTransport().snapshot().bpm; };
+    grid.getProjectTempo = [this]
+    { return processor.getProjectBpm(); };
+    grid.setProjectTempo = [this] (double bpm)
+    { processor.setProjectBpm (bpm); };
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.

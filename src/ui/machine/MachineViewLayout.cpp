@@ -1,6 +1,5 @@
 #include "ui/machine/MachineView.h"
 
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -10,6 +9,7 @@
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/face/DrumGridEditorComponent.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 
 namespace tulo::test
 {

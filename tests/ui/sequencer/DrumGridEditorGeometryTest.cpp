@@ -1,0 +1,188 @@
+#include "ui/sequencer/DrumGridEditorTestSupport.h"
+
+#include "edit/Recorder.h"
+#include "state/Identifiers.h"
+#include "ui/waveform/SampleNames.h"
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+using DrumGridGeometry = DrumGridFixture;
+
+std::vector<std::pair<juce::String, bool>> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<juce::String, bool>> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (! it.getItem().isSeparator && it.getItem().subMenu == nullptr)
+            items.emplace_back (it.getItem().text, it.getItem().isTicked);
+    return items;
+}
+
+TEST_F (DrumGridGeometry, TimeAxisOfTwoBarsInAThousandPixelLane)
+{
+    EXPECT_EQ (grid().getAreas().lane.getWidth(), 1000);
+    EXPECT_EQ (grid().segmentTicks(), 7680);
+    EXPECT_EQ (grid().visibleWidth(), 994);
+    EXPECT_FLOAT_EQ (grid().tickToX (3840), static_cast<float> (grid().getAreas().lane.getX() + 6 + 497));
+    EXPECT_EQ (grid().xToTick (grid().getAreas().lane.getX() + 6 + 497), 3840);
+}
+
+TEST_F (DrumGridGeometry, DivisionsFromQuantizeCodesAndTheirTicks)
+{
+    const std::pair<int, int> codes[] = { { -1, 3 }, { 0, 3 }, { 1, 0 }, { 2, 0 }, { 5, 3 }, { 8, 6 }, { 9, 7 }, { 12, 7 } };
+    for (const auto& [code, index] : codes)
+    {
+        grid().setDivision (code);
+        EXPECT_EQ (grid().getDivision(), index) << code;
+    }
+    const int ticks[] = { 960, 480, 320, 240, 160, 120, 80, 40 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (DrumGridEditorComponent::divisionTicksFor (i, 960, 24), ticks[i]) << i;
+    seq().setGridPpq (96);
+    grid().setDivisionIndex (7);
+    EXPECT_EQ (grid().divisionTicks(), 10);
+    EXPECT_EQ (DrumGridEditorComponent::divisionTicksFor (9, 960, 24), 1);
+    EXPECT_EQ (DrumGridEditorComponent::divisionLabel (9), "?");
+}
+
+TEST_F (DrumGridGeometry, SpPitchWindowsFollowThePadPitch)
+{
+    grid().sp1200Mode = []
+    { return 1; };
+    grid().setMode (1);
+    const std::tuple<float, int, int> cases[] = { { 0.0f, 41, 56 }, { 12.0f, 33, 44 }, { -20.0f, 57, 64 } };
+    for (const auto& [pitch, top, bottom] : cases)
+    {
+        pad (0).setPitch (pitch);
+        if (std::abs (pad (0).getLiveSnapshot().pitch.get() - pitch) > 0.01f)
+            continue; // the pad clamps its pitch tighter than this case needs
+        EXPECT_FALSE (grid().isRowInPitchWindow (top - 1)) << pitch;
+        EXPECT_TRUE (grid().isRowInPitchWindow (top)) << pitch;
+        EXPECT_TRUE (grid().isRowInPitchWindow (bottom)) << pitch;
+        EXPECT_FALSE (grid().isRowInPitchWindow (bottom + 1)) << pitch;
+    }
+}
+
+TEST_F (DrumGridGeometry, RowHeaderButtonsOfASixtyPixelRow)
+{
+    const auto base = grid().baseRowHeight();
+    ASSERT_GT (base, 60);
+    grid().setLaneScale (0, 60.0f / static_cast<float> (base));
+    grid().relayout();
+    ASSERT_EQ (grid().rowHeight (0), 60);
+    const auto row = grid().rowBounds (0);
+    const auto clear = grid().clearButtonBounds (0);
+    EXPECT_EQ (clear.getWidth(), 32);
+    EXPECT_EQ (clear.getY(), row.getY() + 9);
+    EXPECT_EQ (clear.getRight(), grid().getAreas().rowHeader.getRight() - 4);
+    EXPECT_EQ (grid().soloButtonBounds (0).getX(), clear.getX() - 38);
+    EXPECT_EQ (grid().muteButtonBounds (0).getX(), clear.getX() - 74);
+    EXPECT_EQ (grid().muteLampBounds (0).getWidth(), 10);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 16);
+    EXPECT_EQ (grid().padButtonBounds (0).getWidth(), 52);
+    grid().setMode (1);
+    EXPECT_TRUE (grid().clearButtonBounds (0).isEmpty());
+}
+
+TEST_F (DrumGridGeometry, SongFollowTakesOnlySegmentsOfTheMachine)
+{
+    int segmentOfStep = 100;
+    grid().playingSongStep = []
+    { return 0; };
+    grid().segmentOfSongStep = [&segmentOfStep] (int)
+    { return segmentOfStep; };
+    const auto before = readActiveSegment (seq());
+    for (const auto value : { 100, -1 })
+    {
+        segmentOfStep = value;
+        grid().timerCallback();
+        EXPECT_EQ (readActiveSegment (seq()), before) << value;
+    }
+    segmentOfStep = 5;
+    grid().timerCallback();
+    EXPECT_EQ (readActiveSegment (seq()), 5);
+}
+
+TEST_F (DrumGridGeometry, QueriesLayoutAndTimerAddNoSegmentNode)
+{
+    // The processor's own compile reads the active segment; this check is of the editor's reads.
+    grid().recompilePlayback = nullptr;
+    writeActiveSegment (seq(), 42);
+    ASSERT_FALSE (seq().hasSegment (42));
+    openGrid();
+    grid().timerCallback();
+    grid().segmentTicks();
+    grid().currentSwing();
+    grid().rowForHit ({});
+    grid().newestShownHitRow();
+    grid().resized();
+    EXPECT_FALSE (seq().hasSegment (42));
+}
+
+TEST_F (DrumGridGeometry, BankMenuShowsOneBankAndAllPads)
+{
+    grid().selectRow (3, {});
+    auto items = itemsOf (grid().buildBankMenu());
+    ASSERT_EQ (items.size(), 5u);
+    EXPECT_EQ (items[4].first, "All (32 pads)");
+    EXPECT_TRUE (items[4].second);
+    EXPECT_FALSE (items[2].second);
+
+    grid().handleBankMenuResult (3);
+    EXPECT_EQ (grid().padForRow (0), 16);
+    EXPECT_EQ (grid().padForRow (7), 23);
+    EXPECT_EQ (grid().rowCount(), 8);
+    EXPECT_EQ (p().getPadManager().getActiveBank(), 2);
+    EXPECT_FALSE (grid().hasRowSelection());
+    EXPECT_EQ (grid().getRowScroll(), 0);
+    const auto filtered = grid().buildBankMenu();
+    EXPECT_TRUE (itemsOf (filtered)[2].second);
+
+    grid().handleBankMenuResult (100);
+    EXPECT_TRUE (grid().isShowingAllPads());
+    EXPECT_EQ (p().getPadManager().getActiveBank(), 2);
+}
+
+TEST_F (DrumGridGeometry, PadMenuNamesEachPadByItsSound)
+{
+    constexpr int b3 = 10;
+    grid().setMode (1);
+    const auto textOfB3 = [this]
+    {
+        const auto menu = grid().buildPadMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == b3 + 1)
+                return it.getItem().text;
+        return juce::String();
+    };
+    EXPECT_EQ (textOfB3(), "B3");
+    pad (b3).assignSampleId ("test:tone");
+    EXPECT_EQ (textOfB3(), "B3 - " + samplenames::padDisplayName (pad (b3)));
+    pad (b3).assignSampleId ({});
+    auto tree = pad (b3).getTree();
+    tree.appendChild (juce::ValueTree (ids::padInstrument), nullptr);
+    EXPECT_EQ (textOfB3(), "B3 - Instrument");
+}
+
+TEST_F (DrumGridGeometry, DivisionMenuLeavesTheQuantizeAlone)
+{
+    const auto quantize = segment().getQuantize();
+    const auto items = itemsOf (grid().buildDivisionMenu());
+    ASSERT_EQ (items.size(), 8u);
+    EXPECT_EQ (items[2].first, "1/8t");
+    EXPECT_TRUE (items[3].second);
+    grid().handleDivisionMenuResult (3);
+    EXPECT_EQ (grid().divisionTicks(), 320);
+    EXPECT_EQ (segment().getQuantize(), quantize);
+}
+
+TEST_F (DrumGridGeometry, RecordButtonStartsAndStopsThePass)
+{
+    grid().toggleRecording();
+    EXPECT_TRUE (p().getRecorder().isRecording());
+    grid().toggleRecording();
+    EXPECT_FALSE (p().getRecorder().isRecording());
+}
+} // namespace

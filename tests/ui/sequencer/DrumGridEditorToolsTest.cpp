@@ -1,0 +1,318 @@
+#include "ui/sequencer/DrumGridEditorTestSupport.h"
+
+#include "edit/EditHistory.h"
+#include "state/Identifiers.h"
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+using DrumGridTools = DrumGridFixture;
+
+TEST_F (DrumGridTools, AClickAddsOneSnappedHitAndASecondOnlySelectsIt)
+{
+    const auto place = at (3, 250);
+    click (place);
+    ASSERT_EQ (hits().size(), 1u);
+    EXPECT_EQ (hits()[0].eventPad, 3);
+    EXPECT_EQ (hits()[0].tick, 240);
+    EXPECT_FLOAT_EQ (hits()[0].velocity, 1.0f);
+    EXPECT_EQ (grid().getPrimaryHitId(), hits()[0].eventId);
+    EXPECT_EQ (undoLabel(), "Add Hit");
+    const auto steps = undoSteps();
+    click (place);
+    EXPECT_EQ (hits().size(), 1u);
+    EXPECT_EQ (undoSteps(), steps);
+    history().undo();
+    EXPECT_TRUE (hits().empty());
+}
+
+TEST_F (DrumGridTools, PianoRollPlaysOneNotePerTickUnlessThePadHostsAnInstrument)
+{
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    grid().scrollToRow (40);
+    click (at (45, 0));
+    click (at (44, 0));
+    EXPECT_EQ (hits().size(), 1u);
+
+    auto tree = pad (0).getTree();
+    tree.appendChild (juce::ValueTree (ids::padInstrument), nullptr);
+    click (at (42, 0));
+    EXPECT_EQ (hits().size(), 2u);
+}
+
+TEST_F (DrumGridTools, DragDirectionPicksVelocityOrMoveAndMovesStayInTheSegment)
+{
+    const auto hit = addHit (0, 960);
+    const auto from = at (0, 960);
+    stroke (from, from + juce::Point<float> (0.0f, -30.0f));
+    EXPECT_GT (segment().getEventById (hit.eventId)->velocity, 0.5f);
+    EXPECT_EQ (undoLabel(), "Set Velocity");
+
+    stroke (from, from + juce::Point<float> (40.0f, 40.0f));
+    EXPECT_GT (segment().getEventById (hit.eventId)->tick, 960);
+    EXPECT_EQ (undoLabel(), "Move Hit");
+
+    const auto moved = segment().getEventById (hit.eventId)->tick;
+    stroke (at (0, moved), { static_cast<float> (grid().getAreas().lane.getRight() + 400), from.y }, 4);
+    EXPECT_LE (segment().getEventById (hit.eventId)->tick, grid().segmentTicks() - 1);
+    EXPECT_GE (segment().getEventById (hit.eventId)->tick, 0);
+}
+
+TEST_F (DrumGridTools, GateEdgeSetsTheLengthAndTheStartEdgeTrimsKeepingTheEnd)
+{
+    pad (1).setTriggerMode (1);
+    const auto hit = addHit (1, 960, 0.0f, 960);
+    const auto rect = grid().hitRect (hit, 1);
+    const auto y = rect.getCentreY();
+    stroke ({ rect.getRight() - 1.0f, y }, { rect.getRight() + 60.0f, y }, 3);
+    const auto lengthened = *segment().getEventById (hit.eventId);
+    EXPECT_GT (lengthened.gateLength, 960);
+    EXPECT_EQ (lengthened.tick, 960);
+    EXPECT_EQ (undoLabel(), "Set Gate Length");
+
+    const auto end = lengthened.tick + lengthened.gateLength;
+    const auto start = grid().hitRect (lengthened, 1);
+    stroke ({ start.getX() + 1.0f, y }, { start.getX() + 40.0f, y }, 3);
+    const auto trimmed = *segment().getEventById (hit.eventId);
+    EXPECT_GT (trimmed.tick, 960);
+    EXPECT_EQ (trimmed.tick + trimmed.gateLength, end);
+    EXPECT_EQ (undoLabel(), "Trim Event Start");
+}
+
+TEST_F (DrumGridTools, ADrawDragLeavesOneHitPerCellInOneStep)
+{
+    const auto steps = undoSteps();
+    stroke (at (2, 0), at (2, 240 * 8), 2);
+    EXPECT_EQ (hits().size(), 9u);
+    std::set<int> ticks;
+    for (const auto& hit : hits())
+        ticks.insert (hit.tick);
+    EXPECT_EQ (ticks.size(), 9u);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoLabel(), "Draw Notes");
+    history().undo();
+    EXPECT_TRUE (hits().empty());
+}
+
+TEST_F (DrumGridTools, ARightDragErasesAcrossRowsInOneStepAndAlongARowSparesTheOthers)
+{
+    for (int row = 0; row < 4; ++row)
+        addHit (row, 480);
+    addHit (0, 2400);
+    stroke (at (0, 480), at (3, 480), 6, rightButton);
+    EXPECT_EQ (hits().size(), 1u);
+    EXPECT_EQ (undoLabel(), "Erase");
+    history().undo();
+    EXPECT_EQ (hits().size(), 5u);
+
+    stroke (at (0, 0), at (0, 3000), 6, rightButton);
+    EXPECT_EQ (hits().size(), 3u);
+    for (const auto& hit : hits())
+        EXPECT_NE (hit.eventPad, 0);
+}
+
+TEST_F (DrumGridTools, UnderFourPixelsNothingIsCommitted)
+{
+    const auto hit = addHit (0, 960);
+    const auto steps = undoSteps();
+    const auto from = at (0, 960);
+    stroke (from, from + juce::Point<float> (3.0f, -3.0f));
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (*segment().getEventById (hit.eventId), hit);
+}
+
+TEST_F (DrumGridTools, ClosingMidDragPutsTheSegmentBackWithoutAStep)
+{
+    const auto hit = addHit (0, 960);
+    const auto before = hits();
+    const auto steps = undoSteps();
+    const auto from = at (0, 960);
+    press (from);
+    drag (from, from + juce::Point<float> (80.0f, 0.0f));
+    ASSERT_NE (segment().getEventById (hit.eventId)->tick, 960);
+    grid().close();
+    EXPECT_EQ (hits(), before);
+
+    openGrid();
+    press (at (1, 0));
+    drag (at (1, 0), at (1, 1920));
+    ASSERT_GT (hits().size(), 1u);
+    grid().close();
+    EXPECT_EQ (hits(), before);
+
+    openGrid();
+    press (at (0, 960), rightButton);
+    ASSERT_TRUE (hits().empty());
+    grid().close();
+    EXPECT_EQ (hits().size(), 1u);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+//==============================================================================
+TEST_F (DrumGridTools, MarqueeSelectsTheHitsAndRowsItTouches)
+{
+    const auto a = addHit (0, 0);
+    const auto b = addHit (1, 480);
+    addHit (3, 2400);
+    click (juce::Point<float> (grid().getAreas().select.toFloat().getCentre()));
+    ASSERT_TRUE (grid().isSelectMode());
+    const auto corner = at (0, 0) - juce::Point<float> (4.0f, 10.0f);
+    stroke (at (1, 960), corner, 3);
+    EXPECT_EQ (grid().getSelectedHitIds(), (std::vector<int> { a.eventId, b.eventId }));
+    EXPECT_TRUE (grid().isRowSelected (0));
+    EXPECT_TRUE (grid().isRowSelected (1));
+    EXPECT_FALSE (grid().isRowSelected (3));
+}
+
+TEST_F (DrumGridTools, MarqueeAutoScrollGrowsWithDistanceUpToForty)
+{
+    grid().zoomTime (1);
+    grid().zoomTime (1);
+    grid().setTimeScroll (0);
+    click (juce::Point<float> (grid().getAreas().select.toFloat().getCentre()));
+    const auto lane = grid().getAreas().lane;
+    const auto from = at (0, 0);
+    press (from);
+    const std::pair<float, int> cases[] = { { 1.0f, 2 }, { 30.0f, 12 }, { 500.0f, 40 } };
+    for (const auto& [beyond, step] : cases)
+    {
+        drag (from, { static_cast<float> (lane.getRight()) + beyond, from.y });
+        const auto scroll = grid().getTimeScroll();
+        ASSERT_GT (grid().maxTimeScroll(), scroll);
+        grid().timerCallback();
+        EXPECT_EQ (grid().getTimeScroll() - scroll, step) << beyond;
+    }
+    release (from, from);
+}
+
+TEST_F (DrumGridTools, SelectionMovesStopAtTickZeroAndTransposeRefusesWhole)
+{
+    const auto a = addHit (0, 0);
+    const auto b = addHit (1, 480);
+    grid().selectAll();
+    grid().nudgeSelection (-40);
+    EXPECT_EQ (segment().getEventById (a.eventId)->tick, 0);
+    EXPECT_EQ (segment().getEventById (b.eventId)->tick, 480);
+
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    segment().clearEvents();
+    const auto top = addHit (0, 0, 48.0f);
+    const auto low = addHit (0, 480, 10.0f);
+    grid().selectAll();
+    ASSERT_EQ (grid().getSelectedHitIds().size(), 2u);
+    const auto steps = undoSteps();
+    key (juce::KeyPress::upKey);
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_FLOAT_EQ (segment().getEventById (top.eventId)->pitchOffset, 48.0f);
+    EXPECT_FLOAT_EQ (segment().getEventById (low.eventId)->pitchOffset, 10.0f);
+    key (juce::KeyPress::downKey);
+    EXPECT_FLOAT_EQ (segment().getEventById (low.eventId)->pitchOffset, 9.0f);
+    EXPECT_EQ (undoLabel(), "Set Pitch");
+}
+
+TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
+{
+    grid().selectRow (2, {});
+    key (juce::KeyPress::escapeKey);
+    EXPECT_FALSE (grid().hasRowSelection());
+    EXPECT_TRUE (grid().isVisible());
+    key (juce::KeyPress::escapeKey);
+    EXPECT_FALSE (grid().isVisible());
+
+    openGrid();
+    auto& transport = engine().getInternalTransport();
+    const auto wasPlaying = transport.playing.load();
+    for (int i = 0; i < 5; ++i)
+        key (juce::KeyPress::spaceKey, {}, ' ');
+    EXPECT_NE (transport.playing.load(), wasPlaying);
+    grid().keyStateChanged (false);
+    key (juce::KeyPress::spaceKey, {}, ' ');
+    EXPECT_EQ (transport.playing.load(), wasPlaying);
+}
+
+TEST_F (DrumGridTools, DeleteKeysNameTheirStepsAndUndoPrunesThePrimaryHit)
+{
+    const auto a = addHit (0, 0);
+    const auto b = addHit (1, 480);
+    grid().selectAll();
+    key (juce::KeyPress::deleteKey);
+    EXPECT_TRUE (hits().empty());
+    EXPECT_EQ (undoLabel(), "Delete Notes");
+    history().undo();
+    ASSERT_EQ (hits().size(), 2u);
+
+    click (at (0, 0));
+    ASSERT_EQ (grid().getPrimaryHitId(), a.eventId);
+    grid().selectAll();
+    grid().deselectHit (b.eventId);
+    key (juce::KeyPress::deleteKey);
+    EXPECT_EQ (undoLabel(), "Delete Hit");
+    EXPECT_EQ (hits().size(), 1u);
+
+    segment().clearEvents();
+    click (at (2, 960));
+    const auto added = grid().getPrimaryHitId();
+    ASSERT_GE (added, 0);
+    grid().selectAll();
+    grid().undo();
+    EXPECT_TRUE (std::find (grid().getSelectedHitIds().begin(), grid().getSelectedHitIds().end(), added)
+                 == grid().getSelectedHitIds().end());
+    EXPECT_NE (grid().getPrimaryHitId(), added);
+}
+
+//==============================================================================
+TEST_F (DrumGridTools, AFastVelocitySweepIsOneStepOverEveryNotePassed)
+{
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    for (int i = 0; i < 8; ++i)
+        addHit (0, i * 480);
+    const auto lane = grid().getAreas().velocityLane.toFloat();
+    ASSERT_FALSE (lane.isEmpty());
+    const auto steps = undoSteps();
+    const juce::Point<float> from (grid().tickToX (0), lane.getY() + 2.0f);
+    const juce::Point<float> to (grid().tickToX (7 * 480), lane.getY() + 2.0f);
+    stroke (from, to, 1);
+    for (const auto& hit : hits())
+        EXPECT_GT (hit.velocity, 0.9f) << hit.tick;
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoLabel(), "Set Velocity");
+}
+
+TEST_F (DrumGridTools, ADividerDraggedBackIsTheNormalHeightExactly)
+{
+    const auto normal = grid().rowHeight (0);
+    const auto border = grid().rowBounds (0).getBottom();
+    const juce::Point<float> from (static_cast<float> (grid().getAreas().rowHeader.getX() + 40), static_cast<float> (border));
+    press (from);
+    drag (from, from + juce::Point<float> (0.0f, 30.0f));
+    EXPECT_EQ (grid().rowHeight (0), normal + 30);
+    drag (from, from + juce::Point<float> (0.0f, 1.0f));
+    release (from, from);
+    EXPECT_EQ (grid().rowHeight (0), normal);
+    EXPECT_FLOAT_EQ (grid().laneScale (0), 1.0f);
+}
+
+TEST_F (DrumGridTools, TempoBoxDragsClicksAndYieldsToAnExternalClock)
+{
+    const auto box = grid().getAreas().tempo.toFloat().getCentre();
+    const auto tempo = grid().currentTempo();
+    stroke (box, box - juce::Point<float> (0.0f, 3.0f));
+    EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo);
+    EXPECT_TRUE (grid().getTempoEditor().isVisible());
+    grid().getTempoEditor().setVisible (false);
+    stroke (box, box - juce::Point<float> (0.0f, 8.0f));
+    EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo + 2.0);
+
+    grid().isExternalClock = []
+    { return true; };
+    grid().transportTempo = []
+    { return 120.0; };
+    stroke (box, box - juce::Point<float> (0.0f, 40.0f));
+    EXPECT_DOUBLE_EQ (p().getProjectBpm(), tempo + 2.0);
+}
+} // namespace
