@@ -31,6 +31,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/rack/EffectsRackComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -136,6 +137,7 @@ void MachineView::makeFaceAndViews()
                                                                       { processor.toggleRunStop(); });
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
+    makeEffectsRack();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
     viewRows = makeViewRows();
     for (const auto& row : viewRows)
