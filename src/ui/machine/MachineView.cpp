@@ -35,6 +35,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -184,6 +185,7 @@ void MachineView::makeFaceAndViews()
     { processor.setProjectBpm (bpm); };
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
+    makeEffectsRack();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
     viewRows = makeViewRows();
     for (const auto& row : viewRows)

@@ -39,6 +39,7 @@ class DrumGridEditorComponent;
 class EditHistory;
 class EditorLauncherComponent;
 class EffectPickerComponent;
+class EffectsRackComponent;
 class EmbeddedPluginEditorOverlay;
 class HostedEffect;
 class FaceplateComponent;
@@ -482,6 +483,14 @@ public:
     std::optional<ViewId> showingView() const;
     /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
+    /** Opens the effects rack, unless it shows, on the pad's chain; a given effect in one of
+        its first eight slots is selected, scrolled to and flashed. */
+    void openEffectsRackFor (int pad, juce::int64 instanceId = 0);
+    /** The mixer desk's openings of the rack on a chain, and on one slot's faceplate (an empty
+        slot selects nothing); both wait for the message loop. */
+    void openEffectsRack (tulo::EffectChainTarget target, int index);
+    void openEffectFaceplate (tulo::EffectChainTarget target, int index, int slot);
+    tulo::EffectsRackComponent* getEffectsRack() noexcept { return effectsRack.get(); }
     /** The plug-in browser side panel; opening it while open, or closing it while closed,
         does nothing. */
     void openPluginBrowser();
@@ -558,6 +567,9 @@ private:
     std::vector<tulo::ViewRow> viewRows;
 
     void makeFaceAndViews();
+    /** Creates the effects rack and fills its callbacks (MachineViewRack.cpp). */
+    void makeEffectsRack();
+    void openRack (tulo::EffectChainTarget target, int index);
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
@@ -648,6 +660,7 @@ private:
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;
+    std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
     juce::Component::SafePointer<juce::Component> mixerDesk;
 
     // Stored-mix selection and the drop's LCD, never saved with the project.

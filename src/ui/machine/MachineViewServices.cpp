@@ -123,8 +123,10 @@ void MachineView::installPadGridServices (PadGridComponent& grid)
 
 bool MachineView::onHostedEffectDropped (int pad, const juce::String& pluginId)
 {
-    // The effects rack would show the new slot; without it the chain still takes the plug-in.
-    return dragdrop::addHostedEffectToPad (processor.getEffectsController(), processor.getPluginListStore().knownList, pad, pluginId).added;
+    const auto result = dragdrop::addHostedEffectToPad (processor.getEffectsController(), processor.getPluginListStore().knownList, pad, pluginId);
+    if (result.added)
+        openEffectsRackFor (pad, result.instanceId);
+    return result.added;
 }
 
 void MachineView::editPadWaveform (int pad)

@@ -6,6 +6,7 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/rack/EffectsRackComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -84,6 +85,14 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .statusNumber = 7,
                       .menu = launcherMenuEntry (Editor::turntable, 7) });
     rows.push_back ({ .id = ViewId::effects,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (effectsRack.get()); },
+                      .open = [this]
+                      {
+                          fitEditorToView (effectsRack.get());
+                          effectsRack->open(); },
+                      .close = [this]
+                      { effectsRack->close(); },
                       .statusNumber = 8,
                       .menu = launcherMenuEntry (Editor::effects, 6) });
     // The two side panels come last in the menu.

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/rack/EffectsRackComponent.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "state/BankMultiMode.h"
@@ -104,14 +105,18 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The first forms of the step grid and turntable are no views yet; the waveform editor is.
-    for (const auto id : { 0, 1, 2, 3, 4, 6, 7, 8 })
+    // The first forms of the step grid and turntable are no views yet; the waveform editor and
+    // the effects rack are.
+    for (const auto id : { 0, 1, 2, 3, 6, 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
         EXPECT_TRUE (view.getContentContainer().isVisible()) << id;
     }
     EXPECT_FALSE (view.getWaveformEditor()->isVisible());
+    EXPECT_TRUE (view.openView (4, 4, nullptr));
+    EXPECT_TRUE (view.getEffectsRack()->isVisible());
+    view.showOnly (nullptr);
     buildFirstForms (view);
     EXPECT_TRUE (view.openView (7, 4, nullptr));
     EXPECT_TRUE (view.isAnyEditorShowing());
@@ -239,8 +244,8 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor") << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 2);
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects") << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 3);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
 
@@ -253,7 +258,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         view.addViewRow (std::move (row));
         entries = view.viewsMenuEntries();
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || (entry.label == "Library" && standalone))
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || (entry.label == "Library" && standalone))
                 << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }

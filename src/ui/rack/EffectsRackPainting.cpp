@@ -1,0 +1,518 @@
+#include "ui/rack/EffectsRackComponent.h"
+
+#include "engine/AudioEngine.h"
+#include "processor/PluginProcessor.h"
+#include "ui/face/ButtonComponent.h"
+#include "ui/face/CloseAffordanceComponent.h"
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/face/help/HelpToggleButton.h"
+#include "ui/rack/PadLabels.h"
+
+namespace tulo
+{
+namespace
+{
+    constexpr juce::uint32 background = 0xff1e1e1e, titleInk = 0xff343434, chipLabelInk = 0xffcccccc, blue = 0xff2796dd, orange = 0xffe67e22,
+                           red = 0xffe74c3c, chipFace = 0xff459a90, chipInk = 0xff1a3a35;
+    constexpr float hostedAspect = 5.593f;
+
+    int clamped (int value) { return std::max (0, value); }
+
+    float ratioOf (const juce::Image& image)
+    {
+        return image.isValid() && image.getWidth() > 0 ? static_cast<float> (image.getHeight()) / static_cast<float> (image.getWidth()) : 0.2f;
+    }
+
+    const juce::Image& bayImage (int bay, bool occupied, bool highlighted)
+    {
+        if (bay == 0)
+            return occupied ? MachineAssets::topFilled() : highlighted ? MachineAssets::topHover()
+                                                                       : MachineAssets::top();
+        if (bay == EffectsRackComponent::numBays - 1)
+            return occupied ? MachineAssets::bottomFilled() : highlighted ? MachineAssets::bottomHover()
+                                                                          : MachineAssets::bottom();
+        return occupied ? MachineAssets::spaceFilled() : highlighted ? MachineAssets::spaceHover()
+                                                                     : MachineAssets::space();
+    }
+} // namespace
+
+//==============================================================================
+juce::String EffectsRackComponent::targetKindLabel (int kind)
+{
+    return kind == 0 ? "Per-Pad" : kind == 1 ? "Group"
+                                             : "Master";
+}
+
+juce::String EffectsRackComponent::targetIndexWord (int kind)
+{
+    return kind == 0 ? "Pad" : kind == 1 ? "Group"
+                                         : "";
+}
+
+juce::String EffectsRackComponent::dspMeterText (float load)
+{
+    const auto l = juce::jlimit (0.0f, 1.25f, load);
+    return "DSP " + juce::String (juce::roundToInt (l * 100.0f)) + "%" + (l >= 0.8f ? "  HIGH" : "");
+}
+
+juce::Colour EffectsRackComponent::dspBarColour (float load)
+{
+    const auto l = juce::jlimit (0.0f, 1.25f, load);
+    return juce::Colour (l >= 1.0f ? red : l >= 0.8f ? orange
+                                                     : blue);
+}
+
+int EffectsRackComponent::inspectorHeightWanted (bool sidechainShown, int sliders)
+{
+    return (sidechainShown ? 40 : 0) + 28 * sliders + (sliders > 0 ? 12 : 0);
+}
+
+int EffectsRackComponent::inspectorHeightGiven (int wanted, int rest)
+{
+    return clamped (std::min (wanted, rest - 120));
+}
+
+juce::Rectangle<int> EffectsRackComponent::faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect)
+{
+    const auto bw = static_cast<float> (bayArea.getWidth()), bh = static_cast<float> (bayArea.getHeight());
+    const auto top = static_cast<float> (bayArea.getY()) + bh * (bay == 0 ? 0.27f : 0.165f);
+    const auto room = static_cast<float> (bayArea.getBottom()) + bh * 0.05f - top;
+    auto width = 0.8284f * bw;
+    auto height = width / aspect;
+    if (height > room)
+    {
+        height = std::max (0.0f, room);
+        width = height * aspect;
+    }
+    const auto x = static_cast<float> (bayArea.getX()) + (bw - width) * 0.5f;
+    return { juce::roundToInt (x), juce::roundToInt (top), juce::roundToInt (width), juce::roundToInt (height) };
+}
+
+//==============================================================================
+juce::Rectangle<int> EffectsRackComponent::headerArea() const
+{
+    const auto h = getHeight();
+    const auto headerHeight = clamped (h < 60 ? h - 16 : 44);
+    return { 16, 8, clamped (getWidth() - 32), headerHeight };
+}
+
+juce::Rectangle<int> EffectsRackComponent::closeBoxArea() const
+{
+    const auto inset = closeCornerInset (*this);
+    const auto w = getWidth();
+    const auto x = w <= 32 ? -22 - inset : w - 54 - inset;
+    return { x, headerArea().getHeight() / 2, 22, 22 };
+}
+
+juce::Rectangle<int> EffectsRackComponent::dspMeterArea() const
+{
+    const auto inset = closeCornerInset (*this);
+    const auto c = clamped (getWidth() - 32);
+    const auto half = c - c / 2;
+    const auto width = clamped (clamped (half - inset - 22 - 8 - 50) - 20);
+    return { c / 2 + 26, 20, width, clamped (headerArea().getHeight() - 24) };
+}
+
+void EffectsRackComponent::resized()
+{
+    layoutContent();
+    const auto box = closeBoxArea();
+    helpButton->setBounds (box.getX() - 8 - box.getWidth(), box.getY(), box.getWidth(), box.getHeight());
+    if (picker.isVisible())
+        picker.setBounds (getLocalBounds());
+}
+
+void EffectsRackComponent::layoutContent()
+{
+    const auto cw = clamped (getWidth() - 32);
+    const auto ch = clamped (getHeight() - 32);
+    auto y = 16;
+    auto rest = ch;
+    const auto take = [&rest, &y] (int amount)
+    {
+        const auto got = std::min (rest, amount);
+        rest -= got;
+        y += got;
+        return got;
+    };
+    take (44);
+    take (14);
+    const auto chipRowTop = y;
+    const auto chipRow = take (44);
+    const auto chipTop = chipRowTop + std::min (chipRow, 18);
+    const auto chipHeight = clamped (chipRow - 18);
+
+    auto remaining = cw;
+    const auto targetWidth = std::min (cw, 120);
+    targetChip = { 16, chipTop, targetWidth, chipHeight };
+    remaining -= targetWidth;
+    if (targetKind != 2)
+    {
+        const auto indexWidth = std::min (clamped (remaining - 10), 110);
+        indexChip = { targetChip.getRight() + 10, chipTop, indexWidth, chipHeight };
+        remaining -= 10 + indexWidth;
+    }
+    else
+        indexChip = {};
+    const auto presetWidth = std::min (clamped (remaining), 140);
+    presetChip = { 16 + cw - presetWidth, chipTop, presetWidth, chipHeight };
+
+    take (10);
+    const auto sliders = static_cast<int> (inspectorSliders.size());
+    const auto inspector = inspectorHeightGiven (inspectorHeightWanted (sidechainShown, sliders), rest);
+    const auto viewportHeight = clamped (rest - inspector);
+    viewport.setBounds (16, y, cw, viewportHeight);
+    y += viewportHeight;
+    rest = inspector;
+
+    const auto stripWidth = clamped (cw - viewport.getScrollBarThickness());
+    const auto total = layoutBays (stripWidth);
+    strip.setSize (stripWidth, std::max (total, viewportHeight));
+    layoutSlotRows();
+
+    const auto labelWidth = targetChip.getWidth();
+    if (sidechainShown)
+    {
+        take (12);
+        const auto rowHeight = std::min (rest, 28);
+        sidechainLabel.setBounds (16, y, labelWidth, rowHeight);
+        const auto boxWidth = std::min (cw - labelWidth, std::max (160, (cw - labelWidth) / 2));
+        sidechainBox.setBounds (labelWidth + 16, y, boxWidth, rowHeight);
+        take (rowHeight);
+    }
+    take (12);
+    for (size_t i = 0; i < inspectorSliders.size(); ++i)
+    {
+        const auto rowHeight = std::min (rest, 28);
+        inspectorLabels[i]->setBounds (16, y, labelWidth, rowHeight);
+        inspectorSliders[i]->setBounds (labelWidth + 16, y, clamped (cw - labelWidth), rowHeight);
+        take (rowHeight);
+    }
+}
+
+int EffectsRackComponent::layoutBays (int width)
+{
+    auto y = 0;
+    for (int bay = 0; bay < numBays; ++bay)
+    {
+        const auto& image = bay == 0 ? MachineAssets::top() : bay == numBays - 1 ? MachineAssets::bottom()
+                                                                                 : MachineAssets::space();
+        const auto height = juce::roundToInt (static_cast<float> (width) * ratioOf (image));
+        bayBounds[static_cast<size_t> (bay)] = { 0, y, width, height };
+        y += height;
+    }
+    return y;
+}
+
+void EffectsRackComponent::layoutSlotRows()
+{
+    const auto compact = getParentComponent() != nullptr && getParentComponent()->getBounds().withZeroOrigin() != getBounds().withZeroOrigin();
+    for (int bay = 0; bay < numBays; ++bay)
+    {
+        auto& s = *slots[static_cast<size_t> (bay)];
+        const auto area = bayBounds[static_cast<size_t> (bay)];
+        const auto* plate = s.faceplate.isVisible()         ? static_cast<juce::Component*> (&s.faceplate)
+                            : s.hostedFaceplate.isVisible() ? static_cast<juce::Component*> (&s.hostedFaceplate)
+                                                            : nullptr;
+        if (plate == nullptr)
+        {
+            auto row = juce::Rectangle<int> (area.getX() + 16, area.getCentreY() - 17, clamped (area.getWidth() - 32), 34);
+            const auto cut = [&row] (int width)
+            { return row.removeFromLeft (std::min (width, row.getWidth())); };
+            s.indexLabel.setBounds (cut (24));
+            s.nameButton.setBounds (cut (150));
+            cut (6);
+            s.bypassButton.setBounds (cut (40));
+            cut (4);
+            s.upButton.setBounds (cut (28));
+            s.downButton.setBounds (cut (28));
+            cut (4);
+            s.removeButton.setBounds (cut (28));
+            cut (8);
+            s.presetButton.setBounds (cut (44));
+            cut (10);
+            s.wetDryLabel.setBounds (cut (34));
+            s.wetDrySlider.setBounds (row);
+            continue;
+        }
+
+        auto aspect = hostedAspect;
+        if (plate == &s.faceplate)
+            if (const auto* spec = s.faceplate.getSpec())
+                if (const auto& picture = resolveFaceplateImage (spec->background); picture.isValid() && picture.getHeight() > 0)
+                    aspect = static_cast<float> (picture.getWidth()) / static_cast<float> (picture.getHeight());
+        const auto bounds = faceplateBoundsIn (area, bay, aspect);
+        if (plate == &s.faceplate)
+            s.faceplate.setBounds (bounds);
+        else
+            s.hostedFaceplate.setBounds (bounds);
+
+        const auto m = compact ? std::max (4, juce::roundToInt (static_cast<float> (area.getWidth()) * 0.006f)) : 16;
+        const auto cy = bounds.getY() + bounds.getHeight() / 2;
+        s.faceUp->setBounds (area.getX() + m, cy - 30, 28, 27);
+        s.faceDown->setBounds (area.getX() + m, cy + 3, 28, 27);
+        s.faceRemove->setBounds (area.getRight() - m - 28, cy - 13, 28, 27);
+        if (plate == &s.faceplate)
+        {
+            const auto chipHeight = compact ? 23 : 26;
+            const auto x = juce::jlimit (area.getX() + 4, std::max (area.getX() + 4, area.getRight() - 100), bounds.getCentreX() - 48);
+            s.presetChip.setBounds (x, bounds.getY() - (compact ? 23 : 30), 96, chipHeight);
+        }
+    }
+}
+
+//==============================================================================
+void EffectsRackComponent::paintLcdChip (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool dimmed)
+{
+    if (area.isEmpty() || ! MachineAssets::loaded())
+        return;
+    g.setColour (juce::Colour (chipFace));
+    g.fillRect (area);
+    g.setColour (juce::Colours::black);
+    g.drawRect (area, 1);
+    g.setColour (juce::Colour (chipInk));
+    g.setFont (MachineAssets::lcdFont (10.0f));
+    g.drawText (text, area.getX() + 8, area.getY(), clamped (clamped (area.getWidth() - 16) - 16), area.getHeight(), juce::Justification::centredLeft, false);
+    const auto r = static_cast<float> (area.getRight() - 11);
+    const auto cy = static_cast<float> (area.getY()) + static_cast<float> (area.getHeight()) * 0.5f;
+    juce::Path arrow;
+    arrow.addTriangle (r - 4.0f, cy - 2.5f, r + 4.0f, cy - 2.5f, r, cy + 3.0f);
+    g.fillPath (arrow);
+    if (dimmed)
+    {
+        g.setColour (juce::Colour (background).withAlpha (static_cast<juce::uint8> (0x73)));
+        g.fillRect (area);
+    }
+}
+
+void EffectsRackComponent::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto assets = MachineAssets::loaded();
+    g.fillAll (juce::Colour (background));
+
+    const auto band = juce::Rectangle<int> (0, 0, w, std::min (h, 60));
+    if (assets && MachineAssets::headerFooterBg().isValid())
+        g.setTiledImageFill (MachineAssets::headerFooterBg(), 0, 0, 1.0f);
+    else
+        g.setColour (juce::Colour (0xff333333));
+    g.fillRect (band);
+
+    const auto header = headerArea();
+    auto tx = 16.0f;
+    if (assets)
+    {
+        g.setColour (juce::Colour (titleInk));
+        for (const auto* word : { "Effects", "Rack" })
+        {
+            const juce::String text (word);
+            const auto bold = MachineAssets::europaBoldFont (27.0f), regular = MachineAssets::europaFont (27.0f);
+            const auto first = text.substring (0, 1), others = text.substring (1);
+            g.setFont (bold);
+            g.drawText (first, juce::Rectangle<float> (tx, static_cast<float> (header.getY()), 200.0f, static_cast<float> (header.getHeight())), juce::Justification::centredLeft);
+            tx += bold.getStringWidthFloat (first);
+            g.setFont (regular);
+            g.drawText (others, juce::Rectangle<float> (tx, static_cast<float> (header.getY()), 200.0f, static_cast<float> (header.getHeight())), juce::Justification::centredLeft);
+            tx += regular.getStringWidthFloat (others) + regular.getStringWidthFloat (" ");
+        }
+        tx -= MachineAssets::europaFont (27.0f).getStringWidthFloat (" ");
+    }
+
+    closeArea = closeBoxArea();
+    {
+        const auto s = static_cast<float> (closeArea.getWidth());
+        const auto x = static_cast<float> (closeArea.getX()), y = static_cast<float> (closeArea.getY());
+        g.setColour (closeHovered ? juce::Colours::black : juce::Colour (titleInk));
+        const auto thickness = std::max (0.1f * s, 2.0f);
+        g.drawLine (x + 0.3f * s, y + 0.3f * s, x + 0.7f * s, y + 0.7f * s, thickness);
+        g.drawLine (x + 0.3f * s, y + 0.7f * s, x + 0.7f * s, y + 0.3f * s, thickness);
+    }
+
+    dspArea = dspMeterArea();
+    if (! dspArea.isEmpty())
+    {
+        g.setColour (juce::Colour (background));
+        g.fillRect (dspArea);
+        const auto load = juce::jlimit (0.0f, 1.25f, dspLoadShown);
+        g.setColour (dspBarColour (load));
+        g.fillRect (dspArea.withWidth (juce::roundToInt (std::min (load, 1.0f) * static_cast<float> (dspArea.getWidth()))));
+        g.setColour (juce::Colour (chipLabelInk));
+        g.setFont (MachineAssets::europaFont (12.0f));
+        g.drawText (dspMeterText (load), dspArea, juce::Justification::centred, false);
+    }
+
+    const auto headerHeight = header.getHeight();
+    transportArea = { juce::roundToInt (tx) + 18, (headerHeight - 36) / 2 + 8, 36, 36 };
+    {
+        const auto area = transportArea.toFloat();
+        g.setColour (juce::Colour (background));
+        g.fillRoundedRectangle (area, 4.0f);
+        if (assets && MachineAssets::padBase().isValid())
+            g.drawImage (MachineAssets::padBase(), area);
+        const auto& icon = transportShownRunning ? MachineAssets::sharedImage ("stop_png") : MachineAssets::sharedImage ("play_png");
+        if (icon.isValid())
+        {
+            const auto inset = static_cast<float> (juce::roundToInt (0.3f * area.getWidth()));
+            g.setColour (juce::Colours::white);
+            g.drawImage (icon, area.reduced (inset), juce::RectanglePlacement::centred, true);
+        }
+    }
+
+    if (canSoloTarget())
+    {
+        soloArea = { transportArea.getRight() + 10, transportArea.getY(), 64, 36 };
+        if (assets && MachineAssets::buttonNew().isValid())
+            g.drawImage (MachineAssets::buttonNew(), soloArea.toFloat());
+        else
+        {
+            g.setColour (juce::Colour (0xfffdfdfd));
+            g.fillRoundedRectangle (soloArea.toFloat(), 3.0f);
+        }
+        if (assets)
+            MachineAssets::drawLed (g, juce::Rectangle<float> (static_cast<float> (soloArea.getX() + 9), static_cast<float> (soloArea.getY() + 13), 10.0f, 10.0f), soloShown);
+        g.setColour (juce::Colour (titleInk));
+        g.setFont (assets ? MachineAssets::europaBoldFont (13.0f) : juce::Font (13.0f));
+        g.drawText ("Solo", soloArea.getX() + 22, soloArea.getY(), clamped (soloArea.getWidth() - 26), soloArea.getHeight(), juce::Justification::centred);
+    }
+    else
+        soloArea = {};
+
+    if (assets)
+    {
+        const auto label = [&g] (const juce::String& text, juce::Rectangle<int> chip)
+        {
+            g.setColour (juce::Colour (chipLabelInk));
+            g.setFont (MachineAssets::europaFont (14.72f));
+            g.drawText (text, chip.getX(), chip.getY() - 18, std::max (chip.getWidth(), 120), 18, juce::Justification::centredLeft);
+        };
+        label ("Target", targetChip);
+        paintLcdChip (g, targetChip, targetKindLabel (targetKind), false);
+        if (targetKind != 2)
+        {
+            label (targetIndexWord (targetKind), indexChip);
+            paintLcdChip (g, indexChip, targetKind == 1 ? "Group " + juce::String (juce::jlimit (1, 32, targetIndex)) : padLabels::padCode (juce::jlimit (0, 31, targetIndex)), false);
+        }
+        label ("Chain Preset", presetChip);
+        paintLcdChip (g, presetChip, "Presets", mixOverlay.active);
+    }
+
+    if (mixOverlay.active)
+    {
+        const auto bannerHeight = clamped (std::min (h - 60, 26) - 4);
+        const auto banner = juce::Rectangle<int> (16, 62, clamped (w - 32), bannerHeight);
+        g.setColour (juce::Colour (blue).withAlpha (static_cast<juce::uint8> (0x33)));
+        g.fillRect (banner);
+        g.setColour (juce::Colour (blue));
+        g.setFont (MachineAssets::europaFont (14.0f));
+        const auto name = mixOverlay.mixName.isNotEmpty() ? mixOverlay.mixName : "Mix " + juce::String (mixOverlay.mixId);
+        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6 Playing Mix: ")) + name + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 read-only")),
+                    26, 62, clamped (w - 52), bannerHeight, juce::Justification::centredLeft);
+    }
+}
+
+void EffectsRackComponent::paintSlotBays (juce::Graphics& g)
+{
+    auto scale = ui::effectiveScaleFor (*this);
+    if (scale <= 0.0f)
+        scale = 1.0f;
+    for (int bay = 0; bay < numBays; ++bay)
+    {
+        const auto area = bayBounds[static_cast<size_t> (bay)];
+        const auto occupied = shownSlotTree (bay).isValid();
+        const auto highlighted = bay == hoveredBay || bay == pickerBay;
+        const auto& image = bayImage (bay, occupied, highlighted);
+        if (image.isValid())
+            bayImages[static_cast<size_t> (bay)].draw (g, image, area.toFloat(), scale);
+    }
+    if (flashCountdown >= 1 && juce::isPositiveAndBelow (flashBay, numBays))
+    {
+        const auto k = 0.25f * static_cast<float> (flashCountdown);
+        const auto area = bayBounds[static_cast<size_t> (flashBay)].reduced (2).toFloat();
+        g.setColour (juce::Colour (blue).withAlpha (juce::jlimit (0.0f, 1.0f, 0.35f * k + 0.1f)));
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (juce::Colour (blue).withAlpha (juce::jlimit (0.0f, 1.0f, 0.45f * k + 0.5f)));
+        g.drawRoundedRectangle (area, 4.0f, 2.5f);
+    }
+}
+
+int EffectsRackComponent::emptyBayAt (juce::Point<int> point, bool hover) const
+{
+    if (mixOverlay.active)
+        return -1;
+    for (int bay = 0; bay < numBays; ++bay)
+    {
+        const auto area = bayBounds[static_cast<size_t> (bay)];
+        if (! area.contains (point))
+            continue;
+        if (shownSlotTree (bay).isValid())
+            return -1;
+        const auto w = static_cast<float> (area.getWidth()), h = static_cast<float> (area.getHeight());
+        const auto x = static_cast<float> (area.getX()), y = static_cast<float> (area.getY());
+        juce::Rectangle<float> zone;
+        if (hover)
+        {
+            const auto [o, m] = bay == 0 ? std::pair (0.72f, 1.0f) : bay == numBays - 1 ? std::pair (0.55f, 0.83f)
+                                                                                        : std::pair (0.69f, 1.0f);
+            zone = { x + 0.25f * w, y + o * h, 0.5f * w, (m - o) * h };
+        }
+        else
+            zone = { x + 0.125f * w, y + 0.125f * h, 0.75f * w, 0.845f * h };
+        return zone.contains (point.toFloat()) ? bay : -1;
+    }
+    return -1;
+}
+
+void EffectsRackComponent::setHoveredBay (juce::Point<int> point)
+{
+    const auto bay = emptyBayAt (point, true);
+    if (bay != hoveredBay)
+    {
+        const auto old = hoveredBay;
+        hoveredBay = bay;
+        repaintBay (old);
+        repaintBay (bay);
+    }
+    strip.setMouseCursor (bay >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+//==============================================================================
+void EffectsRackComponent::SlotStrip::mouseMove (const juce::MouseEvent& event) { rack->setHoveredBay (event.getPosition()); }
+
+void EffectsRackComponent::SlotStrip::mouseExit (const juce::MouseEvent&)
+{
+    const auto old = rack->hoveredBay;
+    rack->hoveredBay = -1;
+    rack->repaintBay (old);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void EffectsRackComponent::SlotStrip::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.mods.isRightButtonDown() || event.getDistanceFromDragStart() > 6)
+        return;
+    const auto bay = rack->emptyBayAt (event.getPosition(), false);
+    if (bay < 0 || rack->emptyBayAt (event.getMouseDownPosition(), false) != bay || rack->mixOverlay.active)
+        return;
+    rack->pendingInsertSlot = bay;
+    rack->pickerBay = bay;
+    rack->repaintBay (bay);
+    rack->picker.setBounds (rack->getLocalBounds());
+    rack->picker.show();
+}
+
+void EffectsRackComponent::SlotStrip::paint (juce::Graphics& g) { rack->paintSlotBays (g); }
+void EffectsRackComponent::SlotStrip::resized() { rack->layoutSlotRows(); }
+help::HelpTarget EffectsRackComponent::SlotStrip::helpTargetAt (juce::Point<int>) { return {}; }
+
+//==============================================================================
+void EffectsRackComponent::LcdChipButton::mouseUp (const juce::MouseEvent& event)
+{
+    if (isEnabled() && onClick && event.mods.isLeftButtonDown() && ! event.mods.isPopupMenu() && getLocalBounds().contains (event.getPosition()))
+        onClick();
+}
+
+void EffectsRackComponent::LcdChipButton::paint (juce::Graphics& g)
+{
+    paintLcdChip (g, getLocalBounds(), text, ! isEnabled());
+}
+} // namespace tulo

@@ -1,0 +1,484 @@
+#include "ui/rack/EffectsRackComponent.h"
+
+#include "edit/effects/EffectsController.h"
+#include "effects/EffectCatalogue.h"
+#include "hosting/HostingTestSupport.h"
+#include "hosting/ScanTestSupport.h"
+#include "state/PadGroupModel.h"
+#include "state/SequencerModel.h"
+#include "support/MessagePump.h"
+#include "ui/face/ButtonComponent.h"
+#include "ui/face/FaceTestSupport.h"
+#include "ui/face/help/HelpModeViewModel.h"
+#include "ui/machine/MachineViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    constexpr auto padTarget = EffectChainTarget::pad;
+
+    /** The rack as the machine view builds it, over a processor whose pad 0 plays a tone. */
+    struct EffectsRack : MachineViewFixture
+    {
+        EffectsRack()
+        {
+            view->setSize (1280, 800);
+            rack().setSize (1280, 800);
+        }
+
+        EffectsRackComponent& rack() { return *view->getEffectsRack(); }
+        EffectsController& fx() { return p().getEffectsController(); }
+        juce::int64 add (EffectType type, int slot, int pad = 0) { return fx().addEffect (padTarget, pad, type, slot); }
+        EffectsRackComponent::SlotControls& bay (int i) { return rack().getSlotControls (i); }
+        /** Lets the posted rebuilds run. */
+        void settle() { pumpFor (30); }
+        void openOnPad (int pad)
+        {
+            view->openEffectsRackFor (pad);
+            settle();
+        }
+        float storedParam (int slot, const char* id, int pad = 0)
+        {
+            return static_cast<float> (fx().slotTree (padTarget, pad, slot).getChildWithName ("effectParams").getProperty (id, -999.0f));
+        }
+        bool key (int code, juce::ModifierKeys mods = {}) { return rack().keyPressed (juce::KeyPress (code, mods, 0)); }
+    };
+
+    TEST_F (EffectsRack, EachBayShowsItsSlotAsFaceplateRowOrNothingAndOnlyTheFirstEight)
+    {
+        add (EffectType::gain, 0);
+        add (EffectType::monoMaker, 2);
+        add (EffectType::gain, 7);
+        add (EffectType::gain, 9);
+        // A slot whose type this build does not know.
+        auto chain = fx().chainTree (padTarget, 0).createCopy();
+        juce::ValueTree unknown ("effectSlot");
+        unknown.setProperty ("effectType", "noSuchEffect", nullptr).setProperty ("slotIndex", 3, nullptr).setProperty ("effectInstanceId", 9999, nullptr);
+        chain.appendChild (unknown, nullptr);
+        fx().replaceChainTree (padTarget, 0, chain);
+        openOnPad (0);
+
+        auto& gain = bay (0);
+        EXPECT_TRUE (gain.faceplate.isVisible());
+        EXPECT_FALSE (gain.faceUp->isVisible()) << "nothing above bay 0";
+        EXPECT_TRUE (gain.faceDown->isVisible());
+        EXPECT_TRUE (gain.faceRemove->isVisible());
+        EXPECT_TRUE (gain.presetChip.isVisible());
+        EXPECT_FALSE (gain.nameButton.isVisible());
+        EXPECT_TRUE (bay (7).faceUp->isVisible());
+        EXPECT_FALSE (bay (7).faceDown->isVisible()) << "nothing below bay 7";
+
+        auto& mono = bay (2);
+        EXPECT_FALSE (mono.faceplate.isVisible());
+        EXPECT_TRUE (mono.nameButton.isVisible());
+        EXPECT_TRUE (mono.presetButton.isVisible());
+        EXPECT_TRUE (mono.wetDrySlider.isVisible());
+        EXPECT_TRUE (mono.upButton.isVisible() && mono.downButton.isVisible() && mono.removeButton.isVisible());
+
+        auto& raw = bay (3);
+        EXPECT_EQ (raw.nameButton.getButtonText(), "noSuchEffect");
+        EXPECT_TRUE (raw.bypassButton.isVisible());
+        EXPECT_FALSE (raw.presetButton.isVisible());
+
+        EXPECT_FALSE (bay (1).nameButton.isVisible()) << "an empty bay shows no row";
+        EXPECT_FALSE (bay (1).faceplate.isVisible());
+        for (int i = 0; i < EffectsRackComponent::numBays; ++i)
+            EXPECT_NE (rack().slotInstanceId (i), fx().slotTree (padTarget, 0, 9).getProperty ("effectInstanceId").operator juce::int64());
+
+        rack().selectSlot (2);
+        fx().setBypass (padTarget, 0, rack().slotInstanceId (2), true);
+        settle();
+        EXPECT_EQ (mono.nameButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xff2796dd));
+        EXPECT_EQ (mono.bypassButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffe67e22));
+        EXPECT_EQ (raw.nameButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffcccccc));
+    }
+
+    TEST_F (EffectsRack, AHostedPluginGetsItsFaceplateWithoutThePresetChip)
+    {
+        if (! zamComp().exists())
+            GTEST_SKIP() << "ZamComp is not installed here";
+        const auto comp = describeBundle (zamComp());
+        ASSERT_TRUE (comp.has_value());
+        ASSERT_NE (fx().addHostedEffect (padTarget, 0, *comp, 1), 0);
+        openOnPad (0);
+        EXPECT_TRUE (bay (1).hostedFaceplate.isVisible());
+        EXPECT_FALSE (bay (1).presetChip.isVisible());
+        EXPECT_TRUE (bay (1).faceUp->isVisible() && bay (1).faceDown->isVisible() && bay (1).faceRemove->isVisible());
+    }
+
+    TEST_F (EffectsRack, AGainKnobDraggedOnTheFaceplateIsOneUndoStepThatTheEngineHears)
+    {
+        add (EffectType::gain, 0);
+        const auto before = struckLevel();
+        openOnPad (0);
+        const auto steps = undoSteps();
+
+        auto& plate = bay (0).faceplate;
+        auto* knob = plate.getKnob (0);
+        ASSERT_NE (knob, nullptr);
+        const auto centre = knob->getLocalBounds().toFloat().getCentre();
+        knob->mouseDown (pointerEvent (*knob, centre, centre));
+        for (int pixels = 10; pixels <= 120; pixels += 10)
+            knob->mouseDrag (pointerEvent (*knob, centre + juce::Point<float> (0.0f, static_cast<float> (pixels)), centre));
+        knob->mouseUp (pointerEvent (*knob, centre + juce::Point<float> (0.0f, 120.0f), centre));
+        settle();
+
+        EXPECT_EQ (undoSteps(), steps + 1);
+        EXPECT_EQ (undoLabel(), "Set gain");
+        EXPECT_LT (storedParam (0, "gain"), -3.0f);
+        const auto quieter = struckLevel();
+        EXPECT_LT (quieter, before * 0.7f) << "the lowered gain is heard";
+
+        view->performUndo();
+        settle();
+        EXPECT_NEAR (storedParam (0, "gain"), 0.0f, 1.0e-4f);
+        EXPECT_NEAR (struckLevel(), before, before * 0.05f);
+    }
+
+    TEST_F (EffectsRack, KnobGesturesStoreOneStepEachAndNoneWhenNothingChanged)
+    {
+        add (EffectType::gain, 0);
+        add (EffectType::reverb, 1);
+        openOnPad (0);
+        auto& gain = bay (0).faceplate;
+        const auto& gainKnob = gain.getSpec()->knobs[0];
+
+        const auto steps = undoSteps();
+        gain.onKnobDragStarted (gainKnob, 0.2f);
+        gain.onKnobValueChanged (gainKnob, 0.4f);
+        gain.onKnobValueChanged (gainKnob, 0.6f);
+        gain.onKnobDragEnded (gainKnob, 0.7f);
+        EXPECT_EQ (undoSteps(), steps + 1);
+        EXPECT_EQ (undoLabel(), "Set gain");
+        EXPECT_NEAR (storedParam (0, "gain"), 0.7f, 1.0e-5f);
+
+        gain.onKnobDragStarted (gainKnob, 0.7f);
+        gain.onKnobDragEnded (gainKnob, 0.7f);
+        EXPECT_EQ (undoSteps(), steps + 1) << "released at its start: no step";
+        EXPECT_FALSE (history().isTransactionOpen());
+
+        auto& reverb = bay (1).faceplate;
+        const auto* spec = reverb.getSpec();
+        ASSERT_NE (spec, nullptr);
+        const auto pair = std::find_if (spec->knobs.begin(), spec->knobs.end(), [] (const auto& k)
+                                        { return k.role == FaceplateKnobSpec::dryWet; });
+        ASSERT_NE (pair, spec->knobs.end());
+        struct Case
+        {
+            float release, dry, wet;
+        };
+        for (const auto c : { Case { 0.25f, 75.0f, 25.0f }, Case { 1.4f, 0.0f, 100.0f } })
+        {
+            const auto count = undoSteps();
+            reverb.onKnobDragStarted (*pair, 0.5f);
+            reverb.onKnobDragEnded (*pair, c.release);
+            EXPECT_EQ (undoSteps(), count + 1) << c.release;
+            EXPECT_EQ (undoLabel(), "Set dry/wet");
+            EXPECT_NEAR (storedParam (1, "dry"), c.dry, 1.0e-3f);
+            EXPECT_NEAR (storedParam (1, "wet"), c.wet, 1.0e-3f);
+        }
+    }
+
+    TEST_F (EffectsRack, AHostedKnobSixEditsTheWetDry)
+    {
+        add (EffectType::gain, 0);
+        openOnPad (0);
+        // The hosted faceplate's callbacks are bound for every bay; bay 0's slot takes the edit.
+        auto& hosted = bay (0).hostedFaceplate;
+        hosted.onKnobDragStarted (HostedFaceplateComponent::wetDryPosition, {}, 1.0f);
+        hosted.onKnobDragEnded (HostedFaceplateComponent::wetDryPosition, {}, 0.4f);
+        EXPECT_EQ (undoLabel(), "Set wet/dry");
+        EXPECT_NEAR (static_cast<float> (fx().slotTree (padTarget, 0, 0).getProperty ("wetDry")), 0.4f, 1.0e-5f);
+    }
+
+    TEST_F (EffectsRack, ACancelledOrOrphanedDragPutsTheHeardValueBack)
+    {
+        add (EffectType::gain, 0);
+        openOnPad (0);
+        const auto before = struckLevel();
+        auto& plate = bay (0).faceplate;
+        const auto& knob = plate.getSpec()->knobs[0];
+
+        plate.onKnobDragStarted (knob, 0.0f);
+        plate.onKnobValueChanged (knob, -30.0f);
+        EXPECT_LT (struckLevel(), before * 0.2f) << "the live value plays during the drag";
+        plate.onGestureCancelled();
+        EXPECT_NEAR (struckLevel(), before, before * 0.05f) << "cancelled: the stored value plays again";
+        EXPECT_FALSE (history().isTransactionOpen());
+
+        // The effect leaves the bay during the drag: its end stores nothing and plays the start.
+        const auto id = rack().slotInstanceId (0);
+        plate.onKnobDragStarted (knob, 0.0f);
+        plate.onKnobValueChanged (knob, -30.0f);
+        fx().reorderEffect (padTarget, 0, id, 4);
+        plate.onKnobDragEnded (knob, -30.0f);
+        EXPECT_NEAR (storedParam (4, "gain"), 0.0f, 1.0e-5f);
+        EXPECT_NEAR (struckLevel(), before, before * 0.05f);
+    }
+
+    TEST_F (EffectsRack, BayButtonsBypassRemoveAndMoveAsSingleSteps)
+    {
+        add (EffectType::monoMaker, 0);
+        add (EffectType::monoMaker, 1);
+        openOnPad (0);
+        const auto first = rack().slotInstanceId (0);
+        const auto steps = undoSteps();
+
+        bay (0).bypassButton.triggerClick();
+        settle();
+        EXPECT_TRUE (static_cast<bool> (fx().slotTree (padTarget, 0, 0).getProperty ("bypass")));
+        bay (0).downButton.triggerClick();
+        settle();
+        EXPECT_EQ (rack().slotInstanceId (1), first);
+        EXPECT_EQ (undoSteps(), steps + 2);
+
+        rack().selectSlot (1);
+        bay (0).removeButton.triggerClick();
+        settle();
+        EXPECT_EQ (rack().getSelectedSlot(), 1) << "removing another effect keeps the selection";
+        bay (1).removeButton.triggerClick();
+        settle();
+        EXPECT_EQ (rack().getSelectedSlot(), -1) << "removing the selected effect clears it";
+        EXPECT_EQ (rack().slotInstanceId (1), 0);
+    }
+
+    TEST_F (EffectsRack, FollowsTheSelectedPadOnlyWhenNothingHoldsIt)
+    {
+        add (EffectType::gain, 0, 3);
+        openOnPad (3);
+        auto& pads = p().getPadManager();
+        const auto select = [&] (int pad)
+        {
+            pads.selectPad (pad);
+            settle();
+        };
+
+        auto& plate = bay (0).faceplate;
+        plate.onKnobDragStarted (plate.getSpec()->knobs[0], 0.0f);
+        select (5);
+        EXPECT_EQ (rack().getTargetIndex(), 3) << "not during a knob drag";
+        plate.onKnobDragEnded (plate.getSpec()->knobs[0], 0.0f);
+
+        // A row slider drag holds it too, and the drag's end still edits the pad it began on.
+        add (EffectType::monoMaker, 1, 3);
+        settle();
+        auto& slider = bay (1).wetDrySlider;
+        slider.onDragStart();
+        select (6);
+        EXPECT_EQ (rack().getTargetIndex(), 3) << "not during a row slider drag";
+        slider.setValue (0.3);
+        slider.onDragEnd();
+        EXPECT_NEAR (static_cast<float> (fx().slotTree (padTarget, 3, 1).getProperty ("wetDry")), 0.3f, 1.0e-5f);
+
+        select (7);
+        EXPECT_EQ (rack().getTargetIndex(), 7);
+        EXPECT_EQ (rack().getSelectedSlot(), -1);
+
+        const auto empty = rack().getBayBounds (2);
+        const auto point = empty.getCentre();
+        rack().getStrip().mouseUp (pointerEvent (rack().getStrip(), point.toFloat(), point.toFloat()));
+        ASSERT_EQ (rack().getPendingInsertSlot(), 2);
+        select (8);
+        EXPECT_EQ (rack().getTargetIndex(), 7) << "not while the picker waits for a slot";
+        rack().closePicker();
+
+        rack().openForTarget (1, 2);
+        select (9);
+        EXPECT_EQ (rack().getTargetKind(), 1) << "a group target stays";
+        rack().openForTarget (2, 0);
+        select (10);
+        EXPECT_EQ (rack().getTargetKind(), 2) << "the master stays";
+    }
+
+    TEST_F (EffectsRack, ShowingAnotherPadEndsAnOpenInspectorStep)
+    {
+        add (EffectType::monoMaker, 0, 3);
+        openOnPad (3);
+        rack().selectSlot (0);
+        ASSERT_FALSE (rack().getInspectorSliders().empty());
+        rack().getInspectorSliders().front()->onDragStart();
+        rack().showPadChain (4);
+        EXPECT_FALSE (history().isTransactionOpen()) << "a step left open would swallow later edits";
+    }
+
+    TEST_F (EffectsRack, KeysUndoRedoCloseAndEndHelpMode)
+    {
+        add (EffectType::gain, 0);
+        openOnPad (0);
+        fx().setBypass (padTarget, 0, rack().slotInstanceId (0), true);
+        const auto bypassed = [&]
+        { return static_cast<bool> (fx().slotTree (padTarget, 0, 0).getProperty ("bypass")); };
+        const auto ctrl = juce::ModifierKeys::ctrlModifier;
+        EXPECT_TRUE (key ('Z', ctrl));
+        EXPECT_FALSE (bypassed());
+        EXPECT_TRUE (key ('Y', ctrl));
+        EXPECT_TRUE (bypassed());
+        EXPECT_TRUE (key ('Z', juce::ModifierKeys (ctrl | juce::ModifierKeys::altModifier)));
+        EXPECT_FALSE (bypassed());
+        EXPECT_TRUE (key ('Z', juce::ModifierKeys (ctrl | juce::ModifierKeys::shiftModifier)));
+        EXPECT_TRUE (bypassed());
+        EXPECT_FALSE (key ('Q', ctrl));
+
+        view->getHelpModeViewModel()->setEnabled (true);
+        EXPECT_TRUE (key (juce::KeyPress::escapeKey));
+        EXPECT_FALSE (view->getHelpModeViewModel()->isEnabled());
+        EXPECT_TRUE (rack().isVisible());
+        EXPECT_TRUE (key (juce::KeyPress::escapeKey));
+        EXPECT_FALSE (rack().isVisible());
+    }
+
+    TEST_F (EffectsRack, RevealSelectsScrollsAndFlashesTheBayAndAHiddenRackDoesNotRebuild)
+    {
+        add (EffectType::monoMaker, 0);
+        const auto id = add (EffectType::gain, 5);
+        openOnPad (0);
+        rack().setSize (1280, 500);
+        rack().revealEffect (id);
+        EXPECT_EQ (rack().getSelectedSlot(), 5);
+        EXPECT_EQ (rack().getViewport().getViewPositionY(), std::min (rack().getBayBounds (5).getY(), rack().getStrip().getHeight() - rack().getViewport().getViewHeight()));
+        EXPECT_EQ (rack().getFlashBay(), 5);
+        for (int tick = 4; tick > 0; --tick)
+        {
+            EXPECT_EQ (rack().getFlashCountdown(), tick);
+            rack().timerCallback();
+        }
+        EXPECT_EQ (rack().getFlashBay(), -1);
+
+        rack().close();
+        fx().setBypass (padTarget, 0, rack().slotInstanceId (0), true);
+        settle();
+        EXPECT_EQ (bay (0).bypassButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xff888888)) << "hidden: no rebuild";
+    }
+
+    TEST_F (EffectsRack, PaintsTheDspMeterInItsLoadColours)
+    {
+        openOnPad (0);
+        struct Case
+        {
+            float load;
+            juce::uint32 colour;
+            const char* text;
+        };
+        for (const auto c : { Case { 0.79f, 0xff2796dd, "DSP 79%" }, Case { 0.8f, 0xffe67e22, "DSP 80%  HIGH" }, Case { 1.3f, 0xffe74c3c, "DSP 125%  HIGH" } })
+        {
+            rack().showDspLoad (c.load);
+            EXPECT_EQ (EffectsRackComponent::dspMeterText (c.load), c.text);
+            const auto image = rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
+            const auto meter = rack().dspMeterArea();
+            ASSERT_FALSE (meter.isEmpty());
+            const auto filled = juce::roundToInt (std::min (c.load, 1.0f) * static_cast<float> (meter.getWidth()));
+            EXPECT_EQ (image.getPixelAt (meter.getX() + 2, meter.getY() + 1), juce::Colour (c.colour)) << c.load;
+            EXPECT_EQ (image.getPixelAt (meter.getX() + filled - 2, meter.getBottom() - 2), juce::Colour (c.colour)) << c.load;
+            if (c.load < 1.0f)
+            {
+                EXPECT_EQ (image.getPixelAt (meter.getX() + filled + 2, meter.getY() + 1), juce::Colour (0xff1e1e1e)) << c.load;
+            }
+        }
+    }
+
+    TEST_F (EffectsRack, LaysOutTheInspectorFaceplatesAndSoloAsDrawn)
+    {
+        EXPECT_EQ (EffectsRackComponent::inspectorHeightWanted (true, 3), 136);
+        EXPECT_EQ (EffectsRackComponent::inspectorHeightGiven (136, 200), 80);
+        EXPECT_EQ (EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 200 }, 1, 5.0f), juce::Rectangle<int> (43, 33, 414, 83));
+        const auto low = EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 60 }, 1, 5.0f);
+        EXPECT_EQ (low, juce::Rectangle<int> (117, 10, 266, 53)) << "a low bay limits the height: the room left, five times as wide";
+
+        // The real rack lays out the mono maker's inspector below the strip.
+        add (EffectType::monoMaker, 0);
+        openOnPad (0);
+        rack().selectSlot (0);
+        const auto& sliders = rack().getInspectorSliders();
+        ASSERT_FALSE (sliders.empty());
+        const auto wanted = EffectsRackComponent::inspectorHeightWanted (false, static_cast<int> (sliders.size()));
+        EXPECT_EQ (rack().getViewport().getBottom() + wanted, rack().getHeight() - 16);
+        EXPECT_GE (sliders.front()->getY(), rack().getViewport().getBottom());
+
+        // Every pad of group 32 moves to group 1, which leaves 32 without pads.
+        for (const auto pad : p().getPadGroupModel().buildMembership (32))
+            view->setPadMixGroup (pad, 1);
+        ASSERT_TRUE (p().getPadGroupModel().buildMembership (32).empty());
+        rack().openForTarget (1, 32);
+        rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
+        EXPECT_TRUE (rack().getSoloButtonArea().isEmpty()) << "a group without pads has no solo";
+        rack().openForTarget (0, 0);
+        rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
+        EXPECT_FALSE (rack().getSoloButtonArea().isEmpty());
+    }
+
+    TEST_F (EffectsRack, ABayClickOpensThePickerAndItsChoiceFillsThatSlot)
+    {
+        openOnPad (0);
+        auto& strip = rack().getStrip();
+        const auto a = rack().getBayBounds (2).getCentre().toFloat(), b = rack().getBayBounds (3).getCentre().toFloat();
+        strip.mouseUp (pointerEvent (strip, b, a));
+        EXPECT_FALSE (rack().getPicker().isVisible()) << "press and release in two bays";
+        strip.mouseUp (pointerEvent (strip, a, a));
+        ASSERT_TRUE (rack().getPicker().isVisible());
+        rack().getPicker().onBuiltInChosen (EffectType::gain);
+        settle();
+        EXPECT_FALSE (rack().getPicker().isVisible());
+        EXPECT_EQ (rack().slotEffectType (2), static_cast<int> (EffectType::gain));
+        EXPECT_EQ (rack().getSelectedSlot(), 2);
+        EXPECT_TRUE (bay (2).faceplate.isVisible());
+
+        strip.mouseUp (pointerEvent (strip, b, b));
+        rack().getPicker().onPluginChosen ("no such plug-in");
+        EXPECT_EQ (rack().getPicker().getNote(), "Plugin unavailable - rescan in Settings > Plugins.");
+        EXPECT_TRUE (rack().getPicker().isVisible());
+    }
+
+    TEST_F (EffectsRack, TheMachineViewOpensTheRackFromTheDeskAndFromADrop)
+    {
+        add (EffectType::gain, 4);
+        view->openEffectsRack (EffectChainTarget::group, 2);
+        EXPECT_FALSE (rack().isVisible()) << "deferred to the message loop";
+        settle();
+        EXPECT_TRUE (rack().isVisible());
+        EXPECT_EQ (rack().getTargetKind(), 1);
+        EXPECT_EQ (rack().getTargetIndex(), 2);
+        EXPECT_EQ (view->makeStatusSnapshot().activeView, 8);
+        EXPECT_TRUE (view->isAnyEditorShowing());
+
+        view->openEffectFaceplate (EffectChainTarget::pad, 0, 4);
+        settle();
+        EXPECT_EQ (rack().getTargetKind(), 0);
+        EXPECT_EQ (rack().getSelectedSlot(), 4);
+        view->openEffectFaceplate (EffectChainTarget::pad, 0, 6);
+        settle();
+        EXPECT_EQ (rack().getSelectedSlot(), -1) << "an empty slot selects nothing";
+
+        view->showOnly (nullptr);
+        EXPECT_FALSE (rack().isVisible());
+        view->openView (MachineView::ViewId::effects);
+        EXPECT_TRUE (rack().isVisible());
+        view->showOnly (nullptr);
+
+        if (! zamComp().exists())
+            GTEST_SKIP() << "ZamComp is not installed here";
+        const auto comp = describeBundle (zamComp());
+        ASSERT_TRUE (comp.has_value());
+        p().getPluginListStore().knownList.addType (*comp);
+        ASSERT_TRUE (view->onHostedEffectDropped (1, comp->createIdentifierString()));
+        settle();
+        EXPECT_TRUE (rack().isVisible());
+        EXPECT_EQ (rack().getTargetIndex(), 1);
+        EXPECT_GE (rack().getSelectedSlot(), 0);
+        EXPECT_EQ (rack().slotEffectType (rack().getSelectedSlot()), EffectsRackComponent::hostedType);
+    }
+
+    TEST_F (EffectsRack, SoloFromTheRackSolosThePadAsOneStep)
+    {
+        openOnPad (2);
+        rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
+        const auto solo = rack().getSoloButtonArea();
+        ASSERT_FALSE (solo.isEmpty());
+        rack().mouseDown (pointerEvent (rack(), solo.getCentre().toFloat(), solo.getCentre().toFloat()));
+        EXPECT_TRUE (p().getSequencerModel().isPadSoloed (2));
+        EXPECT_EQ (undoLabel(), "Solo Pad");
+    }
+} // namespace
+} // namespace tulo::test
