@@ -324,43 +324,6 @@ NewsService::NewsService (INewsFetcher& newsFetcher, INewsStore& newsStore, std:
 {
 }
 
-NewsService::~NewsService()
-{
-    stop();
-}
-
-void NewsService::startRefresh()
-{
-    if (! startedFlag.exchange (true))
-        thread = std::thread ([this]
-                              { runRefresh(); });
-}
-
-void NewsService::stop()
-{
-    requestStop();
-    if (thread.joinable())
-        thread.join();
-}
-
-void NewsService::runRefresh()
-{
-    try
-    {
-        refresh();
-    }
-    catch (...)
-    {
-        // A refresh that throws only ends early: the items published so far stay.
-    }
-
-    if (! stopping())
-    {
-        finishedFlag.store (true, std::memory_order_release);
-        raiseGeneration();
-    }
-}
-
 void NewsService::refresh()
 {
     std::vector<juce::String> markers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/transport/RefreshThread.h"
 #include "services/transport/ServiceTransport.h"
 
 #include <juce_core/juce_core.h>
@@ -13,7 +14,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vyr::news
@@ -92,21 +92,20 @@ class NewsService
 {
 public:
     NewsService (INewsFetcher& fetcher, INewsStore& store, std::string feedBase, std::string productId, LogSink log = {});
-    ~NewsService();
 
     /** Starts the refresh thread unless it was started before. Raises std::system_error when
         no thread can be made. */
-    void startRefresh();
+    void startRefresh() { refresher.start(); }
 
     /** Asks the refresh to end without waiting; nothing is fetched, saved or published after. */
-    void requestStop() noexcept { stopRequested.store (true, std::memory_order_release); }
+    void requestStop() noexcept { refresher.requestStop(); }
 
     /** Asks the refresh to end and joins it. */
-    void stop();
+    void stop() { refresher.stop(); }
 
     /** The refresh thread's body: the refresh with every exception swallowed, then `finished`
         and one more generation unless a stop was asked. Tests run it on their own thread. */
-    void runRefresh();
+    void runRefresh() { refresher.run(); }
 
     /** Reads the markers and the cache, publishes the cached items, fetches, checks, saves and
         publishes the feed's. */
@@ -125,15 +124,15 @@ public:
     /** Whether some published item is not yet read. */
     bool hasUnread() const;
 
-    juce::uint64 generation() const noexcept { return generationCount.load (std::memory_order_acquire); }
-    bool finished() const noexcept { return finishedFlag.load (std::memory_order_acquire); }
+    juce::uint64 generation() const noexcept { return refresher.generation(); }
+    bool finished() const noexcept { return refresher.finished(); }
     bool fetchedFromNetwork() const noexcept { return fetchedFlag.load (std::memory_order_acquire); }
-    bool started() const noexcept { return startedFlag.load (std::memory_order_acquire); }
+    bool started() const noexcept { return refresher.started(); }
 
 private:
     void log (const juce::String& line) const;
-    void raiseGeneration() noexcept { generationCount.fetch_add (1, std::memory_order_acq_rel); }
-    bool stopping() const noexcept { return stopRequested.load (std::memory_order_acquire); }
+    void raiseGeneration() noexcept { refresher.raiseGeneration(); }
+    bool stopping() const noexcept { return refresher.stopping(); }
 
     INewsFetcher& fetcher;
     INewsStore& store;
@@ -147,12 +146,10 @@ private:
 
     std::mutex storeMutex;
 
-    std::atomic<bool> startedFlag { false };
-    std::atomic<bool> stopRequested { false };
     std::atomic<bool> fetchedFlag { false };
-    std::atomic<bool> finishedFlag { false };
-    std::atomic<juce::uint64> generationCount { 0 };
-    std::thread thread;
+    // Last, so that its thread is joined before anything it uses goes.
+    RefreshThread refresher { [this]
+                              { refresh(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewsService)
 };

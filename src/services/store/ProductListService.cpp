@@ -290,43 +290,6 @@ ProductListService::ProductListService (IProductListFetcher& listFetcher,
 {
 }
 
-ProductListService::~ProductListService()
-{
-    stop();
-}
-
-void ProductListService::startRefresh()
-{
-    if (! startedFlag.exchange (true))
-        thread = std::thread ([this]
-                              { runRefresh(); });
-}
-
-void ProductListService::stop()
-{
-    requestStop();
-    if (thread.joinable())
-        thread.join();
-}
-
-void ProductListService::runRefresh()
-{
-    try
-    {
-        refresh();
-    }
-    catch (...)
-    {
-        // A refresh that throws only ends early: what was published stays.
-    }
-
-    if (! stopping())
-    {
-        finishedFlag.store (true, std::memory_order_release);
-        raiseGeneration();
-    }
-}
-
 std::string ProductListService::makeListCatalogUrl() const
 {
     if (! fetchEnabled)

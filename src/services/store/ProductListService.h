@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/transport/RefreshThread.h"
 #include "services/transport/ServiceTransport.h"
 
 #include <juce_core/juce_core.h>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vyr::store_list
@@ -114,21 +114,20 @@ public:
                         std::string fallbackListJson,
                         bool fetchEnabled,
                         LogSink log = {});
-    ~ProductListService();
 
     /** Starts the refresh thread unless it was started before. Raises std::system_error when
         no thread can be made. */
-    void startRefresh();
+    void startRefresh() { refresher.start(); }
 
     /** Asks the refresh to end without waiting; nothing is fetched, saved or published after. */
-    void requestStop() noexcept { stopRequested.store (true, std::memory_order_release); }
+    void requestStop() noexcept { refresher.requestStop(); }
 
     /** Asks the refresh to end and joins it. */
-    void stop();
+    void stop() { refresher.stop(); }
 
     /** The refresh thread's body: the refresh with every exception swallowed, then `finished`
-        and one more generation unless a stop was asked. */
-    void runRefresh();
+        and one more generation unless a stop was asked. Tests run it on their own thread. */
+    void runRefresh() { refresher.run(); }
 
     /** The cache or the fallback list first, then the service's list when valid and not empty. */
     void refresh();
@@ -143,15 +142,15 @@ public:
     std::vector<ProductRecord> getProducts() const;
     ProductListSource getSource() const;
 
-    juce::uint64 generation() const noexcept { return generationCount.load (std::memory_order_acquire); }
-    bool finished() const noexcept { return finishedFlag.load (std::memory_order_acquire); }
+    juce::uint64 generation() const noexcept { return refresher.generation(); }
+    bool finished() const noexcept { return refresher.finished(); }
     bool fetchedFromNetwork() const noexcept { return fetchedFlag.load (std::memory_order_acquire); }
-    bool started() const noexcept { return startedFlag.load (std::memory_order_acquire); }
+    bool started() const noexcept { return refresher.started(); }
 
 private:
     void log (const juce::String& line) const;
-    void raiseGeneration() noexcept { generationCount.fetch_add (1, std::memory_order_acq_rel); }
-    bool stopping() const noexcept { return stopRequested.load (std::memory_order_acquire); }
+    void raiseGeneration() noexcept { refresher.raiseGeneration(); }
+    bool stopping() const noexcept { return refresher.stopping(); }
 
     IProductListFetcher& fetcher;
     IProductListStore& store;
@@ -164,12 +163,10 @@ private:
     std::vector<ProductRecord> products;
     ProductListSource source = ProductListSource::none;
 
-    std::atomic<bool> startedFlag { false };
-    std::atomic<bool> stopRequested { false };
     std::atomic<bool> fetchedFlag { false };
-    std::atomic<bool> finishedFlag { false };
-    std::atomic<juce::uint64> generationCount { 0 };
-    std::thread thread;
+    // Last, so that its thread is joined before anything it uses goes.
+    RefreshThread refresher { [this]
+                              { refresh(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductListService)
 };

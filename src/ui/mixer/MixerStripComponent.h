@@ -77,9 +77,34 @@ public:
         int getSliderThumbRadius (juce::Slider& slider) override;
     };
 
-    /** One knob of the row: draws only its white pointer (the body is in the picture) and hands
-        presses to its assign hotspot first. */
-    class StripKnob : public juce::Slider
+    /** A slider of the strip that hands presses to its assign hotspot first: the drag and
+        release after a press the hotspot took never move it. */
+    class AssignableSlider : public juce::Slider
+    {
+    public:
+        void mouseDown (const juce::MouseEvent& event) override;
+        void mouseDrag (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+        void mouseDoubleClick (const juce::MouseEvent& event) override;
+
+        bool isHeldByMouse() const;
+
+        const MidiAssignHotspot& getHotspot() const noexcept { return hotspot; }
+        const juce::String& getAssignLabel() const noexcept { return assignLabel; }
+        int getAssignState() const noexcept { return assignState; }
+
+    private:
+        friend class MixerStripComponent;
+
+        MidiAssignHotspot hotspot;
+        juce::String assignLabel;
+        int assignState = MidiAssignHotspot::unbound;
+        bool pressConsumed = false;
+        bool held = false;
+    };
+
+    /** One knob of the row: draws only its white pointer (the body is in the picture). */
+    class StripKnob : public AssignableSlider
     {
     public:
         static constexpr float pointerInner = 0.2f;
@@ -87,64 +112,32 @@ public:
 
         explicit StripKnob (StripField f) : field (f) {}
 
-        void mouseDown (const juce::MouseEvent& event) override;
-        void mouseDrag (const juce::MouseEvent& event) override;
-        void mouseUp (const juce::MouseEvent& event) override;
-        void mouseDoubleClick (const juce::MouseEvent& event) override;
         void paint (juce::Graphics& g) override;
 
         StripField getField() const noexcept { return field; }
         float getArtScale() const noexcept { return artScale; }
         void setArtScale (float scale) noexcept { artScale = scale; }
-        bool isHeldByMouse() const;
-
-        const MidiAssignHotspot& getHotspot() const noexcept { return hotspot; }
-        const juce::String& getAssignLabel() const noexcept { return assignLabel; }
-        int getAssignState() const noexcept { return assignState; }
 
     private:
-        friend class MixerStripComponent;
-
-        MidiAssignHotspot hotspot;
-        juce::String assignLabel;
-        int assignState = MidiAssignHotspot::unbound;
         StripField field;
-        bool pressConsumed = false;
-        bool held = false;
         float artScale = 1.0f;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripKnob)
     };
 
-    /** The channel fader: draws only its cap and hands presses to its assign hotspot first. */
-    class StripFader : public juce::Slider
+    /** The channel fader: draws only its cap. */
+    class StripFader : public AssignableSlider
     {
     public:
         StripFader() = default;
 
-        void mouseDown (const juce::MouseEvent& event) override;
-        void mouseDrag (const juce::MouseEvent& event) override;
-        void mouseUp (const juce::MouseEvent& event) override;
-        void mouseDoubleClick (const juce::MouseEvent& event) override;
         void paint (juce::Graphics& g) override;
 
         float getCapHalfHeight() const noexcept { return capHalfHeight; }
         void setCapHalfHeight (float half) noexcept { capHalfHeight = half; }
-        bool isHeldByMouse() const;
-
-        const MidiAssignHotspot& getHotspot() const noexcept { return hotspot; }
-        const juce::String& getAssignLabel() const noexcept { return assignLabel; }
-        int getAssignState() const noexcept { return assignState; }
 
     private:
-        friend class MixerStripComponent;
-
-        MidiAssignHotspot hotspot;
-        juce::String assignLabel;
-        int assignState = MidiAssignHotspot::unbound;
         float capHalfHeight = 0.0f;
-        bool pressConsumed = false;
-        bool held = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripFader)
     };

@@ -78,12 +78,12 @@ std::unique_ptr<MixerStripComponent::StripFader> MixerStripComponent::createFade
 }
 
 //==============================================================================
-bool MixerStripComponent::StripKnob::isHeldByMouse() const
+bool MixerStripComponent::AssignableSlider::isHeldByMouse() const
 {
     return held || isMouseButtonDown();
 }
 
-void MixerStripComponent::StripKnob::mouseDown (const juce::MouseEvent& event)
+void MixerStripComponent::AssignableSlider::mouseDown (const juce::MouseEvent& event)
 {
     if (hotspot.isActive())
     {
@@ -97,14 +97,14 @@ void MixerStripComponent::StripKnob::mouseDown (const juce::MouseEvent& event)
     juce::Slider::mouseDown (event);
 }
 
-void MixerStripComponent::StripKnob::mouseDrag (const juce::MouseEvent& event)
+void MixerStripComponent::AssignableSlider::mouseDrag (const juce::MouseEvent& event)
 {
     if (pressConsumed || ! isEnabled())
         return;
     juce::Slider::mouseDrag (event);
 }
 
-void MixerStripComponent::StripKnob::mouseUp (const juce::MouseEvent& event)
+void MixerStripComponent::AssignableSlider::mouseUp (const juce::MouseEvent& event)
 {
     if (pressConsumed)
     {
@@ -115,7 +115,7 @@ void MixerStripComponent::StripKnob::mouseUp (const juce::MouseEvent& event)
     juce::Slider::mouseUp (event);
 }
 
-void MixerStripComponent::StripKnob::mouseDoubleClick (const juce::MouseEvent& event)
+void MixerStripComponent::AssignableSlider::mouseDoubleClick (const juce::MouseEvent& event)
 {
     if (hotspot.isActive())
     {
@@ -146,53 +146,6 @@ void MixerStripComponent::StripKnob::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-bool MixerStripComponent::StripFader::isHeldByMouse() const
-{
-    return held || isMouseButtonDown();
-}
-
-void MixerStripComponent::StripFader::mouseDown (const juce::MouseEvent& event)
-{
-    if (hotspot.isActive())
-    {
-        pressConsumed = true;
-        repaintStrip (*this);
-        return;
-    }
-    pressConsumed = false;
-    held = true;
-    juce::Slider::mouseDown (event);
-}
-
-void MixerStripComponent::StripFader::mouseDrag (const juce::MouseEvent& event)
-{
-    if (pressConsumed || ! isEnabled())
-        return;
-    juce::Slider::mouseDrag (event);
-}
-
-void MixerStripComponent::StripFader::mouseUp (const juce::MouseEvent& event)
-{
-    if (pressConsumed)
-    {
-        pressConsumed = false;
-        return;
-    }
-    held = false;
-    juce::Slider::mouseUp (event);
-}
-
-void MixerStripComponent::StripFader::mouseDoubleClick (const juce::MouseEvent& event)
-{
-    if (hotspot.isActive())
-    {
-        repaintStrip (*this);
-        return;
-    }
-    if (isEnabled())
-        juce::Slider::mouseDoubleClick (event);
-}
-
 void MixerStripComponent::StripFader::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
