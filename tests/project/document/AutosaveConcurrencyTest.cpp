@@ -115,7 +115,9 @@ TEST (AutosaveConcurrency, AKilledInstanceLeavesTheLastCopyOrTheNextBoundToItsPr
 
         // Mostly in the middle of the copies, sometimes before or in the first one.
         const auto copiesFirst = random.nextInt (4);
-        for (int waited = 0; waited < 20000 && lastReported (report) < copiesFirst; waited += 2)
+        // Bounded by the clock: on a loaded machine a short sleep takes far longer than asked.
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (lastReported (report) < copiesFirst && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (2);
         juce::Thread::sleep (random.nextInt (copiesFirst == 0 ? 400 : 40));
         killAndReap (child);
