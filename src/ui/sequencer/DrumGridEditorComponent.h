@@ -248,6 +248,7 @@ public:
     void commitTempoEditor();
     void toggleMute (int pad);
     void toggleSolo (int pad);
+    void toggleMixerState (int kind, int pad, bool newState);
     void undo();
     void redo();
     void togglePlayStop();

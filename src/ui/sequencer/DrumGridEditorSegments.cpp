@@ -287,31 +287,19 @@ void DrumGridEditorComponent::commitTempoEditor()
 //==============================================================================
 void DrumGridEditorComponent::toggleMute (int pad)
 {
-    if (sequencerModel == nullptr || pad < 0 || pad > 31)
-        return;
-    const auto muted = ! sequencerModel->isPadMuted (pad);
-    auto command = MixerEditCommand::create (MixerEditCommand::mute, sequencerModel, pad, muted);
-    if (command == nullptr)
-        return;
-    command->onChanged = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
-    {
-        if (safe == nullptr)
-            return;
-        if (safe->onMuteSoloChanged)
-            safe->onMuteSoloChanged();
-        safe->repaint();
-    };
-    const auto label = MixerEditCommand::labelFor (MixerEditCommand::mute, muted);
-    performCommand (std::move (command), pad, label);
-    say (label);
+    if (sequencerModel != nullptr && pad >= 0 && pad <= 31)
+        toggleMixerState (MixerEditCommand::mute, pad, ! sequencerModel->isPadMuted (pad));
 }
 
 void DrumGridEditorComponent::toggleSolo (int pad)
 {
-    if (sequencerModel == nullptr || pad < 0 || pad > 31)
-        return;
-    const auto soloed = ! sequencerModel->isPadSoloed (pad);
-    auto command = MixerEditCommand::create (MixerEditCommand::solo, sequencerModel, pad, soloed);
+    if (sequencerModel != nullptr && pad >= 0 && pad <= 31)
+        toggleMixerState (MixerEditCommand::solo, pad, ! sequencerModel->isPadSoloed (pad));
+}
+
+void DrumGridEditorComponent::toggleMixerState (int kind, int pad, bool newState)
+{
+    auto command = MixerEditCommand::create (kind, sequencerModel, pad, newState);
     if (command == nullptr)
         return;
     command->onChanged = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
@@ -322,7 +310,7 @@ void DrumGridEditorComponent::toggleSolo (int pad)
             safe->onMuteSoloChanged();
         safe->repaint();
     };
-    const auto label = MixerEditCommand::labelFor (MixerEditCommand::solo, soloed);
+    const auto label = MixerEditCommand::labelFor (kind, newState);
     performCommand (std::move (command), pad, label);
     say (label);
 }
