@@ -9,13 +9,31 @@
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <cmath>
-#include <regex>
 
 using tulo::WaveformEditorComponent;
 using Range = tulo::waveformEdit::SampleRange;
 
 namespace
 {
+/** "clip:" and a lower-case UUID (8-4-4-4-12 hex digits). */
+bool isClipId (const juce::String& id)
+{
+    if (! id.startsWith ("clip:"))
+        return false;
+    const auto uuid = id.substring (5);
+    const int groups[] { 8, 4, 4, 4, 12 };
+    int at = 0;
+    for (size_t g = 0; g < std::size (groups); ++g)
+    {
+        if (g > 0 && uuid[at++] != '-')
+            return false;
+        for (int i = 0; i < groups[g]; ++i, ++at)
+            if (! juce::String ("0123456789abcdef").containsChar (uuid[at]))
+                return false;
+    }
+    return at == uuid.length();
+}
+
 constexpr juce::int64 toneLength = 78120; // three seconds of the fixture's sine on A1
 
 /** The waveform editor of a real machine view open on A1's sine, zero-crossing snap off. */
@@ -446,7 +464,7 @@ TEST_F (MachineViewWaveformEdits, PastingIntoAnEmptyPadMakesItAStereoPastedSampl
     open (1);
     ASSERT_TRUE (editor().canPaste());
     editor().pasteFromClipboard();
-    EXPECT_TRUE (std::regex_match (empty.getSampleId().toStdString(), std::regex ("clip:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << empty.getSampleId();
+    EXPECT_TRUE (isClipId (empty.getSampleId())) << empty.getSampleId();
     EXPECT_EQ (empty.getPadName(), "Pasted");
     EXPECT_EQ (static_cast<int> (empty.getLiveSnapshot().audioMode), 0);
     EXPECT_EQ (undoLabel(), "Paste");
