@@ -251,6 +251,7 @@ public:
     void toggleMixerState (int kind, int pad, bool newState);
     void undo();
     void redo();
+    void historyStep (bool redo);
     void togglePlayStop();
     bool isPlaying() const;
     void stopAudition();

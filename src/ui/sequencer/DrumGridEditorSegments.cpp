@@ -318,28 +318,26 @@ void DrumGridEditorComponent::toggleMixerState (int kind, int pad, bool newState
 //==============================================================================
 void DrumGridEditorComponent::undo()
 {
-    if (editHistory == nullptr || isGestureActive())
-        return;
-    const auto name = editHistory->getUndoManager().getUndoDescription();
-    if (! editHistory->undo())
-        return;
-    pruneSelection();
-    clampTimeZoomAndScroll();
-    repaint();
-    say ("Undo: " + (name.isNotEmpty() ? name : juce::String ("Edit")));
+    historyStep (false);
 }
 
 void DrumGridEditorComponent::redo()
 {
+    historyStep (true);
+}
+
+void DrumGridEditorComponent::historyStep (bool redo)
+{
     if (editHistory == nullptr || isGestureActive())
         return;
-    const auto name = editHistory->getUndoManager().getRedoDescription();
-    if (! editHistory->redo())
+    const auto& steps = editHistory->getUndoManager();
+    const auto name = redo ? steps.getRedoDescription() : steps.getUndoDescription();
+    if (! (redo ? editHistory->redo() : editHistory->undo()))
         return;
     pruneSelection();
     clampTimeZoomAndScroll();
     repaint();
-    say ("Redo: " + (name.isNotEmpty() ? name : juce::String ("Edit")));
+    say (juce::String (redo ? "Redo: " : "Undo: ") + (name.isNotEmpty() ? name : juce::String ("Edit")));
 }
 
 void DrumGridEditorComponent::togglePlayStop()

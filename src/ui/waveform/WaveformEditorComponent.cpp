@@ -338,47 +338,23 @@ void WaveformEditorComponent::updateUndoRedoState()
 
 void WaveformEditorComponent::performUndo()
 {
-    const auto& steps = editHistory->getUndoManager();
-    if (! steps.canUndo() || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
-        return;
-    const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    const auto shownBefore = effectiveSampleIdOf (shownPad);
-    const auto name = steps.getUndoDescription();
-    if (! editHistory->undo())
-        return;
-    const auto stepPad = editHistory->getCurrentPad();
-    if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPadIndex (stepPad))
-    {
-        padManager->setActiveBank (stepPad / 8);
-        padManager->selectPad (stepPad);
-        refreshFromPad();
-    }
-    else if (isVisible() && effectiveSampleIdOf (shownPad) != shownBefore)
-    {
-        refreshFromPad();
-    }
-    else if (isVisible())
-    {
-        syncSelectionFromPad();
-        syncSelectedRegionFromPoints();
-    }
-    updateUndoRedoState();
-    if (onUndoRedo)
-        onUndoRedo();
-    if (onNotice)
-        onNotice ("Undo" + (name.isNotEmpty() ? ": " + name : juce::String())
-                  + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+    performHistoryStep (false);
 }
 
 void WaveformEditorComponent::performRedo()
 {
+    performHistoryStep (true);
+}
+
+void WaveformEditorComponent::performHistoryStep (bool redo)
+{
     const auto& steps = editHistory->getUndoManager();
-    if (! steps.canRedo() || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
+    if (! (redo ? steps.canRedo() : steps.canUndo()) || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
     const auto shownBefore = effectiveSampleIdOf (shownPad);
-    const auto name = steps.getRedoDescription();
-    if (! editHistory->redo())
+    const auto name = redo ? steps.getRedoDescription() : steps.getUndoDescription();
+    if (! (redo ? editHistory->redo() : editHistory->undo()))
         return;
     const auto stepPad = editHistory->getCurrentPad();
     if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPadIndex (stepPad))
@@ -400,7 +376,7 @@ void WaveformEditorComponent::performRedo()
     if (onUndoRedo)
         onUndoRedo();
     if (onNotice)
-        onNotice ("Redo" + (name.isNotEmpty() ? ": " + name : juce::String())
+        onNotice (juce::String (redo ? "Redo" : "Undo") + (name.isNotEmpty() ? ": " + name : juce::String())
                   + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
 }
 

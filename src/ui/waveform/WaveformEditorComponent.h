@@ -245,6 +245,7 @@ public:
     void secondaryCancel();
 
 private:
+    void performHistoryStep (bool redo);
     struct PadBuffer
     {
         int pad = -1;
