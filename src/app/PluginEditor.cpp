@@ -261,6 +261,13 @@ void PluginEditor::layoutOverlays()
         return;
 
     const auto covered = isEditorViewOrMixerOpen();
+    // A view opened from the launcher or a key while the news show takes their place: the news
+    // lie over the machine area and would hide the view.
+    if (covered && newsOverlay != nullptr && newsOverlay->isVisible())
+    {
+        newsOverlay->stopTimer();
+        newsOverlay->setVisible (false);
+    }
     const auto barShown = showUpdateNotice && ! covered;
     if (updateNoticeBar.isVisible() != barShown)
         updateNoticeBar.setVisible (barShown);

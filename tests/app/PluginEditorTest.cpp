@@ -227,6 +227,18 @@ TEST (PluginEditorNews, TheServedFeedIsCachedForTheNextStart)
     EXPECT_FALSE (f.news().fetchedFromNetwork());
 }
 
+TEST (PluginEditorNews, AViewOpenedOverTheNewsTakesTheirPlace)
+{
+    EditorFixture f;
+    auto* overlay = f.editor->getNewsOverlay();
+    f.editor->showNews();
+    ASSERT_TRUE (overlay->isVisible());
+    ASSERT_TRUE (f.view().openView (9, 4, nullptr));
+    f.editor->timerCallback();
+    EXPECT_TRUE (f.view().isEditorViewOrMixerOpen());
+    EXPECT_FALSE (overlay->isVisible());
+}
+
 TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
 {
     EditorFixture f;
