@@ -1,11 +1,17 @@
 #include "ui/rack/EffectsRackComponent.h"
 
 #include "edit/effects/EffectsController.h"
+#include "effects/ChainTestSupport.h"
 #include "effects/EffectCatalogue.h"
 #include "hosting/HostingTestSupport.h"
 #include "hosting/ScanTestSupport.h"
+#include "state/MixModel.h"
+#include "state/MixesModel.h"
 #include "state/PadGroupModel.h"
+#include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
+#include "state/SongModel.h"
+#include "state/SongStepList.h"
 #include "support/MessagePump.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/FaceTestSupport.h"
@@ -479,6 +485,78 @@ namespace
         rack().mouseDown (pointerEvent (rack(), solo.getCentre().toFloat(), solo.getCentre().toFloat()));
         EXPECT_TRUE (p().getSequencerModel().isPadSoloed (2));
         EXPECT_EQ (undoLabel(), "Solo Pad");
+    }
+    TEST_F (EffectsRack, APlayingMixShowsItsChainReadOnlyUntilTheSongStops)
+    {
+        add (EffectType::gain, 0);
+
+        // Mix 3, "Verse", holds a reverb and a gain for pad 0; the song's only step recalls it.
+        juce::ValueTree mix (ids::mix);
+        mix.setProperty (ids::mixId, 3, nullptr);
+        mix.setProperty (ids::mixName, "Verse", nullptr);
+        juce::ValueTree (p().getMixesModel().getMixesTree()).appendChild (mix, nullptr);
+        juce::ValueTree chain (ids::effectChain);
+        chain.appendChild (makeSlot (EffectType::reverb, 900, 0), nullptr);
+        chain.appendChild (makeSlot (EffectType::gain, 901, 1), nullptr);
+        MixModel (mix).writeMixFx (mixFxTarget::pad, 0, chain);
+        auto segmentNode = p().getSequencerModel().getSegment (1).getTree();
+        segmentNode.setProperty (ids::lengthBars, 4, nullptr);
+        auto& steps = p().getSongModel().getOrCreateSong (readActiveSong (p().getSongModel()));
+        SongStep step;
+        step.segmentRef = 1;
+        step.mixRef = 3;
+        step.stepId = p().getSongModel().nextStepId++;
+        steps.insertStep (0, step);
+        p().setSongMode (true);
+        p().recompilePlayback();
+
+        openOnPad (0);
+        ASSERT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
+        rack().getStrip().mouseUp (pointerEvent (rack().getStrip(), rack().getBayBounds (3).getCentre().toFloat(),
+                                                 rack().getBayBounds (3).getCentre().toFloat()));
+        ASSERT_TRUE (rack().getPicker().isVisible()) << "a picker open on an empty bay when the mix starts";
+
+        p().toggleRunStop();
+        render (0.1, false);
+        rack().timerCallback();
+        settle();
+
+        ASSERT_TRUE (rack().getMixOverlay().active);
+        EXPECT_FALSE (rack().getPicker().isVisible()) << "the mix closes the picker";
+        EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::reverb));
+        EXPECT_EQ (rack().slotEffectType (1), static_cast<int> (EffectType::gain));
+        EXPECT_TRUE (bay (0).faceplate.isDisabled());
+        EXPECT_TRUE (bay (1).faceplate.isDisabled());
+        for (const auto& slider : rack().getInspectorSliders())
+            EXPECT_FALSE (slider->isEnabled());
+
+        // The banner runs across the top of the rack in the selection blue.
+        const auto image = rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
+        const auto bannerColour = juce::Colour (0xff2796dd);
+        int blueish = 0, pixels = 0;
+        for (int y = 64; y < 84; ++y)
+            for (int x = 26; x < 300; ++x, ++pixels)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getBlue() > c.getRed() + 12 && c.getBlue() > 40)
+                    ++blueish;
+            }
+        EXPECT_GT (blueish, pixels * 9 / 10) << "no banner tinted " << bannerColour.toDisplayString (false);
+
+        // Nothing the picker chooses meanwhile reaches the project's chain.
+        rack().getPicker().onBuiltInChosen (EffectType::delay);
+        settle();
+
+        // Stopped, the next tick gives the project's own chain back, live again.
+        p().toggleRunStop();
+        render (0.05, false);
+        rack().timerCallback();
+        settle();
+        EXPECT_FALSE (rack().getMixOverlay().active);
+        EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
+        EXPECT_EQ (rack().slotEffectType (1), 0);
+        EXPECT_EQ (rack().slotEffectType (3), 0) << "the choice made during the mix added nothing";
+        EXPECT_FALSE (bay (0).faceplate.isDisabled());
     }
 } // namespace
 } // namespace tulo::test
