@@ -10,10 +10,10 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
+#include "ui/waveform/TimestretchDialog.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
-#include "ui/waveform/TimestretchDialog.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
 #include "ui/waveform/WaveformViewRange.h"
 

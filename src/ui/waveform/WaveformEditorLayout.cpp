@@ -152,7 +152,8 @@ void WaveformEditorComponent::resized()
 
 void WaveformEditorComponent::layoutToolbar (int cw)
 {
-    auto bounds = [this] (Control c) -> juce::Rectangle<int>& { return controlBounds[static_cast<size_t> (c)]; };
+    auto bounds = [this] (Control c) -> juce::Rectangle<int>&
+    { return controlBounds[static_cast<size_t> (c)]; };
     lightBounds[static_cast<size_t> (Light::zeroX)] = { 24, toolbarLightY, lightSize, lightSize };
     SlotRow row { 42, std::max (0, cw - 18), toolbarIconY };
 
@@ -197,8 +198,10 @@ void WaveformEditorComponent::layoutBottomRow (int cw, int cx)
     const auto h = getHeight();
     const auto rowY = h - 47;
     const auto rowCentre = h - 32;
-    auto bounds = [this] (Control c) -> juce::Rectangle<int>& { return controlBounds[static_cast<size_t> (c)]; };
-    auto light = [this] (Light l) -> juce::Rectangle<int>& { return lightBounds[static_cast<size_t> (l)]; };
+    auto bounds = [this] (Control c) -> juce::Rectangle<int>&
+    { return controlBounds[static_cast<size_t> (c)]; };
+    auto light = [this] (Light l) -> juce::Rectangle<int>&
+    { return lightBounds[static_cast<size_t> (l)]; };
 
     const auto leftWidth = cw / 2 < 28 ? 0 : std::min (cw / 2 - 27, 490);
     const auto leftEnd = 24 + leftWidth;
@@ -409,7 +412,8 @@ void WaveformEditorComponent::paintControls (juce::Graphics& g)
         if (r.isEmpty() || control == Control::padSelector || (control == Control::makeupGain && isInputGainAvailable && ! isInputGainAvailable()))
             continue;
         const auto enabled = isControlEnabled (control);
-        g.setColour (! enabled ? juce::Colour (0xffbdc3c7) : controlHovered[static_cast<size_t> (i)] ? juce::Colour (0xffe0e0e0) : juce::Colour (0xfffdfdfd));
+        g.setColour (! enabled ? juce::Colour (0xffbdc3c7) : controlHovered[static_cast<size_t> (i)] ? juce::Colour (0xffe0e0e0)
+                                                                                                     : juce::Colour (0xfffdfdfd));
         g.fillRect (r);
         g.setColour (juce::Colours::black);
         g.drawRect (r);
