@@ -635,7 +635,8 @@ TEST_F (MachineViewWaveformEditor, TheInputGainFollowsTheEnginesInputStage)
     EXPECT_TRUE (e.isControlEnabled (Control::makeupGain));
 
     knob.setValue (12.0, juce::dontSendNotification);
-    e.applyInputGain();
+    ASSERT_TRUE (knob.onDragEnd);
+    knob.onDragEnd(); // the end of a drag applies the gain
     EXPECT_EQ (tulo::renderKey::inputGainOf (pad (padA3).getSampleId()), 12);
     e.refreshFromPad();
     EXPECT_DOUBLE_EQ (knob.getValue(), 12.0) << "the knob reads the gain the sample carries";
