@@ -487,11 +487,18 @@ TEST_F (MachineViewWaveformEditor, PressesReachTheFirstEnabledControlAndADisable
     view->getToast().show ("");
     clickControl (e, Control::undo);
     EXPECT_EQ (toastText(), "");
+    const auto face = [&e]
+    {
+        const auto centre = e.getControlBounds (Control::undo).getCentre();
+        return tulo::test::snapshotOf (e).getPixelAt (centre.x, centre.y);
+    };
+    const auto disabledFace = face();
 
     recordTrim (padA3, "Trim");
     ASSERT_TRUE (tulo::test::pumpUntil ([&e]
                                         { return e.isControlEnabled (Control::undo); }))
         << "the editor hears of the step";
+    EXPECT_NE (face(), disabledFace) << "an enabled control looks it";
     e.mouseMove (tulo::test::pointerEvent (e, at, at, {}));
     EXPECT_TRUE (e.isControlHovered (Control::undo));
     clickControl (e, Control::undo);
