@@ -49,10 +49,10 @@ void ResampleService::onResampleDone (int pad, RenderedSample result)
         return;
     }
 
-    if (host == nullptr)
+    if (resampleEditor == nullptr)
         return;
 
-    const auto outcome = committer.commit (pad, std::move (result.buffer), result.sourceRate, host->getResampleHistory(),
+    const auto outcome = committer.commit (pad, std::move (result.buffer), result.sourceRate, resampleEditor->getEditHistory(),
                                            result.bakedEffectIds);
     if (outcome != PadResampleCommitter::committed)
     {
@@ -60,7 +60,7 @@ void ResampleService::onResampleDone (int pad, RenderedSample result)
         return;
     }
 
-    host->padResampled (pad);
+    resampleEditor->padResampled (pad);
     if (onPadResampled)
         onPadResampled (pad);
     sendStatus (onStatus, "Resampled Pad " + padLabel (pad));

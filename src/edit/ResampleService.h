@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/IResampleEditor.h"
 #include "edit/PadResampleCommitter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,15 +36,6 @@ public:
         std::vector<juce::int64> bakedEffectIds; // effects the render already contains
     };
 
-    /** Where a resample is recorded, and who hears of one that succeeded. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        virtual EditHistory& getResampleHistory() = 0;
-        virtual void padResampled (int pad) = 0;
-    };
-
     using Completion = std::function<void (int pad, RenderedSample)>;
     using RequestCallback = std::function<void (int pad, Completion)>;
     using StatusCallback = std::function<void (const juce::String&)>;
@@ -61,7 +53,8 @@ public:
 
     /** Where renders are loaded; without one every commit is refused. */
     void setSampleCommitter (ISampleCommitter* engine) { committer.setEngine (engine); }
-    void setHost (Host* newHost) { host = newHost; }
+    /** Where a resample is recorded and who reloads it; without one nothing is committed. */
+    void setResampleEditor (IResampleEditor* editor) { resampleEditor = editor; }
     void setRequestResample (RequestCallback callback) { requestResample = std::move (callback); }
     void setOnStatus (StatusCallback callback) { onStatus = std::move (callback); }
     /** Told "Resample " and the pad's label as a commit begins. */
@@ -78,7 +71,7 @@ public:
         request callback, does nothing. Nothing tracks running renders: each is independent. */
     void startResample (int pad);
 
-    /** A render's arrival: reports a failure, or commits the render when a host is set. */
+    /** A render's arrival: reports a failure, or commits the render when an editor is set. */
     void onResampleDone (int pad, RenderedSample result);
 
     /** What turns an arrived render into the undo step. */
@@ -93,7 +86,7 @@ private:
 
     IPadManager& padManager;
     PadResampleCommitter committer;
-    Host* host = nullptr;
+    IResampleEditor* resampleEditor = nullptr;
     RequestCallback requestResample;
     StatusCallback onStatus;
     PadCallback onPadResampled;

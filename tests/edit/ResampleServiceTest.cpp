@@ -14,10 +14,10 @@ using namespace tulo::test;
 
 namespace
 {
-struct RecordingHost : ResampleService::Host
+struct RecordingEditor : IResampleEditor
 {
-    explicit RecordingHost (EditHistory& h) : history (h) {}
-    EditHistory& getResampleHistory() override { return history; }
+    explicit RecordingEditor (EditHistory& h) : history (h) {}
+    EditHistory& getEditHistory() override { return history; }
     void padResampled (int pad) override { resampled.push_back (pad); }
 
     EditHistory& history;
@@ -30,7 +30,7 @@ struct ServiceFixture : PadEditFixture
     ServiceFixture()
     {
         service->setSampleCommitter (&engine);
-        service->setHost (&host);
+        service->setResampleEditor (&host);
         service->setOnStatus ([this] (const juce::String& text)
                               { statuses.add (text); });
         service->setOnPadResampled ([this] (int pad)
@@ -73,7 +73,7 @@ struct ServiceFixture : PadEditFixture
         return result;
     }
 
-    RecordingHost host { history };
+    RecordingEditor host { history };
     std::unique_ptr<ResampleService> service = std::make_unique<ResampleService> (pads);
     juce::StringArray statuses;
     std::vector<int> resampledPads;
@@ -121,9 +121,9 @@ TEST (ResampleService, StatusTextsTellHowARenderEnded)
     ServiceFixture noHost;
     noHost.loadTone (10);
     const auto key = noHost.pad (10).getSampleId();
-    noHost.service->setHost (nullptr);
+    noHost.service->setResampleEditor (nullptr);
     noHost.service->onResampleDone (10, ServiceFixture::okRender());
-    EXPECT_TRUE (noHost.statuses.isEmpty()) << "without a host nothing is recorded or said";
+    EXPECT_TRUE (noHost.statuses.isEmpty()) << "without an editor nothing is recorded or said";
     EXPECT_EQ (noHost.pad (10).getSampleId(), key);
 }
 

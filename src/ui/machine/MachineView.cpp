@@ -4,6 +4,7 @@
 #include "edit/EditHistory.h"
 #include "edit/Recorder.h"
 #include "edit/ResampleService.h"
+#include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
@@ -109,6 +110,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
+    waveformEditor->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     enableLauncherViews();
 }
@@ -118,6 +120,12 @@ MachineView::~MachineView()
     // Everything that could still call into the view lets go of it before any child goes.
     midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
+    waveformEditor->setAnalysisController (nullptr);
+    waveformEditor->onNotice = {};
+    waveformEditor->onResampleReloaded = {};
+    // The service outlives the editor by one member: it must not reach it meanwhile.
+    if (resampleService != nullptr)
+        resampleService->setResampleEditor (nullptr);
     processor.getMidiAssign().removeListener (this);
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
@@ -148,6 +156,13 @@ void MachineView::makeFaceAndViews()
     { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); };
     waveformEditor->onNotice = [this] (const juce::String& text)
     { toast.show (text); };
+    waveformEditor->getProjectBpm = [this]
+    { return processor.getProjectBpm(); };
+    waveformEditor->onDeletePad = [this] (int pad)
+    { processor.getUndoableSampleLoader().deletePadSample (pad); };
+    // The input gain is the engine's input stage: without the stage there is nothing to drive.
+    waveformEditor->isInputGainAvailable = [&engine = processor.getAudioEngine()]
+    { return engine.getInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage)); };
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
     auto& grid = *drumGridEditor;
     auto& engine = processor.getAudioEngine();

@@ -712,7 +712,8 @@ private:
     void setTimeSignature (int numerator, int denominator);
     /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
     bool songTime (juce::int64 tick, double& elapsed, double& total) const;
-    struct ResampleHost;
+    /** After a resample: the faders reread the pad, the LCD page is drawn again. */
+    void refreshFaceAfterResample();
     void startRecording();
     bool commitRecording();
     void cancelRecording();
@@ -723,8 +724,6 @@ private:
         "MEMORY FULL!" then. */
     bool refuseForFullMemory();
     float samplingLength = 0.0f;
-    // A shared pointer: it deletes as made in MachineViewSampling.cpp, where the type is known.
-    std::shared_ptr<ResampleHost> resampleHost;
 
     // The MIDI-learn banner lies over every child; it goes first in teardown.
     std::unique_ptr<tulo::MidiAssignToggle> midiAssignToggle;

@@ -25,6 +25,7 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
 {
@@ -35,16 +36,18 @@ constexpr int beatArmed = 1;
 constexpr int beatCapturing = 2;
 } // namespace
 
-/** Where a resample is recorded: the processor's own history. */
-struct MachineView::ResampleHost final : tulo::ResampleService::Host
-{
-    explicit ResampleHost (MachineView& v) : view (v) {}
-    tulo::EditHistory& getResampleHistory() override { return view.processor.getEditHistory(); }
-    void padResampled (int) override {}
-    MachineView& view;
-};
-
 //==============================================================================
+void MachineView::refreshFaceAfterResample()
+{
+    if (auto* performance = getPerformance())
+    {
+        performance->refreshFaderRanges();
+        performance->repaint();
+    }
+    if (auto* master = getMasterControl())
+        master->refreshLcdPage();
+}
+
 bool MachineView::refuseForFullMemory()
 {
     const auto allowance = padAllowanceSeconds();
@@ -344,11 +347,11 @@ void MachineView::installSamplingServices()
     { return recordBeatPosition(); };
 
     // Resampling: the pad through its own voice, back onto the pad as one step.
-    resampleHost = std::make_shared<ResampleHost> (*this);
     if (resampleService == nullptr)
         resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
     resampleService->setSampleCommitter (&engine);
-    resampleService->setHost (resampleHost.get());
+    // The editor records each resample in its active history and reloads the pad it shows.
+    resampleService->setResampleEditor (waveformEditor.get());
     resampleService->setRequestResample (tulo::ResampleService::engineRequest (engine));
     resampleService->setOnStatus ([this] (const juce::String& text)
                                   {
@@ -376,11 +379,10 @@ void MachineView::installSamplingServices()
                                                   }
                                                   return actions; });
     resampleService->setOnPadResampled ([this] (int)
-                                        {
-                                            if (auto* performance = getPerformance())
-                                                performance->repaint();
-                                            if (auto* master = getMasterControl())
-                                                master->refreshLcdPage(); });
+                                        { refreshFaceAfterResample(); });
+    if (waveformEditor != nullptr)
+        waveformEditor->onResampleReloaded = [this]
+        { refreshFaceAfterResample(); };
     panel->requestResample = [this] (int pad)
     {
         if (resampleService != nullptr)

@@ -29,6 +29,11 @@ WaveformEditorComponent::WaveformEditorComponent()
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
+    addAndMakeVisible (chrome);
+    addAndMakeVisible (helpButton);
+    addChildComponent (inputGainKnob);
+    addChildComponent (timestretchDialog);
+    addChildComponent (finePitchDialog);
     setComponentID ("waveformEditor");
     setWantsKeyboardFocus (true);
     editHistory->addChangeListener (this);
@@ -110,6 +115,35 @@ WaveformEditorComponent::WaveformEditorComponent()
         text->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
     }
 
+    inputGainKnob.setComponentID ("inputGainKnob");
+    inputGainKnob.setRange (0.0, 40.0, 1.0);
+    inputGainKnob.setValue (0.0, juce::dontSendNotification);
+    inputGainKnob.onValueChange = [this]
+    { repaint(); };
+    inputGainKnob.onDragEnd = [this]
+    { applyInputGain(); };
+
+    timestretchDialog.onApply = [this] (TimeStretchEngine::Options options)
+    { applyTimestretch (options); };
+    timestretchDialog.onClose = [this]
+    {
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    timestretchDialog.setProjectTempoProvider ([this]
+                                               { return getProjectBpm ? getProjectBpm() : 0.0; });
+    finePitchDialog.onPreview = [this] (float cents)
+    { previewFinePitch (cents); };
+    finePitchDialog.onApply = [this] (float oldCents, float newCents)
+    { applyFinePitch (oldCents, newCents); };
+    finePitchDialog.onClose = [this]
+    { finePitchClosed(); };
+    finePitchDialog.onAuditionToggle = [this]
+    {
+        togglePlay();
+        finePitchDialog.setAuditionPlaying (playing);
+    };
+
     overview.onRangeRequested = [this] (juce::int64 a, juce::int64 b)
     {
         if (viewport.totalSamples > 0)
@@ -123,6 +157,9 @@ WaveformEditorComponent::WaveformEditorComponent()
 
 WaveformEditorComponent::~WaveformEditorComponent()
 {
+    // A preview still showing is put back on its pad.
+    finePitchDialog.onClose = nullptr;
+    finePitchDialog.cancel();
     if (padManager != nullptr)
         padManager->removeListener (this);
     if (analysisController != nullptr)
@@ -223,6 +260,9 @@ void WaveformEditorComponent::closeEditor()
 {
     commitRegionRename();
     commitTempoEntry();
+    cancelOverlay();
+    timestretchDialog.setVisible (false);
+    finePitchDialog.cancel();
     cancelPendingGridChop();
     juce::PopupMenu::dismissAllActiveMenus();
     setVisible (false);
@@ -246,6 +286,13 @@ void WaveformEditorComponent::refreshFromPad()
     if (std::exchange (autoChopRunning, false) && noticeTicks == 0)
         noticeText = {};
     originPendingId = {}; // a grid origin still being found belongs to the old generation
+    cancelOverlay();
+    if (timestretchDialog.isVisible())
+    {
+        timestretchDialog.setVisible (false);
+        if (isShowing())
+            grabKeyboardFocus();
+    }
     cancelPendingGridChop();
     commitRegionRename();
     bpmEditor.setVisible (false);
@@ -276,12 +323,14 @@ void WaveformEditorComponent::refreshFromPad()
     {
         clearSample();
         updateUndoRedoState();
+        updateFinePitchTarget();
         repaint();
         return;
     }
     if (! isVisible())
     {
         updateUndoRedoState();
+        updateFinePitchTarget();
         return;
     }
 
@@ -320,6 +369,8 @@ void WaveformEditorComponent::refreshFromPad()
     updateRegionNameEditor();
     updateUndoRedoState();
     requestAnalysisIfVisible();
+    refreshInputGainKnob();
+    updateFinePitchTarget();
     repaint();
 }
 
@@ -532,23 +583,18 @@ void WaveformEditorComponent::moveView (juce::int64 delta)
     viewChanged();
 }
 
-void WaveformEditorComponent::resized()
-{
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto cw = std::max (0, w - 48);
-    display.setBounds (30, 138, std::max (0, cw - 12), std::max (0, h - 290));
-    overview.setBounds (24, h - 140, cw, 56);
-}
-
 void WaveformEditorComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1d2226));
     g.setColour (juce::Colours::white);
     g.setFont (18.0f);
     g.drawText (title, 24, 20, std::max (0, getWidth() - 48), 28, juce::Justification::centredLeft);
-    g.setFont (14.0f);
-    g.drawText (padCaption, 24, 56, std::max (0, getWidth() - 48), 22, juce::Justification::centredLeft);
+    paintControls (g);
+}
+
+void WaveformEditorComponent::paintOverChildren (juce::Graphics& g)
+{
+    paintConfirmOverlay (g);
 }
 
 bool WaveformEditorComponent::isSpaceDown() const
@@ -575,6 +621,21 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     const auto bare = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
     const auto code = key.getKeyCode();
+    if (confirmVisible)
+    {
+        if (bare && code == juce::KeyPress::returnKey)
+            confirmOverlay();
+        else if (bare && code == juce::KeyPress::escapeKey)
+            cancelOverlay();
+        return true;
+    }
+    if (timestretchDialog.isVisible())
+    {
+        timestretchDialog.keyPressed (key);
+        return true;
+    }
+    if (finePitchDialog.isVisible() && finePitchDialog.keyPressed (key))
+        return true;
     if (bare && code == juce::KeyPress::escapeKey)
     {
         closeEditor();
@@ -690,6 +751,7 @@ bool WaveformEditorComponent::keyStateChanged (bool)
 void WaveformEditorComponent::focusLost (FocusChangeType)
 {
     spaceHeld = false;
+    chopKeyHeld.fill (false);
 }
 
 void WaveformEditorComponent::bankSwitched (int)

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "edit/EditHistory.h"
+#include "edit/IResampleEditor.h"
 #include "edit/PadModeCommands.h"
 #include "state/BankSwitchListener.h"
 #include "state/PadRegion.h"
+#include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
+#include "ui/face/help/HelpToggleButton.h"
+#include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
+#include "ui/waveform/TimestretchDialog.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
@@ -37,9 +42,59 @@ using LoopValues = TruncationValues;
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor
 {
 public:
+    /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
+    enum class Control
+    {
+        close,
+        padSelector,
+        zoomIn,
+        zoomOut,
+        fit,
+        undo,
+        redo,
+        move,
+        cut,
+        copy,
+        paste,
+        zeroX,
+        add,
+        remove,
+        trim,
+        trimSilence,
+        setLoop,
+        autoChop,
+        exportToBank,
+        timeStretch,
+        finePitch,
+        gridBox,
+        gridChop,
+        loop,
+        makeupGain,
+        normalize,
+        reverse,
+        deletePad,
+        play,
+        bpmBox,
+        keyBox
+    };
+    static constexpr int numControls = static_cast<int> (Control::keyBox) + 1;
+
+    /** The painted lights and boxes that take no press. */
+    enum class Light
+    {
+        zeroX,
+        setLoop,
+        makeupGain,
+        loop,
+        play,
+        inputGainValue,
+        gridArrow
+    };
+    static constexpr int numLights = static_cast<int> (Light::gridArrow) + 1;
+
     /** What the editor remembers of a pad's view, so switching back to the pad shows it
         again; a pad whose sample changed length opens whole. */
     struct SavedView
@@ -65,6 +120,7 @@ public:
     void setSampleCommitter (ISampleCommitter* committer) noexcept { sampleCommitter = committer; }
     /** The editor listens to it for tempo and key results. */
     void setAnalysisController (PadAnalysisController* controller);
+    void setHelpModeViewModel (help::HelpModeViewModel* model) { helpButton.setHelpModeViewModel (model); }
 
     /** Stores a labelled project checkpoint before a destructive edit. */
     std::function<std::optional<int> (const juce::String&)> captureCheckpoint;
@@ -75,6 +131,14 @@ public:
     std::function<void (const juce::String&)> onNotice;
     /** Lets the rest of the face refresh after an undo or redo made here. */
     std::function<void()> onUndoRedo;
+    /** Lets the face refresh after the editor reloaded a resampled pad. */
+    std::function<void()> onResampleReloaded;
+    /** The project tempo, which the time-stretch dialog matches. */
+    std::function<double()> getProjectBpm;
+    /** Deletes a pad's sample, settings and effects; without it Delete Pad is not offered. */
+    std::function<void (int pad)> onDeletePad;
+    /** Whether the input gain section is offered; empty offers it. */
+    std::function<bool()> isInputGainAvailable;
 
     /** Selects the pad (0..31; others leave the selection) and shows the editor for it. */
     void openForPad (int pad);
@@ -93,7 +157,43 @@ public:
     /** Performs the action on the active history, tagged with the shown pad. */
     bool performEdit (juce::UndoableAction* action, const juce::String& label);
 
-    EditHistory& getEditHistory() noexcept { return *editHistory; }
+    /** The active history; a resample of a pad is recorded in it. */
+    EditHistory& getEditHistory() override { return *editHistory; }
+    /** Reloads when the resampled pad is the one shown. */
+    void padResampled (int pad) override;
+
+    /** The pad's input gain set from the knob, as one step. */
+    void applyInputGain();
+    void refreshInputGainKnob();
+    KnobComponent& getInputGainKnob() noexcept { return inputGainKnob; }
+    help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
+
+    /** The time-stretch dialog with the pad's recorded options and its tempo at them. */
+    void openTimestretchDialog();
+    void applyTimestretch (TimeStretchEngine::Options options);
+    void openFinePitchDialog();
+    int getFinePitchPad() const noexcept { return finePitchPad; }
+    TimestretchDialog& getTimestretchDialog() noexcept { return timestretchDialog; }
+    FinePitchDialog& getFinePitchDialog() noexcept { return finePitchDialog; }
+
+    /** Asks whether to delete the editable pad; YES (or Return) deletes it. */
+    void askToDeletePad();
+    bool isConfirmShowing() const noexcept { return confirmVisible; }
+    bool isDeleteConfirm() const noexcept { return confirmVisible && confirmDeletesPad; }
+    void confirmOverlay();
+    void cancelOverlay();
+    juce::Rectangle<int> getConfirmYesBounds() const noexcept { return confirmYesBounds; }
+    juce::Rectangle<int> getConfirmNoBounds() const noexcept { return confirmNoBounds; }
+
+    // The painted controls: placed by `resized`, hidden when empty.
+    juce::Rectangle<int> getControlBounds (Control control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
+    juce::Rectangle<int> getLightBounds (Light light) const noexcept { return lightBounds[static_cast<size_t> (light)]; }
+    bool isControlEnabled (Control control) const;
+    bool isControlHovered (Control control) const noexcept { return controlHovered[static_cast<size_t> (control)]; }
+    /** What a click on the control does; a disabled control does nothing. */
+    void clickControl (Control control);
+    /** True when the shown pad has at least two regions in a bank without a multi mode. */
+    bool canExportChops() const;
 
     /** "A1" for pad 0 ... "D8" for pad 31; a question mark for a bank beyond D. */
     static juce::String padLabel (int pad);
@@ -122,6 +222,11 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
@@ -245,7 +350,29 @@ public:
     void secondaryCancel();
 
 private:
+    /** The frame around the canvas, painted by the editor over everything but the dialogs;
+        it takes no clicks. */
+    class CanvasChrome : public juce::Component
+    {
+    public:
+        CanvasChrome();
+        ~CanvasChrome() override;
+        std::function<void (juce::Graphics&)> onPaint;
+        void paint (juce::Graphics& g) override;
+    };
+
     void performHistoryStep (bool redo);
+    void layoutToolbar (int cw);
+    void layoutBottomRow (int cw, int cx);
+    void layoutConfirmOverlay();
+    void paintControls (juce::Graphics& g);
+    void paintConfirmOverlay (juce::Graphics& g);
+    void setChildrenTakeClicks (bool take);
+    void updateFinePitchTarget();
+    void previewFinePitch (float cents);
+    void applyFinePitch (float oldCents, float newCents);
+    void finePitchClosed();
+    bool isPlayTarget() const;
     struct PadBuffer
     {
         int pad = -1;
@@ -295,6 +422,20 @@ private:
 
     WaveformDisplayComponent display;
     WaveformOverviewComponent overview;
+    CanvasChrome chrome;
+    help::HelpToggleButton helpButton;
+    KnobComponent inputGainKnob;
+    TimestretchDialog timestretchDialog;
+    FinePitchDialog finePitchDialog;
+
+    std::array<juce::Rectangle<int>, numControls> controlBounds {};
+    std::array<bool, numControls> controlHovered {};
+    std::array<juce::Rectangle<int>, numLights> lightBounds {};
+    int finePitchPad = -1;
+    bool confirmVisible = false;
+    bool confirmDeletesPad = false;
+    int padToDelete = -1;
+    juce::Rectangle<int> confirmYesBounds, confirmNoBounds;
 
     WaveformViewport viewport;
     std::array<SavedView, numPads> savedViews {};

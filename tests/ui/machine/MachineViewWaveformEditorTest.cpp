@@ -1,10 +1,16 @@
 #include "MachineViewTestSupport.h"
 
+#include "edit/ResampleService.h"
+#include "engine/InputStageSwitches.h"
+#include "sampleproc/RenderVariantKey.h"
 #include "state/BankMultiMode.h"
+#include "support/MessagePump.h"
+#include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/KeyboardStateSource.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineViewFirstForms.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TrimCommand.h"
@@ -182,6 +188,8 @@ TEST_F (MachineViewWaveformEditor, TheMachinesUndoRunsThroughTheEditorWhileItIsH
           { view->getHeader().onUndo(); } },
         { "MachineView::performUndo", [this]
           { view->performUndo(); } },
+        { "master control", [this]
+          { view->getMasterControl()->onUndo(); } },
     };
     for (const auto& way : ways)
     {
@@ -387,4 +395,314 @@ TEST_F (MachineViewWaveformEditor, NormalizeAndReverseWorkOnTheShownPadAndRefuse
     editor().reversePad();
     EXPECT_EQ (undoSteps(), steps + 2) << "a multi bank's pad is not edited";
     EXPECT_EQ (pad (padB2).getSampleId(), "test:tone");
+}
+
+namespace
+{
+using Control = WaveformEditorComponent::Control;
+
+/** A left press and release at the centre of a painted control, as the framework delivers them. */
+void clickControl (WaveformEditorComponent& editor, Control control)
+{
+    const auto at = editor.getControlBounds (control).toFloat().getCentre();
+    editor.mouseDown (tulo::test::pointerEvent (editor, at, at));
+    editor.mouseUp (tulo::test::pointerEvent (editor, at, at));
+}
+
+bool isHidden (const WaveformEditorComponent& editor, Control control) { return editor.getControlBounds (control).isEmpty(); }
+} // namespace
+
+TEST_F (MachineViewWaveformEditor, TheToolbarKeepsItsRowsAndDropsTheWidestControlsFirst)
+{
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    const auto layoutAt = [&e] (int width)
+    {
+        e.setTransform ({});
+        e.setSize (width, 700);
+    };
+
+    layoutAt (1600);
+    const auto cw = 1600 - 48;
+    for (auto c : { Control::zeroX, Control::move, Control::setLoop, Control::undo, Control::redo, Control::cut, Control::copy, Control::paste,
+                    Control::add, Control::remove, Control::trim, Control::trimSilence, Control::autoChop, Control::timeStretch,
+                    Control::finePitch, Control::exportToBank, Control::fit, Control::zoomOut, Control::zoomIn })
+    {
+        SCOPED_TRACE (static_cast<int> (c));
+        EXPECT_EQ (e.getControlBounds (c).getY(), 96);
+        EXPECT_EQ (e.getControlBounds (c).getHeight(), 30);
+        EXPECT_EQ (e.getControlBounds (c).getWidth(), 30);
+    }
+    EXPECT_EQ (e.getControlBounds (Control::zoomIn).getRight(), 24 + cw) << "the zoom controls take the row's right end";
+    EXPECT_EQ (e.getControlBounds (Control::zoomOut).getRight(), e.getControlBounds (Control::zoomIn).getX() - 8);
+    EXPECT_LT (e.getControlBounds (Control::exportToBank).getRight(), e.getControlBounds (Control::fit).getX());
+    EXPECT_EQ (e.getControlBounds (Control::padSelector), juce::Rectangle<int> (24 + cw / 2 - 150, 17, 300, 30));
+    EXPECT_EQ (e.getControlBounds (Control::play), juce::Rectangle<int> (24 + cw / 2 - 19, 700 - 51, 38, 38));
+    EXPECT_EQ (e.getControlBounds (Control::keyBox).getRight(), 24 + cw);
+    EXPECT_FALSE (isHidden (e, Control::deletePad));
+
+    // Narrowing: Time Stretch and Fine Pitch go together before Delete Pad does; Export to
+    // Bank and the zoom controls stay.
+    int stretchGone = 0, deleteGone = 0;
+    for (int width = 1600; width >= 600 && deleteGone == 0; width -= 10)
+    {
+        layoutAt (width);
+        EXPECT_EQ (isHidden (e, Control::timeStretch), isHidden (e, Control::finePitch)) << width;
+        if (stretchGone == 0 && isHidden (e, Control::timeStretch))
+        {
+            stretchGone = width;
+            EXPECT_FALSE (isHidden (e, Control::exportToBank)) << width;
+            EXPECT_FALSE (isHidden (e, Control::deletePad)) << width;
+        }
+        if (isHidden (e, Control::deletePad))
+            deleteGone = width;
+        EXPECT_FALSE (isHidden (e, Control::zoomIn)) << width;
+    }
+    EXPECT_GT (stretchGone, deleteGone);
+    EXPECT_GT (deleteGone, 0);
+
+    // The window's own close control keeps the corner: close and help move left by the inset.
+    layoutAt (1280);
+    const auto close = e.getControlBounds (Control::close);
+    const auto help = e.getHelpButton().getBounds();
+    EXPECT_EQ (close, juce::Rectangle<int> (1280 - 42, 8, 34, 32));
+    EXPECT_EQ (help, juce::Rectangle<int> (1280 - 82, 8, 32, 32));
+    view->getProperties().set (tulo::closeCornerInsetProperty(), 40);
+    e.resized();
+    EXPECT_EQ (e.getControlBounds (Control::close), close.translated (-40, 0));
+    EXPECT_EQ (e.getHelpButton().getBounds(), help.translated (-40, 0));
+    EXPECT_LE (e.getControlBounds (Control::padSelector).getRight(), e.getHelpButton().getX() - 8) << "the pad box shrinks instead";
+    view->getProperties().remove (tulo::closeCornerInsetProperty());
+}
+
+TEST_F (MachineViewWaveformEditor, PressesReachTheFirstEnabledControlAndADisabledOneSwallowsThem)
+{
+    history().clear();
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    ASSERT_FALSE (e.isControlEnabled (Control::undo));
+    const auto at = e.getControlBounds (Control::undo).toFloat().getCentre();
+    e.mouseMove (tulo::test::pointerEvent (e, at, at, {}));
+    EXPECT_FALSE (e.isControlHovered (Control::undo)) << "a disabled control shows no hover";
+    view->getToast().show ("");
+    clickControl (e, Control::undo);
+    EXPECT_EQ (toastText(), "");
+    const auto face = [&e]
+    {
+        const auto centre = e.getControlBounds (Control::undo).getCentre();
+        return tulo::test::snapshotOf (e).getPixelAt (centre.x, centre.y);
+    };
+    const auto disabledFace = face();
+
+    recordTrim (padA3, "Trim");
+    ASSERT_TRUE (tulo::test::pumpUntil ([&e]
+                                        { return e.isControlEnabled (Control::undo); }))
+        << "the editor hears of the step";
+    EXPECT_NE (face(), disabledFace) << "an enabled control looks it";
+    e.mouseMove (tulo::test::pointerEvent (e, at, at, {}));
+    EXPECT_TRUE (e.isControlHovered (Control::undo));
+    clickControl (e, Control::undo);
+    EXPECT_EQ (toastText(), "Undo: Trim (A3)");
+    clickControl (e, Control::redo);
+    EXPECT_EQ (toastText(), "Redo: Trim (A3)");
+
+    const auto span = e.getViewport().span();
+    clickControl (e, Control::zoomIn);
+    EXPECT_LT (e.getViewport().span(), span);
+    clickControl (e, Control::fit);
+    EXPECT_EQ (e.getViewport().span(), span);
+
+    clickControl (e, Control::close);
+    EXPECT_FALSE (e.isVisible());
+}
+
+TEST_F (MachineViewWaveformEditor, TimeStretchOpensWithThePadsOptionsAndTempo)
+{
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    // A pad stretched to 150 % by S950 pieces of 40 ms.
+    tulo::TimeStretchEngine::Options stretch;
+    stretch.algorithm = tulo::TimeStretchEngine::s950;
+    stretch.percent = 150.0f;
+    stretch.cycleMs = 40.0f;
+    e.applyTimestretch (stretch);
+    ASSERT_TRUE (pad (padA3).getSampleId().contains ("#ts:1500")) << pad (padA3).getSampleId();
+    EXPECT_EQ (undoLabel(), "Timestretch") << "one step";
+    pad (padA3).setPadBpm (120.0);
+
+    clickControl (e, Control::timeStretch);
+    auto& dialog = e.getTimestretchDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_DOUBLE_EQ (dialog.enteredPercent(), 150.0);
+    EXPECT_EQ (dialog.statusText(), "Pad 180.0 / Proj " + juce::String (p().getProjectBpm(), 1) + " BPM");
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog.isVisible()) << "the key went to the dialog";
+    EXPECT_TRUE (e.isVisible());
+}
+
+TEST_F (MachineViewWaveformEditor, FinePitchPreviewsLiveAndAppliesAsOneStep)
+{
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    auto& dialog = e.getFinePitchDialog();
+    const auto cents = [this] (int index)
+    { return pad (index).getLiveSnapshot().finePitchCents.get(); };
+    const auto steps = undoSteps();
+
+    clickControl (e, Control::finePitch);
+    ASSERT_TRUE (dialog.isVisible());
+    dialog.setCents (25.0f, true);
+    EXPECT_FLOAT_EQ (cents (padA3), 25.0f) << "the pad plays the change at once";
+    EXPECT_EQ (undoSteps(), steps);
+    dialog.apply();
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoLabel(), "Fine Pitch");
+    e.performUndo();
+    EXPECT_FLOAT_EQ (cents (padA3), 0.0f);
+    EXPECT_EQ (toastText(), "Undo: Fine Pitch (A3)");
+
+    // A pad change keeps what was set on the old pad as its step and follows the new one.
+    pad (0).setFinePitchCents (-40.0f);
+    clickControl (e, Control::finePitch);
+    dialog.setCents (10.0f, true);
+    view->editPadWaveform (0);
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (e.getFinePitchPad(), 0);
+    EXPECT_FLOAT_EQ (dialog.getBaselineCents(), -40.0f);
+    EXPECT_FLOAT_EQ (cents (padA3), 10.0f);
+    EXPECT_EQ (undoLabel(), "Fine Pitch");
+    EXPECT_EQ (history().getCurrentPad(), padA3);
+
+    // Closing the editor gives a preview up.
+    dialog.setCents (5.0f, true);
+    e.closeEditor();
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FLOAT_EQ (cents (0), -40.0f);
+}
+
+TEST_F (MachineViewWaveformEditor, DeletePadAsksFirstAndReturnDeletes)
+{
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    clickControl (e, Control::deletePad);
+    ASSERT_TRUE (e.isDeleteConfirm());
+    clickControl (e, Control::normalize);
+    EXPECT_EQ (pad (padA3).getSampleId(), "test:tone") << "nothing behind the question reacts";
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_TRUE (e.isVisible()) << "Escape answered the question, not the editor";
+    EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
+
+    clickControl (e, Control::deletePad);
+    const auto no = e.getConfirmNoBounds().toFloat().getCentre();
+    e.mouseDown (tulo::test::pointerEvent (e, no, no));
+    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
+
+    clickControl (e, Control::deletePad);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (pad (padA3).getSampleId().isEmpty());
+    EXPECT_EQ (e.getNoticeText(), "Pad deleted");
+    EXPECT_EQ (undoLabel(), "Delete Pad");
+    e.performUndo();
+    EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
+}
+
+TEST_F (MachineViewWaveformEditor, AMultiBanksPadRefusesThePadActions)
+{
+    pad (padB2).assignSampleId ("test:tone");
+    p().getPadManager().getBankMultiMode (1)->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (padB2), padB2 % 8, 0));
+    view->editPadWaveform (padB3);
+    auto& e = editor();
+    for (auto c : { Control::normalize, Control::reverse, Control::timeStretch, Control::finePitch, Control::deletePad })
+    {
+        SCOPED_TRACE (static_cast<int> (c));
+        EXPECT_FALSE (e.isControlEnabled (c));
+        e.clickControl (c);
+    }
+    e.openTimestretchDialog();
+    e.openFinePitchDialog();
+    e.askToDeletePad();
+    EXPECT_FALSE (e.getTimestretchDialog().isVisible());
+    EXPECT_FALSE (e.getFinePitchDialog().isVisible());
+    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_TRUE (e.getInputGainKnob().isVisible());
+    EXPECT_FALSE (e.getInputGainKnob().isEnabled()) << "no input gain for a multi voice";
+    EXPECT_EQ (pad (padB2).getSampleId(), "test:tone");
+}
+
+TEST_F (MachineViewWaveformEditor, TheInputGainFollowsTheEnginesInputStage)
+{
+    engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), true);
+    view->editPadWaveform (padA3);
+    auto& e = editor();
+    auto& knob = e.getInputGainKnob();
+    ASSERT_TRUE (knob.isVisible());
+    ASSERT_TRUE (knob.isEnabled());
+    EXPECT_TRUE (e.isControlEnabled (Control::makeupGain));
+
+    knob.setValue (12.0, juce::dontSendNotification);
+    ASSERT_TRUE (knob.onDragEnd);
+    knob.onDragEnd(); // the end of a drag applies the gain
+    EXPECT_EQ (tulo::renderKey::inputGainOf (pad (padA3).getSampleId()), 12);
+    e.refreshFromPad();
+    EXPECT_DOUBLE_EQ (knob.getValue(), 12.0) << "the knob reads the gain the sample carries";
+
+    // Without the input stage there is no gain and no make-up to offer: neither is drawn.
+    const auto makeup = e.getControlBounds (Control::makeupGain).getCentre();
+    const auto drawn = tulo::test::snapshotOf (e).getPixelAt (makeup.x, makeup.y);
+    engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), false);
+    view->editPadWaveform (padA3);
+    EXPECT_FALSE (knob.isVisible());
+    EXPECT_FALSE (e.isControlEnabled (Control::makeupGain));
+    const auto hidden = tulo::test::snapshotOf (e).getPixelAt (makeup.x, makeup.y);
+    EXPECT_NE (drawn, hidden);
+    EXPECT_EQ (hidden, tulo::test::snapshotOf (e).getPixelAt (makeup.x, makeup.y - 40)) << "the backdrop shows there";
+}
+
+TEST_F (MachineViewWaveformEditor, ResamplingTheShownPadReloadsIt)
+{
+    view->editPadWaveform (0);
+    ASSERT_EQ (editor().getViewport().totalSamples, static_cast<juce::int64> (rate * 3.0));
+    auto* service = view->getResampleService();
+    ASSERT_NE (service, nullptr);
+    tulo::ResampleService::RenderedSample render;
+    render.buffer.setSize (1, 5000);
+    render.buffer.clear();
+    render.buffer.setSample (0, 100, 0.5f);
+    render.sourceRate = rate;
+    render.ok = true;
+    service->onResampleDone (0, std::move (render));
+    EXPECT_EQ (undoLabel(), "Resample") << "recorded in the editor's history, the project's";
+    EXPECT_EQ (editor().getViewport().totalSamples, 5000) << "the editor shows the new sample";
+    editor().performUndo();
+    EXPECT_EQ (editor().getViewport().totalSamples, static_cast<juce::int64> (rate * 3.0));
+}
+
+TEST_F (MachineViewWaveformEditor, EscapeEndsHelpModeBeforeItClosesTheEditor)
+{
+    view->editPadWaveform (padA3);
+    auto& help = *view->getHelpModeViewModel();
+    editor().getHelpButton().triggerClick();
+    tulo::test::pumpFor (20);
+    ASSERT_TRUE (help.isEnabled()) << "the editor's help button switches the machine's help mode";
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (help.isEnabled());
+    EXPECT_TRUE (editor().isVisible());
+    EXPECT_TRUE (editor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (editor().isVisible());
+}
+
+TEST_F (MachineViewWaveformEditor, ATornDownViewLeavesNothingThatCallsIntoIt)
+{
+    view->editPadWaveform (padA3);
+    view.reset();
+    // Everything the editor listened to speaks again into nothing (the sanitizer build
+    // catches a call into the deleted editor).
+    recordTrim (padA3, "Trim");
+    history().undo();
+    p().getPadManager().selectPad (0);
+    p().getPadManager().setActiveBank (1);
+    tulo::test::pumpFor (20);
+    SUCCEED();
 }

@@ -1,0 +1,463 @@
+#include "WaveformEditorComponent.h"
+
+#include "state/BankMultiMode.h"
+#include "state/IPadManager.h"
+#include "state/PadParameters.h"
+#include "ui/face/CloseAffordanceComponent.h"
+#include "ui/face/assets/MachineAssets.h"
+
+#include <algorithm>
+
+namespace tulo
+{
+namespace
+{
+    using Control = WaveformEditorComponent::Control;
+    using Light = WaveformEditorComponent::Light;
+
+    constexpr int iconSize = 30;
+    constexpr int slotGap = 8;
+    constexpr int toolbarIconY = 96;
+    constexpr int toolbarLightY = 104;
+    constexpr int lightSize = 14;
+
+    /** The caption painted above each control; empty for the ones without. */
+    juce::String captionOf (Control control)
+    {
+        switch (control)
+        {
+            case Control::zeroX: return "Zero-X";
+            case Control::move: return "Move";
+            case Control::setLoop: return "Set Loop";
+            case Control::undo: return "Undo";
+            case Control::redo: return "Redo";
+            case Control::cut: return "Cut";
+            case Control::copy: return "Copy";
+            case Control::paste: return "Paste";
+            case Control::add: return "Add";
+            case Control::remove: return "Remove";
+            case Control::trim: return "Trim";
+            case Control::trimSilence: return "Trim Silence";
+            case Control::autoChop: return "Auto-Chop";
+            case Control::exportToBank: return "Export to Bank";
+            case Control::timeStretch: return "Time Stretch";
+            case Control::finePitch: return "Fine Pitch";
+            case Control::makeupGain: return "Make-up Gain";
+            case Control::normalize: return "Normalize";
+            case Control::reverse: return "Reverse";
+            case Control::deletePad: return "Delete Pad";
+            case Control::gridBox: return "Grid";
+            case Control::gridChop: return "Grid Chop";
+            case Control::loop: return "Loop";
+            case Control::bpmBox: return "BPM";
+            case Control::keyBox: return "Key";
+            case Control::close:
+            case Control::padSelector:
+            case Control::zoomIn:
+            case Control::zoomOut:
+            case Control::fit:
+            case Control::play:
+                break;
+        }
+        return {};
+    }
+
+    juce::Font captionFont() { return MachineAssets::loaded() ? MachineAssets::europaFont (14.72f) : juce::Font (14.72f); }
+
+    /** A slot is as wide as its caption, at least an icon; before the assets load every
+        caption counts as 40 wide. */
+    int slotWidthFor (Control control)
+    {
+        const auto caption = captionOf (control);
+        const auto captionWidth = MachineAssets::loaded() ? juce::roundToInt (std::ceil (captionFont().getStringWidthFloat (caption))) : 40;
+        return std::max (captionWidth + 8, iconSize);
+    }
+
+    /** Places slots left to right in a row of icons, each cut to what remains. */
+    struct SlotRow
+    {
+        int x;
+        int remaining;
+        int iconY;
+
+        /** The icon's bounds inside the next slot; empty when nothing remains. */
+        juce::Rectangle<int> place (int slotWidth)
+        {
+            const auto width = std::min (slotWidth, remaining);
+            const auto iconWidth = std::min (iconSize, width);
+            const juce::Rectangle<int> icon { x + width / 2 - iconWidth / 2, iconY, iconWidth, iconWidth > 0 ? iconSize : 0 };
+            advance (width);
+            advance (std::min (slotGap, remaining));
+            return iconWidth > 0 ? icon : juce::Rectangle<int>();
+        }
+
+        void advance (int by)
+        {
+            x += by;
+            remaining -= by;
+        }
+    };
+} // namespace
+
+WaveformEditorComponent::CanvasChrome::CanvasChrome()
+{
+    setComponentID ("waveformCanvasChrome");
+    setInterceptsMouseClicks (false, false);
+}
+
+WaveformEditorComponent::CanvasChrome::~CanvasChrome()
+{
+    onPaint = nullptr;
+}
+
+void WaveformEditorComponent::CanvasChrome::paint (juce::Graphics& g)
+{
+    if (onPaint)
+        onPaint (g);
+}
+
+//==============================================================================
+void WaveformEditorComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto cw = std::max (0, w - 48);
+    const auto cx = 24 + cw / 2;
+    const auto inset = closeCornerInset (*this);
+
+    controlBounds.fill ({});
+    lightBounds.fill ({});
+
+    auto& close = controlBounds[static_cast<size_t> (Control::close)];
+    close = { w - inset - 42, 8, 34, 32 };
+    helpButton.setBounds (w - inset - 82, 8, 32, 32);
+    juce::Rectangle<int> box { cx - 150, 17, 300, 30 };
+    const auto helpX = helpButton.getX();
+    if (helpX - 8 < box.getRight())
+    {
+        box.setX (std::max (24, helpX - 308));
+        box.setWidth (std::max (0, helpX - box.getX() - 8));
+    }
+    controlBounds[static_cast<size_t> (Control::padSelector)] = box;
+
+    layoutToolbar (cw);
+    display.setBounds (30, 138, std::max (0, cw - 12), std::max (0, h - 290));
+    overview.setBounds (24, h - 140, cw, 56);
+    layoutBottomRow (cw, cx);
+
+    for (auto* cover : std::initializer_list<juce::Component*> { &timestretchDialog, &chrome, &finePitchDialog })
+        cover->setBounds (getLocalBounds());
+    layoutConfirmOverlay();
+}
+
+void WaveformEditorComponent::layoutToolbar (int cw)
+{
+    auto bounds = [this] (Control c) -> juce::Rectangle<int>&
+    { return controlBounds[static_cast<size_t> (c)]; };
+    lightBounds[static_cast<size_t> (Light::zeroX)] = { 24, toolbarLightY, lightSize, lightSize };
+    SlotRow row { 42, std::max (0, cw - 18), toolbarIconY };
+
+    bounds (Control::zeroX) = row.place (slotWidthFor (Control::zeroX));
+    bounds (Control::move) = row.place (slotWidthFor (Control::move));
+    // Set Loop's light sits as far from its icon as Zero-X's does from its own.
+    const auto lightOffset = bounds (Control::zeroX).getX() - 24;
+    const auto setLoopWidth = slotWidthFor (Control::setLoop);
+    row.advance (std::clamp (lightOffset - (setLoopWidth - iconSize) / 2, 0, row.remaining));
+    bounds (Control::setLoop) = row.place (setLoopWidth);
+    if (! bounds (Control::setLoop).isEmpty())
+        lightBounds[static_cast<size_t> (Light::setLoop)] = { bounds (Control::setLoop).getX() - lightOffset, toolbarLightY, lightSize, lightSize };
+    for (auto c : { Control::undo, Control::redo, Control::cut, Control::copy, Control::paste, Control::add, Control::remove,
+                    Control::trim, Control::trimSilence, Control::autoChop })
+        bounds (c) = row.place (slotWidthFor (c));
+
+    // The zoom cluster takes the right end of what remains.
+    const auto right = row.x + row.remaining;
+    auto zoomX = right - iconSize;
+    for (auto c : { Control::zoomIn, Control::zoomOut, Control::fit })
+    {
+        const auto left = std::max (zoomX, row.x);
+        const auto width = std::max (0, zoomX + iconSize - left);
+        bounds (c) = width > 0 ? juce::Rectangle<int> { left, toolbarIconY, width, iconSize } : juce::Rectangle<int>();
+        zoomX -= iconSize + slotGap;
+    }
+    row.remaining = std::max (0, zoomX + iconSize - row.x);
+
+    const auto stretchWidth = slotWidthFor (Control::timeStretch);
+    const auto pitchWidth = slotWidthFor (Control::finePitch);
+    const auto exportWidth = slotWidthFor (Control::exportToBank);
+    if (row.remaining >= stretchWidth + pitchWidth + exportWidth + 16)
+    {
+        bounds (Control::timeStretch) = row.place (stretchWidth);
+        bounds (Control::finePitch) = row.place (pitchWidth);
+    }
+    bounds (Control::exportToBank) = row.place (exportWidth);
+}
+
+void WaveformEditorComponent::layoutBottomRow (int cw, int cx)
+{
+    const auto h = getHeight();
+    const auto rowY = h - 47;
+    const auto rowCentre = h - 32;
+    auto bounds = [this] (Control c) -> juce::Rectangle<int>&
+    { return controlBounds[static_cast<size_t> (c)]; };
+    auto light = [this] (Light l) -> juce::Rectangle<int>&
+    { return lightBounds[static_cast<size_t> (l)]; };
+
+    const auto leftWidth = cw / 2 < 28 ? 0 : std::min (cw / 2 - 27, 490);
+    const auto leftEnd = 24 + leftWidth;
+    inputGainKnob.setBounds (28, h - 52, 40, 40);
+    light (Light::inputGainValue) = { inputGainKnob.getRight() + 8, rowY, 56, 30 };
+    light (Light::makeupGain) = { light (Light::inputGainValue).getRight() + 8, rowCentre - lightSize / 2, lightSize, lightSize };
+    SlotRow row { light (Light::makeupGain).getX() + 18, 0, rowY };
+    row.remaining = std::max (0, leftEnd - row.x);
+    for (auto c : { Control::makeupGain, Control::normalize, Control::reverse })
+        bounds (c) = row.place (slotWidthFor (c));
+    // Delete Pad shows only whole: half a delete control is too easy to miss.
+    if (const auto width = slotWidthFor (Control::deletePad); width <= row.remaining)
+        bounds (Control::deletePad) = row.place (width);
+
+    bounds (Control::play) = { cx - 19, rowCentre - 19, 38, 38 };
+    light (Light::play) = { cx - 6, bounds (Control::play).getY() - 8 - 6, 12, 12 };
+    regionNameEditor.setBounds (leftEnd + 8, rowY, 200, 30);
+
+    // The right part runs leftwards from the content's right end, 8 apart.
+    auto x = 24 + cw;
+    auto remaining = std::max (0, x - (bounds (Control::play).getRight() + slotGap));
+    auto placeLeft = [&] (int width) -> juce::Rectangle<int>
+    {
+        const auto cut = std::min (width, remaining);
+        x -= cut;
+        remaining -= cut;
+        const juce::Rectangle<int> r { x, rowY, cut, cut > 0 ? 30 : 0 };
+        const auto gap = std::min (slotGap, remaining);
+        x -= gap;
+        remaining -= gap;
+        return cut > 0 ? r : juce::Rectangle<int>();
+    };
+    bounds (Control::keyBox) = placeLeft (54);
+    bounds (Control::bpmBox) = placeLeft (72);
+    bpmEditor.setBounds (bounds (Control::bpmBox));
+    bounds (Control::gridChop) = placeLeft (30);
+    light (Light::gridArrow) = placeLeft (18);
+    bounds (Control::gridBox) = placeLeft (56);
+    bounds (Control::loop) = placeLeft (30);
+    if (! bounds (Control::loop).isEmpty())
+        light (Light::loop) = { bounds (Control::loop).getX() - 4 - lightSize, rowCentre - lightSize / 2, lightSize, lightSize };
+}
+
+//==============================================================================
+bool WaveformEditorComponent::isPlayTarget() const
+{
+    const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
+    return selected >= 0 && selected < numPads && selected == shownPad;
+}
+
+bool WaveformEditorComponent::canExportChops() const
+{
+    if (padManager == nullptr || shownPad < 0 || isMultiBank (shownPad))
+        return false;
+    const auto* params = padManager->getPadParametersByIndex (shownPad);
+    return params != nullptr && params->getNumRegions() > 1;
+}
+
+bool WaveformEditorComponent::isControlEnabled (Control control) const
+{
+    switch (control)
+    {
+        case Control::close:
+        case Control::padSelector:
+        case Control::zeroX:
+        case Control::fit:
+        case Control::zoomOut:
+        case Control::zoomIn:
+        case Control::loop: return true;
+        case Control::move:
+        case Control::cut:
+        case Control::copy: return hasSelection();
+        case Control::setLoop: return hasSampleLoaded();
+        case Control::undo: return undoAvailable;
+        case Control::redo: return redoAvailable;
+        case Control::paste: return canPaste();
+        case Control::add: return canAddRegion();
+        case Control::remove: return selectedRegion >= 0;
+        case Control::trim: return canTrim();
+        case Control::trimSilence:
+        case Control::autoChop:
+        case Control::gridBox:
+        case Control::gridChop: return canEdit();
+        case Control::exportToBank: return canExportChops();
+        case Control::timeStretch:
+        case Control::finePitch:
+        case Control::normalize:
+        case Control::reverse: return canEditPad();
+        case Control::makeupGain: return ! isInputGainAvailable || isInputGainAvailable();
+        case Control::deletePad: return onDeletePad != nullptr && canEditPad();
+        case Control::play:
+        case Control::bpmBox:
+        case Control::keyBox: return isPlayTarget();
+    }
+    return false;
+}
+
+void WaveformEditorComponent::clickControl (Control control)
+{
+    if (! isControlEnabled (control))
+        return;
+    const auto at = getControlBounds (control);
+    switch (control)
+    {
+        case Control::close: closeEditor(); break;
+        case Control::padSelector: showPadMenu (at); break;
+        case Control::zoomIn: zoomInStep(); break;
+        case Control::zoomOut: zoomOutStep(); break;
+        case Control::fit: zoomToFit(); break;
+        case Control::undo: performUndo(); break;
+        case Control::redo: performRedo(); break;
+        case Control::move: toggleMoveMode(); break;
+        case Control::cut: cutToClipboard(); break;
+        case Control::copy: copyToClipboard(); break;
+        case Control::paste: pasteFromClipboard(); break;
+        case Control::zeroX: toggleZeroCrossingSnap(); break;
+        case Control::add: addRegionAfterLast(); break;
+        case Control::remove: deleteSelectedRegion(); break;
+        case Control::trim: trimToSelection(); break;
+        case Control::trimSilence: trimSilence(); break;
+        case Control::setLoop: toggleSetLoopMode(); break;
+        case Control::autoChop: requestAutoChopAsync(); break;
+        case Control::exportToBank: break; // the bank menu is not offered yet: the press is swallowed
+        case Control::timeStretch: openTimestretchDialog(); break;
+        case Control::finePitch: openFinePitchDialog(); break;
+        case Control::gridBox: showGridMenu (at); break;
+        case Control::gridChop: requestGridChop(); break;
+        case Control::loop: toggleLoopPlayback(); break;
+        case Control::makeupGain: toggleMakeupGain(); break;
+        case Control::normalize: normalizePad(); break;
+        case Control::reverse: reversePad(); break;
+        case Control::deletePad: askToDeletePad(); break;
+        case Control::play: togglePlay(); break;
+        case Control::bpmBox: beginTempoEntry (at); break;
+        case Control::keyBox: showKeyMenu (at); break;
+    }
+}
+
+//==============================================================================
+void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
+{
+    const auto p = event.getPosition();
+    if (confirmVisible)
+    {
+        const auto over = confirmYesBounds.contains (p) || confirmNoBounds.contains (p);
+        setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        return;
+    }
+    auto changed = false;
+    auto any = false;
+    for (int i = 0; i < numControls; ++i)
+    {
+        const auto hovered = controlBounds[static_cast<size_t> (i)].contains (p) && isControlEnabled (static_cast<Control> (i));
+        changed = changed || hovered != controlHovered[static_cast<size_t> (i)];
+        controlHovered[static_cast<size_t> (i)] = hovered;
+        any = any || hovered;
+    }
+    if (! changed)
+        return;
+    setMouseCursor (any ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void WaveformEditorComponent::mouseExit (const juce::MouseEvent&)
+{
+    if (std::none_of (controlHovered.begin(), controlHovered.end(), [] (bool h)
+                      { return h; }))
+        return;
+    controlHovered.fill (false);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
+{
+    repaint();
+    const auto p = event.getPosition();
+    if (confirmVisible)
+    {
+        if (confirmYesBounds.contains (p))
+            confirmOverlay();
+        else if (confirmNoBounds.contains (p))
+            cancelOverlay();
+        return;
+    }
+    for (int i = 0; i < numControls; ++i)
+        if (controlBounds[static_cast<size_t> (i)].contains (p))
+        {
+            // A disabled control swallows the press: nothing behind it acts.
+            clickControl (static_cast<Control> (i));
+            return;
+        }
+}
+
+void WaveformEditorComponent::mouseUp (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+//==============================================================================
+void WaveformEditorComponent::paintControls (juce::Graphics& g)
+{
+    const auto font = captionFont();
+    for (int i = 0; i < numControls; ++i)
+    {
+        const auto control = static_cast<Control> (i);
+        const auto r = controlBounds[static_cast<size_t> (i)];
+        if (r.isEmpty() || control == Control::padSelector || (control == Control::makeupGain && isInputGainAvailable && ! isInputGainAvailable()))
+            continue;
+        const auto enabled = isControlEnabled (control);
+        g.setColour (! enabled ? juce::Colour (0xffbdc3c7) : controlHovered[static_cast<size_t> (i)] ? juce::Colour (0xffe0e0e0)
+                                                                                                     : juce::Colour (0xfffdfdfd));
+        g.fillRect (r);
+        g.setColour (juce::Colours::black);
+        g.drawRect (r);
+        if (const auto caption = captionOf (control); caption.isNotEmpty())
+        {
+            g.setColour (juce::Colour (0xffcccccc).withMultipliedAlpha (enabled ? 1.0f : 0.5f));
+            g.setFont (font);
+            const auto width = 200;
+            g.drawText (caption, r.getX() + r.getWidth() / 2 - width / 2, r.getY() - 20, width, 18, juce::Justification::centred, false);
+        }
+    }
+    if (const auto box = getControlBounds (Control::padSelector); ! box.isEmpty())
+    {
+        g.setColour (juce::Colour (0xff459a90));
+        g.fillRect (box);
+        g.setColour (juce::Colours::black);
+        g.drawRect (box);
+        g.setColour (juce::Colour (0xff1a3a35));
+        g.setFont (14.0f);
+        g.drawText (padCaption, box.reduced (8, 0), juce::Justification::centredLeft, true);
+    }
+}
+
+void WaveformEditorComponent::paintConfirmOverlay (juce::Graphics& g)
+{
+    if (! confirmVisible)
+        return;
+    const auto canvas = display.getBounds();
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
+    g.fillRect (canvas);
+    const juce::Rectangle<int> panel { canvas.getX() + canvas.getWidth() / 2 - 220, canvas.getY() + canvas.getHeight() / 2 - 120, 440, 240 };
+    g.setColour (juce::Colour (0xff333333).brighter (0.1f));
+    g.fillRoundedRectangle (panel.toFloat(), 8.0f);
+    g.setColour (juce::Colour (0xffcccccc));
+    g.setFont (16.0f);
+    g.drawFittedText ("Delete pad " + padLabel (padToDelete) + "?\nClears its sample, settings and effects.",
+                      panel.getX() + 12, panel.getY() + 42, 416, 146, juce::Justification::centred, 4);
+    for (auto [r, text, colour] : { std::tuple { confirmYesBounds, "YES", juce::Colour (0xff27ae60) }, std::tuple { confirmNoBounds, "NO", juce::Colour (0xffc0392b) } })
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (r.toFloat(), 4.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (15.0f);
+        g.drawText (text, r, juce::Justification::centred, false);
+    }
+}
+} // namespace tulo

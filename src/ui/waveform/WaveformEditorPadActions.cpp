@@ -1,0 +1,189 @@
+#include "WaveformEditorComponent.h"
+
+#include "edit/MixerStripCommands.h"
+#include "edit/PadDerivedRenderer.h"
+#include "engine/interfaces/IEditorPlayback.h"
+#include "sampleproc/RenderVariantKey.h"
+#include "sampleproc/stretch/StretchKeys.h"
+#include "state/IPadManager.h"
+#include "state/PadParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    constexpr int finePitchKind = 12; // the fader kind that writes a pad's fine pitch
+
+    float clampCents (float cents) { return std::clamp (cents, -100.0f, 100.0f); }
+} // namespace
+
+void WaveformEditorComponent::padResampled (int pad)
+{
+    if (! isVisible() || pad != shownPad)
+        return;
+    refreshFromPad();
+    if (onResampleReloaded)
+        onResampleReloaded();
+}
+
+//==============================================================================
+void WaveformEditorComponent::refreshInputGainKnob()
+{
+    if (isInputGainAvailable && ! isInputGainAvailable())
+    {
+        inputGainKnob.setVisible (false);
+        return;
+    }
+    inputGainKnob.setVisible (true);
+    const auto editable = padManager != nullptr && shownPad >= 0 && ! isMultiBank (shownPad);
+    inputGainKnob.setEnabled (editable);
+    inputGainKnob.setValue (editable ? renderKey::inputGainOf (effectiveSampleIdOf (shownPad)) : 0, juce::dontSendNotification);
+}
+
+void WaveformEditorComponent::applyInputGain()
+{
+    if (derivedRenderer == nullptr || ! canEditPad() || (isInputGainAvailable && ! isInputGainAvailable()))
+        return;
+    if (editorPlayback != nullptr)
+        editorPlayback->cutPadFromEditor (shownPad);
+    derivedRenderer->setInputGain (shownPad, static_cast<int> (std::lround (inputGainKnob.getValue())));
+}
+
+//==============================================================================
+void WaveformEditorComponent::openTimestretchDialog()
+{
+    if (derivedRenderer == nullptr || ! canEditPad())
+        return;
+    const auto* params = padManager->getPadParametersByIndex (shownPad);
+    const auto options = timeStretch::optionsFromKey (sampleIdOf (*params));
+    const auto bpm = params->getPadBpm();
+    timestretchDialog.open (bpm > 0.0 ? bpm * options.percent / 100.0 : 0.0, options);
+}
+
+void WaveformEditorComponent::applyTimestretch (TimeStretchEngine::Options options)
+{
+    if (derivedRenderer == nullptr || ! canEditPad())
+        return;
+    if (editorPlayback != nullptr)
+        editorPlayback->cutPadFromEditor (shownPad);
+    const auto result = derivedRenderer->timeStretchPad (shownPad, options);
+    if (result == 2)
+        showNotice ("Timestretch failed");
+    else if (result == 1)
+        showNotice ("No change");
+}
+
+void WaveformEditorComponent::openFinePitchDialog()
+{
+    if (! canEditPad())
+        return;
+    finePitchPad = shownPad;
+    finePitchDialog.setAuditionPlaying (playing);
+    finePitchDialog.open (clampCents (padManager->getPadParametersByIndex (finePitchPad)->getLiveSnapshot().finePitchCents.get()));
+}
+
+void WaveformEditorComponent::previewFinePitch (float cents)
+{
+    if (padManager == nullptr || finePitchPad < 0)
+        return;
+    if (auto* params = padManager->getPadParametersByIndex (finePitchPad))
+        params->setFinePitchCents (cents);
+}
+
+void WaveformEditorComponent::applyFinePitch (float oldCents, float newCents)
+{
+    if (padManager == nullptr || finePitchPad < 0)
+        return;
+    // The live preview already wrote the new value; the step records the change from the old one.
+    editHistory->perform (new FaderParamCommand (padManager, finePitchPad, finePitchKind, oldCents, newCents), finePitchPad, "Fine Pitch");
+    updateUndoRedoState();
+}
+
+void WaveformEditorComponent::finePitchClosed()
+{
+    finePitchPad = -1;
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void WaveformEditorComponent::updateFinePitchTarget()
+{
+    if (! finePitchDialog.isVisible())
+        return;
+    if (! canEditPad())
+    {
+        finePitchDialog.cancel();
+        finePitchPad = -1;
+        return;
+    }
+    if (shownPad == finePitchPad)
+        return;
+    // What was changed on the previous pad stays there as its own step before the dialog
+    // follows the new one.
+    finePitchDialog.commitPending();
+    finePitchPad = shownPad;
+    finePitchDialog.setBaseline (clampCents (padManager->getPadParametersByIndex (finePitchPad)->getLiveSnapshot().finePitchCents.get()));
+}
+
+//==============================================================================
+void WaveformEditorComponent::askToDeletePad()
+{
+    if (! onDeletePad || ! canEditPad() || confirmVisible)
+        return;
+    commitRegionRename();
+    commitTempoEntry();
+    padToDelete = shownPad;
+    confirmVisible = true;
+    confirmDeletesPad = true;
+    setChildrenTakeClicks (false);
+    layoutConfirmOverlay();
+    repaint();
+}
+
+void WaveformEditorComponent::setChildrenTakeClicks (bool take)
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &display, &overview, &regionNameEditor, &bpmEditor })
+        child->setInterceptsMouseClicks (take, take);
+}
+
+void WaveformEditorComponent::layoutConfirmOverlay()
+{
+    const auto canvas = display.getBounds();
+    const auto cx = canvas.getX() + canvas.getWidth() / 2;
+    const auto cy = canvas.getY() + canvas.getHeight() / 2;
+    confirmYesBounds = { cx - 80, cy + 36, 72, 32 };
+    confirmNoBounds = { cx + 8, cy + 36, 72, 32 };
+}
+
+void WaveformEditorComponent::cancelOverlay()
+{
+    if (! confirmVisible)
+        return;
+    setChildrenTakeClicks (true);
+    confirmVisible = false;
+    confirmDeletesPad = false;
+    padToDelete = -1;
+    repaint();
+}
+
+void WaveformEditorComponent::confirmOverlay()
+{
+    if (! confirmVisible)
+        return;
+    confirmVisible = false;
+    const auto pad = std::exchange (padToDelete, -1);
+    const auto deletes = std::exchange (confirmDeletesPad, false);
+    setChildrenTakeClicks (true);
+    repaint();
+    if (! deletes || pad < 0 || ! onDeletePad)
+        return;
+    if (editorPlayback != nullptr)
+        editorPlayback->cutPadFromEditor (pad);
+    playing = false;
+    onDeletePad (pad);
+    showNotice ("Pad deleted");
+}
+} // namespace tulo
