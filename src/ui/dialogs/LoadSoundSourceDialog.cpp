@@ -205,7 +205,11 @@ void LoadSoundSourceDialog::paint (juce::Graphics& g)
         if (icons[i].isValid())
         {
             const juce::Rectangle<int> slot (row.getX() + 18 + (k - iconSize) / 2, row.getY() + (row.getHeight() - iconSize) / 2, iconSize, iconSize);
-            g.drawImageWithin (icons[i], slot.getX(), slot.getY(), slot.getWidth(), slot.getHeight(), juce::RectanglePlacement::centred);
+            // Images take the current colour's opacity: the row's faint outline must not dim them.
+            g.setOpacity (1.0f);
+            // A copy at the drawn size: resampling the large art while painting loses its strokes.
+            const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (icons[i].getBounds().toFloat(), slot.toFloat());
+            iconCaches[i].draw (g, icons[i], placed, g.getInternalContext().getPhysicalPixelScaleFactor());
         }
 
         const auto gap = std::min (iw - k, 16);

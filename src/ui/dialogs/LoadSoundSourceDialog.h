@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/face/SectionTitle.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,7 @@ private:
 
     SectionTitle title { "Load Sound" };
     std::array<juce::Image, sourceCount> icons;
+    std::array<ui::ScaledImageCache, sourceCount> iconCaches;
     juce::Rectangle<int> boxBounds, closeBounds;
     std::array<juce::Rectangle<int>, sourceCount> rowBounds;
     std::array<bool, sourceCount> offered { true, true, true };

@@ -82,7 +82,7 @@ public:
     const SectionTitle& getTitle() const noexcept { return title; }
     OutlineButton& getOkButton() noexcept { return okButton; }
     const ReportLines& getReportLines() const noexcept { return reportLines; }
-    const juce::Viewport& getViewport() const noexcept { return viewport; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Rectangle<int> getPanelArea() const noexcept { return panelArea; }
     juce::Rectangle<int> getBarArea() const noexcept { return barArea; }
     bool isPolling() const noexcept { return isTimerRunning(); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo::test
@@ -48,6 +49,16 @@ namespace
         return true;
     }
 
+    /** Resampling may round a flat colour by a step or two. */
+    ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected)
+    {
+        const auto off = std::max ({ std::abs (actual.getRed() - expected.getRed()), std::abs (actual.getGreen() - expected.getGreen()),
+                                     std::abs (actual.getBlue() - expected.getBlue()) });
+        if (off <= 3)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
+    }
+
     LibraryImageStyle plainStyle (float blur = 0.0f, float brightness = 1.0f)
     {
         return { 0, false, brightness, blur };
@@ -81,15 +92,15 @@ TEST (LibraryImage, CoverCropsTheMiddleOfTheSourceAndTileRepeatsIt)
     ASSERT_EQ (cover.getBounds(), (juce::Rectangle<int> (0, 0, 200, 200)));
     // The 500-wide crop from x 250 is the green band alone.
     for (const auto x : { 3, 100, 196 })
-        EXPECT_EQ (cover.getPixelAt (x, 100), juce::Colour (juce::Colours::lime)) << x;
+        EXPECT_TRUE (near (cover.getPixelAt (x, 100), juce::Colours::lime)) << x;
 
     LibraryImageStyle tile = plainStyle();
     tile.fit = 1;
     const auto tiled = renderLibraryImage (bands (40, 20), 200, 50, 2.0f, tile);
     // Tiles of 80 pixels at scale 2: each begins red and has its green band at 20..60.
     for (const auto x : { 5, 85, 165 })
-        EXPECT_EQ (tiled.getPixelAt (x, 10), juce::Colour (juce::Colours::red)) << x;
-    EXPECT_EQ (tiled.getPixelAt (120, 45), juce::Colour (juce::Colours::lime));
+        EXPECT_TRUE (near (tiled.getPixelAt (x, 10), juce::Colours::red)) << x;
+    EXPECT_TRUE (near (tiled.getPixelAt (120, 45), juce::Colours::lime));
 
     EXPECT_FALSE (renderLibraryImage ({}, 10, 10, 1.0f, plainStyle()).isValid());
     EXPECT_FALSE (renderLibraryImage (bands (10, 10), 0, 10, 1.0f, plainStyle()).isValid());
@@ -199,8 +210,8 @@ TEST (LibraryImage, DrawingFollowsTheSelectionAndTheDisplayScale)
     }
     EXPECT_EQ (cache.renders, 1) << "an unchanged layer draws its kept rendering";
     EXPECT_EQ (cache.pixelWidth, 400);
-    EXPECT_EQ (target.getPixelAt (200, 100), juce::Colour (juce::Colours::lime));
-    EXPECT_EQ (target.getPixelAt (20, 100), juce::Colour (juce::Colours::red));
+    EXPECT_TRUE (near (target.getPixelAt (200, 100), juce::Colours::lime));
+    EXPECT_TRUE (near (target.getPixelAt (20, 100), juce::Colours::red));
 
     {
         // Twice the pixels per unit, as on a high-density display.

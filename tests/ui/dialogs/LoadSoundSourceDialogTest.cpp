@@ -113,13 +113,17 @@ TEST (LoadSoundSourceDialog, PaintsEachRowWithItsIconAndThePressedHighlight)
     EXPECT_EQ (plain (Source::library), juce::Colour (0xff333333));
     EXPECT_GT (plain (Source::files).getBlue(), plain (Source::files).getRed() + 20) << "the pressed row is tinted blue";
 
-    // The icon square holds light ink: the pictogram drawn.
+    // Each icon square holds light ink at full strength, pressed or not.
+    for (const auto s : { Source::library, Source::files, Source::photos })
+    {
+        const auto r = f.dialog.getRowBounds (s);
+        int light = 0;
+        for (int y = r.getCentreY() - 24; y < r.getCentreY() + 24; ++y)
+            for (int x = r.getX() + 18; x < r.getX() + 66; ++x)
+                light += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+        EXPECT_GT (light, 150) << LoadSoundSourceDialog::nameOf (s);
+    }
     const auto row = f.dialog.getRowBounds (Source::library);
-    int light = 0;
-    for (int y = row.getCentreY() - 24; y < row.getCentreY() + 24; ++y)
-        for (int x = row.getX() + 18; x < row.getX() + 66; ++x)
-            light += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
-    EXPECT_GT (light, 150);
     // And the name is lettered in the text column.
     int text = 0;
     for (int y = row.getY() + 10; y < row.getCentreY(); ++y)

@@ -144,7 +144,7 @@ TEST (ProjectLoadDialog, TheReportPanelGrowsWithItsLinesUpToAScrollingList)
     LoadDialogFixture tall (1000, 600);
     tall.dialog.showReport (tall.reportOf (40));
     EXPECT_EQ (tall.dialog.getPanelArea().getHeight(), 420);
-    const auto& viewport = tall.dialog.getViewport();
+    auto& viewport = tall.dialog.getViewport();
     const auto& lines = tall.dialog.getReportLines();
     EXPECT_EQ (lines.getWidth(), viewport.getWidth() - 12);
     EXPECT_GT (lines.getHeight(), viewport.getHeight());

@@ -192,7 +192,9 @@ TEST (MachineViewLoadDialog, ImportsStepTheirProgressAndReportTheirOutcome)
     const auto title = t.dialog().getTitle().getText();
     EXPECT_TRUE (title == "Project imported" || title == "Import failed") << title;
     if (title == "Project imported")
+    {
         EXPECT_TRUE (t.dialog().getReportLines().getLines().contains ("From a web Tulo project"));
+    }
     t.dialog().dismiss();
 
     // A disk image that is not one is refused in an import report, unless a progress shows.
