@@ -31,6 +31,7 @@ const tulo::LibraryImageStyle blurredAndDark { 0, false, 0.6f, 1.0f };
 
 void BM_LibraryImageFirstRender (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework; // images and their renderer need it
     const auto source = background();
     double cpu = 0.0;
     for (auto _ : state)
@@ -47,6 +48,7 @@ BENCHMARK (BM_LibraryImageFirstRender)->Unit (benchmark::kMillisecond)->Iteratio
 
 void BM_LibraryImageCacheHit (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI framework;
     const auto source = background();
     tulo::LibraryImageCache cache;
     juce::Image window (juce::Image::ARGB, windowWidth, windowHeight, true);
