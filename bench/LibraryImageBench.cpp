@@ -51,7 +51,8 @@ void BM_LibraryImageCacheHit (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI framework;
     const auto source = background();
     tulo::LibraryImageCache cache;
-    juce::Image window (juce::Image::ARGB, windowWidth, windowHeight, true);
+    // The machine view is opaque: its window paints into an image without alpha.
+    juce::Image window (juce::Image::RGB, windowWidth, windowHeight, true);
     juce::Graphics g (window);
     cache.get ("custom-1", source, windowWidth, windowHeight, 1.0f, blurredAndDark); // rendered once, before the frames measured
     double cpu = 0.0;

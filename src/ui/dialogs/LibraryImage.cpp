@@ -132,6 +132,10 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
 
     if (style.brightness < 1.0f)
         darken (image, style.brightness);
+    // An opaque picture stays opaque: without an alpha channel the repaint is a plain copy
+    // into the opaque window, not a blend of every pixel.
+    if (! source.hasAlphaChannel())
+        image = image.convertedToFormat (juce::Image::RGB);
     return juce::NativeImageType().convert (image);
 }
 

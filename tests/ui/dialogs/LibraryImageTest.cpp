@@ -102,6 +102,9 @@ TEST (LibraryImage, CoverCropsTheMiddleOfTheSourceAndTileRepeatsIt)
         EXPECT_TRUE (near (tiled.getPixelAt (x, 10), juce::Colours::red)) << x;
     EXPECT_TRUE (near (tiled.getPixelAt (120, 45), juce::Colours::lime));
 
+    const auto opaque = renderLibraryImage (bands (100, 50).convertedToFormat (juce::Image::RGB), 40, 40, 1.0f, plainStyle (0.5f, 0.5f));
+    EXPECT_FALSE (opaque.hasAlphaChannel()) << "an opaque picture is drawn by copying, not blending";
+    EXPECT_TRUE (near (opaque.getPixelAt (20, 20), juce::Colour (0, 127, 0)));
     EXPECT_FALSE (renderLibraryImage ({}, 10, 10, 1.0f, plainStyle()).isValid());
     EXPECT_FALSE (renderLibraryImage (bands (10, 10), 0, 10, 1.0f, plainStyle()).isValid());
 }
