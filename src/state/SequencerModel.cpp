@@ -87,6 +87,14 @@ bool SequencerModel::segmentHasEvents (int index) const
     return index >= 0 && hasEvents (findSegment (index));
 }
 
+int SequencerModel::countSegmentsWithEvents() const
+{
+    int count = 0;
+    for (const auto& segment : segments)
+        count += segment.hasType (ids::segment) && hasEvents (segment) ? 1 : 0;
+    return count;
+}
+
 int SequencerModel::findFreeSegmentIndex() const
 {
     std::array<bool, numSegments> used {};

@@ -36,6 +36,8 @@ public:
     SegmentModel& getSegment (int index);
     bool hasSegment (int index) const;
     bool segmentHasEvents (int index) const;
+    /** The segments whose events hold at least one event. */
+    int countSegmentsWithEvents() const;
 
     /** The lowest index 0..99 whose segment is missing or empty; −1 when all hold events. */
     int findFreeSegmentIndex() const;

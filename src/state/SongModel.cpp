@@ -70,6 +70,14 @@ bool SongModel::songHasSteps (int songNumber) const
     return song.getChildWithName (ids::steps).getNumChildren() > 0;
 }
 
+int SongModel::countSongsWithSteps() const
+{
+    int count = 0;
+    for (const auto& song : songs)
+        count += song.hasType (ids::song) && song.getChildWithName (ids::steps).getNumChildren() > 0 ? 1 : 0;
+    return count;
+}
+
 //==============================================================================
 int readActiveSong (const SongModel& songs)
 {

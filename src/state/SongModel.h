@@ -39,6 +39,8 @@ public:
 
     /** True when a song with exactly that number holds at least one step; creates nothing. */
     bool songHasSteps (int songNumber) const;
+    /** The songs holding at least one step; creates nothing. */
+    int countSongsWithSteps() const;
 
     const juce::ValueTree& getSongsTree() const noexcept { return songs; }
 

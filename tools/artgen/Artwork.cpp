@@ -547,13 +547,93 @@ namespace
                 g.fillRoundedRectangle (0.15f + static_cast<float> (i) * 0.2f, 0.2f, 0.14f, 0.62f, 0.02f);
             g.fillPath (triangle (0.7f, 0.22f, 0.84f, 0.18f, 0.95f, 0.8f), juce::AffineTransform::translation (-0.05f, 0.02f));
         };
-        m["load-source-library"] = m["library"];
-        m["load-source-files"] = m["load"];
-        m["load-source-photos"] = [] (Graphics& g, Colour, const Typefaces&)
+        // The load-sound chooser's sources: a shelf of sample boxes and books, a document
+        // in front of its folder, and a stack of photographs.
+        m["load-source-library"] = [line] (Graphics& g, Colour c, const Typefaces&)
         {
-            g.drawRoundedRectangle (0.12f, 0.2f, 0.76f, 0.6f, 0.05f, 0.06f);
-            g.fillPath (triangle (0.18f, 0.74f, 0.42f, 0.4f, 0.62f, 0.74f));
-            g.fillEllipse (0.62f, 0.3f, 0.12f, 0.12f);
+            line (g, 0.1f, 0.84f, 0.9f, 0.84f, 0.06f);
+            const float books[][3] = { { 0.12f, 0.26f, 0.11f }, { 0.25f, 0.18f, 0.1f }, { 0.37f, 0.3f, 0.11f }, { 0.5f, 0.36f, 0.09f } };
+            for (const auto& b : books)
+            {
+                g.setColour (c);
+                g.fillRoundedRectangle (b[0], b[1], b[2], 0.8f - b[1], 0.015f);
+                g.setColour (c.withMultipliedAlpha (0.35f));
+                g.fillRect (b[0] + 0.02f, b[1] + 0.08f, b[2] - 0.04f, 0.03f);
+                g.fillRect (b[0] + 0.02f, 0.68f, b[2] - 0.04f, 0.03f);
+            }
+            g.setColour (c);
+            // The sample box on the shelf's right end, with its label and a waveform on it.
+            g.drawRoundedRectangle (0.64f, 0.56f, 0.24f, 0.24f, 0.02f, 0.04f);
+            g.fillRect (0.64f, 0.56f, 0.24f, 0.06f);
+            waveform (g, { 0.68f, 0.66f, 0.16f, 0.1f }, 0.025f);
+        };
+        m["load-source-files"] = [line] (Graphics& g, Colour c, const Typefaces&)
+        {
+            Path folder;
+            folder.startNewSubPath (0.1f, 0.3f);
+            folder.lineTo (0.34f, 0.3f);
+            folder.lineTo (0.41f, 0.37f);
+            folder.lineTo (0.9f, 0.37f);
+            folder.lineTo (0.9f, 0.84f);
+            folder.lineTo (0.1f, 0.84f);
+            folder.closeSubPath();
+            g.setColour (c.withMultipliedAlpha (0.45f));
+            g.fillPath (folder);
+            g.setColour (c);
+            strokeUnit (g, folder, 0.045f);
+            // A document standing in the folder, its corner folded.
+            Path page;
+            page.startNewSubPath (0.3f, 0.14f);
+            page.lineTo (0.58f, 0.14f);
+            page.lineTo (0.7f, 0.26f);
+            page.lineTo (0.7f, 0.74f);
+            page.lineTo (0.3f, 0.74f);
+            page.closeSubPath();
+            g.setColour (c.withMultipliedAlpha (0.2f));
+            g.fillPath (page);
+            g.setColour (c);
+            strokeUnit (g, page, 0.045f);
+            Path fold;
+            fold.startNewSubPath (0.58f, 0.14f);
+            fold.lineTo (0.58f, 0.26f);
+            fold.lineTo (0.7f, 0.26f);
+            strokeUnit (g, fold, 0.035f);
+            for (const auto y : { 0.36f, 0.46f, 0.56f })
+                line (g, 0.37f, y, 0.63f, y, 0.03f);
+            // The folder's front flap over the page's foot.
+            Path flap;
+            flap.startNewSubPath (0.1f, 0.84f);
+            flap.lineTo (0.16f, 0.6f);
+            flap.lineTo (0.9f, 0.6f);
+            flap.lineTo (0.9f, 0.84f);
+            flap.closeSubPath();
+            g.setColour (c.withMultipliedAlpha (0.7f));
+            g.fillPath (flap);
+            g.setColour (c);
+            strokeUnit (g, flap, 0.045f);
+        };
+        m["load-source-photos"] = [] (Graphics& g, Colour c, const Typefaces&)
+        {
+            // The print behind, turned a little, then the photograph: hills under a sun.
+            Path back;
+            back.addRoundedRectangle (0.0f, 0.0f, 0.62f, 0.46f, 0.03f);
+            g.setColour (c.withMultipliedAlpha (0.4f));
+            g.fillPath (back, juce::AffineTransform::rotation (-0.22f).translated (0.14f, 0.3f));
+            const Rectangle<float> photo (0.24f, 0.32f, 0.64f, 0.48f);
+            g.setColour (c.withMultipliedAlpha (0.25f));
+            g.fillRoundedRectangle (photo, 0.03f);
+            g.setColour (c);
+            g.drawRoundedRectangle (photo, 0.03f, 0.045f);
+            const auto inner = photo.reduced (0.06f);
+            Path hills;
+            hills.startNewSubPath (inner.getX(), inner.getBottom());
+            hills.lineTo (inner.getX() + 0.16f, inner.getY() + 0.14f);
+            hills.lineTo (inner.getX() + 0.28f, inner.getY() + 0.26f);
+            hills.lineTo (inner.getX() + 0.38f, inner.getY() + 0.1f);
+            hills.lineTo (inner.getRight(), inner.getBottom());
+            hills.closeSubPath();
+            g.fillPath (hills);
+            g.fillEllipse (inner.getRight() - 0.14f, inner.getY(), 0.1f, 0.1f);
         };
         m["user"] = [] (Graphics& g, Colour, const Typefaces&)
         {

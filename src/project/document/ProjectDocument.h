@@ -223,8 +223,8 @@ public:
     void adoptLoadedFile (const juce::File& file);
     void resetIdentity();
     /** Entries read and entries in all of the running background load. Any thread. */
-    int getLoadDone() const noexcept { return loadDone.load(); }
-    int getLoadTotal() const noexcept { return loadTotal.load(); }
+    int getLoadDone() const noexcept { return loadDone.load (std::memory_order_relaxed); }
+    int getLoadTotal() const noexcept { return loadTotal.load (std::memory_order_relaxed); }
     void setDiskImageConverter (DiskImageConverter converter) { diskImageConverter = std::move (converter); }
 
     //==============================================================================

@@ -59,8 +59,8 @@ juce::ThreadPoolJob::JobStatus ProjectDocument::LoadJob::runJob()
     auto* totalCounter = total;
     const auto result = readBundleFromFile (*bundle, file, storeRoot.has_value() ? &*storeRoot : nullptr, [doneCounter, totalCounter] (int d, int t)
                                             {
-                                                doneCounter->store (d);
-                                                totalCounter->store (t); });
+                                                doneCounter->store (d, std::memory_order_relaxed);
+                                                totalCounter->store (t, std::memory_order_relaxed); });
 
     if (result.ok)
     {
@@ -150,8 +150,8 @@ LoadResult ProjectDocument::load (const juce::File& file)
     removeAbandonedSaveCopies (file);
 
     loading = true;
-    loadDone.store (0);
-    loadTotal.store (0);
+    loadDone.store (0, std::memory_order_relaxed);
+    loadTotal.store (0, std::memory_order_relaxed);
     announceStateChanged();
 
     auto job = std::make_unique<LoadJob>();

@@ -54,6 +54,8 @@ class MasterControlComponent;
 class PerformanceComponent;
 class PerformanceModeManager;
 class PadMidiDialog;
+class ProjectLoadDialog;
+class LoadSoundSourceDialog;
 class RenamePadDialog;
 class TurntableComponent;
 class WaveformEditorComponent;
@@ -158,6 +160,11 @@ public:
     /** Laid out and counted with the others, but never shown by the view. */
     tulo::ConfirmDialog* getConfirmDialog() noexcept { return confirmDialog.get(); }
     tulo::CopySwapPadDialog* getCopySwapPadDialog() noexcept { return copySwapPadDialog.get(); }
+    tulo::ProjectLoadDialog* getProjectLoadDialog() noexcept { return projectLoadDialog.get(); }
+    tulo::LoadSoundSourceDialog* getLoadSoundSourceDialog() noexcept { return loadSoundDialog.get(); }
+    /** Shows the load-sound chooser for the pad: the library opens the sample library
+        browser, files the sample file chooser, photos nothing. */
+    void openLoadSoundSourceDialog (int pad);
     /** The first showing one of the header and its buttons, for the help intro. */
     juce::Component* findShowingAnchor();
 
@@ -231,7 +238,18 @@ public:
     void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
     void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
+    /** The load dialog's progress form; a progress that shows is not restarted. */
+    void showLoadDialogProgress (int kind, const juce::String& name);
+    /** The load dialog's report of a finished load or import; skipped while a progress shows
+        when asked. */
+    void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress);
+    /** Runs the action once the load report is dismissed, at once when none shows; actions
+        given while it shows run in their order. */
     void setOnLoadReportDismissedOnce (std::function<void()> action);
+    /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
+    void runLoadReportDismissedHook();
+    /** An import's second step on the load dialog, while it shows that import's progress. */
+    void advanceLoadDialogImport (int kind);
     /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
     void maybeOfferPluginRecovery();
     bool isStandaloneHost() const;
@@ -621,7 +639,7 @@ private:
     /** Creates the dialogs hidden and sets their closing hooks, once. */
     void makeDialogs();
     /** The dialogs the view lays out over itself and counts as its overlays; null until made. */
-    std::array<juce::Component*, 4> dialogComponents() const;
+    std::array<juce::Component*, 6> dialogComponents() const;
     /** The name dialog with its title, text and commit; the face's Enter and Tempo keys commit
         and dismiss it while it is open; `afterClose` runs once when it closes. */
     void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose = {});
@@ -641,6 +659,10 @@ private:
     std::unique_ptr<tulo::PadMidiDialog> padMidiDialog;
     std::unique_ptr<tulo::ConfirmDialog> confirmDialog;
     std::unique_ptr<tulo::CopySwapPadDialog> copySwapPadDialog;
+    std::unique_ptr<tulo::ProjectLoadDialog> projectLoadDialog;
+    std::unique_ptr<tulo::LoadSoundSourceDialog> loadSoundDialog;
+    /** Run once when the load report is dismissed. */
+    std::function<void()> loadReportDismissedAction;
     /** Run once, then dropped, when the name dialog closes. */
     std::function<void()> nameDialogClosedAction;
     std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;

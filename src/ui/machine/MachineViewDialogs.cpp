@@ -5,13 +5,18 @@
 #include "edit/PadLookup.h"
 #include "midi/MidiOutputPort.h"
 #include "processor/PluginProcessor.h"
+#include "project/document/ProjectDocument.h"
 #include "state/BankMultiMode.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/CopySwapPadDialog.h"
+#include "ui/dialogs/LoadSoundSourceDialog.h"
 #include "ui/dialogs/PadMidiDialog.h"
+#include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/waveform/SampleNames.h"
@@ -27,6 +32,8 @@ void MachineView::makeDialogs()
     padMidiDialog = std::make_unique<tulo::PadMidiDialog>();
     confirmDialog = std::make_unique<tulo::ConfirmDialog>();
     copySwapPadDialog = std::make_unique<tulo::CopySwapPadDialog>();
+    projectLoadDialog = std::make_unique<tulo::ProjectLoadDialog>();
+    loadSoundDialog = std::make_unique<tulo::LoadSoundSourceDialog>();
     for (auto* dialog : dialogComponents())
         addChildComponent (*dialog);
 
@@ -36,11 +43,94 @@ void MachineView::makeDialogs()
     { padMidiDialog->setVisible (false); };
     copySwapPadDialog->onClosed = [this]
     { copySwapPadDialog->setVisible (false); };
+    // The counters the document's load job writes, as (loaded so far, to load).
+    projectLoadDialog->setProgressSource ([this]
+                                          {
+                                              const auto* doc = document();
+                                              return doc != nullptr ? std::pair<int, int> (doc->getLoadDone(), doc->getLoadTotal()) : std::pair<int, int> (0, 0); });
+    projectLoadDialog->onDismissed = [this]
+    { runLoadReportDismissedHook(); };
 }
 
-std::array<juce::Component*, 4> MachineView::dialogComponents() const
+std::array<juce::Component*, 6> MachineView::dialogComponents() const
 {
-    return { renamePadDialog.get(), padMidiDialog.get(), confirmDialog.get(), copySwapPadDialog.get() };
+    return { renamePadDialog.get(), padMidiDialog.get(), confirmDialog.get(), copySwapPadDialog.get(), projectLoadDialog.get(), loadSoundDialog.get() };
+}
+
+//==============================================================================
+// The project load dialog: progress while a load or an import runs, then its report.
+
+void MachineView::showLoadDialogProgress (int kind, const juce::String& name)
+{
+    if (projectLoadDialog == nullptr || projectLoadDialog->isShowingProgress())
+        return;
+    fitDialogToView (projectLoadDialog.get());
+    projectLoadDialog->begin (kind, name);
+}
+
+void MachineView::showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress)
+{
+    if (projectLoadDialog == nullptr || (skipWhileProgress && projectLoadDialog->isShowingProgress()))
+        return;
+    fitDialogToView (projectLoadDialog.get());
+    const auto* doc = document();
+    const auto* readReport = result.ok && doc != nullptr ? &doc->getLastReadReport() : nullptr;
+    const auto counts = result.ok ? tulo::packReportCounts (processor.getSequencerModel().countSegmentsWithEvents(), processor.getSongModel().countSongsWithSteps())
+                                  : juce::int64 (-1);
+    projectLoadDialog->showReport (tulo::buildProjectLoadReport (result, readReport, reportLines, kind, name, counts));
+}
+
+void MachineView::setOnLoadReportDismissedOnce (std::function<void()> action)
+{
+    if (! action)
+        return;
+    if (projectLoadDialog == nullptr || ! projectLoadDialog->isVisible())
+    {
+        action();
+        return;
+    }
+    if (! loadReportDismissedAction)
+    {
+        loadReportDismissedAction = std::move (action);
+        return;
+    }
+    loadReportDismissedAction = [first = std::move (loadReportDismissedAction), then = std::move (action)]
+    {
+        first();
+        then();
+    };
+}
+
+void MachineView::runLoadReportDismissedHook()
+{
+    takeFocusIfShowing();
+    // Taken out before it runs: an action runs at most once, even if it asks again.
+    if (auto action = std::exchange (loadReportDismissedAction, {}))
+        action();
+}
+
+//==============================================================================
+// Where a pad's sound comes from.
+
+void MachineView::openLoadSoundSourceDialog (int pad)
+{
+    if (loadSoundDialog == nullptr || ! tulo::validPad (pad))
+        return;
+    loadSoundDialog->onSourceChosen = [view = juce::Component::SafePointer<MachineView> (this), pad] (tulo::LoadSoundSourceDialog::Source source)
+    {
+        if (view == nullptr)
+            return;
+        if (source == tulo::LoadSoundSourceDialog::Source::library)
+            view->openView (ViewId::library);
+        else if (source == tulo::LoadSoundSourceDialog::Source::files)
+        {
+            if (auto* panel = view->getMasterControl())
+                panel->launchSampleFromFilePicker (pad);
+        }
+        // The photos app has no counterpart on this platform: nothing.
+    };
+    fitDialogToView (loadSoundDialog.get());
+    loadSoundDialog->show();
 }
 
 bool MachineView::isOverlayShowing() const

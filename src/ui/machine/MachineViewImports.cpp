@@ -13,6 +13,7 @@
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
+#include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/face/DropOntoPads.h"
 #include "ui/face/MasterControlComponent.h"
 
@@ -55,10 +56,17 @@ void MachineView::importSp1200Image (const juce::File& file)
     if (file.hasFileExtension ("sp12") || file.hasFileExtension ("hfe"))
     {
         const bool hfeSized = file.hasFileExtension ("hfe") && file.getSize() == hfeImageBytes;
-        refuseFile (file, hfeSized ? "Not an SP-1200 image\n(bad HFE header)" : "Not an SP-1200 image\n(wrong size)");
+        const auto refusal = LoadResult::failure (hfeSized ? "Not an SP-1200 image\n(bad HFE header)" : "Not an SP-1200 image\n(wrong size)");
+        takeFocusIfShowing();
+        onProjectLoaded (false, refusal.message);
+        // A progress that shows is not replaced by the refusal.
+        showLoadDialogReport (refusal, tulo::ProjectLoadKind::sp1200Disk, file.getFileName(), {}, true);
+        releaseIncomingFile (file);
         return;
     }
 
+    const auto name = file.getFileNameWithoutExtension();
+    showLoadDialogProgress (tulo::ProjectLoadKind::load, name);
     pendingLoadFile = file;
     const auto result = doc->load (file);
     if (result.ok)
@@ -66,6 +74,7 @@ void MachineView::importSp1200Image (const juce::File& file)
     if (pendingLoadFile == file)
         pendingLoadFile = juce::File();
     showLoadReport (result, file);
+    showLoadDialogReport (result, tulo::ProjectLoadKind::load, name, {}, false);
     releaseIncomingFile (file);
 }
 
@@ -86,11 +95,26 @@ void MachineView::beginSp12Import (const juce::File& file)
         refuseFile (file, "A load is in progress");
         return;
     }
+    showLoadDialogProgress (tulo::ProjectLoadKind::sp1200Disk, file.getFileName());
     // Without the master control's staged display the conversion runs at once.
-    if (auto* master = getMasterControl())
-        master->startSp12Import (file);
-    else
+    auto* master = getMasterControl();
+    if (master == nullptr)
+    {
         importDiskImageNow (file);
+        return;
+    }
+    master->startSp12Import (file);
+    juce::Component::SafePointer<MachineView> safe (this);
+    juce::MessageManager::callAsync ([safe]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->advanceLoadDialogImport (tulo::ProjectLoadKind::sp1200Disk); });
+}
+
+void MachineView::advanceLoadDialogImport (int kind)
+{
+    if (projectLoadDialog != nullptr && projectLoadDialog->isShowingProgress() && projectLoadDialog->getModel().kind == kind)
+        projectLoadDialog->advanceImportStep();
 }
 
 void MachineView::importDiskImageNow (const juce::File& file)
@@ -108,6 +132,7 @@ void MachineView::importDiskImageNow (const juce::File& file)
         processor.applyChannelFilters();
     }
     announceImportResult (result, doc->getName(), reportLines);
+    showLoadDialogReport (result, tulo::ProjectLoadKind::sp1200Disk, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
     releaseIncomingFile (file);
 }
 
@@ -132,6 +157,7 @@ void MachineView::startLegacyImport (const juce::File& file)
         return;
     }
     importInProgress = true;
+    showLoadDialogProgress (tulo::ProjectLoadKind::webProject, file.getFileNameWithoutExtension());
     // Two posted steps, so that the progress is drawn before the conversion holds the
     // message thread.
     juce::Component::SafePointer<MachineView> safe (this);
@@ -139,6 +165,7 @@ void MachineView::startLegacyImport (const juce::File& file)
                                      {
                                          if (safe == nullptr)
                                              return;
+                                         safe->advanceLoadDialogImport (tulo::ProjectLoadKind::webProject);
                                          juce::MessageManager::callAsync ([safe, file]
                                                                           {
                                                                               if (safe != nullptr)
@@ -154,6 +181,7 @@ void MachineView::finishLegacyImport (const juce::File& file)
     juce::StringArray reportLines;
     const auto result = doc->importLegacyFile (file, &reportLines);
     announceImportResult (result, doc->getName(), reportLines);
+    showLoadDialogReport (result, tulo::ProjectLoadKind::webProject, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
     releaseIncomingFile (file);
 }
 

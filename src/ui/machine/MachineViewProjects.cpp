@@ -13,6 +13,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/dialogs/ProjectLoadReport.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewDocumentListener.h"
@@ -594,6 +595,7 @@ void MachineView::reportLoadEnd (const LoadResult& result, bool calledOnMessageT
     {
         const auto file = std::exchange (pendingLoadFile, {});
         showLoadReport (result, file);
+        showLoadDialogReport (result, tulo::ProjectLoadKind::load, file.getFileNameWithoutExtension(), {}, false);
         releaseIncomingFile (file);
     }
     // Called directly, a checkpoint restore is still applying: no offer over it.
@@ -661,13 +663,6 @@ void MachineView::showLoadReport (const LoadResult& result, const juce::File& fi
     else if (report.newerFormat)
         detail = "Newer format kept";
     onProjectLoaded (true, file.getFileNameWithoutExtension(), report.fixedCount + report.droppedCount, detail);
-}
-
-void MachineView::setOnLoadReportDismissedOnce (std::function<void()> action)
-{
-    // No load report is ever left showing yet.
-    if (action)
-        action();
 }
 
 //==============================================================================
