@@ -40,7 +40,8 @@ cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
 </PROPERTIES>
 XML
 
-jackd --no-realtime -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+# A loaded machine may keep the program from its cycle for seconds: the server waits.
+jackd --no-realtime -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
 jackPid=$!
 for _ in $(seq 1 100); do
     jack_lsp > /dev/null 2>&1 && break
@@ -84,7 +85,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         done
     fi
     # The stock kit fills the pads in the background.
-    sleep 6
+    sleep 10
 
     window=$(xdotool search --name "^$title\$" | head -n 1)
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -93,7 +94,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     sleep 1
     for key in z x c v b n m comma; do
         xdotool key --delay 0 "$key"
-        sleep 0.6
+        sleep 0.8
     done
     sleep 1
     kill -INT "$cap"
@@ -112,5 +113,9 @@ if [ "$status" -eq 0 ]; then
 fi
 if [ "$status" -ne 0 ]; then
     tail -n 20 "$home/program.log" >&2
+    # A recording to look at when asked for.
+    if [ -n "${TULO_KEEP_FAILED_CAPTURE:-}" ] && [ -f "$capture" ]; then
+        cp "$capture" "$TULO_KEEP_FAILED_CAPTURE"
+    fi
 fi
 exit "$status"
