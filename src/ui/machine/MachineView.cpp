@@ -31,6 +31,8 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/midi/MidiAssignToggle.h"
+#include "ui/mixer/MixerDeskComponent.h"
+#include "ui/mixer/MixerViewModel.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -103,12 +105,15 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
     addChildComponent (toast);
+    buildMixerDesk();
     attachProjectVerbs();
     attachServices();
     processor.getMidiAssign().addListener (this);
+    attachMixerDeskControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
+    mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     enableLauncherViews();
 }
@@ -119,6 +124,8 @@ MachineView::~MachineView()
     midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
     processor.getMidiAssign().removeListener (this);
+    deskSlotRegistrar.detach();
+    deskButtonRegistrar.detach();
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
@@ -253,7 +260,12 @@ void MachineView::timerCallback()
 void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &processor.getAudioEngine().getChangeBroadcaster())
-        return; // the Mix Volume knob and the desk's master strip follow with their hookups
+    {
+        // The Mix Volume knob follows with its hookup; the desk's master strip here.
+        if (mixerDesk != nullptr && mixerModel != nullptr)
+            mixerDesk->updateStrip (mixerDesk->getMasterStrip());
+        return;
+    }
 
     if (source != editHistory)
         return;
@@ -305,23 +317,6 @@ tulo::PerformanceComponent* MachineView::getPerformance() noexcept
     return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
 }
 
-void MachineView::setMixerDesk (juce::Component* desk)
-{
-    const auto* row = findViewRow (ViewId::mixer);
-    if (mixerDesk != nullptr && row != nullptr)
-    {
-        watchViewRow (*row, false);
-        removeFaceCoveringView (*mixerDesk);
-    }
-    mixerDesk = desk;
-    if (desk != nullptr && row != nullptr)
-    {
-        adoptViewRow (*row);
-        watchViewRow (*row, true);
-    }
-    enableLauncherViews();
-}
-
 bool MachineView::isMixerDeskVisible() const
 {
     return mixerDesk != nullptr && mixerDesk->isVisible();
@@ -330,7 +325,7 @@ bool MachineView::isMixerDeskVisible() const
 bool MachineView::isEditorViewOpen() const
 {
     return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
-                        { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
+                        { return view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()) && view->isVisible(); });
 }
 
 const juce::UndoManager& MachineView::getUndoManager() const noexcept

@@ -25,6 +25,7 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/mixer/MixerDeskComponent.h"
 
 namespace
 {
@@ -190,7 +191,7 @@ void MachineView::installSamplingServices()
     s.closeEditorViews = [this]
     {
         for (auto& view : coveringViews)
-            if (view != nullptr && view.getComponent() != mixerDesk.getComponent())
+            if (view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()))
                 view->setVisible (false);
     };
     s.beginFileSampling = [this]

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/mixer/MixerDeskComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 
 #include "processor/ProcessorTestSupport.h"
@@ -356,16 +357,15 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
 }
 
-TEST (MachineViewSwitching, TheMixerDeskSetFromOutsideHidesTheFaceButLetsTheBankKeyThrough)
+TEST (MachineViewSwitching, TheMixerDeskHidesTheFaceButLetsTheBankKeyThrough)
 {
     tulo::test::ProcessorFixture f;
-    juce::Component desk;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    EXPECT_FALSE (view.openView (6, 4, nullptr)) << "no desk yet";
-
-    view.setMixerDesk (&desk);
+    ASSERT_NE (view.getMixerDesk(), nullptr);
+    auto& desk = *view.getMixerDesk();
     EXPECT_EQ (desk.getParentComponent(), &view);
+    EXPECT_FALSE (desk.isVisible());
     view.openView (ViewId::waveformEditor);
     ASSERT_TRUE (view.openView (6, 4, nullptr));
     EXPECT_TRUE (view.isMixerDeskVisible());
@@ -377,12 +377,6 @@ TEST (MachineViewSwitching, TheMixerDeskSetFromOutsideHidesTheFaceButLetsTheBank
 
     view.showOnly (nullptr);
     EXPECT_FALSE (desk.isVisible());
-    EXPECT_TRUE (view.getContentContainer().isVisible());
-
-    // A desk taken away no longer covers the face, nor is it listened to.
-    view.setMixerDesk (nullptr);
-    desk.setVisible (true);
-    EXPECT_FALSE (view.isAnyEditorShowing());
     EXPECT_TRUE (view.getContentContainer().isVisible());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
 }
