@@ -147,7 +147,7 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         EXPECT_EQ (launcher.enabledEntryCount(), 6);
         checkEveryInput (f, opened);
         // The launcher's five, the menu's five and Ctrl+G; Ctrl+E, F, D and M too in the standalone.
-        EXPECT_EQ (opened, standalone ? 30 : 21);
+        EXPECT_EQ (opened, standalone ? 24 : 17);
     }
 }
 

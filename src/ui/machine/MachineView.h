@@ -151,6 +151,9 @@ public:
     /** The mixer desk covers the face too, but lets the Bank key through. */
     tulo::MixerDeskComponent* getMixerDesk() noexcept { return mixerDesk.get(); }
     tulo::MixerViewModel* getMixerModel() noexcept { return mixerModel.get(); }
+    /** The desk's assignable channel buttons and slots, attached for the view's life. */
+    tulo::DeskButtonRegistrar& getDeskButtonRegistrar() noexcept { return deskButtonRegistrar; }
+    tulo::DeskSlotRegistrar& getDeskSlotRegistrar() noexcept { return deskSlotRegistrar; }
     bool isMixerDeskVisible() const;
     /** A view other than the mixer desk covers the face. */
     bool isEditorViewOpen() const;

@@ -397,3 +397,32 @@ TEST_F (MachineViewMixerDesk, InSp1200ModeTheGroupMenuOffersGroupsOneToEight)
     EXPECT_EQ (undoLabel(), "Pad Group");
     EXPECT_EQ (pad (1).getLiveSnapshot().mixGroup.get(), 8);
 }
+
+TEST_F (MachineViewMixerDesk, TheScrollBarAndTheEmptyTextAreDrawnWhereTheySay)
+{
+    for (int index = 4; index < 16; ++index)
+        pad (index).assignSampleId ("test:tone");
+    desk().refreshStrips();
+    desk().setScrollOffset (7);
+    const auto thumb = desk().scrollThumbBounds();
+    ASSERT_FALSE (thumb.isEmpty());
+    const auto shot = snapshotOf (desk());
+    const auto centre = thumb.getCentre().toInt();
+    EXPECT_EQ (shot.getPixelAt (centre.x, centre.y).getARGB(), 0xff2796ddu);
+    EXPECT_NEAR (thumb.getRight(), desk().scrollTrackBounds().getRight(), 0.5f) << "scrolled to the end";
+
+    // No channel in bank C: only the text lies in the strips area, on its middle line.
+    model().setBankView (2);
+    EXPECT_EQ (desk().emptyText(), "No channels in bank C");
+    EXPECT_FALSE (desk().getPoolStrip (0)->isVisible());
+    const auto empty = snapshotOf (desk());
+    const auto area = desk().getLayout().stripsArea.toNearestInt();
+    int light = 0;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        light += empty.getPixelAt (x, area.getCentreY()).getBrightness() > 0.4f ? 1 : 0;
+    EXPECT_GT (light, 0);
+    int lightAbove = 0;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        lightAbove += empty.getPixelAt (x, area.getY() + area.getHeight() / 5).getBrightness() > 0.4f ? 1 : 0;
+    EXPECT_EQ (lightAbove, 0);
+}

@@ -136,11 +136,12 @@ TEST (MixerDeskMenus, AClippedMeterClickClearsTheClipWithoutAMenu)
     bool cleared = false;
     Desk desk;
     Desk::Services services;
-    services.readMeter = [] (const MixerStripRef&, bool)
+    // A tap that clipped until its clip was cleared.
+    services.readMeter = [&cleared] (const MixerStripRef&, bool)
     {
         MeterTap::Reading reading;
-        reading.left = reading.right = reading.peak = 1.2f;
-        reading.clipped = true;
+        reading.left = reading.right = reading.peak = 0.5f;
+        reading.clipped = ! cleared;
         return reading;
     };
     services.clearMeterClip = [&cleared] (const MixerStripRef&, bool)
@@ -151,6 +152,7 @@ TEST (MixerDeskMenus, AClippedMeterClickClearsTheClipWithoutAMenu)
     master.getMeter().isOnScreen = []
     { return true; }; // as in a window
     master.getMeter().tick();
+    tulo::test::pumpFor (50); // menus an earlier check closed are gone
     ASSERT_TRUE (master.getMeter().isClipped());
     master.onMeterClicked ({ 10, 10, 20, 20 });
     EXPECT_TRUE (cleared);
