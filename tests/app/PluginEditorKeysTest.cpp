@@ -2,6 +2,7 @@
 #include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
 #include "ui/machine/MachineViewFirstForms.h"
+#include "ui/mixer/MixerDeskComponent.h"
 
 #include "edit/Recorder.h"
 #include "state/PadManager.h"
@@ -464,10 +465,8 @@ TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThr
     f.hook (PhysicalKey::leftAlt, false);
     f.view().getDrumGridEditor()->setVisible (false);
 
-    juce::Component mixer;
-    f.view().addChildComponent (mixer);
-    f.view().setMixerDesk (&mixer);
-    mixer.setVisible (true);
+    ASSERT_NE (f.view().getMixerDesk(), nullptr);
+    f.view().getMixerDesk()->setVisible (true);
     PressCount enter (f.master().getNavButton (3));
     PressCount tap (f.face().getBottom().getTapRepeatButton());
     for (const auto key : { PhysicalKey::rightAlt, PhysicalKey::enter, PhysicalKey::rightShift, PhysicalKey::leftShift })
@@ -481,7 +480,7 @@ TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThr
     EXPECT_EQ (bank.presses, 1);
     f.hook (PhysicalKey::leftAlt, false);
     EXPECT_EQ (bank.releases, 1);
-    f.view().setMixerDesk (nullptr);
+    f.view().getMixerDesk()->setVisible (false);
 }
 
 TEST (PluginEditorKeys, ADigitHeldWhenTheEditorLosesFocusIsReleasedAndTheLcdTold)

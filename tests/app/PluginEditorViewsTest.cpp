@@ -126,29 +126,28 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         KeysFixture f;
         f.ed().setVisible (true); // as its host shows it
 
-        // As built: the views not drawn yet are not offered; the waveform editor and the effects
-        // rack are, by the launcher, the views menu and (in the standalone) their shortcuts.
+        // As built: the views not drawn yet are not offered; the waveform editor, the effects
+        // rack and the mixer desk are, by the launcher, the views menu and (in the standalone)
+        // their shortcuts.
         auto opened = 0;
         checkEveryInput (f, opened);
-        EXPECT_EQ (opened, standalone ? 6 : 4);
+        EXPECT_EQ (opened, standalone ? 9 : 6);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), 3) << "the waveform editor, the effects rack and the plug-in browser exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), 4) << "the waveform editor, the effects rack, the mixer and the plug-in browser exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
-        for (const auto id : { 0, 1, 2, 3, 6, 7, 8 })
+        for (const auto id : { 0, 1, 2, 3, 7, 8 })
             EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
         EXPECT_TRUE (f.view().openView (9, 4, nullptr));
+        EXPECT_TRUE (f.view().openView (6, 4, nullptr));
         f.view().showOnly (nullptr);
 
         // Views drawn later appear by their rows alone, and each is left again.
-        juce::Component desk;
         tulo::test::buildFirstForms (f.view());
-        f.view().setMixerDesk (&desk);
         EXPECT_EQ (launcher.enabledEntryCount(), 6);
         checkEveryInput (f, opened);
         // The launcher's five, the menu's five and Ctrl+G; Ctrl+E, F, D and M too in the standalone.
-        EXPECT_EQ (opened, standalone ? 21 : 15);
-        f.view().setMixerDesk (nullptr);
+        EXPECT_EQ (opened, standalone ? 24 : 17);
     }
 }
 

@@ -34,6 +34,8 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/midi/MidiAssignToggle.h"
+#include "ui/mixer/MixerDeskComponent.h"
+#include "ui/mixer/MixerViewModel.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -106,13 +108,16 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
     addChildComponent (toast);
+    buildMixerDesk();
     attachProjectVerbs();
     attachServices();
     processor.getMidiAssign().addListener (this);
+    attachMixerDeskControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
     waveformEditor->setHelpModeViewModel (&helpMode);
+    mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     enableLauncherViews();
 }
@@ -129,6 +134,8 @@ MachineView::~MachineView()
     if (resampleService != nullptr)
         resampleService->setResampleEditor (nullptr);
     processor.getMidiAssign().removeListener (this);
+    deskSlotRegistrar.detach();
+    deskButtonRegistrar.detach();
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
@@ -270,7 +277,12 @@ void MachineView::timerCallback()
 void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &processor.getAudioEngine().getChangeBroadcaster())
-        return; // the Mix Volume knob and the desk's master strip follow with their hookups
+    {
+        // The Mix Volume knob follows with its hookup; the desk's master strip here.
+        if (mixerDesk != nullptr && mixerModel != nullptr)
+            mixerDesk->updateStrip (mixerDesk->getMasterStrip());
+        return;
+    }
 
     if (source != editHistory)
         return;
@@ -322,23 +334,6 @@ tulo::PerformanceComponent* MachineView::getPerformance() noexcept
     return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
 }
 
-void MachineView::setMixerDesk (juce::Component* desk)
-{
-    const auto* row = findViewRow (ViewId::mixer);
-    if (mixerDesk != nullptr && row != nullptr)
-    {
-        watchViewRow (*row, false);
-        removeFaceCoveringView (*mixerDesk);
-    }
-    mixerDesk = desk;
-    if (desk != nullptr && row != nullptr)
-    {
-        adoptViewRow (*row);
-        watchViewRow (*row, true);
-    }
-    enableLauncherViews();
-}
-
 bool MachineView::isMixerDeskVisible() const
 {
     return mixerDesk != nullptr && mixerDesk->isVisible();
@@ -347,7 +342,7 @@ bool MachineView::isMixerDeskVisible() const
 bool MachineView::isEditorViewOpen() const
 {
     return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
-                        { return view != nullptr && view.getComponent() != mixerDesk.getComponent() && view->isVisible(); });
+                        { return view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()) && view->isVisible(); });
 }
 
 const juce::UndoManager& MachineView::getUndoManager() const noexcept

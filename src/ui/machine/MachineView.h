@@ -4,6 +4,7 @@
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "engine/HostedPluginsListener.h"
+#include "engine/meter/MeterTap.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "ui/dialogs/ToastComponent.h"
@@ -15,6 +16,8 @@
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
+#include "ui/mixer/DeskControlTargets.h"
+#include "ui/mixer/MixerHeaderComponent.h"
 #include "ui/mixer/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +54,8 @@ class IEditableHostedPlugin;
 class PluginBrowserComponent;
 class ResampleService;
 class MasterControlComponent;
+class MixerDeskComponent;
+class MixerViewModel;
 class PerformanceComponent;
 class PerformanceModeManager;
 class PadMidiDialog;
@@ -146,8 +151,11 @@ public:
     tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
     tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
     /** The mixer desk covers the face too, but lets the Bank key through. */
-    juce::Component* getMixerDesk() noexcept { return mixerDesk.getComponent(); }
-    void setMixerDesk (juce::Component* desk);
+    tulo::MixerDeskComponent* getMixerDesk() noexcept { return mixerDesk.get(); }
+    tulo::MixerViewModel* getMixerModel() noexcept { return mixerModel.get(); }
+    /** The desk's assignable channel buttons and slots, attached for the view's life. */
+    tulo::DeskButtonRegistrar& getDeskButtonRegistrar() noexcept { return deskButtonRegistrar; }
+    tulo::DeskSlotRegistrar& getDeskSlotRegistrar() noexcept { return deskSlotRegistrar; }
     bool isMixerDeskVisible() const;
     /** A view other than the mixer desk covers the face. */
     bool isEditorViewOpen() const;
@@ -271,14 +279,7 @@ public:
     // view only through a safe pointer, so they stay harmless after the view is gone.
 
     /** What the desk's header shows of the stored mixes. */
-    struct AbState
-    {
-        bool abActive = false;
-        juce::String mixName;
-        bool hasTarget = false;
-        bool canStep = false;
-        bool canSave = false;
-    };
+    using AbState = tulo::MixerHeaderComponent::AbState;
 
     void saveMixerMix();
     void toggleMixerAb();
@@ -297,6 +298,28 @@ public:
     void setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on);
     void setPadMixGroup (int pad, int group);
     void stepPadGroup (int pad, int delta);
+    /** The rename dialog of a pad or group strip; nothing for the master. */
+    void requestRename (const tulo::MixerStripRef& strip);
+
+    //==============================================================================
+    // The mixer desk's services (MachineViewMixerDesk.cpp).
+
+    /** The strip's meter tap, read and restarted; zero for a strip out of range. */
+    tulo::MeterTap::Reading readMixerMeter (const tulo::MixerStripRef& strip, bool preFader);
+    void clearMixerMeterClip (const tulo::MixerStripRef& strip, bool preFader);
+    /** The channel the desk shows at an assignable slot; false while it shows none there. */
+    bool resolveDeskSlot (int slot, tulo::assignTargets::DeskTier& tier, int& index) const;
+    /** The desk buttons' state: the pad's flag, or the group's as the desk shows it. */
+    bool isDeskButtonOn (tulo::assignTargets::DeskTier tier, int index, bool isMute) const;
+
+    // A strip knob or fader drag: its values apply at once, and its end is one undo step from
+    // where it began. Several may run together; `flushStripEdits` ends the open ones, newest
+    // first.
+    void beginStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
+    void updateStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
+    void endStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
+    void flushStripEdits();
+    void commitMixerParamFromValues (const tulo::MixerStripRef& strip, tulo::StripField field, float oldValue, float newValue);
 
     //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
@@ -594,7 +617,22 @@ private:
 
     void validateMixerCompareTarget();
     void republishMix();
-    void refreshMixerDesk() {}
+    void refreshMixerDesk();
+    void buildMixerDesk();
+    /** Hands the desk the assign controller and attaches its assignable buttons and slots. */
+    void attachMixerDeskControls();
+    /** A channel besides the master shows, or one the view hides holds something. */
+    bool deskHasSomethingToSave() const;
+    void openMixerDesk();
+    void applyStripValueLive (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
+    struct StripEdit
+    {
+        tulo::MixerStripRef strip;
+        tulo::StripField field = tulo::StripField::gain;
+        float startValue = 0.0f;
+        float currentValue = 0.0f;
+    };
+    std::vector<StripEdit> stripEdits;
     tulo::GroupResetContext makeGroupResetContext();
     void transferPads (int fromPad, int toPad, int mode);
     void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
@@ -683,7 +721,10 @@ private:
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;
     std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
-    juce::Component::SafePointer<juce::Component> mixerDesk;
+    std::unique_ptr<tulo::MixerViewModel> mixerModel;
+    std::unique_ptr<tulo::MixerDeskComponent> mixerDesk;
+    tulo::DeskButtonRegistrar deskButtonRegistrar;
+    tulo::DeskSlotRegistrar deskSlotRegistrar;
 
     // Stored-mix selection and the drop's LCD, never saved with the project.
     int compareMixId = 0;

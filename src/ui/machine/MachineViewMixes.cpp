@@ -16,6 +16,7 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
+#include "ui/mixer/MixerDeskComponent.h"
 
 #include <algorithm>
 
@@ -72,10 +73,10 @@ MachineView::AbState MachineView::mixerAbState()
 
     AbState state;
     state.abActive = isMixerAbActive();
-    state.hasTarget = count > 0 && compareMixId != 0;
-    state.canStep = state.hasTarget && ! state.abActive && count > 1;
-    state.canSave = true; // no desk yet to say there is nothing to save
-    if (state.hasTarget)
+    state.hasMix = count > 0 && compareMixId != 0;
+    state.canStep = state.hasMix && ! state.abActive && count > 1;
+    state.canSave = mixerDesk == nullptr || (count < tulo::MixDefineCommand::maxMixes && deskHasSomethingToSave());
+    if (state.hasMix)
         state.mixName = targetName (pool, compareMixId);
     return state;
 }
@@ -104,6 +105,11 @@ void MachineView::stepMixerCompareTarget (int delta)
 void MachineView::saveMixerMix()
 {
     auto& pool = processor.getMixesModel();
+    if (mixerDesk != nullptr && ! deskHasSomethingToSave())
+    {
+        toast.show ("Nothing to save");
+        return;
+    }
     if (pool.getNumMixes() >= tulo::MixDefineCommand::maxMixes)
     {
         toast.show ("Mix pool full");

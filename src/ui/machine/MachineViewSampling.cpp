@@ -25,6 +25,7 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/mixer/MixerDeskComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
@@ -193,7 +194,7 @@ void MachineView::installSamplingServices()
     s.closeEditorViews = [this]
     {
         for (auto& view : coveringViews)
-            if (view != nullptr && view.getComponent() != mixerDesk.getComponent())
+            if (view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()))
                 view->setVisible (false);
     };
     s.beginFileSampling = [this]

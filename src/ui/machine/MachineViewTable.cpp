@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/PadManager.h"
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/mixer/MixerDeskComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
@@ -75,10 +76,14 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .repaintsOnEdit = true,
                       .statusNumber = 5,
                       .menu = launcherMenuEntry (Editor::songTracker, 4) });
-    // Set from outside (setMixerDesk), which registers it; it lets the Bank key through.
+    // Built after the table (buildMixerDesk adopts it); it lets the Bank key through.
     rows.push_back ({ .id = ViewId::mixer,
                       .component = [this]
-                      { return mixerDesk.getComponent(); },
+                      { return static_cast<juce::Component*> (mixerDesk.get()); },
+                      .open = [this]
+                      { openMixerDesk(); },
+                      .close = [this]
+                      { mixerDesk->close(); },
                       .statusNumber = 6,
                       .menu = launcherMenuEntry (Editor::mixer, 5) });
     rows.push_back ({ .id = ViewId::turntable,

@@ -38,6 +38,7 @@ public:
     /** Replaces the source; a new source is read once and the reading dropped, so the peaks
         its tap gathered before do not show. */
     void setLevelSource (std::function<MeterTap::Reading()> source);
+    bool hasLevelSource() const noexcept { return static_cast<bool> (levelSource); }
     /** 0 sum, 1 left, 2 right; a change drops one reading and restarts from silence. */
     void setChannelMode (int mode);
     int getChannelMode() const noexcept { return channelMode; }

@@ -42,7 +42,7 @@ struct MachineViewMixes : MachineViewFixture
 TEST_F (MachineViewMixes, AnEmptyPoolRefusesEveryVerbWithItsMessage)
 {
     const auto state = view->mixerAbState();
-    EXPECT_FALSE (state.hasTarget);
+    EXPECT_FALSE (state.hasMix);
     EXPECT_FALSE (state.canStep);
     EXPECT_TRUE (state.mixName.isEmpty());
 
@@ -149,7 +149,7 @@ TEST_F (MachineViewMixes, AnUndoneSaveMovesTheSelection)
     EXPECT_EQ (view->getCompareMixId(), first);
 
     ASSERT_TRUE (history().undo());
-    EXPECT_FALSE (view->mixerAbState().hasTarget);
+    EXPECT_FALSE (view->mixerAbState().hasMix);
     EXPECT_EQ (view->getCompareMixId(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/mixer/MixerDeskComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 
 #include "processor/ProcessorTestSupport.h"
@@ -105,9 +106,9 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The first forms of the step grid and turntable are no views yet; the waveform editor and
-    // the effects rack are.
-    for (const auto id : { 0, 1, 2, 3, 6, 7, 8 })
+    // The first forms of the step grid and turntable are no views yet; the waveform editor,
+    // the effects rack and the mixer desk are.
+    for (const auto id : { 0, 1, 2, 3, 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
@@ -244,8 +245,8 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects") << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 3);
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || entry.label == "Mixer") << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 4);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
 
@@ -258,7 +259,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         view.addViewRow (std::move (row));
         entries = view.viewsMenuEntries();
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || (entry.label == "Library" && standalone))
+            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || entry.label == "Mixer" || (entry.label == "Library" && standalone))
                 << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }
@@ -356,16 +357,15 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
 }
 
-TEST (MachineViewSwitching, TheMixerDeskSetFromOutsideHidesTheFaceButLetsTheBankKeyThrough)
+TEST (MachineViewSwitching, TheMixerDeskHidesTheFaceButLetsTheBankKeyThrough)
 {
     tulo::test::ProcessorFixture f;
-    juce::Component desk;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    EXPECT_FALSE (view.openView (6, 4, nullptr)) << "no desk yet";
-
-    view.setMixerDesk (&desk);
+    ASSERT_NE (view.getMixerDesk(), nullptr);
+    auto& desk = *view.getMixerDesk();
     EXPECT_EQ (desk.getParentComponent(), &view);
+    EXPECT_FALSE (desk.isVisible());
     view.openView (ViewId::waveformEditor);
     ASSERT_TRUE (view.openView (6, 4, nullptr));
     EXPECT_TRUE (view.isMixerDeskVisible());
@@ -377,12 +377,6 @@ TEST (MachineViewSwitching, TheMixerDeskSetFromOutsideHidesTheFaceButLetsTheBank
 
     view.showOnly (nullptr);
     EXPECT_FALSE (desk.isVisible());
-    EXPECT_TRUE (view.getContentContainer().isVisible());
-
-    // A desk taken away no longer covers the face, nor is it listened to.
-    view.setMixerDesk (nullptr);
-    desk.setVisible (true);
-    EXPECT_FALSE (view.isAnyEditorShowing());
     EXPECT_TRUE (view.getContentContainer().isVisible());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 0);
 }

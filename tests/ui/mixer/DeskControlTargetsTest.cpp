@@ -30,6 +30,10 @@ struct DeskControlTargets : MachineViewFixture
         services.projectState = p().getPadGroupModel().getGroupsTree().getParent();
         model = std::make_unique<MixerViewModel> (services);
 
+        // The registrars under test stand in for the view's own.
+        view->getDeskButtonRegistrar().detach();
+        view->getDeskSlotRegistrar().detach();
+
         // Every pad alone in its group, so no group earns a strip unless a test says so.
         for (int index = 0; index < numPads; ++index)
             pad (index).setMixGroup (index + 1);
