@@ -110,6 +110,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     addAndMakeVisible (*midiAssignToggle);
     embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
     installSamplingServices();
+    if (auto* panel = getMasterControl())
+        panel->syncMetronomeKnob();
     enableLauncherViews();
 }
 
