@@ -668,3 +668,22 @@ TEST_F (LcdPages, AnUnchangedSegmentWritesNothingButStillRedraws)
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (readActiveSegment (sequencer()), segment + 1);
 }
+
+TEST_F (LcdPages, DeleteSoundFromTheMenuAsksThenClosesTheMenu)
+{
+    openItem (MenuNavigationManager::setup, { 2, 0 });
+    EXPECT_FALSE (master().getPendingPrompts().deletePadPending) << "typed, the item only shows its question";
+    type ({ 9 });
+    ASSERT_TRUE (master().getPendingPrompts().deletePadPending);
+    EXPECT_TRUE (master().getPendingPrompts().deletePadFromMenu);
+    EXPECT_EQ (line (0), "Delete Pad A1?");
+    EXPECT_EQ (menus().getCurrentMenuId(), MenuNavigationManager::setup) << "the page sits over the menu";
+    type ({ 9 });
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return pad (0).getSampleId().isEmpty(); }));
+    EXPECT_EQ (menus().getCurrentMenuId(), MenuNavigationManager::none);
+
+    openItem (MenuNavigationManager::setup, { 2, 0 });
+    type ({ 9 });
+    EXPECT_EQ (line (1) + line (2), "No sample on Pad A1");
+}
