@@ -224,13 +224,6 @@ void MasterControlComponent::drawPadPromptPage()
     writePage (lines, 1);
 }
 
-void MasterControlComponent::raiseTruncatePrompt()
-{
-    transientTimer.reset();
-    prompts.truncateCommitPending = true;
-    drawPadPromptPage();
-}
-
 bool MasterControlComponent::answerPadPrompt (bool yes)
 {
     if (! isPadPromptPending())

@@ -180,8 +180,6 @@ public:
     void dispatchSampleFromFileLoad (const juce::File& file, int pad);
     /** The open Normalize, Resample, Delete or truncation page answered. */
     bool answerPadPrompt (bool yes);
-    /** Raises the truncation's "Make Truncation" page. */
-    void raiseTruncatePrompt();
 
     //==============================================================================
     /** A yes/no page: the title, a detail line and "9=Yes  7=No". Enter or keypad 9 answers
