@@ -125,11 +125,12 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     liveErase->onStarted = [this]
     {
         if (! masterControl.isLiveEraseHelpShown())
-            masterControl.showLiveEraseHelp();
+            masterControl.setLiveEraseHelpVisible (true);
     };
     liveErase->onEnded = [this]
     {
         masterControl.clearLiveEraseHelpShown();
+        masterControl.setLiveEraseHelpVisible (false);
         masterControl.refreshLcdPage();
     };
     masterControl.onLiveEraseStop = [this]
@@ -413,9 +414,9 @@ void FaceTopComponent::programmingKeyPressed (int index)
             if (liveErase->isArmed())
                 break;
             if (masterControl.isCopyPageOpen())
-                masterControl.closeCopyPage();
+                masterControl.closeCopySegmentPage();
             else
-                masterControl.openCopyPage();
+                masterControl.openCopySegmentPage();
             break;
         case timeSigKey:
             togglePerformanceMode (timeSignatureMode);

@@ -305,6 +305,21 @@ juce::Rectangle<float> LCDDisplayComponent::glassBounds() const
     return geometry().glass;
 }
 
+void LCDDisplayComponent::drawGlass (juce::Graphics& g, const juce::Image& glass)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt (static_cast<float> (getWidth()) * scale);
+    const auto height = juce::roundToInt (static_cast<float> (getHeight()) * scale);
+    if (width <= 0 || height <= 0 || scale <= 0.0f)
+        return;
+    if (scaledFrom != glass || scaledGlass.getWidth() != width || scaledGlass.getHeight() != height)
+    {
+        scaledGlass = glass.rescaled (width, height, juce::Graphics::highResamplingQuality);
+        scaledFrom = glass;
+    }
+    g.drawImageTransformed (scaledGlass, juce::AffineTransform::scale (1.0f / scale));
+}
+
 const juce::Image* LCDDisplayComponent::tintedBackground (bool glare, bool invert, float hue, float saturation)
 {
     if (! MachineAssets::loaded())
@@ -368,7 +383,7 @@ void LCDDisplayComponent::paint (juce::Graphics& g)
     if (const auto* glass = tintedBackground (glare, invert, hue, saturation))
     {
         lastDrawnBackground = *glass;
-        g.drawImage (*glass, bounds, juce::RectanglePlacement::stretchToFit);
+        drawGlass (g, *glass);
     }
     else
     {

@@ -81,6 +81,7 @@ private:
     void removeStrip();
     void drawStartupPicture();
     const juce::Image* tintedBackground (bool glare, bool invert, float hue, float saturation);
+    void drawGlass (juce::Graphics& g, const juce::Image& glass);
 
     std::array<Line, lineCount> cells {};
     juce::Colour backlightColour { 0xff459a90 };
@@ -95,6 +96,9 @@ private:
     juce::Image tintedGlass;
     bool tintValid = false, tintGlare = true, tintInvert = false;
     float tintHue = 0.338f, tintSaturation = 1.0f;
+    // The glass at the size it is drawn, made again only when the size or the look changes:
+    // a plain copy per paint instead of a resampling one.
+    juce::Image scaledGlass, scaledFrom;
 
     int stripLine = -1;
     int stripStart = 0;

@@ -129,7 +129,28 @@ MasterControlComponent::~MasterControlComponent()
 {
     setMenuNavigationManager (nullptr);
     setScreenModeManager (nullptr);
+    setPerformanceModeManager (nullptr);
+    setPadManager (nullptr);
     transientTimer.reset();
+}
+
+void MasterControlComponent::setPerformanceModeManager (PerformanceModeManager* manager)
+{
+    if (performanceModes != nullptr)
+        performanceModes->removeListener (static_cast<PerformanceModeManager::Listener*> (this));
+    performanceModes = manager;
+    if (performanceModes != nullptr)
+        performanceModes->addListener (static_cast<PerformanceModeManager::Listener*> (this));
+}
+
+void MasterControlComponent::setPadManager (IPadManager* manager)
+{
+    if (padManager != nullptr)
+        padManager->removeListener (this);
+    padManager = manager;
+    padAnalysis.setPadManager (manager);
+    if (padManager != nullptr)
+        padManager->addListener (this);
 }
 
 //==============================================================================
@@ -149,13 +170,6 @@ bool MasterControlComponent::isPadBusy (int pad) const
     return loader != nullptr && loader->isPadBusy (pad);
 }
 
-void MasterControlComponent::confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job)
-{
-    if (onFlashPad)
-        onFlashPad (pad);
-    showConfirmPage (title, detail, std::move (job));
-}
-
 void MasterControlComponent::loadSound (int pad)
 {
     if (! validPad (pad) || padHostsInstrument (pad))
@@ -167,32 +181,95 @@ void MasterControlComponent::loadSound (int pad)
 
 void MasterControlComponent::launchSampleFromFilePicker (int pad)
 {
-    if (validPad (pad) && chooseSampleFile)
+    // The chooser is the machine view's, so a test can script it; its file comes back to
+    // dispatchSampleFromFileLoad.
+    if (validPad (pad) && sampleLoader != nullptr && chooseSampleFile)
         chooseSampleFile (pad);
+}
+
+void MasterControlComponent::dispatchSampleFromFileLoad (const juce::File& file, int pad)
+{
+    if (sampleLoader == nullptr || ! validPad (pad))
+        return;
+    sampleLoader->assignSampleToPadAsync (pad, juce::URL (file), [safe = juce::Component::SafePointer<MasterControlComponent> (this), pad] (LoadResult result)
+                                          {
+                                              if (safe == nullptr)
+                                                  return;
+                                              safe->showLcdMessage (result.ok ? "Loaded to pad " + padLabel (pad) : "Load failed: " + result.message); });
+}
+
+void MasterControlComponent::openPadPrompt (bool& pending, int& padSlot, int pad)
+{
+    transientTimer.reset();
+    padSlot = pad;
+    pending = true;
+    if (onFlashPad)
+        onFlashPad (pad);
+    drawPadPromptPage();
+}
+
+void MasterControlComponent::drawPadPromptPage()
+{
+    juce::StringArray lines;
+    if (prompts.truncateCommitPending)
+        lines = { "Make Truncation", "Permanent?", "(yes / no)", "Cannot be undone" };
+    else if (prompts.deletePadPending)
+        lines = { "Delete Pad " + padLabel (prompts.deletePadIndex) + "?", "Are you sure? (y/n)", juce::String(), "<  20  >" };
+    else if (prompts.normalizePending)
+        lines = { "Normalize Sound", juce::String(), juce::String(), "Confirm? (yes/no)" };
+    else if (prompts.resamplePending)
+        lines = { "Resample Pad " + padLabel (prompts.resamplePad), juce::String(), juce::String(), "Confirm? (yes/no)" };
+    else
+        return;
+    writePage (lines, 1);
+}
+
+bool MasterControlComponent::answerPadPrompt (bool yes)
+{
+    if (! isPadPromptPending())
+        return false;
+    const auto was = prompts;
+    cancelPendingPrompts();
+    if (yes && was.deletePadPending)
+    {
+        if (sampleLoader != nullptr)
+            sampleLoader->deletePadSample (was.deletePadIndex);
+        if (was.deletePadFromMenu && menuNavigation != nullptr && isMenuOpen())
+        {
+            menuNavigation->closeMenu();
+            return true;
+        }
+    }
+    else if (yes && was.normalizePending && padDerivedRenderer != nullptr)
+    {
+        static const char* const outcomes[] = { "Normalized Pad ", "Silent Pad ", "Already Full Pad ", "Normalize Failed " };
+        const auto code = juce::jlimit (0, 3, padDerivedRenderer->normalizePad (was.normalizePad));
+        showLcdMessage (outcomes[code] + padLabel (was.normalizePad));
+        return true;
+    }
+    else if (yes && was.resamplePending && requestResample)
+    {
+        requestResample (was.resamplePad);
+    }
+    // The truncation's own commit comes with the truncate page.
+    refreshLcdPage();
+    return true;
 }
 
 bool MasterControlComponent::deleteSound (int pad)
 {
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.deletePadPending)
         return false;
-    confirmPadJob (pad, "Delete Pad " + padLabel (pad), "Are you sure? (y/n)", [this, pad]
-                   {
-                       if (sampleLoader != nullptr)
-                           sampleLoader->deletePadSample (pad); });
+    openPadPrompt (prompts.deletePadPending, prompts.deletePadIndex, pad);
+    prompts.deletePadFromMenu = false;
     return true;
 }
 
 void MasterControlComponent::normalizeSound (int pad)
 {
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.normalizePending)
         return;
-    confirmPadJob (pad, "Normalize Sound", "Confirm? (yes/no)", [this, pad]
-                   {
-                       if (padDerivedRenderer == nullptr)
-                           return;
-                       static const char* const outcomes[] = { "Normalized Pad ", "Silent Pad ", "Already Full Pad ", "Normalize Failed " };
-                       const auto code = juce::jlimit (0, 3, padDerivedRenderer->normalizePad (pad));
-                       showLcdMessage (outcomes[code] + padLabel (pad)); });
+    openPadPrompt (prompts.normalizePending, prompts.normalizePad, pad);
 }
 
 void MasterControlComponent::reverseSound (int pad)
@@ -208,12 +285,9 @@ void MasterControlComponent::reverseSound (int pad)
 
 void MasterControlComponent::resamplePad (int pad)
 {
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad))
+    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.resamplePending)
         return;
-    confirmPadJob (pad, "Resample Pad " + padLabel (pad), "Confirm? (yes/no)", [this, pad]
-                   {
-                       if (requestResample)
-                           requestResample (pad); });
+    openPadPrompt (prompts.resamplePending, prompts.resamplePad, pad);
 }
 
 void MasterControlComponent::editWaveform (int pad)
@@ -324,5 +398,6 @@ void MasterControlComponent::setUndoRedoEnabled (bool canUndo, bool canRedo)
 void MasterControlComponent::showLiveEraseHelp()
 {
     liveEraseHelpShown = true;
+    writePage ({ "[Live Erase]", "Hold a pad while", "recording to erase", "individual notes" }, 1);
 }
 } // namespace tulo

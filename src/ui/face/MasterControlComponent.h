@@ -2,12 +2,14 @@
 
 #include "project/format/LoadResult.h"
 #include "sampleproc/analysis/PadAnalysisController.h"
+#include "state/BankSwitchListener.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MenuNavigationManager.h"
 #include "ui/face/NumpadInputManager.h"
 #include "ui/face/OneShotTimer.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/face/SectionTitle.h"
 #include "ui/face/ServiceMember.h"
@@ -29,7 +31,6 @@ class EditHistory;
 class IPadManager;
 class ISampleLoader;
 class PadDerivedRenderer;
-class PerformanceModeManager;
 class SampleCache;
 class SequencerModel;
 
@@ -83,7 +84,7 @@ private:
     rest of the face. Its LCD is where sample loads, project verbs and exports report: a report
     shows for a while, then the page comes back. What the LCD shows follows from the page flags
     below, the performance mode and the menu state, by one order of precedence. Message thread. */
-class MasterControlComponent : public juce::Component, public MenuNavigationManager::Listener, public NumpadInputManager::Listener, public ScreenModeManager::Listener, public ISampleLoadUI, public IProjectLcd, public IPadContextActions
+class MasterControlComponent : public juce::Component, public MenuNavigationManager::Listener, public NumpadInputManager::Listener, public ScreenModeManager::Listener, public ISampleLoadUI, public IProjectLcd, public IPadContextActions, public PerformanceModeManager::Listener, public BankSwitchListener
 {
 public:
     enum NavButton
@@ -174,6 +175,11 @@ public:
 
     /** "Load Sound...": a file chooser whose file loads onto the pad (failures on the LCD). */
     void launchSampleFromFilePicker (int pad);
+    /** Loads the file onto the pad as one undoable step; "Loaded to pad A1" or "Load failed: "
+        and why on the LCD when it is done. */
+    void dispatchSampleFromFileLoad (const juce::File& file, int pad);
+    /** The open Normalize, Resample, Delete or truncation page answered. */
+    bool answerPadPrompt (bool yes);
 
     //==============================================================================
     /** A yes/no page: the title, a detail line and "9=Yes  7=No". Enter or keypad 9 answers
@@ -293,6 +299,8 @@ public:
     // history, pad, MIDI and mix services: one row each, name and signature.
 #define TULO_MASTER_CONTROL_SERVICES(X) \
     X (setTimeSignature, void (int numerator, int denominator)) \
+    /* The active segment's quantize changed on the LCD: the step grid follows it. */ \
+    X (setGridDivision, void (int quantize)) \
     X (projectTempo, double()) \
     /* A tempo set on the LCD: typed, stepped or tapped. */ \
     X (onTempoChanged, void (double bpm)) \
@@ -368,6 +376,13 @@ public:
     /* Shows the pad on the grid when a page is about it. */ \
     X (onFlashPad, void (int pad)) \
     X (toggleMidiAssign, void()) \
+    /* The connected controllers, each name once. */ \
+    X (midiInputNames, juce::StringArray()) \
+    /* Item 2 saves, 3 loads, 4 clears the device's mapping; the text for the LCD ("Saved ..." */ \
+    /* after a save), empty when there is nothing to say. */ \
+    X (runMidiMappingItem, juce::String (int item, const juce::String& device)) \
+    X (exportMidiMapping, void (const juce::String& device)) \
+    X (importMidiMapping, void (const juce::String& device)) \
     X (showBluetoothMidiNotice, void()) \
     X (clockSyncSource, juce::String()) \
     X (setClockSyncSource, void (const juce::String& source)) \
@@ -399,13 +414,10 @@ public:
     MenuNavigationManager* getMenuNavigationManager() const noexcept { return menuNavigation; }
     /** Moves the listener registration, then the home screen. */
     void setScreenModeManager (ScreenModeManager* manager);
-    void setPerformanceModeManager (PerformanceModeManager* manager) noexcept { performanceModes = manager; }
-    /** The pad manager, also for the pad analysis. */
-    void setPadManager (IPadManager* manager) noexcept
-    {
-        padManager = manager;
-        padAnalysis.setPadManager (manager);
-    }
+    /** Moves the listener registration. */
+    void setPerformanceModeManager (PerformanceModeManager* manager);
+    /** The pad manager, also for the pad analysis; moves the bank listener registration. */
+    void setPadManager (IPadManager* manager);
     /** The engine's loaded samples, for the pad analysis. */
     void setSampleCache (SampleCache* cache) noexcept { padAnalysis.setSampleCache (cache); }
     /** Fills in the pads' tempo and key; the face hands it to the pad grid. */
@@ -494,12 +506,88 @@ public:
     bool isErasePageOpen() const noexcept { return pages.eraseStage != 0; }
     bool isCopyPageOpen() const noexcept { return pages.copyStage != 0; }
     bool isPlaybackReadoutIdle() const noexcept { return ! isTransientMessageShowing(); }
-    void openErasePage() {}
-    void closeErasePage() {}
-    void openCopyPage() {}
-    void closeCopyPage() {}
-    void selectErasePad (int) {}
     void refreshPlaybackReadout() {}
+
+    //==============================================================================
+    // The segment pages: copy or append a segment, erase a segment or a pad's hits from it.
+
+    void openCopySegmentPage();
+    void closeCopySegmentPage();
+    void showCopySegmentPage();
+    /** False when the page is closed. */
+    bool handleCopyMenuNumpad (int digit);
+    bool handleCopyPageNavKey (int key);
+    void openErasePage();
+    void closeErasePage();
+    void showErasePage();
+    /** A pad pressed while the Erase page is open: its hits in the active segment. */
+    void selectErasePad (int pad);
+    bool handleEraseDigit (int digit);
+    bool handleEraseNavKey (int key);
+    /** Shows the live erase help until it is hidden again. */
+    void setLiveEraseHelpVisible (bool visible);
+    /** The "is empty" notice's timer; null when none runs. */
+    TransientLcdTimer* getCopyPageTimer() noexcept { return copyPageTimer.get(); }
+
+    //==============================================================================
+    // The sequence setting pages of performance modes 11 to 15. Left is -1, Right +1.
+
+    void cycleQuantizeValue (int delta);
+    void cycleSegmentLengthValue (int delta);
+    void cycleTimeSignatureValue (int delta);
+    void cycleSwingValue (int delta);
+    void enterSwingDigit (int digit);
+    void completeSwingInput();
+    /** Not undoable: the count-in is the recorder's, not the segment's. */
+    void stepCountIn (int delta);
+    void refreshIfSwingPageShown();
+    void notifyTimeSignatureChanged();
+    void showQuantizePage();
+    void showSegmentLengthPage();
+    void showTimeSignaturePage();
+    void showSwingPage();
+    void showCountInPage();
+    /** The Metronome Volume knob from the model, without telling its listeners. */
+    void syncMetronomeKnob();
+    static juce::String quantizeLabel (int value);
+    static juce::String countInLabel (double bars);
+
+    //==============================================================================
+    // The MIDI pages.
+
+    /** MIDI items 2 to 4: at once for one device (save, load), else the device list. */
+    void beginMidiMappingVerb (int verb);
+    void openMidiMappingPage (int verb);
+    void showMidiMappingPage();
+    void closeMidiMappingPage();
+    void runMidiMappingVerb (int verb, const juce::String& device);
+    void showLoadSourceChoice (const juce::String& device);
+    void openMidiSyncPage();
+    void showMidiSyncPage();
+    void changeMidiSyncValue();
+    void closeMidiSyncPage();
+    /** The standalone program follows an external MIDI clock. */
+    bool isExternalMidiSync() const;
+    const juce::StringArray& getMidiMappingChoices() const noexcept { return midiMappingChoices; }
+
+    //==============================================================================
+    // The machine mode pages: the SP-1200 mode and the multi-mode prompt.
+
+    void showSp1200ModePage();
+    void stepSp1200Mode (int direction);
+    void closeSp1200ModePage();
+    void beginMultiModePrompt (int item);
+    void showMultiModePage();
+    /** False when no prompt is pending. */
+    bool answerMultiModePrompt (bool yes);
+    void showMultiModeBlocked (int bank);
+    void cancelMultiModePrompt();
+    /** The selected pad's slot has a Multi-Pitch spread put aside that can be put back. */
+    bool hasRestorableEdits() const;
+    /** "Restore Edits" first when there is one to restore, then the eight scales. */
+    juce::StringArray multiPitchChoices() const;
+    /** The selected pad's bank when it is in a multi mode, else -1. */
+    int activeMultiBank() const;
 
     /** Ends the pending yes/no prompts and redraws: another view is about to cover the face. */
     void dropPendingLcdState();
@@ -614,6 +702,13 @@ public:
     void segmentChanged (int segment) override;
     void songChanged (int song) override;
     void tempoChanged (double bpm) override;
+    // The performance modes and the pads.
+    void performanceModeChanged (int mode) override;
+    void faderValueChanged (int fader, int value) override;
+    void bankSwitched (int bank) override;
+    void selectedPadChanged (int pad) override;
+    /** The fader's level as a bar of eighths in its LCD column (5, 7 .. 19), lines 3 up to 0. */
+    void drawFaderBar (int fader, int value);
 
 private:
     void showLines (const juce::StringArray& lines, int durationMs);
@@ -668,8 +763,32 @@ private:
     void undoHistoryNav (int key);
     void clearHistoryConfirmed();
     void restoreCheckpointConfirmed (int id, const juce::String& label);
-    void confirmPadJob (int pad, const juce::String& title, const juce::String& detail, std::function<void()> job);
     bool expectedService (const char* name) const;
+    void drawPadPromptPage();
+    bool isPadPromptPending() const noexcept
+    {
+        return prompts.truncateCommitPending || prompts.deletePadPending || prompts.normalizePending || prompts.resamplePending;
+    }
+    void openPadPrompt (bool& pending, int& padSlot, int pad);
+    bool handleMidiPageNavKey (int key);
+    bool handleMidiPageDigit (int digit);
+    void midiMappingDigit (int digit);
+    void midiMappingNav (int key);
+    void selectMidiMappingChoice();
+    void runMappingAction (int verb, const juce::String& device);
+    bool handleModePageNavKey (int key);
+    bool handleModePageDigit (int digit);
+    void startMultiMode (int item);
+    void closeMenuOrShowHome (MenuNavigationManager::MenuId menu);
+    void submenuSelectedInMidi (int number);
+    void resetMidiPages();
+    void drawSettingPage();
+    bool handleSettingPageNavKey (int key);
+    void commitCopy();
+    void executeErase();
+    void cancelAllPagesForSegmentPage();
+    juce::String padDisplayName() const;
+    void redrawUnlessReporting();
 
     EditHistory& history;
     SequencerModel& sequencer;
@@ -696,6 +815,31 @@ private:
     int undoHistoryTop = 0;
     std::vector<HistoryRow> undoHistoryRows;
     int truncatePad = -1;
+
+    // The MIDI mapping page.
+    int midiMappingIndex = 0;
+    int midiMappingTop = 0;
+    int midiMappingVerb = 0;
+    juce::StringArray midiMappingChoices;
+    bool midiMappingLoadStage = false;
+    juce::String midiMappingLoadDevice;
+
+    // The segment pages.
+    std::array<int, 2> copyDigits {};
+    int copyDigitCount = 0;
+    int copySourceSegment = -1;
+    int copyTargetSegment = -1;
+    bool copySourceEmptyShown = false;
+    std::unique_ptr<TransientLcdTimer> copyPageTimer;
+    std::array<int, 2> eraseDigits {};
+    int eraseDigitCount = 0;
+    int erasePad = -1;
+    int eraseSegment = -1;
+
+    // The typed swing.
+    std::array<int, 2> swingDigits {};
+    int swingDigitCount = 0;
+
     std::array<std::unique_ptr<ButtonComponent>, numNavButtons> navButtons;
     std::array<std::unique_ptr<ButtonComponent>, numDigits> numpadButtons;
     SectionTitle sectionTitle { "Master Control" };

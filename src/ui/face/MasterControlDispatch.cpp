@@ -40,6 +40,19 @@ void MasterControlComponent::cancelAllPrompts()
     pages.copyStage = 0;
 }
 
+void MasterControlComponent::resetMidiPages()
+{
+    pages.midiSyncPageActive = false;
+    pages.midiSyncRow = 0;
+    pages.midiMappingPageActive = false;
+    midiMappingIndex = 0;
+    midiMappingTop = 0;
+    midiMappingVerb = 0;
+    midiMappingChoices.clear();
+    midiMappingLoadStage = false;
+    midiMappingLoadDevice = {};
+}
+
 void MasterControlComponent::resetMenuHighlight()
 {
     if (menuNavigation != nullptr)
@@ -67,12 +80,60 @@ void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId id, 
         submenuSelectedInSetup (number);
     else if (id == MenuNavigationManager::disk)
         submenuSelectedInDisk (number);
-    // The Sample and MIDI menus' items come with their pages.
+    else if (id == MenuNavigationManager::midi)
+        submenuSelectedInMidi (number);
+    // The Sample menu's items come with their pages.
 }
 
 void MasterControlComponent::submenuSelectedInSetup (int number)
 {
     // The menu stays open: the mode's page is drawn above it.
+    switch (number)
+    {
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            beginMultiModePrompt (number);
+            return;
+        case 20:
+        {
+            if (padManager == nullptr || sampleLoader == nullptr)
+                return;
+            if (menuNavigation == nullptr || ! menuNavigation->isConfirmingSelection())
+            {
+                // Typed or clicked: the item's yes/no preview first.
+                if (menuNavigation != nullptr)
+                    menuNavigation->activateHighlight();
+                refreshLcdPage();
+                return;
+            }
+            const auto pad = padManager->getSelectedPad();
+            if (activeMultiBank() != -1)
+                showLcdMessage ("Exit Multi mode first");
+            else if (padHasSound (pad))
+            {
+                menuNavigation->activateHighlight();
+                if (deleteSound (pad))
+                {
+                    prompts.deletePadFromMenu = true;
+                    menuNavigation->keepMenuAfterConfirm();
+                }
+                else
+                    refreshLcdPage();
+            }
+            else
+                showLcdMessage ("No sample on Pad " + padDisplayName());
+            return;
+        }
+        case 21:
+            resetMenuHighlight();
+            pages.sp1200ModePageActive = true;
+            showSp1200ModePage();
+            return;
+        default:
+            break;
+    }
     if (performanceModes == nullptr)
         return;
     switch (number)
@@ -114,7 +175,6 @@ void MasterControlComponent::submenuSelectedInSetup (int number)
             break;
         }
         default:
-            // The multi modes, Delete Sound and the SP-1200 mode come with their pages.
             break;
     }
 }
@@ -243,11 +303,7 @@ void MasterControlComponent::submenuSelectedInDisk (int number)
 void MasterControlComponent::highlightChanged (MenuNavigationManager::MenuId id, int index)
 {
     if (id == MenuNavigationManager::midi)
-    {
-        pages.midiSyncPageActive = false;
-        pages.midiSyncRow = 0;
-        pages.midiMappingPageActive = false;
-    }
+        resetMidiPages();
     else if (id == MenuNavigationManager::setup)
     {
         pages.sp1200ModePageActive = false;
@@ -303,9 +359,7 @@ void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
         closeDiskJobPage();
         closeUndoHistoryPage();
     }
-    pages.midiMappingPageActive = false;
-    pages.midiSyncPageActive = false;
-    pages.midiSyncRow = 0;
+    resetMidiPages();
     pages.sp1200ModePageActive = false;
 
     if (opened)

@@ -42,40 +42,21 @@ void MasterControlComponent::handleNavKey (int key)
 
 bool MasterControlComponent::handleNavKeyOnPage (int key)
 {
+    if (handleEraseNavKey (key) || handleCopyPageNavKey (key))
+        return true;
     if (confirm.active)
     {
         if (key == enter || key == tempo)
             answerConfirmPage (key == enter);
         return true;
     }
-    if (handleDiskPageNavKey (key))
+    if (handleDiskPageNavKey (key) || handleMidiPageNavKey (key) || handleModePageNavKey (key))
         return true;
-    if (pages.sp1200ModePageActive)
+    if (isPadPromptPending())
     {
-        if (key == tempo)
-        {
-            pages.sp1200ModePageActive = false;
-            if (menuNavigation != nullptr && menuNavigation->getCurrentMenuId() == MenuNavigationManager::setup)
-                menuNavigation->closeMenu();
-            else
-                showHomeScreen();
-        }
-        else if ((key == left || key == right) && requestSp1200Mode)
-        {
-            const auto mode = sp1200ModeSetting ? juce::jlimit (0, 2, sp1200ModeSetting()) : 0;
-            requestSp1200Mode ((mode + (key == left ? 2 : 1)) % 3);
-            refreshLcdPage();
-        }
-        return true;
-    }
-    if (pages.midiSyncPageActive && key == tempo)
-    {
-        pages.midiSyncPageActive = false;
-        pages.midiSyncRow = 0;
-        if (menuNavigation != nullptr && menuNavigation->getCurrentMenuId() == MenuNavigationManager::midi)
-            menuNavigation->closeMenu();
-        else
-            showHomeScreen();
+        // Tempo cancels, as on every page.
+        if (key == enter || key == tempo)
+            answerPadPrompt (key == enter);
         return true;
     }
     // The other pages and prompts keep their keys; what the keys do there comes with them.
@@ -88,6 +69,8 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
 void MasterControlComponent::handleNavKeyWithNoPage (int key)
 {
     const auto mode = performanceMode();
+    if (handleSettingPageNavKey (key))
+        return;
     // The page-owning modes keep Left, Right and Enter; their steps come with their pages.
     if (mode == Mode::channelAssign || mode == Mode::filters || mode == Mode::sampling || mode == Mode::masterEffects
         || mode == Mode::padEffects || (mode >= Mode::quantize && mode <= Mode::countIn))
@@ -178,7 +161,11 @@ void MasterControlComponent::handleNumpadDigit (int digit)
         return;
     }
     if (mode >= Mode::quantize && mode <= Mode::countIn)
+    {
+        if (mode == Mode::swing && ! (sp1200ModeSetting && sp1200ModeSetting() != 0))
+            enterSwingDigit (digit);
         return;
+    }
     if (isMenuOpen())
     {
         menuNavigation->handleDigit (digit);
@@ -189,6 +176,8 @@ void MasterControlComponent::handleNumpadDigit (int digit)
 
 bool MasterControlComponent::handleDigitOnPage (int digit)
 {
+    if (handleEraseDigit (digit) || handleCopyMenuNumpad (digit))
+        return true;
     if (confirm.active)
     {
         if (digit == 9)
@@ -197,13 +186,13 @@ bool MasterControlComponent::handleDigitOnPage (int digit)
             answerConfirmPage (false);
         return true;
     }
-    if (handleDiskPageDigit (digit))
+    if (handleDiskPageDigit (digit) || handleMidiPageDigit (digit) || handleModePageDigit (digit))
         return true;
-    // A prompt of the pad functions answers 7 with no at once; its yes comes with it.
-    if (digit == 7 && (prompts.truncateCommitPending || prompts.deletePadPending || prompts.normalizePending || prompts.resamplePending))
+    // The pad functions' pages answer 9 and 7; other digits wait.
+    if (isPadPromptPending())
     {
-        cancelPendingPrompts();
-        refreshLcdPage();
+        if (digit == 9 || digit == 7)
+            answerPadPrompt (digit == 9);
         return true;
     }
     return pages.selectMixPageActive || pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive

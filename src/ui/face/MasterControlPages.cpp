@@ -142,7 +142,32 @@ void MasterControlComponent::drawPage (LcdPage page)
             break;
         case LcdPage::menuPreview:
         case LcdPage::menuTitle:
-            drawMenuTitle();
+            // The multi-mode prompt sits over the Set-up menu until it is answered.
+            if (prompts.multiModePending)
+                showMultiModePage();
+            else
+                drawMenuTitle();
+            break;
+        case LcdPage::liveEraseHelp:
+            showLiveEraseHelp();
+            break;
+        case LcdPage::erase:
+            showErasePage();
+            break;
+        case LcdPage::copySegment:
+            showCopySegmentPage();
+            break;
+        case LcdPage::midiMapping:
+            showMidiMappingPage();
+            break;
+        case LcdPage::midiSync:
+            showMidiSyncPage();
+            break;
+        case LcdPage::sp1200Mode:
+            showSp1200ModePage();
+            break;
+        case LcdPage::settingPage:
+            drawSettingPage();
             break;
         case LcdPage::saveProject:
             showSaveProjectPage();
@@ -162,17 +187,10 @@ void MasterControlComponent::drawPage (LcdPage page)
             if (tempoEntryActive)
                 hideCursor();
             break;
-        case LcdPage::liveEraseHelp:
         case LcdPage::songStep:
         case LcdPage::selectMix:
-        case LcdPage::erase:
-        case LcdPage::copySegment:
         case LcdPage::nothing:
         case LcdPage::performancePage:
-        case LcdPage::midiMapping:
-        case LcdPage::midiSync:
-        case LcdPage::sp1200Mode:
-        case LcdPage::settingPage:
             break;
     }
 }
@@ -363,8 +381,13 @@ void MasterControlComponent::startTransientTimer (int durationMs)
     // A new message replaces the one in progress; the page returns after the last.
     transientTimer = std::make_unique<TransientLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
                                                           {
-                                                             if (safe != nullptr)
-                                                                 safe->refreshLcdPage(); });
+                                                              if (safe == nullptr)
+                                                                  return;
+                                                              // A report over a pad's question gives way to the question again.
+                                                              if (safe->isPadPromptPending())
+                                                                  safe->drawPadPromptPage();
+                                                              else
+                                                                  safe->refreshLcdPage(); });
     transientTimer->startTimer (juce::jmax (1, durationMs));
 }
 
@@ -444,6 +467,11 @@ void MasterControlComponent::entryCleared()
 void MasterControlComponent::modeChanged (int)
 {
     pages.selectMixPageActive = false;
+    closeSaveProjectPage();
+    closeLoadProjectPage();
+    closeDiskJobPage();
+    closeMidiMappingPage();
+    closeUndoHistoryPage();
     if (performanceModes != nullptr && performanceModes->getMode() != Mode::none)
         performanceModes->setMode (Mode::none);
     if (isMenuOpen())

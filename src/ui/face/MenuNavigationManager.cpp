@@ -1,6 +1,7 @@
 #include "MenuNavigationManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -262,9 +263,10 @@ void MenuNavigationManager::confirmHighlighted()
     const auto* item = getHighlightedItem();
     const auto hasPrompt = item != nullptr && item->prompt.isNotEmpty();
     confirmingSelection = true;
+    keepMenuOpen = false;
     selectHighlighted();
     // An item with a prompt keeps the menu for the page it starts.
-    if (! hasPrompt)
+    if (! hasPrompt && ! std::exchange (keepMenuOpen, false))
         closeMenu();
     confirmingSelection = false;
 }

@@ -98,6 +98,9 @@ public:
     bool isHighlightActive() const noexcept { return highlightActive; }
     /** True only while a confirmed choice notifies and closes the menu. */
     bool isConfirmingSelection() const noexcept { return confirmingSelection; }
+    /** Called while a confirmed choice is told: the item raised a page of its own that sits
+        above the menu, so the menu stays open. */
+    void keepMenuAfterConfirm() noexcept { keepMenuOpen = confirmingSelection; }
     /** Back to the first item, not moved by the keys; the menu stays open, nothing is told. */
     void resetHighlight() noexcept
     {
@@ -117,6 +120,7 @@ private:
     int highlightedIndex = 0;
     bool highlightActive = false;
     bool confirmingSelection = false;
+    bool keepMenuOpen = false;
     NumpadInputManager numpad;
     std::array<Menu, numMenus> menus;
     std::vector<Listener*> listeners;

@@ -222,7 +222,7 @@ void PerformanceComponent::setAllDefaults (int value)
         fader->setDefaultValue (value);
 }
 
-void PerformanceComponent::modeChanged (int mode)
+void PerformanceComponent::performanceModeChanged (int mode)
 {
     refreshModeLamps();
     if (mode == Modes::none || mode >= Modes::quantize)

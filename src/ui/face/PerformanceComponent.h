@@ -85,7 +85,7 @@ public:
     bool isCompactLayout() const noexcept { return compactLayout; }
     bool isNarrowLayout() const noexcept { return narrowLayout; }
 
-    void modeChanged (int mode) override;
+    void performanceModeChanged (int mode) override;
     void faderValueChanged (int fader, int value) override;
     void bankSwitched (int bank) override;
     void selectedPadChanged (int pad) override;

@@ -93,7 +93,7 @@ void PerformanceModeManager::notifyModeChanged()
 {
     // A copy, so a listener may leave while it is told.
     for (auto* listener : std::vector<Listener*> (listeners))
-        listener->modeChanged (currentMode);
+        listener->performanceModeChanged (currentMode);
     for (auto* listener : std::vector<PerformanceModeSource::Listener*> (sourceListeners))
         listener->performanceModeChanged (currentMode);
 }

@@ -50,7 +50,7 @@ public:
     {
     public:
         virtual ~Listener() = default;
-        virtual void modeChanged (int /*mode*/) {}
+        virtual void performanceModeChanged (int /*mode*/) {}
         virtual void faderValueChanged (int /*fader*/, int /*value*/) {}
     };
 

@@ -119,6 +119,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     waveformEditor->setHelpModeViewModel (&helpMode);
     mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
+    if (auto* panel = getMasterControl())
+        panel->syncMetronomeKnob();
     enableLauncherViews();
 }
 

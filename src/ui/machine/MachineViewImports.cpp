@@ -202,8 +202,9 @@ void MachineView::announceImportResult (const LoadResult& result, const juce::St
 
 void MachineView::launchSampleFromFilePicker()
 {
-    // The menus' command is the pad menu's Load Sound on the selected pad.
-    if (auto* panel = getMasterControl())
+    // The menus' command is the pad menu's Load Sound on the selected pad; while the LCD waits
+    // for keypad input the chooser would take the keys from it.
+    if (auto* panel = getMasterControl(); panel != nullptr && ! panel->isEntryActive())
         panel->launchSampleFromFilePicker (processor.getPadManager().getSelectedPad());
 }
 
@@ -222,7 +223,7 @@ void MachineView::chooseSampleFileForPad (int pad)
                          {
                              if (safe == nullptr || chosen == juce::File())
                                  return;
-                             // The drop's path: the undoable loader, and its report on the LCD.
-                             tulo::machine::authorDropOntoPads (pad, { juce::URL (chosen) }, safe->processor.getUndoableSampleLoader(),
-                                                                safe->processor.getPadManager(), safe->sampleLoadUI, {}); });
+                             // The undoable loader, and its report on the LCD.
+                             if (auto* panel = safe->getMasterControl())
+                                 panel->dispatchSampleFromFileLoad (chosen, pad); });
 }

@@ -20,12 +20,55 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/ScreenModeManager.h"
+#include "ui/machine/MachinePrompts.h"
+#include "ui/midi/MidiSettingsViewModel.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/rack/EffectPickerComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 
 namespace
 {
 constexpr juce::uint32 defaultLcdTextColour = 0xff020202;
+
+/** The connected controllers as the MIDI settings list them: no host input, no empty name,
+    each name once. */
+juce::StringArray midiControllerNames (PluginProcessor& processor)
+{
+    const tulo::MidiSettingsViewModel settings (processor);
+    juce::StringArray names;
+    for (const auto& row : settings.getDevices())
+        if (! row.isHost && row.name.isNotEmpty())
+            names.addIfNotAlreadyThere (row.name);
+    return names;
+}
+
+juce::String runMappingItem (PluginProcessor& processor, int item, const juce::String& device)
+{
+    tulo::MidiSettingsViewModel settings (processor);
+    tulo::ActionResult result;
+    if (item == 2)
+        result = settings.saveMapping (device);
+    else if (item == 3)
+        result = settings.loadMapping (device);
+    else if (item == 4)
+        result = settings.clearMapping (device);
+    else
+        return {};
+    if (result.message.isNotEmpty())
+        return result.message;
+    return (result.ok ? "Done: " : "Failed: ") + device;
+}
+
+/** The chosen name with the mapping files' own extension, in the chosen folder. */
+juce::File mappingExportTarget (const juce::File& chosen)
+{
+    auto name = chosen.getFileName();
+    if (name.endsWithIgnoreCase (".json"))
+        name = name.dropLastCharacters (5);
+    if (name.endsWithIgnoreCase (".tulomap"))
+        name = name.dropLastCharacters (8);
+    return chosen.getParentDirectory().getChildFile (name + tulo::MidiSettingsViewModel::mappingFileExtension());
+}
 } // namespace
 
 int MachineView::sp1200ModeProvider() const { return processor.getAudioEngine().getSp1200Mode(); }
@@ -85,6 +128,63 @@ void MachineView::attachFaceServices()
     { toggleMidiAssign(); };
     panel->showBluetoothMidiNotice = [this]
     { showBluetoothMidiNotice(); };
+    panel->midiInputNames = [this]
+    { return midiControllerNames (processor); };
+    panel->runMidiMappingItem = [this] (int item, const juce::String& device)
+    { return runMappingItem (processor, item, device); };
+    const auto lcdNotice = [panel = juce::Component::SafePointer<tulo::MasterControlComponent> (panel)] (const juce::String& text)
+    {
+        if (panel != nullptr)
+            panel->showLcdMessage (text);
+    };
+    panel->exportMidiMapping = [this, lcdNotice] (const juce::String& device)
+    {
+        const auto source = juce::File (tulo::MidiSettingsViewModel (processor).mappingFilePath (device));
+        // Only a saved mapping has a file to hand over.
+        if (device.isEmpty() || ! source.existsAsFile())
+        {
+            lcdNotice ("Export failed");
+            return;
+        }
+        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        MachinePrompts::Chooser request { "Export MIDI Mapping", documents.getChildFile (juce::File::createLegalFileName (device) + tulo::MidiSettingsViewModel::mappingFileExtension()), "*.json",
+                                          juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting };
+        prompts->chooseFile (request, [lcdNotice, source] (const juce::File& chosen)
+                             {
+                                 if (chosen == juce::File())
+                                     return;
+                                 const auto target = mappingExportTarget (chosen);
+                                 if (! target.getFullPathName().equalsIgnoreCase (chosen.getFullPathName()) && target.exists())
+                                     lcdNotice ("Export failed: file exists");
+                                 else
+                                     lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
+    };
+    panel->importMidiMapping = [this, lcdNotice] (const juce::String& device)
+    {
+        MachinePrompts::Chooser request { "Load MIDI Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.json",
+                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+        prompts->chooseFile (request, [view = juce::Component::SafePointer<MachineView> (this), lcdNotice, device] (const juce::File& chosen)
+                             {
+                                 if (view == nullptr || chosen == juce::File())
+                                     return;
+                                 if (! chosen.existsAsFile())
+                                 {
+                                     lcdNotice ("Could not read file");
+                                     return;
+                                 }
+                                 const auto result = tulo::MidiSettingsViewModel (view->processor).loadMappingFromFile (chosen.loadFileAsString(), device);
+                                 if (result.ok && result.message.startsWith ("Loaded the mapping"))
+                                     lcdNotice ("Loaded: " + device);
+                                 else if (result.message.isEmpty())
+                                     lcdNotice ((result.ok ? "Loaded: " : "Failed: ") + device);
+                                 else
+                                     lcdNotice (result.message); });
+    };
+    panel->setGridDivision = [this] (int quantize)
+    {
+        if (drumGridEditor != nullptr)
+            drumGridEditor->setDivision (quantize);
+    };
     panel->clockSyncSource = [this]
     { return clockSyncSource(); };
     panel->setClockSyncSource = [this] (const juce::String& source)

@@ -66,6 +66,10 @@ void MachineView::showOnly (juce::Component* keep)
         else
             view->setVisible (false);
     }
+    // The face shows again: its Metronome Volume knob may have been set meanwhile.
+    if (keep == nullptr)
+        if (auto* panel = getMasterControl())
+            panel->syncMetronomeKnob();
 }
 
 void MachineView::openView (ViewId view)

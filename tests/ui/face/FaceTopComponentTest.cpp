@@ -185,6 +185,9 @@ TEST (FaceTopComponent, EraseTogglesItsPageAndArmsLiveEraseOnlyWhenHeldWhileReco
     ASSERT_TRUE (f.p().getRecorder().isRecording());
     f.tapErase (false);
     EXPECT_FALSE (liveErase.isArmed()) << "a short press while recording does not arm";
+    EXPECT_TRUE (f.master().isErasePageOpen()) << "it opens the Erase page";
+    f.tapErase (false);
+    EXPECT_FALSE (f.master().isErasePageOpen()) << "and the next closes it";
 
     f.tapErase (true);
     EXPECT_TRUE (liveErase.isArmed());

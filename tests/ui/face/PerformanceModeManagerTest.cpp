@@ -13,15 +13,24 @@ namespace tulo
 {
 namespace
 {
-    struct Heard final : PerformanceModeManager::Listener, PerformanceModeSource::Listener
+    struct Heard final : PerformanceModeManager::Listener
     {
-        void modeChanged (int mode) override { modes.push_back (mode); }
+        void performanceModeChanged (int mode) override { modes.push_back (mode); }
         void faderValueChanged (int fader, int value) override { values.push_back ({ fader, value }); }
-        void performanceModeChanged (int mode) override { surfaceModes.push_back (mode); }
+
+        /** The surface binder's kind of listener, told of the same modes. */
+        struct Surface final : PerformanceModeSource::Listener
+        {
+            void performanceModeChanged (int mode) override { modes->push_back (mode); }
+            std::vector<int>* modes = nullptr;
+        };
 
         std::vector<int> modes;
         std::vector<int> surfaceModes;
         std::vector<std::pair<int, int>> values;
+        Surface surface;
+
+        Heard() { surface.modes = &surfaceModes; }
     };
 
     /** A manager over a processor's pads and edit history. */
@@ -73,7 +82,7 @@ TEST (PerformanceModeManager, CyclesTheFaderModesAndTellsBothKindsOfListener)
     PerformanceModeManager manager;
     Heard heard;
     manager.addListener (static_cast<PerformanceModeManager::Listener*> (&heard));
-    manager.addListener (static_cast<PerformanceModeSource::Listener*> (&heard));
+    manager.addListener (&heard.surface);
 
     EXPECT_EQ (manager.mode(), 0);
     for (const auto expected : { 1, 2, 3, 0, 1 })
@@ -95,7 +104,7 @@ TEST (PerformanceModeManager, CyclesTheFaderModesAndTellsBothKindsOfListener)
     EXPECT_EQ (heard.surfaceModes, expected);
 
     manager.removeListener (static_cast<PerformanceModeManager::Listener*> (&heard));
-    manager.removeListener (static_cast<PerformanceModeSource::Listener*> (&heard));
+    manager.removeListener (&heard.surface);
     manager.cycleFaderMode();
     EXPECT_EQ (heard.modes.size(), expected.size());
 }

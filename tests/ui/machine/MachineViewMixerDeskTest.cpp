@@ -370,19 +370,34 @@ TEST_F (MachineViewMixerDesk, AGroupSoloBindingAtZeroUnsolosTheWholeGroupInOneSt
         EXPECT_FALSE (p().getSequencerModel().isPadSoloed (index));
 }
 
-TEST_F (MachineViewMixerDesk, NoDeskControlOutlivesItsMachineView)
+/** Machine views made and destroyed on one processor, each registering its desk's controls:
+    none of them stays registered once its view is gone. */
+void checkNoDeskControlOutlivesItsView (MachineViewMixerDesk& f, int rounds)
 {
     const auto mute = assignTargets::stripButtonTarget (assignTargets::DeskTier::pad, 0, assignTargets::DeskButton::mute);
     const auto slot = assignTargets::deskButtonTarget (0, assignTargets::DeskButton::mute);
-    for (int round = 0; round < 100; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
-        reopenView();
-        ASSERT_NE (p().getControlRegistry().findByStableIdentity (mute), nullptr);
+        f.reopenView();
+        ASSERT_NE (f.p().getControlRegistry().findByStableIdentity (mute), nullptr);
     }
-    view.reset();
-    EXPECT_EQ (p().getControlRegistry().findByStableIdentity (mute), nullptr);
-    EXPECT_EQ (p().getControlRegistry().findByStableIdentity (slot), nullptr);
-    reopenView();
+    f.view.reset();
+    EXPECT_EQ (f.p().getControlRegistry().findByStableIdentity (mute), nullptr);
+    EXPECT_EQ (f.p().getControlRegistry().findByStableIdentity (slot), nullptr);
+    f.reopenView();
+}
+
+// Ten views here, so that the sanitizer build runs it too; a hundred in the slow suite.
+TEST_F (MachineViewMixerDesk, NoDeskControlOutlivesItsMachineView)
+{
+    checkNoDeskControlOutlivesItsView (*this, 10);
+}
+
+using MachineViewMixerDeskSlow = MachineViewMixerDesk;
+
+TEST_F (MachineViewMixerDeskSlow, NoDeskControlOutlivesAHundredMachineViews)
+{
+    checkNoDeskControlOutlivesItsView (*this, 100);
 }
 
 TEST_F (MachineViewMixerDesk, InSp1200ModeTheGroupMenuOffersGroupsOneToEight)

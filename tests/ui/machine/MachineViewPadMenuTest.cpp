@@ -189,24 +189,24 @@ TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
     EXPECT_FALSE (grid().getPad (padA3)->isHighlightFlashing()) << "a pad of another bank is not on the grid";
 
     choose (PadContextMenu::deleteSound);
-    ASSERT_TRUE (master().isConfirmPageOpen());
+    ASSERT_TRUE (master().getPendingPrompts().deletePadPending);
     EXPECT_TRUE (master().hasActiveLcdPrompt());
     EXPECT_TRUE (grid().getPad (padA3)->isHighlightFlashing()) << "the page shows its pad on the grid";
     EXPECT_FALSE (grid().getPad (0)->isHighlightFlashing());
     // A message over the page gives way to it again, not to the home screen.
     master().showLcdMessage ("Hello");
     master().getTransientTimer()->timerCallback();
-    EXPECT_TRUE (master().isConfirmPageOpen());
+    EXPECT_TRUE (master().getPendingPrompts().deletePadPending);
     EXPECT_EQ (lcdLine (1), "Are you sure? (y/n)");
     master().getNavButton (MasterControlComponent::tempo).pressFromKey();
     master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
-    EXPECT_FALSE (master().isConfirmPageOpen()) << "Tempo answers no";
+    EXPECT_FALSE (master().getPendingPrompts().deletePadPending) << "Tempo answers no";
     EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
 
     choose (PadContextMenu::deleteSound);
     master().getNavButton (MasterControlComponent::enter).pressFromKey();
     master().getNavButton (MasterControlComponent::enter).releaseFromKey();
-    EXPECT_FALSE (master().isConfirmPageOpen());
+    EXPECT_FALSE (master().getPendingPrompts().deletePadPending);
     EXPECT_TRUE (pad (padA3).getSampleId().isEmpty());
     EXPECT_LT (levelOf (padA3), 1.0e-4f);
     EXPECT_FALSE (master().deleteSound (padA3)) << "an empty pad has nothing to delete";
@@ -248,7 +248,7 @@ TEST_F (MachineViewPadMenu, NormalizeAsksFirstThenRaisesThePadAndSoloSilencesThe
 {
     const auto before = levelOf (padA3);
     choose (PadContextMenu::normalizeSound);
-    ASSERT_TRUE (master().isConfirmPageOpen());
+    ASSERT_TRUE (master().getPendingPrompts().normalizePending);
     EXPECT_EQ (lcdLine (0), "Normalize Sound");
     master().getNumpadButton (7).pressFromKey();
     master().getNumpadButton (7).releaseFromKey();

@@ -1,0 +1,138 @@
+// The master control's reactions to changes made elsewhere: the performance mode and its
+// faders, bank switches and pad selection. Each closes exactly the pages it names, then
+// redraws.
+
+#include "MasterControlComponent.h"
+
+#include "edit/PadLookup.h"
+#include "state/IPadManager.h"
+#include "state/MachineCounts.h"
+
+namespace tulo
+{
+namespace
+{
+    using Mode = PerformanceModeManager::Mode;
+    constexpr int barFirstColumn = 5;
+    constexpr int eighthsPerCell = 8;
+} // namespace
+
+void MasterControlComponent::performanceModeChanged (int mode)
+{
+    if (mode != Mode::none)
+    {
+        if (tempoEntryActive)
+        {
+            tempoEntryActive = false;
+            tempoDigitCount = 0;
+            setNavKeyRepeat();
+            showHomeScreen();
+        }
+        dropNumberEntry();
+        if (pages.diskJobPageActive)
+            closeDiskJobPage();
+    }
+    if (mode != Mode::truncate)
+        truncatePad = -1;
+    if (mode != Mode::swing)
+        swingDigitCount = 0;
+    if (mode != Mode::masterEffects && mode != Mode::padEffects)
+    {
+        pages.fxPickerOpen = false;
+        pages.fxRemovePending = false;
+    }
+    if (((mode >= Mode::tune && mode <= Mode::pan) || (mode >= Mode::quantize && mode <= Mode::countIn)) && isMenuOpen())
+        menuNavigation->closeMenu();
+    if (mode != Mode::none)
+    {
+        pages.eraseStage = 0;
+        pages.copyStage = 0;
+        copySourceEmptyShown = false;
+        copyPageTimer.reset();
+        if (pages.liveEraseHelpVisible)
+            pages.liveEraseHelpVisible = false;
+    }
+    if (mode == Mode::sampling)
+        cancelAllPrompts();
+    refreshLcdPage();
+}
+
+void MasterControlComponent::faderValueChanged (int fader, int value)
+{
+    const auto mode = performanceMode();
+    if (mode == Mode::none || prompts.truncateCommitPending || fader < 0 || fader >= PerformanceModeManager::numFaders)
+        return;
+    // The pages of the other modes redraw themselves as they come.
+    if ((mode == Mode::tune || mode == Mode::mix || mode == Mode::pan || mode == Mode::channelAssign) && ! isMenuOpen())
+        drawFaderBar (fader, value);
+}
+
+void MasterControlComponent::drawFaderBar (int fader, int value)
+{
+    if (fader < 0 || fader >= PerformanceModeManager::numFaders)
+        return;
+    const auto level = value <= 0 ? 0 : value >= 127 ? 32
+                                                     : juce::jmax (1, (32 * value + 63) / 127);
+    const auto column = barFirstColumn + 2 * fader;
+    for (int cell = 0; cell < LCDDisplayComponent::lineCount; ++cell)
+        lcd.setBarCharacter (column, LCDDisplayComponent::lineCount - 1 - cell, juce::jlimit (0, eighthsPerCell, level - cell * eighthsPerCell));
+}
+
+void MasterControlComponent::bankSwitched (int)
+{
+    if (prompts.multiModePending)
+    {
+        cancelMultiModePrompt();
+        if (menuNavigation != nullptr)
+            writePage ({ menuNavigation->getMenu (MenuNavigationManager::setup).title }, 1);
+        return;
+    }
+    if (pages.selectMixPageActive)
+    {
+        pages.selectMixPageActive = false;
+        if (isMenuOpen())
+            menuNavigation->closeMenu();
+        else
+            refreshLcdPage();
+        return;
+    }
+    if (performanceMode() != Mode::none)
+        redrawUnlessReporting();
+}
+
+void MasterControlComponent::redrawUnlessReporting()
+{
+    // A load or restore selects pads as it lands: its report stays, and its timer brings the
+    // page back.
+    if (! isTransientMessageShowing())
+        refreshLcdPage();
+}
+
+void MasterControlComponent::selectedPadChanged (int pad)
+{
+    if (prompts.multiModePending)
+    {
+        if (pad / padsPerBank == prompts.multiModeBank)
+        {
+            if (prompts.multiModeItem == 11)
+                prompts.multiPitchOption = 0;
+            showMultiModePage();
+        }
+        else
+            bankSwitched (pad / padsPerBank);
+        return;
+    }
+    if (performanceMode() == Mode::truncate && padManager != nullptr)
+    {
+        if (! padHasSound (pad))
+        {
+            showLcdMessage ("No sample on Pad " + padLabel (pad));
+            if (truncatePad != -1 && truncatePad != pad)
+                padManager->selectPad (truncatePad);
+            return;
+        }
+        truncatePad = pad;
+    }
+    redrawUnlessReporting();
+}
+} // namespace tulo

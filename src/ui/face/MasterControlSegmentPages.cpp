@@ -1,0 +1,352 @@
+// The master control's segment pages: Copy (into an empty segment, or appended to one with
+// hits), Erase (a whole segment, or one pad's hits) and the Live Erase help.
+
+#include "MasterControlComponent.h"
+
+#include "edit/EditHistory.h"
+#include "edit/PadLookup.h"
+#include "edit/SegmentAppendCommand.h"
+#include "edit/SegmentDuplicateCommand.h"
+#include "edit/SequenceEditCommand.h"
+#include "state/BankMultiMode.h"
+#include "state/IPadManager.h"
+#include "state/MachineCounts.h"
+#include "state/SequencerModel.h"
+
+namespace tulo
+{
+namespace
+{
+    constexpr int maxSegmentBars = 99;
+    constexpr int emptyNoticeMs = 1500;
+    constexpr int columns = LCDDisplayComponent::columnCount;
+
+    juce::String twoDigits (int value) { return juce::String (value).paddedLeft ('0', 2); }
+
+    /** The column right behind a centred text: where its next digit goes. */
+    int columnAfterCentred (const juce::String& text)
+    {
+        return juce::jmin (columns - 1, (columns - text.length()) / 2 + text.length());
+    }
+} // namespace
+
+void MasterControlComponent::cancelAllPagesForSegmentPage()
+{
+    cancelPendingPrompts();
+    cancelMultiModePrompt();
+    pages.eraseStage = 0;
+    pages.copyStage = 0;
+    copySourceEmptyShown = false;
+    dropNumberEntry();
+    if (tempoEntryActive)
+    {
+        tempoEntryActive = false;
+        tempoDigitCount = 0;
+        setNavKeyRepeat();
+    }
+    transientTimer.reset();
+    copyPageTimer.reset();
+    leavePerformanceMode();
+    if (isMenuOpen())
+        menuNavigation->closeMenu();
+}
+
+//==============================================================================
+// Copy.
+
+void MasterControlComponent::openCopySegmentPage()
+{
+    cancelAllPagesForSegmentPage();
+    pages.copyStage = 1;
+    copyDigitCount = 0;
+    copySourceSegment = -1;
+    copyTargetSegment = -1;
+    showCopySegmentPage();
+}
+
+void MasterControlComponent::closeCopySegmentPage()
+{
+    pages.copyStage = 0;
+    copySourceEmptyShown = false;
+    copyPageTimer.reset();
+    refreshLcdPage();
+}
+
+void MasterControlComponent::showCopySegmentPage()
+{
+    juce::String lines[LCDDisplayComponent::lineCount];
+    int cursorLine = -1;
+    const auto stage = pages.copyStage;
+    if (stage == 1 && copySourceEmptyShown)
+    {
+        lines[0] = "Copy Seg " + twoDigits (copySourceSegment);
+        lines[3] = "Segment " + twoDigits (copySourceSegment) + " is empty";
+    }
+    else if (stage == 1)
+    {
+        lines[0] = copyDigitCount == 0 ? juce::String ("Copy Seg") : "Copy Seg " + juce::String (copyDigits[0]);
+        lines[3] = "Enter Seg # to Copy";
+        cursorLine = 0;
+    }
+    else if (stage == 2)
+    {
+        lines[0] = "Copy Segment " + twoDigits (copySourceSegment);
+        lines[1] = copyDigitCount == 0 ? juce::String ("To Segment") : "To Segment " + juce::String (copyDigits[0]);
+        lines[3] = "Enter Seg# to Paste";
+        cursorLine = 1;
+    }
+    else if (stage == 3)
+    {
+        const auto append = copyTargetSegment == copySourceSegment || sequencer.segmentHasEvents (copyTargetSegment);
+        lines[0] = (append ? "Append Segment " : "Copy Segment ") + twoDigits (copySourceSegment);
+        lines[1] = "To Segment " + twoDigits (copyTargetSegment);
+        lines[3] = "Confirm? (yes/no)";
+    }
+    writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
+    if (cursorLine >= 0)
+    {
+        const auto& text = lines[cursorLine];
+        blinkCursorAt (copyDigitCount == 0 ? 15 : columnAfterCentred (text), cursorLine);
+    }
+}
+
+bool MasterControlComponent::handleCopyMenuNumpad (int digit)
+{
+    if (pages.copyStage == 0)
+        return false;
+    if (pages.copyStage == 3)
+    {
+        if (digit == 9)
+            commitCopy();
+        else if (digit == 7)
+            closeCopySegmentPage();
+        return true;
+    }
+    if (copySourceEmptyShown)
+        return true;
+    copyDigits[static_cast<size_t> (copyDigitCount++)] = digit;
+    if (copyDigitCount < 2)
+    {
+        showCopySegmentPage();
+        return true;
+    }
+    const auto number = juce::jlimit (0, 99, copyDigits[0] * 10 + copyDigits[1]);
+    copyDigitCount = 0;
+    if (pages.copyStage == 2)
+    {
+        copyTargetSegment = number;
+        pages.copyStage = 3;
+        showCopySegmentPage();
+        return true;
+    }
+    copySourceSegment = number;
+    if (sequencer.segmentHasEvents (number))
+    {
+        pages.copyStage = 2;
+        showCopySegmentPage();
+        return true;
+    }
+    copySourceEmptyShown = true;
+    showCopySegmentPage();
+    copyPageTimer = std::make_unique<TransientLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+                                                         {
+                                                             if (safe == nullptr || safe->pages.copyStage != 1)
+                                                                 return;
+                                                             safe->copySourceEmptyShown = false;
+                                                             safe->copyDigitCount = 0;
+                                                             safe->showCopySegmentPage(); });
+    copyPageTimer->startTimer (emptyNoticeMs);
+    return true;
+}
+
+bool MasterControlComponent::handleCopyPageNavKey (int key)
+{
+    if (pages.copyStage == 0)
+        return false;
+    if (key == enter && pages.copyStage == 3)
+        commitCopy();
+    return true;
+}
+
+void MasterControlComponent::commitCopy()
+{
+    const auto source = copySourceSegment;
+    const auto target = copyTargetSegment;
+    const auto append = target == source || sequencer.segmentHasEvents (target);
+    std::unique_ptr<juce::UndoableAction> command;
+    juce::String label;
+    const auto follow = [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    {
+        if (safe != nullptr && safe->recompileSequence)
+            safe->recompileSequence();
+    };
+    if (append)
+    {
+        const auto bars = sequencer.getSegment (source).getLengthBars() + sequencer.getSegment (target).getLengthBars();
+        if (bars > maxSegmentBars)
+        {
+            pages.copyStage = 0;
+            copySourceEmptyShown = false;
+            showLcdMessage ("Segment too long (max 99 bars)");
+            return;
+        }
+        if (auto appendCommand = SegmentAppendCommand::create (&sequencer, source, target))
+        {
+            appendCommand->onChanged = follow;
+            command = std::move (appendCommand);
+        }
+        label = "Append Segment";
+    }
+    else
+    {
+        if (auto duplicate = SegmentDuplicateCommand::create (&sequencer, source, target))
+        {
+            duplicate->onChanged = follow;
+            command = std::move (duplicate);
+        }
+        label = "Duplicate Segment";
+    }
+    if (command != nullptr)
+        history.perform (command.release(), -1, label);
+    closeCopySegmentPage();
+}
+
+//==============================================================================
+// Erase.
+
+void MasterControlComponent::openErasePage()
+{
+    cancelAllPagesForSegmentPage();
+    pages.eraseStage = 1;
+    eraseDigitCount = 0;
+    erasePad = -1;
+    eraseSegment = -1;
+    showErasePage();
+}
+
+void MasterControlComponent::closeErasePage()
+{
+    pages.eraseStage = 0;
+    refreshLcdPage();
+}
+
+void MasterControlComponent::showErasePage()
+{
+    juce::String lines[LCDDisplayComponent::lineCount];
+    const auto stage = pages.eraseStage;
+    if (stage == 1)
+    {
+        lines[0] = eraseDigitCount == 0 ? juce::String ("Erase") : "Erase Segment " + juce::String (eraseDigits[0]);
+        lines[2] = "(Select Pad or";
+        lines[3] = "Enter Segment #)";
+    }
+    else if (stage == 2)
+    {
+        lines[0] = "Erase Segment " + twoDigits (eraseSegment);
+        lines[3] = "Confirm? (yes/no)";
+    }
+    else if (stage == 3)
+    {
+        lines[0] = "Erase " + padLabel (erasePad);
+        lines[2] = "Confirm? (yes/no)";
+        lines[3] = "Erase " + padLabel (erasePad) + " from Seg " + twoDigits (eraseSegment);
+    }
+    else
+        return;
+    writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
+    if (stage == 1)
+        blinkCursorAt (eraseDigitCount == 0 ? 13 : columnAfterCentred (lines[0]), 0);
+}
+
+void MasterControlComponent::selectErasePad (int pad)
+{
+    if (pages.eraseStage == 0 || ! validPad (pad))
+        return;
+    // A bank in a multi mode plays its source pad on every pad: that pad's hits are meant.
+    if (padManager != nullptr)
+        if (const auto* multi = padManager->getBankMultiMode (pad / padsPerBank); multi != nullptr && multi->getActiveMode() != 0 && multi->getInstance (0) != nullptr)
+            pad = (pad / padsPerBank) * padsPerBank + multi->getSourcePad();
+    erasePad = pad;
+    eraseSegment = juce::jlimit (0, 99, readActiveSegment (sequencer));
+    pages.eraseStage = 3;
+    showErasePage();
+}
+
+bool MasterControlComponent::handleEraseDigit (int digit)
+{
+    if (pages.eraseStage == 0)
+        return false;
+    if (pages.eraseStage == 1)
+    {
+        eraseDigits[static_cast<size_t> (eraseDigitCount++)] = digit;
+        if (eraseDigitCount == 2)
+        {
+            eraseSegment = juce::jlimit (0, 99, eraseDigits[0] * 10 + eraseDigits[1]);
+            eraseDigitCount = 0;
+            pages.eraseStage = 2;
+        }
+        showErasePage();
+        return true;
+    }
+    if (digit == 9)
+        executeErase();
+    else if (digit == 7)
+    {
+        pages.eraseStage = 1;
+        eraseDigitCount = 0;
+        showErasePage();
+    }
+    return true;
+}
+
+bool MasterControlComponent::handleEraseNavKey (int key)
+{
+    if (pages.eraseStage == 0)
+        return false;
+    if (key == enter && (pages.eraseStage == 2 || pages.eraseStage == 3))
+        executeErase();
+    return true;
+}
+
+void MasterControlComponent::executeErase()
+{
+    const auto stage = pages.eraseStage;
+    const auto segment = eraseSegment;
+    if (segment >= 0 && segment < 100 && sequencer.segmentHasEvents (segment))
+    {
+        auto& model = sequencer.getSegment (segment);
+        SequenceEditCommand::Hits hits;
+        for (int i = 0; i < model.getNumEvents(); ++i)
+        {
+            const auto hit = model.getEvent (i);
+            if (stage == 2 || hit.eventPad == erasePad)
+                hits.push_back (hit);
+        }
+        if (! hits.empty())
+        {
+            if (stage == 2 && captureCheckpoint)
+                captureCheckpoint ("Clear Segment " + twoDigits (segment));
+            auto command = stage == 2 ? SequenceEditCommand::createClearSegment (&sequencer, segment, std::move (hits))
+                                      : SequenceEditCommand::createClearPadRow (&sequencer, segment, std::move (hits));
+            if (command != nullptr)
+                history.perform (command.release(), -1, stage == 2 ? "Clear Segment" : "Clear Pad Row");
+        }
+    }
+    pages.eraseStage = 0;
+    refreshLcdPage();
+}
+
+//==============================================================================
+// Live erase help.
+
+void MasterControlComponent::setLiveEraseHelpVisible (bool visible)
+{
+    if (pages.liveEraseHelpVisible == visible)
+        return;
+    pages.liveEraseHelpVisible = visible;
+    if (visible)
+        showLiveEraseHelp();
+    else
+        refreshLcdPage();
+}
+} // namespace tulo
