@@ -3,8 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
-#include <mutex>
-#include <set>
 
 namespace tulo
 {
@@ -21,23 +19,5 @@ public:
     /** Replaces where announcements go (the framework's accessibility layer by default);
         an empty sink restores the default. */
     static void setSink (Sink sink);
-};
-
-/** The update versions already announced, so that each is announced once per process whichever
-    editor shows it first. Any thread. */
-class AnnouncedVersions
-{
-public:
-    /** True the first time a version is offered here, false after. */
-    bool markAnnounced (const juce::String& version);
-    /** Lets a version be announced again (a test starting from a fresh process's record). */
-    void forget (const juce::String& version);
-
-    /** The process-wide record. */
-    static AnnouncedVersions& process();
-
-private:
-    std::mutex lock;
-    std::set<juce::String> versions;
 };
 } // namespace tulo

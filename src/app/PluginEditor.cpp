@@ -24,11 +24,8 @@ constexpr const char* helpPassThroughProperty = "tuloHelpPassThrough";
 // The store's opening from the header's own button.
 constexpr int headerStoreOrigin = 0;
 
-// Product icons come from the maker's service once it has an address; none are fetched yet.
-tulo::StoreIconCache::IconDownload noIconDownload()
-{
-    return {};
-}
+// The program's own product, which the store does not offer.
+constexpr const char* ownProductId = "tulo";
 
 juce::String serviceBaseAddress (PluginProcessor& processor)
 {
@@ -39,7 +36,7 @@ juce::String serviceBaseAddress (PluginProcessor& processor)
 PluginEditor::PluginEditor (PluginProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       processor (owner),
-      storeIconCache (noIconDownload(), serviceBaseAddress (owner)),
+      storeIconCache (tulo::downloadStoreIcon, serviceBaseAddress (owner)),
       updateNoticeViewModel (makeUpdateNoticeViewModel (owner, false)),
       updateNoticeBar ([this]
                        {
@@ -112,16 +109,17 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     machineView->userManualHook = [this]
     { openUserManual(); };
 
-    storePanel.onLink = [this] (const juce::String& address)
+    storePanel.onOpenLink = [this] (const juce::String& address)
     {
         if (tulo::isSafeStoreLink (address) && openUrl)
             openUrl (address);
     };
     storePanel.onClose = [this]
     { closeStorePanel (true); };
-    storeIconCache.onIconLoaded = [this]
+    storeIconCache.onIconsChanged = [this]
     { storePanel.repaint(); };
     addChildComponent (storePanel);
+    storeViewModel.addListener (this);
 
     storePanel.addComponentListener (this);
     if (newsOverlay != nullptr)
@@ -161,6 +159,7 @@ PluginEditor::~PluginEditor()
     }
 
     updateNoticeViewModel->removeListener (this);
+    storeViewModel.removeListener (this);
     machineView->getHelpModeViewModel()->removeListener (this);
     introHooks = {};
 
@@ -190,7 +189,7 @@ void PluginEditor::resized()
 {
     machineView->setBounds (getLocalBounds());
     helpOverlay->setBounds (getLocalBounds());
-    storePanel.layout (getWidth(), getHeight());
+    storePanel.setLayout (storeLayout());
     if (storePanel.isVisible())
         storePanel.setBounds (getLocalBounds());
     layoutOverlays();
@@ -198,10 +197,9 @@ void PluginEditor::resized()
 
 void PluginEditor::timerCallback()
 {
-    storePanel.layout (getWidth(), getHeight());
+    storePanel.setLayout (storeLayout());
     pullUpdateState();
-    if (storeOpen && processor.getProductListService().generation() != storeFilledAt)
-        refillStorePanel();
+    refreshStoreProducts (false);
     syncHelpOverlay();
 }
 
@@ -224,8 +222,7 @@ bool PluginEditor::isFaceCovered() const
 void PluginEditor::pullUpdateState()
 {
     const auto state = vyr::update::currentNoticeState();
-    updateNoticeViewModel->setUpdateInfo ({ state.updateAvailable, juce::String::fromUTF8 (state.version.c_str()), juce::String::fromUTF8 (state.link.c_str()) });
-    updateNoticeViewModel->refresh();
+    updateNoticeViewModel->setUpdateResult (state.updateAvailable, state.version, state.link);
     layoutOverlays();
 }
 
@@ -295,7 +292,8 @@ void PluginEditor::layoutOverlays()
             }
             else
             {
-                announce = tulo::AnnouncedVersions::process().markAnnounced (model.getOfferedVersion());
+                announce = model.needsAnnouncement();
+                model.markAnnounced();
             }
             if (announce)
                 tulo::Announcements::post (updateNoticeBar.getMessageLabel().getText());
@@ -349,28 +347,36 @@ void PluginEditor::openStore (int origin, juce::Component* anchor)
     showStorePanel (anchor);
 }
 
-void PluginEditor::refillStorePanel()
+void PluginEditor::refreshStoreProducts (bool force)
 {
     auto& catalogue = processor.getProductListService();
-    storeFilledAt = catalogue.generation();
-    storePanel.setProducts (catalogue.getProducts());
+    const auto generation = catalogue.generation();
+    if (! force && (! storeOpen || generation == storeFilledAt))
+        return;
+    storeFilledAt = generation;
+    storeViewModel.setProducts (makeStoreEntries (catalogue.getProducts(), ownProductId));
+}
+
+void PluginEditor::storeStateChanged()
+{
+    storePanel.setState (storeViewModel.state());
+}
+
+tulo::StoreLayout PluginEditor::storeLayout() const
+{
+    return { getLocalBounds() };
 }
 
 void PluginEditor::showStorePanel (juce::Component* anchor)
 {
     focusBeforeStore = anchor;
-    refillStorePanel();
+    refreshStoreProducts (true);
     storeOpen = true;
-    storePanel.layout (getWidth(), getHeight());
+    storePanel.setState (storeViewModel.state());
+    storePanel.setLayout (storeLayout());
     storePanel.setBounds (getLocalBounds());
     storePanel.setVisible (true);
-    if (storePanel.isShowing())
-    {
-        if (auto* target = storePanel.defaultFocusTarget())
-            target->grabKeyboardFocus();
-        else
-            storePanel.grabKeyboardFocus();
-    }
+    storePanel.grabInitialFocus();
 }
 
 void PluginEditor::closeStorePanel (bool restoreFocus)

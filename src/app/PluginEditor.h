@@ -3,11 +3,12 @@
 #include "AppMenuBarModel.h"
 #include "ModalAccessibility.h"
 #include "NewsOverlay.h"
+#include "StorePanelComponent.h"
 #include "UpdateNoticeBar.h"
 #include "UrlOpener.h"
 
 #include "services/store/StoreIconCache.h"
-#include "services/store/StorePanelComponent.h"
+#include "services/store/StoreViewModel.h"
 #include "services/update/UpdateNoticeViewModel.h"
 #include "ui/face/help/HelpBubbleOverlay.h"
 #include "ui/face/help/HelpModeViewModel.h"
@@ -26,7 +27,7 @@ class PluginProcessor;
     update notice bar, the news overlay and the store panel), the plug-in's pop-up menu, and
     in the plug-in the size the user chose. A 250 ms timer keeps the overlays in step with the
     machine. Message thread. */
-class PluginEditor : public juce::AudioProcessorEditor, public juce::Timer, public tulo::update::UpdateNoticeViewModel::Listener, public juce::ComponentListener, public tulo::help::HelpModeViewModel::Listener
+class PluginEditor : public juce::AudioProcessorEditor, public juce::Timer, public tulo::update::UpdateNoticeViewModel::Listener, public juce::ComponentListener, public tulo::help::HelpModeViewModel::Listener, public StoreViewModel::Listener
 {
 public:
     static constexpr int defaultWidth = 894;
@@ -111,6 +112,8 @@ public:
     vyr::ui::UpdateNoticeBar& getUpdateNoticeBar() noexcept { return updateNoticeBar; }
     vyr::ui::NewsOverlay* getNewsOverlay() noexcept { return newsOverlay.get(); }
     tulo::StorePanelComponent& getStorePanel() noexcept { return storePanel; }
+    tulo::StoreIconCache& getStoreIconCache() noexcept { return storeIconCache; }
+    StoreViewModel& getStoreViewModel() noexcept { return storeViewModel; }
     tulo::update::UpdateNoticeViewModel& getUpdateNoticeViewModel() noexcept { return *updateNoticeViewModel; }
     AppMenuBarModel* getMenuModel() noexcept { return menuModel.get(); }
     MachineView* getMachineViewIfPresent() noexcept { return machineView.get(); }
@@ -123,6 +126,7 @@ public:
     void updateNoticeChanged() override;
     void componentVisibilityChanged (juce::Component& component) override;
     void helpModeChanged (bool enabled) override;
+    void storeStateChanged() override;
 
     //==============================================================================
     // Playing the machine from the computer keyboard, by key position (PluginEditorKeys.cpp).
@@ -190,7 +194,10 @@ private:
     void releasePadKey (int slot);
 
     void updateModalAccessibility();
-    void refillStorePanel();
+    /** Hands the catalogue's list to the store's view-model when forced, or while the store is
+        open and the list changed since it was handed last. */
+    void refreshStoreProducts (bool force);
+    tulo::StoreLayout storeLayout() const;
     void retireIntro();
     void fillIntroHooks();
     bool showIntroBubble();
@@ -202,7 +209,8 @@ private:
     IntroHooks introHooks;
     bool introShowing = false;
     tulo::StoreIconCache storeIconCache;
-    tulo::StorePanelComponent storePanel { storeIconCache };
+    tulo::StorePanelComponent storePanel { &storeIconCache };
+    StoreViewModel storeViewModel;
     bool storeOpen = false;
     juce::uint64 storeFilledAt = 0;
     juce::Component::SafePointer<juce::Component> focusBeforeStore;

@@ -69,10 +69,4 @@ TEST (Announcements, GoThroughTheSinkOnceEachAndEmptyTextsAreDropped)
     tulo::Announcements::post ({});
     tulo::Announcements::setSink ({});
     EXPECT_EQ (heard, juce::StringArray ("Tulo 2.4.0 is available."));
-
-    tulo::AnnouncedVersions versions;
-    EXPECT_TRUE (versions.markAnnounced ("2.4.0"));
-    EXPECT_FALSE (versions.markAnnounced ("2.4.0"));
-    EXPECT_TRUE (versions.markAnnounced ("2.5.0"));
-    EXPECT_EQ (&tulo::AnnouncedVersions::process(), &tulo::AnnouncedVersions::process());
 }

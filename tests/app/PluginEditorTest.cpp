@@ -118,7 +118,7 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
 TEST (PluginEditorLayout, OneVersionIsAnnouncedOnceAcrossTwoEditors)
 {
     const auto version = EditorFixture::publishUpdate();
-    tulo::AnnouncedVersions::process().forget (version);
+    tulo::update::UpdateNoticeViewModel::lastAnnouncedVersion() = {};
     juce::StringArray heard;
     tulo::Announcements::setSink ([&heard] (const juce::String& text)
                                   { heard.add (text); });
@@ -349,33 +349,65 @@ TEST (PluginEditorStore, TheHelpBubblesRestWhileThePanelOrTheNewsShows)
     EXPECT_TRUE (help.isSuspended());
 }
 
-TEST (PluginEditorStore, ShowsTheBundledListAndRefillsFromTheCatalogueWhileOpen)
+TEST (PluginEditorStore, ShowsTheBundledListAndFollowsTheCatalogueWhileOpen)
 {
     EditorFixture f;
     auto& catalogue = f.p().getProductListService();
+    auto& panel = f.editor->getStorePanel();
     f.editor->openStore (1, nullptr);
     ASSERT_TRUE (tulo::test::pumpUntil ([&catalogue]
                                         { return catalogue.finished(); },
                                         10000));
     f.editor->timerCallback();
+    // The program's own list offers nothing yet: Tulo itself and an announced pack.
     EXPECT_EQ (catalogue.getSource(), vyr::store_list::ProductListSource::fallback);
-    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), static_cast<int> (catalogue.getProducts().size()));
-    EXPECT_GT (f.editor->getStorePanel().getProductCount(), 0);
+    EXPECT_GT (catalogue.getProducts().size(), 0u);
+    EXPECT_EQ (panel.getCardCount(), 0);
+    EXPECT_FALSE (panel.getCatalogueHeading().isVisible());
+    EXPECT_EQ (panel.panelBounds().getHeight(), 92);
 
     vyr::store_list::ProductRecord kit;
     kit.productId = "kit";
     kit.name = "Kit";
+    kit.desktopStoreUrl = "https://example.test/kit";
     catalogue.setProducts ({ kit }, vyr::store_list::ProductListSource::network);
     f.editor->timerCallback();
-    EXPECT_EQ (f.editor->getStorePanel().getProductCount(), 1);
+    ASSERT_EQ (panel.getCardCount(), 1);
+    EXPECT_EQ (panel.getCard (0).getTitle(), "Kit");
+    EXPECT_TRUE (panel.getCatalogueHeading().isVisible());
+
+    // Closed, the store no longer follows; opening it again catches up.
+    f.editor->closeStorePanel (false);
+    catalogue.setProducts ({}, vyr::store_list::ProductListSource::network);
+    f.editor->timerCallback();
+    EXPECT_EQ (panel.getCardCount(), 1);
+    f.editor->openStore (1, nullptr);
+    EXPECT_EQ (panel.getCardCount(), 0);
 }
 
-TEST (PluginEditorStore, OpensOnlySafeLinks)
+TEST (PluginEditorStore, ACardsClickOpensOnlySafeLinks)
 {
     EditorFixture f;
-    auto& panel = f.editor->getStorePanel();
+    auto& catalogue = f.p().getProductListService();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&catalogue]
+                                        { return catalogue.finished(); },
+                                        10000));
+    std::vector<vyr::store_list::ProductRecord> products;
     for (const auto* link : { "https://example.test/kit", "https://exa mple.test/kit", "https:///example.test", "https://?x", "http://example.test", "HTTPS://example.test" })
-        panel.onLink (link);
+    {
+        vyr::store_list::ProductRecord r;
+        r.productId = "p" + juce::String (products.size());
+        r.name = link;
+        r.desktopStoreUrl = link;
+        products.push_back (r);
+    }
+    catalogue.setProducts (products, vyr::store_list::ProductListSource::network);
+    f.editor->openStore (1, nullptr);
+    auto& panel = f.editor->getStorePanel();
+    ASSERT_EQ (panel.getCardCount(), static_cast<int> (products.size()));
+    for (int i = 0; i < panel.getCardCount(); ++i)
+        panel.getCard (i).triggerClick();
+    tulo::test::pumpFor (50);
     EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/kit"));
 }
 

@@ -17,8 +17,7 @@ struct UpdateNoticeSettings : ::testing::Test
 TEST_F (UpdateNoticeSettings, WithoutAServiceAddressTheNoticeOffersNoDownloadAddress)
 {
     auto model = tulo::update::makeUpdateNoticeViewModel (settings, false);
-    model->setUpdateInfo ({ true, "2.4.0", "https://maker.example/offer" });
-    model->refresh();
+    model->setUpdateResult (true, "2.4.0", "https://maker.example/offer");
 
     EXPECT_TRUE (model->isVisible());
     EXPECT_EQ (model->getActionLabel(), "Download");
@@ -29,8 +28,7 @@ TEST_F (UpdateNoticeSettings, DownloadGoesBelowTheServiceAddressAndDismissalIsKe
 {
     settings.set (tulo::ids::serviceBaseAddress, "https://maker.example/");
     auto model = tulo::update::makeUpdateNoticeViewModel (settings, false);
-    model->setUpdateInfo ({ true, "2.4.0", {} });
-    model->refresh();
+    model->setUpdateResult (true, "2.4.0");
     EXPECT_EQ (model->getActionAddress(), "https://maker.example/en/downloads");
 
     model->dismiss();
@@ -39,15 +37,13 @@ TEST_F (UpdateNoticeSettings, DownloadGoesBelowTheServiceAddressAndDismissalIsKe
 
     tulo::SettingsStore reread (tulo::SettingsStore::makeOptions());
     auto again = tulo::update::makeUpdateNoticeViewModel (reread, false);
-    again->setUpdateInfo ({ true, "2.4.0", {} });
-    again->refresh();
+    again->setUpdateResult (true, "2.4.0");
     EXPECT_FALSE (again->isVisible());
 }
 
 TEST_F (UpdateNoticeSettings, SuppressedShowsNothing)
 {
     auto model = tulo::update::makeUpdateNoticeViewModel (settings, true);
-    model->setUpdateInfo ({ true, "2.4.0", {} });
-    model->refresh();
+    model->setUpdateResult (true, "2.4.0");
     EXPECT_FALSE (model->isVisible());
 }

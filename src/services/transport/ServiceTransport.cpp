@@ -124,7 +124,7 @@ std::optional<std::string> fetchServiceDocument (std::string_view url, const Fet
         return std::nullopt;
 
     juce::WebInputStream stream (juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size()))), false);
-    stream.withConnectionTimeout (2500).withNumRedirectsToFollow (0);
+    stream.withConnectionTimeout (limits.connectTimeoutMs).withNumRedirectsToFollow (0);
 
     std::string body;
     bool complete = false;

@@ -38,10 +38,11 @@ struct FetchLimits
     std::size_t byteCap = 0;
     bool chunked = false;
     int deadlineMs = 0;
+    int connectTimeoutMs = 2500;
 };
 
-/** A plain GET, no redirects followed, 2500 ms to connect; nothing unless the answer is 200
-    and complete within the limits. Any thread; blocks. */
+/** A plain GET, no redirects followed, `connectTimeoutMs` to connect; nothing unless the answer
+    is 200 and complete within the limits. Any thread; blocks. */
 std::optional<std::string> fetchServiceDocument (std::string_view url, const FetchLimits& limits);
 } // namespace vyr
 

@@ -1,5 +1,7 @@
 #include "UpdateNoticeViewModel.h"
 
+#include "UpdateCheck.h"
+
 namespace tulo::update
 {
 UpdateNoticeViewModel::UpdateNoticeViewModel (Options modelOptions) : options (std::move (modelOptions))
@@ -7,21 +9,40 @@ UpdateNoticeViewModel::UpdateNoticeViewModel (Options modelOptions) : options (s
     refresh();
 }
 
-bool UpdateNoticeViewModel::isNewerVersion (const juce::String& offered, const juce::String& dismissed)
+bool UpdateNoticeViewModel::isNewerThanDismissed (const juce::String& offered, const juce::String& dismissed)
 {
+    const auto offer = vyr::update::parseVersion (offered.toStdString());
+    if (! offer.valid)
+        return false;
     if (dismissed.isEmpty())
-        return offered.isNotEmpty();
+        return true;
+    const auto last = vyr::update::parseVersion (dismissed.toStdString());
+    return ! last.valid || vyr::update::compareVersions (offer, last) == 1;
+}
 
-    auto a = juce::StringArray::fromTokens (offered, ".", {});
-    auto b = juce::StringArray::fromTokens (dismissed, ".", {});
-    for (int i = 0; i < std::max (a.size(), b.size()); ++i)
-    {
-        const auto x = a[i].getLargeIntValue(), y = b[i].getLargeIntValue();
-        if (x != y)
-            return x > y;
-    }
+void UpdateNoticeViewModel::setUpdateResult (bool available, std::string_view version, std::string_view link)
+{
+    update.available = available;
+    update.version = juce::String::fromUTF8 (version.data(), static_cast<int> (version.size()));
+    update.link = juce::String::fromUTF8 (link.data(), static_cast<int> (link.size()));
+    refresh();
+}
 
-    return false;
+juce::String& UpdateNoticeViewModel::lastAnnouncedVersion()
+{
+    static juce::String version;
+    return version;
+}
+
+bool UpdateNoticeViewModel::needsAnnouncement() const
+{
+    return shown.visible && update.version != lastAnnouncedVersion();
+}
+
+void UpdateNoticeViewModel::markAnnounced()
+{
+    if (shown.visible)
+        lastAnnouncedVersion() = update.version;
 }
 
 void UpdateNoticeViewModel::refresh()
@@ -37,7 +58,7 @@ void UpdateNoticeViewModel::refresh()
         else if (update.available && update.version.isNotEmpty())
         {
             const auto dismissed = options.readDismissedVersion ? options.readDismissedVersion() : juce::String();
-            if (isNewerVersion (update.version, dismissed))
+            if (isNewerThanDismissed (update.version, dismissed))
             {
                 next.visible = true;
                 next.headline = "Tulo " + update.version + " is available.";

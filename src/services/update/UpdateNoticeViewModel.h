@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string_view>
 
 namespace tulo::update
 {
@@ -20,7 +21,7 @@ public:
         juce::String downloadPageAddress;
     };
 
-    /** The update check's result as the editor copies it in. */
+    /** The update check's result as the editor copies it in (UTF-8 texts taken as given). */
     struct UpdateInfo
     {
         bool available = false;
@@ -38,7 +39,8 @@ public:
 
     explicit UpdateNoticeViewModel (Options options);
 
-    void setUpdateInfo (UpdateInfo info) { update = std::move (info); }
+    /** Takes the published offer (its availability, version and own page) and refreshes. */
+    void setUpdateResult (bool available, std::string_view version, std::string_view link = {});
     void setOneOffMessage (const juce::String& message) { oneOff = message; }
 
     /** Recomputes the notice and tells the listeners when it changed. */
@@ -57,11 +59,19 @@ public:
     const juce::String& getLastAnnouncedOneOffMessage() const noexcept { return lastAnnounced; }
     void setLastAnnouncedOneOffMessage (const juce::String& message) { lastAnnounced = message; }
 
+    /** Whether the shown offer's version has not been announced yet in this process. */
+    bool needsAnnouncement() const;
+    /** Records the shown offer's version as announced, for every editor of the process. */
+    void markAnnounced();
+    /** The version announced last in this process (empty at start); message thread. */
+    static juce::String& lastAnnouncedVersion();
+
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
-    /** Whether dotted version `offered` is later than `dismissed` (any offer beats an empty one). */
-    static bool isNewerVersion (const juce::String& offered, const juce::String& dismissed);
+    /** Whether the offered version is a valid version later than the dismissed one; an empty
+        or unreadable dismissed text hides nothing, an unreadable offer is never newer. */
+    static bool isNewerThanDismissed (const juce::String& offered, const juce::String& dismissed);
 
 private:
     struct Notice

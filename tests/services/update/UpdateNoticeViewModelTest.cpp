@@ -60,8 +60,7 @@ TEST_F (ViewModelFixture, ANewerOfferShowsDownloadToTheDownloadPage)
 
     CountingListener listener;
     model.addListener (&listener);
-    model.setUpdateInfo ({ true, "2.4.0", "https://maker.example/offer" });
-    model.refresh();
+    model.setUpdateResult (true, "2.4.0", "https://maker.example/offer");
 
     EXPECT_TRUE (model.isVisible());
     EXPECT_EQ (model.getHeadline(), "Tulo 2.4.0 is available.");
@@ -77,22 +76,20 @@ TEST_F (ViewModelFixture, ANewerOfferShowsDownloadToTheDownloadPage)
 TEST_F (ViewModelFixture, DismissRemembersTheVersionUntilANewerOneComes)
 {
     UpdateNoticeViewModel model (options());
-    model.setUpdateInfo ({ true, "2.4.0", {} });
-    model.refresh();
+    model.setUpdateResult (true, "2.4.0");
     model.dismiss();
 
     EXPECT_EQ (dismissed, "2.4.0");
     EXPECT_FALSE (model.isVisible());
 
-    model.setUpdateInfo ({ true, "2.10.0", {} });
-    model.refresh();
+    model.setUpdateResult (true, "2.10.0");
     EXPECT_TRUE (model.isVisible());
 }
 
 TEST_F (ViewModelFixture, OneOffMessageShowsInsteadAndDismissClearsOnlyIt)
 {
     UpdateNoticeViewModel model (options());
-    model.setUpdateInfo ({ true, "2.4.0", {} });
+    model.setUpdateResult (true, "2.4.0");
     model.setOneOffMessage ("Your trial ends soon.");
     model.refresh();
     EXPECT_EQ (model.getHeadline(), "Your trial ends soon.");
@@ -108,31 +105,85 @@ TEST_F (ViewModelFixture, SuppressedOrNotNewerShowsNothingAndOfferPageLinksToThe
     auto suppressed = options();
     suppressed.suppress = true;
     UpdateNoticeViewModel quiet (suppressed);
-    quiet.setUpdateInfo ({ true, "2.4.0", {} });
-    quiet.refresh();
+    quiet.setUpdateResult (true, "2.4.0");
     EXPECT_FALSE (quiet.isVisible());
 
     dismissed = "2.4.0";
     UpdateNoticeViewModel same (options());
-    same.setUpdateInfo ({ true, "2.4.0", {} });
-    same.refresh();
+    same.setUpdateResult (true, "2.4.0");
     EXPECT_FALSE (same.isVisible());
 
     dismissed.clear();
     auto offerPage = options();
     offerPage.linkToOfferPage = true;
     UpdateNoticeViewModel store (offerPage);
-    store.setUpdateInfo ({ true, "2.4.0", "https://maker.example/offer" });
-    store.refresh();
+    store.setUpdateResult (true, "2.4.0", "https://maker.example/offer");
     EXPECT_EQ (store.getActionLabel(), "Open store page");
     EXPECT_EQ (store.getActionAddress(), "https://maker.example/offer");
 }
 
-TEST (UpdateNoticeViewModelVersions, DottedPartsCompareAsNumbers)
+TEST (UpdateNoticeViewModelVersions, AnOfferIsNewerByVersionPrecedence)
 {
-    EXPECT_TRUE (UpdateNoticeViewModel::isNewerVersion ("2.10", "2.9"));
-    EXPECT_TRUE (UpdateNoticeViewModel::isNewerVersion ("2.4.1", "2.4"));
-    EXPECT_FALSE (UpdateNoticeViewModel::isNewerVersion ("2.4.0", "2.4"));
-    EXPECT_FALSE (UpdateNoticeViewModel::isNewerVersion ("1.9", "2.0"));
-    EXPECT_TRUE (UpdateNoticeViewModel::isNewerVersion ("1.0", ""));
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        { "3.1.0", "", true },
+        { "3.1.0", "3.1.0", false },
+        { "3.1.1", "3.1.0", true },
+        { "3.10.0", "3.9.0", true },
+        { "3.0.9", "3.1.0", false },
+        { "3.1.0", "3.1.0-beta.1", true }, // a final release outranks its pre-release
+        { "3.1.0", "later", true }, // a stored word hides nothing
+        { "3.1", "", false }, // not a version: never offered
+        { "soon", "3.0.0", false },
+    };
+    for (const auto& [offered, dismissed, newer] : cases)
+        EXPECT_EQ (UpdateNoticeViewModel::isNewerThanDismissed (offered, dismissed), newer) << offered << " over " << dismissed;
+}
+
+TEST_F (ViewModelFixture, OfferedThenDismissedThenANewerOneShowsAgain)
+{
+    UpdateNoticeViewModel model (options());
+    CountingListener listener;
+    model.addListener (&listener);
+    model.setUpdateResult (true, "3.1.0");
+    EXPECT_TRUE (model.isVisible());
+    EXPECT_EQ (model.getHeadline(), "Tulo 3.1.0 is available.");
+    EXPECT_EQ (model.getActionLabel(), "Download");
+    EXPECT_EQ (model.getActionAddress(), "https://maker.example/en/downloads");
+
+    model.dismiss();
+    EXPECT_EQ (dismissed, "3.1.0");
+    EXPECT_FALSE (model.isVisible());
+    model.setUpdateResult (true, "3.1.0");
+    EXPECT_FALSE (model.isVisible());
+    model.setUpdateResult (true, "3.1.1");
+    EXPECT_TRUE (model.isVisible());
+    EXPECT_EQ (listener.changes, 3);
+
+    dismissed = "someday";
+    model.setUpdateResult (true, "3.1.1");
+    EXPECT_TRUE (model.isVisible());
+    model.setUpdateResult (false, "3.1.1");
+    EXPECT_FALSE (model.isVisible());
+    model.removeListener (&listener);
+}
+
+TEST_F (ViewModelFixture, EachVersionIsAnnouncedOncePerProcessAcrossModels)
+{
+    UpdateNoticeViewModel::lastAnnouncedVersion() = {};
+    UpdateNoticeViewModel first (options());
+    EXPECT_FALSE (first.needsAnnouncement()); // nothing shown
+    first.markAnnounced();
+    EXPECT_TRUE (UpdateNoticeViewModel::lastAnnouncedVersion().isEmpty());
+
+    first.setUpdateResult (true, "4.2.0");
+    EXPECT_TRUE (first.needsAnnouncement());
+    first.markAnnounced();
+    EXPECT_FALSE (first.needsAnnouncement());
+
+    UpdateNoticeViewModel second (options());
+    second.setUpdateResult (true, "4.2.0");
+    EXPECT_FALSE (second.needsAnnouncement());
+    second.setUpdateResult (true, "4.2.1");
+    EXPECT_TRUE (second.needsAnnouncement());
+    UpdateNoticeViewModel::lastAnnouncedVersion() = {};
 }
