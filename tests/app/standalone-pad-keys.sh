@@ -53,42 +53,24 @@ capture="$home/capture.wav"
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     program="$1"
     capture="$2"
+    source "$3"
     title="Untitled - Tulo Studio"
-    windowTitled() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
     fail() { kill -KILL "$pid" 2>/dev/null; [ -n "${cap:-}" ] && kill -KILL "$cap" 2>/dev/null; exit 1; }
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
-    for _ in $(seq 1 300); do
-        windowTitled "$title" && break
-        sleep 0.1
-    done
-    windowTitled "$title" || { echo "no window titled \"$title\"" >&2; fail; }
+    waitForWindow "$title" || { echo "no window titled \"$title\"" >&2; fail; }
     for _ in $(seq 1 100); do
         jack_lsp | grep -q "JUCEJack:out_1" && break
         sleep 0.1
     done
     jack_lsp | grep -q "JUCEJack:out_1" || { echo "the program opened no JACK output" >&2; fail; }
 
-    # The first start offers a plug-in scan; declined, it asks nothing more.
-    for _ in $(seq 1 30); do
-        offer=$(xdotool search --name "^Scan for plugins" | head -n 1)
-        [ -n "$offer" ] && break
-        sleep 0.1
-    done
-    if [ -n "$offer" ]; then
-        xdotool windowfocus "$offer" 2>/dev/null
-        xdotool key --window "$offer" Escape
-        for _ in $(seq 1 50); do
-            windowTitled "Scan for plugins?" || break
-            sleep 0.1
-        done
-    fi
+    declineScanOffer 30
     # The stock kit fills the pads in the background.
     sleep 10
 
-    window=$(xdotool search --name "^$title\$" | head -n 1)
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    focusWindow "$title" > /dev/null
     jack_capture --daemon --port "JUCEJack:out_1" --port "JUCEJack:out_2" --channels 2 "$capture" > "$HOME/capture.log" 2>&1 &
     cap=$!
     sleep 1
@@ -101,7 +83,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     wait "$cap"
     kill -INT "$pid"
     wait "$pid"
-' padkeys "$program" "$capture"
+' padkeys "$program" "$capture" "$(dirname "$(realpath "$0")")/standalone-window.sh"
 status=$?
 
 if grep -E "Leaked objects detected|JUCE Assertion failure" "$home/program.log"; then

@@ -13,34 +13,19 @@ export HOME="$home"
 
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     program="$1"
+    source "$2"
     title="Untitled - Tulo Studio"
-    windowTitled() { xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\""; }
     fail() { xwininfo -root -tree 2>/dev/null | grep -F "Tulo" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
-    for _ in $(seq 1 300); do
-        windowTitled "$title" && break
-        sleep 0.1
-    done
-    windowTitled "$title" || { echo "no window titled \"$title\"" >&2; fail; }
+    waitForWindow "$title" || { echo "no window titled \"$title\"" >&2; fail; }
 
     sleep 15
     windowTitled "$title" || { echo "after 15 s idle the title is no longer \"$title\"" >&2; fail; }
 
-    # The first start offers a plug-in scan; declined, it asks nothing more.
-    offer=$(xdotool search --name "^Scan for plugins" | head -n 1)
-    if [ -n "$offer" ]; then
-        xdotool windowfocus "$offer" 2>/dev/null
-        xdotool key --window "$offer" Escape
-        for _ in $(seq 1 50); do
-            windowTitled "Scan for plugins?" || break
-            sleep 0.1
-        done
-    fi
-
-    window=$(xdotool search --name "^$title\$" | head -n 1)
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    declineScanOffer
+    window=$(focusWindow "$title")
     xdotool key --window "$window" --clearmodifiers ctrl+q
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
@@ -54,7 +39,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     status=$?
     [ "$status" -eq 0 ] || echo "the program ended with status $status" >&2
     exit "$status"
-' quit "$program"
+' quit "$program" "$(dirname "$(realpath "$0")")/standalone-window.sh"
 status=$?
 
 if grep -E "Leaked objects detected|JUCE Assertion failure" "$home/program.log"; then

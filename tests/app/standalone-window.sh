@@ -1,0 +1,40 @@
+# Helpers of the scripts that drive the standalone program's window on a virtual display;
+# sourced inside their xvfb-run shell.
+
+# True while a top-level window has exactly this title.
+windowTitled() { xwininfo -root -tree 2> /dev/null | grep -qF "\"$1\""; }
+
+# Waits up to 30 s for a window titled $1; false when none came.
+waitForWindow() {
+    for _ in $(seq 1 300); do
+        windowTitled "$1" && return 0
+        sleep 0.1
+    done
+    windowTitled "$1"
+}
+
+# The first start offers a plug-in scan; declined, it asks nothing more. $1: how many tenths of
+# a second to look for the offer.
+declineScanOffer() {
+    local offer=""
+    for _ in $(seq 1 "${1:-1}"); do
+        offer=$(xdotool search --name "^Scan for plugins" | head -n 1)
+        [ -n "$offer" ] && break
+        sleep 0.1
+    done
+    [ -n "$offer" ] || return 0
+    xdotool windowfocus "$offer" 2> /dev/null
+    xdotool key --window "$offer" Escape
+    for _ in $(seq 1 50); do
+        windowTitled "Scan for plugins?" || break
+        sleep 0.1
+    done
+}
+
+# Gives the keyboard focus to the window titled exactly $1 and prints its id.
+focusWindow() {
+    local window
+    window=$(xdotool search --name "^$1\$" | head -n 1)
+    xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
+    echo "$window"
+}
