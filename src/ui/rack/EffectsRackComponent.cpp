@@ -959,34 +959,6 @@ void EffectsRackComponent::pluginChosen (const juce::String& pluginId)
     closePicker();
 }
 
-juce::String EffectsRackComponent::faceplateEnumText (int bay) const
-{
-    const auto* spec = slots[static_cast<size_t> (bay)]->faceplate.getSpec();
-    if (spec == nullptr || spec->choiceParamId.isEmpty())
-        return {};
-    const auto tree = shownSlotTree (bay);
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree.getProperty ("effectType").toString()));
-    const auto i = probe != nullptr ? descriptorIndex (*probe, spec->choiceParamId) : -1;
-    if (i < 0)
-        return {};
-    const auto& descriptor = probe->descriptors[static_cast<size_t> (i)];
-    const auto value = static_cast<float> (tree.getChildWithName ("effectParams").getProperty (juce::Identifier (spec->choiceParamId), descriptor.defaultValue));
-    const auto choice = juce::roundToInt (value);
-    return juce::isPositiveAndBelow (choice, descriptor.choices.size()) ? descriptor.choices[choice] : juce::String (choice);
-}
-
-juce::String EffectsRackComponent::sidechainSourceLabel (int itemId) const
-{
-    if (itemId >= 2 && itemId <= 33)
-    {
-        const auto name = padLabels::loadedPadName (processor.getPadManager(), itemId - 2);
-        return "Pad " + padCodeOf (itemId - 2) + (name.isNotEmpty() ? " - " + name : juce::String());
-    }
-    if (itemId >= 34 && itemId <= 65)
-        return "Group " + juce::String (itemId - 33);
-    return "None";
-}
-
 //==============================================================================
 void RackMenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName,
                                                                  const juce::PopupMenu::Options&)
