@@ -173,6 +173,11 @@ public:
     juce::Rectangle<int> getBayBounds (int bay) const { return bayBounds[static_cast<size_t> (bay)]; }
     juce::Rectangle<int> getSoloButtonArea() const noexcept { return soloArea; }
     juce::Rectangle<int> getTransportButtonArea() const noexcept { return transportArea; }
+    juce::Rectangle<int> getCloseBoxArea() const noexcept { return closeArea; }
+    juce::Rectangle<int> getDspMeterArea() const noexcept { return dspArea; }
+    juce::Rectangle<int> getTargetChipArea() const noexcept { return targetChip; }
+    juce::Rectangle<int> getIndexChipArea() const noexcept { return indexChip; }
+    juce::Rectangle<int> getChainPresetChipArea() const noexcept { return presetChip; }
     help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
     RackMenuLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
 
