@@ -150,7 +150,7 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
     const auto effectType = static_cast<EffectType> (type);
     juce::Component::SafePointer<EffectsRackComponent> safe (this);
 
-    result.menu.addSectionHeader ("Factory");
+    RackMenuLookAndFeel::addSectionHeader (result.menu, "Factory");
     for (const auto& row : rackPresets::factoryEffectPresets())
         if (row.effectType == type)
         {
@@ -164,7 +164,7 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
     const auto userNames = effects().presetStore().collectTypedPresets (effectType);
     if (! userNames.isEmpty())
     {
-        result.menu.addSectionHeader ("User");
+        RackMenuLookAndFeel::addSectionHeader (result.menu, "User");
         for (const auto& name : userNames)
             result.addAction (name, [safe, kind, index, id, name, effectType]
                               {
@@ -228,7 +228,7 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
     const auto index = targetIndex;
     juce::Component::SafePointer<EffectsRackComponent> safe (this);
 
-    result.menu.addSectionHeader ("Factory");
+    RackMenuLookAndFeel::addSectionHeader (result.menu, "Factory");
     for (const auto& row : rackPresets::factoryChainPresets())
     {
         const auto tree = rackPresets::chainPresetTree (row);
@@ -241,7 +241,7 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
     const auto userNames = effects().presetStore().collectPresets();
     if (! userNames.isEmpty())
     {
-        result.menu.addSectionHeader ("User");
+        RackMenuLookAndFeel::addSectionHeader (result.menu, "User");
         for (const auto& name : userNames)
             result.addAction (name, [safe, kind, index, name]
                               {

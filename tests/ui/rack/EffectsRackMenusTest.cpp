@@ -37,7 +37,7 @@ namespace
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
-            MenuItem read { item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator, {} };
+            MenuItem read { item.itemID, item.text, item.isTicked, RackMenuLookAndFeel::isSectionHeader (item), item.isSeparator, {} };
             if (item.subMenu != nullptr)
                 read.sub = itemsOf (*item.subMenu);
             items.push_back (read);
@@ -203,6 +203,36 @@ namespace
         EXPECT_EQ (describe (itemsOf (rack().buildPresetMenuForSlot (1).menu)),
                    lines ({ "[Factory]", "Dusty 45:1", "Worn LP:2", "Charred:3", "[User]", "U1:4", "U2:5", "---", saveAs + ":6",
                             "Delete \"U1\":7", "Delete \"U2\":8" }));
+    }
+
+    TEST_F (RackMenus, SectionHeadersAreTheMenuFontHighPlusTwelveAndUnderlinedInBlue)
+    {
+        openOnPad (0);
+        auto menu = rack().buildChainPresetMenu();
+        juce::PopupMenu::MenuItemIterator it (menu.menu);
+        ASSERT_TRUE (it.next());
+        ASSERT_TRUE (RackMenuLookAndFeel::isSectionHeader (it.getItem()));
+        auto& header = *it.getItem().customComponent;
+        auto& look = rack().getMenuLookAndFeel();
+        header.setLookAndFeel (&look);
+        int w = 0, h = 0, itemW = 0, itemH = 0;
+        header.getIdealSize (w, h);
+        look.getIdealPopupMenuItemSize ("Factory", false, 0, itemW, itemH);
+        EXPECT_EQ (h, juce::roundToInt (look.getPopupMenuFont().getHeight()) + 12);
+        EXPECT_EQ (w, itemW + itemW / 4);
+
+        header.setSize (w, h);
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (image);
+            header.paintEntireComponent (g, false);
+        }
+        int blue = 0;
+        for (int x = 12; x < w - 12; ++x)
+            blue += image.getPixelAt (x, h - 3).getBlue() > 150 && image.getPixelAt (x, h - 3).getRed() < 100 ? 1 : 0;
+        EXPECT_GT (blue, (w - 24) * 9 / 10) << "the blue rule under the title";
+        EXPECT_EQ (image.getPixelAt (4, h - 3).getAlpha(), 0) << "inset by 12 px";
+        header.setLookAndFeel (nullptr);
     }
 
     TEST_F (RackMenus, AFactoryVinylPresetIsOneUndoStepThatIsHeard)
