@@ -300,6 +300,60 @@ namespace
         EXPECT_TRUE (fresh.findTypedPreset ("Shared", EffectType::gain).isValid());
     }
 
+    /** Clicks the dialog's button with this text, as the user does. */
+    bool press (juce::Component& dialog, const juce::String& text)
+    {
+        for (auto* child : dialog.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            {
+                button->triggerClick();
+                pumpFor (50);
+                return true;
+            }
+        return false;
+    }
+
+    TEST_F (RackMenus, TheRealNameDialogAndConfirmationBoxSaveAndOverwrite)
+    {
+        rack().prompts = {};
+        view->addToDesktop (0);
+        view->setVisible (true);
+        add (EffectType::reverb, 0);
+        openOnPad (0);
+
+        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        auto* dialog = rack().getNameDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (dialog->isCurrentlyModal());
+        EXPECT_EQ (dialog->getName(), "Save effect preset");
+        ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
+        EXPECT_EQ (dialog->getTextEditorContents ("name"), "Reverb");
+        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        EXPECT_EQ (rack().getNameDialog(), dialog) << "one name dialog at a time";
+
+        dialog->getTextEditor ("name")->setText ("  Hall  ");
+        ASSERT_TRUE (press (*dialog, "Save"));
+        EXPECT_EQ (rack().getNameDialog(), nullptr) << "the dialog goes when it ends";
+        EXPECT_TRUE (store().findTypedPreset ("Hall", EffectType::reverb).isValid());
+
+        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        ASSERT_NE (rack().getNameDialog(), nullptr);
+        ASSERT_TRUE (press (*rack().getNameDialog(), "Cancel"));
+        EXPECT_EQ (rack().getNameDialog(), nullptr);
+        EXPECT_FALSE (rack().isNamePromptOpen());
+
+        fx().setParam (padTarget, 0, rack().slotInstanceId (0), "size", 0.85f);
+        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        rack().getNameDialog()->getTextEditor ("name")->setText ("Hall");
+        ASSERT_TRUE (press (*rack().getNameDialog(), "Save"));
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (box, nullptr) << "the overwrite question is up";
+        EXPECT_EQ (box->getName(), "Overwrite preset?");
+        ASSERT_TRUE (press (*box, "OK"));
+        EXPECT_FLOAT_EQ (static_cast<float> (store().findTypedPreset ("Hall", EffectType::reverb).getChildWithName ("effectParams").getProperty ("size", -1.0f)), 0.85f);
+        view->removeFromDesktop();
+    }
+
     TEST_F (RackMenus, DeletingAsksFirstAndAPresetGoneMeanwhileAppliesNothing)
     {
         add (EffectType::vinyl, 0);
