@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tulo::test
 {
 namespace
@@ -115,6 +117,16 @@ namespace
         std::function<void (bool)> pendingConfirm;
     };
 
+    /** Menus and dialogs on a real (virtual) display; they skip without one. */
+    struct RackMenusDisplay : RackMenus
+    {
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs a display (runs under Xvfb)";
+        }
+    };
+
     TEST_F (RackMenus, TheTargetMenuSwitchesKindAndTheIndexMenuPicksPadOrGroup)
     {
         p().getPadManager().selectPad (5);
@@ -164,7 +176,7 @@ namespace
         EXPECT_EQ (rack().getTargetKind(), 2) << "a dismissed menu changes nothing";
     }
 
-    TEST_F (RackMenus, TheHeaderChipsOpenTheirMenusOnScreen)
+    TEST_F (RackMenusDisplay, TheHeaderChipsOpenTheirMenusOnTheDisplay)
     {
         view->addToDesktop (0);
         view->setVisible (true);
@@ -313,7 +325,7 @@ namespace
         return false;
     }
 
-    TEST_F (RackMenus, TheRealNameDialogAndConfirmationBoxSaveAndOverwrite)
+    TEST_F (RackMenusDisplay, TheRealNameDialogAndConfirmationBoxSaveAndOverwrite)
     {
         rack().prompts = {};
         view->addToDesktop (0);
