@@ -959,34 +959,6 @@ void EffectsRackComponent::pluginChosen (const juce::String& pluginId)
     closePicker();
 }
 
-juce::String EffectsRackComponent::faceplateEnumText (int bay) const
-{
-    const auto* spec = slots[static_cast<size_t> (bay)]->faceplate.getSpec();
-    if (spec == nullptr || spec->choiceParamId.isEmpty())
-        return {};
-    const auto tree = shownSlotTree (bay);
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree.getProperty ("effectType").toString()));
-    const auto i = probe != nullptr ? descriptorIndex (*probe, spec->choiceParamId) : -1;
-    if (i < 0)
-        return {};
-    const auto& descriptor = probe->descriptors[static_cast<size_t> (i)];
-    const auto value = static_cast<float> (tree.getChildWithName ("effectParams").getProperty (juce::Identifier (spec->choiceParamId), descriptor.defaultValue));
-    const auto choice = juce::roundToInt (value);
-    return juce::isPositiveAndBelow (choice, descriptor.choices.size()) ? descriptor.choices[choice] : juce::String (choice);
-}
-
-juce::String EffectsRackComponent::sidechainSourceLabel (int itemId) const
-{
-    if (itemId >= 2 && itemId <= 33)
-    {
-        const auto name = padLabels::loadedPadName (processor.getPadManager(), itemId - 2);
-        return "Pad " + padCodeOf (itemId - 2) + (name.isNotEmpty() ? " - " + name : juce::String());
-    }
-    if (itemId >= 34 && itemId <= 65)
-        return "Group " + juce::String (itemId - 33);
-    return "None";
-}
-
 //==============================================================================
 void RackMenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName,
                                                                  const juce::PopupMenu::Options&)
@@ -997,5 +969,50 @@ void RackMenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics&
                       juce::Justification::centredLeft, 1);
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (static_cast<float> (area.getX() + 12), static_cast<float> (area.getBottom() - 3), static_cast<float> (area.getWidth() - 24), 1.5f);
+}
+
+void RackMenuLookAndFeel::getIdealSectionHeaderSize (const juce::String& text, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    getIdealPopupMenuItemSize (text, false, standardMenuItemHeight, idealWidth, idealHeight);
+    idealWidth += idealWidth / 4;
+    idealHeight = juce::roundToInt (getPopupMenuFont().getHeight()) + 12;
+}
+
+namespace
+{
+    class RackMenuSectionHeader final : public juce::PopupMenu::CustomComponent
+    {
+    public:
+        explicit RackMenuSectionHeader (const juce::String& title) : juce::PopupMenu::CustomComponent (false) { setName (title); }
+
+        void paint (juce::Graphics& g) override
+        {
+            if (auto* look = dynamic_cast<RackMenuLookAndFeel*> (&getLookAndFeel()))
+                look->drawPopupMenuSectionHeaderWithOptions (g, getLocalBounds(), getName(), {});
+            else
+                getLookAndFeel().drawPopupMenuSectionHeaderWithOptions (g, getLocalBounds(), getName(), {});
+        }
+
+        void getIdealSize (int& idealWidth, int& idealHeight) override
+        {
+            if (auto* look = dynamic_cast<RackMenuLookAndFeel*> (&getLookAndFeel()))
+                return look->getIdealSectionHeaderSize (getName(), 0, idealWidth, idealHeight);
+            getLookAndFeel().getIdealPopupMenuItemSize (getName(), false, 0, idealWidth, idealHeight);
+        }
+    };
+} // namespace
+
+void RackMenuLookAndFeel::addSectionHeader (juce::PopupMenu& menu, const juce::String& title)
+{
+    juce::PopupMenu::Item item (title);
+    item.itemID = sectionHeaderId;
+    item.isEnabled = false;
+    item.customComponent = new RackMenuSectionHeader (title);
+    menu.addItem (std::move (item));
+}
+
+bool RackMenuLookAndFeel::isSectionHeader (const juce::PopupMenu::Item& item) noexcept
+{
+    return item.itemID == sectionHeaderId && dynamic_cast<const RackMenuSectionHeader*> (item.customComponent.get()) != nullptr;
 }
 } // namespace tulo

@@ -24,6 +24,7 @@ class PluginProcessor;
 namespace tulo
 {
 class ButtonComponent;
+class Effect;
 
 namespace help
 {
@@ -36,8 +37,19 @@ class RackMenuLookAndFeel : public PadMenuLookAndFeel
 public:
     RackMenuLookAndFeel() : PadMenuLookAndFeel (false) {}
 
+    /** The id of a section header item; it is disabled, so no menu ever returns it. */
+    static constexpr int sectionHeaderId = -0x5ec7;
+
     void drawPopupMenuSectionHeaderWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName,
                                                 const juce::PopupMenu::Options&) override;
+    /** JUCE 7 sizes its own section headers as items half again as high; ours are the menu
+        font's height plus 12. */
+    void getIdealSectionHeaderSize (const juce::String& text, int standardMenuItemHeight, int& idealWidth, int& idealHeight);
+
+    /** A section header drawn and sized as above: a custom item, since JUCE 7 gives its own
+        headers a fixed size. */
+    static void addSectionHeader (juce::PopupMenu& menu, const juce::String& title);
+    static bool isSectionHeader (const juce::PopupMenu::Item& item) noexcept;
 };
 
 /** The view in which the user builds and tweaks one effect chain (a pad's, a group's or the
@@ -172,6 +184,11 @@ public:
     juce::Rectangle<int> getBayBounds (int bay) const { return bayBounds[static_cast<size_t> (bay)]; }
     juce::Rectangle<int> getSoloButtonArea() const noexcept { return soloArea; }
     juce::Rectangle<int> getTransportButtonArea() const noexcept { return transportArea; }
+    juce::Rectangle<int> getCloseBoxArea() const noexcept { return closeArea; }
+    juce::Rectangle<int> getDspMeterArea() const noexcept { return dspArea; }
+    juce::Rectangle<int> getTargetChipArea() const noexcept { return targetChip; }
+    juce::Rectangle<int> getIndexChipArea() const noexcept { return indexChip; }
+    juce::Rectangle<int> getChainPresetChipArea() const noexcept { return presetChip; }
     help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
     RackMenuLookAndFeel& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
 
@@ -203,14 +220,58 @@ public:
     /** A faceplate of width/height `aspect` in bay `bay` of the area, as laid out there. */
     static juce::Rectangle<int> faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect);
 
-    // The menus; nothing opens here yet.
-    void showTargetMenu() {}
-    void showIndexMenu() {}
-    void showChainPresetMenu() {}
-    void showPresetMenuForSlot (int) {}
-    void showFaceplateSidechainMenu (int, juce::Rectangle<int>) {}
-    void showFaceplateEnumMenu (int, juce::Rectangle<int>) {}
-    void showHostedKnobParamMenu (int, int, juce::Rectangle<int>) {}
+    //==============================================================================
+    // Menus and dialogs. Each menu is built by a function the tests can read and acted on by
+    // another; the show functions open it asynchronously below the control it belongs to.
+
+    /** A built menu and the actions of its numbered items: id r runs action r - 1. */
+    struct MenuWithActions
+    {
+        juce::PopupMenu menu;
+        std::shared_ptr<std::vector<std::function<void()>>> actions = std::make_shared<std::vector<std::function<void()>>>();
+
+        void addAction (const juce::String& text, std::function<void()> action);
+        void run (int result) const;
+    };
+
+    /** Where the rack's dialogs go; tests replace them to answer. `askName` ends with the
+        button's result (1 save) and the entered text; `askConfirm` with true for OK. */
+    struct PromptHooks
+    {
+        std::function<void (const juce::String& title, const juce::String& initialText, std::function<void (int, juce::String)> done)> askName;
+        std::function<void (const juce::String& title, const juce::String& message, std::function<void (bool)> done)> askConfirm;
+    };
+    PromptHooks prompts;
+
+    void showTargetMenu();
+    void showIndexMenu();
+    void showChainPresetMenu();
+    void showPresetMenuForSlot (int slot);
+    void showFaceplateSidechainMenu (int slot, juce::Rectangle<int> screenArea);
+    void showFaceplateEnumMenu (int slot, juce::Rectangle<int> screenArea);
+    void showHostedKnobParamMenu (int slot, int knob, juce::Rectangle<int> screenArea);
+
+    juce::PopupMenu buildTargetMenu() const;
+    void applyTargetChoice (int result);
+    juce::PopupMenu buildIndexMenu() const;
+    /** Ignored when the target kind is no longer the one the menu was opened for. */
+    void applyIndexChoice (int result, int kindAtOpening);
+    /** Empty (no items) when the slot gets no menu. */
+    MenuWithActions buildPresetMenuForSlot (int slot);
+    MenuWithActions buildChainPresetMenu();
+    juce::PopupMenu buildSidechainMenu (int slot) const;
+    void applySidechainChoice (int slot, int result);
+    juce::PopupMenu buildEnumMenu (int slot) const;
+    void applyFaceplateEnumChoice (int slot, int result);
+    /** The parameter ids of the items, by item id - 1, are written to `itemParams`. */
+    juce::PopupMenu buildHostedKnobParamMenu (int slot, int knob, juce::StringArray& itemParams);
+    void assignHostedKnobParam (int slot, int knob, const juce::String& paramId);
+
+    /** At most one name dialog at a time; the callback gets a trimmed, non-empty name. */
+    void promptForPresetName (const juce::String& title, const juce::String& initialText, std::function<void (const juce::String&)> onName);
+    bool isNamePromptOpen() const noexcept { return namePromptOpen; }
+    juce::AlertWindow* getNameDialog() const noexcept { return nameDialog.get(); }
+
     /** The choice the faceplate's LCD shows: the label of the stored choice parameter. */
     juce::String faceplateEnumText (int bay) const;
     juce::String sidechainSourceLabel (int itemId) const;
@@ -225,7 +286,9 @@ public:
     void bankSwitched (int) override {}
     void selectedPadChanged (int pad) override;
     void chainChanged (EffectChainTarget target, int index) override;
-    help::HelpTarget helpTargetAt (juce::Point<int>) override { return {}; }
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+    /** The slot rows' and empty bays' help target at a point of the strip. */
+    help::HelpTarget slotHelpTargetAt (juce::Point<int> position);
     void timerCallback() override;
 
 private:
@@ -258,6 +321,11 @@ private:
     juce::String sidechainText (int bay) const;
     int modeIndexOf (int bay) const;
     void modeSelected (int bay, int mode);
+    void retarget (int kind, int index);
+    void confirmAndRun (const juce::String& title, const juce::String& message, std::function<void()> action);
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (EffectsRackComponent&, int)> onResult);
+    juce::PopupMenu::Options optionsAtChip (juce::Rectangle<int> chip);
+    const Effect* liveEffectOf (int slot);
 
     PluginProcessor& processor;
     int targetKind = 2;
@@ -293,6 +361,8 @@ private:
     std::vector<std::unique_ptr<juce::Slider>> inspectorSliders;
     PluginBrowserModelCache pickerPlugins;
     EffectPickerComponent picker;
+    bool namePromptOpen = false;
+    std::unique_ptr<juce::AlertWindow> nameDialog;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EffectsRackComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsRackComponent)

@@ -502,7 +502,7 @@ void EffectsRackComponent::SlotStrip::mouseUp (const juce::MouseEvent& event)
 
 void EffectsRackComponent::SlotStrip::paint (juce::Graphics& g) { rack->paintSlotBays (g); }
 void EffectsRackComponent::SlotStrip::resized() { rack->layoutSlotRows(); }
-help::HelpTarget EffectsRackComponent::SlotStrip::helpTargetAt (juce::Point<int>) { return {}; }
+help::HelpTarget EffectsRackComponent::SlotStrip::helpTargetAt (juce::Point<int> position) { return rack->slotHelpTargetAt (position); }
 
 //==============================================================================
 void EffectsRackComponent::LcdChipButton::mouseUp (const juce::MouseEvent& event)

@@ -523,6 +523,8 @@ namespace
 
         ASSERT_TRUE (rack().getMixOverlay().active);
         EXPECT_FALSE (rack().getPicker().isVisible()) << "the mix closes the picker";
+        EXPECT_TRUE (rack().getStrip().helpTargetAt (rack().getBayBounds (3).getCentre()).isEmpty()) << "no new slot offered during the mix";
+        EXPECT_EQ (rack().helpTargetAt ({ 40, 70 }).id, "rack.playing-mix");
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::reverb));
         EXPECT_EQ (rack().slotEffectType (1), static_cast<int> (EffectType::gain));
         EXPECT_TRUE (bay (0).faceplate.isDisabled());
