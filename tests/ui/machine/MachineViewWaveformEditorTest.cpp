@@ -5,6 +5,7 @@
 #include "midi/ControlRegistry.h"
 #include "sampleproc/RenderVariantKey.h"
 #include "state/BankMultiMode.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
@@ -893,12 +894,18 @@ TEST_F (WaveformEditorChopped, TheTimerFollowsThePreview)
     EXPECT_GE (after, start);
     EXPECT_LT (after, start + static_cast<juce::int64> (rate * 0.1));
 
-    // The preview ends: the editor stops showing it.
+    // The preview ends: the editor stops showing it, and a tick with nothing to follow
+    // allocates nothing.
     clickControl (e, Control::loop);
     clickControl (e, Control::play);
     render (0.02, false);
     e.timerCallback();
     EXPECT_FALSE (e.isPlaying());
+    e.timerCallback();
+    const tulo::test::AllocationCounter counter;
+    for (int tick = 0; tick < 100; ++tick)
+        e.timerCallback();
+    EXPECT_EQ (counter.allocations(), 0u);
 }
 
 TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused)
