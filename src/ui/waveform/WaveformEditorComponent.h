@@ -402,7 +402,7 @@ private:
     /** The control's face with its caption, enabled and hovered as the control is. */
     void drawToolbarButton (juce::Graphics& g, Control control, const juce::Image* icon);
     void drawValueBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, juce::Justification justification, bool enabled);
-    static void drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction = 0.24f);
+    void drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction = 0.24f);
     void drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on);
     void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& caption, int width, juce::Colour colour);
     void drawBpmBox (juce::Graphics& g);
@@ -490,6 +490,20 @@ private:
     juce::Rectangle<int> confirmYesBounds, confirmNoBounds, sameChannelRowBounds;
     bool confirmYesHovered = false, confirmNoHovered = false, sameChannelHovered = false;
     ChopExporter chopExporter;
+
+    /** An image at the size it is drawn, or its silhouette in one colour (colour 0: the image
+        itself): scaling or masking the full-size art on every paint would cost more than the
+        rest of the panel. */
+    struct SizedImage
+    {
+        juce::Image source;
+        juce::uint32 colour = 0;
+        juce::Image image;
+    };
+    std::vector<SizedImage> sizedImages;
+    const juce::Image& sizedImage (const juce::Image& source, int width, int height, juce::uint32 tint);
+    void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r);
+    void drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r);
 
     ControlRegistry* controlRegistry = nullptr;
     ControlRegistration controlRegistration;

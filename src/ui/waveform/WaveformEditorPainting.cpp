@@ -45,23 +45,6 @@ namespace
         g.fillRect (area);
     }
 
-    void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r)
-    {
-        if (image.isValid() && ! r.isEmpty())
-            g.drawImage (image, r.toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-
-    /** The icon whole and centred inside the button, 22 % of its width in from each side. */
-    void drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r)
-    {
-        if (! icon.isValid())
-            return;
-        const auto i = juce::roundToInt (0.22f * static_cast<float> (r.getWidth()));
-        const juce::Rectangle<int> target { r.getX() + i, r.getY() + i, std::max (0, r.getWidth() - 2 * i), std::max (0, r.getHeight() - 2 * i) };
-        if (! target.isEmpty())
-            g.drawImage (icon, target.toFloat(), juce::RectanglePlacement::centred);
-    }
-
     void veil (juce::Graphics& g, juce::Rectangle<int> r, float alpha)
     {
         g.setColour (disabledGrey.withAlpha (alpha));
@@ -307,19 +290,63 @@ void WaveformEditorComponent::drawValueBox (juce::Graphics& g, juce::Rectangle<i
 
 void WaveformEditorComponent::drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction)
 {
-    if (r.isEmpty() || ! icon.isValid() || icon.getWidth() <= 0 || icon.getHeight() <= 0)
+    if (r.isEmpty() || ! icon.isValid() || icon.getWidth() <= 0 || icon.getHeight() <= 0 || colour.getAlpha() == 0)
         return;
     const auto i = juce::roundToInt (insetFraction * static_cast<float> (r.getWidth()));
     const juce::Rectangle<int> target { r.getX() + i, r.getY() + i, std::max (0, r.getWidth() - 2 * i), std::max (0, r.getHeight() - 2 * i) };
     if (target.isEmpty())
         return;
-    const auto transform = juce::AffineTransform::scale (static_cast<float> (target.getWidth()) / static_cast<float> (icon.getWidth()),
-                                                         static_cast<float> (target.getHeight()) / static_cast<float> (icon.getHeight()))
-                               .translated (static_cast<float> (target.getX()), static_cast<float> (target.getY()));
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (icon, transform);
-    g.setColour (colour);
-    g.fillRect (target);
+    g.drawImageAt (sizedImage (icon, target.getWidth(), target.getHeight(), colour.getARGB()), target.getX(), target.getY());
+}
+
+const juce::Image& WaveformEditorComponent::sizedImage (const juce::Image& source, int width, int height, juce::uint32 tint)
+{
+    const auto found = std::find_if (sizedImages.begin(), sizedImages.end(), [&] (const SizedImage& s)
+                                     { return s.source == source && s.colour == tint && s.image.getWidth() == width && s.image.getHeight() == height; });
+    if (found != sizedImages.end())
+        return found->image;
+    SizedImage sized { source, tint, juce::Image (juce::Image::ARGB, width, height, true) };
+    {
+        juce::Graphics g (sized.image);
+        const auto scale = juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (source.getWidth()),
+                                                         static_cast<float> (height) / static_cast<float> (source.getHeight()));
+        if (tint == 0)
+        {
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (source, scale);
+        }
+        else
+        {
+            g.reduceClipRegion (source, scale);
+            g.setColour (juce::Colour (tint));
+            g.fillAll();
+        }
+    }
+    // The art is drawn at a few sizes; a resize makes new ones and the oldest go.
+    if (sizedImages.size() >= 96)
+        sizedImages.erase (sizedImages.begin());
+    sizedImages.push_back (std::move (sized));
+    return sizedImages.back().image;
+}
+
+void WaveformEditorComponent::drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r)
+{
+    if (image.isValid() && ! r.isEmpty())
+        g.drawImageAt (sizedImage (image, r.getWidth(), r.getHeight(), 0), r.getX(), r.getY());
+}
+
+void WaveformEditorComponent::drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r)
+{
+    if (! icon.isValid())
+        return;
+    const auto i = juce::roundToInt (0.22f * static_cast<float> (r.getWidth()));
+    const juce::Rectangle<int> target { r.getX() + i, r.getY() + i, std::max (0, r.getWidth() - 2 * i), std::max (0, r.getHeight() - 2 * i) };
+    if (target.isEmpty())
+        return;
+    // Whole and centred, keeping its proportions.
+    const auto fitted = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (icon.getBounds().toFloat(), target.toFloat()).toNearestInt();
+    if (! fitted.isEmpty())
+        g.drawImageAt (sizedImage (icon, fitted.getWidth(), fitted.getHeight(), 0), fitted.getX(), fitted.getY());
 }
 
 void WaveformEditorComponent::drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on)
