@@ -403,8 +403,14 @@ void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
             toggleSameChannel();
         return;
     }
-    // In assign mode a press learns the control under it and a right press unbinds it.
-    if (event.mods.isPopupMenu() ? hotspots.unbindAt (p) : hotspots.learnAt (p))
+    // In assign mode a press learns the control under it and a right press unbinds it; a
+    // right press acts on nothing else there, bound or not.
+    if (event.mods.isPopupMenu() && hotspots.isAssignModeOn())
+    {
+        hotspots.unbindAt (p);
+        return;
+    }
+    if (hotspots.learnAt (p))
         return;
     for (int i = 0; i < numControls; ++i)
         if (controlBounds[static_cast<size_t> (i)].contains (p))

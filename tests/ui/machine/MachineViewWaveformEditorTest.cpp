@@ -1069,6 +1069,11 @@ TEST_F (WaveformEditorChopped, AssignModeLearnsAndUnbindsTheToolbarsControls)
     const auto zoom = e.getViewport().span();
     clickControl (e, Control::zoomIn);
     EXPECT_EQ (e.getViewport().span(), zoom) << "in assign mode a press only learns";
+    assignController.cancel();
+    const auto zoomAt = e.getControlBounds (Control::zoomIn).toFloat().getCentre();
+    e.mouseDown (tulo::test::pointerEvent (e, zoomAt, zoomAt, tulo::test::rightButton));
+    EXPECT_EQ (e.getViewport().span(), zoom) << "a right press only unbinds";
+    EXPECT_FALSE (assignController.isLearningTarget (tulo::ControlAddress::makeNamed ("app", "wfmZoomIn")));
     assignController.setAssignMode (false);
 
     // Without the input stage neither the gain nor the make-up can be driven.
