@@ -748,6 +748,17 @@ struct WaveformEditorChopped : MachineViewWaveformEditor
     }
 };
 
+/** Counts the repaints a component asks for (it paints nothing while installed). */
+struct RepaintCounter final : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& countTo) : count (countTo) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int& count;
+};
+
 bool nearColour (juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
@@ -906,6 +917,57 @@ TEST_F (WaveformEditorChopped, TheTimerFollowsThePreview)
     for (int tick = 0; tick < 100; ++tick)
         e.timerCallback();
     EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST_F (WaveformEditorChopped, TheTimerRepaintsOnlyWhatChanged)
+{
+    auto& e = openChopped (padA3, 0);
+    int editorRepaints = 0, displayRepaints = 0;
+    e.setCachedComponentImage (new RepaintCounter (editorRepaints));
+    e.getDisplay().setCachedComponentImage (new RepaintCounter (displayRepaints));
+    const auto ticks = [&e] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            e.timerCallback();
+    };
+    const auto reset = [&]
+    { editorRepaints = displayRepaints = 0; };
+
+    reset(); // installing the counters repainted
+    ticks (50);
+    EXPECT_EQ (editorRepaints, 0) << "idle";
+    EXPECT_EQ (displayRepaints, 0);
+
+    clickControl (e, Control::play);
+    render (0.05, false);
+    reset();
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "the playhead moved";
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "nothing rendered, so it stands";
+
+    reset();
+    pad (padA3).setPitch (3.0f);
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 0);
+    EXPECT_EQ (editorRepaints, 2) << "the BPM and key boxes";
+
+    engine().stopAllVoices();
+    render (0.02, false);
+    reset();
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "the playhead goes";
+    EXPECT_EQ (editorRepaints, 2) << "and the editor shows the preview stopped";
+
+    e.showNotice ("Hello");
+    reset();
+    ticks (119);
+    EXPECT_EQ (editorRepaints, 0);
+    e.timerCallback();
+    EXPECT_EQ (editorRepaints, 1) << "the notice expired";
+
+    e.setCachedComponentImage (nullptr);
+    e.getDisplay().setCachedComponentImage (nullptr);
 }
 
 TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused)
