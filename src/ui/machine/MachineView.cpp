@@ -161,6 +161,8 @@ void MachineView::makeFaceAndViews()
     waveformEditor->setDerivedRenderer (&faceplate->getTop().getPadDerivedRenderer());
     waveformEditor->setSampleCommitter (&processor.getAudioEngine());
     waveformEditor->setAnalysisController (&faceplate->getTop().getMasterControl().getPadAnalysis());
+    waveformEditor->setControlRegistry (&processor.getControlRegistry());
+    waveformEditor->setMidiAssignController (&processor.getMidiAssign());
     waveformEditor->captureCheckpoint = [this] (const juce::String& label)
     { return processor.captureCheckpoint (label); };
     waveformEditor->regionAllowance = [this] (int pad)

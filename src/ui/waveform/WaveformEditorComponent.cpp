@@ -35,6 +35,8 @@ WaveformEditorComponent::WaveformEditorComponent()
     addChildComponent (timestretchDialog);
     addChildComponent (finePitchDialog);
     setComponentID ("waveformEditor");
+    chrome.onPaint = [this] (juce::Graphics& g)
+    { paintChrome (g); };
     setWantsKeyboardFocus (true);
     editHistory->addChangeListener (this);
 
@@ -157,6 +159,8 @@ WaveformEditorComponent::WaveformEditorComponent()
 
 WaveformEditorComponent::~WaveformEditorComponent()
 {
+    stopTimer();
+    controlRegistration.detach();
     // A preview still showing is put back on its pad.
     finePitchDialog.onClose = nullptr;
     finePitchDialog.cancel();
@@ -251,6 +255,8 @@ void WaveformEditorComponent::openForPad (int pad)
     setLoopMode = false;
     display.setAltPressEnabled (true);
     refreshFromPad();
+    attachAssignControls();
+    startTimer (16);
     if (isShowing())
         grabKeyboardFocus();
     requestAnalysisIfVisible();
@@ -265,11 +271,14 @@ void WaveformEditorComponent::closeEditor()
     finePitchDialog.cancel();
     cancelPendingGridChop();
     juce::PopupMenu::dismissAllActiveMenus();
+    stopTimer();
+    controlRegistration.detach();
     setVisible (false);
     if (playing && editorPlayback != nullptr && shownPad >= 0)
         editorPlayback->cutPadFromEditor (shownPad);
     playing = false;
     display.setPlayhead (0, false);
+    playheadShown = false;
     spaceHeld = false;
     noticeText = {};
     noticeTicks = 0;
@@ -307,6 +316,7 @@ void WaveformEditorComponent::refreshFromPad()
     sampleRate = 0.0;
     sampleId = {};
     display.setPlayhead (0, false);
+    playheadShown = false;
     playing = false;
 
     insertPoint = -1;
@@ -583,20 +593,6 @@ void WaveformEditorComponent::moveView (juce::int64 delta)
     viewChanged();
 }
 
-void WaveformEditorComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1d2226));
-    g.setColour (juce::Colours::white);
-    g.setFont (18.0f);
-    g.drawText (title, 24, 20, std::max (0, getWidth() - 48), 28, juce::Justification::centredLeft);
-    paintControls (g);
-}
-
-void WaveformEditorComponent::paintOverChildren (juce::Graphics& g)
-{
-    paintConfirmOverlay (g);
-}
-
 bool WaveformEditorComponent::isSpaceDown() const
 {
     return isPhysicalKeyDown (keyNumber (PhysicalKey::space));
@@ -612,6 +608,8 @@ void WaveformEditorComponent::togglePlay()
     else
         editorPlayback->playPadFromEditor (shownPad);
     playing = ! playing;
+    playStartedFromButton = playing;
+    repaint();
 }
 
 bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)

@@ -3,11 +3,15 @@
 #include "edit/EditHistory.h"
 #include "edit/IResampleEditor.h"
 #include "edit/PadModeCommands.h"
+#include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
 #include "state/PadRegion.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
+#include "ui/face/help/HelpTargetProvider.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/midi/AssignableHotspots.h"
+#include "ui/waveform/ChopExporter.h"
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TimestretchDialog.h"
@@ -42,7 +46,7 @@ using LoopValues = TruncationValues;
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -121,6 +125,10 @@ public:
     /** The editor listens to it for tempo and key results. */
     void setAnalysisController (PadAnalysisController* controller);
     void setHelpModeViewModel (help::HelpModeViewModel* model) { helpButton.setHelpModeViewModel (model); }
+    /** The editor's actions are registered there while it shows a pad; null takes them out. */
+    void setControlRegistry (ControlRegistry* registry);
+    /** Assign mode arms the toolbar's actions and the input gain knob for learning. */
+    void setMidiAssignController (MidiAssignController* controller);
 
     /** Stores a labelled project checkpoint before a destructive edit. */
     std::function<std::optional<int> (const juce::String&)> captureCheckpoint;
@@ -179,6 +187,17 @@ public:
     /** Asks whether to delete the editable pad; YES (or Return) deletes it. */
     void askToDeletePad();
     bool isConfirmShowing() const noexcept { return confirmVisible; }
+    /** The bank menu of "Export to Bank": "Bank A".."Bank D", the active one marked. */
+    juce::PopupMenu buildExportBankMenu() const;
+    void showExportBankMenu();
+    /** The bank menu's answer: 1..4 asks to export to bank r - 1; nothing once the editor is gone. */
+    static void exportBankChosen (juce::Component::SafePointer<WaveformEditorComponent> editor, int result);
+    /** Asks whether to export the shown pad's chops to the bank (0..3). */
+    void openExportConfirm (int bank);
+    juce::String exportConfirmText() const;
+    void toggleSameChannel();
+    bool isSameChannelTicked() const noexcept { return chopsOnSameChannel; }
+    juce::Rectangle<int> getSameChannelRowBounds() const noexcept { return sameChannelRowBounds; }
     bool isDeleteConfirm() const noexcept { return confirmVisible && confirmDeletesPad; }
     void confirmOverlay();
     void cancelOverlay();
@@ -189,11 +208,22 @@ public:
     juce::Rectangle<int> getControlBounds (Control control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
     juce::Rectangle<int> getLightBounds (Light light) const noexcept { return lightBounds[static_cast<size_t> (light)]; }
     bool isControlEnabled (Control control) const;
+    /** The caption painted above the control; empty for the ones without. */
+    static juce::String controlCaption (Control control);
     bool isControlHovered (Control control) const noexcept { return controlHovered[static_cast<size_t> (control)]; }
     /** What a click on the control does; a disabled control does nothing. */
     void clickControl (Control control);
     /** True when the shown pad has at least two regions in a bank without a multi mode. */
     bool canExportChops() const;
+
+    /** The 23 assignable controls, in the order they are registered. */
+    std::vector<ControlDescriptor> buildAssignDescriptors();
+    static ControlAddress makeAssignTarget (int index);
+    const AssignableHotspots& getAssignHotspots() const noexcept { return hotspots; }
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+
+    /** Every 16 ms while a pad shows: playhead, loop restart, boxes, play light and notice. */
+    void timerCallback() override;
 
     /** "A1" for pad 0 ... "D8" for pad 31; a question mark for a bank beyond D. */
     static juce::String padLabel (int pad);
@@ -365,9 +395,29 @@ private:
     void layoutToolbar (int cw);
     void layoutBottomRow (int cw, int cx);
     void layoutConfirmOverlay();
-    void paintControls (juce::Graphics& g);
     void paintConfirmOverlay (juce::Graphics& g);
+    void paintChrome (juce::Graphics& g);
+    void drawTitle (juce::Graphics& g, juce::Rectangle<int> r);
+    void drawToolbarButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* icon, const juce::String& caption, bool enabled, bool hovered, juce::Colour captionColour);
+    /** The control's face with its caption, enabled and hovered as the control is. */
+    void drawToolbarButton (juce::Graphics& g, Control control, const juce::Image* icon);
+    void drawValueBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, juce::Justification justification, bool enabled);
+    void drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction = 0.24f);
+    void drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on);
+    void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& caption, int width, juce::Colour colour);
+    void drawBpmBox (juce::Graphics& g);
+    void drawKeyBox (juce::Graphics& g);
+    void drawLoopGlyph (juce::Graphics& g, juce::Rectangle<int> r);
+    void drawInputGainSection (juce::Graphics& g);
+    void drawConfirmButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool hovered, juce::Colour colour);
+    void drawConfirmButtonFace (juce::Graphics& g, juce::Rectangle<int> r, bool hovered, juce::Colour colour);
+    void buildAssignHotspots();
+    void attachAssignControls();
+    help::HelpTarget canvasHelpTargetAt (juce::Point<int> position);
+    bool inputGainOffered() const { return ! isInputGainAvailable || isInputGainAvailable(); }
     void setChildrenTakeClicks (bool take);
+    void clearOverlayHover();
+    void exportChops (int bank, bool sameChannel);
     void updateFinePitchTarget();
     void previewFinePitch (float cents);
     void applyFinePitch (float oldCents, float newCents);
@@ -435,7 +485,37 @@ private:
     bool confirmVisible = false;
     bool confirmDeletesPad = false;
     int padToDelete = -1;
-    juce::Rectangle<int> confirmYesBounds, confirmNoBounds;
+    int exportBank = -1;
+    bool chopsOnSameChannel = false;
+    juce::Rectangle<int> confirmYesBounds, confirmNoBounds, sameChannelRowBounds;
+    bool confirmYesHovered = false, confirmNoHovered = false, sameChannelHovered = false;
+    ChopExporter chopExporter;
+
+    /** An image at the size it is drawn, or its silhouette in one colour (colour 0: the image
+        itself): scaling or masking the full-size art on every paint would cost more than the
+        rest of the panel. */
+    struct SizedImage
+    {
+        juce::Image source;
+        juce::uint32 colour = 0;
+        juce::Image image;
+    };
+    std::vector<SizedImage> sizedImages;
+    const juce::Image& sizedImage (const juce::Image& source, int width, int height, juce::uint32 tint);
+    void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r);
+    void drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r);
+
+    ControlRegistry* controlRegistry = nullptr;
+    ControlRegistration controlRegistration;
+    AssignableHotspots hotspots;
+    bool hotspotsBuilt = false;
+
+    // What the timer last saw of the preview.
+    bool playStartedFromButton = false;
+    float cachedStart = -1.0f, cachedEnd = -1.0f, cachedLoop = -1.0f;
+    double cachedTranspose = 0.0;
+    juce::int64 shownPlayhead = 0;
+    bool playheadShown = false;
 
     WaveformViewport viewport;
     std::array<SavedView, numPads> savedViews {};

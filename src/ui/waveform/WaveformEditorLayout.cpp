@@ -324,7 +324,7 @@ void WaveformEditorComponent::clickControl (Control control)
         case Control::trimSilence: trimSilence(); break;
         case Control::setLoop: toggleSetLoopMode(); break;
         case Control::autoChop: requestAutoChopAsync(); break;
-        case Control::exportToBank: break; // the bank menu is not offered yet: the press is swallowed
+        case Control::exportToBank: showExportBankMenu(); break;
         case Control::timeStretch: openTimestretchDialog(); break;
         case Control::finePitch: openFinePitchDialog(); break;
         case Control::gridBox: showGridMenu (at); break;
@@ -346,8 +346,17 @@ void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
     const auto p = event.getPosition();
     if (confirmVisible)
     {
-        const auto over = confirmYesBounds.contains (p) || confirmNoBounds.contains (p);
-        setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        const auto yes = confirmYesBounds.contains (p);
+        const auto no = confirmNoBounds.contains (p);
+        const auto row = ! confirmDeletesPad && sameChannelRowBounds.contains (p);
+        setMouseCursor (yes || no || row ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        if (yes != confirmYesHovered || no != confirmNoHovered || row != sameChannelHovered)
+        {
+            confirmYesHovered = yes;
+            confirmNoHovered = no;
+            sameChannelHovered = row;
+            repaint();
+        }
         return;
     }
     auto changed = false;
@@ -367,6 +376,11 @@ void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
 
 void WaveformEditorComponent::mouseExit (const juce::MouseEvent&)
 {
+    if (confirmYesHovered || confirmNoHovered || sameChannelHovered)
+    {
+        clearOverlayHover();
+        repaint();
+    }
     if (std::none_of (controlHovered.begin(), controlHovered.end(), [] (bool h)
                       { return h; }))
         return;
@@ -385,8 +399,19 @@ void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
             confirmOverlay();
         else if (confirmNoBounds.contains (p))
             cancelOverlay();
+        else if (! confirmDeletesPad && sameChannelRowBounds.contains (p))
+            toggleSameChannel();
         return;
     }
+    // In assign mode a press learns the control under it and a right press unbinds it; a
+    // right press acts on nothing else there, bound or not.
+    if (event.mods.isPopupMenu() && hotspots.isAssignModeOn())
+    {
+        hotspots.unbindAt (p);
+        return;
+    }
+    if (hotspots.learnAt (p))
+        return;
     for (int i = 0; i < numControls; ++i)
         if (controlBounds[static_cast<size_t> (i)].contains (p))
         {
@@ -401,63 +426,8 @@ void WaveformEditorComponent::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
-//==============================================================================
-void WaveformEditorComponent::paintControls (juce::Graphics& g)
+juce::String WaveformEditorComponent::controlCaption (Control control)
 {
-    const auto font = captionFont();
-    for (int i = 0; i < numControls; ++i)
-    {
-        const auto control = static_cast<Control> (i);
-        const auto r = controlBounds[static_cast<size_t> (i)];
-        if (r.isEmpty() || control == Control::padSelector || (control == Control::makeupGain && isInputGainAvailable && ! isInputGainAvailable()))
-            continue;
-        const auto enabled = isControlEnabled (control);
-        g.setColour (! enabled ? juce::Colour (0xffbdc3c7) : controlHovered[static_cast<size_t> (i)] ? juce::Colour (0xffe0e0e0)
-                                                                                                     : juce::Colour (0xfffdfdfd));
-        g.fillRect (r);
-        g.setColour (juce::Colours::black);
-        g.drawRect (r);
-        if (const auto caption = captionOf (control); caption.isNotEmpty())
-        {
-            g.setColour (juce::Colour (0xffcccccc).withMultipliedAlpha (enabled ? 1.0f : 0.5f));
-            g.setFont (font);
-            const auto width = 200;
-            g.drawText (caption, r.getX() + r.getWidth() / 2 - width / 2, r.getY() - 20, width, 18, juce::Justification::centred, false);
-        }
-    }
-    if (const auto box = getControlBounds (Control::padSelector); ! box.isEmpty())
-    {
-        g.setColour (juce::Colour (0xff459a90));
-        g.fillRect (box);
-        g.setColour (juce::Colours::black);
-        g.drawRect (box);
-        g.setColour (juce::Colour (0xff1a3a35));
-        g.setFont (14.0f);
-        g.drawText (padCaption, box.reduced (8, 0), juce::Justification::centredLeft, true);
-    }
-}
-
-void WaveformEditorComponent::paintConfirmOverlay (juce::Graphics& g)
-{
-    if (! confirmVisible)
-        return;
-    const auto canvas = display.getBounds();
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
-    g.fillRect (canvas);
-    const juce::Rectangle<int> panel { canvas.getX() + canvas.getWidth() / 2 - 220, canvas.getY() + canvas.getHeight() / 2 - 120, 440, 240 };
-    g.setColour (juce::Colour (0xff333333).brighter (0.1f));
-    g.fillRoundedRectangle (panel.toFloat(), 8.0f);
-    g.setColour (juce::Colour (0xffcccccc));
-    g.setFont (16.0f);
-    g.drawFittedText ("Delete pad " + padLabel (padToDelete) + "?\nClears its sample, settings and effects.",
-                      panel.getX() + 12, panel.getY() + 42, 416, 146, juce::Justification::centred, 4);
-    for (auto [r, text, colour] : { std::tuple { confirmYesBounds, "YES", juce::Colour (0xff27ae60) }, std::tuple { confirmNoBounds, "NO", juce::Colour (0xffc0392b) } })
-    {
-        g.setColour (colour);
-        g.fillRoundedRectangle (r.toFloat(), 4.0f);
-        g.setColour (juce::Colours::white);
-        g.setFont (15.0f);
-        g.drawText (text, r, juce::Justification::centred, false);
-    }
+    return captionOf (control);
 }
 } // namespace tulo

@@ -7,6 +7,8 @@
 #include "sampleproc/stretch/StretchKeys.h"
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/waveform/ChopExportAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@ namespace
     constexpr int finePitchKind = 12; // the fader kind that writes a pad's fine pitch
 
     float clampCents (float cents) { return std::clamp (cents, -100.0f, 100.0f); }
+
+    juce::String bankLetter (int bank) { return bank >= 0 && bank < 4 ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?"); }
 } // namespace
 
 void WaveformEditorComponent::padResampled (int pad)
@@ -156,6 +160,18 @@ void WaveformEditorComponent::layoutConfirmOverlay()
     const auto cy = canvas.getY() + canvas.getHeight() / 2;
     confirmYesBounds = { cx - 80, cy + 36, 72, 32 };
     confirmNoBounds = { cx + 8, cy + 36, 72, 32 };
+    sameChannelRowBounds = {};
+    if (! confirmDeletesPad)
+    {
+        const auto font = MachineAssets::loaded() ? MachineAssets::europaFont (16.0f) : juce::Font (16.0f);
+        const auto width = static_cast<int> (font.getStringWidthFloat ("Chops on same channel"));
+        sameChannelRowBounds = { cx - 208, cy + 92, width + 28, 20 };
+    }
+}
+
+void WaveformEditorComponent::clearOverlayHover()
+{
+    confirmYesHovered = confirmNoHovered = sameChannelHovered = false;
 }
 
 void WaveformEditorComponent::cancelOverlay()
@@ -166,6 +182,8 @@ void WaveformEditorComponent::cancelOverlay()
     confirmVisible = false;
     confirmDeletesPad = false;
     padToDelete = -1;
+    exportBank = -1;
+    clearOverlayHover();
     repaint();
 }
 
@@ -174,16 +192,103 @@ void WaveformEditorComponent::confirmOverlay()
     if (! confirmVisible)
         return;
     confirmVisible = false;
+    clearOverlayHover();
+    const auto bank = std::exchange (exportBank, -1);
     const auto pad = std::exchange (padToDelete, -1);
     const auto deletes = std::exchange (confirmDeletesPad, false);
     setChildrenTakeClicks (true);
     repaint();
-    if (! deletes || pad < 0 || ! onDeletePad)
+    if (! deletes)
+    {
+        exportChops (bank, chopsOnSameChannel);
         return;
+    }
+    if (pad < 0 || ! onDeletePad)
+        return;
+    playStartedFromButton = false;
     if (editorPlayback != nullptr)
         editorPlayback->cutPadFromEditor (pad);
     playing = false;
     onDeletePad (pad);
     showNotice ("Pad deleted");
+}
+
+//==============================================================================
+juce::PopupMenu WaveformEditorComponent::buildExportBankMenu() const
+{
+    juce::PopupMenu menu;
+    const auto active = padManager != nullptr ? padManager->getActiveBank() : -1;
+    for (int bank = 0; bank < 4; ++bank)
+        menu.addItem (bank + 1, "Bank " + bankLetter (bank) + (bank == active ? " (current)" : ""));
+    return menu;
+}
+
+void WaveformEditorComponent::showExportBankMenu()
+{
+    if (! canExportChops())
+        return;
+    auto menu = buildExportBankMenu();
+    menu.setLookAndFeel (&padSelectorLookAndFeel);
+    juce::Component::SafePointer<WaveformEditorComponent> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (getControlBounds (Control::exportToBank))),
+                        [safe] (int result)
+                        { exportBankChosen (safe, result); });
+}
+
+void WaveformEditorComponent::exportBankChosen (juce::Component::SafePointer<WaveformEditorComponent> editor, int result)
+{
+    if (editor != nullptr && result >= 1 && result <= 4)
+        editor->openExportConfirm (result - 1);
+}
+
+void WaveformEditorComponent::openExportConfirm (int bank)
+{
+    if (! canExportChops() || bank < 0 || bank > 3 || confirmVisible)
+        return;
+    commitRegionRename();
+    commitTempoEntry();
+    if (isShowing())
+        grabKeyboardFocus();
+    exportBank = bank;
+    confirmVisible = true;
+    confirmDeletesPad = false;
+    chopsOnSameChannel = false;
+    clearOverlayHover();
+    setChildrenTakeClicks (false);
+    layoutConfirmOverlay();
+    repaint();
+}
+
+juce::String WaveformEditorComponent::exportConfirmText() const
+{
+    const auto* params = padManager != nullptr && shownPad >= 0 ? padManager->getPadParametersByIndex (shownPad) : nullptr;
+    const auto n = params != nullptr ? params->getNumRegions() : 0;
+    const auto letter = bankLetter (exportBank);
+    return "Export " + juce::String (n) + (n == 1 ? " chop" : " chops") + " to Bank " + letter + "?\nOverwrites "
+           + (n == 1 ? "pad " + letter + "1" : "pads " + letter + "1-" + letter + juce::String (n)) + ".";
+}
+
+void WaveformEditorComponent::toggleSameChannel()
+{
+    if (! confirmVisible || confirmDeletesPad)
+        return;
+    chopsOnSameChannel = ! chopsOnSameChannel;
+    repaint();
+}
+
+void WaveformEditorComponent::exportChops (int bank, bool sameChannel)
+{
+    if (padManager == nullptr)
+        return;
+    chopExporter.setPadManager (padManager);
+    chopExporter.setSampleCache (sampleCache);
+    chopExporter.setSampleCommitter (sampleCommitter);
+    chopExporter.regionAllowance = regionAllowance;
+    chopExporter.onCheckpoint = captureCheckpoint;
+    const auto source = shownPad;
+    noticeText = exportChopsToBank (chopExporter, *padManager, sampleCommitter, *editHistory, source, bank, sameChannel);
+    noticeTicks = 120;
+    updateUndoRedoState();
+    repaint();
 }
 } // namespace tulo

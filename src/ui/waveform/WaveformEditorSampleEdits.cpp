@@ -217,7 +217,6 @@ void WaveformEditorComponent::showLoopMarker()
         }
     }
     display.setLoopMarker (-1, false);
-    display.repaint();
 }
 
 //==============================================================================

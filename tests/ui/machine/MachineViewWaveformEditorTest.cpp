@@ -2,8 +2,10 @@
 
 #include "edit/ResampleService.h"
 #include "engine/InputStageSwitches.h"
+#include "midi/ControlRegistry.h"
 #include "sampleproc/RenderVariantKey.h"
 #include "state/BankMultiMode.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/EditorLauncherComponent.h"
@@ -11,7 +13,9 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/MachineViewFirstForms.h"
+#include "ui/waveform/ExportCommand.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TrimCommand.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -657,7 +661,9 @@ TEST_F (MachineViewWaveformEditor, TheInputGainFollowsTheEnginesInputStage)
     EXPECT_FALSE (e.isControlEnabled (Control::makeupGain));
     const auto hidden = tulo::test::snapshotOf (e).getPixelAt (makeup.x, makeup.y);
     EXPECT_NE (drawn, hidden);
-    EXPECT_EQ (hidden, tulo::test::snapshotOf (e).getPixelAt (makeup.x, makeup.y - 40)) << "the backdrop shows there";
+    const auto& texture = MachineAssets::bgTexture();
+    ASSERT_TRUE (texture.isValid());
+    EXPECT_EQ (hidden, texture.getPixelAt (makeup.x % texture.getWidth(), makeup.y % texture.getHeight())) << "the backdrop shows there";
 }
 
 TEST_F (MachineViewWaveformEditor, ResamplingTheShownPadReloadsIt)
@@ -705,4 +711,498 @@ TEST_F (MachineViewWaveformEditor, ATornDownViewLeavesNothingThatCallsIntoIt)
     p().getPadManager().setActiveBank (1);
     tulo::test::pumpFor (20);
     SUCCEED();
+}
+
+//==============================================================================
+namespace
+{
+/** The editor open on a pad cut into equal chops, as a window shows it. */
+struct WaveformEditorChopped : MachineViewWaveformEditor
+{
+    /** Opens the editor on the pad with `count` chops (none for 0 or 1 left whole). */
+    WaveformEditorComponent& openChopped (int target, int count)
+    {
+        if (target != padA3)
+            pad (target).assignSampleId ("test:tone");
+        view->editPadWaveform (target);
+        const auto length = static_cast<juce::int64> (rate * 3.0);
+        std::vector<tulo::waveformEdit::SampleRange> ranges;
+        for (int i = 0; i < count; ++i)
+            ranges.push_back ({ length * i / count, length * (i + 1) / count - 1 });
+        if (count > 0)
+            editor().applyChops (target, ranges, "Chops");
+        return editor();
+    }
+
+    juce::Colour pixelAt (juce::Point<int> p) { return tulo::test::snapshotOf (editor()).getPixelAt (p.x, p.y); }
+
+    const tulo::ControlDescriptor* assign (const char* id)
+    {
+        return p().getControlRegistry().findControl (tulo::ControlAddress::makeNamed ("app", id));
+    }
+
+    juce::Point<int> canvasCentre()
+    {
+        const auto c = editor().getDisplay().getBounds();
+        return { c.getX() + c.getWidth() / 2, c.getY() + c.getHeight() / 2 };
+    }
+};
+
+/** Counts the repaints a component asks for (it paints nothing while installed). */
+struct RepaintCounter final : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& countTo) : count (countTo) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+    int& count;
+};
+
+bool nearColour (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+TEST_F (WaveformEditorChopped, WithoutImagesOnlyTheBackdropAndTheCloseGlyphShow)
+{
+    auto& e = openChopped (padA3, 3);
+    MachineAssets::releaseAll();
+    ASSERT_FALSE (MachineAssets::loaded());
+    e.resized();
+    e.showNotice ("Hello");
+    const auto image = tulo::test::snapshotOf (e);
+    const auto canvas = tulo::test::snapshotOf (e.getDisplay());
+    MachineAssets::acquire(); // the processor's own hold comes back
+    const juce::Colour backdrop { 0xff3a3a3a };
+    for (auto c : { Control::padSelector, Control::undo, Control::zeroX, Control::exportToBank, Control::normalize, Control::keyBox, Control::gridBox })
+    {
+        SCOPED_TRACE (static_cast<int> (c));
+        const auto at = e.getControlBounds (c).getCentre();
+        EXPECT_EQ (image.getPixelAt (at.x, at.y), backdrop);
+    }
+    EXPECT_EQ (image.getPixelAt (10, 10), backdrop) << "no header band";
+    const auto close = e.getControlBounds (Control::close);
+    EXPECT_NE (image.getPixelAt (close.getCentreX(), close.getCentreY()), backdrop) << "the close X crosses its centre";
+    EXPECT_EQ (image.getPixelAt (canvasCentre().x, canvasCentre().y), canvas.getPixelAt (canvas.getWidth() / 2, canvas.getHeight() / 2))
+        << "no notice drawn over the canvas";
+}
+
+TEST_F (WaveformEditorChopped, TheToolbarDrawsOnlyWhatThePadOffers)
+{
+    auto& e = openChopped (padA3, 1);
+    const auto exportAt = e.getControlBounds (Control::exportToBank).getCentre();
+    const auto captionAt = juce::Point<int> { exportAt.x, e.getControlBounds (Control::exportToBank).getY() - 11 };
+    const auto oneRegion = tulo::test::snapshotOf (e);
+    openChopped (padA3, 2);
+    const auto twoRegions = tulo::test::snapshotOf (e);
+    EXPECT_NE (oneRegion.getPixelAt (exportAt.x, exportAt.y), twoRegions.getPixelAt (exportAt.x, exportAt.y)) << "Export to Bank only from two chops";
+    const auto captionRow = [&] (const juce::Image& image)
+    {
+        int differing = 0;
+        for (int x = captionAt.x - 40; x < captionAt.x + 40; ++x)
+            differing += oneRegion.getPixelAt (x, captionAt.y) != image.getPixelAt (x, captionAt.y) ? 1 : 0;
+        return differing;
+    };
+    EXPECT_GT (captionRow (twoRegions), 0) << "its caption 20 px above it";
+
+    // A disabled control looks the same hovered; an enabled one lights.
+    const auto changedByHover = [&] (Control c)
+    {
+        const auto r = e.getControlBounds (c);
+        const auto before = tulo::test::snapshotOf (e);
+        e.mouseMove (tulo::test::pointerEvent (e, r.getCentre().toFloat(), r.getCentre().toFloat(), {}));
+        const auto after = tulo::test::snapshotOf (e);
+        e.mouseExit (tulo::test::pointerEvent (e, {}));
+        int differing = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return differing;
+    };
+    ASSERT_FALSE (e.isControlEnabled (Control::paste));
+    EXPECT_EQ (changedByHover (Control::paste), 0);
+    EXPECT_GT (changedByHover (Control::zeroX), 0);
+
+    // A multi layer hides the chop, trim, stretch, pitch and grid controls.
+    const auto normal = tulo::test::snapshotOf (e);
+    pad (padB2).assignSampleId ("test:tone");
+    p().getPadManager().getBankMultiMode (1)->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (padB2), padB2 % 8, 0));
+    view->editPadWaveform (padB3);
+    const auto multi = tulo::test::snapshotOf (e);
+    for (auto c : { Control::add, Control::remove, Control::trim, Control::trimSilence, Control::autoChop, Control::timeStretch,
+                    Control::finePitch, Control::gridBox, Control::gridChop })
+    {
+        SCOPED_TRACE (static_cast<int> (c));
+        const auto r = e.getControlBounds (c);
+        const auto at = juce::Point<int> { r.getX() + 3, r.getY() + 3 };
+        EXPECT_NE (normal.getPixelAt (at.x, at.y), multi.getPixelAt (at.x, at.y));
+    }
+}
+
+TEST_F (WaveformEditorChopped, TheKeyBoxTakesTheKeysColourAndTheNoticeLastsItsTicks)
+{
+    auto& e = openChopped (padA3, 0);
+    const auto key = e.getControlBounds (Control::keyBox);
+    const auto inside = juce::Point<int> { key.getX() + 2, key.getY() + 2 };
+    EXPECT_TRUE (e.keyText() == "KEY --" || e.keyText() == "KEY ...") << "no key yet";
+    EXPECT_EQ (pixelAt (inside), juce::Colour (0xff333333).brighter (0.08f));
+    pad (padA3).setPadKey ("Am");
+    pad (padA3).setPadKeyManual (true);
+    ASSERT_EQ (e.keyText(), "KEY Am*");
+    const auto image = tulo::test::snapshotOf (e);
+    EXPECT_EQ (image.getPixelAt (inside.x, inside.y), juce::Colour (0xff3d9641));
+    int white = 0;
+    for (int y = key.getY(); y < key.getBottom(); ++y)
+        for (int x = key.getX(); x < key.getRight(); ++x)
+            white += nearColour (image.getPixelAt (x, y), juce::Colours::white, 40) ? 1 : 0;
+    EXPECT_GT (white, 5) << "the name in white";
+
+    // The notice: 280 x 40 at the canvas centre, outlined in blue, gone after 120 ticks.
+    const auto c = canvasCentre();
+    const auto edge = juce::Point<int> { c.x - 140, c.y };
+    const auto beside = juce::Point<int> { c.x - 145, c.y };
+    const auto blank = pixelAt (edge);
+    e.showNotice ("Hello");
+    const auto shown = tulo::test::snapshotOf (e);
+    EXPECT_GT (shown.getPixelAt (edge.x, edge.y).getBlue(), shown.getPixelAt (edge.x, edge.y).getRed() + 30) << "the outline";
+    EXPECT_EQ (shown.getPixelAt (beside.x, beside.y), blank.getAlpha() > 0 ? tulo::test::snapshotOf (e).getPixelAt (beside.x, beside.y) : blank);
+    for (int tick = 0; tick < 119; ++tick)
+        e.timerCallback();
+    EXPECT_EQ (e.getNoticeText(), "Hello");
+    e.timerCallback();
+    EXPECT_EQ (e.getNoticeText(), "");
+    EXPECT_EQ (pixelAt (edge), blank);
+}
+
+TEST_F (WaveformEditorChopped, TheTimerFollowsThePreview)
+{
+    auto& e = openChopped (padA3, 0);
+    e.openFinePitchDialog();
+    auto* playButton = dynamic_cast<juce::Button*> (e.getFinePitchDialog().findChildWithID ("waveform.pitch.play"));
+    ASSERT_NE (playButton, nullptr);
+    clickControl (e, Control::play);
+    render (0.05, false);
+    e.timerCallback();
+    EXPECT_TRUE (e.isPlaying());
+    EXPECT_EQ (playButton->getButtonText(), "Stop") << "the dialog hears the pad sounding";
+    e.getFinePitchDialog().cancel();
+
+    // A loop preview restarts from a start moved past its playhead.
+    e.toggleLoopPlayback();
+    render (0.3, false);
+    e.timerCallback();
+    const auto before = engine().editorPlayhead (padA3);
+    ASSERT_GT (before, 0);
+    e.timerCallback();
+    pad (padA3).setStartPoint (0.5f);
+    e.timerCallback();
+    render (0.02, false);
+    const auto after = engine().editorPlayhead (padA3);
+    const auto start = static_cast<juce::int64> (rate * 3.0 * 0.5);
+    EXPECT_GE (after, start);
+    EXPECT_LT (after, start + static_cast<juce::int64> (rate * 0.1));
+
+    // The preview ends: the editor stops showing it, and a tick with nothing to follow
+    // allocates nothing.
+    clickControl (e, Control::loop);
+    clickControl (e, Control::play);
+    render (0.02, false);
+    e.timerCallback();
+    EXPECT_FALSE (e.isPlaying());
+    e.timerCallback();
+    const tulo::test::AllocationCounter counter;
+    for (int tick = 0; tick < 100; ++tick)
+        e.timerCallback();
+    EXPECT_EQ (counter.allocations(), 0u);
+}
+
+TEST_F (WaveformEditorChopped, TheTimerRepaintsOnlyWhatChanged)
+{
+    auto& e = openChopped (padA3, 0);
+    int editorRepaints = 0, displayRepaints = 0;
+    e.setCachedComponentImage (new RepaintCounter (editorRepaints));
+    e.getDisplay().setCachedComponentImage (new RepaintCounter (displayRepaints));
+    const auto ticks = [&e] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            e.timerCallback();
+    };
+    const auto reset = [&]
+    { editorRepaints = displayRepaints = 0; };
+
+    reset(); // installing the counters repainted
+    ticks (50);
+    EXPECT_EQ (editorRepaints, 0) << "idle";
+    EXPECT_EQ (displayRepaints, 0);
+
+    clickControl (e, Control::play);
+    render (0.05, false);
+    reset();
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "the playhead moved";
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "nothing rendered, so it stands";
+
+    reset();
+    pad (padA3).setPitch (3.0f);
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 0);
+    EXPECT_EQ (editorRepaints, 2) << "the BPM and key boxes";
+
+    engine().stopAllVoices();
+    render (0.02, false);
+    reset();
+    e.timerCallback();
+    EXPECT_EQ (displayRepaints, 1) << "the playhead goes";
+    EXPECT_EQ (editorRepaints, 2) << "and the editor shows the preview stopped";
+
+    e.showNotice ("Hello");
+    reset();
+    ticks (119);
+    EXPECT_EQ (editorRepaints, 0);
+    e.timerCallback();
+    EXPECT_EQ (editorRepaints, 1) << "the notice expired";
+
+    e.setCachedComponentImage (nullptr);
+    e.getDisplay().setCachedComponentImage (nullptr);
+}
+
+TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused)
+{
+    auto& e = openChopped (padA3, 1);
+    EXPECT_FALSE (e.canExportChops());
+    WaveformEditorComponent::exportBankChosen (&e, 2);
+    EXPECT_FALSE (e.isConfirmShowing()) << "one chop cannot be exported";
+
+    p().getPadManager().setActiveBank (2);
+    openChopped (padA3, 3);
+    juce::StringArray items;
+    const auto menu = e.buildExportBankMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().text);
+    EXPECT_EQ (items.joinIntoString ("|"), "Bank A|Bank B|Bank C (current)|Bank D");
+    WaveformEditorComponent::exportBankChosen (&e, 0);
+    EXPECT_FALSE (e.isConfirmShowing()) << "dismissed";
+    WaveformEditorComponent::exportBankChosen (&e, 2);
+    ASSERT_TRUE (e.isConfirmShowing());
+    EXPECT_FALSE (e.isDeleteConfirm());
+    EXPECT_EQ (e.exportConfirmText(), "Export 3 chops to Bank B?\nOverwrites pads B1-B3.");
+
+    const auto c = canvasCentre();
+    EXPECT_EQ (e.getConfirmYesBounds(), juce::Rectangle<int> (c.x - 80, c.y + 36, 72, 32));
+    EXPECT_EQ (e.getConfirmNoBounds(), juce::Rectangle<int> (c.x + 8, c.y + 36, 72, 32));
+    const auto image = tulo::test::snapshotOf (e);
+    EXPECT_EQ (image.getPixelAt (c.x - 80 + 4, c.y + 36 + 4), juce::Colour (0xff27ae60));
+    EXPECT_EQ (image.getPixelAt (c.x + 8 + 4, c.y + 36 + 4), juce::Colour (0xffc0392b));
+
+    clickControl (e, Control::normalize);
+    EXPECT_EQ (undoLabel(), "Chops") << "nothing behind the question reacts";
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_TRUE (e.isVisible());
+    EXPECT_EQ (undoLabel(), "Chops");
+}
+
+TEST_F (WaveformEditorChopped, EightChopsFillBankDAsOneStep)
+{
+    auto& padManager = p().getPadManager();
+    padManager.setActiveBank (1);
+    auto& e = openChopped (padA3, 8);
+    std::vector<juce::String> before;
+    for (int i = 24; i < 32; ++i)
+        before.push_back (pad (i).getSampleId());
+    e.openExportConfirm (3);
+    ASSERT_TRUE (e.isConfirmShowing());
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_EQ (e.getNoticeText(), "Exported 8 chops to Bank D");
+    EXPECT_EQ (padManager.getActiveBank(), 3);
+    for (int i = 24; i < 32; ++i)
+        EXPECT_TRUE (pad (i).getSampleId().contains ("#chop")) << i;
+    EXPECT_EQ (undoLabel(), "Export Chops");
+    history().undo();
+    for (int i = 24; i < 32; ++i)
+        EXPECT_EQ (pad (i).getSampleId(), before[static_cast<size_t> (i - 24)]) << i;
+    EXPECT_EQ (padManager.getActiveBank(), 1);
+}
+
+TEST_F (WaveformEditorChopped, ThreeChopsToBankAKeepTheRestAndMayShareTheChannel)
+{
+    pad (padB2).setChannelAssignment (5);
+    pad (4).assignSampleId ("test:tone"); // A5
+    auto& e = openChopped (padB2, 3);
+    p().getPadManager().setActiveBank (2);
+    e.openExportConfirm (0);
+    EXPECT_EQ (e.exportConfirmText(), "Export 3 chops to Bank A?\nOverwrites pads A1-A3.");
+    const auto row = e.getSameChannelRowBounds().toFloat().getCentre();
+    ASSERT_FALSE (e.getSameChannelRowBounds().isEmpty());
+    e.mouseDown (tulo::test::pointerEvent (e, row, row));
+    EXPECT_TRUE (e.isSameChannelTicked());
+    const auto yes = e.getConfirmYesBounds().toFloat().getCentre();
+    e.mouseDown (tulo::test::pointerEvent (e, yes, yes));
+    EXPECT_EQ (e.getNoticeText(), "Exported 3 chops to Bank A");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (tulo::ExportCommand::captureSnapshot (pad (i), i).channelAssignment, 5) << i;
+    EXPECT_EQ (pad (4).getSampleId(), "test:tone") << "A5 untouched";
+    for (int i = 3; i < 8; ++i)
+        EXPECT_FALSE (pad (i).getSampleId().contains ("#chop")) << i;
+
+    // Unticked, each target keeps its channel; one chop is named singly; none is refused.
+    history().undo();
+    const auto channelA1 = tulo::ExportCommand::captureSnapshot (pad (0), 0).channelAssignment;
+    e.openExportConfirm (1);
+    auto regions = pad (padB2).getRegions();
+    pad (padB2).setRegions ({ regions.front() });
+    EXPECT_EQ (e.exportConfirmText(), "Export 1 chop to Bank B?\nOverwrites pad B1.");
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (e.getNoticeText(), "Exported 1 chop to Bank B");
+    EXPECT_EQ (tulo::ExportCommand::captureSnapshot (pad (0), 0).channelAssignment, channelA1);
+    pad (padB2).setRegions (regions);
+    e.openExportConfirm (1);
+    pad (padB2).setRegions ({});
+    e.confirmOverlay();
+    EXPECT_EQ (e.getNoticeText(), "No chops to export");
+}
+
+TEST_F (WaveformEditorChopped, TheEditorsActionsAreRegisteredWhileItShows)
+{
+    auto& registry = p().getControlRegistry();
+    const auto wfmKeys = [&registry]
+    {
+        juce::StringArray keys;
+        for (const auto& d : registry.allControls())
+            if (d.address.paramKey.startsWith ("wfm"))
+                keys.add (d.address.paramKey);
+        return keys;
+    };
+    EXPECT_TRUE (wfmKeys().isEmpty()) << "nothing before it opens";
+    auto& e = openChopped (padA3, 0);
+    const auto descriptors = e.buildAssignDescriptors();
+    ASSERT_EQ (descriptors.size(), 23u);
+    const juce::StringArray order { "wfmPlayStop", "wfmLoop", "wfmSnap", "wfmMakeup", "wfmReverse", "wfmNormalize", "wfmTrim", "wfmTrimSilence",
+                                    "wfmAutoChop", "wfmGridChop", "wfmAddRegion", "wfmDeleteRegion", "wfmZoomIn", "wfmZoomOut", "wfmFit", "wfmUndo",
+                                    "wfmRedo", "wfmMove", "wfmCut", "wfmCopy", "wfmPaste", "wfmSetLoop", "wfmInputGain" };
+    for (size_t i = 0; i < descriptors.size(); ++i)
+    {
+        EXPECT_EQ (descriptors[i].address.instanceId, "app");
+        EXPECT_EQ (descriptors[i].address.paramKey, order[static_cast<int> (i)]) << i;
+    }
+    EXPECT_EQ (wfmKeys().size(), 23);
+    const auto* gain = assign ("wfmInputGain");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->kind, tulo::ControlKind::continuous);
+    EXPECT_EQ (gain->minValue, 0.0f);
+    EXPECT_EQ (gain->maxValue, 40.0f);
+    EXPECT_EQ (gain->unit, "dB");
+    EXPECT_EQ (assign ("wfmTrim")->kind, tulo::ControlKind::trigger);
+
+    // A trim press: zero is a release, one trims.
+    pad (padA3).setStartPoint (0.25f);
+    pad (padA3).setEndPoint (0.75f);
+    ASSERT_TRUE (e.canTrim());
+    const auto steps = undoSteps();
+    assign ("wfmTrim")->setValue (0.0f);
+    EXPECT_EQ (undoSteps(), steps);
+    assign ("wfmTrim")->setValue (1.0f);
+    EXPECT_EQ (undoSteps(), steps + 1);
+
+    clickControl (e, Control::close);
+    ASSERT_FALSE (e.isVisible());
+    EXPECT_TRUE (wfmKeys().isEmpty()) << "closing takes them out";
+    view->editPadWaveform (padA3);
+    EXPECT_EQ (e.getAssignHotspots().getHotspots().size(), 22u) << "the hotspots are built once";
+    view.reset();
+    EXPECT_TRUE (wfmKeys().isEmpty()) << "and so does going away";
+}
+
+TEST_F (WaveformEditorChopped, AssignModeLearnsAndUnbindsTheToolbarsControls)
+{
+    auto& e = openChopped (padA3, 0);
+    auto& assignController = p().getMidiAssign();
+    assignController.setAssignMode (true);
+    const auto trim = tulo::ControlAddress::makeNamed ("app", "wfmTrim");
+    const auto at = e.getControlBounds (Control::trim).toFloat().getCentre();
+    e.mouseDown (tulo::test::pointerEvent (e, at, at));
+    EXPECT_TRUE (assignController.isLearningTarget (trim));
+    assignController.cancel();
+    const auto zoom = e.getViewport().span();
+    clickControl (e, Control::zoomIn);
+    EXPECT_EQ (e.getViewport().span(), zoom) << "in assign mode a press only learns";
+    assignController.cancel();
+    const auto zoomAt = e.getControlBounds (Control::zoomIn).toFloat().getCentre();
+    e.mouseDown (tulo::test::pointerEvent (e, zoomAt, zoomAt, tulo::test::rightButton));
+    EXPECT_EQ (e.getViewport().span(), zoom) << "a right press only unbinds";
+    EXPECT_FALSE (assignController.isLearningTarget (tulo::ControlAddress::makeNamed ("app", "wfmZoomIn")));
+    assignController.setAssignMode (false);
+
+    // Without the input stage neither the gain nor the make-up can be driven.
+    engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), false);
+    view->editPadWaveform (padA3);
+    const auto id = pad (padA3).getSampleId();
+    const auto makeup = p().getPadManager().isMakeupGainEnabled();
+    assign ("wfmInputGain")->setValue (12.0f);
+    assign ("wfmMakeup")->setValue (1.0f);
+    EXPECT_EQ (pad (padA3).getSampleId(), id);
+    EXPECT_EQ (p().getPadManager().isMakeupGainEnabled(), makeup);
+    const auto& makeupHotspot = e.getAssignHotspots().getHotspots()[3];
+    EXPECT_EQ (makeupHotspot.assign.target.paramKey, "wfmMakeup");
+    EXPECT_FALSE (makeupHotspot.visible());
+}
+
+TEST_F (WaveformEditorChopped, HelpNamesThePartUnderThePointer)
+{
+    engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), true);
+    auto& e = openChopped (padA3, 2);
+    using Light = WaveformEditorComponent::Light;
+    const auto zeroX = e.getControlBounds (Control::zeroX).getUnion (e.getLightBounds (Light::zeroX));
+    const auto display = e.getDisplay().getBounds();
+    const auto regionStartX = display.getX();
+    const auto chopEdgeX = display.getX() + juce::roundToInt (e.getViewport().xOfSample (pad (padA3).getRegions()[1].start, display.getWidth()));
+    (void) regionStartX;
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> at;
+        juce::String id;
+    };
+    const std::vector<Case> cases {
+        { "zero-x light", e.getLightBounds (Light::zeroX).getCentre(), "waveform.zero-x" },
+        { "export", e.getControlBounds (Control::exportToBank).getCentre(), "waveform.export" },
+        { "input gain", e.getInputGainKnob().getBounds().getCentre(), "waveform.input-gain" },
+        { "overview", e.getOverview().getBounds().getCentre(), "waveform.overview" },
+        { "chop", { chopEdgeX + 60, display.getCentreY() }, "waveform.chop" },
+        { "close", e.getControlBounds (Control::close).getCentre(), "view.close" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (e.helpTargetAt (c.at).id, c.id) << c.name;
+    EXPECT_EQ (e.helpTargetAt (e.getLightBounds (Light::zeroX).getCentre()).bounds, zeroX);
+    const auto edge = e.helpTargetAt ({ chopEdgeX + 3, display.getCentreY() });
+    EXPECT_EQ (edge.id, "waveform.chop-edge");
+    EXPECT_EQ (edge.bounds, juce::Rectangle<int> (chopEdgeX - 12, display.getY(), 24, display.getHeight()).getIntersection (display));
+
+    e.openExportConfirm (1);
+    EXPECT_EQ (e.helpTargetAt (e.getConfirmYesBounds().getCentre()).id, "waveform.export-confirm-yes");
+    EXPECT_EQ (e.helpTargetAt (e.getConfirmNoBounds().getCentre()).id, "waveform.export-confirm-no");
+    EXPECT_EQ (e.helpTargetAt (e.getSameChannelRowBounds().getCentre()).id, "waveform.export-same-channel");
+    EXPECT_TRUE (e.helpTargetAt (e.getLightBounds (Light::zeroX).getCentre()).isEmpty()) << "the overlay offers only its own";
+    e.cancelOverlay();
+    e.openFinePitchDialog();
+    EXPECT_TRUE (e.helpTargetAt (e.getControlBounds (Control::close).getCentre()).isEmpty()) << "a dialog answers for itself";
+    e.getFinePitchDialog().cancel();
+
+    engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), false);
+    e.refreshInputGainKnob();
+    EXPECT_NE (e.helpTargetAt (e.getInputGainKnob().getBounds().getCentre()).id, "waveform.input-gain");
+
+    // A multi layer: only the handles and the canvas on the canvas; no chop controls.
+    pad (padB2).assignSampleId ("test:tone");
+    p().getPadManager().getBankMultiMode (1)->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (padB2), padB2 % 8, 0));
+    view->editPadWaveform (padB3);
+    EXPECT_TRUE (e.helpTargetAt (e.getControlBounds (Control::trim).getCentre()).isEmpty());
+    const auto startX = display.getX() + juce::roundToInt (e.getViewport().xOfSample (0, display.getWidth()));
+    EXPECT_EQ (e.helpTargetAt ({ startX + 2, display.getCentreY() }).id, "waveform.start-handle");
+    EXPECT_EQ (e.helpTargetAt (display.getCentre()).id, "waveform.canvas");
 }
