@@ -40,6 +40,10 @@ public:
     /** True when a song with exactly that number holds at least one step; creates nothing. */
     bool songHasSteps (int songNumber) const;
 
+    /** The segment of the step at that position of the song (the number clamped to 0..99);
+        -1 without the song or the step. Creates nothing, so a timer may ask. */
+    int segmentOfStep (int songNumber, int position) const;
+
     const juce::ValueTree& getSongsTree() const noexcept { return songs; }
 
     /** The identity the next new step takes: read it, then increment it. */

@@ -5,6 +5,7 @@
 #include "edit/Recorder.h"
 #include "edit/ResampleService.h"
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "state/SongModel.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/CopySwapPadDialog.h"
 #include "ui/dialogs/PadMidiDialog.h"
@@ -183,6 +185,21 @@ void MachineView::makeFaceAndViews()
     { return processor.getProjectBpm(); };
     grid.setProjectTempo = [this] (double bpm)
     { processor.setProjectBpm (bpm); };
+    grid.playingSongStep = [&engine]
+    { return engine.getScheduler().getCurrentSongStep(); };
+    // Asked from the grid's timer: a lookup that never adds the song.
+    grid.segmentOfSongStep = [this] (int step)
+    {
+        auto& songs = processor.getSongModel();
+        return songs.segmentOfStep (tulo::readActiveSong (songs), step);
+    };
+    grid.onMuteSoloChanged = [this]
+    { processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel()); };
+    // The machine view has no compact layout for the grid.
+    grid.setMinimumRowHeights (0, 0);
+    grid.setMidiAssignController (&processor.getMidiAssign());
+    grid.setControlRegistry (&processor.getControlRegistry());
+    grid.getHelpButton().setHelpModeViewModel (&helpMode);
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     makeEffectsRack();

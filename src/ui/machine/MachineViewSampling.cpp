@@ -25,6 +25,7 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 
 namespace
 {
@@ -243,6 +244,8 @@ void MachineView::installSamplingServices()
     { engine.setMasterFaderGain (gain); };
     panel->recompileSequence = [this]
     { processor.recompilePlayback(); };
+    panel->setGridDivision = [this] (int code)
+    { drumGridEditor->setDivision (code); };
 
     // Clears and the SP-1200 mode.
     panel->clearBank = [this] (int bank)

@@ -105,9 +105,9 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The first forms of the step grid and turntable are no views yet; the waveform editor and
-    // the effects rack are.
-    for (const auto id : { 0, 1, 2, 3, 6, 7, 8 })
+    // The song views, the mixer without its desk and the turntable are no views yet; the
+    // step grid, the waveform editor and the effects rack are.
+    for (const auto id : { 2, 3, 6, 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
