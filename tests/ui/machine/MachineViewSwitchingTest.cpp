@@ -243,9 +243,11 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         MachineView view (f.p());
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
+        const auto built = [] (const juce::String& label)
+        { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll"; };
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects") << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 3);
+            EXPECT_EQ (entry.offered, built (entry.label)) << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 5);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
 
@@ -258,8 +260,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         view.addViewRow (std::move (row));
         entries = view.viewsMenuEntries();
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || (entry.label == "Library" && standalone))
-                << entry.label;
+            EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }
 }

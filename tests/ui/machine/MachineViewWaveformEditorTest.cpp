@@ -6,6 +6,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/machine/MachineViewFirstForms.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TrimCommand.h"
 #include "ui/waveform/WaveformEditorComponent.h"

@@ -57,6 +57,10 @@ struct DrumGridAssign : DrumGridFixture
         auto message = juce::MidiMessage::controllerEvent (1, number, value);
         message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
         p().getMidiDeviceManager().pushMessage (port, message);
+        // The audio block hands surface messages to the binding queue; the engine's tick applies them.
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        p().processBlock (buffer, midi);
         p().getBindingEngine().timerCallback();
     }
 
@@ -118,7 +122,11 @@ TEST_F (DrumGridAssign, ATriggerRunsOnceForEveryValueAboveZero)
     descriptor (Grid::zoomIn).setValue (0.0f);
     EXPECT_DOUBLE_EQ (grid().getTimeZoom(), zoom);
     descriptor (Grid::zoomIn).setValue (0.01f);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), zoom * 2.0);
+    const auto once = grid().getTimeZoom();
+    EXPECT_GT (once, zoom);
+    grid().zoomTime (-1);
+    grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), once) << "one step of the button";
     EXPECT_FLOAT_EQ (descriptor (Grid::zoomIn).getValue(), 0.0f);
 }
 
@@ -219,8 +227,9 @@ TEST_F (DrumGridHelp, EveryRegionAnswersItsIdWithTheRectangleItCovers)
 
     // The delete badge of the selected hit comes before the hit.
     click (at (2, 960));
-    if (const auto badge = g.deleteBadgeBounds(); ! badge.isEmpty())
-        EXPECT_EQ (g.helpTargetAt (badge.getCentre()).id, "grid.note-delete");
+    const auto badge = g.deleteBadgeBounds();
+    ASSERT_FALSE (badge.isEmpty());
+    EXPECT_EQ (g.helpTargetAt (badge.getCentre()).id, "grid.note-delete");
 
     // 50 px left of the mode switch lies over its caption; 60 px is past it.
     const auto sw = a.modeSwitch;
@@ -252,8 +261,8 @@ TEST_F (DrumGridHelp, HiddenBarsNeverAnswerAndThePianoRollHasItsOwnIds)
     EXPECT_EQ (g.helpTargetAt (hitArea.getCentre()).id, "piano.note");
     EXPECT_EQ (g.helpTargetAt ({ a.lane.getCentreX(), g.rowBounds (row).getCentreY() }).id, "piano.lane");
     EXPECT_EQ (g.helpTargetAt ({ a.rowHeader.getCentreX(), g.rowBounds (row).getCentreY() }).id, "piano.key");
-    if (! a.velocityLane.isEmpty())
-        EXPECT_EQ (g.helpTargetAt (a.velocityLane.getCentre()).id, "piano.velocity");
+    ASSERT_FALSE (a.velocityLane.isEmpty());
+    EXPECT_EQ (g.helpTargetAt (a.velocityLane.getCentre()).id, "piano.velocity");
     for (int y = a.lane.getY(); y < a.lane.getBottom(); y += 7)
         for (const auto* id : { "grid.row.mute", "grid.row.solo", "grid.row.clear" })
             EXPECT_NE (g.helpTargetAt ({ a.rowHeader.getRight() - 10, y }).id, id);

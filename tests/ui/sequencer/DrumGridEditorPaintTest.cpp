@@ -30,7 +30,7 @@ int litColumns (const juce::Image& image, const juce::Rectangle<int>& lane, int 
 
 TEST_F (DrumGridPaint, TheLaneIsItsColourAndAHitsOpacityFollowsItsVelocity)
 {
-    auto soft = addHit (1, 0);
+    auto soft = addHit (1, 3840);
     soft.velocity = 0.0f;
     segment().updateEventById (soft.eventId, soft);
     auto loud = addHit (2, 1920);
@@ -213,7 +213,7 @@ TEST (DrumGridPaintFallbacks, WithoutTheAssetsEveryElementHasItsPlainFormAndNoLe
     EXPECT_EQ (at (grid.clearButtonBounds (0).getTopLeft() + juce::Point<int> (3, 3)), juce::Colour (drumgrid::colours::red));
     EXPECT_EQ (at (grid.muteButtonBounds (0).getTopLeft() + juce::Point<int> (3, 3)), juce::Colour (drumgrid::colours::red));
     EXPECT_EQ (at (grid.soloButtonBounds (0).getTopLeft() + juce::Point<int> (3, 3)), juce::Colour (drumgrid::colours::buttonFace));
-    EXPECT_EQ (at (areas.lane.getCentre()), juce::Colour (drumgrid::colours::lane));
+    EXPECT_EQ (at ({ juce::roundToInt (grid.tickToX (120)), grid.rowBounds (5).getCentreY() }), juce::Colour (drumgrid::colours::lane));
     grid.close();
 }
 

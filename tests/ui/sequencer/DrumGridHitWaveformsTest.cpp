@@ -3,6 +3,7 @@
 #include "engine/cache/SampleCache.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/sequencer/DrumGridDrawing.h"
 #include "ui/sequencer/DrumGridHitWaveforms.h"
 
 using namespace tulo;
@@ -24,20 +25,20 @@ struct DrumGridWaveforms : DrumGridFixture
         cache().store (key, std::move (buffer), sourceRate);
     }
 
-    /** The columns of the hit, on a line above its centre, that the waveform darkened. */
+    /** The columns of the hit, on a line above its centre, that its waveform covers: the hit
+        painted before its thumbnail exists against the hit painted after the timer built it. */
     int waveformColumns (const SequencerEvent& hit)
     {
-        // Thumbnails are built by the timer, never by a paint.
-        snapshotOf (grid());
+        grid().getHitWaveforms().reset();
+        const auto bare = snapshotOf (grid());
         grid().timerCallback();
-        const auto image = snapshotOf (grid());
+        const auto drawn = snapshotOf (grid());
         const auto r = grid().hitRect (hit, grid().rowForHit (hit));
         const auto y = juce::roundToInt (r.getCentreY() - 0.3f * r.getHeight());
-        const auto body = drumgrid::padColour (grid().rowForHit (hit) % 8);
-        int dark = 0;
+        int covered = 0;
         for (int x = static_cast<int> (std::ceil (r.getX())); x < static_cast<int> (r.getRight()); ++x)
-            dark += image.getPixelAt (x, y).getBrightness() < body.getBrightness() * 0.8f ? 1 : 0;
-        return dark;
+            covered += bare.getPixelAt (x, y) != drawn.getPixelAt (x, y) ? 1 : 0;
+        return covered;
     }
 };
 
@@ -75,13 +76,13 @@ TEST_F (DrumGridWaveforms, AHitDrawsTheFramesBetweenItsPadsStartAndEnd)
     hit.velocity = 1.0f;
     segment().updateEventById (hit.eventId, hit);
     grid().setDivisionIndex (0); // wide hits
-    const auto width = static_cast<int> (grid().hitRect (hit, 3).getWidth());
+    const auto hitWidth = static_cast<int> (grid().hitRect (hit, 3).getWidth());
 
     const auto whole = waveformColumns (hit);
-    EXPECT_NEAR (whole, width / 2, 3) << "only the middle half of the sample sounds";
+    EXPECT_NEAR (whole, hitWidth / 2, 3) << "only the middle half of the sample sounds";
     pad (3).setStartPoint (0.25f);
     pad (3).setEndPoint (0.75f);
-    EXPECT_GE (waveformColumns (hit), width - 3);
+    EXPECT_GE (waveformColumns (hit), hitWidth - 3);
 }
 
 TEST_F (DrumGridWaveforms, AGatedHitShowsTheShareOfItsGateThatTheSampleFills)
@@ -94,10 +95,10 @@ TEST_F (DrumGridWaveforms, AGatedHitShowsTheShareOfItsGateThatTheSampleFills)
     auto hit = addHit (4, 0, 0.0f, 480);
     hit.velocity = 1.0f;
     segment().updateEventById (hit.eventId, hit);
-    const auto width = grid().hitRect (hit, 4).getWidth();
-    ASSERT_GT (width, 40.0f);
+    const auto hitWidth = grid().hitRect (hit, 4).getWidth();
+    ASSERT_GT (hitWidth, 40.0f);
     // The gate marks sit at the ends of the line the count reads: leave them out.
-    EXPECT_NEAR (waveformColumns (hit), width * 4000.0f / 6510.0f, 3.0f);
+    EXPECT_NEAR (waveformColumns (hit), hitWidth * 4000.0f / 6510.0f, 3.0f);
 }
 
 TEST_F (DrumGridWaveforms, AHitFourPixelsHighDrawsNoWaveform)
@@ -110,12 +111,12 @@ TEST_F (DrumGridWaveforms, AHitFourPixelsHighDrawsNoWaveform)
     waves.buildPendingThumbnails();
     SequencerEvent hit;
     hit.eventPad = 5;
-    const auto draw = [&] (float height)
+    const auto draw = [&] (float rectHeight)
     {
         juce::Image image (juce::Image::ARGB, 200, 40, true);
         juce::Graphics g (image);
         waves.beginPaint();
-        waves.drawHitWaveform (g, hit, { 10.0f, 10.0f, 100.0f, height }, { 0, 0, 200, 40 }, juce::Colours::white, 1.0f, 1920.0, false, {});
+        waves.drawHitWaveform (g, hit, { 10.0f, 10.0f, 100.0f, rectHeight }, { 0, 0, 200, 40 }, juce::Colours::white, 1.0f, 1920.0, false, {});
         int drawn = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 200; ++x)
