@@ -307,10 +307,12 @@ void DrumGridEditorComponent::paintPianoKeys (juce::Graphics& g)
     const auto keyLeft = column.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 18 : 12);
     const auto white = skinImage ("pianokeywhite_png");
     const auto black = skinImage ("pianokeyblack_png");
+    const auto clip = g.getClipBounds();
     for (int row = 0; row < rowCount(); ++row)
     {
         const auto bounds = rowBounds (row);
-        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0)
+        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
+            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
             continue;
         const juce::Rectangle<int> key (keyLeft, bounds.getY(), juce::jmax (1, column.getRight() - keyLeft), bounds.getHeight());
         const auto pc = pitchClassOfRow (row);
@@ -410,13 +412,17 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
             drawFitted (g, image, area);
     };
 
+    const auto clip = g.getClipBounds();
     for (int row = 0; row < rowCount(); ++row)
     {
         const auto bounds = rowBounds (row);
-        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0)
+        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
+            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
             continue;
         const auto pad = padForRow (row);
         const auto header = juce::Rectangle<int>::leftTopRightBottom (left, bounds.getY(), lane.getX(), bounds.getBottom());
+        if (header.getRight() <= clip.getX())
+            continue;
         if (skin && stripImage.isValid())
             drawFitted (g, stripImage, header);
         if (isRowSelected (row))
@@ -528,10 +534,11 @@ void DrumGridEditorComponent::paintGridLines (juce::Graphics& g)
     const auto* segment = activeSegment();
     const auto B = segment != nullptr ? segment->ticksPerBar (Q) : Q * 4;
     const auto grey = juce::Colour (colours::lightGrey);
-    const auto vertical = [&g, &lane, this] (int tick)
+    const auto clip = g.getClipBounds().getIntersection (lane);
+    const auto vertical = [&g, &lane, &clip, this] (int tick)
     {
         const auto x = tickToX (tick) - 0.5f;
-        if (x + 1.0f < static_cast<float> (lane.getX()) || x > static_cast<float> (lane.getRight()))
+        if (x + 1.0f < static_cast<float> (clip.getX()) || x > static_cast<float> (clip.getRight()))
             return;
         g.fillRect (juce::Rectangle<float> (x, static_cast<float> (lane.getY()), 1.0f, static_cast<float> (lane.getHeight())));
     };
@@ -565,7 +572,8 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
         return;
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (lane);
-    const auto laneF = lane.toFloat();
+    // Only what the repaint asked for is drawn: a playhead tick repaints two thin columns.
+    const auto laneF = lane.toFloat().getIntersection (g.getClipBounds().toFloat());
     const auto tps = ticksPerSecond();
     const auto piano = isPiano();
     const auto pianoColour = padColour (currentPad());
