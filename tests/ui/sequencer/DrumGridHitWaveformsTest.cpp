@@ -190,6 +190,14 @@ TEST_F (DrumGridWaveforms, AudioReplacedUnderItsKeyBuildsANewThumbnail)
     waves.beginPaint();
     EXPECT_NE (waves.padSampleInfoFor (6).peaks, nullptr);
     EXPECT_EQ (waves.getThumbnails().size(), 1u);
+
+    // A new input-stage generation makes every stored entry stale: its thumbnail too.
+    cache().incrementGeneration();
+    waves.beginPaint();
+    EXPECT_EQ (waves.padSampleInfoFor (6).peaks, nullptr);
+    EXPECT_EQ (waves.buildPendingThumbnails(), 1);
+    waves.beginPaint();
+    EXPECT_NE (waves.padSampleInfoFor (6).peaks, nullptr);
 }
 
 TEST_F (DrumGridWaveforms, PaintingBuildsNoPeaksAndTheTimerBuildsThem)
