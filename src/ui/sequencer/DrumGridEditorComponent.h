@@ -11,8 +11,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class PadMenuLookAndFeel;
@@ -360,6 +362,7 @@ private:
     void paintLaneOverlays (juce::Graphics&);
     void paintPlayhead (juce::Graphics&);
     juce::Rectangle<int> playheadColumn (int tick) const;
+    void paintHitShadow (juce::Graphics&, juce::Rectangle<float> hit, float opacity);
     void openSwingMenu();
 
     SegmentModel* activeSegment() const;
@@ -421,6 +424,8 @@ private:
     bool hotspotsBuilt = false;
     DrumGridHitWaveforms hitWaveforms;
     std::optional<juce::Point<int>> hoverPoint;
+    // Hits of one size and opacity share one shadow: six rounded fills drawn once.
+    std::map<std::tuple<int, int, int>, juce::Image> shadowSprites;
 
     std::unique_ptr<help::HelpToggleButton> helpButton;
     juce::TextEditor tempoEditor, swingEditor;

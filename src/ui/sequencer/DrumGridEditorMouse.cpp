@@ -1114,6 +1114,7 @@ void DrumGridEditorComponent::close()
     playheadTick = -1;
     markPlayheadStale();
     hitWaveforms.reset();
+    shadowSprites.clear();
     controlRegistration.detach();
 }
 } // namespace tulo

@@ -590,12 +590,7 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
         const auto a = 0.3f + 0.7f * v;
         const auto c = piano ? pianoColour : padColour (row % 8);
 
-        for (int k = 6; k >= 1; --k)
-        {
-            const auto grow = 1.1f * static_cast<float> (k);
-            g.setColour (juce::Colours::black.withAlpha (0.06f * a));
-            g.fillRoundedRectangle (r.translated (2.0f, 1.5f).expanded (grow), grow + 2.0f);
-        }
+        paintHitShadow (g, r, a);
         const auto edge = scaledRgb (c, 0.64516f).withAlpha (a);
         juce::ColourGradient body (edge, 0.0f, r.getY(), edge, 0.0f, r.getBottom(), false);
         body.addColour (0.5, c.withAlpha (a));
@@ -625,6 +620,46 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
             g.drawRoundedRectangle (r.expanded (1.0f), 2.0f, 1.6f);
         }
     }
+}
+
+void DrumGridEditorComponent::paintHitShadow (juce::Graphics& g, juce::Rectangle<float> r, float a)
+{
+    // Six rounded rectangles, each grown by 1.1 px more, in black at 0.06 of the hit's opacity.
+    const auto drawLayers = [] (juce::Graphics& target, juce::Rectangle<float> body, float opacity)
+    {
+        for (int k = 6; k >= 1; --k)
+        {
+            const auto grow = 1.1f * static_cast<float> (k);
+            target.setColour (juce::Colours::black.withAlpha (0.06f * opacity));
+            target.fillRoundedRectangle (body.expanded (grow), grow + 2.0f);
+        }
+    };
+    const auto shadow = r.translated (2.0f, 1.5f);
+    const auto w = juce::roundToInt (r.getWidth() * 4.0f);
+    const auto h = juce::roundToInt (r.getHeight() * 4.0f);
+    if (w > 4 * 256 || h > 4 * 256 || w <= 0 || h <= 0)
+    {
+        drawLayers (g, shadow, a);
+        return;
+    }
+    constexpr int margin = 8;
+    const auto key = std::make_tuple (w, h, juce::roundToInt (a * 255.0f));
+    auto found = shadowSprites.find (key);
+    if (found == shadowSprites.end())
+    {
+        if (shadowSprites.size() >= 256)
+            shadowSprites.clear();
+        const juce::Rectangle<float> body (static_cast<float> (margin), static_cast<float> (margin), static_cast<float> (w) / 4.0f,
+                                           static_cast<float> (h) / 4.0f);
+        juce::Image sprite (juce::Image::ARGB, static_cast<int> (std::ceil (body.getRight())) + margin,
+                            static_cast<int> (std::ceil (body.getBottom())) + margin, true);
+        juce::Graphics sg (sprite);
+        drawLayers (sg, body, a);
+        found = shadowSprites.emplace (key, std::move (sprite)).first;
+    }
+    // To the nearest pixel: a soft shadow half a pixel off shows no difference, and a plain blit
+    // costs a fraction of a resampled one.
+    g.drawImageAt (found->second, juce::roundToInt (shadow.getX()) - margin, juce::roundToInt (shadow.getY()) - margin);
 }
 
 void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
