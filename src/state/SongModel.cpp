@@ -78,6 +78,15 @@ int SongModel::countSongsWithSteps() const
     return count;
 }
 
+int SongModel::segmentOfStep (int songNumber, int position) const
+{
+    const auto song = state::findChildWithKey (songs, ids::song, ids::index, juce::jlimit (0, numSongs - 1, songNumber));
+    const auto steps = song.getChildWithName (ids::steps);
+    if (! juce::isPositiveAndBelow (position, steps.getNumChildren()))
+        return -1;
+    return readSongStep (steps.getChild (position)).segmentRef;
+}
+
 //==============================================================================
 int readActiveSong (const SongModel& songs)
 {

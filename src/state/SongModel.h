@@ -42,6 +42,10 @@ public:
     /** The songs holding at least one step; creates nothing. */
     int countSongsWithSteps() const;
 
+    /** The segment of the step at that position of the song (the number clamped to 0..99);
+        -1 without the song or the step. Creates nothing, so a timer may ask. */
+    int segmentOfStep (int songNumber, int position) const;
+
     const juce::ValueTree& getSongsTree() const noexcept { return songs; }
 
     /** The identity the next new step takes: read it, then increment it. */

@@ -315,16 +315,18 @@ TEST (PluginEditorKeys, CtrlGOpensTheDrumGridInBothBuildsAndCtrlPOnlyInTheStanda
         KeysFixture f;
         ASSERT_EQ (f.p().isStandaloneWrapper(), standalone);
 
-        // The piano roll does not exist yet: the standalone still takes the key.
+        // The piano roll is the grid in its other mode, opened in the standalone only.
         EXPECT_EQ (f.ed().keyPressed (juce::KeyPress ('P', ctrl, 0)), standalone);
-        EXPECT_FALSE (f.view().isEditorViewOpen());
+        EXPECT_EQ (f.view().getDrumGridEditor()->isVisible(), standalone);
+        if (standalone)
+        {
+            EXPECT_EQ (f.view().getDrumGridEditor()->getMode(), 1);
+        }
+        f.view().showOnly (nullptr);
 
-        // Nor is the grid drawn yet: the key opens nothing until it is.
-        EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
-        EXPECT_FALSE (f.view().isEditorViewOpen());
-        tulo::test::buildFirstForms (f.view());
         EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
         EXPECT_TRUE (f.view().getDrumGridEditor()->isVisible());
+        EXPECT_EQ (f.view().getDrumGridEditor()->getMode(), 0);
     }
 }
 

@@ -126,28 +126,29 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         KeysFixture f;
         f.ed().setVisible (true); // as its host shows it
 
-        // As built: the views not drawn yet are not offered; the waveform editor, the effects
-        // rack and the mixer desk are, by the launcher, the views menu and (in the standalone)
-        // their shortcuts.
+        // As built: the views not drawn yet are not offered; the step grid (as the sequencer and
+        // the piano roll), the waveform editor, the effects rack and the mixer desk are, by the
+        // launcher, the views menu, Ctrl+G and (in the standalone) their other shortcuts.
         auto opened = 0;
         checkEveryInput (f, opened);
-        EXPECT_EQ (opened, standalone ? 9 : 6);
+        EXPECT_EQ (opened, standalone ? 15 : 11);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), 4) << "the waveform editor, the effects rack, the mixer and the plug-in browser exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), 6) << "the grid's two views, the waveform editor, the effects rack, the mixer and the plug-in browser exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
-        for (const auto id : { 0, 1, 2, 3, 7, 8 })
+        EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::sequencer)));
+        for (const auto id : { 2, 3, 7, 8 })
             EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
-        EXPECT_TRUE (f.view().openView (9, 4, nullptr));
-        EXPECT_TRUE (f.view().openView (6, 4, nullptr));
+        for (const auto id : { 9, 0, 1, 6 })
+            EXPECT_TRUE (f.view().openView (id, 4, nullptr)) << id;
         f.view().showOnly (nullptr);
 
         // Views drawn later appear by their rows alone, and each is left again.
         tulo::test::buildFirstForms (f.view());
-        EXPECT_EQ (launcher.enabledEntryCount(), 6);
+        EXPECT_EQ (launcher.enabledEntryCount(), 7);
         checkEveryInput (f, opened);
-        // The launcher's five, the menu's five and Ctrl+G; Ctrl+E, F, D and M too in the standalone.
-        EXPECT_EQ (opened, standalone ? 24 : 17);
+        // The launcher's six, the menu's six and Ctrl+G; Ctrl+E, F, D, M and P too in the standalone.
+        EXPECT_EQ (opened, standalone ? 33 : 24);
     }
 }
 

@@ -316,6 +316,8 @@ public:
     X (setMetronomeGain, void (float gain)) \
     X (setMasterFader, void (float gain)) \
     X (recompileSequence, void()) \
+    /* After a segment change, with that segment's quantize code. */ \
+    X (setGridDivision, void (int code)) \
     X (requestResample, void (int pad)) \
     /* The clears return whether they cleared: an export in progress refuses them. */ \
     X (clearBank, bool (int bank)) \

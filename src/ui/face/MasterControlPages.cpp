@@ -487,6 +487,8 @@ void MasterControlComponent::segmentChanged (int segment)
         writeActiveSegment (sequencer, s);
         if (onSegmentOrSongChanged)
             onSegmentOrSongChanged();
+        if (setGridDivision)
+            setGridDivision (sequencer.hasSegment (s) ? sequencer.getSegment (s).getQuantize() : 0);
     }
     refreshLcdPage();
 }

@@ -6,6 +6,7 @@
 #include "edit/ResampleService.h"
 #include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
@@ -16,6 +17,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "state/SongModel.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/CopySwapPadDialog.h"
 #include "ui/dialogs/LoadSoundSourceDialog.h"
@@ -211,6 +213,21 @@ void MachineView::makeFaceAndViews()
     { return processor.getProjectBpm(); };
     grid.setProjectTempo = [this] (double bpm)
     { processor.setProjectBpm (bpm); };
+    grid.playingSongStep = [&engine]
+    { return engine.getScheduler().getCurrentSongStep(); };
+    // Asked from the grid's timer: a lookup that never adds the song.
+    grid.segmentOfSongStep = [this] (int step)
+    {
+        auto& songs = processor.getSongModel();
+        return songs.segmentOfStep (tulo::readActiveSong (songs), step);
+    };
+    grid.onMuteSoloChanged = [this]
+    { processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel()); };
+    // The machine view has no compact layout for the grid.
+    grid.setMinimumRowHeights (0, 0);
+    grid.setMidiAssignController (&processor.getMidiAssign());
+    grid.setControlRegistry (&processor.getControlRegistry());
+    grid.getHelpButton().setHelpModeViewModel (&helpMode);
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     makeEffectsRack();

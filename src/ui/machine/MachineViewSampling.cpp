@@ -26,6 +26,7 @@
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
 #include "ui/mixer/MixerDeskComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
@@ -247,6 +248,8 @@ void MachineView::installSamplingServices()
     { engine.setMasterFaderGain (gain); };
     panel->recompileSequence = [this]
     { processor.recompilePlayback(); };
+    panel->setGridDivision = [this] (int code)
+    { drumGridEditor->setDivision (code); };
 
     // Clears and the SP-1200 mode.
     panel->clearBank = [this] (int bank)

@@ -8,6 +8,7 @@
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -44,10 +45,9 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .close = [this]
                       { dismissInstrumentPicker(); },
                       .statusNumber = 9 });
-    // Opened again while it shows, the waveform editor follows the selected pad. The step
-    // grid and turntable are so far only what the keys and the header reach (the grid's
-    // Run/Stop, the deck's motor); until their views are drawn their rows have no component,
-    // so nothing offers them and the face stays.
+    // Opened again while it shows, the waveform editor follows the selected pad. The
+    // turntable is so far only what the keys and the header reach (the deck's motor); until
+    // its view is drawn its row has no component, so nothing offers it and the face stays.
     rows.push_back ({ .id = ViewId::waveformEditor,
                       .component = [this]
                       { return static_cast<juce::Component*> (waveformEditor.get()); },
@@ -60,14 +60,35 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .reopens = true,
                       .statusNumber = 1,
                       .menu = launcherMenuEntry (Editor::waveformEditor, 2) });
-    rows.push_back ({ .id = ViewId::sequencer,
-                      .repaintsOnEdit = true,
-                      .statusNumber = 2,
-                      .menu = launcherMenuEntry (Editor::sequencer, 0) });
-    // The views not built yet have no component: nothing offers or opens them. The step grid
-    // has no piano-roll mode yet.
-    rows.push_back ({ .id = ViewId::pianoRoll,
-                      .menu = launcherMenuEntry (Editor::pianoRoll, 1) });
+    // The step grid is both the sequencer and the piano roll. The piano roll's row comes
+    // first, so a grid in piano-roll mode reads as the piano roll; the sequencer's row shows
+    // in either mode, so asking for it while the grid shows changes nothing, while asking for
+    // the piano roll switches the showing grid.
+    const auto gridRow = [this] (ViewId id, std::optional<int> mode, int statusNumber, tulo::ViewRow::MenuEntry menu)
+    {
+        return tulo::ViewRow { .id = id,
+                               .component = [this]
+                               { return static_cast<juce::Component*> (drumGridEditor.get()); },
+                               .open = [this, mode]
+                               {
+                                   if (! drumGridEditor->isVisible())
+                                   {
+                                       fitEditorToView (drumGridEditor.get());
+                                       drumGridEditor->open();
+                                   }
+                                   if (mode.has_value())
+                                       drumGridEditor->setMode (*mode); },
+                               .close = [this]
+                               { drumGridEditor->close(); },
+                               .showing = [this, mode]
+                               { return drumGridEditor->isVisible() && (! mode.has_value() || drumGridEditor->getMode() == *mode); },
+                               .repaintsOnEdit = true,
+                               .statusNumber = statusNumber,
+                               .menu = menu };
+    };
+    rows.push_back (gridRow (ViewId::pianoRoll, 1, 3, launcherMenuEntry (Editor::pianoRoll, 1)));
+    rows.push_back (gridRow (ViewId::sequencer, std::nullopt, 2, launcherMenuEntry (Editor::sequencer, 0)));
+    // The views not built yet have no component: nothing offers or opens them.
     rows.push_back ({ .id = ViewId::songTimeline,
                       .repaintsOnEdit = true,
                       .statusNumber = 4,

@@ -121,6 +121,7 @@ DrumGridEditorComponent::DrumGridEditorComponent()
 
 DrumGridEditorComponent::~DrumGridEditorComponent()
 {
+    controlRegistration.detach();
     stopTimer();
     stopAudition();
     if (padManager != nullptr)
@@ -145,6 +146,11 @@ void DrumGridEditorComponent::setPadManager (IPadManager* manager)
 void DrumGridEditorComponent::setControlRegistry (ControlRegistry* registry)
 {
     controlRegistry = registry;
+    if (controlRegistry != nullptr && isVisible())
+    {
+        buildAssignHotspots();
+        controlRegistration.attach (controlRegistry, buildAssignDescriptors());
+    }
 }
 
 //==============================================================================
@@ -1087,6 +1093,11 @@ void DrumGridEditorComponent::open()
     markPlayheadStale();
     startTimer (16);
     repaint();
+    if (controlRegistry != nullptr)
+    {
+        buildAssignHotspots();
+        controlRegistration.attach (controlRegistry, buildAssignDescriptors());
+    }
 }
 
 void DrumGridEditorComponent::setMode (int newMode)
@@ -1135,17 +1146,15 @@ void DrumGridEditorComponent::selectedPadChanged (int)
     repaint();
 }
 
-help::HelpTarget DrumGridEditorComponent::helpTargetAt (juce::Point<int>)
-{
-    return {};
-}
-
 //==============================================================================
 void DrumGridEditorComponent::timerCallback()
 {
     if (sequencerModel == nullptr)
         return;
     autoscrollMarquee();
+    hitWaveforms.setSources (padManager, sampleCache);
+    if (hitWaveforms.buildPendingThumbnails() > 0)
+        repaint();
 
     const auto tempo = currentTempo();
     if (std::abs (tempo - lastShownTempo) > std::numeric_limits<double>::epsilon() * juce::jmax (std::abs (tempo), 1.0))
@@ -1216,8 +1225,19 @@ void DrumGridEditorComponent::timerCallback()
     }
     if (column == playheadX)
         return;
+    const auto stale = playheadX == -2;
+    const auto before = playheadColumn (playheadTick);
     playheadX = column;
     playheadTick = tick;
-    repaint();
+    if (stale)
+        repaint();
+    else
+    {
+        // Only the columns the bar leaves and enters change.
+        if (! before.isEmpty())
+            repaint (before);
+        if (const auto after = playheadColumn (playheadTick); ! after.isEmpty())
+            repaint (after);
+    }
 }
 } // namespace tulo

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
 #include "state/SegmentModel.h"
 #include "ui/face/help/HelpTargetProvider.h"
+#include "ui/midi/AssignableHotspots.h"
+#include "ui/sequencer/DrumGridHitWaveforms.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class PadMenuLookAndFeel;
@@ -19,6 +24,7 @@ namespace tulo
 class ControlRegistry;
 class EditHistory;
 class IPadManager;
+class MidiAssignController;
 class IPadTrigger;
 class InternalTransportSource;
 class PadParameters;
@@ -54,7 +60,9 @@ public:
     //==============================================================================
     // References, set by the owner; none is owned.
     void setPadManager (IPadManager* manager);
+    /** Registers the editor's actions there while it is shown. */
     void setControlRegistry (ControlRegistry* registry);
+    void setMidiAssignController (MidiAssignController* controller);
     SequencerModel* sequencerModel = nullptr;
     EditHistory* editHistory = nullptr;
     InternalTransportSource* internalTransport = nullptr;
@@ -262,6 +270,7 @@ public:
     juce::TextEditor& getTempoEditor() noexcept { return tempoEditor; }
     juce::TextEditor& getSwingEditor() noexcept { return swingEditor; }
     juce::Slider& getLaneZoomSlider() noexcept { return laneZoomSlider; }
+    help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
 
     //==============================================================================
     // Layout rectangles, computed by resized.
@@ -290,6 +299,18 @@ public:
     void bankSwitched (int bank) override;
     void selectedPadChanged (int pad) override;
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+
+    //==============================================================================
+    // Assignable actions, hotspots and hit waveforms.
+    /** One descriptor per action, the tempo last; built afresh for every registration. */
+    std::vector<ControlDescriptor> buildAssignDescriptors();
+    /** Adds the hotspots once; later calls return at once. */
+    void buildAssignHotspots();
+    AssignableHotspots& getAssignHotspots() noexcept { return assignHotspots; }
+    const ControlRegistration& getControlRegistration() const noexcept { return controlRegistration; }
+    DrumGridHitWaveforms& getHitWaveforms() noexcept { return hitWaveforms; }
+    void drawHitWaveform (juce::Graphics& g, const SequencerEvent& hit, juce::Rectangle<float> rect, juce::Colour colour, float opacity,
+                          double ticksPerSecond);
 
     /** One timer step, for tests that cannot wait for the clock. */
     void timerCallback() override;
@@ -327,6 +348,21 @@ private:
     };
 
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    /** The assign-mode press: true when it took the press. */
+    bool handleAssignPress (const juce::MouseEvent&);
+    bool isHovered (juce::Rectangle<int> area) const;
+    void paintHeader (juce::Graphics&);
+    void paintToolbar (juce::Graphics&);
+    void paintCaptions (juce::Graphics&);
+    void paintPianoKeys (juce::Graphics&);
+    void paintPadRowHeaders (juce::Graphics&);
+    void paintRowSeparators (juce::Graphics&);
+    void paintGridLines (juce::Graphics&);
+    void paintHits (juce::Graphics&);
+    void paintLaneOverlays (juce::Graphics&);
+    void paintPlayhead (juce::Graphics&);
+    juce::Rectangle<int> playheadColumn (int tick) const;
+    void paintHitShadow (juce::Graphics&, juce::Rectangle<float> hit, float opacity);
     void openSwingMenu();
 
     SegmentModel* activeSegment() const;
@@ -383,6 +419,13 @@ private:
     //==============================================================================
     IPadManager* padManager = nullptr;
     ControlRegistry* controlRegistry = nullptr;
+    ControlRegistration controlRegistration;
+    AssignableHotspots assignHotspots;
+    bool hotspotsBuilt = false;
+    DrumGridHitWaveforms hitWaveforms;
+    std::optional<juce::Point<int>> hoverPoint;
+    // Hits of one size and opacity share one shadow: six rounded fills drawn once.
+    std::map<std::tuple<int, int, int>, juce::Image> shadowSprites;
 
     std::unique_ptr<help::HelpToggleButton> helpButton;
     juce::TextEditor tempoEditor, swingEditor;

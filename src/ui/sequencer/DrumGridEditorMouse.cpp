@@ -292,6 +292,8 @@ DrumGridEditorComponent::TrimPlacement DrumGridEditorComponent::trimStartPlaceme
 //==============================================================================
 void DrumGridEditorComponent::mouseDown (const juce::MouseEvent& event)
 {
+    if (handleAssignPress (event))
+        return;
     takeFocus (*this);
     repaint();
     pressPosition = event.position;
@@ -949,11 +951,22 @@ void DrumGridEditorComponent::releaseVelocityLane (bool click)
 void DrumGridEditorComponent::mouseMove (const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
+    if (hoverPoint != point)
+    {
+        hoverPoint = point;
+        repaint (areas.background.withBottom (areas.rowHeader.getY()));
+        repaint (areas.rowHeader);
+    }
     setMouseCursor (laneDividerAt (point.x, point.y) >= 0 ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
 }
 
 void DrumGridEditorComponent::mouseExit (const juce::MouseEvent&)
 {
+    if (hoverPoint.has_value())
+    {
+        hoverPoint.reset();
+        repaint();
+    }
     if (laneResizeRow < 0)
         setMouseCursor (juce::MouseCursor::NormalCursor);
 }
@@ -1100,5 +1113,8 @@ void DrumGridEditorComponent::close()
     spaceHeld = false;
     playheadTick = -1;
     markPlayheadStale();
+    hitWaveforms.reset();
+    shadowSprites.clear();
+    controlRegistration.detach();
 }
 } // namespace tulo

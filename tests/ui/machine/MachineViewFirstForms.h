@@ -2,12 +2,11 @@
 
 #include "ui/face/TurntableComponent.h"
 #include "ui/machine/MachineView.h"
-#include "ui/sequencer/DrumGridEditorComponent.h"
 
 namespace tulo::test
 {
-/** Puts the first forms of the step grid and turntable in their rows of the
-    view table, as their views will be once they are drawn. */
+/** Puts the first form of the turntable in its row of the view table, as its view will be
+    once it is drawn. */
 inline void buildFirstForms (MachineView& view)
 {
     const auto build = [&view] (MachineView::ViewId id, juce::Component* component)
@@ -18,7 +17,6 @@ inline void buildFirstForms (MachineView& view)
         { return component; };
         view.addViewRow (std::move (row));
     };
-    build (MachineView::ViewId::sequencer, view.getDrumGridEditor());
     build (MachineView::ViewId::turntable, view.getTurntable());
 }
 } // namespace tulo::test

@@ -106,9 +106,9 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The first forms of the step grid and turntable are no views yet; the waveform editor,
+    // The song views and the turntable are no views yet; the step grid, the waveform editor,
     // the effects rack and the mixer desk are.
-    for (const auto id : { 0, 1, 2, 3, 7, 8 })
+    for (const auto id : { 2, 3, 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
@@ -244,9 +244,11 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         MachineView view (f.p());
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
+        const auto built = [] (const juce::String& label)
+        { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll" || label == "Mixer"; };
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || entry.label == "Mixer") << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 4);
+            EXPECT_EQ (entry.offered, built (entry.label)) << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 6);
         view.toggleSampleLibrary(); // no library browser in either yet
         EXPECT_FALSE (view.isAnyEditorShowing());
 
@@ -259,8 +261,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         view.addViewRow (std::move (row));
         entries = view.viewsMenuEntries();
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, entry.label == "Plugins" || entry.label == "Waveform Editor" || entry.label == "Effects" || entry.label == "Mixer" || (entry.label == "Library" && standalone))
-                << entry.label;
+            EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
     }
 }

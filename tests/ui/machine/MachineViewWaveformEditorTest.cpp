@@ -15,6 +15,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/MachineViewFirstForms.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/ExportCommand.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TrimCommand.h"

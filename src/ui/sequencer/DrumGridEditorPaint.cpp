@@ -1,0 +1,727 @@
+#include "DrumGridEditorComponent.h"
+
+#include "edit/EditHistory.h"
+#include "engine/transport/InternalTransportSource.h"
+#include "state/IPadManager.h"
+#include "state/PadParameters.h"
+#include "state/SequencerModel.h"
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/lcd/ArrowTriangle.h"
+#include "ui/sequencer/DrumGridDrawing.h"
+#include "ui/waveform/CanvasShading.h"
+
+#include <cmath>
+
+namespace tulo
+{
+using namespace drumgrid;
+
+namespace
+{
+    bool drawable (juce::Rectangle<int> r) { return r.getWidth() > 0 && r.getHeight() > 0; }
+
+    juce::Colour withAlpha (juce::uint32 argb, float alpha) { return juce::Colour (argb).withAlpha (alpha); }
+
+    /** Each of red, green and blue multiplied by the factor and truncated. */
+    juce::Colour scaledRgb (juce::Colour c, float factor)
+    {
+        const auto scale = [factor] (juce::uint8 v)
+        { return static_cast<juce::uint8> (static_cast<float> (v) * factor); };
+        return juce::Colour (scale (c.getRed()), scale (c.getGreen()), scale (c.getBlue()), c.getAlpha());
+    }
+
+    void drawFitted (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+    {
+        if (image.isValid() && drawable (area))
+            g.drawImage (image, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    void fillRounded (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour, float corner)
+    {
+        if (! drawable (area))
+            return;
+        g.setColour (colour);
+        g.fillRoundedRectangle (area.toFloat(), corner);
+    }
+
+    void disable (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        g.setColour (juce::Colour (colours::disabledOverlay));
+        g.fillRect (area);
+    }
+} // namespace
+
+bool DrumGridEditorComponent::isHovered (juce::Rectangle<int> area) const
+{
+    return hoverPoint.has_value() && area.contains (*hoverPoint);
+}
+
+juce::Rectangle<int> DrumGridEditorComponent::playheadColumn (int tick) const
+{
+    if (tick < 0 || areas.lane.isEmpty())
+        return {};
+    const auto x = tickToX (tick);
+    if (x < static_cast<float> (areas.lane.getX()) || x > static_cast<float> (areas.lane.getRight()))
+        return {};
+    auto bottom = areas.lane.getBottom();
+    if (isPiano() && drawable (areas.velocityLane))
+        bottom = juce::jmax (bottom, areas.velocityLane.getBottom());
+    return { static_cast<int> (std::floor (x)) - 2, areas.lane.getY(), 5, bottom - areas.lane.getY() };
+}
+
+//==============================================================================
+void DrumGridEditorComponent::drawHitWaveform (juce::Graphics& g, const SequencerEvent& hit, juce::Rectangle<float> rect, juce::Colour colour,
+                                               float opacity, double tps)
+{
+    const auto gate = padUsesGate (hit.eventPad) && hit.gateLength > 0;
+    hitWaveforms.drawHitWaveform (g, hit, rect, areas.lane, colour, opacity, tps, gate, [this, &hit] (float pitch)
+                                  { return pitchRatio (pitch, hit); });
+}
+
+void DrumGridEditorComponent::paint (juce::Graphics& g)
+{
+    hitWaveforms.setSources (padManager, sampleCache);
+    hitWaveforms.beginPaint();
+
+    if (const auto texture = skinImage ("bgtexture_png"); texture.isValid())
+        g.drawImage (texture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
+        g.fillAll (juce::Colour (colours::background));
+
+    paintHeader (g);
+    paintToolbar (g);
+    paintCaptions (g);
+
+    const auto lane = areas.lane;
+    if (drawable (lane))
+    {
+        g.setColour (juce::Colour (colours::lane));
+        g.fillRect (lane);
+    }
+
+    const auto band = juce::Rectangle<int>::leftTopRightBottom (areas.rowHeader.getX(), lane.getY(), lane.getRight(), lane.getBottom());
+    if (drawable (band))
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (band);
+        if (isPiano())
+            paintPianoKeys (g);
+        else
+            paintPadRowHeaders (g);
+        paintGridLines (g);
+    }
+    if (! isPiano() && drawable (band))
+        paintRowSeparators (g);
+
+    paintHits (g);
+    paintLaneOverlays (g);
+    assignHotspots.paintOverlays (g);
+    paintPlayhead (g);
+}
+
+//==============================================================================
+void DrumGridEditorComponent::paintHeader (juce::Graphics& g)
+{
+    const auto top = areas.background.getY();
+    if (const auto strip = skinImage ("headerfooterbg_png"); strip.isValid())
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (0, 0, getWidth(), top + 46);
+        g.drawImage (strip, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    // Each word's first letter in the bold cut, the rest in the regular one.
+    const auto bold = sansBoldFont (27.0f);
+    const auto plain = sansFont (27.0f);
+    const auto baseline = static_cast<float> (top) + (46.0f - (plain.getAscent() + plain.getDescent())) / 2.0f + plain.getAscent();
+    auto x = static_cast<float> (areas.background.getX() + 16);
+    const auto words = juce::StringArray::fromTokens (isPiano() ? "Piano Roll" : "Sequencer Grid", " ", "");
+    g.setColour (juce::Colour (colours::darkGlyph));
+    for (int i = 0; i < words.size(); ++i)
+    {
+        const auto first = words[i].substring (0, 1);
+        const auto rest = words[i].substring (1) + (i + 1 < words.size() ? " " : "");
+        g.setFont (bold);
+        g.drawSingleLineText (first, juce::roundToInt (x), juce::roundToInt (baseline));
+        x += bold.getStringWidthFloat (first);
+        g.setFont (plain);
+        g.drawSingleLineText (rest, juce::roundToInt (x), juce::roundToInt (baseline));
+        x += plain.getStringWidthFloat (rest);
+    }
+
+    const auto& sw = areas.modeSwitch;
+    if (drawable (sw))
+    {
+        drawFitted (g, skinImage (isPiano() ? "switchpiano_png" : "switchdrum_png"), sw);
+        const auto labelTop = sw.getCentreY() - 13;
+        const juce::Rectangle<int> gridBox (sw.getX() - 58, labelTop, 46, 16);
+        const juce::Rectangle<int> pianoBox (sw.getRight() + 12, labelTop, 46, 16);
+        const auto font = sansFont (16.0f);
+        g.setFont (font);
+        g.setColour (juce::Colour (colours::darkGlyph));
+        g.drawText ("Grid", gridBox, juce::Justification::centredRight, false);
+        g.drawText ("Piano", pianoBox, juce::Justification::centredLeft, false);
+        if (skinLoaded())
+        {
+            const auto gridCentre = static_cast<float> (gridBox.getRight()) - font.getStringWidthFloat ("Grid") / 2.0f;
+            const auto pianoCentre = static_cast<float> (pianoBox.getX()) + font.getStringWidthFloat ("Piano") / 2.0f;
+            const auto ledTop = static_cast<float> (labelTop + 17);
+            MachineAssets::drawLed (g, { gridCentre - 5.0f, ledTop, 10.0f, 10.0f }, ! isPiano());
+            MachineAssets::drawLed (g, { pianoCentre - 5.0f, ledTop, 10.0f, 10.0f }, isPiano());
+        }
+    }
+    drawCross (g, areas.closeButton, juce::Colour (colours::darkGlyph));
+}
+
+void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
+{
+    drawValueBox (g, areas.bankButton, isPiano() ? padLabel (currentPad()) : showAllPads ? juce::String ("All")
+                                                                                         : juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bankFilter)));
+    drawValueBox (g, areas.divisionButton, divisionLabel (division));
+
+    const auto running = isTransportPlaying ? isTransportPlaying() : internalTransport != nullptr && internalTransport->playing.load();
+    const auto& play = areas.playButton;
+    if (drawable (play))
+    {
+        if (const auto face = skinLoaded() ? MachineAssets::pad() : juce::Image(); face.isValid())
+            drawFitted (g, face, play);
+        else
+            fillRounded (g, play, juce::Colour (colours::darkFace).brighter (0.1f), 4.0f);
+        if (const auto icon = skinImage (running ? "stop_png" : "play_png"); icon.isValid())
+        {
+            const auto side = 0.3f * static_cast<float> (play.getWidth());
+            g.setColour (juce::Colours::white);
+            g.drawImage (icon, juce::Rectangle<float> (side, side).withCentre (play.toFloat().getCentre()), juce::RectanglePlacement::stretchToFit, true);
+        }
+    }
+    if (drawable (areas.recordButton))
+    {
+        if (const auto face = skinLoaded() ? MachineAssets::redButton (isHovered (areas.recordButton)) : juce::Image(); face.isValid())
+            drawFitted (g, face, areas.recordButton);
+        else
+            fillRounded (g, areas.recordButton, juce::Colour (colours::record), 4.0f);
+    }
+    if (skinLoaded())
+    {
+        MachineAssets::drawLed (g, areas.playLed.toFloat(), running);
+        MachineAssets::drawLed (g, areas.recordLed.toFloat(), isRecording && isRecording());
+    }
+    g.setColour (juce::Colour (colours::lightGrey));
+    g.setFont (sansFont (13.0f));
+    for (const auto& [button, text] : { std::pair { areas.playButton, "Run/Stop" }, std::pair { areas.recordButton, "Rec" } })
+        if (drawable (button))
+            g.drawText (text, button.getX() - 7, play.getBottom() + 2, button.getWidth() + 14, 14, juce::Justification::centred, false);
+
+    const auto arrow = [&g, this] (juce::Rectangle<int> area, ArrowDirection direction)
+    {
+        if (! drawable (area))
+            return;
+        drawButtonBackground (g, area, isHovered (area));
+        drawArrowTriangle (g, area.toFloat(), direction, juce::Colour (colours::darkGlyph), 0.3f);
+    };
+    arrow (areas.segmentPrev, ArrowDirection::left);
+    arrow (areas.segmentNext, ArrowDirection::right);
+    arrow (areas.lengthPrev, ArrowDirection::left);
+    arrow (areas.lengthNext, ArrowDirection::right);
+    auto* segment = activeSegment();
+    const auto segmentIndex = sequencerModel != nullptr ? activeSegmentIndex() : -1;
+    drawValueBox (g, areas.segmentDisplay, segmentIndex >= 0 ? juce::String (segmentIndex).paddedLeft ('0', 2) : juce::String (segmentIndex));
+    drawValueBox (g, areas.lengthDisplay, juce::String (segment != nullptr ? segment->getLengthBars() : sequencerModel != nullptr ? 2
+                                                                                                                                  : 0));
+
+    const auto toolbarImage = [&g, this] (juce::Rectangle<int> area, const char* image, bool enabled)
+    {
+        if (! drawable (area))
+            return;
+        const auto hovered = enabled && isHovered (area);
+        if (skinLoaded())
+            drawIconButton (g, area, skinImage (image), 0.22f, hovered);
+        else
+            drawHeaderButton (g, area, {}, hovered);
+        if (! enabled)
+            disable (g, area);
+    };
+    toolbarImage (areas.zoomIn, "zoom_png", timeZoom < 127.9999);
+    toolbarImage (areas.zoomOut, "unzoom_png", timeZoom > 1.0001);
+
+    if (drawable (areas.follow))
+    {
+        drawHeaderButton (g, areas.follow, {}, isHovered (areas.follow));
+        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.follow.toFloat().getCentre()), followPlayhead);
+    }
+    if (drawable (areas.clear))
+    {
+        if (const auto face = skinImage ("buttonrednew_png"); face.isValid())
+            drawFitted (g, face, areas.clear);
+        else
+            fillRounded (g, areas.clear, juce::Colour (colours::red), 4.0f);
+        drawCross (g, areas.clear, juce::Colours::white);
+    }
+    drawHeaderButton (g, areas.copy, {}, isHovered (areas.copy));
+    drawHeaderButton (g, areas.paste, {}, isHovered (areas.paste));
+    if (drawable (areas.select))
+    {
+        drawIconButton (g, areas.select, skinImage ("select_png"), 0.12f, selectMode || isHovered (areas.select));
+        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.select.toFloat().getCentre()), selectMode);
+    }
+    drawValueBox (g, areas.tempo, juce::String (currentTempo(), 1));
+    drawValueBox (g, areas.swing, juce::String (juce::roundToInt (currentSwing())) + "%");
+
+    const auto* history = editHistory != nullptr ? &editHistory->getUndoManager() : nullptr;
+    toolbarImage (areas.undo, "undo_png", history != nullptr && history->canUndo());
+    toolbarImage (areas.redo, "redo_png", history != nullptr && history->canRedo());
+}
+
+void DrumGridEditorComponent::paintCaptions (juce::Graphics& g)
+{
+    const auto* segment = activeSegment();
+    const auto hasHits = segment != nullptr && segment->getNumEvents() > 0;
+    const std::pair<juce::Rectangle<int>, juce::String> captions[] = {
+        { areas.undo, "Undo" },
+        { areas.redo, "Redo" },
+        { areas.segmentDisplay, "Segment #" },
+        { areas.lengthDisplay, "Seg Length" },
+        { areas.zoomIn, "Zoom +" },
+        { areas.zoomOut, "Zoom -" },
+        { areas.follow, "Scroll" },
+        { areas.clear, "Clear" },
+        { areas.copy, "Copy" },
+        { areas.select, "Select" },
+        { areas.paste, hasHits ? "Append" : "Paste" },
+        { areas.bankButton, isPiano() ? "Pad" : "Bank" },
+        { areas.divisionButton, "Grid" },
+        { areas.swing, "Swing" },
+        { areas.tempo, "Tempo" },
+    };
+    for (const auto& [control, text] : captions)
+        drawCaption (g, control, text);
+}
+
+//==============================================================================
+void DrumGridEditorComponent::paintPianoKeys (juce::Graphics& g)
+{
+    const auto& lane = areas.lane;
+    const auto& column = areas.rowHeader;
+    const auto accent = juce::Colour (colours::accent);
+    const auto padRow = juce::jlimit (0, 87, 48 - juce::roundToInt (currentPadPitch()));
+    const auto keyLeft = column.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 18 : 12);
+    const auto white = skinImage ("pianokeywhite_png");
+    const auto black = skinImage ("pianokeyblack_png");
+    const auto clip = g.getClipBounds();
+    for (int row = 0; row < rowCount(); ++row)
+    {
+        const auto bounds = rowBounds (row);
+        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
+            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
+            continue;
+        const juce::Rectangle<int> key (keyLeft, bounds.getY(), juce::jmax (1, column.getRight() - keyLeft), bounds.getHeight());
+        const auto pc = pitchClassOfRow (row);
+        const auto isBlack = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+        const auto blackWidth = juce::jmax (1, juce::roundToInt (0.62 * key.getWidth()));
+        const auto inWindow = isRowInPitchWindow (row);
+
+        if (row == padRow)
+        {
+            g.setColour (accent.withAlpha (0.18f));
+            g.fillRect (bounds);
+        }
+        if (! inWindow)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.3f));
+            g.fillRect (bounds);
+        }
+        if (isBlack)
+        {
+            const auto part = key.withWidth (blackWidth);
+            if (black.isValid())
+                drawFitted (g, black, part);
+            else
+            {
+                g.setColour (juce::Colour (colours::blackKey));
+                g.fillRoundedRectangle (part.toFloat().reduced (0.5f, 1.0f), 2.5f);
+            }
+        }
+        else if (white.isValid())
+            drawFitted (g, white, key);
+        else
+        {
+            const auto r = key.toFloat().reduced (0.5f);
+            g.setColour (juce::Colour (colours::whiteKey));
+            g.fillRoundedRectangle (r, 2.5f);
+            g.setColour (juce::Colour (colours::whiteKeyOutline));
+            g.drawRoundedRectangle (r, 2.5f, 1.0f);
+        }
+        if (row == padRow)
+        {
+            g.setColour (accent.withAlpha (0.45f));
+            g.fillRoundedRectangle (key.toFloat().reduced (0.5f), 2.5f);
+        }
+        if (auditionIsNote && auditionRow == row)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.18f));
+            g.fillRoundedRectangle (key.toFloat().reduced (0.5f), 2.5f);
+        }
+        if (keySelected[static_cast<std::size_t> (row)])
+        {
+            g.setColour (accent.withAlpha (0.35f));
+            g.fillRect (key);
+            g.setColour (accent);
+            g.drawRect (key, 2);
+        }
+        const auto semitone = 48 - juce::jmin (row, 87);
+        auto labelArea = isBlack ? key.withTrimmedLeft (blackWidth) : key;
+        labelArea = labelArea.reduced (6, 0);
+        if (drawable (labelArea))
+        {
+            g.setColour (juce::Colour (0xff333333));
+            g.setFont (sansFont (juce::jlimit (10.0f, 15.0f, 0.45f * static_cast<float> (bounds.getHeight()))));
+            g.drawText ((semitone > 0 ? "+" : "") + juce::String (semitone), labelArea, juce::Justification::centredRight, false);
+        }
+        if (! inWindow)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.45f));
+            g.fillRoundedRectangle (key.toFloat(), 2.5f);
+        }
+    }
+}
+
+void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
+{
+    const auto& lane = areas.lane;
+    const auto left = areas.rowHeader.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 22 : 16);
+    const auto accent = juce::Colour (colours::accent);
+    const auto skin = skinLoaded();
+    const auto& stripImage = MachineAssets::stripLabelPlate();
+    const auto& muteFace = MachineAssets::stripLeftButton();
+    const auto& soloFace = MachineAssets::stripRightButton();
+    const auto& lampBase = MachineAssets::stripLedSocket();
+    const auto padFace = skin ? MachineAssets::pad() : juce::Image();
+    const auto lampLit = skinImage ("solomuteled_png");
+
+    const auto imageButton = [&g, this] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        if (! drawable (area))
+            return;
+        if (isHovered (area))
+        {
+            drawFitted (g, image, area.toFloat().withSizeKeepingCentre (0.92f * area.getWidth(), 0.92f * area.getHeight()).toNearestInt());
+            g.setColour (juce::Colour (colours::pressedOverlay));
+            g.fillRoundedRectangle (area.toFloat(), 2.0f);
+        }
+        else
+            drawFitted (g, image, area);
+    };
+
+    const auto clip = g.getClipBounds();
+    for (int row = 0; row < rowCount(); ++row)
+    {
+        const auto bounds = rowBounds (row);
+        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
+            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
+            continue;
+        const auto pad = padForRow (row);
+        const auto header = juce::Rectangle<int>::leftTopRightBottom (left, bounds.getY(), lane.getX(), bounds.getBottom());
+        if (header.getRight() <= clip.getX())
+            continue;
+        if (skin && stripImage.isValid())
+            drawFitted (g, stripImage, header);
+        if (isRowSelected (row))
+        {
+            g.setColour (accent.withAlpha (0.28f));
+            g.fillRect (header);
+        }
+
+        if (const auto button = padButtonBounds (row); drawable (button))
+        {
+            auto face = button;
+            if (auditionRow == row && ! auditionIsNote)
+                face = button.toFloat().withSizeKeepingCentre (0.98f * button.getWidth(), 0.98f * button.getHeight()).toNearestInt();
+            if (padFace.isValid())
+                drawFitted (g, padFace, face);
+            else
+                fillRounded (g, face, juce::Colour (colours::darkFace).brighter (0.1f), 3.0f);
+            if (auditionRow == row && ! auditionIsNote)
+            {
+                g.setColour (juce::Colour (colours::auditionedOverlay));
+                g.fillRoundedRectangle (button.toFloat().reduced (2.0f), 4.0f);
+            }
+            g.setColour (padColour (row));
+            g.fillRect (button.withWidth (juce::jmin (4, button.getWidth())));
+            const auto* parameters = padParameters (pad);
+            const auto label = padLabel (pad) + (parameters != nullptr ? " - " + laneLabel (*parameters) : juce::String());
+            g.setColour (juce::Colour (colours::rowLabel));
+            g.setFont (sansFont (juce::jlimit (11.0f, 20.0f, 0.16f * static_cast<float> (button.getWidth()))));
+            g.drawFittedText (label, button.reduced (6), juce::Justification::centred, 3, 0.85f);
+            if (parameters != nullptr && padHostsInstrument (*parameters))
+                drawInstrumentBadge (g, button);
+        }
+
+        const auto mute = muteButtonBounds (row);
+        const auto solo = soloButtonBounds (row);
+        const auto clear = clearButtonBounds (row);
+        const auto muted = sequencerModel != nullptr && pad >= 0 && sequencerModel->isPadMuted (pad);
+        const auto soloed = sequencerModel != nullptr && pad >= 0 && sequencerModel->isPadSoloed (pad);
+        if (skin && muteFace.isValid())
+            imageButton (muteFace, mute);
+        else if (drawable (mute))
+        {
+            fillRounded (g, mute, juce::Colour (colours::red), 3.0f);
+            g.setColour (juce::Colours::white);
+            g.setFont (lcdFont (12.0f));
+            g.drawText ("M", mute, juce::Justification::centred, false);
+        }
+        if (skin && soloFace.isValid())
+            imageButton (soloFace, solo);
+        else if (drawable (solo))
+        {
+            fillRounded (g, solo, juce::Colour (colours::buttonFace), 3.0f);
+            g.setColour (juce::Colour (colours::darkGlyph));
+            g.setFont (lcdFont (12.0f));
+            g.drawText ("S", solo, juce::Justification::centred, false);
+        }
+        if (skin)
+            for (const auto& [lamp, lit] : { std::pair { muteLampBounds (row), muted }, std::pair { soloLampBounds (row), soloed } })
+                if (drawable (lamp))
+                {
+                    drawFitted (g, lampBase, lamp);
+                    if (lit)
+                        drawFitted (g, lampLit, lamp);
+                }
+        if (drawable (clear))
+        {
+            if (skin && muteFace.isValid())
+                imageButton (muteFace, clear);
+            else
+                fillRounded (g, clear, juce::Colour (colours::red), 3.0f);
+            drawCross (g, clear, juce::Colours::white);
+        }
+        if (isRowSelected (row))
+        {
+            g.setColour (accent);
+            g.drawRect (juce::Rectangle<int>::leftTopRightBottom (left, bounds.getY() + 1, lane.getX(), bounds.getBottom() - 1), 2);
+        }
+    }
+}
+
+void DrumGridEditorComponent::paintRowSeparators (juce::Graphics& g)
+{
+    const auto& lane = areas.lane;
+    const auto left = areas.rowHeader.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 22 : 16);
+    g.setColour (juce::Colour (skinLoaded() ? colours::separatorWithAssets : colours::separatorPlain));
+    for (int boundary = 0; boundary <= rowCount(); ++boundary)
+    {
+        const auto y = lane.getY() + rowTop (boundary) - rowScroll;
+        if (y < lane.getY() || y > lane.getBottom())
+            continue;
+        juce::Path bar;
+        bar.addRoundedRectangle (static_cast<float> (left), static_cast<float> (y - 1), static_cast<float> (lane.getX() - left), 2.0f, 1.5f, 1.5f,
+                                 true, false, true, false);
+        g.fillPath (bar);
+    }
+    g.setColour (juce::Colour (colours::separatorPlain));
+    g.fillRect (left - 2, lane.getY(), 2, lane.getHeight());
+}
+
+//==============================================================================
+void DrumGridEditorComponent::paintGridLines (juce::Graphics& g)
+{
+    const auto T = segmentTicks();
+    if (T <= 0)
+        return;
+    const auto& lane = areas.lane;
+    const auto D = divisionTicks();
+    const auto Q = sequencerModel != nullptr ? ppq() : 960;
+    const auto* segment = activeSegment();
+    const auto B = segment != nullptr ? segment->ticksPerBar (Q) : Q * 4;
+    const auto grey = juce::Colour (colours::lightGrey);
+    const auto clip = g.getClipBounds().getIntersection (lane);
+    const auto vertical = [&g, &lane, &clip, this] (int tick)
+    {
+        const auto x = tickToX (tick) - 0.5f;
+        if (x + 1.0f < static_cast<float> (clip.getX()) || x > static_cast<float> (clip.getRight()))
+            return;
+        g.fillRect (juce::Rectangle<float> (x, static_cast<float> (lane.getY()), 1.0f, static_cast<float> (lane.getHeight())));
+    };
+    if (D >= 1 && T / D <= 512)
+    {
+        g.setColour (grey.withAlpha (0.1f));
+        for (int t = 0; t <= T; t += D)
+            if (Q < 1 || t % Q != 0)
+                vertical (t);
+    }
+    if (Q > 0)
+        for (int t = 0; t <= T; t += Q)
+        {
+            g.setColour (grey.withAlpha (B >= 1 && t % B == 0 ? 0.45f : 0.24f));
+            vertical (t);
+        }
+    g.setColour (grey.withAlpha (0.1f));
+    for (int boundary = 0; boundary <= rowCount(); ++boundary)
+    {
+        const auto y = static_cast<float> (lane.getY() + rowTop (boundary) - rowScroll) - 0.5f;
+        if (y + 1.0f < static_cast<float> (lane.getY()) || y > static_cast<float> (lane.getBottom()))
+            continue;
+        g.fillRect (juce::Rectangle<float> (static_cast<float> (lane.getX()), y, static_cast<float> (lane.getWidth()), 1.0f));
+    }
+}
+
+void DrumGridEditorComponent::paintHits (juce::Graphics& g)
+{
+    const auto& lane = areas.lane;
+    if (segmentTicks() <= 0 || ! drawable (lane))
+        return;
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (lane);
+    // Only what the repaint asked for is drawn: a playhead tick repaints two thin columns.
+    const auto laneF = lane.toFloat().getIntersection (g.getClipBounds().toFloat());
+    const auto tps = ticksPerSecond();
+    const auto piano = isPiano();
+    const auto pianoColour = padColour (currentPad());
+    for (const auto& hit : segmentHits())
+    {
+        const auto row = rowForHit (hit);
+        if (row < 0)
+            continue;
+        const auto r = hitRect (hit, row);
+        if (r.getRight() + 12.0f < laneF.getX() || r.getX() - 12.0f > laneF.getRight() || r.getBottom() + 12.0f < laneF.getY()
+            || r.getY() - 12.0f > laneF.getBottom())
+            continue;
+        const auto v = juce::jlimit (0.0f, 1.0f, hit.velocity);
+        const auto a = 0.3f + 0.7f * v;
+        const auto c = piano ? pianoColour : padColour (row % 8);
+
+        paintHitShadow (g, r, a);
+        const auto edge = scaledRgb (c, 0.64516f).withAlpha (a);
+        juce::ColourGradient body (edge, 0.0f, r.getY(), edge, 0.0f, r.getBottom(), false);
+        body.addColour (0.5, c.withAlpha (a));
+        g.setGradientFill (body);
+        g.fillRoundedRectangle (r, 2.0f);
+
+        drawHitWaveform (g, hit, r, c, a, tps);
+
+        if (hit.eventPad >= 0 && hit.eventPad < 32 && padUsesGate (hit.eventPad))
+        {
+            const auto u = juce::jmin (0.45f * r.getHeight(), 8.0f);
+            const auto m = r.getCentreY();
+            g.setColour (juce::Colour (colours::lightGrey).withAlpha (static_cast<juce::uint8> (242)));
+            juce::Path right;
+            right.addTriangle (r.getRight() - 2.0f - 0.7f * u, m - u / 2.0f, r.getRight() - 2.0f - 0.7f * u, m + u / 2.0f, r.getRight() - 2.0f, m);
+            g.fillPath (right);
+            if (! piano && hit.gateLength > 0 && r.getWidth() >= 2.0f * 0.7f * u + 6.0f)
+            {
+                juce::Path left;
+                left.addTriangle (r.getX() + 2.0f + 0.7f * u, m - u / 2.0f, r.getX() + 2.0f + 0.7f * u, m + u / 2.0f, r.getX() + 2.0f, m);
+                g.fillPath (left);
+            }
+        }
+        if (hit.eventId == primaryHitId || std::find (selectedHitIds.begin(), selectedHitIds.end(), hit.eventId) != selectedHitIds.end())
+        {
+            g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (242)));
+            g.drawRoundedRectangle (r.expanded (1.0f), 2.0f, 1.6f);
+        }
+    }
+}
+
+void DrumGridEditorComponent::paintHitShadow (juce::Graphics& g, juce::Rectangle<float> r, float a)
+{
+    // Six rounded rectangles, each grown by 1.1 px more, in black at 0.06 of the hit's opacity.
+    const auto drawLayers = [] (juce::Graphics& target, juce::Rectangle<float> body, float opacity)
+    {
+        for (int k = 6; k >= 1; --k)
+        {
+            const auto grow = 1.1f * static_cast<float> (k);
+            target.setColour (juce::Colours::black.withAlpha (0.06f * opacity));
+            target.fillRoundedRectangle (body.expanded (grow), grow + 2.0f);
+        }
+    };
+    const auto shadow = r.translated (2.0f, 1.5f);
+    const auto w = juce::roundToInt (r.getWidth() * 4.0f);
+    const auto h = juce::roundToInt (r.getHeight() * 4.0f);
+    if (w > 4 * 256 || h > 4 * 256 || w <= 0 || h <= 0)
+    {
+        drawLayers (g, shadow, a);
+        return;
+    }
+    constexpr int margin = 8;
+    const auto key = std::make_tuple (w, h, juce::roundToInt (a * 255.0f));
+    auto found = shadowSprites.find (key);
+    if (found == shadowSprites.end())
+    {
+        if (shadowSprites.size() >= 256)
+            shadowSprites.clear();
+        const juce::Rectangle<float> body (static_cast<float> (margin), static_cast<float> (margin), static_cast<float> (w) / 4.0f,
+                                           static_cast<float> (h) / 4.0f);
+        juce::Image sprite (juce::Image::ARGB, static_cast<int> (std::ceil (body.getRight())) + margin,
+                            static_cast<int> (std::ceil (body.getBottom())) + margin, true);
+        juce::Graphics sg (sprite);
+        drawLayers (sg, body, a);
+        found = shadowSprites.emplace (key, std::move (sprite)).first;
+    }
+    // To the nearest pixel: a soft shadow half a pixel off shows no difference, and a plain blit
+    // costs a fraction of a resampled one.
+    g.drawImageAt (found->second, juce::roundToInt (shadow.getX()) - margin, juce::roundToInt (shadow.getY()) - margin);
+}
+
+void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
+{
+    CanvasShading::drawEdgeFade (g, areas.lane, 14.0f, 0.58f);
+
+    if (dragMode == DragMode::marquee && marqueeRect.getWidth() > 0.0f && marqueeRect.getHeight() > 0.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        g.fillRect (marqueeRect);
+        g.setColour (juce::Colours::white.withAlpha (0.85f));
+        g.drawRect (marqueeRect, 1.0f);
+    }
+
+    if (const auto badge = deleteBadgeBounds(); ! badge.isEmpty())
+    {
+        fillRounded (g, badge, juce::Colour (colours::darkFace), 4.0f);
+        g.setColour (withAlpha (colours::blue, 0.8f));
+        g.drawRoundedRectangle (badge.toFloat(), 4.0f, 1.0f);
+        drawCross (g, badge, juce::Colours::white);
+    }
+
+    const auto& strip = areas.velocityLane;
+    if (isPiano() && drawable (strip) && segmentTicks() > 0)
+    {
+        g.setColour (scaledRgb (juce::Colour (colours::lane), 1.0f / 1.2f));
+        g.fillRect (strip);
+        g.setColour (withAlpha (colours::lightGrey, 0.1f));
+        g.drawRect (strip, 1);
+        const auto colour = padColour (currentPad());
+        const auto pad = currentPad();
+        const auto low = static_cast<float> (areas.lane.getX() - 4);
+        const auto high = static_cast<float> (areas.lane.getRight() + 4);
+        const auto barSpace = static_cast<float> (strip.getHeight() - 4);
+        for (const auto& hit : segmentHits())
+        {
+            if (hit.eventPad != pad)
+                continue;
+            const auto x = tickToX (hit.tick);
+            if (x < low || x > high)
+                continue;
+            const auto selected = hit.eventId == primaryHitId
+                                  || std::find (selectedHitIds.begin(), selectedHitIds.end(), hit.eventId) != selectedHitIds.end();
+            const auto h = barSpace * juce::jlimit (0.0f, 1.0f, hit.velocity);
+            g.setColour (colour.withAlpha (selected ? 0.95f : 0.55f));
+            g.fillRect (juce::Rectangle<float> (x - 1.5f, static_cast<float> (strip.getBottom() - 2) - h, 3.0f, h));
+        }
+    }
+}
+
+void DrumGridEditorComponent::paintPlayhead (juce::Graphics& g)
+{
+    if (playheadTick < 0 || segmentTicks() <= 0)
+        return;
+    const auto& lane = areas.lane;
+    const auto x = tickToX (playheadTick);
+    if (x < static_cast<float> (lane.getX()) || x > static_cast<float> (lane.getRight()))
+        return;
+    auto bottom = static_cast<float> (lane.getBottom());
+    if (isPiano() && drawable (areas.velocityLane))
+        bottom = static_cast<float> (areas.velocityLane.getBottom());
+    g.setColour (juce::Colour (colours::blue));
+    g.fillRect (juce::Rectangle<float> (x - 1.0f, static_cast<float> (lane.getY()), 2.0f, bottom - static_cast<float> (lane.getY())));
+}
+} // namespace tulo
