@@ -34,6 +34,7 @@
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
@@ -88,6 +89,11 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     addAndMakeVisible (*editorLauncher);
     pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
     addChildComponent (*pluginBrowser);
+    if (processor.isStandaloneWrapper())
+    {
+        libraryBrowser = std::make_unique<tulo::LibraryBrowserComponent> (processor);
+        addChildComponent (*libraryBrowser);
+    }
     wireSidePanels();
     makeDialogs();
 

@@ -9,6 +9,7 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -71,6 +72,16 @@ void MachineView::wireSidePanels()
         pluginPanelWidth = x; // the layout clamps it
         resized();
     };
+    if (libraryBrowser != nullptr)
+    {
+        libraryBrowser->onCloseRequested = [this]
+        { closeLibraryBrowser(); };
+        libraryBrowser->onWidthDragged = [this] (int x)
+        {
+            libraryPanelWidth = x; // the layout clamps it
+            resized();
+        };
+    }
 }
 
 //==============================================================================
