@@ -9,13 +9,13 @@ namespace tulo
 {
 namespace
 {
-constexpr juce::uint32 panelFill = 0xFF1E1E1E;
-constexpr juce::uint32 headerFill = 0xFF262626;
-constexpr juce::uint32 titleColour = 0xFFCCCCCC;
-constexpr juce::uint32 accent = 0xFF2796DD;
-constexpr juce::uint32 secondary = 0xFF888888;
-constexpr int gap = 8;
-constexpr int rowPixels = 34;
+    constexpr juce::uint32 panelFill = 0xFF1E1E1E;
+    constexpr juce::uint32 headerFill = 0xFF262626;
+    constexpr juce::uint32 titleColour = 0xFFCCCCCC;
+    constexpr juce::uint32 accent = 0xFF2796DD;
+    constexpr juce::uint32 secondary = 0xFF888888;
+    constexpr int gap = 8;
+    constexpr int rowPixels = 34;
 } // namespace
 
 LibraryBrowserComponent::LibraryBrowserComponent (PluginProcessor& owner)

@@ -28,13 +28,7 @@ class IPadAuditionOverlay;
 /** The "Library" side panel of the standalone program: browse controls over one list of the
     library's folders, collections and samples, preview and pad audition, and folder import.
     The view of its own view-model and of the processor's library services. Message thread. */
-class LibraryBrowserComponent : public juce::Component,
-                                public juce::FileDragAndDropTarget,
-                                public help::HelpTargetProvider,
-                                private juce::Timer,
-                                public juce::ListBoxModel,
-                                public BankSwitchListener,
-                                public library::LibraryBrowserViewModel::Listener
+class LibraryBrowserComponent : public juce::Component, public juce::FileDragAndDropTarget, public help::HelpTargetProvider, private juce::Timer, public juce::ListBoxModel, public BankSwitchListener, public library::LibraryBrowserViewModel::Listener
 {
 public:
     using ViewModel = library::LibraryBrowserViewModel;
@@ -307,6 +301,7 @@ public:
     ViewModel& getViewModel() noexcept { return viewModel; }
     juce::ListBox& getList() noexcept { return *list; }
     ThumbnailCache& getThumbnails() noexcept { return thumbnails; }
+    help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
     juce::Rectangle<int> getCloseArea() const noexcept { return closeArea; }
     juce::Rectangle<int> getColumnCell (int index) const { return columnCells[static_cast<size_t> (index)]; }
     juce::Rectangle<int> getColumnHeader() const noexcept { return columnHeader; }

@@ -7,25 +7,25 @@ namespace tulo
 {
 namespace
 {
-constexpr juce::uint32 fieldFill = 0xFF333333;
-constexpr juce::uint32 fieldText = 0xFFCCCCCC;
-constexpr juce::uint32 secondary = 0xFF888888;
-constexpr juce::uint32 accent = 0xFF2796DD;
+    constexpr juce::uint32 fieldFill = 0xFF333333;
+    constexpr juce::uint32 fieldText = 0xFFCCCCCC;
+    constexpr juce::uint32 secondary = 0xFF888888;
+    constexpr juce::uint32 accent = 0xFF2796DD;
 
-std::unique_ptr<juce::Label> makeFilterLabel (const juce::String& text, const juce::String& id)
-{
-    auto label = std::make_unique<juce::Label> (juce::String(), text);
-    label->setFont (MachineAssets::europaFont (12.0f));
-    label->setColour (juce::Label::textColourId, juce::Colour (secondary));
-    label->setJustificationType (juce::Justification::centredLeft);
-    label->setComponentID (id);
-    return label;
-}
+    std::unique_ptr<juce::Label> makeFilterLabel (const juce::String& text, const juce::String& id)
+    {
+        auto label = std::make_unique<juce::Label> (juce::String(), text);
+        label->setFont (MachineAssets::europaFont (12.0f));
+        label->setColour (juce::Label::textColourId, juce::Colour (secondary));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setComponentID (id);
+        return label;
+    }
 
-bool sameBound (const std::optional<double>& a, const std::optional<double>& b)
-{
-    return a.has_value() == b.has_value() && (! a.has_value() || *a == *b);
-}
+    bool sameBound (const std::optional<double>& a, const std::optional<double>& b)
+    {
+        return a.has_value() == b.has_value() && (! a.has_value() || *a == *b);
+    }
 } // namespace
 
 void LibraryBrowserComponent::styleNumberField (juce::TextEditor& field, const juce::String& placeholder)
@@ -196,19 +196,19 @@ juce::String LibraryBrowserComponent::formatNumberField (double value)
 
 namespace
 {
-/** Reads a min and max field pair, swapping reversed bounds in the fields too. */
-std::pair<std::optional<double>, std::optional<double>> readRange (juce::TextEditor& low, juce::TextEditor& high)
-{
-    auto lower = LibraryBrowserComponent::parseNumberField (&low);
-    auto upper = LibraryBrowserComponent::parseNumberField (&high);
-    if (lower && upper && *lower > *upper)
+    /** Reads a min and max field pair, swapping reversed bounds in the fields too. */
+    std::pair<std::optional<double>, std::optional<double>> readRange (juce::TextEditor& low, juce::TextEditor& high)
     {
-        std::swap (lower, upper);
-        low.setText (LibraryBrowserComponent::formatNumberField (*lower), juce::dontSendNotification);
-        high.setText (LibraryBrowserComponent::formatNumberField (*upper), juce::dontSendNotification);
+        auto lower = LibraryBrowserComponent::parseNumberField (&low);
+        auto upper = LibraryBrowserComponent::parseNumberField (&high);
+        if (lower && upper && *lower > *upper)
+        {
+            std::swap (lower, upper);
+            low.setText (LibraryBrowserComponent::formatNumberField (*lower), juce::dontSendNotification);
+            high.setText (LibraryBrowserComponent::formatNumberField (*upper), juce::dontSendNotification);
+        }
+        return { lower, upper };
     }
-    return { lower, upper };
-}
 } // namespace
 
 void LibraryBrowserComponent::applyBpmFilter()

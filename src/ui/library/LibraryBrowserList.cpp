@@ -16,24 +16,24 @@ namespace tulo
 {
 namespace
 {
-constexpr juce::uint32 headerFill = 0xFF262626;
-constexpr juce::uint32 panelFill = 0xFF1E1E1E;
-constexpr juce::uint32 separator = 0xFF333333;
-constexpr juce::uint32 text = 0xFFCCCCCC;
-constexpr juce::uint32 secondary = 0xFF888888;
-constexpr juce::uint32 accent = 0xFF2796DD;
-constexpr std::array<int, 4> sortFields { 0, 2, 3, 4 };
-constexpr std::array<const char*, 4> columnTitles { "Name", "BPM", "Key", "Length" };
+    constexpr juce::uint32 headerFill = 0xFF262626;
+    constexpr juce::uint32 panelFill = 0xFF1E1E1E;
+    constexpr juce::uint32 separator = 0xFF333333;
+    constexpr juce::uint32 text = 0xFFCCCCCC;
+    constexpr juce::uint32 secondary = 0xFF888888;
+    constexpr juce::uint32 accent = 0xFF2796DD;
+    constexpr std::array<int, 4> sortFields { 0, 2, 3, 4 };
+    constexpr std::array<const char*, 4> columnTitles { "Name", "BPM", "Key", "Length" };
 
-juce::Colour withAlphaByte (juce::uint32 argb, int alpha)
-{
-    return juce::Colour (argb).withAlpha (static_cast<juce::uint8> (alpha));
-}
+    juce::Colour withAlphaByte (juce::uint32 argb, int alpha)
+    {
+        return juce::Colour (argb).withAlpha (static_cast<juce::uint8> (alpha));
+    }
 
-bool isSampleRow (const LibraryBrowserComponent::ViewModel::Row& row)
-{
-    return row.kind == LibraryBrowserComponent::ViewModel::sample && ! row.isMessage;
-}
+    bool isSampleRow (const LibraryBrowserComponent::ViewModel::Row& row)
+    {
+        return row.kind == LibraryBrowserComponent::ViewModel::sample && ! row.isMessage;
+    }
 } // namespace
 
 int LibraryBrowserComponent::getNumRows()

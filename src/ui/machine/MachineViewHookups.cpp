@@ -6,10 +6,10 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
-#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -74,6 +74,7 @@ void MachineView::wireSidePanels()
     };
     if (libraryBrowser != nullptr)
     {
+        libraryBrowser->getHelpButton().setHelpModeViewModel (&helpMode);
         libraryBrowser->onCloseRequested = [this]
         { closeLibraryBrowser(); };
         libraryBrowser->onWidthDragged = [this] (int x)

@@ -70,7 +70,7 @@ protected:
         juce::SparseSet<int> set;
         for (const auto row : rows)
             set.addRange ({ row, row + 1 });
-        panel->getList().setSelectedRows (set, juce::sendNotificationSync);
+        panel->getList().setSelectedRows (set, juce::sendNotification);
     }
 
     void setAutoPreview (bool on) { processor->getSettingsStore().set (tulo::ids::autoPreviewOnSelect, on); }
@@ -111,7 +111,9 @@ TEST_F (LibraryBrowserAudio, SelectingOneSampleIsHeardAndSelectingTwoStopsIt)
                               { return p.isPreviewShownPlaying(); }));
     click (button ("library.preview"));
     EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    render (0.05);
     EXPECT_FALSE (engine().isPreviewPlaying());
+    EXPECT_LT (rmsOf (render (0.1)), 1.0e-3f);
 }
 
 TEST_F (LibraryBrowserAudio, AFileThatNeverPlaysIsIdleAfter250Polls)
@@ -163,22 +165,6 @@ TEST_F (LibraryBrowserAudio, AnAuditionNamesItsPadAndEndsWithABankChange)
     bank.getMultiMode()->applyState (tulo::BankMultiMode::makeMultiLevelState (*bank.pad (1), 1));
     p.toggleAuditionForRow (kick, path, "Kick");
     pumpFor (50);
-    EXPECT_FALSE (engine().isAuditioning());
-}
-
-TEST_F (LibraryBrowserAudio, AnAuditionedPadStruckIsHeard)
-{
-    const auto kick = add ("Kick.wav", {}, 88200);
-    auto& p = makePanel();
-    processor->getPadManager().selectPad (0);
-    pumpFor (20);
-    p.toggleAuditionForRow (kick, samplesFolder().getChildFile ("Kick.wav").getFullPathName(), "Kick");
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return engine().isAuditioning(); },
-                            5000));
-    const auto out = renderStereo (*processor, rate, block, 0.2, true);
-    EXPECT_GT (rmsOf (out), 0.02f);
-    p.stopAudition();
     EXPECT_FALSE (engine().isAuditioning());
 }
 

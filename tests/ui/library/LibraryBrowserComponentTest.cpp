@@ -1,5 +1,6 @@
 #include "ui/library/LibraryPanelTestSupport.h"
 
+#include "sampleproc/analysis/AudioFingerprint.h"
 #include "ui/face/DragDescriptors.h"
 
 namespace
@@ -158,7 +159,7 @@ TEST_F (LibraryBrowserLayout, SampleRowsShowSelectionMissingFilesAndDragTheirIds
     // Only sample rows travel: a folder or header row alone starts no drag.
     juce::SparseSet<int> rows;
     rows.addRange ({ 0, static_cast<int> (p.getViewModel().rows.size()) });
-    EXPECT_EQ (p.getDragSourceDescription (rows).toString(), tulo::dragdrop::makeLibrarySamples ({ kick, snare }));
+    EXPECT_EQ (p.getDragSourceDescription (rows).toString(), dragdrop::makeLibrarySamples ({ kick, snare }));
     EXPECT_TRUE (p.getDragSourceDescription (rows).toString().startsWith ("librarySample:"));
     juce::SparseSet<int> headerOnly;
     headerOnly.addRange ({ 0, 1 });
@@ -234,7 +235,7 @@ TEST_F (LibraryBrowseControls, ASearchRebuildsOnceAfterTheLastKeyAndNotForTheSam
     auto& box = *dynamic_cast<juce::TextEditor*> (child ("library.search"));
     for (const auto* text : { "s", "sn", "sna" })
     {
-        box.setText (text, juce::sendNotificationSync);
+        box.setText (text, true);
         pumpFor (40);
     }
     EXPECT_EQ (counter.count, 0) << "still typing";
@@ -245,8 +246,8 @@ TEST_F (LibraryBrowseControls, ASearchRebuildsOnceAfterTheLastKeyAndNotForTheSam
     EXPECT_EQ (counter.count, 1);
     EXPECT_EQ (p.getViewModel().searchText, "sna");
 
-    box.setText ("snar", juce::sendNotificationSync);
-    box.setText ("sna", juce::sendNotificationSync);
+    box.setText ("snar", true);
+    box.setText ("sna", true);
     pumpFor (300);
     EXPECT_EQ (counter.count, 1) << "back to the text the list already shows";
     p.getViewModel().removeListener (&counter);
@@ -276,12 +277,13 @@ TEST_F (LibraryBrowseControls, NumberFieldsParseSwapAndMarkTheFilter)
     EXPECT_EQ (button ("library.filter").getLabel(), "Filter");
     RebuildCounter counter;
     p.getViewModel().addListener (&counter);
-    auto& low = *dynamic_cast<juce::TextEditor*> (child ("library.filter.bpm"));
-    juce::TextEditor* high = nullptr;
+    std::vector<juce::TextEditor*> fields;
     for (auto* c : p.getChildren())
-        if (c != &low && c->getComponentID() == "library.filter.bpm" && dynamic_cast<juce::TextEditor*> (c) != nullptr)
-            high = dynamic_cast<juce::TextEditor*> (c);
-    ASSERT_NE (high, nullptr);
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (c); editor != nullptr && c->getComponentID() == "library.filter.bpm")
+            fields.push_back (editor);
+    ASSERT_EQ (fields.size(), 2u);
+    auto& low = *fields[0];
+    auto* high = fields[1];
     low.setText ("140", false);
     high->setText ("90", false);
     p.applyBpmFilter();
@@ -294,7 +296,12 @@ TEST_F (LibraryBrowseControls, NumberFieldsParseSwapAndMarkTheFilter)
     p.applyBpmFilter();
     EXPECT_EQ (counter.count, 1) << "unchanged bounds rebuild nothing";
 
-    auto& keys = *dynamic_cast<juce::ComboBox*> (child ("library.filter.key"));
+    juce::ComboBox* box = nullptr;
+    for (auto* c : p.getChildren())
+        if (auto* found = dynamic_cast<juce::ComboBox*> (c))
+            box = found;
+    ASSERT_NE (box, nullptr);
+    auto& keys = *box;
     EXPECT_EQ (keys.getNumItems(), 25);
     for (int i = 0; i < keys.getNumItems(); ++i)
         if (keys.getItemText (i) == "C#m")
@@ -337,8 +344,9 @@ TEST (LibraryBrowserWidgets, FlatButtonsActOnReleaseInsideAndDrawTheirIcons)
     auto image = snapshotOf (button);
     // The play triangle (9, 9), (9, 21), (25, 15).
     EXPECT_GT (image.getPixelAt (12, 15).getBrightness(), 0.7f);
-    EXPECT_GT (image.getPixelAt (23, 15).getBrightness(), 0.6f);
-    EXPECT_LT (image.getPixelAt (12, 10).getBrightness(), 0.35f);
+    EXPECT_GT (image.getPixelAt (20, 15).getBrightness(), 0.6f);
+    EXPECT_LT (image.getPixelAt (12, 7).getBrightness(), 0.35f);
+    EXPECT_LT (image.getPixelAt (12, 23).getBrightness(), 0.35f);
     EXPECT_LT (image.getPixelAt (27, 15).getBrightness(), 0.35f);
     button.setIconStyle (2);
     image = snapshotOf (button);

@@ -39,9 +39,11 @@ protected:
             return std::make_unique<PluginProcessor>();
         }();
         if (auto* service = processor->getLibraryImportService())
+        {
             ASSERT_TRUE (pumpUntil ([service]
                                     { return ! service->isBatchActive(); },
                                     10000));
+        }
     }
 
     void TearDown() override

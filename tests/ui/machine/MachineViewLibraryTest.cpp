@@ -20,9 +20,11 @@ using tulo::test::WrapperKindScope;
 void waitForLibraryIdle (PluginProcessor& p)
 {
     if (auto* service = p.getLibraryImportService())
+    {
         ASSERT_TRUE (tulo::test::pumpUntil ([service]
                                             { return ! service->isBatchActive(); },
                                             10000));
+    }
 }
 
 TEST (MachineViewLibrary, CtrlLAndTheLauncherOpenThePanelBesideTheMachineOnlyInTheStandalone)
@@ -36,7 +38,7 @@ TEST (MachineViewLibrary, CtrlLAndTheLauncherOpenThePanelBesideTheMachineOnlyInT
         auto& view = f.view();
         view.setSize (1280, 800);
         EXPECT_EQ (view.getLibraryBrowser() != nullptr, standalone);
-        EXPECT_EQ (view.hasView (MachineView::ViewId::library), standalone);
+        EXPECT_EQ (view.canOpenView (static_cast<int> (MachineView::ViewId::library)), standalone);
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
 
         f.ed().keyPressed (juce::KeyPress ('L', juce::ModifierKeys::ctrlModifier, 0));
@@ -100,7 +102,7 @@ TEST (MachineViewLibrary, ClosingThePanelStopsPreviewAndAudition)
     auto& view = f.view();
     view.setSize (1280, 800);
     const auto file = f.home.getFolder().getChildFile ("Samples/kick.wav");
-    ASSERT_TRUE (writeTone (file, 2, 88200));
+    ASSERT_TRUE (tulo::test::writeTone (file, 2, 88200));
     auto& engine = f.p().getAudioEngine();
     view.toggleSampleLibrary();
     auto& panel = *view.getLibraryBrowser();
