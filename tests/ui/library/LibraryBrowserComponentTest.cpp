@@ -2,6 +2,7 @@
 
 #include "sampleproc/analysis/AudioFingerprint.h"
 #include "ui/face/DragDescriptors.h"
+#include "ui/waveform/KeyColours.h"
 
 namespace
 {
@@ -164,6 +165,43 @@ TEST_F (LibraryBrowserLayout, SampleRowsShowSelectionMissingFilesAndDragTheirIds
     juce::SparseSet<int> headerOnly;
     headerOnly.addRange ({ 0, 1 });
     EXPECT_TRUE (p.getDragSourceDescription (headerOnly).isVoid());
+}
+
+TEST_F (LibraryBrowserLayout, TheKeyCellShowsTheKeysColourAndDimsALowConfidence)
+{
+    const auto id = add ("pad.wav");
+    auto& p = makePanel();
+    openAllSamples();
+    const auto row = static_cast<size_t> (rowOf (id));
+    auto& record = p.getViewModel().rows[row].record;
+    record.keyPc = 1;
+    record.keyMode = 1;
+    record.tonal = 1;
+    const auto keyColour = KeyColours::colourForKey ("C#m");
+    ASSERT_FALSE (keyColour.isTransparent());
+
+    // The closest pixel of the key cell to the key's colour, as a distance.
+    auto closest = [&]()
+    {
+        juce::Image image (juce::Image::ARGB, 286, 44, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xFF1E1E1E));
+            p.paintListBoxItem (static_cast<int> (row), g, 286, 44, false);
+        }
+        int best = 1000;
+        for (int y = 0; y < 44; ++y)
+            for (int x = 286 - 114; x < 286 - 82; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                best = std::min (best, std::abs (c.getRed() - keyColour.getRed()) + std::abs (c.getGreen() - keyColour.getGreen())
+                                           + std::abs (c.getBlue() - keyColour.getBlue()));
+            }
+        return best;
+    };
+    EXPECT_LT (closest(), 40) << "the key drawn in its colour";
+    record.classConfidence = 0.2;
+    EXPECT_GT (closest(), 40) << "dimmed at low confidence";
 }
 
 TEST_F (LibraryBrowserLayout, ThumbnailsShowKnownPeaksAndAskForTheOthersOnce)

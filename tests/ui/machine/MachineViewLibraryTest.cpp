@@ -3,7 +3,9 @@
 #include "engine/AudioEngine.h"
 #include "library/AudioFileMaker.h"
 #include "library/LibraryImportService.h"
+#include "library/LibraryStore.h"
 #include "state/PadManager.h"
+#include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
@@ -116,5 +118,41 @@ TEST (MachineViewLibrary, ClosingThePanelStopsPreviewAndAudition)
     view.toggleSampleLibrary();
     EXPECT_FALSE (engine.isAuditioning());
     EXPECT_FALSE (engine.isPreviewPlaying());
+}
+
+TEST (MachineViewLibrary, ALibrarySampleDroppedWithoutAHashGetsItOnceAnalysed)
+{
+    WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
+    KeysFixture f;
+    waitForLibraryIdle (f.p());
+    auto& view = f.view();
+    view.setSize (1280, 800);
+    auto& store = *f.p().getLibraryStore();
+    const auto file = f.home.getFolder().getChildFile ("Samples/snare.wav");
+    ASSERT_TRUE (tulo::test::writeTone (file, 4, 8820));
+    tulo::library::LibraryStore::FileRecord record;
+    record.path = file.getFullPathName();
+    record.name = file.getFileName();
+    record.format = "wav";
+    record.fileSize = file.getSize();
+    record.mtime = file.getLastModificationTime().toMilliseconds();
+    const auto id = store.insertPending (record);
+    ASSERT_GT (id, 0);
+    auto& panel = *view.getLibraryBrowser();
+
+    ASSERT_TRUE (view.loadLibrarySamplesOntoPads (5, { id }));
+    auto* pad = f.p().getPadManager().getPadParametersByIndex (5);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return ! panel.getPendingPadHashes().empty() || pad->getPadContentHash().has_value(); },
+                                        10000));
+    // Whoever analyses it first, the pad ends with the library's hash.
+    tulo::library::LibraryStore::AnalysisUpdate update;
+    update.analysisStatus = "done";
+    update.hash = 31337;
+    store.updateAnalysis (id, update);
+    panel.reconcilePadContentHashes();
+    const auto analysed = store.getRecord (id);
+    ASSERT_TRUE (analysed.has_value() && analysed->hash.has_value());
+    EXPECT_EQ (pad->getPadContentHash(), analysed->hash);
 }
 } // namespace
