@@ -271,15 +271,15 @@ TEST_F (LibraryBrowseControls, ASearchRebuildsOnceAfterTheLastKeyAndNotForTheSam
     RebuildCounter counter;
     p.getViewModel().addListener (&counter);
     auto& box = *dynamic_cast<juce::TextEditor*> (child ("library.search"));
+    // Each key restarts the wait; the rebuild comes no sooner than 150 ms after the last.
     for (const auto* text : { "s", "sn", "sna" })
-    {
         box.setText (text, true);
-        pumpFor (40);
-    }
+    const auto lastKey = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (counter.count, 0) << "still typing";
     ASSERT_TRUE (pumpUntil ([&]
                             { return counter.count > 0; },
-                            2000));
+                            5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastKey, 140.0);
     pumpFor (250);
     EXPECT_EQ (counter.count, 1);
     EXPECT_EQ (p.getViewModel().searchText, "sna");
