@@ -99,6 +99,7 @@ void checkEveryInput (KeysFixture& f, int& viewsOpened)
                 continue;
             f.view().showOnly (nullptr);
             f.view().closePluginBrowser();
+            f.view().closeLibraryBrowser();
             ASSERT_TRUE (faceIsBack (f));
 
             input.press (f);
@@ -132,11 +133,18 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         checkEveryInput (f, opened);
         EXPECT_EQ (opened, standalone ? 6 : 4);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), 3) << "the waveform editor, the effects rack and the plug-in browser exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 4 : 3) << "the waveform editor, the effects rack, the plug-in browser and the standalone's library exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
-        for (const auto id : { 0, 1, 2, 3, 6, 7, 8 })
+        EXPECT_EQ (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::library)), standalone);
+        for (const auto id : { 0, 1, 2, 3, 6, 7 })
             EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
+        // The library opens beside the face, which stays in reach (its entry and Ctrl+L toggle it).
+        f.view().closeLibraryBrowser();
+        EXPECT_EQ (f.view().openView (8, 4, nullptr), standalone);
+        EXPECT_EQ (f.view().isLibraryPanelOpen(), standalone);
+        EXPECT_TRUE (faceIsBack (f));
+        f.view().closeLibraryBrowser();
         EXPECT_TRUE (f.view().openView (9, 4, nullptr));
         f.view().showOnly (nullptr);
 
@@ -144,7 +152,7 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         juce::Component desk;
         tulo::test::buildFirstForms (f.view());
         f.view().setMixerDesk (&desk);
-        EXPECT_EQ (launcher.enabledEntryCount(), 6);
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 7 : 6);
         checkEveryInput (f, opened);
         // The launcher's five, the menu's five and Ctrl+G; Ctrl+E, F, D and M too in the standalone.
         EXPECT_EQ (opened, standalone ? 21 : 15);
