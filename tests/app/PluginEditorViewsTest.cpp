@@ -99,6 +99,7 @@ void checkEveryInput (KeysFixture& f, int& viewsOpened)
                 continue;
             f.view().showOnly (nullptr);
             f.view().closePluginBrowser();
+            f.view().closeLibraryBrowser();
             ASSERT_TRUE (faceIsBack (f));
 
             input.press (f);
@@ -133,19 +134,27 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         checkEveryInput (f, opened);
         EXPECT_EQ (opened, standalone ? 15 : 11);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), 6) << "the grid's two views, the waveform editor, the effects rack, the mixer and the plug-in browser exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 7 : 6)
+            << "the grid's two views, the waveform editor, the effects rack, the mixer, the plug-in browser and the standalone's library exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::sequencer)));
-        for (const auto id : { 2, 3, 7, 8 })
+        EXPECT_EQ (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::library)), standalone);
+        for (const auto id : { 2, 3, 7 })
             EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
+        // The library opens beside the face, which stays in reach (its entry and Ctrl+L toggle it).
+        f.view().closeLibraryBrowser();
+        EXPECT_EQ (f.view().openView (8, 4, nullptr), standalone);
+        EXPECT_EQ (f.view().isLibraryPanelOpen(), standalone);
+        EXPECT_TRUE (faceIsBack (f));
+        f.view().closeLibraryBrowser();
         for (const auto id : { 9, 0, 1, 6 })
             EXPECT_TRUE (f.view().openView (id, 4, nullptr)) << id;
         f.view().showOnly (nullptr);
 
         // Views drawn later appear by their rows alone, and each is left again.
         tulo::test::buildFirstForms (f.view());
-        EXPECT_EQ (launcher.enabledEntryCount(), 7);
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 8 : 7);
         checkEveryInput (f, opened);
         // The launcher's six, the menu's six and Ctrl+G; Ctrl+E, F, D, M and P too in the standalone.
         EXPECT_EQ (opened, standalone ? 33 : 24);

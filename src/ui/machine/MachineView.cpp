@@ -34,6 +34,7 @@
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/mixer/MixerDeskComponent.h"
@@ -94,6 +95,11 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     addAndMakeVisible (*editorLauncher);
     pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
     addChildComponent (*pluginBrowser);
+    if (processor.isStandaloneWrapper())
+    {
+        libraryBrowser = std::make_unique<tulo::LibraryBrowserComponent> (processor);
+        addChildComponent (*libraryBrowser);
+    }
     wireSidePanels();
     makeDialogs();
 

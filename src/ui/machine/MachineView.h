@@ -51,6 +51,7 @@ class HeaderComponent;
 class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
+class LibraryBrowserComponent;
 class PluginBrowserComponent;
 class ResampleService;
 class MasterControlComponent;
@@ -181,7 +182,8 @@ public:
     bool openView (int viewId, int origin, juce::Component* anchor);
     /** Whether `openView` would open `viewId`: this build has the view. */
     bool canOpenView (int viewId) const;
-    void toggleSampleLibrary() {}
+    /** Opens the library panel, or closes it while it shows; nothing without the panel. */
+    void toggleSampleLibrary();
     void showSettings() {}
 
     void performUndo();
@@ -482,6 +484,10 @@ public:
     juce::Component& getContentContainer() noexcept { return contentContainer; }
     tulo::EditorLauncherComponent* getEditorLauncher() noexcept { return editorLauncher.get(); }
     tulo::PluginBrowserComponent* getPluginBrowser() noexcept { return pluginBrowser.get(); }
+    /** The library panel: the standalone program's only, null in the plug-in. */
+    tulo::LibraryBrowserComponent* getLibraryBrowser() noexcept { return libraryBrowser.get(); }
+    bool isLibraryPanelOpen() const noexcept { return libraryPanelOpen; }
+    int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
@@ -536,6 +542,8 @@ public:
         does nothing. */
     void openPluginBrowser();
     void closePluginBrowser();
+    void openLibraryBrowser();
+    void closeLibraryBrowser();
     /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
 
@@ -693,6 +701,7 @@ private:
     std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
+    std::unique_ptr<tulo::LibraryBrowserComponent> libraryBrowser;
     std::unique_ptr<tulo::RenamePadDialog> renamePadDialog;
     std::unique_ptr<tulo::PadMidiDialog> padMidiDialog;
     std::unique_ptr<tulo::ConfirmDialog> confirmDialog;

@@ -6,6 +6,7 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
@@ -71,6 +72,17 @@ void MachineView::wireSidePanels()
         pluginPanelWidth = x; // the layout clamps it
         resized();
     };
+    if (libraryBrowser != nullptr)
+    {
+        libraryBrowser->getHelpButton().setHelpModeViewModel (&helpMode);
+        libraryBrowser->onCloseRequested = [this]
+        { closeLibraryBrowser(); };
+        libraryBrowser->onWidthDragged = [this] (int x)
+        {
+            libraryPanelWidth = x; // the layout clamps it
+            resized();
+        };
+    }
 }
 
 //==============================================================================

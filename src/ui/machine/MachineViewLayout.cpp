@@ -6,6 +6,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/TurntableComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -68,9 +69,10 @@ void MachineView::resized()
 
     // The left column: a side panel, else the launcher and its gap (none for the narrow face).
     float column = 0.0f, gap = 0.0f;
-    const auto panelOpen = editorLauncher != nullptr && pluginPanelOpen;
+    const auto libraryOpen = libraryBrowser != nullptr && libraryPanelOpen;
+    const auto panelOpen = libraryOpen || (editorLauncher != nullptr && pluginPanelOpen);
     if (panelOpen)
-        column = static_cast<float> (sidePanelWidth (pluginPanelWidth, getWidth()));
+        column = static_cast<float> (sidePanelWidth (libraryOpen ? libraryPanelWidth : pluginPanelWidth, getWidth()));
     else if (editorLauncher != nullptr && ! narrow)
     {
         column = launcherDesignWidth * height / static_cast<float> (faceHeight);
@@ -127,6 +129,8 @@ void MachineView::resized()
     const auto columnPixels = juce::roundToInt (column);
     if (pluginBrowser != nullptr)
         pluginBrowser->setBounds (0, 0, columnPixels, getHeight());
+    if (libraryBrowser != nullptr && libraryOpen)
+        libraryBrowser->setBounds (0, 0, columnPixels, getHeight());
 
     // The dialogs cover the whole view; the toast places itself as it shows.
     for (auto* dialog : dialogComponents())

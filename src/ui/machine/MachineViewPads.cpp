@@ -1,5 +1,7 @@
 #include "ui/machine/MachineView.h"
 
+#include "ui/library/LibraryBrowserComponent.h"
+
 #include "edit/EditHistory.h"
 #include "edit/PadLookup.h"
 #include "edit/PadMidiCommand.h"
@@ -63,22 +65,33 @@ bool MachineView::loadLibraryRowsOntoPads (int pad, const std::vector<tulo::libr
     using DropMap = std::map<int, tulo::library::LibraryStore::Record>;
     auto map = std::make_shared<DropMap>();
     auto& pads = processor.getPadManager();
-    auto onLoaded = [map, &pads] (int loadedPad, const tulo::LoadResult& result)
+    // The preview would sound over the loaded pads; a sample not yet analysed gets its content
+    // hash from the library panel once the analysis knows it.
+    juce::Component::SafePointer<tulo::LibraryBrowserComponent> browser (libraryBrowser.get());
+    if (browser != nullptr)
+        browser->stopPreview();
+    auto onLoaded = [map, &pads, browser] (int loadedPad, const tulo::LoadResult& result)
     {
         if (! result.ok)
             return;
         const auto entry = map->find (loadedPad);
         if (entry == map->end())
             return;
+        auto* parameters = pads.getPadParametersByIndex (loadedPad);
+        if (parameters == nullptr)
+            return;
         if (entry->second.hash.has_value())
-            if (auto* parameters = pads.getPadParametersByIndex (loadedPad))
-                parameters->setPadContentHash (entry->second.hash);
+            parameters->setPadContentHash (entry->second.hash);
+        else if (browser != nullptr)
+            browser->onPadSampleAssigned (loadedPad, entry->second.id, parameters->getSampleId());
     };
 
     const auto planned = tulo::machine::authorDropOntoPads (pad, urls, processor.getUndoableSampleLoader(), pads, sampleLoadUI,
                                                             std::move (onLoaded));
     for (size_t i = 0; i < planned.size() && i < kept.size(); ++i)
         (*map)[planned[i].first] = kept[i];
+    if (! planned.empty() && browser != nullptr)
+        browser->stopAudition();
     return ! planned.empty();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
 MachineView::ViewId MachineView::viewIdForLauncherEntry (int entry)
@@ -131,6 +132,8 @@ void MachineView::updateSidePanels()
                                                                   : 1;
     if (pluginBrowser != nullptr)
         pluginBrowser->setVisible (mode == 2);
+    if (libraryBrowser != nullptr)
+        libraryBrowser->setVisible (mode == 3);
     // The narrow face gives the launcher's column to the face; its header's Views button
     // offers the same entries.
     if (editorLauncher != nullptr)
@@ -158,6 +161,35 @@ void MachineView::closePluginBrowser()
         return;
     pluginPanelOpen = false;
     pluginBrowser->hide();
+    updateSidePanels();
+    resized();
+}
+
+void MachineView::toggleSampleLibrary()
+{
+    if (libraryPanelOpen)
+        closeLibraryBrowser();
+    else
+        openLibraryBrowser();
+}
+
+void MachineView::openLibraryBrowser()
+{
+    if (libraryBrowser == nullptr || libraryPanelOpen)
+        return;
+    libraryPanelOpen = true;
+    updateSidePanels();
+    resized();
+    libraryBrowser->toFront (false);
+    libraryBrowser->panelShown();
+}
+
+void MachineView::closeLibraryBrowser()
+{
+    if (libraryBrowser == nullptr || ! libraryPanelOpen)
+        return;
+    libraryPanelOpen = false;
+    libraryBrowser->panelHidden();
     updateSidePanels();
     resized();
 }

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/PadManager.h"
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/library/LibraryBrowserComponent.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -129,11 +130,13 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .open = [this]
                       { openPluginBrowser(); },
                       .menu = launcherMenuEntry (Editor::plugins, 9) });
-    // No library browser exists yet; its tick follows its panel, not the launcher.
+    // Its tick follows its panel, not the launcher.
     auto library = launcherMenuEntry (Editor::library, 8);
     library.standaloneOnly = true;
     library.tickedWhileShowing = true;
     rows.push_back ({ .id = ViewId::library,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (libraryBrowser.get()); },
                       .place = Place::sidePanel,
                       .open = [this]
                       { toggleSampleLibrary(); },

@@ -244,15 +244,18 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         MachineView view (f.p());
         auto entries = view.viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
+        // The standalone program builds its library panel; the plug-in has none.
         const auto built = [] (const juce::String& label)
         { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll" || label == "Mixer"; };
         for (const auto& entry : entries)
-            EXPECT_EQ (entry.offered, built (entry.label)) << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), 6);
-        view.toggleSampleLibrary(); // no library browser in either yet
-        EXPECT_FALSE (view.isAnyEditorShowing());
+            EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 7 : 6);
+        view.toggleSampleLibrary();
+        EXPECT_FALSE (view.isAnyEditorShowing()) << "a side panel, not an editor view";
+        EXPECT_EQ (view.isLibraryPanelOpen(), standalone);
+        view.toggleSampleLibrary();
 
-        // A library panel, once built, is offered in the standalone program only.
+        // A library panel put in its row is offered in the standalone program only.
         tulo::ViewRow row;
         row.id = ViewId::library;
         row.component = [&libraryPanel]
