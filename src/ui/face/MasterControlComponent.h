@@ -299,7 +299,8 @@ public:
     // history, pad, MIDI and mix services: one row each, name and signature.
 #define TULO_MASTER_CONTROL_SERVICES(X) \
     X (setTimeSignature, void (int numerator, int denominator)) \
-    /* The active segment's quantize changed on the LCD: the step grid follows it. */ \
+    /* The active segment's quantize changed on the LCD, or another segment became the */ \
+    /* active one: the step grid follows its quantize. */ \
     X (setGridDivision, void (int quantize)) \
     X (projectTempo, double()) \
     /* A tempo set on the LCD: typed, stepped or tapped. */ \
@@ -316,8 +317,6 @@ public:
     X (setMetronomeGain, void (float gain)) \
     X (setMasterFader, void (float gain)) \
     X (recompileSequence, void()) \
-    /* After a segment change, with that segment's quantize code. */ \
-    X (setGridDivision, void (int code)) \
     X (requestResample, void (int pad)) \
     /* The clears return whether they cleared: an export in progress refuses them. */ \
     X (clearBank, bool (int bank)) \

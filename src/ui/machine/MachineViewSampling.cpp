@@ -248,8 +248,6 @@ void MachineView::installSamplingServices()
     { engine.setMasterFaderGain (gain); };
     panel->recompileSequence = [this]
     { processor.recompilePlayback(); };
-    panel->setGridDivision = [this] (int code)
-    { drumGridEditor->setDivision (code); };
 
     // Clears and the SP-1200 mode.
     panel->clearBank = [this] (int bank)

@@ -12,6 +12,7 @@
 #include "ui/mixer/MixerViewModel.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace tulo;
@@ -400,7 +401,17 @@ TEST_F (MachineViewMixerDeskSlow, NoDeskControlOutlivesAHundredMachineViews)
     checkNoDeskControlOutlivesItsView (*this, 100);
 }
 
-TEST_F (MachineViewMixerDesk, InSp1200ModeTheGroupMenuOffersGroupsOneToEight)
+/** Tests that show a menu: they need a display, and skip without one. */
+struct MachineViewMixerDeskDisplay : MachineViewMixerDesk
+{
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "shows a menu: needs a display (runs under Xvfb)";
+    }
+};
+
+TEST_F (MachineViewMixerDeskDisplay, InSp1200ModeTheGroupMenuOffersGroupsOneToEight)
 {
     EXPECT_EQ (MixerDeskComponent::buildGroupMenu (&model(), 1, 32).getNumItems(), 32);
     engine().setSp1200Mode (1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace tulo;
@@ -99,8 +100,10 @@ TEST (MixerDeskMenus, ListTheirChoicesTickedAsTheDeskStands)
     EXPECT_TRUE (Desk::chainSummary (chain).contains (" > "));
 }
 
-TEST (MixerDeskMenus, AStaleEffectChoiceDoesNothingAndALoneMixdownRunsAtOnce)
+TEST (MixerDeskMenusDisplay, AStaleEffectChoiceDoesNothingAndALoneMixdownRunsAtOnce)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "shows its menus: needs a display (runs under Xvfb)";
     juce::ValueTree chain (ids::effectChain);
     chain.appendChild (slot ("reverb", 11), nullptr);
     chain.appendChild (slot ("delay", 13), nullptr);
@@ -131,8 +134,10 @@ TEST (MixerDeskMenus, AStaleEffectChoiceDoesNothingAndALoneMixdownRunsAtOnce)
     EXPECT_EQ (mixdowns, 1) << "a lone mixdown runs at once, without a menu";
 }
 
-TEST (MixerDeskMenus, AClippedMeterClickClearsTheClipWithoutAMenu)
+TEST (MixerDeskMenusDisplay, AClippedMeterClickClearsTheClipWithoutAMenu)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "shows its menus: needs a display (runs under Xvfb)";
     bool cleared = false;
     Desk desk;
     Desk::Services services;
