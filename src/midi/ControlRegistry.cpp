@@ -106,6 +106,12 @@ ControlAddressId ControlRegistry::idForAddress (const ControlAddress& address)
     return id;
 }
 
+ControlAddressId ControlRegistry::findIdForAddress (const ControlAddress& address) const
+{
+    const auto found = handles.find (address);
+    return found != handles.end() ? found->second : 0;
+}
+
 const ControlDescriptor* ControlRegistry::controlForId (ControlAddressId id) const
 {
     if (id == 0 || id > addresses.size())

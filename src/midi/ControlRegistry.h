@@ -41,6 +41,8 @@ public:
     const ControlDescriptor* findByStableIdentity (const ControlAddress& address) const;
 
     ControlAddressId idForAddress (const ControlAddress& address);
+    /** The id the address was given, 0 when it has none yet (nothing is interned). */
+    ControlAddressId findIdForAddress (const ControlAddress& address) const;
     const ControlDescriptor* controlForId (ControlAddressId id) const;
     ControlAddress addressForId (ControlAddressId id) const;
 

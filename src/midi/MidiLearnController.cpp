@@ -88,6 +88,29 @@ std::vector<LearnMessage> MidiLearnController::bindingsForTarget (const ControlA
         return found;
 
     const auto& routing = router.snapshot();
+    const auto add = [&found] (int port, int cls, int channel, int number)
+    {
+        LearnMessage address;
+        address.port = port;
+        address.messageClass = static_cast<std::uint8_t> (cls);
+        address.channel = channel;
+        address.number = number;
+        address.isNoteOn = static_cast<MessageClass> (cls) == MessageClass::note;
+        address.value = -1;
+        found.push_back (address);
+    };
+
+    // Every view's assign labels ask this for each of their controls: the published table's
+    // index answers without walking all of its slots (the same slots, in the same order).
+    if (routing.indexed)
+    {
+        if (const auto id = registry.findIdForAddress (wanted); id != 0)
+            for (const auto& at : routing.addressesOf (id))
+                if (routing.binding (static_cast<MessageClass> (at.messageClass), at.channel, at.number, at.port).isPresent())
+                    add (at.port, at.messageClass, at.channel, at.number);
+        return found;
+    }
+
     for (int port = 0; port < midiPorts::numPorts; ++port)
         for (int cls = 0; cls < midiPorts::numMessageClasses; ++cls)
         {
@@ -97,16 +120,8 @@ std::vector<LearnMessage> MidiLearnController::bindingsForTarget (const ControlA
                 for (int number = 0; number < numbers; ++number)
                 {
                     const auto& entry = routing.binding (messageClass, channel, number, port);
-                    if (! entry.isPresent() || entry.handle == 0 || registry.addressForId (entry.handle) != wanted)
-                        continue;
-                    LearnMessage address;
-                    address.port = port;
-                    address.messageClass = static_cast<std::uint8_t> (cls);
-                    address.channel = channel;
-                    address.number = number;
-                    address.isNoteOn = messageClass == MessageClass::note;
-                    address.value = -1;
-                    found.push_back (address);
+                    if (entry.isPresent() && entry.handle != 0 && registry.addressForId (entry.handle) == wanted)
+                        add (port, cls, channel, number);
                 }
         }
     return found;
