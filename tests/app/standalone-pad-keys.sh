@@ -72,7 +72,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
 
     focusWindow "$title" > /dev/null
     # One tap before the recording: on a loaded machine the program may still be busy with the
-    # kit's fill or the window's new focus when the first key comes.
+    # fill of the kit or with the focus its window just got when the first key comes.
     xdotool key --delay 0 z
     sleep 1
     jack_capture --daemon --port "JUCEJack:out_1" --port "JUCEJack:out_2" --channels 2 "$capture" > "$HOME/capture.log" 2>&1 &
