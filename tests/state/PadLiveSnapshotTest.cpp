@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -126,8 +127,9 @@ TEST (PadLiveSnapshotConcurrency, ReaderNeverSeesAMixtureOfTwoIds)
         {
             snapshot.publishSampleId ((round & 1) == 0 ? longId : shortId);
             // Ids change now and then, not back to back: a writer that never paused could keep
-            // a slowed reader (as under a sanitizer) retrying for minutes.
-            std::this_thread::yield();
+            // a slowed reader (as under a sanitizer) retrying for minutes. A yield is not enough
+            // where both threads have a core of their own: the writer is back at once.
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
         },
         20000,
         1000);
