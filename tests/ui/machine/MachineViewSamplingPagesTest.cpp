@@ -216,6 +216,11 @@ TEST_F (SamplingPages, ThresholdAndLengthPagesFollowFaderOne)
     choose (4);
     modes().setFaderValue (0, 44); // column 6
     EXPECT_EQ (line (1), "      |") << "moved: no hint";
+    choose (4);
+    EXPECT_EQ (line (1), "      | Use Fader #1") << "column 6: the hint still fits";
+    modes().setFaderValue (0, 47); // column 7
+    choose (4);
+    EXPECT_EQ (line (1), "       |");
 
     choose (5);
     EXPECT_EQ (line (1).trim(), "Length: Free");

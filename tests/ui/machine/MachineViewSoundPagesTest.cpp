@@ -414,6 +414,11 @@ TEST_F (SoundPages, TheSlotPageShowsParametersSidechainAndWetDry)
     EXPECT_EQ (line (2), "Gain: +24.0 dB") << "one parameter with a unit";
     modes().setFaderValue (1, 127);
     EXPECT_EQ (line (3), "Wet/Dry: 100%");
+    ASSERT_NE (effects.addEffect (EffectChainTarget::master, 0, effectCatalogue::typeForKey ("stereoWidth"), 1), 0);
+    type ({ 2 });
+    modes().setFaderValue (0, 0);
+    EXPECT_EQ (line (2), "Width: 0.00") << "no unit: two decimals, no sign";
+    type ({ 1 });
 
     // A ducker: four parameters, then the sidechain fader, then the wet/dry one.
     const auto type = effectCatalogue::typeForKey ("ducker");
