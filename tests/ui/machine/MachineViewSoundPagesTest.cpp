@@ -446,3 +446,19 @@ TEST_F (SoundPages, TheSlotPageShowsParametersSidechainAndWetDry)
     EXPECT_EQ (line (2), "");
     EXPECT_EQ (line (3), "Wet/Dry: 30%");
 }
+
+TEST_F (SoundPages, APadOfAMultiBankShowsItsSourcePadsChainMarked)
+{
+    giveSample (8, 1000);
+    auto* multi = p().getPadManager().getBankMultiMode (1);
+    ASSERT_NE (multi, nullptr);
+    multi->applyState (BankMultiMode::makeMultiLevelState (pad (8), 0));
+    auto& effects = p().getEffectsController();
+    ASSERT_NE (effects.addEffect (EffectChainTarget::pad, 8, EffectType::gain, 0), 0);
+    p().getPadManager().selectPad (11);
+    modes().setMode (Mode::padEffects);
+    EXPECT_EQ (line (0), "Pad B1 FX*  Slot 1/8");
+    EXPECT_EQ (line (1), "Gain");
+    modes().setMode (Mode::filters);
+    EXPECT_EQ (line (0), "Filter for Pad B1") << "the source pad, not the pressed one";
+}
