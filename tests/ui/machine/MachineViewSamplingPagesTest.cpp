@@ -194,8 +194,8 @@ TEST_F (SamplingPages, TheMeterFillsByDecibelsAndTheTimerTicksIt)
     fake.sourceOpen = false;
     master().getSamplingVuTimer()->timerCallback();
     EXPECT_EQ (modes().getMode(), Mode::sampling);
-    pumpFor (20);
-    EXPECT_EQ (modes().getMode(), Mode::none);
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return modes().getMode() == Mode::none; }));
     EXPECT_EQ (master().getSamplingVuTimer(), nullptr);
 }
 
