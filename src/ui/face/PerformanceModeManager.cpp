@@ -74,6 +74,11 @@ void PerformanceModeManager::setMode (int newMode)
     currentMode = newMode;
     if (currentMode == filters)
         filterSection = 0;
+    if (currentMode == masterEffects || currentMode == padEffects)
+    {
+        fxSlot = 0;
+        fxParamFocus = 0;
+    }
     notifyModeChanged();
 }
 
@@ -102,6 +107,8 @@ void PerformanceModeManager::setFaderValue (int fader, int value)
 {
     if (! validFader (fader))
         return;
+    if (currentMode == masterEffects || currentMode == padEffects)
+        fxParamFocus = fader;
     const auto stored = juce::jlimit (0, maxFaderValue, value);
     faderValues[static_cast<size_t> (fader)] = stored;
     applyFaderValue (fader, stored);
@@ -308,5 +315,14 @@ void PerformanceModeManager::addListener (PerformanceModeSource::Listener* liste
 void PerformanceModeManager::removeListener (PerformanceModeSource::Listener* listener)
 {
     sourceListeners.erase (std::remove (sourceListeners.begin(), sourceListeners.end(), listener), sourceListeners.end());
+}
+//==============================================================================
+void PerformanceModeManager::selectFxSlot (int slot)
+{
+    fxSlot = juce::jlimit (0, numFaders - 1, slot);
+    fxParamFocus = 0;
+    loadFaderValues();
+    if (onFaderValuesReloaded)
+        onFaderValuesReloaded();
 }
 } // namespace tulo

@@ -114,6 +114,25 @@ public:
     /** Called after a bank entered or left a multi mode. */
     std::function<void()> onMultiModeChanged;
 
+    //==============================================================================
+    // The effect modes' shown slot, its last moved fader and the slot prompt, as the LCD's
+    // effect pages read and set them.
+
+    int getFxSlot() const noexcept { return fxSlot; }
+    int getFxParamFocus() const noexcept { return fxParamFocus; }
+    /** Clamps to 0..7, puts the focus back on the first fader, reloads the faders and tells
+        the listeners. */
+    void selectFxSlot (int slot);
+    void stepFxSlot (int delta) { selectFxSlot (fxSlot + delta); }
+    /** While open, fader input is ignored. */
+    bool isTruncatePromptOpen() const noexcept { return truncatePromptOpen; }
+    void setTruncatePromptOpen (bool open) noexcept { truncatePromptOpen = open; }
+
+private:
+    int fxSlot = 0;
+    int fxParamFocus = 0;
+    bool truncatePromptOpen = false;
+
 private:
     struct Gesture
     {
