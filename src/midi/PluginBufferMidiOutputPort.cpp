@@ -88,7 +88,7 @@ void PluginBufferMidiOutputPort::fillHostBuffer (juce::MidiBuffer& out, const Ch
                     place (carryList[(size_t) i], static_cast<long> (carryList[(size_t) i].time));
             for (int i = 0; i < blockCount; ++i)
                 if (blockList[(size_t) i].isThru == thru)
-                    place (blockList[(size_t) i], delay + std::lround (ratio * static_cast<double> (blockList[(size_t) i].time)));
+                    place (blockList[(size_t) i], delay + static_cast<long> (std::llround (ratio * static_cast<double> (chunk.engineBefore + blockList[(size_t) i].time)) - chunk.hostBefore));
         }
 
         blockCount = 0;

@@ -39,6 +39,9 @@ public:
         int hostStart = 0; // where the chunk starts in the host block
         int hostSamples = 0;
         int delay = 0; // the rate converter's delay, host samples
+        // Host and engine samples through the converter before the chunk: engine time t
+        // sounds at (engineBefore + t) × ratio − hostBefore from the chunk's start.
+        std::int64_t hostBefore = 0, engineBefore = 0;
     };
 
     /** Audio thread, after each chunk: the chunk's events into `out`, at `hostStart` plus

@@ -38,12 +38,13 @@ int OutputPath::prepare (double sampleRate, int samplesPerBlock, int channels)
     chunkBuffer.clear();
     primeConverter();
 
-    for (auto* buffer : { &engineMidi, &carriedMidi, &carriedSwap })
+    for (auto* buffer : { &engineMidi, &carriedMidi, &carriedSwap, &waitingMidi, &waitingSwap })
     {
         buffer->clear();
         buffer->ensureSize (midiBufferBytes + 8 * 1024);
     }
     carriedBytes = 0;
+    waitingBytes = 0;
     chunkOffset = 0;
 
     // Each chunk feeds the converter 8 engine samples beyond what it converts, plus what
@@ -63,6 +64,8 @@ void OutputPath::resetConverter() noexcept
 
 void OutputPath::primeConverter() noexcept
 {
+    hostSamplesDone = 0;
+    engineSamplesDone = 0;
     // The lookahead waits in the converter from the first chunk on, so the latency the host
     // compensates holds from the first sample.
     if (isUnityRatio (converter.getRatio()) || engineBuffer.getNumSamples() < static_cast<int> (converterLookahead))
@@ -126,11 +129,13 @@ void OutputPath::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     host.beginChunk (chunkOffset);
     auto rendered = true;
+    chunkHostStart = hostSamplesDone;
+    chunkEngineStart = engineSamplesDone;
 
     if (isUnityRatio (converter.getRatio()))
     {
         engineMidi.clear();
-        collectEvents (midi, engineMidi, 1.0, n - 1);
+        collectEvents (midi, engineMidi, 1.0, n - 1, n);
         renderEngine (buffer, engineMidi);
     }
     else
@@ -143,19 +148,25 @@ void OutputPath::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         if (e > 0)
         {
             engineMidi.clear();
-            collectEvents (midi, engineMidi, engineRate / hostRate, e - 1);
+            collectEvents (midi, engineMidi, engineRate / hostRate, e - 1, n);
             written = renderEngine (engineBuffer, engineMidi);
         }
         else
         {
             rendered = false;
             // Nothing renders this time (short host blocks at a higher outer rate): the
-            // events wait for the next chunk that does, in order, at its first sample.
+            // events wait for the next chunk that does, at their places.
+            waitingSwap.clear();
+            for (const auto event : waitingMidi)
+                waitingSwap.addEvent (event.data, event.numBytes, event.samplePosition - n);
+            waitingMidi.swapWith (waitingSwap);
             for (const auto event : midi)
                 if (isInChunk (event.samplePosition))
-                    carry (event);
+                    wait (event, juce::jmin (0, event.samplePosition - chunkOffset - n));
         }
         converter.process (engineBuffer, e, buffer, n, written | 3u);
+        hostSamplesDone += n;
+        engineSamplesDone += e;
 
         for (int channel = converter.getNumChannels(); channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, 0, n);
@@ -172,7 +183,7 @@ bool OutputPath::isInChunk (int position) const noexcept
     return (chunkOffset == 0 || position >= chunkOffset) && position < rangeEnd;
 }
 
-void OutputPath::collectEvents (const juce::MidiBuffer& midi, juce::MidiBuffer& out, double scale, int lastPosition) noexcept
+void OutputPath::collectEvents (const juce::MidiBuffer& midi, juce::MidiBuffer& out, double scale, int lastPosition, int n) noexcept
 {
     auto bytes = 0;
     auto full = false;
@@ -203,15 +214,39 @@ void OutputPath::collectEvents (const juce::MidiBuffer& midi, juce::MidiBuffer& 
     for (const auto event : carriedMidi)
         keep (event, 0);
 
-    for (const auto event : midi)
+    // Measured from the start of the converter's stream, not of the chunk, so that an event
+    // lands on the same engine sample whatever the host's block size.
+    const auto place = [&] (const juce::MidiMessageMetadata& event, int hostOffset)
     {
-        if (! isInChunk (event.samplePosition))
-            continue;
-        const auto position = std::lround ((event.samplePosition - chunkOffset) * scale);
-        keep (event, juce::jlimit (0, juce::jmax (lastPosition, 0), static_cast<int> (position)));
-    }
+        const auto position = std::llround (static_cast<double> (hostSamplesDone + hostOffset) * scale) - engineSamplesDone;
+        if (position > lastPosition && scale != 1.0)
+            wait (event, juce::jmin (0, hostOffset - n));
+        else
+            keep (event, static_cast<int> (juce::jlimit<std::int64_t> (0, juce::jmax (lastPosition, 0), position)));
+    };
+
+    waitingSwap.clear();
+    waitingMidi.swapWith (waitingSwap);
+    waitingBytes = 0;
+    for (const auto event : waitingSwap)
+        place (event, event.samplePosition);
+
+    for (const auto event : midi)
+        if (isInChunk (event.samplePosition))
+            place (event, event.samplePosition - chunkOffset);
 
     carriedMidi.swapWith (carriedSwap);
+}
+
+void OutputPath::wait (const juce::MidiMessageMetadata& event, int hostOffset) noexcept
+{
+    if (waitingBytes + eventCost (event) > midiBufferBytes)
+    {
+        droppedMidiEvents.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    waitingMidi.addEvent (event.data, event.numBytes, hostOffset);
+    waitingBytes += eventCost (event);
 }
 
 void OutputPath::carry (const juce::MidiMessageMetadata& event) noexcept

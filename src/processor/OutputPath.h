@@ -60,6 +60,11 @@ public:
     SampleRateConverter::Mode getConverterMode() const noexcept { return converter.getMode(); }
     /** How many host samples the conversion delays a chunk's sound: the latency reported. */
     int getOutputDelay() const noexcept { return outputDelay; }
+    /** Outer and engine samples through the converter before the chunk last rendered: engine
+        time t of that chunk sounds at outer time (engine start + t) × ratio − outer start,
+        plus the delay, from the chunk's start. Both 0 without conversion. */
+    std::int64_t getChunkHostStart() const noexcept { return chunkHostStart; }
+    std::int64_t getChunkEngineStart() const noexcept { return chunkEngineStart; }
 
     /** Any thread: events lost because even the carried events of later chunks were full. */
     std::uint64_t getDroppedMidiEvents() const noexcept { return droppedMidiEvents.load (std::memory_order_relaxed); }
@@ -76,10 +81,15 @@ public:
 private:
     void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, ChunkHost& host) noexcept;
     std::uint64_t renderEngine (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
-    /** Puts the carried events at 0, then `midi`'s at their positions scaled by `scale` and
-        clamped to `lastPosition`, into `out` as far as the budget goes; the rest is carried. */
-    void collectEvents (const juce::MidiBuffer& midi, juce::MidiBuffer& out, double scale, int lastPosition) noexcept;
+    /** Puts the carried events at 0, then the waiting and `midi`'s events at the engine
+        samples their outer positions fall on, into `out` as far as the budget goes; the rest
+        is carried. An event that falls past `lastPosition` waits for the next chunk. `n`: the
+        chunk's outer length. */
+    void collectEvents (const juce::MidiBuffer& midi, juce::MidiBuffer& out, double scale, int lastPosition, int n) noexcept;
     void carry (const juce::MidiMessageMetadata& event) noexcept;
+    /** Keeps an event for the next chunk at its place `hostOffset` samples from that chunk's
+        start (0 or less). */
+    void wait (const juce::MidiMessageMetadata& event, int hostOffset) noexcept;
     /** Whether an event of the outer block belongs to the chunk being rendered. */
     bool isInChunk (int position) const noexcept;
     void applyFade (juce::AudioBuffer<float>& buffer) noexcept;
@@ -99,6 +109,14 @@ private:
     juce::AudioBuffer<float> chunkBuffer;
     juce::MidiBuffer engineMidi, carriedMidi, carriedSwap;
     int carriedBytes = 0;
+    // Events that fall on an engine sample of a later chunk, by their outer position from the
+    // start of the next chunk.
+    juce::MidiBuffer waitingMidi, waitingSwap;
+    int waitingBytes = 0;
+    // Outer and engine samples through the converter since it was last primed: an event goes
+    // to the engine sample its outer position maps to, wherever the blocks fall.
+    std::int64_t hostSamplesDone = 0, engineSamplesDone = 0;
+    std::int64_t chunkHostStart = 0, chunkEngineStart = 0;
     int chunkOffset = 0;
     // The outer position where the chunk being rendered ends; past the last chunk, no end.
     int rangeEnd = 0;

@@ -156,5 +156,7 @@ void PluginProcessor::ChunkHost::endChunk (int chunkOffset, int hostSamples, boo
     chunk.hostStart = chunkOffset;
     chunk.hostSamples = hostSamples;
     chunk.delay = path.getOutputDelay();
+    chunk.hostBefore = path.getChunkHostStart();
+    chunk.engineBefore = path.getChunkEngineStart();
     port->fillHostBuffer (processor.midiOut, chunk);
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -26,14 +28,15 @@ using namespace tulo::test;
 namespace
 {
 constexpr double hostRate = 44100.0;
-// By block size. The host block still changes the sound (where the engine's own blocks fall
-// moves its per-block updates), so each size has its own figure; each is the same in every
-// build and on every processor.
+// By block size. Every note lands on the same sample whatever the host's block, but where the
+// engine's own blocks fall still moves when a faded voice's last quiet tail is let go (far
+// below hearing), so each size has its own figure; each is the same in every build and on
+// every processor.
 constexpr std::pair<int, std::uint64_t> expectedLiveHashes[] = {
     { 1, 0xc73f601e89749e4eull },
-    { 7, 0xc50f98216b8273beull },
-    { 128, 0xb2c196d158e0a4a4ull },
-    { 512, 0xb7cb3ee0f43d1e3full },
+    { 7, 0xa2287c0d078e96eaull },
+    { 128, 0x22e549e4ad1edaadull },
+    { 512, 0x580eb843b5a8c047ull },
 };
 constexpr std::pair<int, std::uint64_t> expectedExportHashes[] = {
     { 1, 0x48f98f7883f446f3ull },
@@ -208,5 +211,23 @@ TEST (RenderBits, AnExportHasTheSameBitsInEveryBuild)
         ASSERT_TRUE (decoded.ok);
         ASSERT_GT (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), 0.05f) << "the project plays";
         EXPECT_EQ (hex (hashOf (decoded.integers)), hex (expected));
+    }
+}
+
+TEST (RenderBits, TheHostsBlockSizeChangesNothingAListenerCouldHear)
+{
+    // Host notes fall mid-block at awkward places; each must reach the same engine sample.
+    // What is left comes of the compressors' and filters' updates once an engine block, at
+    // least 80 dB below the mix; a note a sample off gives differences near its level.
+    const auto reference = playLive (128);
+    for (const auto blockSize : { 1, 7, 333, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto audio = playLive (blockSize);
+        auto worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (audio.getSample (c, i) - reference.getSample (c, i)));
+        EXPECT_LT (worst, 1.0e-4f);
     }
 }
