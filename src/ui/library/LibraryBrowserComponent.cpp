@@ -383,9 +383,10 @@ bool LibraryBrowserComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool LibraryBrowserComponent::keyStateChanged (bool isKeyDown)
+bool LibraryBrowserComponent::keyStateChanged (bool)
 {
-    if (! isKeyDown && spaceHeld && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey))
+    // Any key change may be the Space key's release, whatever other key went down with it.
+    if (spaceHeld && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey))
         spaceHeld = false;
     return false;
 }

@@ -535,6 +535,14 @@ TEST_F (LibraryBrowserPointerDisplay, OnlyTheRightEdgeOfTheCollectionsHeaderAdds
     auto* window = prompt();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "New Collection");
+    close (*window, 0);
+
+    // A right click anywhere on the header asks for the name at once, with no menu.
+    press (onRow (header, 40), true);
+    release (onRow (header, 40));
+    ASSERT_NE (prompt(), nullptr);
+    EXPECT_EQ (prompt()->getName(), "New Collection");
+    EXPECT_EQ (findMenuWindow (1), nullptr);
 }
 
 //==============================================================================
@@ -587,10 +595,6 @@ TEST_F (LibraryBrowserKeysDisplay, HoldingSpaceTogglesThePreviewOnce)
                               { return p.isPreviewShownPlaying(); }));
     EXPECT_TRUE (space()) << "a repeat of the held key";
     EXPECT_EQ (p.getPreviewedSampleId(), kick) << "toggles nothing more";
-    p.keyStateChanged (true);
-    EXPECT_TRUE (space());
-    EXPECT_EQ (p.getPreviewedSampleId(), kick) << "another key changing leaves Space held";
-
     p.keyStateChanged (false);
     EXPECT_TRUE (space());
     EXPECT_EQ (p.getPreviewedSampleId(), -1) << "released and pressed again: stopped";
