@@ -366,11 +366,11 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
 
     p.promptNewCollectionAndAdd (kick);
     answer (*prompt(), "Picks", 1);
+    // The collection is made and then filled inside one write: wait for both.
     ASSERT_TRUE (settle ([&]
-                         { return collectionNames() == std::vector<juce::String> { "Picks" }; }));
-    tulo::library::LibraryStore::Query query;
-    query.collectionId = store().listCollections().front().id;
-    EXPECT_EQ (store().queryRecords (query).size(), 1u);
+                         {
+                             const auto all = store().listCollections();
+                             return all.size() == 1 && all.front().name == "Picks" && all.front().memberCount == 1; }));
 
     const auto first = store().listCollections().front();
     p.makeCollectionContextMenu (first.id, first.name).onResult (1);
