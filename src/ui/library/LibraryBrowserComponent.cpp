@@ -21,7 +21,7 @@ namespace
 LibraryBrowserComponent::LibraryBrowserComponent (PluginProcessor& owner)
     : processor (owner), viewModel (owner.getLibraryStore())
 {
-    setLookAndFeel (&lookAndFeel);
+    setLookAndFeel (lookAndFeel.get());
 
     addFolderButton = makeButton ("Add Folder...");
     addFolderButton->onClick = [this]
@@ -80,6 +80,14 @@ LibraryBrowserComponent::LibraryBrowserComponent (PluginProcessor& owner)
     { thumbPollTick(); };
 
     setWantsKeyboardFocus (true);
+    starOverlay = std::make_unique<StarOverlay> (*this);
+    addChildComponent (*starOverlay);
+    listMouseWatcher = std::make_unique<ListMouseWatcher> (*this);
+    list->addMouseListener (listMouseWatcher.get(), true);
+    longPressTimer.callback = [this]
+    { onLongPress(); };
+    saveSearchButton->onClick = [this]
+    { promptSaveSmartCollection(); };
     resizeHandle = std::make_unique<ResizeHandle> (*this);
     resizeHandle->setComponentID ("library.resize");
     addAndMakeVisible (*resizeHandle);
@@ -129,6 +137,7 @@ LibraryBrowserComponent::~LibraryBrowserComponent()
         audition->stopAudition();
     searchDebounce.stopTimer();
     longPressTimer.stopTimer();
+    list->removeMouseListener (listMouseWatcher.get());
     viewModel.removeListener (this);
     if (auto* service = processor.getLibraryImportService())
     {
@@ -256,6 +265,7 @@ void LibraryBrowserComponent::resized()
     if (viewModel.rows.empty())
     {
         list->setVisible (false);
+        starOverlay->setVisible (false);
         columnHeaderValid = false;
         hoveredColumn = -1;
         statusLabel->setBounds (area.removeFromTop (std::min (area.getHeight(), 48)));
@@ -273,6 +283,11 @@ void LibraryBrowserComponent::resized()
     if (rowWidth <= 0)
         rowWidth = list->getWidth();
     layoutColumnHeader (headerArea.withWidth (rowWidth));
+
+    const auto listBounds = list->getBounds();
+    starOverlay->setBounds (listBounds.withTrimmedLeft (std::max (listBounds.getWidth() - 44, 0)));
+    starOverlay->setVisible (true);
+    starOverlay->toFront (false);
 }
 
 void LibraryBrowserComponent::paint (juce::Graphics& g)
@@ -368,9 +383,10 @@ bool LibraryBrowserComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool LibraryBrowserComponent::keyStateChanged (bool isKeyDown)
+bool LibraryBrowserComponent::keyStateChanged (bool)
 {
-    if (! isKeyDown && spaceHeld && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey))
+    // Any key change may be the Space key's release, whatever other key went down with it.
+    if (spaceHeld && ! juce::KeyPress::isKeyCurrentlyDown (juce::KeyPress::spaceKey))
         spaceHeld = false;
     return false;
 }

@@ -72,6 +72,47 @@ public:
         LibraryBrowserComponent& owner;
     };
 
+    /** A transparent strip over the right of the list whose left 30 px of each sample row
+        toggle its favourite star; everywhere else the pointer passes through to the list. */
+    class StarOverlay : public juce::Component
+    {
+    public:
+        explicit StarOverlay (LibraryBrowserComponent& owner);
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        bool hitTest (int x, int y) override;
+
+        static constexpr int starWidth = 30;
+
+    private:
+        /** The sample row under a point of this overlay; -1 for any other row or none. */
+        int sampleRowAt (juce::Point<int> position) const;
+
+        LibraryBrowserComponent& owner;
+    };
+
+    /** Watches the list and every component inside it for right clicks, long presses and
+        clicks on group rows. */
+    class ListMouseWatcher : public juce::MouseListener
+    {
+    public:
+        explicit ListMouseWatcher (LibraryBrowserComponent& browser) : owner (browser) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        LibraryBrowserComponent& owner;
+    };
+
+    /** A built context menu and what a chosen item does; the handler holds only a weak
+        reference to the browser and the values the menu showed. */
+    struct ContextMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> onResult;
+    };
+
     /** Decoded row thumbnails and the ids known to have none, both keyed by sample id and
         both dropping the least recently used entry past their capacity. */
     class ThumbnailCache
@@ -278,6 +319,51 @@ public:
     bool isLibraryReady() const;
     void reconcilePadContentHashes();
 
+    // Context menus: built by the make functions, opened at a screen point by the show ones.
+    bool showContextMenuForRow (int row, juce::Point<int> screenPosition);
+    void showSampleContextMenu (int row, juce::Point<int> screenPosition);
+    void showFolderContextMenu (const juce::String& folderKey, juce::Point<int> screenPosition);
+    void showCollectionContextMenu (int64_t collectionId, const juce::String& name, juce::Point<int> screenPosition);
+    void showSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name, juce::Point<int> screenPosition);
+    ContextMenu makeSampleContextMenu (int row);
+    ContextMenu makeFolderContextMenu (const juce::String& folderKey);
+    ContextMenu makeCollectionContextMenu (int64_t collectionId, const juce::String& name);
+    ContextMenu makeSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name);
+    /** The collection a sample row is listed under; -1 under anything else. */
+    int64_t parentCollectionIdForRow (int row) const;
+
+    // Prompts and confirmations: at most one of each kind open at a time.
+    void showTextPrompt (const juce::String& title, const juce::String& initialText, std::function<void (const juce::String&)> onAccept,
+                         const juce::String& message);
+    void showConfirm (const juce::String& title, const juce::String& message, const juce::String& confirmText, std::function<void()> action);
+    void promptCreateCollection();
+    void promptNewCollectionAndAdd (int64_t sampleId);
+    void promptRenameCollection (int64_t collectionId, const juce::String& currentName);
+    void promptRenameSmartCollection (int64_t smartCollectionId, const juce::String& currentName);
+    void promptSaveSmartCollection();
+    void promptSetBpm (int64_t sampleId, std::optional<double> currentBpm);
+    void confirmRemoveSample (int64_t sampleId, const juce::String& displayName);
+    void confirmRemoveFolder (const juce::String& folderKey);
+    void confirmDeleteCollection (int64_t collectionId, const juce::String& name);
+    void confirmDeleteSmartCollection (int64_t smartCollectionId, const juce::String& name);
+    /** Reloads the lists and rows once a write has been tried; nothing once the browser is gone. */
+    ViewModel::Done makeOrgWriteCompletion();
+    /** The BPM prompt's first text: whole numbers bare, others with two decimals, none empty. */
+    static juce::String bpmPromptText (std::optional<double> bpm);
+    juce::AlertWindow* getTextPrompt() const noexcept { return textPrompt.get(); }
+    juce::AlertWindow* getConfirmation() const noexcept { return confirmation.get(); }
+
+    // Pointer input on the list.
+    /** The row under a point in the list box's coordinates; -1 when none. */
+    int rowAtListPoint (juce::Point<int> position) const;
+    void handleListMouseUp (const juce::MouseEvent&);
+    StarOverlay& getStarOverlay() noexcept { return *starOverlay; }
+    const LongPressTimer& getLongPressTimer() const noexcept { return longPressTimer; }
+
+    static constexpr int longPressMilliseconds = 500;
+    static constexpr int dragThreshold = 8;
+    static constexpr int addZoneWidth = 44;
+
     // Import and status.
     void beginAddFolder();
     void requestRescan();
@@ -334,6 +420,8 @@ private:
     void styleNumberField (juce::TextEditor& field, const juce::String& placeholder);
     bool importRunning() const;
     void startStatusTimer();
+    void launchContextMenu (ContextMenu contextMenu, juce::Point<int> screenPosition);
+    void onLongPress();
 
     // BankSwitchListener
     void bankSwitched (int bank) override;
@@ -341,7 +429,8 @@ private:
     void banksReloaded (int activeBank) override;
 
     PluginProcessor& processor;
-    MachineLookAndFeel lookAndFeel;
+    // Shared with open menus, which may outlive the browser by a message.
+    std::shared_ptr<MachineLookAndFeel> lookAndFeel = std::make_shared<MachineLookAndFeel>();
     ViewModel viewModel;
     IPreviewPlayback* preview = nullptr;
     IPadAuditionOverlay* audition = nullptr;
@@ -357,6 +446,8 @@ private:
     std::unique_ptr<juce::ComboBox> keyBox;
     std::unique_ptr<FlatButton> matchClearButton, saveSearchButton, matchKeyButton, matchLoopsButton;
     std::unique_ptr<juce::ListBox> list;
+    std::unique_ptr<StarOverlay> starOverlay;
+    std::unique_ptr<ListMouseWatcher> listMouseWatcher;
     std::unique_ptr<ResizeHandle> resizeHandle;
     std::unique_ptr<juce::Label> auditionBanner;
     std::unique_ptr<FlatButton> auditionStopButton;
@@ -370,6 +461,8 @@ private:
     int64_t selectedSampleId = -1;
     bool selectionJustChanged = false;
     bool suppressSelectionSync = false;
+    int pressedRow = -1;
+    juce::Point<int> pressPosition;
     bool longPressFired = false;
     bool dragHappened = false;
     juce::Rectangle<int> columnHeader;
@@ -394,6 +487,9 @@ private:
     bool importWasRunning = false;
     bool fileDragHover = false;
     juce::String lastImportMessage;
+
+    // Declared after the look-and-feel they use, so they close before it goes.
+    std::unique_ptr<juce::AlertWindow> textPrompt, confirmation;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryBrowserComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryBrowserComponent)

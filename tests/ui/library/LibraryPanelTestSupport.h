@@ -58,8 +58,10 @@ protected:
 
     juce::File samplesFolder() const { return home.getFolder().getChildFile ("Samples"); }
 
-    /** A WAV file under the samples folder, registered and analysed as "done". */
-    int64_t add (const juce::String& relative, const std::function<void (Update&)>& fill = {}, int frames = 4410)
+    /** A WAV file under the samples folder, registered and analysed as "done", listed under
+        the folder key when one is given. */
+    int64_t add (const juce::String& relative, const std::function<void (Update&)>& fill = {}, int frames = 4410,
+                 std::optional<juce::String> folderKey = {})
     {
         const auto file = samplesFolder().getChildFile (relative);
         EXPECT_TRUE (writeTone (file, ++toneSeed, frames)) << relative;
@@ -69,6 +71,7 @@ protected:
         record.format = "wav";
         record.fileSize = file.getSize();
         record.mtime = file.getLastModificationTime().toMilliseconds();
+        record.tags = std::move (folderKey);
         const auto id = store().insertPending (record);
         EXPECT_GT (id, 0) << relative;
         Update update;
