@@ -5,6 +5,7 @@
 #include "state/PadManager.h"
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/FakeKeyboard.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -128,6 +129,28 @@ struct MachineViewWaveformEdits : tulo::test::MachineViewFixture
     }
 
     const juce::AudioBuffer<float>* shownBuffer (int index = 0) { return engine().getSampleCache().find (pad (index).getSampleId()); }
+
+    struct Heard
+    {
+        int onset = 0;
+        int length = 0;
+    };
+
+    /** Strikes A1 after the last sound died and says where its sound starts and how long it lasts. */
+    Heard strike (double seconds)
+    {
+        engine().stopAllVoices();
+        render (0.1, false);
+        const auto out = render (seconds, true);
+        const auto onset = tulo::test::firstAbove (out.getReadPointer (0), out.getNumSamples(), 0.01f);
+        return { onset, tulo::test::endOfSound (out.getReadPointer (0), out.getNumSamples(), 0.01f) - onset };
+    }
+
+    /** The canvas as the user sees it, at a sample's x and near the bottom, below the tone. */
+    juce::Colour canvasAt (const juce::Image& image, juce::int64 sample)
+    {
+        return image.getPixelAt (juce::roundToInt (xOf (sample)), display().getHeight() * 9 / 10);
+    }
 };
 
 /** Decaying noise bursts every `spacing` samples, the first at `first`. */
@@ -504,7 +527,26 @@ TEST_F (MachineViewWaveformEdits, APasteTakesThePadsRateUnlessTheRatesAgree)
 
 TEST_F (MachineViewWaveformEdits, APasteThatWouldReachTwoToThe30SamplesFails)
 {
-    GTEST_SKIP() << "reaching 2^30 samples takes two buffers of 4 GB each, more than this shared machine can spare";
+    // A short clip at so low a rate that at the pad's rate it takes nearly 2^30 samples: the
+    // paste is refused from the lengths alone, before 4 GB of clip are built.
+    struct Case
+    {
+        juce::int64 convertedLength;
+        const char* notice;
+    };
+    constexpr auto limit = tulo::audioEdit::maxSamples;
+    for (const auto& c : { Case { limit - 1000, "Paste failed: sample too long" }, Case { limit, "Paste failed" } })
+    {
+        SCOPED_TRACE (c.notice);
+        tulo::AudioClipboard::instance().set (constant (1, 1000, 0.5f), rate * 1000.0 / static_cast<double> (c.convertedLength));
+        click (5000);
+        ASSERT_TRUE (editor().canPaste());
+        const auto steps = undoSteps();
+        editor().pasteFromClipboard();
+        EXPECT_EQ (editor().getNoticeText(), c.notice);
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_EQ (pad (0).getSampleId(), "test:tone");
+    }
 }
 
 TEST_F (MachineViewWaveformEdits, CheckpointsComeAfterAPastesCommitAndBeforeACrop)
@@ -772,4 +814,127 @@ TEST_F (MachineViewWaveformEdits, TempoAndKeyShowAtThePadsPitch)
     editor().keyMenuChosen (25);
     EXPECT_TRUE (pad (0).getPadKey().isEmpty());
     EXPECT_EQ (editor().keyText(), "KEY ...") << "while the analysis runs";
+}
+
+//==============================================================================
+// What the edits sound and look like
+
+TEST_F (MachineViewWaveformEdits, TheSelectedChopTheCutAndThePasteAreWhatThePadPlays)
+{
+    const auto tolerance = rate * 0.05;
+    setRegions ({ { { 0, 20000 }, "Chop 1" }, { { 30000, 40000 }, "Chop 2" } });
+    editor().selectRegion (1);
+    auto heard = strike (3.5);
+    EXPECT_LT (heard.onset, static_cast<int> (rate * 0.02));
+    EXPECT_NEAR (heard.length, 10000, tolerance) << "the chop and nothing after it";
+
+    pad (0).clearRegions();
+    selectRange (10000, 49999);
+    editor().cutToClipboard();
+    ASSERT_EQ (undoLabel(), "Cut");
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, toneLength - 40000, tolerance) << "the cut range is gone";
+
+    ASSERT_EQ (editor().getInsertPoint(), 10000);
+    editor().pasteFromClipboard();
+    ASSERT_EQ (undoLabel(), "Paste");
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, 40000, tolerance) << "the pasted audio is the play range";
+
+    editor().performUndo();
+    editor().performUndo();
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, 40000, tolerance) << "undo brings back the whole tone and the range selected before the cut";
+}
+
+TEST_F (MachineViewWaveformEdits, ASetLoopKeepsThePadSoundingAndClearLoopEndsIt)
+{
+    selectRange (10000, 15000);
+    const auto window = strike (2.0).length;
+    EXPECT_NEAR (window, 5000, rate * 0.05);
+
+    editor().toggleSetLoopMode();
+    click (12500);
+    ASSERT_EQ (undoLabel(), "Set Loop");
+    EXPECT_GT (strike (2.0).length, window + 2 * 2500) << "the loop repeats its part of the window, more than twice";
+
+    editor().clearLoop();
+    ASSERT_EQ (undoLabel(), "Clear Loop");
+    EXPECT_NEAR (strike (2.0).length, window, rate * 0.05);
+}
+
+TEST_F (MachineViewWaveformEdits, ADrawnChopShowsOnTheCanvasUntilItIsUndone)
+{
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const auto y = static_cast<float> (display().getHeight() / 2);
+    const juce::Point<float> from { static_cast<float> (xOf (20000)), y };
+    const juce::Point<float> to { static_cast<float> (xOf (40000)), y };
+    display().mouseDown (tulo::test::pointerEvent (display(), from, from, alt));
+    display().mouseDrag (tulo::test::pointerEvent (display(), to, from, alt));
+    display().mouseUp (tulo::test::pointerEvent (display(), to, from, alt));
+    ASSERT_EQ (undoLabel(), "Add Region");
+    selectRange (0, toneLength - 1); // the selection no longer marks the chop's span
+    editor().syncSelectedRegionFromPoints();
+
+    const auto colour = tulo::WaveformDisplayComponent::regionColour (0);
+    const auto distance = [colour] (juce::Colour c)
+    { return std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen()) + std::abs (c.getBlue() - colour.getBlue()); };
+    auto image = tulo::test::snapshotOf (display());
+    EXPECT_LT (distance (canvasAt (image, 30000)) + 20, distance (canvasAt (image, 60000))) << "the chop is tinted with its colour";
+
+    editor().performUndo();
+    image = tulo::test::snapshotOf (display());
+    EXPECT_EQ (canvasAt (image, 30000), canvasAt (image, 60000)) << "nothing is left of it";
+}
+
+TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
+{
+    tulo::test::FakeKeyboard keyboard;
+    tulo::test::FakeKeyboardScope scope (keyboard);
+    setRegions ({ { { 0, 10000 }, "Chop 1" }, { { 10000, 20000 }, "Chop 2" }, { { 20000, 30000 }, "Chop 3" }, { { 30000, 40000 }, "Chop 4" } });
+    const auto typed = [this] (char digit)
+    { return editor().keyPressed (juce::KeyPress (digit, {}, static_cast<juce::juce_wchar> (digit))); };
+
+    keyboard.press (PhysicalKey::digit2);
+    EXPECT_TRUE (typed ('2'));
+    EXPECT_EQ (editor().getSelectedRegion(), 1);
+    keyboard.press (PhysicalKey::digit4);
+    EXPECT_TRUE (typed ('4'));
+    EXPECT_EQ (editor().getSelectedRegion(), 3) << "the newest key wins";
+    render (0.1, false);
+    const auto playhead = engine().editorPlayhead (0);
+    EXPECT_GE (playhead, 30000) << "chop 4 sounds";
+    EXPECT_LT (playhead, 40000);
+
+    keyboard.release (PhysicalKey::digit4);
+    editor().keyStateChanged (false);
+    EXPECT_FALSE (typed ('2')) << "the still-held 2 repeating auditions nothing";
+    EXPECT_EQ (editor().getSelectedRegion(), 3);
+
+    keyboard.release (PhysicalKey::digit2);
+    editor().keyStateChanged (false);
+    EXPECT_TRUE (typed ('3')) << "a digit typed off the number row";
+    EXPECT_EQ (editor().getSelectedRegion(), 2);
+    EXPECT_EQ (points(), (Range { 20000, 30000 }));
+}
+
+TEST_F (MachineViewWaveformEdits, TheToolbarsEditControlsAct)
+{
+    const auto clickControl = [this] (WaveformEditorComponent::Control control)
+    {
+        const auto at = editor().getControlBounds (control).toFloat().getCentre();
+        editor().mouseDown (tulo::test::pointerEvent (editor(), at, at));
+        editor().mouseUp (tulo::test::pointerEvent (editor(), at, at));
+    };
+    using Control = WaveformEditorComponent::Control;
+    clickControl (Control::add);
+    EXPECT_EQ (undoLabel(), "Add Region");
+    clickControl (Control::copy);
+    EXPECT_EQ (editor().getNoticeText(), "Copied " + juce::String (toneLength / 8 + 1) + " samples");
+    clickControl (Control::remove);
+    EXPECT_EQ (undoLabel(), "Delete Region");
+    selectRange (1000, 1999);
+    clickControl (Control::trim);
+    EXPECT_EQ (undoLabel(), "Trim");
+    EXPECT_EQ (editor().getViewport().totalSamples, 1000);
 }
