@@ -628,6 +628,17 @@ TEST_F (MachineViewWaveformEdits, ALongSampleIdIsLookedUpByItsWholeName)
     selectRange (100, 199);
     editor().copyToClipboard();
     EXPECT_EQ (editor().getNoticeText(), "Copied 100 samples");
+
+    const auto treeId = [this]
+    { return pad (0).getTree()[tulo::ids::sampleId].toString(); };
+    selectRange (100, 199);
+    editor().trimToSelection();
+    EXPECT_EQ (treeId(), longId + "#trim:100-200");
+    EXPECT_EQ (editor().getViewport().totalSamples, 100) << "the crop is found under its whole key";
+    selectRange (10, 19);
+    editor().cutToClipboard();
+    EXPECT_TRUE (treeId().startsWith (longId + "#trim:100-200#edit:")) << treeId().substring (1200);
+    EXPECT_EQ (editor().getViewport().totalSamples, 90);
 }
 
 TEST_F (MachineViewWaveformEdits, ARefusedCommitChangesNothing)
