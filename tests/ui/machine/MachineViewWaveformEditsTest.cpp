@@ -736,22 +736,15 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     loadSample (0, "test:clicks", samples);
     pad (0).clearPadBpm();
     editor().requestGridChop();
-    if (editor().isGridChopPending())
-    {
-        EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
-    }
+    ASSERT_TRUE (editor().isGridChopPending());
+    EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return ! editor().isGridChopPending(); },
                                         20000));
-    if (pad (0).getPadBpm() > 0.0)
-    {
-        EXPECT_EQ (undoLabel(), "Grid-Chop");
-        EXPECT_FALSE (regions().empty());
-    }
-    else
-    {
-        EXPECT_EQ (editor().getNoticeText(), "No BPM detected");
-    }
+    EXPECT_GT (pad (0).getPadBpm(), 0.0) << "the clicks have a tempo";
+    EXPECT_EQ (undoLabel(), "Grid-Chop");
+    EXPECT_FALSE (regions().empty());
+    EXPECT_TRUE (editor().getNoticeText().isEmpty()) << "the lasting notice goes with the wait";
 
     loadSample (0, "test:steady", constant (1, static_cast<int> (rate * 2), 0.3f));
     pad (0).clearRegions();
