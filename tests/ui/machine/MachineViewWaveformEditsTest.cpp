@@ -2,6 +2,7 @@
 
 #include "sampleproc/AudioEdit.h"
 #include "sampleproc/analysis/OnsetDetection.h"
+#include "state/BankMultiMode.h"
 #include "state/PadManager.h"
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
@@ -408,6 +409,37 @@ TEST_F (MachineViewWaveformEdits, LoopDragsRecordSetLoopUnlessReleasedInPlace)
     EXPECT_EQ (static_cast<float> (live.loopPoint), 0.0f);
     editor().performUndo();
     EXPECT_EQ (static_cast<float> (live.loopPoint), loop);
+}
+
+TEST_F (MachineViewWaveformEdits, AMultiBanksSlotTakesItsOwnEndAndLoopAsSteps)
+{
+    constexpr int source = 9, slotPad = 10; // B2 spread over bank B; B3 is its third slot
+    pad (source).assignSampleId ("test:tone");
+    auto* bank = p().getPadManager().getBankMultiMode (1);
+    bank->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (source), source % 8, 0));
+    open (slotPad);
+    ASSERT_EQ (editor().getViewport().totalSamples, toneLength);
+    auto& slot = *bank->getInstance (slotPad % 8);
+    const auto slotBefore = tulo::capturePadPoints (slot);
+    const auto sourceBefore = tulo::capturePadPoints (pad (source));
+    const auto slotEnd = [&slot]
+    { return tulo::fractionToSample (tulo::capturePadPoints (slot).endPoint, toneLength); };
+
+    press (toneLength - 1, 40000);
+    EXPECT_EQ (undoLabel(), "Trim End");
+    EXPECT_EQ (slotEnd(), sampleAt (xOf (40000)));
+    EXPECT_EQ (tulo::capturePadPoints (pad (source)), sourceBefore) << "the source keeps its points";
+
+    editor().toggleSetLoopMode();
+    click (20000);
+    EXPECT_EQ (undoLabel(), "Set Loop");
+    EXPECT_GT (static_cast<float> (slot.getLiveSnapshot().loopPoint), 0.0f);
+    EXPECT_EQ (static_cast<float> (pad (source).getLiveSnapshot().loopPoint), 0.0f);
+
+    editor().performUndo();
+    EXPECT_EQ (static_cast<float> (slot.getLiveSnapshot().loopPoint), 0.0f);
+    editor().performUndo();
+    EXPECT_EQ (tulo::capturePadPoints (slot), slotBefore);
 }
 
 TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
