@@ -442,6 +442,25 @@ TEST_F (MachineViewWaveformEdits, AMultiBanksSlotTakesItsOwnEndAndLoopAsSteps)
     EXPECT_EQ (tulo::capturePadPoints (slot), slotBefore);
 }
 
+TEST_F (MachineViewWaveformEdits, TheCanvasTakesNoEditUnderTheExportConfirmation)
+{
+    setRegions ({ { { 0, 10000 }, "Chop 1" }, { { 10000, 20000 }, "Chop 2" } });
+    selectRange (0, 10000);
+    pad (0).setLoopPoint (0.05f);
+    editor().openExportConfirm (1);
+    ASSERT_TRUE (editor().isConfirmShowing());
+    const auto steps = undoSteps();
+    press (5000, 30000);
+    editor().secondaryDown (xOf (40000));
+    editor().secondaryDrag (xOf (50000));
+    editor().secondaryUp (xOf (50000));
+    editor().clearLoop();
+    EXPECT_EQ (regions(), (std::vector<Range> { { 0, 10000 }, { 10000, 20000 } }));
+    EXPECT_EQ (points(), (Range { 0, 10000 }));
+    EXPECT_EQ (static_cast<float> (pad (0).getLiveSnapshot().loopPoint), 0.05f);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
 {
     selectRange (10000, 20000);
@@ -952,6 +971,12 @@ TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
     EXPECT_TRUE (typed ('3')) << "a digit typed off the number row";
     EXPECT_EQ (editor().getSelectedRegion(), 2);
     EXPECT_EQ (points(), (Range { 20000, 30000 }));
+    editor().keyStateChanged (false);
+
+    keyboard.press (PhysicalKey::digit1);
+    keyboard.press (PhysicalKey::digit4);
+    EXPECT_TRUE (typed ('1'));
+    EXPECT_EQ (editor().getSelectedRegion(), 3) << "of two keys going down together the higher wins";
 }
 
 TEST_F (MachineViewWaveformEdits, TheToolbarsEditControlsAct)
