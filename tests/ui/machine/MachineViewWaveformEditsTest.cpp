@@ -902,7 +902,7 @@ TEST_F (MachineViewWaveformEdits, TheSelectedChopTheCutAndThePasteAreWhatThePadP
     EXPECT_NEAR (heard.length, 40000, tolerance) << "undo brings back the whole tone and the range selected before the cut";
 }
 
-TEST_F (MachineViewWaveformEdits, ASetLoopKeepsThePadSoundingAndClearLoopEndsIt)
+TEST_F (MachineViewWaveformEdits, ASetLoopKeepsThePadSoundingAndTheMarkersClearBoxEndsIt)
 {
     selectRange (10000, 15000);
     const auto window = strike (2.0).length;
@@ -913,8 +913,12 @@ TEST_F (MachineViewWaveformEdits, ASetLoopKeepsThePadSoundingAndClearLoopEndsIt)
     ASSERT_EQ (undoLabel(), "Set Loop");
     EXPECT_GT (strike (2.0).length, window + 2 * 2500) << "the loop repeats its part of the window, more than twice";
 
-    editor().clearLoop();
+    const auto box = display().loopClearButtonBounds().toFloat().getCentre();
+    ASSERT_FALSE (display().loopClearButtonBounds().isEmpty()) << "the loop marker shows its clear box";
+    display().mouseDown (tulo::test::pointerEvent (display(), box, box));
+    display().mouseUp (tulo::test::pointerEvent (display(), box, box));
     ASSERT_EQ (undoLabel(), "Clear Loop");
+    EXPECT_TRUE (display().loopClearButtonBounds().isEmpty());
     EXPECT_NEAR (strike (2.0).length, window, rate * 0.05);
 }
 
