@@ -92,7 +92,8 @@ PadEditSnapshot PadEditCommand::captureSnapshot (const PadParameters& pad)
 {
     const auto& live = pad.getLiveSnapshot();
     PadEditSnapshot snapshot;
-    snapshot.sampleId = pad.getSampleId();
+    // The tree's id: the live snapshot keeps only a bounded copy of a long render key.
+    snapshot.sampleId = pad.getTree().getProperty (ids::sampleId).toString();
     snapshot.padName = pad.getTree().getProperty (ids::padName).toString();
     snapshot.padBpm = pad.getPadBpm();
     snapshot.padBpmManual = pad.getPadBpmManual();

@@ -104,15 +104,10 @@ namespace audioEdit
         return result;
     }
 
-    std::optional<juce::AudioBuffer<float>> convertForPaste (const juce::AudioBuffer<float>& buffer, double fromRate, double toRate, int channels)
+    std::optional<juce::int64> convertedLength (juce::int64 length, double fromRate, double toRate)
     {
-        const auto target = juce::jmax (1, channels);
-        if (! (fromRate > 0.0) || ! (toRate > 0.0))
+        if (! (fromRate > 0.0) || ! (toRate > 0.0) || length < 0)
             return std::nullopt;
-        if (buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
-            return juce::AudioBuffer<float> (target, 0);
-
-        auto length = static_cast<juce::int64> (buffer.getNumSamples());
         if (! sameRate (fromRate, toRate))
         {
             const auto scaled = static_cast<double> (length) * toRate / fromRate;
@@ -122,7 +117,21 @@ namespace audioEdit
         }
         if (length > maxSamples - 1)
             return std::nullopt;
-        const auto samples = static_cast<int> (length);
+        return length;
+    }
+
+    std::optional<juce::AudioBuffer<float>> convertForPaste (const juce::AudioBuffer<float>& buffer, double fromRate, double toRate, int channels)
+    {
+        const auto target = juce::jmax (1, channels);
+        if (! (fromRate > 0.0) || ! (toRate > 0.0))
+            return std::nullopt;
+        if (buffer.getNumChannels() < 1 || buffer.getNumSamples() < 1)
+            return juce::AudioBuffer<float> (target, 0);
+
+        const auto length = convertedLength (buffer.getNumSamples(), fromRate, toRate);
+        if (! length.has_value())
+            return std::nullopt;
+        const auto samples = static_cast<int> (*length);
 
         if (target > buffer.getNumChannels())
         {

@@ -36,6 +36,11 @@ namespace audioEdit
         channel count (at least one), a narrower insert repeating its channels. */
     std::optional<juce::AudioBuffer<float>> replaceRange (const juce::AudioBuffer<float>& source, int start, int end, const juce::AudioBuffer<float>& insert);
 
+    /** The length `length` samples at `fromRate` take at `toRate` (kept when the rates are
+        within 0.1 Hz, at least 1); none when a rate is not above 0 or the length would reach
+        maxSamples. A paste checks it before it converts anything. */
+    std::optional<juce::int64> convertedLength (juce::int64 length, double fromRate, double toRate);
+
     /** Clipboard audio at the rate and width of the sample it is pasted into. */
     std::optional<juce::AudioBuffer<float>> convertForPaste (const juce::AudioBuffer<float>& buffer, double fromRate, double toRate, int channels);
 

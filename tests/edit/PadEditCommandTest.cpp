@@ -182,3 +182,21 @@ TEST_F (PadEditCommandTest, ParamResetRestoresTheRecordedGroupWhenTheChannelChan
     EXPECT_FLOAT_EQ (p.getLiveSnapshot().stripFader, 2.0f);
     EXPECT_EQ (p.getLiveSnapshot().triggerMode.get(), 1);
 }
+
+TEST_F (PadEditCommandTest, ALongSampleIdSurvivesTheSnapshotWhole)
+{
+    // Longer than the 1023 bytes the pad's live snapshot keeps of an id.
+    const auto longId = "test:" + juce::String::repeatedString ("long", 300) + "#trim:100-200";
+    auto& p = pad (3);
+    p.assignSampleId (longId);
+    const auto before = PadEditCommand::captureSnapshot (p);
+    EXPECT_EQ (before.sampleId, longId);
+
+    auto after = before;
+    after.sampleId = longId + "#rev";
+    auto edit = command (3, before, after);
+    ASSERT_TRUE (edit->perform());
+    EXPECT_EQ (p.getTree()[ids::sampleId].toString(), longId + "#rev");
+    ASSERT_TRUE (edit->undo());
+    EXPECT_EQ (p.getTree()[ids::sampleId].toString(), longId);
+}

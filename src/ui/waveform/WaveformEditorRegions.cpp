@@ -385,7 +385,7 @@ void WaveformEditorComponent::endRegionGesture (double x)
 void WaveformEditorComponent::secondaryDown (double x)
 {
     auto* params = selectedParams();
-    if (params == nullptr || setLoopMode || sampleBuffer == nullptr || sampleLength <= 1 || params->getNumRegions() >= 8
+    if (params == nullptr || confirmVisible || setLoopMode || sampleBuffer == nullptr || sampleLength <= 1 || params->getNumRegions() >= 8
         || isMultiBank (padManager->getSelectedPad()))
         return;
     dragPad = padManager->getSelectedPad();

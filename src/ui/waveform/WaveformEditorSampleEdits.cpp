@@ -223,7 +223,7 @@ void WaveformEditorComponent::showLoopMarker()
 void WaveformEditorComponent::primaryDown (double x)
 {
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
+    if (confirmVisible || ! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
         return;
     if (setLoopMode)
     {
@@ -544,7 +544,7 @@ void WaveformEditorComponent::endLoopDrag (double x)
 
 void WaveformEditorComponent::clearLoop()
 {
-    if (loopDragActive || padManager == nullptr)
+    if (loopDragActive || confirmVisible || padManager == nullptr)
         return;
     const auto pad = padManager->getSelectedPad();
     auto* params = pointParamsFor (pad);
@@ -692,6 +692,19 @@ void WaveformEditorComponent::pasteFromClipboard()
     if (! (rate > 0.0))
     {
         showNotice ("Paste failed");
+        return;
+    }
+    // The lengths are known before any audio is converted: a paste that could never be
+    // committed is refused before it builds a clip of up to 4 GB.
+    const auto clipLength = audioEdit::convertedLength (clipBuffer->getNumSamples(), clipRate, rate);
+    if (! clipLength || *clipLength < 1)
+    {
+        showNotice ("Paste failed");
+        return;
+    }
+    if (found->buffer->getNumSamples() - (end - start) + *clipLength >= audioEdit::maxSamples)
+    {
+        showNotice ("Paste failed: sample too long");
         return;
     }
     const auto converted = audioEdit::convertForPaste (*clipBuffer, clipRate, rate, found->buffer->getNumChannels());

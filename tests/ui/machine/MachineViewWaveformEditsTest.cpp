@@ -2,9 +2,11 @@
 
 #include "sampleproc/AudioEdit.h"
 #include "sampleproc/analysis/OnsetDetection.h"
+#include "state/BankMultiMode.h"
 #include "state/PadManager.h"
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/FakeKeyboard.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -128,6 +130,28 @@ struct MachineViewWaveformEdits : tulo::test::MachineViewFixture
     }
 
     const juce::AudioBuffer<float>* shownBuffer (int index = 0) { return engine().getSampleCache().find (pad (index).getSampleId()); }
+
+    struct Heard
+    {
+        int onset = 0;
+        int length = 0;
+    };
+
+    /** Strikes A1 after the last sound died and says where its sound starts and how long it lasts. */
+    Heard strike (double seconds)
+    {
+        engine().stopAllVoices();
+        render (0.1, false);
+        const auto out = render (seconds, true);
+        const auto onset = tulo::test::firstAbove (out.getReadPointer (0), out.getNumSamples(), 0.01f);
+        return { onset, tulo::test::endOfSound (out.getReadPointer (0), out.getNumSamples(), 0.01f) - onset };
+    }
+
+    /** The canvas as the user sees it, at a sample's x and near the bottom, below the tone. */
+    juce::Colour canvasAt (const juce::Image& image, juce::int64 sample)
+    {
+        return image.getPixelAt (juce::roundToInt (xOf (sample)), display().getHeight() * 9 / 10);
+    }
 };
 
 /** Decaying noise bursts every `spacing` samples, the first at `first`. */
@@ -387,6 +411,56 @@ TEST_F (MachineViewWaveformEdits, LoopDragsRecordSetLoopUnlessReleasedInPlace)
     EXPECT_EQ (static_cast<float> (live.loopPoint), loop);
 }
 
+TEST_F (MachineViewWaveformEdits, AMultiBanksSlotTakesItsOwnEndAndLoopAsSteps)
+{
+    constexpr int source = 9, slotPad = 10; // B2 spread over bank B; B3 is its third slot
+    pad (source).assignSampleId ("test:tone");
+    auto* bank = p().getPadManager().getBankMultiMode (1);
+    bank->applyState (tulo::BankMultiMode::makeMultiPitchState (pad (source), source % 8, 0));
+    open (slotPad);
+    ASSERT_EQ (editor().getViewport().totalSamples, toneLength);
+    auto& slot = *bank->getInstance (slotPad % 8);
+    const auto slotBefore = tulo::capturePadPoints (slot);
+    const auto sourceBefore = tulo::capturePadPoints (pad (source));
+    const auto slotEnd = [&slot]
+    { return tulo::fractionToSample (tulo::capturePadPoints (slot).endPoint, toneLength); };
+
+    press (toneLength - 1, 40000);
+    EXPECT_EQ (undoLabel(), "Trim End");
+    EXPECT_EQ (slotEnd(), sampleAt (xOf (40000)));
+    EXPECT_EQ (tulo::capturePadPoints (pad (source)), sourceBefore) << "the source keeps its points";
+
+    editor().toggleSetLoopMode();
+    click (20000);
+    EXPECT_EQ (undoLabel(), "Set Loop");
+    EXPECT_GT (static_cast<float> (slot.getLiveSnapshot().loopPoint), 0.0f);
+    EXPECT_EQ (static_cast<float> (pad (source).getLiveSnapshot().loopPoint), 0.0f);
+
+    editor().performUndo();
+    EXPECT_EQ (static_cast<float> (slot.getLiveSnapshot().loopPoint), 0.0f);
+    editor().performUndo();
+    EXPECT_EQ (tulo::capturePadPoints (slot), slotBefore);
+}
+
+TEST_F (MachineViewWaveformEdits, TheCanvasTakesNoEditUnderTheExportConfirmation)
+{
+    setRegions ({ { { 0, 10000 }, "Chop 1" }, { { 10000, 20000 }, "Chop 2" } });
+    selectRange (0, 10000);
+    pad (0).setLoopPoint (0.05f);
+    editor().openExportConfirm (1);
+    ASSERT_TRUE (editor().isConfirmShowing());
+    const auto steps = undoSteps();
+    press (5000, 30000);
+    editor().secondaryDown (xOf (40000));
+    editor().secondaryDrag (xOf (50000));
+    editor().secondaryUp (xOf (50000));
+    editor().clearLoop();
+    EXPECT_EQ (regions(), (std::vector<Range> { { 0, 10000 }, { 10000, 20000 } }));
+    EXPECT_EQ (points(), (Range { 0, 10000 }));
+    EXPECT_EQ (static_cast<float> (pad (0).getLiveSnapshot().loopPoint), 0.05f);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
 {
     selectRange (10000, 20000);
@@ -504,7 +578,26 @@ TEST_F (MachineViewWaveformEdits, APasteTakesThePadsRateUnlessTheRatesAgree)
 
 TEST_F (MachineViewWaveformEdits, APasteThatWouldReachTwoToThe30SamplesFails)
 {
-    GTEST_SKIP() << "reaching 2^30 samples takes two buffers of 4 GB each, more than this shared machine can spare";
+    // A short clip at so low a rate that at the pad's rate it takes nearly 2^30 samples: the
+    // paste is refused from the lengths alone, before 4 GB of clip are built.
+    struct Case
+    {
+        juce::int64 convertedLength;
+        const char* notice;
+    };
+    constexpr auto limit = tulo::audioEdit::maxSamples;
+    for (const auto& c : { Case { limit - 1000, "Paste failed: sample too long" }, Case { limit, "Paste failed" } })
+    {
+        SCOPED_TRACE (c.notice);
+        tulo::AudioClipboard::instance().set (constant (1, 1000, 0.5f), rate * 1000.0 / static_cast<double> (c.convertedLength));
+        click (5000);
+        ASSERT_TRUE (editor().canPaste());
+        const auto steps = undoSteps();
+        editor().pasteFromClipboard();
+        EXPECT_EQ (editor().getNoticeText(), c.notice);
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_EQ (pad (0).getSampleId(), "test:tone");
+    }
 }
 
 TEST_F (MachineViewWaveformEdits, CheckpointsComeAfterAPastesCommitAndBeforeACrop)
@@ -586,6 +679,17 @@ TEST_F (MachineViewWaveformEdits, ALongSampleIdIsLookedUpByItsWholeName)
     selectRange (100, 199);
     editor().copyToClipboard();
     EXPECT_EQ (editor().getNoticeText(), "Copied 100 samples");
+
+    const auto treeId = [this]
+    { return pad (0).getTree()[tulo::ids::sampleId].toString(); };
+    selectRange (100, 199);
+    editor().trimToSelection();
+    EXPECT_EQ (treeId(), longId + "#trim:100-200");
+    EXPECT_EQ (editor().getViewport().totalSamples, 100) << "the crop is found under its whole key";
+    selectRange (10, 19);
+    editor().cutToClipboard();
+    EXPECT_TRUE (treeId().startsWith (longId + "#trim:100-200#edit:")) << treeId().substring (1200);
+    EXPECT_EQ (editor().getViewport().totalSamples, 90);
 }
 
 TEST_F (MachineViewWaveformEdits, ARefusedCommitChangesNothing)
@@ -683,22 +787,15 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     loadSample (0, "test:clicks", samples);
     pad (0).clearPadBpm();
     editor().requestGridChop();
-    if (editor().isGridChopPending())
-    {
-        EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
-    }
+    ASSERT_TRUE (editor().isGridChopPending());
+    EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
                                         { return ! editor().isGridChopPending(); },
                                         20000));
-    if (pad (0).getPadBpm() > 0.0)
-    {
-        EXPECT_EQ (undoLabel(), "Grid-Chop");
-        EXPECT_FALSE (regions().empty());
-    }
-    else
-    {
-        EXPECT_EQ (editor().getNoticeText(), "No BPM detected");
-    }
+    EXPECT_GT (pad (0).getPadBpm(), 0.0) << "the clicks have a tempo";
+    EXPECT_EQ (undoLabel(), "Grid-Chop");
+    EXPECT_FALSE (regions().empty());
+    EXPECT_TRUE (editor().getNoticeText().isEmpty()) << "the lasting notice goes with the wait";
 
     loadSample (0, "test:steady", constant (1, static_cast<int> (rate * 2), 0.3f));
     pad (0).clearRegions();
@@ -772,4 +869,137 @@ TEST_F (MachineViewWaveformEdits, TempoAndKeyShowAtThePadsPitch)
     editor().keyMenuChosen (25);
     EXPECT_TRUE (pad (0).getPadKey().isEmpty());
     EXPECT_EQ (editor().keyText(), "KEY ...") << "while the analysis runs";
+}
+
+//==============================================================================
+// What the edits sound and look like
+
+TEST_F (MachineViewWaveformEdits, TheSelectedChopTheCutAndThePasteAreWhatThePadPlays)
+{
+    const auto tolerance = rate * 0.05;
+    setRegions ({ { { 0, 20000 }, "Chop 1" }, { { 30000, 40000 }, "Chop 2" } });
+    editor().selectRegion (1);
+    auto heard = strike (3.5);
+    EXPECT_LT (heard.onset, static_cast<int> (rate * 0.02));
+    EXPECT_NEAR (heard.length, 10000, tolerance) << "the chop and nothing after it";
+
+    pad (0).clearRegions();
+    selectRange (10000, 49999);
+    editor().cutToClipboard();
+    ASSERT_EQ (undoLabel(), "Cut");
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, toneLength - 40000, tolerance) << "the cut range is gone";
+
+    ASSERT_EQ (editor().getInsertPoint(), 10000);
+    editor().pasteFromClipboard();
+    ASSERT_EQ (undoLabel(), "Paste");
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, 40000, tolerance) << "the pasted audio is the play range";
+
+    editor().performUndo();
+    editor().performUndo();
+    heard = strike (3.5);
+    EXPECT_NEAR (heard.length, 40000, tolerance) << "undo brings back the whole tone and the range selected before the cut";
+}
+
+TEST_F (MachineViewWaveformEdits, ASetLoopKeepsThePadSoundingAndTheMarkersClearBoxEndsIt)
+{
+    selectRange (10000, 15000);
+    const auto window = strike (2.0).length;
+    EXPECT_NEAR (window, 5000, rate * 0.05);
+
+    editor().toggleSetLoopMode();
+    click (12500);
+    ASSERT_EQ (undoLabel(), "Set Loop");
+    EXPECT_GT (strike (2.0).length, window + 2 * 2500) << "the loop repeats its part of the window, more than twice";
+
+    const auto box = display().loopClearButtonBounds().toFloat().getCentre();
+    ASSERT_FALSE (display().loopClearButtonBounds().isEmpty()) << "the loop marker shows its clear box";
+    display().mouseDown (tulo::test::pointerEvent (display(), box, box));
+    display().mouseUp (tulo::test::pointerEvent (display(), box, box));
+    ASSERT_EQ (undoLabel(), "Clear Loop");
+    EXPECT_TRUE (display().loopClearButtonBounds().isEmpty());
+    EXPECT_NEAR (strike (2.0).length, window, rate * 0.05);
+}
+
+TEST_F (MachineViewWaveformEdits, ADrawnChopShowsOnTheCanvasUntilItIsUndone)
+{
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const auto y = static_cast<float> (display().getHeight() / 2);
+    const juce::Point<float> from { static_cast<float> (xOf (20000)), y };
+    const juce::Point<float> to { static_cast<float> (xOf (40000)), y };
+    display().mouseDown (tulo::test::pointerEvent (display(), from, from, alt));
+    display().mouseDrag (tulo::test::pointerEvent (display(), to, from, alt));
+    display().mouseUp (tulo::test::pointerEvent (display(), to, from, alt));
+    ASSERT_EQ (undoLabel(), "Add Region");
+    selectRange (0, toneLength - 1); // the selection no longer marks the chop's span
+    editor().syncSelectedRegionFromPoints();
+
+    const auto colour = tulo::WaveformDisplayComponent::regionColour (0);
+    const auto distance = [colour] (juce::Colour c)
+    { return std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen()) + std::abs (c.getBlue() - colour.getBlue()); };
+    auto image = tulo::test::snapshotOf (display());
+    EXPECT_LT (distance (canvasAt (image, 30000)) + 20, distance (canvasAt (image, 60000))) << "the chop is tinted with its colour";
+
+    editor().performUndo();
+    image = tulo::test::snapshotOf (display());
+    EXPECT_EQ (canvasAt (image, 30000), canvasAt (image, 60000)) << "nothing is left of it";
+}
+
+TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
+{
+    tulo::test::FakeKeyboard keyboard;
+    tulo::test::FakeKeyboardScope scope (keyboard);
+    setRegions ({ { { 0, 10000 }, "Chop 1" }, { { 10000, 20000 }, "Chop 2" }, { { 20000, 30000 }, "Chop 3" }, { { 30000, 40000 }, "Chop 4" } });
+    const auto typed = [this] (char digit)
+    { return editor().keyPressed (juce::KeyPress (digit, {}, static_cast<juce::juce_wchar> (digit))); };
+
+    keyboard.press (PhysicalKey::digit2);
+    EXPECT_TRUE (typed ('2'));
+    EXPECT_EQ (editor().getSelectedRegion(), 1);
+    keyboard.press (PhysicalKey::digit4);
+    EXPECT_TRUE (typed ('4'));
+    EXPECT_EQ (editor().getSelectedRegion(), 3) << "the newest key wins";
+    render (0.1, false);
+    const auto playhead = engine().editorPlayhead (0);
+    EXPECT_GE (playhead, 30000) << "chop 4 sounds";
+    EXPECT_LT (playhead, 40000);
+
+    keyboard.release (PhysicalKey::digit4);
+    editor().keyStateChanged (false);
+    EXPECT_FALSE (typed ('2')) << "the still-held 2 repeating auditions nothing";
+    EXPECT_EQ (editor().getSelectedRegion(), 3);
+
+    keyboard.release (PhysicalKey::digit2);
+    editor().keyStateChanged (false);
+    EXPECT_TRUE (typed ('3')) << "a digit typed off the number row";
+    EXPECT_EQ (editor().getSelectedRegion(), 2);
+    EXPECT_EQ (points(), (Range { 20000, 30000 }));
+    editor().keyStateChanged (false);
+
+    keyboard.press (PhysicalKey::digit1);
+    keyboard.press (PhysicalKey::digit4);
+    EXPECT_TRUE (typed ('1'));
+    EXPECT_EQ (editor().getSelectedRegion(), 3) << "of two keys going down together the higher wins";
+}
+
+TEST_F (MachineViewWaveformEdits, TheToolbarsEditControlsAct)
+{
+    const auto clickControl = [this] (WaveformEditorComponent::Control control)
+    {
+        const auto at = editor().getControlBounds (control).toFloat().getCentre();
+        editor().mouseDown (tulo::test::pointerEvent (editor(), at, at));
+        editor().mouseUp (tulo::test::pointerEvent (editor(), at, at));
+    };
+    using Control = WaveformEditorComponent::Control;
+    clickControl (Control::add);
+    EXPECT_EQ (undoLabel(), "Add Region");
+    clickControl (Control::copy);
+    EXPECT_EQ (editor().getNoticeText(), "Copied " + juce::String (toneLength / 8 + 1) + " samples");
+    clickControl (Control::remove);
+    EXPECT_EQ (undoLabel(), "Delete Region");
+    selectRange (1000, 1999);
+    clickControl (Control::trim);
+    EXPECT_EQ (undoLabel(), "Trim");
+    EXPECT_EQ (editor().getViewport().totalSamples, 1000);
 }
