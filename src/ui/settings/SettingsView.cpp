@@ -217,9 +217,9 @@ void SettingsView::addToContent (juce::Component& component)
 
 void SettingsView::refreshRowValues()
 {
-    // A refresher may rebuild nothing, but copy the list: a row's callback can run one.
-    const auto refreshers = rowRefreshers;
-    for (const auto& refresh : refreshers)
+    // Refreshers set values without notification, so none of them reaches a row's callback
+    // (which could rebuild the list under this loop).
+    for (const auto& refresh : rowRefreshers)
         if (refresh)
             refresh();
     syncFromProjectFlag();

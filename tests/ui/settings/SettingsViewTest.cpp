@@ -129,6 +129,10 @@ TEST_F (SettingsViewFrame, TheFrameShowsItsHeaderSidebarAndProjectBadge)
     EXPECT_GT (pixelsNear (image, badge.reduced (8, 4), 0xffffffff), 10);
     EXPECT_EQ (view->helpTargetAt (badge.getCentre()).id, "settings.from-project");
     EXPECT_LT (badge.getRight(), view->getHelpButton().getX());
+    // The dialogs lie hidden over the whole view; the text prompt confirms with "Add".
+    EXPECT_FALSE (view->getConfirmDialog().isVisible());
+    EXPECT_EQ (view->getConfirmDialog().getBounds(), view->getLocalBounds());
+    EXPECT_EQ (view->getRenameDialog().getRenameButton().getButtonText(), "Add");
     p().getEmbeddedSettingsScope().restore();
 }
 
