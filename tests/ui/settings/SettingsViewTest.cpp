@@ -233,3 +233,28 @@ TEST (SettingsLook, HeadingsUnderlineTheirTextAndButtonFacesStopAt15)
     EXPECT_EQ (look.findColour (juce::ComboBox::outlineColourId).getARGB(), 0xff2796ddu);
     EXPECT_EQ (look.findColour (juce::ScrollBar::thumbColourId), juce::Colour (0xff333333).brighter (0.3f));
 }
+
+TEST_F (SettingsViewFrame, EachDescriptorTabShowsItsKeysCaptionsInTableOrder)
+{
+    struct Case
+    {
+        Tab tab;
+        juce::StringArray captions;
+    };
+    for (const auto& c : { Case { Tab::metronome, { "Mode", "Rate", "Gain", "Count-In Bars", "Sound" } },
+                           Case { Tab::midi, { "Pad Mapping", "MIDI Out Pad Mapping", "midiClockSendEnabled", "Clock Sync Source" } },
+                           Case { Tab::turntable, { "Reverse Crossfader" } },
+                           Case { Tab::library, { "Auto-Preview on Select", "Preview Volume" } } })
+    {
+        selectTab (c.tab);
+        juce::StringArray shown;
+        for (auto* caption : contentChildren<juce::Label>())
+            shown.add (caption->getText());
+        EXPECT_EQ (shown, c.captions) << SettingsView::tabHelpId (c.tab);
+        EXPECT_EQ (view->contentHeight (0), 40 * c.captions.size() + 12);
+    }
+    // The output device and the controller lights are chosen in the MIDI panel, not here.
+    selectTab (Tab::midi);
+    EXPECT_EQ (rowControl (tulo::ids::apcLedColor), nullptr);
+    EXPECT_EQ (rowControl (tulo::ids::midiOutputDevice), nullptr);
+}
