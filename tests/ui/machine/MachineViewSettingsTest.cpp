@@ -105,3 +105,29 @@ TEST (MachineViewSettings, TheModeRowGoesThroughTheMachinesGuardedSwitch)
     EXPECT_EQ (f.engine().getSp1200Mode(), 2);
     EXPECT_EQ (box->getSelectedId(), 3);
 }
+
+TEST_F (MachineViewSettingsView, TheManualAndNewsEntriesReachTheWindowsHooks)
+{
+    view->setSize (1280, 800);
+    auto& settings = *view->getSettingsView();
+    int manuals = 0, news = 0;
+    view->userManualHook = [&manuals]
+    { ++manuals; };
+    view->newsHook = [&news]
+    { ++news; };
+    ASSERT_TRUE (settings.onOpenManual);
+    settings.onOpenManual();
+    EXPECT_EQ (manuals, 1);
+
+    EXPECT_FALSE (settings.onShowNews);
+    view->setNewsAvailable (true);
+    ASSERT_TRUE (settings.onShowNews);
+    view->showSettings();
+    ASSERT_TRUE (settings.isVisible());
+    settings.onShowNews();
+    EXPECT_EQ (news, 1);
+    EXPECT_FALSE (settings.isVisible());
+    EXPECT_FALSE (settings.isTimerRunning());
+    view->setNewsAvailable (false);
+    EXPECT_FALSE (settings.onShowNews);
+}
