@@ -391,6 +391,8 @@ public:
     bool importCustomMetronomeSound (const juce::File& source);
     /** Any thread: four clicks half a second apart, from the next block. */
     void requestCountIn() noexcept { metronome.requestCountIn(); }
+    /** Any thread: one click of the current metronome sound in the next block. */
+    void requestMetronomePreview() noexcept { metronome.requestPreview(); }
     Metronome& getMetronome() noexcept { return metronome; }
     /** Audio thread: the block's clicks into `target`. */
     void renderMetronome (juce::AudioBuffer<float>& target, const TransportState& transport, int numSamples, double sampleRate) noexcept;

@@ -247,6 +247,10 @@ void Metronome::render (juce::AudioBuffer<float>& target, const TransportState& 
     if (clicking || offline)
         clicksLeft = 0;
 
+    // An offline render is an export: a preview there would be printed into the file.
+    if (previewRequested.exchange (false, std::memory_order_acq_rel) && ! offline)
+        startClick (gain, 0.0f, *sound);
+
     while (clicksLeft > 0)
     {
         if (samplesToNext >= n)

@@ -68,6 +68,9 @@ public:
     void setFormatManager (juce::AudioFormatManager* formats) noexcept { formatManager = formats; }
 
     void requestCountIn() noexcept { countInRequested.store (true, std::memory_order_release); }
+    /** Any thread: the next render plays one click of the current sound at the gain,
+        whatever the transport does, so the user can hear a sound before using it. */
+    void requestPreview() noexcept { previewRequested.store (true, std::memory_order_release); }
     bool isCountingIn() const noexcept { return clicksLeft > 0; }
 
     /** Audio thread: adds the block's clicks into the first two channels of `target`. */
@@ -106,6 +109,7 @@ private:
 
     PadVoice voice;
     std::atomic<bool> countInRequested { false };
+    std::atomic<bool> previewRequested { false };
     int clicksLeft = 0;
     int samplesToNext = 0;
 

@@ -45,6 +45,7 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -240,6 +241,7 @@ void MachineView::makeFaceAndViews()
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     makeEffectsRack();
+    makeSettingsView();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
     viewRows = makeViewRows();
     for (const auto& row : viewRows)

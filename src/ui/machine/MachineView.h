@@ -63,6 +63,7 @@ class PadMidiDialog;
 class ProjectLoadDialog;
 class LoadSoundSourceDialog;
 class RenamePadDialog;
+class SettingsView;
 class TurntableComponent;
 class WaveformEditorComponent;
 struct GroupResetContext;
@@ -114,8 +115,8 @@ public:
 
     /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
-    /** Gives the settings view its news entry, which calls the news hook. */
-    void setNewsAvailable (bool available) noexcept { newsAvailable = available; }
+    /** Gives the settings view its news entry, which closes the view and calls the news hook. */
+    void setNewsAvailable (bool available);
     bool isNewsAvailable() const noexcept { return newsAvailable; }
 
     //==============================================================================
@@ -184,7 +185,9 @@ public:
     bool canOpenView (int viewId) const;
     /** Opens the library panel, or closes it while it shows; nothing without the panel. */
     void toggleSampleLibrary();
-    void showSettings() {}
+    /** Shows the settings view over the face, its current tab built afresh. */
+    void showSettings();
+    tulo::SettingsView* getSettingsView() noexcept { return settingsView.get(); }
 
     void performUndo();
     void performRedo();
@@ -730,6 +733,9 @@ private:
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableComponent> turntable;
     std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
+    std::unique_ptr<tulo::SettingsView> settingsView;
+    /** Creates the settings view hidden and fills its callbacks. */
+    void makeSettingsView();
     std::unique_ptr<tulo::MixerViewModel> mixerModel;
     std::unique_ptr<tulo::MixerDeskComponent> mixerDesk;
     tulo::DeskButtonRegistrar deskButtonRegistrar;

@@ -11,6 +11,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 //==============================================================================
@@ -47,6 +48,53 @@ void MachineView::wireHeaderButtons()
     updateUndoRedoButtons();
     header->onViews = [this]
     { showViewsMenu(); };
+}
+
+//==============================================================================
+// The settings view.
+
+void MachineView::makeSettingsView()
+{
+    settingsView = std::make_unique<tulo::SettingsView> (processor);
+    settingsView->setVisible (false);
+    settingsView->onOpenManual = [this]
+    {
+        if (userManualHook)
+            userManualHook();
+    };
+    settingsView->onSp1200ModeRequested = [this] (int mode)
+    { requestSp1200Mode (mode); };
+    settingsView->setHelpModeViewModel (&helpMode);
+}
+
+void MachineView::setNewsAvailable (bool available)
+{
+    newsAvailable = available;
+    if (settingsView == nullptr)
+        return;
+    if (! available)
+    {
+        settingsView->onShowNews = {};
+        return;
+    }
+    settingsView->onShowNews = [this]
+    {
+        settingsView->close();
+        if (newsHook)
+            newsHook();
+    };
+}
+
+void MachineView::showSettings()
+{
+    if (processor.getMidiAssign().isAssignMode())
+        processor.getMidiAssign().setAssignMode (false);
+    if (settingsView == nullptr || settingsView->isVisible())
+        return;
+    showOnly (settingsView.get());
+    fitEditorToView (settingsView.get());
+    settingsView->open();
+    bringMidiAssignToggleToFront();
 }
 
 void MachineView::updateUndoRedoButtons()

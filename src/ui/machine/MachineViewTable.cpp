@@ -10,6 +10,7 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -31,6 +32,16 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     using Editor = tulo::EditorLauncherComponent::Editor;
     std::vector<tulo::ViewRow> rows;
 
+    // Only its own verb opens the settings view; closing it stops its tick.
+    rows.push_back ({ .component = [this]
+                      { return static_cast<juce::Component*> (settingsView.get()); },
+                      .open = [this]
+                      {
+                          fitEditorToView (settingsView.get());
+                          settingsView->open(); },
+                      .close = [this]
+                      { settingsView->close(); },
+                      .statusNumber = 13 });
     // The plug-in editor overlay hides the face but leaves the face's keys working.
     rows.push_back ({ .component = [this]
                       { return static_cast<juce::Component*> (embeddedEditorOverlay.get()); },

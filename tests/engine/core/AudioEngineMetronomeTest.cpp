@@ -73,6 +73,21 @@ TEST (AudioEngineMetronome, ACountInPlaysFourClicksHalfASecondApartTheFirstAccen
     EXPECT_NEAR (peak (out, 0, found[1], 800) / peak (loud, 0, loudFound[1], 800), 0.5f / 0.9f, 0.01f);
 }
 
+TEST (AudioEngineMetronome, APreviewPlaysOneClickInTheNextBlockWhateverTheMode)
+{
+    ClickFixture f;
+    f.engine.setMetronomeMode (0);
+    EXPECT_TRUE (isSilent (f.renderBlocks (2048)));
+    f.engine.requestMetronomePreview();
+    const auto out = f.renderBlocks (13020);
+    const auto found = onsets (out, 0);
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_LE (found[0], 6);
+    EXPECT_NEAR (clickFrequency (out, found[0]), 1000.0, 30.0);
+    // Taken once: the next blocks are quiet again once the click has rung out.
+    EXPECT_TRUE (isSilent (f.renderBlocks (2048)));
+}
+
 TEST (AudioEngineMetronome, BeatsFallOnTheGridOfTheRateAndBar)
 {
     struct Case

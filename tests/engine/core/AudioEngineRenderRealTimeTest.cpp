@@ -78,6 +78,8 @@ struct BusyEngine : BlockRenderFixture
         }
         if (block % 19 == 0)
             engine.requestCountIn();
+        if (block % 31 == 5)
+            engine.requestMetronomePreview();
         if (block % 23 == 0)
             engine.getTurntable().cue (block * 10);
         if (block % 29 == 0)

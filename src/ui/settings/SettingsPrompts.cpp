@@ -1,0 +1,33 @@
+#include "ui/settings/SettingsPrompts.h"
+
+namespace tulo
+{
+namespace
+{
+    class FrameworkSettingsPrompts final : public SettingsPrompts
+    {
+    public:
+        void chooseFileToOpen (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
+        {
+            // The chooser lives until its completion has run: the completion holds it.
+            auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFolder, request.patterns);
+            chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                  [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
+                                  {
+                                      if (onChosen)
+                                          onChosen (done.getResult());
+                                  });
+        }
+
+        void showWarning (const juce::String& title, const juce::String& message) override
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+        }
+    };
+} // namespace
+
+std::unique_ptr<SettingsPrompts> SettingsPrompts::makeFrameworkPrompts()
+{
+    return std::make_unique<FrameworkSettingsPrompts>();
+}
+} // namespace tulo

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "ui/dialogs/ConfirmDialog.h"
+#include "ui/dialogs/RenamePadDialog.h"
+#include "ui/face/help/HelpTargetProvider.h"
+#include "ui/face/help/HelpToggleButton.h"
+#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsPrompts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+
+namespace tulo
+{
+class SettingsStore;
+struct SettingsKeySpec;
+
+/** One step of a tab's stacking order: a heading, a sub-heading, a row or a button. */
+struct SettingsLayoutEntry
+{
+    enum class Kind : std::int32_t
+    {
+        sectionHeader = 0,
+        subHeading = 1,
+        row = 2,
+        actionButton = 3
+    };
+
+    Kind kind = Kind::row;
+    std::int32_t index = 0;
+    bool indented = false;
+    /** 0 always shown; 1 while the input stage's details show, 2 the output stage's. */
+    std::int32_t visibilityGroup = 0;
+};
+
+/** The full-size panel of the machine-wide settings: a header with the title, help and close
+    buttons, a sidebar of tabs, and a scrolling area that each tab fills afresh when it is
+    chosen. Rows never keep values: they write to the settings store at once and read it back
+    on the 125 ms tick while the view shows. The machine view owns it, hidden until opened.
+    Message thread. */
+class SettingsView : public juce::Component, public juce::ChangeListener, public help::HelpTargetProvider, public juce::Timer
+{
+public:
+    enum class Tab
+    {
+        audio = 0,
+        engine = 1,
+        metronome = 2,
+        midi = 3,
+        appearance = 4,
+        plugins = 5,
+        storage = 6,
+        macros = 7,
+        turntable = 8,
+        library = 9,
+        help = 11,
+        files = 12
+    };
+
+    struct TabInfo
+    {
+        Tab tab;
+        juce::String label;
+    };
+
+    /** A picture of the machine's face without its own background, for the appearance
+        previews; every field empty when none could be taken. */
+    struct MachineChromeSnapshot
+    {
+        juce::Image image;
+        juce::Rectangle<int> contentBounds;
+        juce::Rectangle<int> faceplateBounds;
+    };
+
+    static constexpr int refreshIntervalMs = 125;
+
+    explicit SettingsView (PluginProcessor& processor);
+    ~SettingsView() override;
+
+    // Set by the owner; empty ones are not called.
+    std::function<void()> onOpenManual;
+    std::function<void()> onShowNews;
+    /** The SP-1200 mode row hands the chosen mode here instead of storing it. */
+    std::function<void (int mode)> onSp1200ModeRequested;
+    std::function<MachineChromeSnapshot (int width)> machineSnapshotProvider;
+
+    /** Rebuilds the current tab, shows the view in front with the keyboard, starts the tick. */
+    void open();
+    /** Stops the tick and hides the view; it keeps its tab for the next opening. */
+    void close();
+    void rebuildTabContent();
+    /** A tab not offered now falls back to the first offered one. */
+    void selectTab (Tab tab);
+    Tab getCurrentTab() const noexcept { return currentTab; }
+
+    /** The sidebar's tabs in order; computed afresh, never kept. */
+    static std::vector<TabInfo> visibleTabs (bool isStandalone);
+    std::vector<TabInfo> visibleTabs() const;
+    static juce::String tabHelpId (Tab tab);
+    static juce::String settingHelpId (const juce::Identifier& key);
+
+    juce::Rectangle<int> fromProjectBadgeBounds() const;
+    juce::Rectangle<int> getCloseBounds() const noexcept { return closeBounds; }
+    const juce::Array<juce::Rectangle<int>>& getTabBounds() const noexcept { return tabBounds; }
+    bool isFromProjectActive() const noexcept { return fromProjectActive; }
+    bool isApcMiniFlagSet() const noexcept { return apcMiniConnected; }
+
+    /** Calls every row's refresher, then follows the project-settings flag. */
+    void refreshRowValues();
+    /** The height the content needs for the current tab in a viewport `available` high. */
+    int contentHeight (int available) const;
+
+    /** The parent of every tab's components, and the viewport that scrolls it. */
+    juce::Component& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    ConfirmDialog& getConfirmDialog() noexcept { return confirmDialog; }
+    RenamePadDialog& getRenameDialog() noexcept { return renameDialog; }
+    help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
+    void setHelpModeViewModel (help::HelpModeViewModel* model) { helpButton.setHelpModeViewModel (model); }
+
+    void setPrompts (std::unique_ptr<SettingsPrompts> replacement);
+    SettingsPrompts& getPrompts() noexcept { return *prompts; }
+
+    PluginProcessor& getProcessor() noexcept { return processor; }
+    SettingsStore& settings() noexcept;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+    void timerCallback() override;
+
+private:
+    // Tab builders (SettingsViewRows.cpp, SettingsViewEngine.cpp, SettingsViewTabs.cpp).
+    void buildDescriptorTab (int category);
+    int renderDescriptorRow (const SettingsKeySpec& spec);
+    void addBooleanRow (const SettingsKeySpec& spec, juce::Label& caption);
+    void addStockSamplesRow (juce::Label& caption);
+    void addIntegerRow (const SettingsKeySpec& spec);
+    void addSampleRateRow();
+    void addNumberRow (const SettingsKeySpec& spec, bool fraction);
+    void addTextRow (const SettingsKeySpec& spec);
+    void addSoundRow();
+    /** Asks through the confirm dialog and runs `action` on confirmation. */
+    void askToConfirm (const juce::String& title, const juce::String& text, const juce::String& confirmText, std::function<void()> action);
+    void buildEngineSections();
+    void commitIntegerChoice (const juce::Identifier& key, int value);
+    void buildAudioTab();
+    void buildAppearanceTab();
+    void buildHelpTab();
+    void buildFilesTab();
+    void buildMacrosTab();
+    void buildPanelTab (Tab tab);
+    void addToContent (juce::Component& component);
+    void syncFromProjectFlag();
+
+    // Layout (SettingsViewLayout.cpp).
+    int closeCornerInset() const;
+    void layoutRows (juce::Rectangle<int>& area);
+    void layoutRow (juce::Rectangle<int>& area, int index, int indent, int height);
+    void placeControl (juce::Component& control, juce::Rectangle<int> bounds) const;
+    bool isGroupShown (int group) const noexcept;
+
+    PluginProcessor& processor;
+    // Declared first, so it outlives every child that draws with it.
+    SettingsLookAndFeel settingsLookAndFeel;
+    Tab currentTab = Tab::engine;
+    bool apcMiniConnected = false;
+    bool fromProjectActive = false;
+    juce::Rectangle<int> closeBounds;
+    bool closeHovered = false;
+    juce::Array<juce::Rectangle<int>> tabBounds;
+    int hoveredTab = -1;
+
+    help::HelpToggleButton helpButton;
+    juce::Component content;
+    juce::Viewport viewport;
+
+    // The row model of the current tab, rebuilt with it.
+    juce::OwnedArray<juce::Label> rowLabels;
+    juce::OwnedArray<juce::Component> rowControls;
+    juce::OwnedArray<juce::Component> sectionHeaders;
+    juce::OwnedArray<juce::Component> actionButtons;
+    std::vector<SettingsLayoutEntry> layoutEntries;
+    std::vector<std::function<void()>> rowRefreshers;
+    bool inputStageRowsVisible = false;
+    bool outputStageRowsVisible = false;
+    // Set while laying out rows: the caption column and the widest control.
+    int captionWidth = 0;
+    int controlLimit = 0;
+
+    /** The audio device panel's broadcaster, while the audio tab listens to it. */
+    juce::ChangeBroadcaster* deviceManager = nullptr;
+    bool applyingInitialDeviceState = false;
+
+    std::unique_ptr<SettingsPrompts> prompts;
+    RenamePadDialog renameDialog;
+    ConfirmDialog confirmDialog;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsView)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsView)
+};
+
+/** Asks for the user's own metronome click and keeps it: "custom" is stored when the engine
+    could decode it, else a warning says so and nothing changes. Returns at once. */
+void launchCustomMetronomeChooser (SettingsView& view);
+} // namespace tulo
