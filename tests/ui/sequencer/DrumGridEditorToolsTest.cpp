@@ -28,6 +28,30 @@ TEST_F (DrumGridTools, AClickAddsOneSnappedHitAndASecondOnlySelectsIt)
     EXPECT_TRUE (hits().empty());
 }
 
+TEST_F (DrumGridTools, AHitAddedByMouseSoundsOnItsBeatAndItsUndoSilencesIt)
+{
+    const auto beat = static_cast<int> (60.0 / p().getProjectBpm() * rate);
+    const auto playOneBar = [this, beat]
+    {
+        engine().stopAllVoices();
+        render (0.1, false);
+        grid().runStopPressed();
+        auto out = render (static_cast<double> (beat) * 2.5 / rate, false);
+        grid().runStopPressed();
+        return out;
+    };
+
+    click (at (0, 960));
+    ASSERT_EQ (hits().size(), 1u);
+    const auto out = playOneBar();
+    const auto onset = firstAbove (out.getReadPointer (0), out.getNumSamples(), 0.01f);
+    EXPECT_NEAR (onset, beat, block + 16) << "the hit sounds one beat in, where it was placed";
+    EXPECT_GT (rms (out, 0, beat + block, beat / 2), 0.05f);
+
+    history().undo();
+    EXPECT_TRUE (isSilent (playOneBar(), 1.0e-4f)) << "the undone hit is gone from the playback too";
+}
+
 TEST_F (DrumGridTools, PianoRollPlaysOneNotePerTickUnlessThePadHostsAnInstrument)
 {
     p().getPadManager().selectPad (0);
