@@ -319,6 +319,12 @@ TEST_F (DrumGridTools, ADividerDraggedBackIsTheNormalHeightExactly)
     release (from, from);
     EXPECT_EQ (grid().rowHeight (0), normal);
     EXPECT_FLOAT_EQ (grid().laneScale (0), 1.0f);
+
+    stroke (from, from + juce::Point<float> (0.0f, 20.0f));
+    ASSERT_EQ (grid().rowHeight (0), normal + 20);
+    const auto divider = juce::Point<float> (from.x, static_cast<float> (grid().rowBounds (0).getBottom()));
+    grid().mouseDoubleClick (pointerEvent (grid(), divider, divider, leftButton));
+    EXPECT_EQ (grid().rowHeight (0), normal) << "a double click on the divider is the normal height again";
 }
 
 TEST_F (DrumGridTools, TempoBoxDragsClicksAndYieldsToAnExternalClock)
@@ -338,5 +344,48 @@ TEST_F (DrumGridTools, TempoBoxDragsClicksAndYieldsToAnExternalClock)
     { return 120.0; };
     stroke (box, box - juce::Point<float> (0.0f, 40.0f));
     EXPECT_DOUBLE_EQ (p().getProjectBpm(), tempo + 2.0);
+}
+TEST_F (DrumGridTools, TheWheelScrollsRowsThatCanScrollElseSetsTheVelocityOfTheHitUnderIt)
+{
+    const auto hit = addHit (0, 960);
+    const auto wheel = [this] (juce::Point<float> where, float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        grid().mouseWheelMove (pointerEvent (grid(), where, where, {}), details);
+    };
+    const auto velocity = [this, &hit]
+    { return segment().getEventById (hit.eventId)->velocity; };
+
+    ASSERT_GT (grid().maxRowScroll(), 0) << "32 rows do not fit";
+    const auto steps = undoSteps();
+    wheel (at (0, 960), -0.2f);
+    EXPECT_GT (grid().getRowScroll(), 0);
+    EXPECT_FLOAT_EQ (velocity(), 0.5f) << "rows that can scroll take the wheel";
+    EXPECT_EQ (undoSteps(), steps);
+
+    grid().handleBankMenuResult (1);
+    ASSERT_EQ (grid().maxRowScroll(), 0);
+    wheel (at (0, 960), 0.2f);
+    wheel (at (0, 960), 0.2f);
+    EXPECT_NEAR (velocity(), 0.7f, 1.0e-5f);
+    EXPECT_EQ (undoSteps(), steps + 2) << "each notch is its own step";
+    EXPECT_EQ (undoLabel(), "Set Velocity");
+
+    grid().setMode (1);
+    const auto row = static_cast<float> (grid().baseRowHeight());
+    const juce::Point<float> lane (grid().getAreas().lane.toFloat().getCentre());
+    for (const auto deltaY : { -0.3f, -0.1f, 0.4f, -0.7f, 0.05f })
+    {
+        wheel (lane, deltaY);
+        EXPECT_EQ (grid().getRowScroll() % static_cast<int> (row), 0) << "the piano roll stays on whole rows";
+    }
+    EXPECT_NEAR (velocity(), 0.7f, 1.0e-5f) << "never a velocity in the piano roll";
+
+    const auto tempo = grid().currentTempo();
+    wheel (grid().getAreas().tempo.toFloat().getCentre(), 1.0f);
+    wheel (grid().getAreas().tempo.toFloat().getCentre(), 1.0f);
+    wheel (grid().getAreas().tempo.toFloat().getCentre(), -0.1f);
+    EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo + 0.25);
 }
 } // namespace
