@@ -238,6 +238,32 @@ TEST_F (DrumGridTools, SelectionMovesStopAtTickZeroAndTransposeRefusesWhole)
     EXPECT_EQ (undoLabel(), "Set Pitch");
 }
 
+TEST_F (DrumGridTools, DraggingASelectedHitMovesTheWholeSelectionAsOneStepAndNeverPastTickZero)
+{
+    const auto a = addHit (0, 0);
+    const auto b = addHit (1, 480);
+    grid().selectAll();
+    const auto steps = undoSteps();
+    const auto tickOf = [this] (const SequencerEvent& hit)
+    { return segment().getEventById (hit.eventId)->tick; };
+
+    stroke (at (1, 480), at (1, 960), 5);
+    EXPECT_EQ (tickOf (a), 480);
+    EXPECT_EQ (tickOf (b), 960);
+    EXPECT_EQ (undoSteps(), steps + 1);
+    EXPECT_EQ (undoLabel(), "Move Hit");
+    EXPECT_EQ (grid().getSelectedHitIds().size(), 2u) << "the hits stay selected";
+
+    history().undo();
+    EXPECT_EQ (tickOf (a), 0);
+    EXPECT_EQ (tickOf (b), 480);
+    const auto lane = grid().getAreas().lane;
+    stroke (at (1, 480), { static_cast<float> (lane.getX() - 50), at (1, 480).y }, 5);
+    EXPECT_EQ (tickOf (a), 0) << "the earliest hit is already at the start";
+    EXPECT_EQ (tickOf (b), 480);
+    EXPECT_EQ (undoSteps(), steps) << "an unmoved selection leaves no step";
+}
+
 TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
 {
     grid().selectRow (2, {});
