@@ -138,6 +138,26 @@ TEST_F (DrumGridTools, ARightDragErasesAcrossRowsInOneStepAndAlongARowSparesTheO
         EXPECT_NE (hit.eventPad, 0);
 }
 
+TEST_F (DrumGridTools, ErasedHitsComeBackInTheirPlacesOnUndoAndOnClose)
+{
+    addHit (0, 0);
+    addHit (0, 960);
+    addHit (1, 960);
+    addHit (0, 1920);
+    const auto before = hits();
+    click (at (0, 960), rightButton);
+    ASSERT_EQ (hits().size(), 3u);
+    EXPECT_EQ (hits()[1].eventPad, 1) << "only the hit on the row went";
+    history().undo();
+    EXPECT_EQ (hits(), before) << "the undone erase keeps the segment's order";
+
+    press (at (0, 0), rightButton);
+    drag (at (0, 0), at (0, 1920), rightButton);
+    ASSERT_EQ (hits().size(), 1u);
+    grid().close();
+    EXPECT_EQ (hits(), before) << "closing mid-erase is the segment as at the press";
+}
+
 TEST_F (DrumGridTools, UnderFourPixelsNothingIsCommitted)
 {
     const auto hit = addHit (0, 960);
