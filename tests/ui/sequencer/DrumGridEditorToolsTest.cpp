@@ -195,6 +195,36 @@ TEST_F (DrumGridTools, ClosingMidDragPutsTheSegmentBackWithoutAStep)
     EXPECT_EQ (undoSteps(), steps);
 }
 
+TEST_F (DrumGridTools, ClosingMidSelectionMoveOrVelocitySweepPutsTheHitsBack)
+{
+    addHit (0, 0);
+    addHit (1, 480);
+    const auto before = hits();
+    const auto steps = undoSteps();
+    grid().selectAll();
+    press (at (1, 480));
+    drag (at (1, 480), at (1, 1440));
+    ASSERT_NE (hits(), before);
+    grid().close();
+    EXPECT_EQ (hits(), before);
+
+    openGrid();
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    segment().clearEvents();
+    for (int i = 0; i < 4; ++i)
+        addHit (0, i * 480);
+    const auto notes = hits();
+    const auto lane = grid().getAreas().velocityLane.toFloat();
+    const juce::Point<float> from (grid().tickToX (0), lane.getBottom() - 1.0f);
+    press (from);
+    drag (from, { grid().tickToX (3 * 480), lane.getBottom() - 1.0f });
+    ASSERT_NE (hits(), notes);
+    grid().close();
+    EXPECT_EQ (hits(), notes);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 //==============================================================================
 TEST_F (DrumGridTools, MarqueeSelectsTheHitsAndRowsItTouches)
 {
