@@ -185,4 +185,64 @@ TEST_F (DrumGridGeometry, RecordButtonStartsAndStopsThePass)
     grid().toggleRecording();
     EXPECT_FALSE (p().getRecorder().isRecording());
 }
+
+TEST_F (DrumGridGeometry, ZoomStepsByHalvesUpToAHundredAndTwentyEightAndZoomOneHasNoScrollStrip)
+{
+    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
+    const auto laneHeight = grid().getAreas().lane.getHeight();
+    grid().zoomTime (-1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.5);
+    grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 2.25);
+    EXPECT_FALSE (grid().getAreas().timeScrollStrip.isEmpty()) << "a zoomed lane makes room for its scroll bar";
+    EXPECT_LT (grid().getAreas().lane.getHeight(), laneHeight);
+    for (int i = 0; i < 20; ++i)
+        grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 128.0);
+
+    grid().setTimeScroll (grid().maxTimeScroll() / 2);
+    for (int i = 0; i < 20; ++i)
+        grid().zoomTime (-1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_EQ (grid().getTimeScroll(), 0);
+    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
+    EXPECT_EQ (grid().getAreas().lane.getHeight(), laneHeight);
+}
+
+TEST_F (DrumGridGeometry, OpenShowsAllPadsUnzoomedAtTheSegmentsDivisionAroundTheNewestHit)
+{
+    grid().zoomTime (1);
+    grid().setTimeScroll (200);
+    grid().handleBankMenuResult (2);
+    grid().setDivisionIndex (0);
+    segment().setQuantize (7);
+    addHit (3, 0);
+    addHit (27, 960);
+    grid().close();
+    openGrid();
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_EQ (grid().getTimeScroll(), 0);
+    EXPECT_TRUE (grid().isShowingAllPads());
+    EXPECT_EQ (grid().getDivision(), 5) << "1/32 from the segment's quantize code";
+    const auto lane = grid().getAreas().lane;
+    const auto row = grid().rowBounds (27);
+    EXPECT_TRUE (lane.contains (row)) << "the newest hit's row is in view";
+    EXPECT_NEAR (row.getCentreY(), lane.getCentreY(), row.getHeight()) << "and centred";
+}
+
+TEST_F (DrumGridGeometry, APlayheadBeforeTheStartWrapsFromTheSegmentsEnd)
+{
+    grid().isTransportPlaying = []
+    { return true; };
+    grid().transportPosition = []
+    { return -0.5; };
+    grid().timerCallback();
+    EXPECT_EQ (grid().getPlayheadTick(), 7680 - 480);
+    grid().transportPosition = []
+    { return 8.25; };
+    grid().timerCallback();
+    EXPECT_EQ (grid().getPlayheadTick(), 240) << "two bars later it is the same place";
+}
 } // namespace
