@@ -314,6 +314,22 @@ TEST_F (DrumGridTools, DraggingASelectedHitMovesTheWholeSelectionAsOneStepAndNev
     EXPECT_EQ (undoSteps(), steps) << "an unmoved selection leaves no step";
 }
 
+TEST_F (DrumGridTools, APianoSelectionDraggedUpStopsWhenItsHighestNoteReachesTheTopRow)
+{
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    grid().scrollToRow (5);
+    const auto high = addHit (0, 0, 46.0f);
+    const auto low = addHit (0, 960, 40.0f);
+    grid().selectAll();
+    ASSERT_EQ (grid().rowForHit (*segment().getEventById (low.eventId)), 8);
+    stroke (at (8, 960), at (3, 960), 5);
+    EXPECT_FLOAT_EQ (segment().getEventById (high.eventId)->pitchOffset, 48.0f) << "row 0 is the top";
+    EXPECT_FLOAT_EQ (segment().getEventById (low.eventId)->pitchOffset, 42.0f) << "the chord keeps its shape";
+    EXPECT_EQ (segment().getEventById (low.eventId)->tick, 960);
+    EXPECT_EQ (undoLabel(), "Move Hit");
+}
+
 TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
 {
     grid().selectRow (2, {});
