@@ -245,4 +245,53 @@ TEST_F (DrumGridGeometry, APlayheadBeforeTheStartWrapsFromTheSegmentsEnd)
     grid().timerCallback();
     EXPECT_EQ (grid().getPlayheadTick(), 240) << "two bars later it is the same place";
 }
+TEST_F (DrumGridGeometry, PadButtonsSelectRowsInRangesWithShiftAndOneByOneWithCtrl)
+{
+    const auto button = [this] (int row)
+    { return grid().padButtonBounds (row).toFloat().getCentre(); };
+    const auto clickWith = [this, &button] (int row, int modifiers)
+    {
+        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier | modifiers);
+        press (button (row), mods);
+        release (button (row), button (row), mods);
+    };
+    const auto selectedRows = [this]
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            if (grid().isRowSelected (row))
+                rows.push_back (row);
+        return rows;
+    };
+
+    press (button (1));
+    EXPECT_EQ (grid().getAuditionPad(), 1) << "a plain press plays the row's pad";
+    release (button (1), button (1));
+    clickWith (4, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 2, 3, 4 }));
+    press (button (2), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (grid().getAuditionPad(), -1) << "a press with Ctrl only selects";
+    release (button (2), button (2));
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 3, 4 }));
+    clickWith (6, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 2, 3, 4, 5, 6 })) << "the range runs from the last toggled row";
+    clickWith (0, 0);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 0 }));
+}
+
+TEST_F (DrumGridGeometry, TheLaneZoomSliderKeepsTheMiddleRowCentredAndSnapsToOne)
+{
+    const auto lane = grid().getAreas().lane;
+    grid().scrollToRow (12);
+    const auto middle = grid().rowAtY (lane.getCentreY());
+    const auto normal = grid().rowHeight (middle);
+    grid().getLaneZoomSlider().setValue (2.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 2.0f);
+    EXPECT_NEAR (grid().rowHeight (middle), 2 * normal, 1);
+    EXPECT_EQ (grid().rowAtY (grid().getAreas().lane.getCentreY()), middle);
+    grid().getLaneZoomSlider().setValue (1.006, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 1.0f);
+    EXPECT_DOUBLE_EQ (grid().getLaneZoomSlider().getValue(), 1.0);
+    EXPECT_EQ (grid().rowHeight (middle), normal);
+}
 } // namespace
