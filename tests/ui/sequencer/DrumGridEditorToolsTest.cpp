@@ -106,6 +106,35 @@ TEST_F (DrumGridTools, GateEdgeSetsTheLengthAndTheStartEdgeTrimsKeepingTheEnd)
     EXPECT_EQ (undoLabel(), "Trim Event Start");
 }
 
+TEST_F (DrumGridTools, TrimmingTheStartSlidesTheSampleStartAndBackAtTheStartDropsIt)
+{
+    pad (0).setTriggerMode (1);
+    const auto hit = addHit (0, 960, 0.0f, 1920);
+    // The pad's tone lasts three seconds: that many ticks at the hit's pitch.
+    const auto sampleTicks = 3.0 * grid().ticksPerSecond();
+    const auto y = grid().hitRect (hit, 0).getCentreY();
+    const auto edge = juce::Point<float> (grid().hitRect (hit, 0).getX() + 1.0f, y);
+    stroke (edge, { grid().tickToX (1440) + 1.0f, y }, 3);
+    auto trimmed = *segment().getEventById (hit.eventId);
+    EXPECT_EQ (trimmed.tick, 1440);
+    EXPECT_EQ (trimmed.gateLength, 1440) << "the end stays";
+    ASSERT_TRUE (trimmed.startOverride.has_value());
+    EXPECT_NEAR (*trimmed.startOverride, 480.0 / sampleTicks, 1.0e-4) << "the same audio under the same ticks";
+
+    const auto moved = juce::Point<float> (grid().hitRect (trimmed, 0).getX() + 1.0f, y);
+    stroke (moved, { grid().tickToX (240), y }, 3);
+    trimmed = *segment().getEventById (hit.eventId);
+    EXPECT_EQ (trimmed.tick, 960) << "never before the sample's own start";
+    EXPECT_EQ (trimmed.gateLength, 1920);
+    EXPECT_FALSE (trimmed.startOverride.has_value()) << "back at the pad's start point";
+
+    const auto back = juce::Point<float> (grid().hitRect (trimmed, 0).getX() + 1.0f, y);
+    stroke (back, { grid().tickToX (2870), y }, 3);
+    trimmed = *segment().getEventById (hit.eventId);
+    EXPECT_EQ (trimmed.tick, 2880 - grid().divisionTicks()) << "at least one division before the end";
+    EXPECT_EQ (trimmed.tick + trimmed.gateLength, 2880);
+}
+
 TEST_F (DrumGridTools, ADrawDragLeavesOneHitPerCellInOneStep)
 {
     const auto steps = undoSteps();
