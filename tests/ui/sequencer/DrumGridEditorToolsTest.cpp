@@ -379,6 +379,38 @@ TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
     EXPECT_EQ (transport.playing.load(), wasPlaying);
 }
 
+TEST_F (DrumGridTools, CtrlKeysUndoRedoSelectAndCloseAndArrowsNudgeByOneGridStep)
+{
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys ctrlShift (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    click (at (2, 960));
+    ASSERT_EQ (hits().size(), 1u);
+    key ('Z', ctrl);
+    EXPECT_TRUE (hits().empty());
+    EXPECT_EQ (toastText(), "Undo: Add Hit");
+    key ('Z', ctrlShift);
+    EXPECT_EQ (hits().size(), 1u);
+    EXPECT_EQ (toastText(), "Redo: Add Hit");
+    key ('Z', ctrl);
+    key ('Y', ctrl);
+    ASSERT_EQ (hits().size(), 1u);
+
+    addHit (5, 480);
+    key ('A', ctrl);
+    EXPECT_EQ (grid().getSelectedHitIds().size(), 2u);
+    key (juce::KeyPress::rightKey);
+    EXPECT_EQ (hits()[0].tick, 1000) << "960 / 24 = 40 ticks a step";
+    EXPECT_EQ (hits()[1].tick, 520);
+    EXPECT_EQ (undoLabel(), "Nudge Hit");
+
+    key ('+', {}, '+');
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.5);
+    key ('-', {}, '-');
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    key ('G', ctrl);
+    EXPECT_FALSE (grid().isVisible());
+}
+
 TEST_F (DrumGridTools, DeleteKeysNameTheirStepsAndUndoPrunesThePrimaryHit)
 {
     const auto a = addHit (0, 0);
