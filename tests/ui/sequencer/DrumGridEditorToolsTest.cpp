@@ -379,6 +379,29 @@ TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
     EXPECT_EQ (transport.playing.load(), wasPlaying);
 }
 
+TEST_F (DrumGridTools, ThePrimaryHitsDeleteBadgeDeletesItOrTheWholeSelection)
+{
+    EXPECT_TRUE (grid().deleteBadgeBounds().isEmpty()) << "no primary hit, no badge";
+    click (at (2, 960));
+    ASSERT_EQ (hits().size(), 1u);
+    const auto badge = grid().deleteBadgeBounds();
+    ASSERT_FALSE (badge.isEmpty());
+    click (badge.toFloat().getCentre());
+    EXPECT_TRUE (hits().empty());
+    EXPECT_EQ (undoLabel(), "Delete Hit");
+    EXPECT_EQ (grid().getPrimaryHitId(), -1);
+
+    addHit (0, 0);
+    addHit (1, 480);
+    grid().selectAll();
+    ASSERT_GE (grid().getPrimaryHitId(), 0);
+    click (grid().deleteBadgeBounds().toFloat().getCentre());
+    EXPECT_TRUE (hits().empty());
+    EXPECT_EQ (undoLabel(), "Delete Notes");
+    history().undo();
+    EXPECT_EQ (hits().size(), 2u);
+}
+
 TEST_F (DrumGridTools, CtrlKeysUndoRedoSelectAndCloseAndArrowsNudgeByOneGridStep)
 {
     const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
