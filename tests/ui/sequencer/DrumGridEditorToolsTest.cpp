@@ -3,6 +3,8 @@
 #include "edit/EditHistory.h"
 #include "state/Identifiers.h"
 
+#include <set>
+
 using namespace tulo;
 using namespace tulo::test;
 
@@ -148,6 +150,26 @@ TEST_F (DrumGridTools, ADrawDragLeavesOneHitPerCellInOneStep)
     EXPECT_EQ (undoLabel(), "Draw Notes");
     history().undo();
     EXPECT_TRUE (hits().empty());
+}
+
+TEST_F (DrumGridTools, APianoDrawOnASamplePadKeepsOneNoteATickAndMovesItToTheRowUnderThePointer)
+{
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    grid().scrollToRow (44);
+    stroke (at (46, 0), at (41, 0), 5);
+    ASSERT_EQ (hits().size(), 1u) << "one note a tick on a sample pad";
+    EXPECT_FLOAT_EQ (hits()[0].pitchOffset, 7.0f) << "the note follows the pointer to row 41";
+    EXPECT_EQ (undoLabel(), "Draw Notes");
+
+    history().undo();
+    ASSERT_TRUE (hits().empty());
+    stroke (at (46, 0), at (42, 720), 8);
+    EXPECT_EQ (hits().size(), 4u) << "one note in each of the four cells it crossed";
+    std::set<int> ticks;
+    for (const auto& hit : hits())
+        ticks.insert (hit.tick);
+    EXPECT_EQ (ticks.size(), hits().size());
 }
 
 TEST_F (DrumGridTools, ARightDragErasesAcrossRowsInOneStepAndAlongARowSparesTheOthers)
