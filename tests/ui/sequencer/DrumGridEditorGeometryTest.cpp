@@ -294,4 +294,23 @@ TEST_F (DrumGridGeometry, TheLaneZoomSliderKeepsTheMiddleRowCentredAndSnapsToOne
     EXPECT_DOUBLE_EQ (grid().getLaneZoomSlider().getValue(), 1.0);
     EXPECT_EQ (grid().rowHeight (middle), normal);
 }
+TEST_F (DrumGridGeometry, ThePianoRollOpensOnThePadsOwnPitchUpToEitherEnd)
+{
+    p().getPadManager().selectPad (0);
+    const std::pair<float, bool> cases[] = { { 60.0f, true }, { -45.0f, false } };
+    for (const auto& [pitch, atTop] : cases)
+    {
+        pad (0).setPitch (pitch);
+        grid().setMode (0);
+        grid().setMode (1);
+        EXPECT_EQ (grid().getRowScroll(), atTop ? 0 : grid().maxRowScroll()) << pitch;
+        EXPECT_TRUE (grid().getAreas().lane.contains (grid().rowBounds (atTop ? 0 : 87))) << pitch;
+    }
+    pad (0).setPitch (5.0f);
+    grid().setMode (0);
+    grid().setMode (1);
+    const auto lane = grid().getAreas().lane;
+    EXPECT_NEAR (grid().rowBounds (43).getCentreY(), lane.getCentreY(), grid().rowHeight (43)) << "row 48 - 5 is centred";
+    EXPECT_EQ (lane.getHeight() % grid().baseRowHeight(), 0) << "the piano lane holds whole rows";
+}
 } // namespace
