@@ -391,7 +391,8 @@ void DrumGridEditorComponent::mouseDown (const juce::MouseEvent& event)
     const auto inLaneHeight = point.y >= areas.lane.getY() && point.y < areas.lane.getBottom();
     if (! isPiano())
     {
-        for (int r = 0; r < rowCount(); ++r)
+        // Only a row inside the lane shows its buttons: one scrolled out lies under the toolbar.
+        for (int r = 0; inLaneHeight && r < rowCount(); ++r)
         {
             if (padButtonBounds (r).contains (point))
             {

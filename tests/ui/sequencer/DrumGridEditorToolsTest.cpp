@@ -401,6 +401,29 @@ TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
     EXPECT_EQ (transport.playing.load(), wasPlaying);
 }
 
+TEST_F (DrumGridTools, TheButtonsOfARowScrolledOutOfViewTakeNoPress)
+{
+    addHit (0, 0);
+    addHit (1, 0);
+    grid().setRowScroll (grid().rowHeight (0) * 2);
+    const auto lane = grid().getAreas().lane;
+    ASSERT_LT (grid().rowBounds (1).getBottom(), lane.getY() + 1) << "rows 0 and 1 are above the lane";
+    const auto steps = undoSteps();
+    for (int row = 0; row < 2; ++row)
+        for (const auto button : { grid().clearButtonBounds (row), grid().muteButtonBounds (row), grid().soloButtonBounds (row), grid().padButtonBounds (row) })
+        {
+            const auto centre = button.getCentre();
+            if (button.isEmpty() || centre.y >= lane.getY())
+                continue;
+            click (centre.toFloat());
+        }
+    EXPECT_EQ (hits().size(), 2u) << "a hidden row's clear button is not under the pointer";
+    EXPECT_FALSE (seq().isPadMuted (0));
+    EXPECT_FALSE (seq().isPadMuted (1));
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (grid().getAuditionPad(), -1);
+}
+
 TEST_F (DrumGridTools, ThePrimaryHitsDeleteBadgeDeletesItOrTheWholeSelection)
 {
     EXPECT_TRUE (grid().deleteBadgeBounds().isEmpty()) << "no primary hit, no badge";
