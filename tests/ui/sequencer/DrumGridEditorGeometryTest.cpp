@@ -2,6 +2,7 @@
 
 #include "edit/Recorder.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 #include "ui/waveform/SampleNames.h"
 
 using namespace tulo;
@@ -312,5 +313,21 @@ TEST_F (DrumGridGeometry, ThePianoRollOpensOnThePadsOwnPitchUpToEitherEnd)
     const auto lane = grid().getAreas().lane;
     EXPECT_NEAR (grid().rowBounds (43).getCentreY(), lane.getCentreY(), grid().rowHeight (43)) << "row 48 - 5 is centred";
     EXPECT_EQ (lane.getHeight() % grid().baseRowHeight(), 0) << "the piano lane holds whole rows";
+}
+TEST_F (DrumGridGeometry, APadChosenInThePianoRollsMenuBringsItsPitchIntoView)
+{
+    pad (10).setPitch (12.0f);
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    addHit (0, 0);
+    grid().selectAll();
+    grid().handlePadMenuResult (11);
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 10);
+    EXPECT_EQ (p().getPadManager().getActiveBank(), 1);
+    const auto lane = grid().getAreas().lane;
+    ASSERT_TRUE (pumpUntil ([this, lane]
+                            { return std::abs (grid().rowBounds (36).getCentreY() - lane.getCentreY()) <= grid().rowHeight (36); }))
+        << "row 48 - 12 is centred once the pad manager's notice arrives";
+    EXPECT_TRUE (grid().getSelectedHitIds().empty()) << "the notes of another pad are not selected";
 }
 } // namespace
