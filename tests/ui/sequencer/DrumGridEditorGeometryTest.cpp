@@ -330,4 +330,21 @@ TEST_F (DrumGridGeometry, APadChosenInThePianoRollsMenuBringsItsPitchIntoView)
         << "row 48 - 12 is centred once the pad manager's notice arrives";
     EXPECT_TRUE (grid().getSelectedHitIds().empty()) << "the notes of another pad are not selected";
 }
+TEST_F (DrumGridGeometry, CompactMinimumRowHeightsHoldRowsAndWidenTheScrollColumn)
+{
+    grid().setBounds (0, 0, width, 300);
+    const auto fitted = grid().baseRowHeight();
+    ASSERT_LT (fitted, 60);
+    grid().setMinimumRowHeights (60, 30);
+    EXPECT_EQ (grid().baseRowHeight(), 60);
+    EXPECT_EQ (grid().rowHeight (0), 60);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 22);
+    EXPECT_EQ (grid().getLaneZoomSlider().getWidth(), 18);
+    grid().setMode (1);
+    EXPECT_GE (grid().rowHeight (40), 30);
+    grid().setMode (0);
+    grid().setMinimumRowHeights (-5, -5);
+    EXPECT_EQ (grid().baseRowHeight(), fitted) << "below zero is no minimum";
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 16);
+}
 } // namespace
