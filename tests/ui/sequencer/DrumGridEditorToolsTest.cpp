@@ -401,6 +401,33 @@ TEST_F (DrumGridTools, EscapeClearsRowsBeforeClosingAndSpaceHeldTogglesOnce)
     EXPECT_EQ (transport.playing.load(), wasPlaying);
 }
 
+TEST_F (DrumGridTools, DraggingTheRowHeaderScrollsTheRowsAndAClickThereSelectsTheRow)
+{
+    ASSERT_GT (grid().maxRowScroll(), 0);
+    // Above the mute button of the row in the lane's middle, clear of the dividers.
+    const auto besideButtons = [this]
+    {
+        const auto row = grid().rowAtY (grid().getAreas().lane.getCentreY());
+        const auto bounds = grid().rowBounds (row);
+        const auto mute = grid().muteButtonBounds (row);
+        EXPECT_GT (mute.getY() - bounds.getY(), 10);
+        return juce::Point<float> (static_cast<float> (mute.getX() + 2), static_cast<float> ((bounds.getY() + mute.getY()) / 2));
+    };
+    grid().setRowScroll (200);
+    auto from = besideButtons();
+    ASSERT_LT (grid().laneDividerAt (static_cast<int> (from.x), static_cast<int> (from.y)), 0);
+    stroke (from, from + juce::Point<float> (0.0f, 50.0f), 5);
+    EXPECT_EQ (grid().getRowScroll(), 150) << "the rows follow the pointer";
+    EXPECT_FALSE (grid().hasRowSelection()) << "a drag selects nothing";
+
+    from = besideButtons();
+    const auto steps = undoSteps();
+    click (from);
+    EXPECT_EQ (grid().getRowScroll(), 150);
+    EXPECT_TRUE (grid().isRowSelected (grid().rowAtY (static_cast<int> (from.y))));
+    EXPECT_EQ (undoSteps(), steps);
+}
+
 TEST_F (DrumGridTools, TheButtonsOfARowScrolledOutOfViewTakeNoPress)
 {
     addHit (0, 0);
