@@ -415,6 +415,8 @@ private:
     template <typename Step>
     void walk (juce::Point<float> from, juce::Point<float> to, Step step);
     void applyLaneScale (int row, float scale);
+    /** Puts the hits of the running erase back where they stood, the last erased first. */
+    void restoreErasedHits (SegmentModel& segment);
 
     //==============================================================================
     IPadManager* padManager = nullptr;
@@ -487,6 +489,8 @@ private:
     juce::Point<float> lastDrawPosition;
     bool eraseActive = false;
     std::vector<SequencerEvent> erasedHits;
+    // Where each erased hit stood when it went, so that it goes back to its own place.
+    std::vector<int> erasedAt;
     juce::Point<float> lastErasePosition;
     SelectionGesture selectionGesture = SelectionGesture::none;
     bool marqueeAdditive = false;

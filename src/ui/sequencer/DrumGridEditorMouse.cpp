@@ -5,6 +5,7 @@
 #include "edit/SequenceEditCommand.h"
 #include "engine/cache/SampleCache.h"
 #include "state/IPadManager.h"
+#include "state/Identifiers.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 
@@ -227,6 +228,7 @@ void DrumGridEditorComponent::eraseAt (int row, int x)
         {
             deselectHit (hit.eventId);
             erasedHits.push_back (hit);
+            erasedAt.push_back (i);
             segment->removeEventById (hit.eventId);
             removed = true;
         }
@@ -235,6 +237,24 @@ void DrumGridEditorComponent::eraseAt (int row, int x)
     {
         notifyHitsChanged();
         repaint();
+    }
+}
+
+void DrumGridEditorComponent::restoreErasedHits (SegmentModel& segment)
+{
+    for (auto i = static_cast<int> (erasedHits.size()) - 1; i >= 0; --i)
+    {
+        const auto& hit = erasedHits[static_cast<std::size_t> (i)];
+        const auto place = i < static_cast<int> (erasedAt.size()) ? erasedAt[static_cast<std::size_t> (i)] : -1;
+        auto events = segment.getEventsTree();
+        if (place < 0 || ! events.isValid())
+        {
+            segment.addEvent (hit);
+            continue;
+        }
+        juce::ValueTree node (ids::event);
+        SegmentModel::writeEvent (node, hit);
+        events.addChild (node, juce::jmin (place, events.getNumChildren()), nullptr);
     }
 }
 
@@ -371,7 +391,8 @@ void DrumGridEditorComponent::mouseDown (const juce::MouseEvent& event)
     const auto inLaneHeight = point.y >= areas.lane.getY() && point.y < areas.lane.getBottom();
     if (! isPiano())
     {
-        for (int r = 0; r < rowCount(); ++r)
+        // Only a row inside the lane shows its buttons: one scrolled out lies under the toolbar.
+        for (int r = 0; inLaneHeight && r < rowCount(); ++r)
         {
             if (padButtonBounds (r).contains (point))
             {
@@ -462,6 +483,7 @@ void DrumGridEditorComponent::pressCell (const juce::MouseEvent& event, int row)
         eraseActive = true;
         dragHitId = -1;
         erasedHits.clear();
+        erasedAt.clear();
         lastErasePosition = event.position;
         eraseAt (row, point.x);
         return;
@@ -684,17 +706,15 @@ void DrumGridEditorComponent::mouseUp (const juce::MouseEvent& event)
         eraseActive = false;
         if (! erasedHits.empty())
         {
-            if (sequencerModel != nullptr)
-            {
-                auto& segment = sequencerModel->getSegment (activeSegmentIndex());
-                for (auto it = erasedHits.rbegin(); it != erasedHits.rend(); ++it)
-                    segment.addEvent (*it);
-            }
+            // The command does the removal, so that its undo knows each hit's place.
+            if (auto* segment = activeSegment())
+                restoreErasedHits (*segment);
             pendingEditLabel = "Erase";
             performEdit (SequenceEditCommand::createErase (sequencerModel, activeSegmentIndex(), erasedHits));
             say ("Erase");
         }
         erasedHits.clear();
+        erasedAt.clear();
         dragHitId = pressLane = -1;
         repaint();
         return;
@@ -1045,6 +1065,7 @@ void DrumGridEditorComponent::resetGesture()
     eraseActive = tempoDragActive = headerScrollActive = false;
     drawnHits.clear();
     erasedHits.clear();
+    erasedAt.clear();
     laneVelocityBefore.clear();
     lastDrawnCell = { -1, -1 };
     selectionGesture = SelectionGesture::none;
@@ -1097,9 +1118,9 @@ void DrumGridEditorComponent::close()
             changed = segment->removeEventById (hit.eventId) || changed;
         for (const auto& hit : laneVelocityBefore)
             changed = segment->updateEventById (hit.eventId, hit) || changed;
-        for (auto it = erasedHits.rbegin(); it != erasedHits.rend(); ++it)
+        if (! erasedHits.empty())
         {
-            segment->addEvent (*it);
+            restoreErasedHits (*segment);
             changed = true;
         }
         if (changed)

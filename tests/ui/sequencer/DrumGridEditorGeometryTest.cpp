@@ -2,6 +2,7 @@
 
 #include "edit/Recorder.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 #include "ui/waveform/SampleNames.h"
 
 using namespace tulo;
@@ -184,5 +185,166 @@ TEST_F (DrumGridGeometry, RecordButtonStartsAndStopsThePass)
     EXPECT_TRUE (p().getRecorder().isRecording());
     grid().toggleRecording();
     EXPECT_FALSE (p().getRecorder().isRecording());
+}
+
+TEST_F (DrumGridGeometry, ZoomStepsByHalvesUpToAHundredAndTwentyEightAndZoomOneHasNoScrollStrip)
+{
+    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
+    const auto laneHeight = grid().getAreas().lane.getHeight();
+    grid().zoomTime (-1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.5);
+    grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 2.25);
+    EXPECT_FALSE (grid().getAreas().timeScrollStrip.isEmpty()) << "a zoomed lane makes room for its scroll bar";
+    EXPECT_LT (grid().getAreas().lane.getHeight(), laneHeight);
+    for (int i = 0; i < 20; ++i)
+        grid().zoomTime (1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 128.0);
+
+    grid().setTimeScroll (grid().maxTimeScroll() / 2);
+    for (int i = 0; i < 20; ++i)
+        grid().zoomTime (-1);
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_EQ (grid().getTimeScroll(), 0);
+    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
+    EXPECT_EQ (grid().getAreas().lane.getHeight(), laneHeight);
+}
+
+TEST_F (DrumGridGeometry, OpenShowsAllPadsUnzoomedAtTheSegmentsDivisionAroundTheNewestHit)
+{
+    grid().zoomTime (1);
+    grid().setTimeScroll (200);
+    grid().handleBankMenuResult (2);
+    grid().setDivisionIndex (0);
+    segment().setQuantize (7);
+    addHit (3, 0);
+    addHit (27, 960);
+    grid().close();
+    openGrid();
+    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_EQ (grid().getTimeScroll(), 0);
+    EXPECT_TRUE (grid().isShowingAllPads());
+    EXPECT_EQ (grid().getDivision(), 5) << "1/32 from the segment's quantize code";
+    const auto lane = grid().getAreas().lane;
+    const auto row = grid().rowBounds (27);
+    EXPECT_TRUE (lane.contains (row)) << "the newest hit's row is in view";
+    EXPECT_NEAR (row.getCentreY(), lane.getCentreY(), row.getHeight()) << "and centred";
+}
+
+TEST_F (DrumGridGeometry, APlayheadBeforeTheStartWrapsFromTheSegmentsEnd)
+{
+    grid().isTransportPlaying = []
+    { return true; };
+    grid().transportPosition = []
+    { return -0.5; };
+    grid().timerCallback();
+    EXPECT_EQ (grid().getPlayheadTick(), 7680 - 480);
+    grid().transportPosition = []
+    { return 8.25; };
+    grid().timerCallback();
+    EXPECT_EQ (grid().getPlayheadTick(), 240) << "two bars later it is the same place";
+}
+TEST_F (DrumGridGeometry, PadButtonsSelectRowsInRangesWithShiftAndOneByOneWithCtrl)
+{
+    const auto button = [this] (int row)
+    { return grid().padButtonBounds (row).toFloat().getCentre(); };
+    const auto clickWith = [this, &button] (int row, int modifiers)
+    {
+        const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier | modifiers);
+        press (button (row), mods);
+        release (button (row), button (row), mods);
+    };
+    const auto selectedRows = [this]
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            if (grid().isRowSelected (row))
+                rows.push_back (row);
+        return rows;
+    };
+
+    press (button (1));
+    EXPECT_EQ (grid().getAuditionPad(), 1) << "a plain press plays the row's pad";
+    release (button (1), button (1));
+    clickWith (4, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 2, 3, 4 }));
+    press (button (2), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (grid().getAuditionPad(), -1) << "a press with Ctrl only selects";
+    release (button (2), button (2));
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 3, 4 }));
+    clickWith (6, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 1, 2, 3, 4, 5, 6 })) << "the range runs from the last toggled row";
+    clickWith (0, 0);
+    EXPECT_EQ (selectedRows(), (std::vector<int> { 0 }));
+}
+
+TEST_F (DrumGridGeometry, TheLaneZoomSliderKeepsTheMiddleRowCentredAndSnapsToOne)
+{
+    const auto lane = grid().getAreas().lane;
+    grid().scrollToRow (12);
+    const auto middle = grid().rowAtY (lane.getCentreY());
+    const auto normal = grid().rowHeight (middle);
+    grid().getLaneZoomSlider().setValue (2.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 2.0f);
+    EXPECT_NEAR (grid().rowHeight (middle), 2 * normal, 1);
+    EXPECT_EQ (grid().rowAtY (grid().getAreas().lane.getCentreY()), middle);
+    grid().getLaneZoomSlider().setValue (1.006, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 1.0f);
+    EXPECT_DOUBLE_EQ (grid().getLaneZoomSlider().getValue(), 1.0);
+    EXPECT_EQ (grid().rowHeight (middle), normal);
+}
+TEST_F (DrumGridGeometry, ThePianoRollOpensOnThePadsOwnPitchUpToEitherEnd)
+{
+    p().getPadManager().selectPad (0);
+    const std::pair<float, bool> cases[] = { { 60.0f, true }, { -45.0f, false } };
+    for (const auto& [pitch, atTop] : cases)
+    {
+        pad (0).setPitch (pitch);
+        grid().setMode (0);
+        grid().setMode (1);
+        EXPECT_EQ (grid().getRowScroll(), atTop ? 0 : grid().maxRowScroll()) << pitch;
+        EXPECT_TRUE (grid().getAreas().lane.contains (grid().rowBounds (atTop ? 0 : 87))) << pitch;
+    }
+    pad (0).setPitch (5.0f);
+    grid().setMode (0);
+    grid().setMode (1);
+    const auto lane = grid().getAreas().lane;
+    EXPECT_NEAR (grid().rowBounds (43).getCentreY(), lane.getCentreY(), grid().rowHeight (43)) << "row 48 - 5 is centred";
+    EXPECT_EQ (lane.getHeight() % grid().baseRowHeight(), 0) << "the piano lane holds whole rows";
+}
+TEST_F (DrumGridGeometry, APadChosenInThePianoRollsMenuBringsItsPitchIntoView)
+{
+    pad (10).setPitch (12.0f);
+    p().getPadManager().selectPad (0);
+    grid().setMode (1);
+    addHit (0, 0);
+    grid().selectAll();
+    grid().handlePadMenuResult (11);
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 10);
+    EXPECT_EQ (p().getPadManager().getActiveBank(), 1);
+    const auto lane = grid().getAreas().lane;
+    ASSERT_TRUE (pumpUntil ([this, lane]
+                            { return std::abs (grid().rowBounds (36).getCentreY() - lane.getCentreY()) <= grid().rowHeight (36); }))
+        << "row 48 - 12 is centred once the pad manager's notice arrives";
+    EXPECT_TRUE (grid().getSelectedHitIds().empty()) << "the notes of another pad are not selected";
+}
+TEST_F (DrumGridGeometry, CompactMinimumRowHeightsHoldRowsAndWidenTheScrollColumn)
+{
+    grid().setBounds (0, 0, width, 300);
+    const auto fitted = grid().baseRowHeight();
+    ASSERT_LT (fitted, 60);
+    grid().setMinimumRowHeights (60, 30);
+    EXPECT_EQ (grid().baseRowHeight(), 60);
+    EXPECT_EQ (grid().rowHeight (0), 60);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 22);
+    EXPECT_EQ (grid().getLaneZoomSlider().getWidth(), 18);
+    grid().setMode (1);
+    EXPECT_GE (grid().rowHeight (40), 30);
+    grid().setMode (0);
+    grid().setMinimumRowHeights (-5, -5);
+    EXPECT_EQ (grid().baseRowHeight(), fitted) << "below zero is no minimum";
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 16);
 }
 } // namespace

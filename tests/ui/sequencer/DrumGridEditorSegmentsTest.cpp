@@ -187,6 +187,38 @@ TEST_F (DrumGridSegments, PasteAndUndoWaitForTheDragToEnd)
     EXPECT_NE (segment().getEventById (hit.eventId)->tick, 960);
 }
 
+TEST_F (DrumGridSegments, HeaderArrowsStepTheSegmentAndItsLengthAndTheRowClearEmptiesOnePad)
+{
+    const auto centre = [this] (juce::Rectangle<int> area)
+    { return area.toFloat().getCentre(); };
+    const auto& areas = grid().getAreas();
+    const auto start = readActiveSegment (seq());
+    click (centre (areas.segmentNext));
+    EXPECT_EQ (readActiveSegment (seq()), start + 1);
+    click (centre (areas.segmentPrev));
+    click (centre (areas.segmentPrev));
+    EXPECT_EQ (readActiveSegment (seq()), juce::jmax (start - 1, 0));
+    writeActiveSegment (seq(), start);
+
+    const auto bars = segment().getLengthBars();
+    click (centre (areas.lengthNext));
+    EXPECT_EQ (segment().getLengthBars(), bars + 1);
+    EXPECT_EQ (undoLabel(), "Set Segment Length");
+    EXPECT_EQ (grid().segmentTicks(), (bars + 1) * 3840);
+    history().undo();
+    EXPECT_EQ (segment().getLengthBars(), bars);
+
+    addHit (1, 0);
+    addHit (1, 960, 3.0f);
+    addHit (2, 0);
+    click (centre (grid().clearButtonBounds (1)));
+    ASSERT_EQ (hits().size(), 1u);
+    EXPECT_EQ (hits()[0].eventPad, 2);
+    EXPECT_EQ (undoLabel(), "Clear Pad Row");
+    history().undo();
+    EXPECT_EQ (hits().size(), 3u);
+}
+
 TEST_F (DrumGridSegments, APadButtonPressSoundsTheRowsPad)
 {
     render (0.1, false);
