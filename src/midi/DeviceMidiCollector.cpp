@@ -18,8 +18,22 @@ void DeviceMidiCollector::reset (double newSampleRate) noexcept
 {
     if (newSampleRate > 0.0)
         sampleRate.store (newSampleRate, std::memory_order_relaxed);
-    fifo.reset();
+    discardPending();
+}
+
+void DeviceMidiCollector::discardPending() noexcept
+{
+    // Read out rather than reset: a device thread may be writing at this moment.
+    const juce::SpinLock::ScopedLockType lock (readerLock);
+    dropReady();
     lastCallbackMs = juce::Time::getMillisecondCounterHiRes();
+}
+
+void DeviceMidiCollector::dropReady() noexcept
+{
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+    fifo.finishedRead (size1 + size2);
 }
 
 bool DeviceMidiCollector::push (const juce::uint8* data, int numBytes, double timeStampSeconds) noexcept
@@ -67,6 +81,10 @@ void DeviceMidiCollector::removeNextBlockOfMessages (juce::MidiBuffer& destinati
 
 void DeviceMidiCollector::removeNextBlockOfMessages (juce::MidiBuffer& destination, int numSamples, double nowMs) noexcept
 {
+    const juce::SpinLock::ScopedTryLockType lock (readerLock);
+    if (! lock.isLocked())
+        return;
+
     const auto previousMs = lastCallbackMs;
     lastCallbackMs = nowMs;
 

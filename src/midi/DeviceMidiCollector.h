@@ -20,9 +20,11 @@ public:
 
     DeviceMidiCollector() noexcept;
 
-    /** Sets the rate, drops what is queued and restarts the block clock. Not while a push or
-        a drain runs. */
+    /** Sets the rate, drops what is queued and restarts the block clock. Any thread but the
+        audio thread; a drain meanwhile skips its block rather than wait. */
     void reset (double newSampleRate) noexcept;
+    /** Drops what is queued and restarts the block clock, as `reset` does. */
+    void discardPending() noexcept;
 
     /** Device thread: queues a message stamped in seconds of the high-resolution millisecond
         counter. False when the ring is full, or the message empty or longer than a device slot
@@ -32,7 +34,8 @@ public:
     /** Audio thread: moves every queued message into `destination` at its place among the
         `numSamples` samples of the block: positions measured from the last drain, squeezed
         into the block when more time has passed than it lasts, else set towards its end.
-        Allocates nothing while the destination has room. */
+        Allocates nothing while the destination has room, and never waits: while a reset or
+        discard runs, the messages wait for the next block. */
     void removeNextBlockOfMessages (juce::MidiBuffer& destination, int numSamples) noexcept;
 
     /** As above with the clock reading given, for tests. */
@@ -46,10 +49,13 @@ private:
     };
 
     void read (int start1, int size1, int start2, void* out, int offset, int numBytes) const noexcept;
+    void dropReady() noexcept;
 
     juce::AbstractFifo fifo { capacityBytes };
     std::array<juce::uint8, capacityBytes> ring {};
     std::atomic<double> sampleRate { 44100.0 };
+    // The reading side's state; the audio thread only ever tries it.
+    juce::SpinLock readerLock;
     double lastCallbackMs = 0.0;
 };
 } // namespace tulo

@@ -160,8 +160,7 @@ void MidiDeviceManager::discardPendingInput()
     for (size_t slot = 0; slot < collectors.size(); ++slot)
     {
         queuedBytes[slot].store (0, std::memory_order_relaxed);
-        collectors[slot].removeNextBlockOfMessages (discarded, 1);
-        discarded.clear();
+        collectors[slot].discardPending();
     }
 }
 

@@ -132,8 +132,6 @@ private:
     std::function<void (int)> slotChanged;
 
     std::unique_ptr<MidiDeviceBackend> backend;
-    // Only the discarding thread writes it.
-    juce::MidiBuffer discarded;
 
     JUCE_DECLARE_NON_COPYABLE (MidiDeviceManager)
 };
