@@ -45,6 +45,7 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -138,6 +139,7 @@ MachineView::~MachineView()
     midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
     waveformEditor->setAnalysisController (nullptr);
+    releaseTurntableModel();
     waveformEditor->onNotice = {};
     waveformEditor->onResampleReloaded = {};
     // The service outlives the editor by one member: it must not reach it meanwhile.
@@ -234,6 +236,7 @@ void MachineView::makeFaceAndViews()
     grid.setMidiAssignController (&processor.getMidiAssign());
     grid.setControlRegistry (&processor.getControlRegistry());
     grid.getHelpButton().setHelpModeViewModel (&helpMode);
+    makeTurntableModel();
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     makeEffectsRack();
