@@ -193,7 +193,12 @@ TEST_F (MachineViewTurntable, ClosingTheViewStopsTheMotorAndLeavesThePadManager)
     pumpFor (50);
 }
 
-TEST_F (MachineViewTurntable, PlatterReadsFromTheAudioThreadConcurrency)
+/** The audio thread renders blocks while the message thread reads the platter. */
+struct MachineViewTurntableConcurrency : MachineViewTurntable
+{
+};
+
+TEST_F (MachineViewTurntableConcurrency, PlatterReadsFollowTheAudioThreadWithoutARace)
 {
     std::atomic<bool> done { false };
     std::thread audio ([this, &done]

@@ -165,7 +165,11 @@ TEST_F (CueStripTest, SlidingOffAPadCancelsItsPress)
 TEST_F (CueStripTest, TheLearnButtonTogglesAssignModeOnlyWithThePrimaryButton)
 {
     ControlRegistration registration;
-    registration.attach (&p().getControlRegistry(), { { .address = deckControls::address ("ttCue2"), .name = "Cue 2", .setValue = [] (float) {} } });
+    ControlDescriptor cue;
+    cue.address = deckControls::address ("ttCue2");
+    cue.name = "Cue 2";
+    cue.setValue = [] (float) {};
+    registration.attach (&p().getControlRegistry(), { cue });
     auto& assign = p().getMidiAssign();
     strip.setMidiAssignController (&assign);
     const auto learn = strip.learnButtonArea();

@@ -154,7 +154,13 @@ TEST_F (MixerComponentTest, InAssignModeAPressOnAControlMovesNothing)
     ControlRegistration registration;
     std::vector<ControlDescriptor> descriptors;
     for (const auto* id : { "ttUpDeck", "ttEqHiDeck" })
-        descriptors.push_back ({ .address = deckControls::address (id), .name = id, .setValue = [] (float) {} });
+    {
+        ControlDescriptor descriptor;
+        descriptor.address = deckControls::address (id);
+        descriptor.name = id;
+        descriptor.setValue = [] (float) {};
+        descriptors.push_back (std::move (descriptor));
+    }
     registration.attach (&p().getControlRegistry(), std::move (descriptors));
     auto& assign = p().getMidiAssign();
     mixer.setMidiAssignController (&assign);
