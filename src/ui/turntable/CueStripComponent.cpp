@@ -131,7 +131,8 @@ void CueStripComponent::paint (juce::Graphics& g)
     if (designScale <= 0.0f)
         return;
     if (panelImage.isValid())
-        scaledPanel.draw (g, panelImage, designRect (0, 0, designWidth, designHeight), ui::effectiveScaleFor (*this));
+        // Whole pixels: the scaled copy is then copied, not resampled again on every paint.
+        scaledPanel.draw (g, panelImage, designRect (0, 0, designWidth, designHeight).toNearestInt().toFloat(), ui::effectiveScaleFor (*this));
     if (viewModel != nullptr)
         for (int i = 0; i < 8; ++i)
             if (viewModel->cuePosition (i).has_value())

@@ -30,6 +30,9 @@ namespace
     const char* const eqControlIds[] = { "ttEqHiDeck", "ttEqMidDeck", "ttEqLowDeck", "ttEqHiSp", "ttEqMidSp", "ttEqLowSp" };
 
     float unit (float value) noexcept { return juce::jlimit (0.0f, 1.0f, value); }
+
+    /** Whole pixels: the scaled copy is then copied, not resampled again on every paint. */
+    juce::Rectangle<float> onPixels (juce::Rectangle<float> area) noexcept { return area.toNearestInt().toFloat(); }
 } // namespace
 
 MixerComponent::MixerComponent()
@@ -140,7 +143,7 @@ void MixerComponent::paint (juce::Graphics& g)
     { return juce::Rectangle<float> (designOffsetX + s * x, designOffsetY + s * y, s * w, s * h); };
 
     if (baseImage.isValid())
-        scaledBase.draw (g, baseImage, at (0, 0, designWidth, designHeight), scale);
+        scaledBase.draw (g, baseImage, onPixels (at (0, 0, designWidth, designHeight)), scale);
 
     for (int i = 0; i < 6; ++i)
         paintPointer (g, knobCentres[(size_t) i], viewModel != nullptr ? viewModel->eqBand (i / 3, i % 3) : 0.5f);
@@ -152,14 +155,14 @@ void MixerComponent::paint (juce::Graphics& g)
             const auto v = unit (viewModel != nullptr ? viewModel->upfader (channel) : 1.0f);
             const auto centre = juce::Point<float> (designOffsetX + s * (channel == 0 ? 417.0f : 929.0f),
                                                     designOffsetY + s * (upfaderBottom - upfaderTravel * v));
-            scaledUpfaderCap.draw (g, upfaderCapImage, juce::Rectangle<float> (139.0f * s, 68.0f * s).withCentre (centre), scale);
+            scaledUpfaderCap.draw (g, upfaderCapImage, onPixels (juce::Rectangle<float> (139.0f * s, 68.0f * s).withCentre (centre)), scale);
         }
 
     if (crossfaderCapImage.isValid())
     {
         const auto v = unit (viewModel != nullptr ? viewModel->crossfaderPosition() : 0.5f);
         const auto centre = juce::Point<float> (designOffsetX + s * (crossfaderLeft + crossfaderTravel * v), designOffsetY + s * 2884.0f);
-        scaledCrossfaderCap.draw (g, crossfaderCapImage, juce::Rectangle<float> (63.0f * s, 168.0f * s).withCentre (centre), scale);
+        scaledCrossfaderCap.draw (g, crossfaderCapImage, onPixels (juce::Rectangle<float> (63.0f * s, 168.0f * s).withCentre (centre)), scale);
     }
 
     hotspots.paintOverlays (g);
@@ -286,13 +289,20 @@ void MixerComponent::showPadSelector()
     auto* pads = viewModel != nullptr ? viewModel->getPadManager() : nullptr;
     if (pads == nullptr)
         return;
-    padLabels::buildPadMenu (*pads, &padSelectorLookAndFeel, viewModel->selectedPad())
+    padLabels::buildPadMenu (*pads, padSelectorLookAndFeel.get(), viewModel->selectedPad())
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (getWaveformWindow())),
-                        [safe = juce::Component::SafePointer<MixerComponent> (this)] (int result)
+                        [safe = juce::Component::SafePointer<MixerComponent> (this), look = padSelectorLookAndFeel] (int result)
                         {
-                            if (safe != nullptr && result > 0 && safe->viewModel != nullptr)
-                                safe->viewModel->selectPad (result - 1);
+                            juce::ignoreUnused (look);
+                            padSelectorChosen (safe, result);
                         });
+}
+
+void MixerComponent::padSelectorChosen (juce::Component::SafePointer<MixerComponent> mixer, int result)
+{
+    // The menu may outlive the mixer.
+    if (mixer != nullptr && result > 0 && mixer->viewModel != nullptr)
+        mixer->viewModel->selectPad (result - 1);
 }
 
 void MixerComponent::refreshFromModel()

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 namespace tulo
 {
@@ -66,6 +67,9 @@ public:
 
     Control controlAt (juce::Point<int> point) const;
 
+    /** The pad selector's answer: item pad + 1 puts that pad on the machine and the deck. */
+    static void padSelectorChosen (juce::Component::SafePointer<MixerComponent> mixer, int result);
+
 private:
     struct Drag
     {
@@ -85,7 +89,8 @@ private:
     void showPadSelector();
 
     TurntableViewModel* viewModel = nullptr;
-    WaveformPadSelectorLookAndFeel padSelectorLookAndFeel;
+    // Shared with an open pad selector, whose window may outlive the mixer by a message.
+    std::shared_ptr<WaveformPadSelectorLookAndFeel> padSelectorLookAndFeel = std::make_shared<WaveformPadSelectorLookAndFeel>();
     WaveformDisplayComponent waveform;
     juce::int64 shownSampleLength = 0;
     const juce::AudioBuffer<float>* shownSampleBuffer = nullptr;

@@ -3,10 +3,13 @@
 #include "midi/ControlRegistration.h"
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/turntable/DeckControls.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace tulo;
 using namespace tulo::test;
@@ -205,4 +208,31 @@ TEST_F (MixerComponentTest, TheCapsAndPointersAreDrawnWhereTheValuesPutThem)
     EXPECT_GT (brightness (turned, up), brightness (bottom, up) + 0.1f);
     const auto leftDown = juce::Rectangle<int> (3, 3).withCentre (centre.translated (-10, 10));
     EXPECT_LT (brightness (turned, leftDown), 0.25f);
+}
+
+/** Shows the pad selector, which needs a display. */
+struct MixerComponentDisplay : MixerComponentTest
+{
+};
+
+TEST_F (MixerComponentDisplay, APressOnTheWaveformOpensThePadSelectorAndAChoicePutsThePadOnTheDeck)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    p().getPadManager().getPadParametersByIndex (10)->assignSampleId ("test:b3");
+    juce::PopupMenu::dismissAllActiveMenus();
+    press (mixer.getWaveformWindow().getCentre());
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "shown";
+
+    MixerComponent::padSelectorChosen (&mixer, 11); // "B3"
+    EXPECT_EQ (model.selectedPad(), 10);
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 10);
+    MixerComponent::padSelectorChosen (&mixer, 0);
+    EXPECT_EQ (model.selectedPad(), 10) << "nothing chosen";
+
+    // The menu window goes a message after its dismissal: its look stays with it until then.
+    press (mixer.getWaveformWindow().getCentre());
+    mixer.setViewModel (nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (50);
 }
