@@ -100,6 +100,29 @@ TEST_F (MachineViewTurntable, TheModelIsWiredToTheProjectTreeAndTheEngineDeck)
     EXPECT_EQ (none.numSamples, 0);
 }
 
+TEST_F (MachineViewTurntable, AStateRestoredInPlaceReachesTheDeckViews)
+{
+    struct Heard final : TurntableViewModel::Listener
+    {
+        void turntableStateChanged() override { ++count; }
+        int count = 0;
+    } heard;
+    model().setCrossfaderPosition (0.2f);
+    model().setEqBand (1, 0, 0.9f);
+    const auto saved = capture (p());
+    model().setCrossfaderPosition (0.7f);
+    model().setEqBand (1, 0, 0.5f);
+
+    model().addListener (&heard);
+    p().setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    pumpFor (50);
+    model().removeListener (&heard);
+    EXPECT_GT (heard.count, 0) << "the views are told of the values the load brought";
+    EXPECT_FLOAT_EQ (model().crossfaderPosition(), 0.2f);
+    EXPECT_FLOAT_EQ (model().eqBand (1, 0), 0.9f);
+    EXPECT_FLOAT_EQ (deck().crossfaderPosition.load(), 0.2f);
+}
+
 TEST_F (MachineViewTurntable, TheCrossfaderUpfadersAndEqAreHeardInTheRenderedMix)
 {
     model().engage();
