@@ -36,6 +36,7 @@ void TurntableDeck::prepare (double sampleRate, int maximumBlock)
     motorOn.store (false);
     brake.store (false);
     touchWord.store (0);
+    movingPublished.store (false);
     voicePad = -1;
     releaseIssued = false;
 
@@ -105,6 +106,7 @@ void TurntableDeck::advancePlatter (int n) noexcept
         motorSpeed = clampRate (speed);
     }
     platterRate = clampRate (motorSpeed);
+    movingPublished.store (isMoving(), std::memory_order_release);
 }
 
 bool TurntableDeck::isMoving() const noexcept

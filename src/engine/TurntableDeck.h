@@ -114,6 +114,19 @@ public:
         mixVoice (mainBus, numSamples);
     }
 
+    /** Any thread: the motor is asked for, or the last block found the platter moving. The
+        block's own fields are the audio thread's; this reads only what it published. */
+    bool isPlatterMoving() const noexcept
+    {
+        return motorOn.load (std::memory_order_relaxed) || movingPublished.load (std::memory_order_acquire);
+    }
+
+    /** Any thread: the deck voice's published play position, rotation (turns) and samples per
+        revolution; −1 while no deck voice sounds. */
+    juce::int64 getDeckPlayPosition() const noexcept { return voice.isSounding() ? voice.getPlayPosition() : -1; }
+    float getDeckPlatterPhase() const noexcept { return voice.isSounding() ? voice.getPlatterAngle() : -1.0f; }
+    juce::int64 getDeckSamplesPerRevolution() const noexcept { return voice.isSounding() ? voice.getSamplesPerRevolution() : -1; }
+
     // What the deck shows and tests read. Audio thread or any thread after the block.
     double getMotorSpeed() const noexcept { return motorSpeed; }
     double getPlatterRate() const noexcept { return platterRate; }
@@ -138,6 +151,7 @@ private:
     std::atomic<bool> motorOn { false };
     std::atomic<bool> brake { false };
     std::atomic<std::uint64_t> touchWord { 0 };
+    std::atomic<bool> movingPublished { false };
 
     PadVoice voice;
     int voicePad = -1;

@@ -1220,14 +1220,46 @@ namespace
             const auto fw = static_cast<float> (w), fh = static_cast<float> (h);
             if (mixer)
             {
-                for (int i = 0; i < 2; ++i)
+                // Laid out where the mixer places its controls (design space 1344 x 3172): the
+                // caps and the knob pointers are drawn over it live.
+                const auto sx = fw / 1344.0f, sy = fh / 3172.0f;
+                const auto at = [sx, sy] (float left, float right, float top, float bottom)
+                { return Rectangle<float> (left * sx, top * sy, (right - left) * sx, (bottom - top) * sy); };
+                g.setColour (Colour (0xffe8e6e0));
+                g.setFont (faces.displayFont (64.0f * sy));
+                g.drawText ("DECK", at (343, 643, 60, 150), juce::Justification::centred);
+                g.drawText ("SP", at (698, 998, 60, 150), juce::Justification::centred);
+                g.setFont (faces.displayFont (40.0f * sy));
+                const float knobs[][2] = { { 493, 257 }, { 493, 423 }, { 493, 584 }, { 848, 257 }, { 849, 424 }, { 847, 585 }, { 660, 2444 } };
+                const char* const bands[] = { "HI", "MID", "LOW" };
+                for (int i = 0; i < 7; ++i)
                 {
-                    const auto x = fw * (0.3f + 0.4f * static_cast<float> (i));
+                    const auto x = knobs[i][0], y = knobs[i][1];
+                    drawKnobCap (g, at (x - 52, x + 52, y - 52, y + 52), Colour (0xff8a8d93), false, {});
+                    g.setColour (Colour (0xffe8e6e0).withAlpha (0.8f));
+                    if (i < 6)
+                        g.drawText (bands[i % 3], i < 3 ? at (x - 260, x - 70, y - 30, y + 30) : at (x + 70, x + 260, y - 30, y + 30), juce::Justification::centred);
+                }
+                g.drawText ("CURVE", at (510, 810, 2330, 2380), juce::Justification::centred);
+                // The waveform window's screen, set into the panel.
+                g.setColour (Colour (0xff0c0c0d));
+                g.fillRoundedRectangle (at (180, 1160, 982, 1224), 14.0f * sx);
+                g.setColour (Colour (0xff1e1e1e));
+                g.fillRect (at (192, 1148, 994, 1212));
+                // The upfaders' slots with their scales, and the crossfader's slot.
+                for (const auto x : { 417.0f, 929.0f })
+                {
                     g.setColour (Colour (0xff0c0c0d));
-                    g.fillRoundedRectangle (x - fw * 0.015f, fh * 0.45f, fw * 0.03f, fh * 0.35f, fw * 0.015f);
+                    g.fillRoundedRectangle (at (x - 14, x + 14, 1700, 2370), 14.0f * sx);
+                    g.setColour (Colour (0xffe8e6e0).withAlpha (0.6f));
+                    for (int step = 0; step <= 10; ++step)
+                    {
+                        const auto y = 2354.0f - 63.8f * static_cast<float> (step);
+                        g.fillRect (at (x + 60, x + (step % 5 == 0 ? 110.0f : 90.0f), y - 2, y + 2));
+                    }
                 }
                 g.setColour (Colour (0xff0c0c0d));
-                g.fillRoundedRectangle (fw * 0.2f, fh * 0.9f, fw * 0.6f, fw * 0.03f, fw * 0.015f);
+                g.fillRoundedRectangle (at (200, 1137, 2870, 2898), 14.0f * sy);
             }
             else
             {

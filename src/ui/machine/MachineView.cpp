@@ -46,6 +46,7 @@
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -142,6 +143,7 @@ MachineView::~MachineView()
     midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
     waveformEditor->setAnalysisController (nullptr);
+    releaseTurntableModel();
     waveformEditor->onNotice = {};
     waveformEditor->onResampleReloaded = {};
     // The service outlives the editor by one member: it must not reach it meanwhile.
@@ -238,6 +240,7 @@ void MachineView::makeFaceAndViews()
     grid.setMidiAssignController (&processor.getMidiAssign());
     grid.setControlRegistry (&processor.getControlRegistry());
     grid.getHelpButton().setHelpModeViewModel (&helpMode);
+    makeTurntableModel();
     turntable = std::make_unique<tulo::TurntableComponent>();
     makeInstrumentPicker();
     makeEffectsRack();

@@ -65,6 +65,7 @@ class LoadSoundSourceDialog;
 class RenamePadDialog;
 class SettingsView;
 class TurntableComponent;
+class TurntableViewModel;
 class WaveformEditorComponent;
 struct GroupResetContext;
 struct PadMidiValues;
@@ -152,6 +153,7 @@ public:
     tulo::WaveformEditorComponent* getWaveformEditor() noexcept { return waveformEditor.get(); }
     tulo::DrumGridEditorComponent* getDrumGridEditor() noexcept { return drumGridEditor.get(); }
     tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
+    tulo::TurntableViewModel* getTurntableModel() noexcept { return turntableModel.get(); }
     /** The mixer desk covers the face too, but lets the Bank key through. */
     tulo::MixerDeskComponent* getMixerDesk() noexcept { return mixerDesk.get(); }
     tulo::MixerViewModel* getMixerModel() noexcept { return mixerModel.get(); }
@@ -619,6 +621,8 @@ private:
     std::vector<tulo::ViewRow> viewRows;
 
     void makeFaceAndViews();
+    void makeTurntableModel();
+    void releaseTurntableModel();
     /** Creates the effects rack and fills its callbacks (MachineViewRack.cpp). */
     void makeEffectsRack();
     void openRack (tulo::EffectChainTarget target, int index);
@@ -731,6 +735,7 @@ private:
     std::unique_ptr<tulo::ResampleService> resampleService;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
+    std::unique_ptr<tulo::TurntableViewModel> turntableModel;
     std::unique_ptr<tulo::TurntableComponent> turntable;
     std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
     std::unique_ptr<tulo::SettingsView> settingsView;

@@ -1,0 +1,272 @@
+#include "ui/machine/MachineViewTestSupport.h"
+
+#include "engine/TurntableDeck.h"
+#include "state/Identifiers.h"
+#include "support/MessagePump.h"
+#include "support/SignalAnalysis.h"
+#include "ui/turntable/TurntableViewModel.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+constexpr double deckTone = 1000.0;
+constexpr double mainTone = 300.0;
+
+/** The machine view with pad 1 on the deck playing a 1 kHz tone; pad 0, struck by the host
+    note, plays 300 Hz through the rest of the machine. */
+struct MachineViewTurntable : MachineViewFixture
+{
+    MachineViewTurntable()
+    {
+        auto tone = std::make_unique<juce::AudioBuffer<float>> (makeToneBuffer (1, deckTone, rate, static_cast<int> (rate * 3.0), 0.3f));
+        engine().getSampleCache().store ("test:deck", std::move (tone), rate);
+        pad (1).assignSampleId ("test:deck");
+        model().selectPad (1);
+    }
+
+    TurntableViewModel& model() { return *view->getTurntableModel(); }
+    TurntableDeck& deck() { return engine().getTurntable(); }
+
+    /** The two tones' levels in the last 0.25 s of a 0.6 s render, struck at its start. */
+    std::pair<double, double> levels (bool strike)
+    {
+        const auto out = render (0.6, strike);
+        const auto from = static_cast<int> (rate * 0.35);
+        const auto* left = out.getReadPointer (0) + from;
+        const auto n = out.getNumSamples() - from;
+        return { toneAmplitude (left, n, rate, deckTone), toneAmplitude (left, n, rate, mainTone) };
+    }
+
+    /** Renders until the platter reads still, at most `seconds`; false when it never did. */
+    bool renderUntilStill (double seconds)
+    {
+        for (double t = 0.0; t < seconds; t += 0.1)
+        {
+            if (! model().isPlatterMoving())
+                return true;
+            render (0.1, false);
+        }
+        return ! model().isPlatterMoving();
+    }
+};
+} // namespace
+
+TEST_F (MachineViewTurntable, TheModelIsWiredToTheProjectTreeAndTheEngineDeck)
+{
+    auto deckTree = p().getProjectState().getChildWithName (ids::turntable);
+    ASSERT_TRUE (deckTree.isValid());
+    model().setCrossfaderPosition (0.2f);
+    EXPECT_DOUBLE_EQ (static_cast<double> (deckTree[ids::crossfaderPosition]), static_cast<double> (0.2f));
+    EXPECT_FLOAT_EQ (deck().crossfaderPosition.load(), 0.2f);
+    EXPECT_EQ (deck().getPad(), 1);
+
+    const auto& hooks = model().getEngineHooks();
+    hooks.applyUpfader (5, 0.3f);
+    EXPECT_FLOAT_EQ (deck().upfaderMain.load(), 0.3f);
+    hooks.applyUpfader (0, 1.7f);
+    EXPECT_FLOAT_EQ (deck().upfaderDeck.load(), 1.0f);
+    hooks.applyEq (2, 0, 0.1f);
+    hooks.applyEq (0, 3, 0.1f);
+    for (int band = 0; band < 3; ++band)
+    {
+        EXPECT_FLOAT_EQ (deck().deckEqKnobs[(size_t) band].load(), 0.5f);
+        EXPECT_FLOAT_EQ (deck().mainEqKnobs[(size_t) band].load(), 0.5f);
+    }
+    hooks.applyEq (1, 2, -1.0f);
+    EXPECT_FLOAT_EQ (deck().mainEqKnobs[2].load(), 0.0f);
+
+    const auto bound = model().boundPadSample();
+    EXPECT_NE (bound.buffer, nullptr);
+    EXPECT_EQ (bound.numSamples, static_cast<juce::int64> (rate * 3.0));
+    EXPECT_DOUBLE_EQ (bound.sampleRate, rate);
+
+    pad (2).assignSampleId ("test:missing");
+    model().selectPad (2);
+    const auto missing = model().boundPadSample();
+    EXPECT_EQ (missing.buffer, nullptr);
+    EXPECT_EQ (missing.sampleRate, 0.0);
+    EXPECT_EQ (missing.numSamples, 0);
+
+    model().setSelectedPad (-1);
+    const auto none = model().boundPadSample();
+    EXPECT_EQ (none.buffer, nullptr);
+    EXPECT_EQ (none.sampleRate, 44100.0);
+    EXPECT_EQ (none.numSamples, 0);
+}
+
+TEST_F (MachineViewTurntable, AStateRestoredInPlaceReachesTheDeckViews)
+{
+    struct Heard final : TurntableViewModel::Listener
+    {
+        void turntableStateChanged() override { ++count; }
+        int count = 0;
+    } heard;
+    model().setCrossfaderPosition (0.2f);
+    model().setEqBand (1, 0, 0.9f);
+    const auto saved = capture (p());
+    model().setCrossfaderPosition (0.7f);
+    model().setEqBand (1, 0, 0.5f);
+
+    model().addListener (&heard);
+    p().setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    pumpFor (50);
+    model().removeListener (&heard);
+    EXPECT_GT (heard.count, 0) << "the views are told of the values the load brought";
+    EXPECT_FLOAT_EQ (model().crossfaderPosition(), 0.2f);
+    EXPECT_FLOAT_EQ (model().eqBand (1, 0), 0.9f);
+    EXPECT_FLOAT_EQ (deck().crossfaderPosition.load(), 0.2f);
+}
+
+TEST_F (MachineViewTurntable, TheCrossfaderUpfadersAndEqAreHeardInTheRenderedMix)
+{
+    model().engage();
+    model().start();
+    render (0.3, false);
+
+    // Hamster on (the default): 0 is the machine's mix alone, 1 the deck alone.
+    model().setCrossfaderPosition (0.0f);
+    const auto [deckAtMain, mainAtMain] = levels (true);
+    EXPECT_LT (deckAtMain, 0.003);
+    EXPECT_GT (mainAtMain, 0.05);
+
+    model().setCrossfaderPosition (1.0f);
+    const auto [deckAtDeck, mainAtDeck] = levels (true);
+    EXPECT_GT (deckAtDeck, 0.1);
+    EXPECT_LT (mainAtDeck, 0.003);
+
+    // The mid band at 0 cuts the deck's 1 kHz by about 24 dB.
+    model().setEqBand (0, 1, 0.0f);
+    const auto cut = levels (false).first;
+    EXPECT_LT (cut, deckAtDeck * 0.15);
+    EXPECT_GT (cut, deckAtDeck * 0.02);
+    model().setEqBand (0, 1, 0.5f);
+
+    model().setUpfader (0, 0.0f);
+    EXPECT_LT (levels (false).first, 0.003);
+}
+
+TEST_F (MachineViewTurntable, StartIsHeardAndStopLetsThePlatterSpinDown)
+{
+    model().engage();
+    EXPECT_LT (levels (false).first, 0.003);
+    EXPECT_FALSE (model().isPlatterMoving());
+    EXPECT_EQ (model().playPosition(), -1);
+
+    model().start();
+    EXPECT_TRUE (model().isPlatterMoving()) << "the motor asked for reads as moving at once";
+    const auto running = render (0.5, false);
+    const auto tail = static_cast<int> (rate * 0.3);
+    EXPECT_NEAR (dominantFrequency (running.getReadPointer (0) + tail, running.getNumSamples() - tail, rate), deckTone, 15.0);
+    EXPECT_GE (model().playPosition(), 0);
+    EXPECT_GT (model().viewHalfSpan(), 0);
+    const auto phase = model().platterPhase();
+    EXPECT_GE (phase, 0.0f);
+    EXPECT_LT (phase, 1.0f);
+
+    // Off, the platter runs down by itself: a falling pitch, then stillness and silence.
+    model().stop();
+    EXPECT_TRUE (model().isPlatterMoving());
+    const auto slowing = render (0.5, false);
+    const auto late = static_cast<int> (rate * 0.3);
+    const auto falling = dominantFrequency (slowing.getReadPointer (0) + late, slowing.getNumSamples() - late, rate);
+    EXPECT_LT (falling, deckTone * 0.9);
+    EXPECT_GT (falling, deckTone * 0.3);
+    ASSERT_TRUE (renderUntilStill (8.0));
+    EXPECT_LT (levels (false).first, 0.003);
+}
+
+TEST_F (MachineViewTurntable, ACueTapStoresThePositionAndASecondTapJumpsBack)
+{
+    model().engage();
+    model().start();
+    render (0.5, false);
+    const auto stored = model().playPosition();
+    model().pressCue (0);
+    ASSERT_TRUE (model().cuePosition (0).has_value());
+    EXPECT_NEAR (*model().cuePosition (0), TurntableViewModel::fractionOfLength (stored, static_cast<juce::int64> (rate * 3.0)), 1.0e-4);
+
+    render (1.0, false);
+    const auto before = model().playPosition();
+    model().pressCue (0);
+    render (0.05, false);
+    const auto after = model().playPosition();
+    EXPECT_LT (after, before) << "the jump went back to the cue";
+    EXPECT_NEAR (static_cast<double> (after), static_cast<double> (stored), rate * 0.1);
+}
+
+TEST_F (MachineViewTurntable, ClosingTheViewStopsTheMotorAndLeavesThePadManager)
+{
+    model().engage();
+    model().start();
+    model().scratch (true, 0.5f);
+    render (0.2, false);
+    view.reset();
+    // Stopped while the hooks held: the motor is off and the hand lifted (a hand left on would
+    // keep the platter moving), so the platter runs down.
+    for (int i = 0; i < 80 && deck().isPlatterMoving(); ++i)
+        render (0.1, false);
+    EXPECT_FALSE (deck().isPlatterMoving());
+    p().getPadManager().selectPad (4);
+    pumpFor (50);
+}
+
+/** The audio thread renders blocks while the message thread reads the platter. */
+struct MachineViewTurntableConcurrency : MachineViewTurntable
+{
+};
+
+TEST_F (MachineViewTurntableConcurrency, PlatterReadsFollowTheAudioThreadWithoutARace)
+{
+    std::atomic<bool> done { false };
+    std::thread audio ([this, &done]
+                       {
+                           juce::AudioBuffer<float> buffer (2, block);
+                           juce::MidiBuffer midi;
+                           while (! done.load())
+                           {
+                               buffer.clear();
+                               p().processBlock (buffer, midi);
+                           } });
+    const auto waitFor = [] (const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+
+    model().engage();
+    model().start();
+    const auto length = static_cast<juce::int64> (rate * 3.0);
+    EXPECT_TRUE (waitFor ([this]
+                          { return model().playPosition() >= 0; }));
+    for (int i = 0; i < 2000; ++i)
+    {
+        EXPECT_TRUE (model().isPlatterMoving());
+        const auto position = model().playPosition();
+        EXPECT_LE (position, length);
+        const auto phase = model().platterPhase();
+        EXPECT_LT (phase, 1.0f);
+        if (testing::Test::HasFailure())
+            break;
+    }
+
+    model().stop();
+    EXPECT_TRUE (waitFor ([this]
+                          { return ! model().isPlatterMoving(); }));
+    // Once still it stays still: nothing read from the block's own fields flickers back.
+    for (int i = 0; i < 2000 && ! testing::Test::HasFailure(); ++i)
+        EXPECT_FALSE (model().isPlatterMoving());
+    done = true;
+    audio.join();
+}
