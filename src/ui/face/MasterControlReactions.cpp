@@ -29,6 +29,7 @@ void MasterControlComponent::performanceModeChanged (int mode)
             showHomeScreen();
         }
         dropNumberEntry();
+        endSongStepEditing();
         if (pages.diskJobPageActive)
             closeDiskJobPage();
     }
