@@ -1,6 +1,8 @@
 #include "ui/face/ProgrammingComponent.h"
 
+#include "processor/ProcessorTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/FaceTopComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +183,16 @@ TEST (ProgrammingPanel, KeysCarryTheirIdsAndReportPressAndRelease)
     EXPECT_EQ (pressed, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
     EXPECT_EQ (released, pressed);
     EXPECT_EQ (panel.getSongSegmentButton().getComponentID(), "button-song-segment");
+}
+
+TEST (ProgrammingPanel, KeyZeroTwiceInTheFaceTurnsTheCountInModeOnAndOff)
+{
+    tulo::test::ProcessorFixture f;
+    tulo::FaceTopComponent top (tulo::FaceServices::of (f.p()));
+    auto& key = *top.getProgramming().getKeyButton (0);
+    click (key);
+    EXPECT_EQ (top.getPerformanceModeManager().getMode(), tulo::PerformanceModeManager::countIn);
+    EXPECT_EQ (top.getPerformanceModeManager().getMode(), 15);
+    click (key);
+    EXPECT_EQ (top.getPerformanceModeManager().getMode(), 0);
 }
