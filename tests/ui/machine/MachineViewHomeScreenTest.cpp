@@ -1,6 +1,7 @@
 #include "ui/machine/MachineView.h"
 
 #include "edit/MidiAssignController.h"
+#include "edit/Recorder.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
@@ -168,4 +169,27 @@ TEST (MachineViewHomeScreen, TheStepCursorFollowsTheSongThatPlays)
     EXPECT_EQ (editing.getCurrentStep(), 2);
     EXPECT_TRUE (f.lcdLine (2).startsWith ("Step 02:")) << f.lcdLine (2);
     f.engine().getInternalTransport().playing = false;
+}
+
+TEST (MachineViewHomeScreen, RecEditInSongModeEditsTheStepsAndItsLampFollows)
+{
+    HomeInView f;
+    auto& bottom = f.view->getFaceplate()->getBottom();
+    auto& recEdit = bottom.getRecEditButton();
+    f.top().getProgramming().toggleSongSegmentMode();
+
+    recEdit.mouseDown (test::pointerEvent (recEdit));
+    recEdit.mouseUp (test::pointerEvent (recEdit));
+    EXPECT_TRUE (f.top().getSongEditViewModel().isEditing());
+    EXPECT_FALSE (f.p().getRecorder().isRecording()) << "the song's steps, not a recording";
+    bottom.timerCallback();
+    EXPECT_TRUE (bottom.getRecEditLamp().isLit());
+    EXPECT_TRUE (f.lcdLine (0).startsWith ("Song 01"));
+    EXPECT_TRUE (f.lcdLine (2).startsWith ("Step 01:"));
+
+    recEdit.mouseDown (test::pointerEvent (recEdit));
+    recEdit.mouseUp (test::pointerEvent (recEdit));
+    EXPECT_FALSE (f.top().getSongEditViewModel().isEditing());
+    bottom.timerCallback();
+    EXPECT_FALSE (bottom.getRecEditLamp().isLit());
 }
