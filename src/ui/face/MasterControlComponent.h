@@ -568,7 +568,7 @@ private:
     /** Ends step editing without a redraw of its own: the caller redraws. */
     void endSongStepEditing();
     void followProjectTempo();
-    /** " = " and the tempo from column 11 of line 0, at most 9 characters. */
+    /** " = " and the tempo from column 11 of line 0: 9 characters, blanks after it. */
     juce::String homeTempoField() const;
 
     SongModel* songModel = nullptr;

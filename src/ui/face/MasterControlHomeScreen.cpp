@@ -41,7 +41,8 @@ namespace
 juce::String MasterControlComponent::homeTempoField() const
 {
     const auto text = screenMode != nullptr ? screenMode->formatTempo().trimStart() : juce::String ("90.00");
-    return (" = " + text).substring (0, columns - tempoColumn);
+    // Whole, so a shorter tempo written over a longer one leaves none of its digits behind.
+    return (" = " + text).substring (0, columns - tempoColumn).paddedRight (' ', columns - tempoColumn);
 }
 
 void MasterControlComponent::showHomeScreen()

@@ -301,3 +301,20 @@ TEST (MasterControlHomeScreen, ANewAssignControllerTakesTheKeysAndKnobsFromTheOl
     EXPECT_EQ (heard(), 0);
     EXPECT_EQ (key.getAssignLabel(), "");
 }
+
+TEST (MasterControlHomeScreen, ATappedTempoRewritesTheWholeTempoField)
+{
+    HomeFixture f;
+    f.screen().setTempo (120.0);
+    double now = 1000.0;
+    f.master().tapClock = [&now]
+    { return now; };
+    f.master().getNavButton (MasterControlComponent::tempo).pressFromKey();
+    f.master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
+    ASSERT_TRUE (f.master().isTempoEntryActive());
+    f.master().handleTapTempo();
+    now += 1000.0;
+    f.master().handleTapTempo();
+    EXPECT_DOUBLE_EQ (f.screen().getTempo(), 60.0);
+    EXPECT_EQ (f.lcdLine (0).substring (10), juce::String::charToString (noteSign) + " = 60.00 ") << "no digit of 120.00 is left";
+}
