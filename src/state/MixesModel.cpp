@@ -151,4 +151,13 @@ juce::String MixesModel::mixDisplayName (const juce::ValueTree& mix, int positio
     const auto index = static_cast<juce::int64> (mix.getProperty (ids::index, position));
     return "Mix " + juce::String (index + 1);
 }
+
+int countMixes (const juce::ValueTree& mixesNode)
+{
+    int count = 0;
+    for (const auto& child : mixesNode)
+        if (child.hasType (ids::mix))
+            ++count;
+    return count;
+}
 } // namespace tulo

@@ -75,4 +75,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixesModel)
 };
+
+/** The `mix` children of a `mixes` node (the scratch does not count); 0 for a missing node. */
+int countMixes (const juce::ValueTree& mixesNode);
 } // namespace tulo

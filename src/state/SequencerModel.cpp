@@ -233,4 +233,14 @@ void writeActiveSegment (SequencerModel& sequencer, int segment)
     if (auto node = sequencer.getSequencerTree(); node.isValid())
         node.setProperty (ids::activeSegment, segment, nullptr);
 }
+
+int readSegmentLengthBars (const juce::ValueTree& segmentNode)
+{
+    return static_cast<int> (segmentNode.getProperty (ids::lengthBars, 2));
+}
+
+int readSequencerQuantize (const juce::ValueTree& segmentNode)
+{
+    return static_cast<int> (segmentNode.getProperty (ids::quantize, 0));
+}
 } // namespace tulo

@@ -93,4 +93,9 @@ private:
 int readActiveSegment (const SequencerModel& sequencer);
 /** Writes `activeSegment` unchanged: callers keep it to 0..99. */
 void writeActiveSegment (SequencerModel& sequencer, int segment);
+
+/** A segment node's `lengthBars`, 2 when absent. */
+int readSegmentLengthBars (const juce::ValueTree& segmentNode);
+/** A segment node's `quantize` index, 0 when absent. */
+int readSequencerQuantize (const juce::ValueTree& segmentNode);
 } // namespace tulo

@@ -140,8 +140,8 @@ TEST (PluginEditorFaceArt, EveryKeyLabelIsNinePixelsHighAtTheDefaultSizeAndStays
     std::vector<tulo::ButtonComponent*> keys;
     collectLabelledKeys (f.face().getTop(), keys);
     collectLabelledKeys (f.face().getBottom(), keys);
-    // The master section prints its captions on the panel under its keys, not on them.
-    ASSERT_GE (keys.size(), 9u) << "the programming and mode keys carry captions";
+    // The master section and the programming panel print their captions on the panel beside
+    // their keys, not on them: only a key with its own caption is looked at here.
     for (auto* key : keys)
     {
         const auto text = key->getText();
@@ -180,6 +180,22 @@ TEST (PluginEditorFaceArt, EveryKeyLabelIsNinePixelsHighAtTheDefaultSizeAndStays
         EXPECT_TRUE (panel.contains (ink));
         EXPECT_LT (ink.getRight(), column.getRight()) << "the caption runs into the next column";
         EXPECT_GT (ink.getX(), column.getX());
+    }
+    // Each programming key's song caption above it and its segment caption below it.
+    auto& programming = f.face().getTop().getProgramming();
+    for (int key = 0; key < tulo::ProgrammingComponent::numButtons; ++key)
+    {
+        SCOPED_TRACE (key);
+        const auto keyArea = f.inEditor (*programming.getKeyButton (key));
+        for (const auto& band : { programming.upperCaptionArea (key), programming.lowerCaptionArea (key) })
+        {
+            const auto column = f.editor->getLocalArea (&programming, band);
+            const auto ink = brightInk (image, column, 100.0f);
+            ASSERT_FALSE (ink.isEmpty()) << "a caption is missing";
+            EXPECT_GE (ink.getHeight(), minimum);
+            EXPECT_TRUE (column.contains (ink));
+            EXPECT_FALSE (ink.intersects (keyArea)) << "the caption runs onto its key";
+        }
     }
     for (int slot = 0; slot < 8; ++slot)
     {

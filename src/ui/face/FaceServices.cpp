@@ -15,6 +15,11 @@ FaceServices FaceServices::of (PluginProcessor& processor)
              processor.getRecorder(),
              processor.getSampleLoader(),
              processor.getControlRegistry(),
-             processor.getSurfaceBinder() };
+             processor.getSurfaceBinder(),
+             processor.getSongModel(),
+             processor.getMixesModel(),
+             [&processor]
+             { return processor.getProjectBpm(); },
+             processor.isStandaloneWrapper() };
 }
 } // namespace tulo

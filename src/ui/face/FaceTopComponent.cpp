@@ -3,6 +3,7 @@
 #include "edit/EditHistory.h"
 #include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "midi/ControlSurfaceBinder.h"
 #include "state/IPadManager.h"
 
@@ -78,6 +79,15 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     masterControl.setSampleLoader (&services.sampleLoader);
     masterControl.setScreenModeManager (&screenMode);
     programming.setScreenModeManager (&screenMode);
+
+    songEdit = std::make_unique<SongEditViewModel> (&services.songs, &services.sequencer, &services.mixes);
+    songEdit->setEditHistory (&services.history);
+    songEdit->readTempo = services.projectTempo;
+    songEdit->readSp1200Mode = [&engine]
+    { return engine.getSp1200Mode(); };
+    songEdit->tempoEditable = services.standalone;
+    masterControl.setSongModel (&services.songs);
+    masterControl.setSongEditViewModel (songEdit.get());
 
     songModeActivator = std::make_unique<SongModeActivator> (screenMode,
                                                              [&host = services.host] (bool songOn)
@@ -390,8 +400,7 @@ bool FaceTopComponent::isHeldDigitModifierActive() const
 
 bool FaceTopComponent::isSongStepEditing() const
 {
-    // Song step editing comes with the song pages of the LCD.
-    return false;
+    return songEdit->isEditing();
 }
 
 //==============================================================================
@@ -400,8 +409,38 @@ void FaceTopComponent::togglePerformanceMode (int mode)
     performanceModes.setMode (performanceModes.getMode() == mode ? 0 : mode);
 }
 
+bool FaceTopComponent::songStepKeyPressed (int index)
+{
+    if (screenMode.getMode() != ScreenModeManager::songMode || ! songEdit->isEditing())
+        return false;
+    // The song functions of the keys; Trigger, Subsong and Edit have none here.
+    switch (index)
+    {
+        case swingKey:
+            songEdit->toggleRepeatPrompt();
+            break;
+        case segLengthKey:
+            songEdit->insertStep();
+            break;
+        case eraseKey:
+            songEdit->deleteStep();
+            break;
+        case quantizeKey:
+            songEdit->toggleTempoPrompt();
+            break;
+        case undoKey:
+            songEdit->toggleMixPrompt();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
 void FaceTopComponent::programmingKeyPressed (int index)
 {
+    if (songStepKeyPressed (index))
+        return;
     switch (index)
     {
         case metronomeKey:
@@ -485,6 +524,20 @@ void FaceTopComponent::songFollowTick()
 {
     if (masterControl.isPlaybackReadoutIdle())
         masterControl.refreshPlaybackReadout();
+    followPlayingSongStep();
+}
+
+void FaceTopComponent::followPlayingSongStep()
+{
+    if (screenMode.getMode() != ScreenModeManager::songMode || ! songEdit->isEditing())
+        return;
+    // The cursor walks with the song that plays, one past the last step at most.
+    const auto playing = services.engine.getScheduler().getCurrentSongStep();
+    if (playing < 0)
+        return;
+    const auto target = juce::jmin (juce::jmax (juce::jmin (songEdit->stepCount() + 1, SongEditViewModel::maxSteps), 1), playing + 1);
+    if (target != songEdit->getCurrentStep())
+        songEdit->goToStep (target - 1);
 }
 
 //==============================================================================

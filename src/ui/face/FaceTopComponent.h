@@ -49,6 +49,7 @@ public:
     MenuNavigationManager& getMenuNavigationManager() noexcept { return menuNavigation; }
     PerformanceModeManager& getPerformanceModeManager() noexcept { return performanceModes; }
     LiveEraseController& getLiveErase() noexcept { return *liveErase; }
+    SongEditViewModel& getSongEditViewModel() noexcept { return *songEdit; }
 
     // Layouts, set by the faceplate.
     void setCompactLayout (bool compact);
@@ -117,6 +118,9 @@ private:
     void songFollowTick();
     void portraitNumpadTick();
     void togglePerformanceMode (int mode);
+    /** A programming key while a song's steps are edited; false when it is not one of them. */
+    bool songStepKeyPressed (int index);
+    void followPlayingSongStep();
     int absolutePad (int slot) const;
     void swingChanged() override;
 
@@ -133,6 +137,8 @@ private:
     std::unique_ptr<SongModeActivator> songModeActivator;
     PerformanceModeManager performanceModes;
     std::unique_ptr<PadDerivedRenderer> padDerivedRenderer;
+    // Before the panels that listen to it.
+    std::unique_ptr<SongEditViewModel> songEdit;
 
     MainMenusComponent mainMenus;
     ProgrammingComponent programming;

@@ -52,6 +52,9 @@ public:
 
     juce::juce_wchar cell (int column, int line) const noexcept;
     bool hasPixelStrip() const noexcept { return stripLine >= 0; }
+    /** The strip's first column and its pixel values, as last set. */
+    int pixelStripStart() const noexcept { return stripStart; }
+    const std::vector<std::uint8_t>& pixelStrip() const noexcept { return stripColumns; }
     bool cursorShown() const noexcept { return cursorVisible && blinkPhase; }
     /** Repaints asked for so far: the writers compare before they store and repaint. */
     int repaintCount() const noexcept { return repaints; }

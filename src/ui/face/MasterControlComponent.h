@@ -14,6 +14,7 @@
 #include "ui/face/ScreenModeManager.h"
 #include "ui/face/SectionTitle.h"
 #include "ui/face/ServiceMember.h"
+#include "ui/face/SongEditViewModel.h"
 #include "ui/lcd/IPadContextActions.h"
 #include "ui/lcd/ISampleLoadUI.h"
 #include "ui/lcd/ProjectLcd.h"
@@ -36,9 +37,11 @@ class SampleCache;
 class SequencerModel;
 class EffectsController;
 class MasterStripModel;
+class MidiAssignController;
 class MixesModel;
 class PadGroupModel;
 class PadParameters;
+class SongModel;
 
 /** The LCD timers: each holds one callback and is replaced rather than restarted. A transient
     timer stops itself before its callback (one shot); the other two call it on every tick. */
@@ -516,9 +519,76 @@ public:
     bool hasActiveLcdPrompt() const;
     bool isErasePageOpen() const noexcept { return pages.eraseStage != 0; }
     bool isCopyPageOpen() const noexcept { return pages.copyStage != 0; }
-    bool isPlaybackReadoutIdle() const noexcept { return ! isTransientMessageShowing(); }
-    void refreshPlaybackReadout() {}
+    /** The face's song-follow timer asks these: the home screen's transport lines. */
+    bool isPlaybackReadoutIdle() const { return isHomeScreenShown(); }
+    void refreshPlaybackReadout() { updateTransportDisplay(); }
 
+    //==============================================================================
+    // Song step editing, the home screen's transport lines and the keys' MIDI assign.
+
+    /** Keeps the song model that the home keys and the song number follow. */
+    void setSongModel (SongModel* model) noexcept { songModel = model; }
+    /** Moves the step-edit listener registration. */
+    void setSongEditViewModel (SongEditViewModel* viewModel);
+    SongEditViewModel* getSongEditViewModel() const noexcept { return songEditViewModel; }
+    /** The view-model's change: the page that applies now. */
+    void songEditChanged();
+    /** The step page: the view-model's title, step and prompt lines, with its cursor. */
+    void showSongStepPage();
+
+    /** Line 2: the song's total time, or elapsed and total while it plays, right-aligned;
+        blank outside song mode. Repaints only on a change. */
+    void drawSongTimeLine();
+    /** Line 3: the played share of the segment's bars or of the song's steps as a pixel
+        row, with the count-in beats in column 0 while recording waits. Repaints only on a
+        change. */
+    void drawPositionBar();
+    /** Nothing but the home screen is on the LCD (the tempo page counts as home). */
+    bool isHomeScreenShown() const;
+    /** The transport lines again when the home screen shows. */
+    void updateTransportDisplay();
+    /** Follows the project's `metadata` node: its `bpm` becomes the screen's tempo, now and
+        at every change (an undo too). */
+    void watchProjectMetadata (juce::ValueTree metadata);
+    void attachMetadataTree (juce::ValueTree metadata) { watchProjectMetadata (std::move (metadata)); }
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property);
+    /** Tempo, Left, Right and Enter on button slots 5..8, the keypad on 9..18, the Mix and
+        Metronome knobs on knob slots 0 and 1; null only leaves the old controller. */
+    void setMidiAssignController (MidiAssignController* controller);
+    MidiAssignController* getMidiAssignController() const noexcept { return assignController; }
+
+private:
+    /** Hears the view-model and the metadata node for the panel. */
+    class SongScreenLink final : public SongEditViewModel::Listener, public juce::ValueTree::Listener
+    {
+    public:
+        explicit SongScreenLink (MasterControlComponent& ownerToUse) : owner (ownerToUse) {}
+        ~SongScreenLink() override;
+        void songEditChanged() override { owner.songEditChanged(); }
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override { owner.valueTreePropertyChanged (tree, property); }
+
+    private:
+        MasterControlComponent& owner;
+    };
+
+    /** Song step editing takes the key first: true when it used it. Tempo ends the editing
+        and goes on. */
+    bool handleSongStepNavKey (int key);
+    bool handleSongStepDigit (int digit);
+    /** Ends step editing without a redraw of its own: the caller redraws. */
+    void endSongStepEditing();
+    void followProjectTempo();
+    /** " = " and the tempo from column 11 of line 0: 9 characters, blanks after it. */
+    juce::String homeTempoField() const;
+
+    SongModel* songModel = nullptr;
+    SongEditViewModel* songEditViewModel = nullptr;
+    bool songEditRedrawHeld = false;
+    juce::ValueTree watchedMetadata;
+    MidiAssignController* assignController = nullptr;
+    SongScreenLink songScreenLink { *this };
+
+public:
     //==============================================================================
     // The segment pages: copy or append a segment, erase a segment or a pad's hits from it.
 
@@ -880,7 +950,7 @@ private:
     void cancelPendingPrompts();
     int performanceMode() const;
     bool isMenuOpen() const;
-    bool isSongStepEditing() const { return false; }
+    bool isSongStepEditing() const;
     void blinkCursorAt (int column, int line);
     void hideCursor();
 

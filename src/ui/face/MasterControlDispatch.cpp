@@ -341,6 +341,8 @@ void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
         answerConfirmPage (false);
     pages.selectMixPageActive = false;
 
+    if (opened)
+        endSongStepEditing();
     // Opening a menu closes the tempo page.
     if (opened && tempoEntryActive)
     {

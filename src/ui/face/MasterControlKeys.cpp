@@ -8,6 +8,7 @@
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
 #include "state/SequencerModel.h"
+#include "state/SongModel.h"
 #include "ui/face/PerformanceModeManager.h"
 
 namespace tulo
@@ -32,6 +33,8 @@ void MasterControlComponent::handleNavKey (int key)
         handler (key);
         return;
     }
+    if (handleSongStepNavKey (key))
+        return;
     if (handleNavKeyOnPage (key))
         return;
     if (key == tempo)
@@ -144,8 +147,11 @@ void MasterControlComponent::handleHomeNavKey (int key)
 
 void MasterControlComponent::syncScreenModeWithModels()
 {
-    if (screenMode != nullptr)
-        screenMode->setSegmentQuietly (juce::jlimit (0, 99, readActiveSegment (sequencer)));
+    if (screenMode == nullptr)
+        return;
+    screenMode->setSegmentQuietly (juce::jlimit (0, 99, readActiveSegment (sequencer)));
+    if (songModel != nullptr)
+        screenMode->setSongQuietly (juce::jlimit (0, 99, readActiveSong (*songModel)));
 }
 
 void MasterControlComponent::handleTempoKey()
@@ -178,6 +184,8 @@ void MasterControlComponent::handleTempoKey()
 void MasterControlComponent::handleNumpadDigit (int digit)
 {
     if (digit < 0 || digit > 9)
+        return;
+    if (handleSongStepDigit (digit))
         return;
     if (handleDigitOnPage (digit))
         return;
@@ -299,13 +307,11 @@ void MasterControlComponent::commitNumberEntry()
     const auto value = juce::jlimit (0, 99, numberDigits[0] * 10 + numberDigits[1]);
     numberEntryActive = false;
     numberDigitCount = 0;
+    syncScreenModeWithModels();
     if (screenMode->getMode() == ScreenModeManager::songMode)
         screenMode->setSong (value);
     else
-    {
-        syncScreenModeWithModels();
         screenMode->setSegment (value);
-    }
     showHomeScreen();
 }
 
@@ -351,12 +357,6 @@ bool MasterControlComponent::applyHeldDigitToPad (int pad)
     if (padManager != nullptr)
         padManager->selectPad (pad);
     return true;
-}
-
-bool MasterControlComponent::toggleSongStepEdit()
-{
-    // Song step editing comes with the song edit view-model; until then there is none.
-    return false;
 }
 
 //==============================================================================
@@ -495,7 +495,7 @@ void MasterControlComponent::handleTapTempo()
     if (onTempoChanged)
         onTempoChanged (bpm);
     // The field again, with the page still open for the next tap or digit.
-    const auto text = (" = " + screenMode->formatTempo()).substring (0, 9);
+    const auto text = homeTempoField();
     for (int i = 0; i < text.length(); ++i)
         lcd.setCharacter (11 + i, 0, text[i]);
     tempoDigitCount = 0;

@@ -5,6 +5,7 @@
 
 #include "state/PadParameterRules.h"
 #include "state/SequencerModel.h"
+#include "state/SongModel.h"
 #include "ui/face/PerformanceModeManager.h"
 
 #include <cmath>
@@ -208,6 +209,8 @@ void MasterControlComponent::drawPage (LcdPage page)
                 hideCursor();
             break;
         case LcdPage::songStep:
+            showSongStepPage();
+            break;
         case LcdPage::nothing:
             break;
     }
@@ -294,21 +297,6 @@ void MasterControlComponent::drawMenuTitle()
 {
     const auto* menu = menuNavigation != nullptr ? menuNavigation->getCurrentMenu() : nullptr;
     writePage (juce::StringArray { menu != nullptr ? menu->title : juce::String() }, 1);
-}
-
-void MasterControlComponent::showHomeScreen()
-{
-    if (screenMode == nullptr)
-    {
-        writePage (juce::StringArray(), 0);
-        return;
-    }
-    // "Seg 05" at the left, the note sign in column 10, " = 120.00" from column 11.
-    const auto song = screenMode->getMode() == ScreenModeManager::songMode;
-    const auto number = song ? screenMode->getSong() : juce::jlimit (0, 99, readActiveSegment (sequencer));
-    auto line = ((song ? "Song " : "Seg ") + juce::String (number).paddedLeft ('0', 2)).paddedRight (' ', 10);
-    line << juce::String::charToString (static_cast<juce::juce_wchar> (0x266A)) << (" = " + screenMode->formatTempo()).substring (0, 9);
-    writePage (juce::StringArray { line }, 0);
 }
 
 void MasterControlComponent::blinkCursorAt (int column, int line)
@@ -484,6 +472,7 @@ void MasterControlComponent::entryCleared()
 
 void MasterControlComponent::modeChanged (int)
 {
+    endSongStepEditing();
     pages.selectMixPageActive = false;
     closeSaveProjectPage();
     closeLoadProjectPage();
@@ -511,8 +500,15 @@ void MasterControlComponent::segmentChanged (int segment)
     refreshLcdPage();
 }
 
-void MasterControlComponent::songChanged (int)
+void MasterControlComponent::songChanged (int song)
 {
+    const auto s = juce::jlimit (0, 99, song);
+    if (songModel != nullptr && s != readActiveSong (*songModel))
+    {
+        writeActiveSong (*songModel, s);
+        if (onSegmentOrSongChanged)
+            onSegmentOrSongChanged();
+    }
     refreshLcdPage();
 }
 

@@ -28,6 +28,7 @@ void MasterControlComponent::performanceModeChanged (int mode)
             showHomeScreen();
         }
         dropNumberEntry();
+        endSongStepEditing();
         if (pages.diskJobPageActive)
             closeDiskJobPage();
     }

@@ -7,7 +7,7 @@
 #include "edit/PadLookup.h"
 #include "state/IPadManager.h"
 #include "ui/face/PerformanceModeManager.h"
-#include "ui/face/SamplingPageValues.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 #include <cmath>
 

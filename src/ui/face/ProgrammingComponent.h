@@ -4,6 +4,7 @@
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/face/SectionTitle.h"
+#include "ui/face/help/HelpTargetProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,19 +14,31 @@
 
 namespace tulo
 {
-/** The programming section: eight keys in face order, each with a song-mode and a
-    segment-mode function, and the Song/Segment key with its two lamps. The keys only report
-    their index; the face top decides what they do. Message thread. */
-class ProgrammingComponent : public juce::Component, private ScreenModeManager::Listener
+class MidiAssignController;
+
+/** The programming section: eight keys in face order, each captioned with its song-mode
+    function above and its segment-mode function below, and the Song/Segment key with its
+    two lamps. The keys only report their index; the face top decides what they do. The
+    narrow (portrait) layout has no room for the Song/Segment block. Message thread. */
+class ProgrammingComponent : public juce::Component, public ScreenModeManager::Listener, public help::HelpTargetProvider
 {
 public:
     static constexpr int numButtons = 8;
     static constexpr int eraseKey = 5;
+    /** Button slot of the Song/Segment key; the keys take the next eight. */
+    static constexpr int songSegmentSlot = 20;
+    static constexpr juce::uint32 captionColour = 0xffcccccc;
+
+    /** The captions of key 0..7: its song function, then its segment function. */
+    static const char* upperCaption (int key) noexcept;
+    static const char* lowerCaption (int key) noexcept;
 
     ProgrammingComponent();
     ~ProgrammingComponent() override;
 
     ButtonComponent& getButton (int index) noexcept { return *buttons[static_cast<size_t> (index)]; }
+    /** The key's button for 0..7, null otherwise. */
+    ButtonComponent* getKeyButton (int key) noexcept;
     ButtonComponent& getSongSegmentButton() noexcept { return songSegmentButton; }
     LedIndicatorComponent& getSongLamp() noexcept { return songLamp; }
     LedIndicatorComponent& getSegmentLamp() noexcept { return segmentLamp; }
@@ -33,8 +46,12 @@ public:
 
     /** Listens to the manager (null stops listening) and shows its present mode at once. */
     void setScreenModeManager (ScreenModeManager* manager);
-    /** Flips the screen-mode manager between song and segment mode. */
+    /** Flips the screen-mode manager between song and segment mode; every listener hears. */
     void toggleSongSegmentMode();
+
+    /** The Song/Segment key on button slot 20, keys 0..7 on 21..28; null only leaves the
+        old controller. */
+    void setMidiAssignController (MidiAssignController* controller);
 
     /** Called with the key index 0..7 when a key goes down and when it comes up. */
     std::function<void (int index)> onKeyPressed;
@@ -45,14 +62,35 @@ public:
     std::function<void (bool songMode)> onSongModeChanged;
 
     void setCompactLayout (bool compact);
-    void setNarrowLayout (bool narrow);
+    /** The portrait layout: the narrow face's. */
+    void setPortraitLayout (bool portrait);
+    void setNarrowLayout (bool narrow) { setPortraitLayout (narrow); }
     bool isCompactLayout() const noexcept { return compactLayout; }
-    bool isNarrowLayout() const noexcept { return narrowLayout; }
+    bool isPortraitLayout() const noexcept { return portraitLayout; }
+    bool isNarrowLayout() const noexcept { return portraitLayout; }
 
+    /** The bands the captions are drawn in, for key 0..7 (empty otherwise). */
+    juce::Rectangle<int> upperCaptionArea (int key) const;
+    juce::Rectangle<int> lowerCaptionArea (int key) const;
+    /** The lower caption as the layout shows it ("SegLen" in portrait). */
+    juce::String shownLowerCaption (int key) const;
+
+    // ScreenModeManager::Listener
+    void modeChanged (int mode) override;
+
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void modeChanged (int mode) override;
+    struct Metrics
+    {
+        float titleGap, titleHeight, gapBelowTitle, buttonWidth, buttonHeight, captionHeight, captionGap;
+    };
+    Metrics metrics() const noexcept;
+    int usableWidth() const noexcept;
+    int songBlockWidth() const noexcept;
     void updateTitleScale();
 
     std::array<std::unique_ptr<ButtonComponent>, numButtons> buttons;
@@ -61,7 +99,10 @@ private:
     SectionTitle title { "Programming" };
     ScreenModeManager* screenMode = nullptr;
     bool compactLayout = false;
-    bool narrowLayout = false;
+    bool portraitLayout = false;
+    // The bands under the title, laid out by resized and painted by paint.
+    juce::Rectangle<int> upperBand, keyBand, lowerBand, songBlock;
+    std::array<juce::Rectangle<int>, numButtons> columns;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgrammingComponent)
 };

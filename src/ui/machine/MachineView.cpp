@@ -129,6 +129,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     waveformEditor->setHelpModeViewModel (&helpMode);
     mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
+    setFaceAssignController (&processor.getMidiAssign());
+    watchProjectMetadata();
     if (auto* panel = getMasterControl())
     {
         panel->syncMetronomeKnob();
@@ -150,6 +152,7 @@ MachineView::~MachineView()
     if (resampleService != nullptr)
         resampleService->setResampleEditor (nullptr);
     processor.getMidiAssign().removeListener (this);
+    setFaceAssignController (nullptr);
     deskSlotRegistrar.detach();
     deskButtonRegistrar.detach();
     detachProjectVerbs();

@@ -754,6 +754,10 @@ private:
     /** Fills the services of the pad grid, the LCD, the master control and the header. */
     void attachFaceServices();
     void attachServices();
+    /** Hands the assign controller to the face's panels (null in teardown). */
+    void setFaceAssignController (tulo::MidiAssignController* controller);
+    /** The master control follows the project's tempo from its `metadata` node. */
+    void watchProjectMetadata();
     /** Builds the instrument picker over the processor's plug-in list. */
     void makeInstrumentPicker();
     void chooseInstrument (const juce::String& identifier);

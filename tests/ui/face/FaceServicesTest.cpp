@@ -64,7 +64,7 @@ struct FakeFaceHost final : tulo::IFaceHost
 
 FaceServices withHost (tulo::IFaceHost& host, const FaceServices& real)
 {
-    return { host, real.engine, real.pads, real.sequencer, real.history, real.recorder, real.sampleLoader, real.controls, real.surfaceBinder };
+    return { host, real.engine, real.pads, real.sequencer, real.history, real.recorder, real.sampleLoader, real.controls, real.surfaceBinder, real.songs, real.mixes, real.projectTempo, real.standalone };
 }
 
 void click (tulo::ButtonComponent& button)

@@ -456,7 +456,7 @@ TEST (MasterControlTempo, TypedTempiAreReadAsThreeOrTwoWholeDigitsAndClamped)
         EXPECT_FALSE (f.master().isTempoEntryActive());
         EXPECT_NEAR (f.screen().getTempo(), c.tempo, 1.0e-9);
         EXPECT_EQ (reported.size(), 1u);
-        EXPECT_TRUE (f.lcdLine (0).endsWith (" = " + f.screen().formatTempo())) << "the home screen shows it";
+        EXPECT_TRUE (f.lcdLine (0).endsWith (" = " + f.screen().formatTempo().trimStart())) << "the home screen shows it";
     }
 }
 
