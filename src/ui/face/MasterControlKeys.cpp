@@ -69,7 +69,7 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
 void MasterControlComponent::handleNavKeyWithNoPage (int key)
 {
     const auto mode = performanceMode();
-    if (handleSettingPageNavKey (key))
+    if (handleSettingPageNavKey (key) || handlePerformanceNavKey (key))
         return;
     // The page-owning modes keep Left, Right and Enter; their steps come with their pages.
     if (mode == Mode::channelAssign || mode == Mode::filters || mode == Mode::sampling || mode == Mode::masterEffects
@@ -150,7 +150,7 @@ void MasterControlComponent::handleNumpadDigit (int digit)
 {
     if (digit < 0 || digit > 9)
         return;
-    if (handleDigitOnPage (digit))
+    if (handleDigitOnPage (digit) || handlePerformanceDigit (digit))
         return;
     const auto mode = performanceMode();
     if (mode == Mode::channelAssign || mode == Mode::masterEffects || mode == Mode::padEffects || mode == Mode::sampling)

@@ -104,6 +104,8 @@ MasterControlComponent::LcdPage MasterControlComponent::currentPage() const
 void MasterControlComponent::cancelPendingPrompts()
 {
     prompts.truncateCommitPending = false;
+    if (performanceModes != nullptr)
+        performanceModes->truncatePromptOpen = false;
     prompts.deletePadPending = false;
     prompts.deletePadFromMenu = false;
     prompts.normalizePending = false;
