@@ -1,6 +1,7 @@
 #include "RealTime.h"
 
 #include "edit/effects/EffectsController.h"
+#include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "state/PadManager.h"
 #include "ui/face/PerformanceModeManager.h"

@@ -65,7 +65,8 @@ bool MasterControlComponent::handlePerformanceNavKey (int key)
             return true;
         case Mode::masterEffects:
         case Mode::padEffects:
-            if (key != left && key != right)
+            // The effect picker and the remove question keep their own keys.
+            if ((key != left && key != right) || pages.fxPickerOpen || pages.fxRemovePending)
                 return false;
             performanceModes->stepFxSlot (step);
             refreshLcdPage();
@@ -79,7 +80,7 @@ bool MasterControlComponent::handlePerformanceDigit (int digit)
     const auto mode = performanceMode();
     if (performanceModes == nullptr || (mode != Mode::masterEffects && mode != Mode::padEffects))
         return false;
-    if (digit < 1 || digit > 8)
+    if (digit < 1 || digit > 8 || pages.fxPickerOpen || pages.fxRemovePending)
         return false;
     performanceModes->selectFxSlot (digit - 1);
     refreshLcdPage();

@@ -281,6 +281,7 @@ private:
         float coupledStart = 0.0f;
         int section = 0;
         int slot = -1;
+        int sourcePad = -1;
         bool chebyshev = false;
         int chebyshevPreset = 1;
         float chebyshevBrightness = 1.0f;

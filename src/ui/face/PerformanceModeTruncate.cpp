@@ -276,7 +276,7 @@ bool PerformanceModeManager::recordTruncateGesture (int fader)
         g.onMultiVoice = true;
         g.bank = bank;
         g.slot = selected % padsPerBank;
-        g.coupledStart = static_cast<float> (bank * padsPerBank + multi->getSourcePad() % padsPerBank);
+        g.sourcePad = bank * padsPerBank + multi->getSourcePad() % padsPerBank;
     }
     g.truncateBefore = std::make_shared<TruncationValues> (TruncationValues::capture (*target));
     gesture = g;
@@ -320,7 +320,7 @@ void PerformanceModeManager::finalizeTruncateGesture (int fader)
                 self->onFaderValuesReloaded();
         }
     };
-    const auto recordedPad = g.onMultiVoice ? static_cast<int> (g.coupledStart) : g.pad;
+    const auto recordedPad = g.onMultiVoice ? g.sourcePad : g.pad;
     editHistory->perform (command.release(), recordedPad, "Truncate");
 }
 

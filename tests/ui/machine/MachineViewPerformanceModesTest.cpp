@@ -92,14 +92,9 @@ TEST_F (MachineViewPerformanceModes, EnterInTruncateModeAsksAndYesCutsThePad)
 
     type ({ 9 });
     EXPECT_FALSE (modes().truncatePromptOpen);
-    const auto id = pad (0).getSampleId();
-    if (id == "test:tone")
-        EXPECT_EQ (line (1) + line (2), "Busy - try again") << "only a refused checkpoint leaves the pad whole";
-    else
-    {
-        EXPECT_TRUE (id.startsWith ("test:tone#trunc:"));
-        EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().startPoint.get(), 0.0f);
-    }
+    EXPECT_TRUE (pad (0).getSampleId().startsWith ("test:tone#trunc:")) << pad (0).getSampleId();
+    EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().startPoint.get(), 0.0f);
+    EXPECT_EQ (modes().faderValue (2), 127) << "the faders show the reset points";
 
     master().handleNavKey (MasterControlComponent::enter);
     type ({ 7 });
