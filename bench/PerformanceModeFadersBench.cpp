@@ -50,6 +50,11 @@ void BM_PadFxModeFollowsEightFaders (benchmark::State& state)
     modes.setEffectsController (&processor.getEffectsController());
     processor.getEffectsController().addEffect (tulo::EffectChainTarget::pad, 0, tulo::EffectType::autoWah, 0);
     modes.setMode (tulo::PerformanceModeManager::padEffects);
+    if (modes.faderLabel (7) != "WET/DRY")
+    {
+        state.SkipWithError ("the faders do not reach the effect");
+        return;
+    }
     runFrames (state, modes, {});
 }
 BENCHMARK (BM_PadFxModeFollowsEightFaders)->Unit (benchmark::kMicrosecond);

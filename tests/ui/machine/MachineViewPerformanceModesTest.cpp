@@ -146,4 +146,21 @@ TEST_F (MachineViewPerformanceModes, EffectSlotsFollowTheKeypadAndAnUndoReloadsT
     EXPECT_DOUBLE_EQ (fader.getValue(), 127.0);
     juce::ignoreUnused (id);
 }
+
+TEST_F (MachineViewPerformanceModes, ARenderedPadsFilterValuesReachTheFilterFaders)
+{
+    auto& section = *view->getPerformance();
+    modes().setMode (Mode::tune);
+    pad (0).setFilterCutoff (26041.0f);
+    section.refreshEnvelopeFaders();
+    EXPECT_EQ (modes().faderValue (0), 64) << "only the filter mode re-reads the pad";
+
+    modes().setMode (Mode::filters);
+    section.refreshFaderRanges();
+    EXPECT_DOUBLE_EQ (section.getFader (0).getValue(), 127.0);
+    pad (0).setFilterCutoff (20.0f);
+    section.refreshEnvelopeFaders();
+    EXPECT_EQ (modes().faderValue (0), 0);
+    EXPECT_DOUBLE_EQ (section.getFader (0).getValue(), 0.0);
+}
 } // namespace tulo::test
