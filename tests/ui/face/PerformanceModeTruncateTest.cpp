@@ -111,6 +111,21 @@ TEST (PerformanceModeTruncate, TheMovedPointSnapsToAZeroCrossingUnlessLoopIsZero
     EXPECT_EQ (f.startIndex(), 126);
 }
 
+TEST (PerformanceModeTruncate, TheSnapRadiusIsCountedAtTheRateOfTheHeldFrames)
+{
+    // 5.8 ms is 278 frames at 48 kHz but 6 frames at 1 kHz: a crossing 18 frames away is
+    // reached only in the first.
+    for (const auto& [rate, expected] : { std::pair { 48000.0, 100 }, std::pair { 1000.0, 118 } })
+    {
+        TruncateFixture f;
+        f.loadSample (0, 1000, 100.0, rate);
+        f.manager.setFaderValue (0, 15);
+        ASSERT_EQ (f.startIndex(), 118);
+        f.snapNow();
+        EXPECT_EQ (f.startIndex(), expected) << rate;
+    }
+}
+
 TEST (PerformanceModeTruncate, AGestureIsOneUndoStepUnlessThePadChanged)
 {
     TruncateFixture f;

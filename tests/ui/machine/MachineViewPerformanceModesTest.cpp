@@ -141,8 +141,9 @@ TEST_F (MachineViewPerformanceModes, EffectSlotsFollowTheKeypadAndAnUndoReloadsT
     modes().endFaderGesture (5);
     EXPECT_EQ (undoLabel(), "Set wet/dry");
     ASSERT_TRUE (history().undo());
-    pumpFor (20);
-    EXPECT_EQ (modes().faderValue (5), 127) << "the undo shows the slot as it is now";
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return modes().faderValue (5) == 127; }))
+        << "the undo shows the slot as it is now";
     EXPECT_DOUBLE_EQ (fader.getValue(), 127.0);
     juce::ignoreUnused (id);
 }
