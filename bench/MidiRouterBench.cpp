@@ -1,5 +1,6 @@
 #include "RealTime.h"
 
+#include "midi/MidiBufferAppender.h"
 #include "midi/MidiInputDrain.h"
 #include "midi/MidiRouter.h"
 
@@ -44,9 +45,13 @@ struct BusyDrain : tulo::MidiInputDrain
             ports[(size_t) port] = busyPort (port);
     }
     void discardPendingInput() override {}
+    // Handed over in time order at the buffer's end, as the device collectors do.
     void removeNextBlockOfMessages (int slot, juce::MidiBuffer& destination, int numSamples) override
     {
-        destination.addEvents (ports[(size_t) slot], 0, numSamples, 0);
+        tulo::MidiBufferAppender appender (destination);
+        for (const auto metadata : ports[(size_t) slot])
+            if (metadata.samplePosition < numSamples)
+                appender.add (metadata.data, metadata.numBytes, metadata.samplePosition);
     }
     void setSampleRate (double) override {}
     void closeAll() override {}
@@ -61,8 +66,7 @@ void bindEverySlot (tulo::MidiRouter& router)
         for (int cls = 0; cls < 5; ++cls)
             for (int channel = 1; channel <= 16; ++channel)
                 for (int number = 0; number < (cls < 2 ? 128 : 1); ++number)
-                    changes.bindingEdits.push_back ({ port, static_cast<std::uint8_t> (cls), channel, number,
-                                                      { static_cast<tulo::ControlAddressId> (1 + number + 128 * channel), 0, 0, 0, 1 } });
+                    changes.bindingEdits.push_back ({ port, static_cast<std::uint8_t> (cls), channel, number, { static_cast<tulo::ControlAddressId> (1 + number + 128 * channel), 0, 0, 0, 1 } });
     router.applyMappingChanges (changes);
     router.collectRetiredSnapshots (1.0e18);
 }
@@ -105,7 +109,7 @@ void BM_MidiRouterApplyMappingChanges (benchmark::State& state)
     }
     // One 16 ms binding tick per change set.
     state.counters["tick_fraction"] = benchmark::Counter (0.016, benchmark::Counter::kIsIterationInvariantRate
-                                                                    | benchmark::Counter::kInvert);
+                                                                     | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_MidiRouterApplyMappingChanges)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -112,18 +112,11 @@ void MidiDeviceManager::pushMessage (int slot, const juce::MidiMessage& message)
         return;
     }
 
-    auto& collector = collectors[(size_t) slot];
-    if (message.getTimeStamp() > 0.0)
-    {
-        collector.addMessageToQueue (message);
-        return;
-    }
-
     // The collector places messages by their time stamp in seconds; an unstamped one would
     // land a whole uptime in the past.
-    juce::MidiMessage stamped (message);
-    stamped.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-    collector.addMessageToQueue (stamped);
+    const auto stamp = message.getTimeStamp() > 0.0 ? message.getTimeStamp() : juce::Time::getMillisecondCounterHiRes() * 0.001;
+    if (! collectors[(size_t) slot].push (message.getRawData(), size, stamp))
+        droppedMessages.fetch_add (1, std::memory_order_relaxed);
 }
 
 bool MidiDeviceManager::reserveRoom (int slot, int bytes) noexcept

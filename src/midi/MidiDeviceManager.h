@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/DeviceMidiCollector.h"
 #include "midi/MidiDeviceBackend.h"
 #include "midi/MidiInputDrain.h"
 
@@ -22,7 +23,7 @@ namespace tulo
     returns; an eighth device finds none and is listed as unusable.
 
     Each slot has a collector that turns the device threads' messages into sample positions
-    of the next audio block; the audio thread drains them through the collectors' own locks.
+    of the next audio block; the audio thread drains them without a lock.
     Entries, inputs and the device-list polling belong to the message thread. */
 class MidiDeviceManager final : public MidiInputDrain
 {
@@ -119,7 +120,7 @@ private:
     void closeInput (int slot);
 
     std::vector<SlotEntry> entries;
-    std::array<juce::MidiMessageCollector, numSlots> collectors;
+    std::array<DeviceMidiCollector, numSlots> collectors;
     // Bytes queued in each collector since its last drain, as its destination will hold them.
     std::array<std::atomic<int>, numSlots> queuedBytes {};
     std::atomic<std::uint32_t> droppedMessages { 0 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/Effect.h"
 #include "project/format/LoadResult.h"
 #include "sampleproc/analysis/PadAnalysisController.h"
 #include "state/BankSwitchListener.h"
@@ -33,6 +34,11 @@ class ISampleLoader;
 class PadDerivedRenderer;
 class SampleCache;
 class SequencerModel;
+class EffectsController;
+class MasterStripModel;
+class MixesModel;
+class PadGroupModel;
+class PadParameters;
 
 /** The LCD timers: each holds one callback and is replaced rather than restarted. A transient
     timer stops itself before its callback (one shot); the other two call it on every tick. */
@@ -420,7 +426,11 @@ public:
     /** The pad manager, also for the pad analysis; moves the bank listener registration. */
     void setPadManager (IPadManager* manager);
     /** The engine's loaded samples, for the pad analysis. */
-    void setSampleCache (SampleCache* cache) noexcept { padAnalysis.setSampleCache (cache); }
+    void setSampleCache (SampleCache* cache) noexcept
+    {
+        sampleCache = cache;
+        padAnalysis.setSampleCache (cache);
+    }
     /** Fills in the pads' tempo and key; the face hands it to the pad grid. */
     PadAnalysisController& getPadAnalysis() noexcept { return padAnalysis; }
     void setSampleLoader (ISampleLoader* loader) noexcept { sampleLoader = loader; }
@@ -711,6 +721,154 @@ public:
     /** The fader's level as a bar of eighths in its LCD column (5, 7 .. 19), lines 3 up to 0. */
     void drawFaderBar (int fader, int value);
 
+    //==============================================================================
+    // The menu previews, the fader page, the mix pages and the sound set-up pages.
+
+    /** The open menu's title and number range; the Sample menu shows its highlighted item. */
+    void showMenuTitlePage (MenuNavigationManager::MenuId id);
+    /** What choosing the highlighted item would do; nothing for an index outside the menu. */
+    void showMenuItemPreview (MenuNavigationManager::MenuId id, int index);
+    /** Fader modes 1..3: the mode's name and the eight faders as bars over their numbers. */
+    void showFaderModePage (int mode);
+    /** The four cells, line 0 (top) to 3, of a fader bar of 32 eighths for a value 0..127. */
+    static std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> faderBarCells (int value);
+
+    /** The mixes node the Select Mix page lists, and the models a mix is taken from and put
+        back on; each may stay unset. */
+    void setMixModels (MixesModel* mixes, EffectsController* effects, PadGroupModel* groups, MasterStripModel* master) noexcept;
+    /** Stores the desk as a new mix, one undoable step "Define Mix"; "Mix pool full" at 99. */
+    void defineMixFromDesk();
+    void openSelectMixPage();
+    void closeSelectMixPage();
+    /** Left 1, Right 2, Enter 3; any other key closes the page. */
+    void selectMixPageKey (int key);
+    /** Recalls the highlighted mix as one undoable step "Apply Mix"; the page stays. */
+    void applyHighlightedMix();
+    void showSelectMixPage();
+    struct MixInfo
+    {
+        bool found = false;
+        int mixId = 0;
+        juce::String name;
+    };
+    MixInfo mixInfoAt (int position) const;
+    /** The Mix Volume knob at the gain's position, its listeners not told. */
+    void setMixVolumeKnob (float gain);
+    int mixVolumeKnobPosition() const;
+    /** After a recall: the machine view pushes the strips to the engine, as the desk does. */
+    std::function<void()> onMixStripsApplied;
+
+    void showFilterPage();
+    void showEnvelopePage();
+    void showChannelAssignPage();
+    void showTruncatePage();
+    /** A keypad digit on the Channel Assign page: two make the channel. */
+    void enterChannelDigit (int digit);
+    /** Left 1 or Right 2 on the Channel Assign page: the channel steps, wrapping. */
+    void stepChannelAssign (int key);
+    int getChannelDigitCount() const noexcept { return channelDigitCount; }
+
+    void showMasterFxPage();
+    void showPadFxPage();
+    /** The Add effect list, the Remove effect question or the slot, in that order. */
+    void showFxSlotPage (int target, int index, const juce::String& title, bool multi);
+    void showFxPickerPage (const juce::String& titleLine);
+    void showFxRemovePage (int target, int index, const juce::String& titleLine);
+    void addPickedEffect();
+    void removeSlotEffect();
+    void closeFxPicker();
+    void cancelFxRemove();
+    /** The parameter's name, ": " and its value at its fader. */
+    juce::String fxParamText (int parameter) const;
+    /** The catalogue's name of a known type; for type 0 the key itself, "?" when empty. */
+    static juce::String effectNameForType (int type, const juce::String& key);
+
+    /** The sampling mode's entry from the Sample menu: kind 0 picks the pad, 2 the input
+        gain, 3 the threshold, 4 the length; reset when sampling was not running. */
+    void enterSampling (int kind, bool reset, int fromFile);
+    void showSamplingPage();
+    /** Left 1, Right 2, Enter 3 in the sampling mode. */
+    void handleSamplingKey (int key);
+    /** Tempo on a setting page restores it, on the speed page drops the file; false when the
+        key goes on to its general handling. */
+    bool handleSamplingTempo();
+    void handleSamplingDigit (int digit);
+    void samplingFaderMoved (int fader, int value);
+    /** The 33 ms tick of the meter: redraws, and notices a source lost or a capture ended. */
+    void samplingMeterTick();
+    void startSamplingVuTimer();
+    void stopSamplingVuTimer();
+    RepeatingLcdTimer* getSamplingVuTimer() noexcept { return samplingVuTimer.get(); }
+    void launchFileSamplingPicker();
+    void dispatchFileSamplingDecode (const juce::String& path, double factor);
+    void showSampleIsGood();
+    int getSamplingStage() const noexcept { return samplingStage; }
+    int getInputGainStep() const noexcept { return inputGainStep; }
+    bool isFileDecodeBusy() const noexcept { return fileDecodeBusy; }
+    /** The meter's filled cells, of 20, for a linear level: -60 dB and below fill none. */
+    static int meterCellCount (float level);
+    static constexpr int samplingMeterMs = 33;
+    /** Asks for one file to sample from, titled; an empty file when cancelled. */
+    std::function<void (const juce::String& title, std::function<void (const juce::File&)> chosen)> chooseSamplingFile;
+
+private:
+    juce::String meterLine() const;
+    void pushSamplingLength (float fader);
+    void samplingModeChanged (int mode);
+    void samplingPadChanged (int pad);
+    void confirmSamplingPad();
+    void recordOrStopSampling();
+    void leaveSamplingMode();
+    void restoreSamplingStage();
+    void dropSamplingFile();
+    void startSamplingDecode();
+    void fileDecodeDone (bool ok, const juce::String& error);
+    void submenuSelectedInSample (int number);
+
+    int samplingStage = 1;
+    int samplingReturnStage = 1;
+    int samplingFromFile = 0;
+    int inputGainStep = 0;
+    int savedInputGainStep = 0;
+    float thresholdFader = 0.0f;
+    float savedThresholdFader = 0.0f;
+    bool thresholdTouched = false;
+    float lengthFader = 0.0f;
+    float savedLengthFader = 0.0f;
+    bool lengthTouched = false;
+    int fileSpeedIndex = 2;
+    juce::String samplingInputName, samplingFileName, samplingFilePath;
+    int fileDecodeGeneration = 0;
+    bool fileDecodeBusy = false;
+    bool wasCapturing = false;
+    std::unique_ptr<RepeatingLcdTimer> samplingVuTimer;
+
+    /** The chain the effect mode shows: master (2, 0) or the edited pad's (0, pad). */
+    bool fxTarget (int& target, int& index, juce::String& title, bool& multi) const;
+    juce::ValueTree fxSlotNode (int target, int index) const;
+    juce::String fxTitleLine (const juce::String& title, bool multi) const;
+    void handleFxNavKey (int key);
+    void handleFxDigit (int digit);
+    /** The parameters the Channel Assign and Truncate pages show: the slot's multi voice in a
+        multi bank (multi is then set), else the selected pad's own. */
+    PadParameters* soundPageParameters (bool& multi) const;
+    /** The selected pad, or in a multi bank the pad its sound is spread from. */
+    int selectedPadForEdit() const;
+    void setChannelAssignment (int channel);
+    int channelLimit() const;
+
+    MixesModel* mixesModel = nullptr;
+    EffectsController* effectsController = nullptr;
+    PadGroupModel* groupModel = nullptr;
+    MasterStripModel* masterStripModel = nullptr;
+    SampleCache* sampleCache = nullptr;
+    std::array<int, 2> channelDigits {};
+    int channelDigitCount = 0;
+    // An instance of the shown slot's effect type, asked only for its parameters.
+    int fxPreviewType = 0;
+    std::unique_ptr<Effect> fxPreviewEffect;
+    std::vector<EffectParamDescriptor> fxPreviewParams;
+
 private:
     void showLines (const juce::StringArray& lines, int durationMs);
     void startTransientTimer (int durationMs);
@@ -784,7 +942,6 @@ private:
     // The performance modes' keys, prompts and undo reactions.
     PerformanceModeManager::MultiEnableResult enableMultiModeFor (int item);
     bool handlePerformanceNavKey (int key);
-    bool handlePerformanceDigit (int digit);
     void raiseTruncatePrompt();
     void makeTruncationPermanent();
     /** In the effect modes an undo or redo shows the slot as it now is. */

@@ -82,7 +82,8 @@ void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId id, 
         submenuSelectedInDisk (number);
     else if (id == MenuNavigationManager::midi)
         submenuSelectedInMidi (number);
-    // The Sample menu's items come with their pages.
+    else if (id == MenuNavigationManager::sample)
+        submenuSelectedInSample (number);
 }
 
 void MasterControlComponent::submenuSelectedInSetup (int number)
@@ -293,8 +294,13 @@ void MasterControlComponent::submenuSelectedInDisk (int number)
             closeMenu();
             openUndoHistoryPage();
             break;
+        case 9:
+            defineMixFromDesk();
+            break;
+        case 10:
+            openSelectMixPage();
+            break;
         default:
-            // Define Mix and Select Mix come with the mix pages.
             break;
     }
 }
@@ -364,7 +370,7 @@ void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
 
     if (opened)
     {
-        drawMenuTitle();
+        showMenuTitlePage (id);
         return;
     }
     // A confirmed choice that closed the menu leaves its message showing.

@@ -59,6 +59,11 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
             answerPadPrompt (key == enter);
         return true;
     }
+    if (pages.selectMixPageActive)
+    {
+        selectMixPageKey (key);
+        return true;
+    }
     // The other pages and prompts keep their keys; what the keys do there comes with them.
     return pages.selectMixPageActive || pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive
            || pages.midiMappingPageActive || pages.undoHistoryPageActive || pages.midiSyncPageActive || prompts.truncateCommitPending
@@ -71,6 +76,28 @@ void MasterControlComponent::handleNavKeyWithNoPage (int key)
     const auto mode = performanceMode();
     if (handleSettingPageNavKey (key) || handlePerformanceNavKey (key))
         return;
+    if (mode == Mode::channelAssign)
+    {
+        if (key == left || key == right)
+            stepChannelAssign (key);
+        return;
+    }
+    if (mode == Mode::masterEffects || mode == Mode::padEffects)
+    {
+        handleFxNavKey (key);
+        return;
+    }
+    if (mode == Mode::sampling)
+    {
+        handleSamplingKey (key);
+        return;
+    }
+    if (mode == Mode::filters && (key == left || key == right))
+    {
+        performanceModes->stepFilterSection (key == left ? -1 : 1);
+        showFilterPage();
+        return;
+    }
     // The page-owning modes keep Left, Right and Enter; their steps come with their pages.
     if (mode == Mode::channelAssign || mode == Mode::filters || mode == Mode::sampling || mode == Mode::masterEffects
         || mode == Mode::padEffects || (mode >= Mode::quantize && mode <= Mode::countIn))
@@ -128,6 +155,8 @@ void MasterControlComponent::handleTempoKey()
         endTempoEntry();
         return;
     }
+    if (performanceMode() == Mode::sampling && handleSamplingTempo())
+        return;
     if (isMenuOpen())
         menuNavigation->closeMenu();
     if (performanceModes != nullptr && performanceMode() != Mode::none)
@@ -150,9 +179,24 @@ void MasterControlComponent::handleNumpadDigit (int digit)
 {
     if (digit < 0 || digit > 9)
         return;
-    if (handleDigitOnPage (digit) || handlePerformanceDigit (digit))
+    if (handleDigitOnPage (digit))
         return;
     const auto mode = performanceMode();
+    if (mode == Mode::channelAssign)
+    {
+        enterChannelDigit (digit);
+        return;
+    }
+    if (mode == Mode::masterEffects || mode == Mode::padEffects)
+    {
+        handleFxDigit (digit);
+        return;
+    }
+    if (mode == Mode::sampling)
+    {
+        handleSamplingDigit (digit);
+        return;
+    }
     if (mode == Mode::channelAssign || mode == Mode::masterEffects || mode == Mode::padEffects || mode == Mode::sampling)
         return;
     if (tempoEntryActive)
@@ -193,6 +237,12 @@ bool MasterControlComponent::handleDigitOnPage (int digit)
     {
         if (digit == 9 || digit == 7)
             answerPadPrompt (digit == 9);
+        return true;
+    }
+    if (pages.selectMixPageActive)
+    {
+        if (digit == 9)
+            applyHighlightedMix();
         return true;
     }
     return pages.selectMixPageActive || pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive

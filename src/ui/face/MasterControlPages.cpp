@@ -103,9 +103,10 @@ MasterControlComponent::LcdPage MasterControlComponent::currentPage() const
 
 void MasterControlComponent::cancelPendingPrompts()
 {
+    // The effect pages' remove question holds the same fader lock and keeps it.
+    if (prompts.truncateCommitPending && performanceModes != nullptr)
+        performanceModes->setTruncatePromptOpen (false);
     prompts.truncateCommitPending = false;
-    if (performanceModes != nullptr)
-        performanceModes->truncatePromptOpen = false;
     prompts.deletePadPending = false;
     prompts.deletePadFromMenu = false;
     prompts.normalizePending = false;
@@ -147,8 +148,10 @@ void MasterControlComponent::drawPage (LcdPage page)
             // The multi-mode prompt sits over the Set-up menu until it is answered.
             if (prompts.multiModePending)
                 showMultiModePage();
+            else if (page == LcdPage::menuPreview)
+                showMenuItemPreview (menuNavigation->getCurrentMenuId(), menuNavigation->getHighlightedIndex());
             else
-                drawMenuTitle();
+                showMenuTitlePage (menuNavigation->getCurrentMenuId());
             break;
         case LcdPage::liveEraseHelp:
             showLiveEraseHelp();
@@ -183,16 +186,32 @@ void MasterControlComponent::drawPage (LcdPage page)
         case LcdPage::undoHistory:
             showUndoHistoryPage();
             break;
-        case LcdPage::home:
         case LcdPage::faderMode:
+            showFaderModePage (performanceMode());
+            break;
+        case LcdPage::selectMix:
+            showSelectMixPage();
+            break;
+        case LcdPage::performancePage:
+            switch (performanceMode())
+            {
+                case Mode::truncate: showTruncatePage(); break;
+                case Mode::channelAssign: showChannelAssignPage(); break;
+                case Mode::envelope: showEnvelopePage(); break;
+                case Mode::filters: showFilterPage(); break;
+                case Mode::masterEffects: showMasterFxPage(); break;
+                case Mode::padEffects: showPadFxPage(); break;
+                case Mode::sampling: showSamplingPage(); break;
+                default: break;
+            }
+            break;
+        case LcdPage::home:
             showHomeScreen();
             if (tempoEntryActive)
                 hideCursor();
             break;
         case LcdPage::songStep:
-        case LcdPage::selectMix:
         case LcdPage::nothing:
-        case LcdPage::performancePage:
             break;
     }
 }
@@ -463,7 +482,7 @@ void MasterControlComponent::entryCancelled()
 void MasterControlComponent::entryCleared()
 {
     if (isMenuOpen())
-        drawMenuTitle();
+        showMenuTitlePage (menuNavigation->getCurrentMenuId());
 }
 
 void MasterControlComponent::modeChanged (int)

@@ -1,6 +1,6 @@
-// The master control's part in the performance modes: the keys of the Truncate, Channel
-// Assign, Filter and effect modes, the truncation question, the multi-mode enables and the
-// effect pages' reaction to an undo.
+// The master control's part in the performance modes: Enter in the Truncate and Filter
+// modes, the truncation question, the multi-mode enables and the effect pages' reaction to
+// an undo.
 
 #include "MasterControlComponent.h"
 
@@ -39,52 +39,21 @@ PerformanceModeManager::MultiEnableResult MasterControlComponent::enableMultiMod
 
 bool MasterControlComponent::handlePerformanceNavKey (int key)
 {
-    if (performanceModes == nullptr)
+    if (performanceModes == nullptr || key != enter)
         return false;
-    const auto step = key == left ? -1 : 1;
     switch (performanceMode())
     {
         case Mode::truncate:
-            if (key != enter || padManager == nullptr || ! padHasSound (padManager->getSelectedPad()))
+            if (padManager == nullptr || ! padHasSound (padManager->getSelectedPad()))
                 return false;
             raiseTruncatePrompt();
             return true;
-        case Mode::channelAssign:
-            if (key == left || key == right)
-            {
-                performanceModes->stepSelectedPadChannel (step);
-                refreshLcdPage();
-            }
-            return true;
         case Mode::filters:
-            if (key == enter)
-                performanceModes->toggleSelectedPadFilterBypass();
-            else
-                performanceModes->stepFilterSection (step);
-            refreshLcdPage();
-            return true;
-        case Mode::masterEffects:
-        case Mode::padEffects:
-            // The effect picker and the remove question keep their own keys.
-            if ((key != left && key != right) || pages.fxPickerOpen || pages.fxRemovePending)
-                return false;
-            performanceModes->stepFxSlot (step);
-            refreshLcdPage();
+            performanceModes->toggleSelectedPadFilterBypass();
+            showFilterPage();
             return true;
         default: return false;
     }
-}
-
-bool MasterControlComponent::handlePerformanceDigit (int digit)
-{
-    const auto mode = performanceMode();
-    if (performanceModes == nullptr || (mode != Mode::masterEffects && mode != Mode::padEffects))
-        return false;
-    if (digit < 1 || digit > 8 || pages.fxPickerOpen || pages.fxRemovePending)
-        return false;
-    performanceModes->selectFxSlot (digit - 1);
-    refreshLcdPage();
-    return true;
 }
 
 void MasterControlComponent::raiseTruncatePrompt()
@@ -96,7 +65,7 @@ void MasterControlComponent::raiseTruncatePrompt()
         return;
     }
     prompts.truncateCommitPending = true;
-    performanceModes->truncatePromptOpen = true;
+    performanceModes->setTruncatePromptOpen (true);
     drawPadPromptPage();
 }
 
@@ -132,7 +101,7 @@ void MasterControlComponent::HistoryWatch::changeListenerCallback (juce::ChangeB
     auto* modes = master.performanceModes;
     if (modes == nullptr || (modes->getMode() != Mode::masterEffects && modes->getMode() != Mode::padEffects))
         return;
-    modes->selectFxSlot (modes->fxSlot);
+    modes->selectFxSlot (modes->getFxSlot());
     master.refreshLcdPage();
 }
 } // namespace tulo

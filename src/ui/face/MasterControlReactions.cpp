@@ -14,7 +14,6 @@ namespace
 {
     using Mode = PerformanceModeManager::Mode;
     constexpr int barFirstColumn = 5;
-    constexpr int eighthsPerCell = 8;
 } // namespace
 
 void MasterControlComponent::performanceModeChanged (int mode)
@@ -36,10 +35,13 @@ void MasterControlComponent::performanceModeChanged (int mode)
         truncatePad = -1;
     if (mode != Mode::swing)
         swingDigitCount = 0;
+    if (mode != Mode::channelAssign)
+        channelDigitCount = 0;
     if (mode != Mode::masterEffects && mode != Mode::padEffects)
     {
         pages.fxPickerOpen = false;
-        pages.fxRemovePending = false;
+        if (pages.fxRemovePending)
+            cancelFxRemove();
     }
     if (((mode >= Mode::tune && mode <= Mode::pan) || (mode >= Mode::quantize && mode <= Mode::countIn)) && isMenuOpen())
         menuNavigation->closeMenu();
@@ -54,6 +56,7 @@ void MasterControlComponent::performanceModeChanged (int mode)
     }
     if (mode == Mode::sampling)
         cancelAllPrompts();
+    samplingModeChanged (mode);
     refreshLcdPage();
 }
 
@@ -65,17 +68,28 @@ void MasterControlComponent::faderValueChanged (int fader, int value)
     // The pages of the other modes redraw themselves as they come.
     if ((mode == Mode::tune || mode == Mode::mix || mode == Mode::pan || mode == Mode::channelAssign) && ! isMenuOpen())
         drawFaderBar (fader, value);
+    else if (mode == Mode::truncate && fader <= 5)
+        showTruncatePage();
+    else if (mode == Mode::envelope && fader <= 3)
+        showEnvelopePage();
+    else if (mode == Mode::filters && fader <= 2)
+        showFilterPage();
+    else if (mode == Mode::masterEffects)
+        showMasterFxPage();
+    else if (mode == Mode::padEffects)
+        showPadFxPage();
+    else if (mode == Mode::sampling)
+        samplingFaderMoved (fader, value);
 }
 
 void MasterControlComponent::drawFaderBar (int fader, int value)
 {
     if (fader < 0 || fader >= PerformanceModeManager::numFaders)
         return;
-    const auto level = value <= 0 ? 0 : value >= 127 ? 32
-                                                     : juce::jmax (1, (32 * value + 63) / 127);
+    const auto cells = faderBarCells (value);
     const auto column = barFirstColumn + 2 * fader;
-    for (int cell = 0; cell < LCDDisplayComponent::lineCount; ++cell)
-        lcd.setBarCharacter (column, LCDDisplayComponent::lineCount - 1 - cell, juce::jlimit (0, eighthsPerCell, level - cell * eighthsPerCell));
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+        lcd.setCharacter (column, line, cells[static_cast<size_t> (line)]);
 }
 
 void MasterControlComponent::bankSwitched (int)
@@ -86,7 +100,7 @@ void MasterControlComponent::bankSwitched (int)
     {
         cancelMultiModePrompt();
         if (menuNavigation != nullptr)
-            writePage ({ menuNavigation->getMenu (MenuNavigationManager::setup).title }, 1);
+            showMenuTitlePage (MenuNavigationManager::setup);
         return;
     }
     if (pages.selectMixPageActive)
@@ -137,6 +151,10 @@ void MasterControlComponent::selectedPadChanged (int pad)
         }
         truncatePad = pad;
     }
+    if (performanceMode() == Mode::channelAssign)
+        channelDigitCount = 0;
+    if (performanceMode() == Mode::sampling)
+        samplingPadChanged (pad);
     redrawUnlessReporting();
 }
 } // namespace tulo

@@ -167,7 +167,6 @@ void PerformanceModeManager::applyFxFader (int fader, int value)
         }
         effects->setParamLive (target, index, resolved->instanceId, resolved->paramId, parameter);
     }
-    fxParamFocus = fader;
 }
 
 void PerformanceModeManager::loadFxFaders()

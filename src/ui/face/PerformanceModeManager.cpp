@@ -79,7 +79,10 @@ void PerformanceModeManager::setMode (int newMode)
     if (currentMode == filters)
         filterSection = 0;
     if (currentMode == masterEffects || currentMode == padEffects)
+    {
         fxSlot = 0;
+        fxParamFocus = 0;
+    }
     notifyModeChanged();
 }
 
@@ -110,6 +113,8 @@ void PerformanceModeManager::setFaderValue (int fader, int value)
 {
     if (! validFader (fader) || truncatePromptOpen)
         return;
+    if (currentMode == masterEffects || currentMode == padEffects)
+        fxParamFocus = fader;
     const auto stored = juce::jlimit (0, maxFaderValue, value);
     faderValues[static_cast<size_t> (fader)] = stored;
     applyFaderValue (fader, stored);

@@ -125,14 +125,23 @@ public:
     std::function<void()> onMultiModeChanged;
 
     //==============================================================================
+    // The effect modes' shown slot, its last moved fader and the slot prompt, as the LCD's
+    // effect pages read and set them.
+
+    int getFxSlot() const noexcept { return fxSlot; }
+    int getFxParamFocus() const noexcept { return fxParamFocus; }
+    /** Only in the effect modes: clamps to 0..7, puts the focus back on the first fader,
+        reloads the faders and tells the listeners. */
+    void selectFxSlot (int slot);
+    /** One slot towards the sign of delta (0 counts as up), within 0..7. */
+    void stepFxSlot (int delta);
+    /** While open, fader input is ignored. */
+    bool isTruncatePromptOpen() const noexcept { return truncatePromptOpen; }
+    void setTruncatePromptOpen (bool open) noexcept { truncatePromptOpen = open; }
+
+    //==============================================================================
     // The editors of the selected pad (envelope, filters, channel, truncation), the multi
     // modes and the effect fader modes.
-
-    /** Set by the master control while a yes/no question is open: fader input is ignored. */
-    bool truncatePromptOpen = false;
-    /** The effect slot 0..7 the effect modes edit, and the fader moved last there. */
-    int fxSlot = 0;
-    int fxParamFocus = 0;
 
     void setEffectsController (EffectsController* controller) noexcept { effects = controller; }
     EffectsController* getEffectsController() const noexcept { return effects; }
@@ -199,8 +208,11 @@ public:
     /** The effect target of the mode: master (kind 2) in mode 8, the selected pad's
         effective pad (kind 0) in mode 9. */
     bool fxTarget (int& kind, int& index) const;
-    void selectFxSlot (int slot);
-    void stepFxSlot (int delta);
+
+private:
+    int fxSlot = 0;
+    int fxParamFocus = 0;
+    bool truncatePromptOpen = false;
 
 private:
     struct FxFader

@@ -131,7 +131,10 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     if (auto* panel = getMasterControl())
+    {
         panel->syncMetronomeKnob();
+        panel->setMixVolumeKnob (processor.getAudioEngine().getMasterFaderGain());
+    }
     enableLauncherViews();
 }
 

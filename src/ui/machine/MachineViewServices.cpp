@@ -10,6 +10,7 @@
 #include "midi/MidiLearnController.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
@@ -199,6 +200,17 @@ void MachineView::attachFaceServices()
     { return currentEngineTempo(); };
     panel->pushMixSnapshot = [this]
     { pushMixSnapshot(); };
+    // A recalled mix's step calls this from the history, which may outlive the view.
+    panel->setMixModels (&processor.getMixesModel(), &processor.getEffectsController(), &processor.getPadGroupModel(), &processor.getMasterStripModel());
+    panel->onMixStripsApplied = [&owner = processor]
+    { owner.pushMixSnapshot (true); };
+    panel->chooseSamplingFile = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
+    {
+        const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        MachinePrompts::Chooser request { title, music.isDirectory() ? music : juce::File(), tulo::fileTypes::importWildcards(),
+                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+        prompts->chooseFile (request, std::move (chosen));
+    };
 }
 
 void MachineView::installPadGridServices (PadGridComponent& grid)

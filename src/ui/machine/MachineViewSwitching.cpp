@@ -1,5 +1,6 @@
 #include "ui/machine/MachineView.h"
 
+#include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "state/BankMultiMode.h"
 #include "state/MachineCounts.h"
@@ -67,10 +68,13 @@ void MachineView::showOnly (juce::Component* keep)
         else
             view->setVisible (false);
     }
-    // The face shows again: its Metronome Volume knob may have been set meanwhile.
+    // The face shows again: its Metronome and Mix Volume knobs may have been set meanwhile.
     if (keep == nullptr)
         if (auto* panel = getMasterControl())
+        {
             panel->syncMetronomeKnob();
+            panel->setMixVolumeKnob (processor.getAudioEngine().getMasterFaderGain());
+        }
 }
 
 void MachineView::openView (ViewId view)

@@ -51,9 +51,9 @@ TEST (PerformanceModeEffects, TheDuckersFadersAreItsParametersThenSidechainThenW
     f.manager.selectFxSlot (1);
     EXPECT_EQ (f.manager.faderLabel (0), "") << "an empty slot";
     f.manager.stepFxSlot (-1);
-    EXPECT_EQ (f.manager.fxSlot, 0);
+    EXPECT_EQ (f.manager.getFxSlot(), 0);
     f.manager.stepFxSlot (-1);
-    EXPECT_EQ (f.manager.fxSlot, 0);
+    EXPECT_EQ (f.manager.getFxSlot(), 0);
 }
 
 TEST (PerformanceModeEffects, AChoiceParameterSnapsAndAGestureIsOneNamedStep)

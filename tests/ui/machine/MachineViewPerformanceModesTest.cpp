@@ -86,12 +86,12 @@ TEST_F (MachineViewPerformanceModes, EnterInTruncateModeAsksAndYesCutsThePad)
     master().handleNavKey (MasterControlComponent::enter);
     ASSERT_TRUE (master().getPendingPrompts().truncateCommitPending);
     EXPECT_EQ (line (0), "Make Truncation");
-    EXPECT_TRUE (modes().truncatePromptOpen);
+    EXPECT_TRUE (modes().isTruncatePromptOpen());
     modes().setFaderValue (0, 100);
     EXPECT_EQ (modes().faderValue (0), 0) << "the faders wait while the question is open";
 
     type ({ 9 });
-    EXPECT_FALSE (modes().truncatePromptOpen);
+    EXPECT_FALSE (modes().isTruncatePromptOpen());
     EXPECT_TRUE (pad (0).getSampleId().startsWith ("test:tone#trunc:")) << pad (0).getSampleId();
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().startPoint.get(), 0.0f);
     EXPECT_EQ (modes().faderValue (2), 127) << "the faders show the reset points";
@@ -99,7 +99,7 @@ TEST_F (MachineViewPerformanceModes, EnterInTruncateModeAsksAndYesCutsThePad)
     master().handleNavKey (MasterControlComponent::enter);
     type ({ 7 });
     EXPECT_FALSE (master().getPendingPrompts().truncateCommitPending);
-    EXPECT_FALSE (modes().truncatePromptOpen);
+    EXPECT_FALSE (modes().isTruncatePromptOpen());
 }
 
 TEST_F (MachineViewPerformanceModes, ChannelAndFilterKeysEditTheSelectedPad)
@@ -129,10 +129,10 @@ TEST_F (MachineViewPerformanceModes, EffectSlotsFollowTheKeypadAndAnUndoReloadsT
     const auto id = effects.addEffect (EffectChainTarget::master, 0, EffectType::ducker, 1);
     modes().setMode (Mode::masterEffects);
     type ({ 2 });
-    EXPECT_EQ (modes().fxSlot, 1);
+    EXPECT_EQ (modes().getFxSlot(), 1);
     EXPECT_EQ (modes().faderLabel (4), "SIDECHAIN");
     master().handleNavKey (MasterControlComponent::left);
-    EXPECT_EQ (modes().fxSlot, 0);
+    EXPECT_EQ (modes().getFxSlot(), 0);
     master().handleNavKey (MasterControlComponent::right);
 
     auto& fader = view->getPerformance()->getFader (5);

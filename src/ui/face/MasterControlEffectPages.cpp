@@ -1,0 +1,333 @@
+// The effect slot pages of the Master FX and Per-Pad FX modes: one slot of the chain with its
+// effect, parameters, sidechain and wet/dry as the faders set them, the Add effect list and
+// the Remove effect question.
+
+#include "MasterControlComponent.h"
+
+#include "edit/PadLookup.h"
+#include "edit/effects/EffectsController.h"
+#include "effects/EffectCatalogue.h"
+#include "state/IPadManager.h"
+#include "state/Identifiers.h"
+#include "state/MachineCounts.h"
+#include "ui/face/PerformanceModeManager.h"
+
+#include <cmath>
+
+namespace tulo
+{
+namespace
+{
+    using Mode = PerformanceModeManager::Mode;
+    constexpr int slotCount = 8;
+    constexpr int sidechainSources = 64;
+    constexpr int lcdColumns = LCDDisplayComponent::columnCount;
+
+    juce::String signedOneDecimal (float value)
+    {
+        return (value >= 0.0f ? "+" : "") + juce::String (value, 1);
+    }
+
+    juce::String sidechainSourceName (int faderValue)
+    {
+        const auto source = juce::jlimit (0, sidechainSources, static_cast<int> (std::lround (faderValue / 127.0 * sidechainSources)));
+        if (source == 0)
+            return "None";
+        if (source <= numPads)
+            return padLabel (source - 1);
+        return "GR " + juce::String (source - numPads);
+    }
+} // namespace
+
+juce::String MasterControlComponent::effectNameForType (int type, const juce::String& key)
+{
+    if (type != 0)
+        return effectCatalogue::displayName (static_cast<EffectType> (type));
+    return key.isNotEmpty() ? key : juce::String ("?");
+}
+
+bool MasterControlComponent::fxTarget (int& target, int& index, juce::String& title, bool& multi) const
+{
+    const auto mode = performanceMode();
+    multi = false;
+    if (mode == Mode::masterEffects)
+    {
+        target = static_cast<int> (EffectChainTarget::master);
+        index = 0;
+        title = "Master FX";
+        return true;
+    }
+    if (mode != Mode::padEffects)
+        return false;
+    target = static_cast<int> (EffectChainTarget::pad);
+    if (padManager == nullptr)
+    {
+        index = 0;
+        title = "Pad FX";
+        return true;
+    }
+    index = selectedPadForEdit();
+    multi = index != padManager->getSelectedPad();
+    title = "Pad " + padLabel (index) + " FX";
+    return true;
+}
+
+juce::ValueTree MasterControlComponent::fxSlotNode (int target, int index) const
+{
+    if (effectsController == nullptr || performanceModes == nullptr)
+        return {};
+    return effectsController->slotTree (static_cast<EffectChainTarget> (target), index, performanceModes->getFxSlot());
+}
+
+void MasterControlComponent::showMasterFxPage()
+{
+    showFxSlotPage (static_cast<int> (EffectChainTarget::master), 0, "Master FX", false);
+}
+
+void MasterControlComponent::showPadFxPage()
+{
+    int target = 0, index = 0;
+    juce::String title = "Pad FX";
+    bool multi = false;
+    if (padManager != nullptr)
+    {
+        index = selectedPadForEdit();
+        multi = index != padManager->getSelectedPad();
+        title = "Pad " + padLabel (index) + " FX";
+    }
+    showFxSlotPage (target, index, title, multi);
+}
+
+juce::String MasterControlComponent::fxTitleLine (const juce::String& title, bool multi) const
+{
+    const auto slot = performanceModes != nullptr ? performanceModes->getFxSlot() : 0;
+    return title + (multi ? "*" : "") + "  Slot " + juce::String (slot + 1) + "/" + juce::String (slotCount);
+}
+
+void MasterControlComponent::showFxSlotPage (int target, int index, const juce::String& title, bool multi)
+{
+    if (pages.fxPickerOpen)
+    {
+        showFxPickerPage (fxTitleLine (title, multi));
+        return;
+    }
+    if (pages.fxRemovePending)
+    {
+        showFxRemovePage (target, index, fxTitleLine (title, multi));
+        return;
+    }
+    const auto slot = fxSlotNode (target, index);
+    if (! slot.isValid())
+    {
+        writePage (juce::StringArray { fxTitleLine (title, multi), "-- empty --", "Enter = add fx", "or use FX rack" }, 0);
+        return;
+    }
+    const auto key = slot[ids::effectType].toString();
+    const auto type = static_cast<int> (effectCatalogue::typeForKey (key));
+    if (type != fxPreviewType)
+    {
+        fxPreviewEffect = effectCatalogue::createEffect (static_cast<EffectType> (type));
+        fxPreviewParams = fxPreviewEffect != nullptr ? fxPreviewEffect->descriptors : std::vector<EffectParamDescriptor>();
+        fxPreviewType = type;
+    }
+    if (fxPreviewEffect != nullptr)
+        fxPreviewEffect->loadState (slot);
+
+    const auto bypassed = static_cast<bool> (slot.getProperty (ids::bypass, false));
+    const auto n = static_cast<int> (fxPreviewParams.size());
+    const auto sidechain = fxPreviewEffect != nullptr && fxPreviewEffect->usesSidechain();
+    const auto focus = performanceModes != nullptr ? performanceModes->getFxParamFocus() : 0;
+    const auto fader = [this] (int i)
+    { return i >= 0 && i < PerformanceModeManager::numFaders && performanceModes != nullptr ? performanceModes->faderValue (i) : 0; };
+
+    juce::String paramLine;
+    if (sidechain && focus == n)
+        paramLine = "Sidechain: " + sidechainSourceName (fader (n));
+    else if (n == 1)
+        paramLine = fxParamText (0);
+    else if (n >= 2)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& d = fxPreviewParams[static_cast<size_t> (i)];
+            const auto value = d.minValue + (d.maxValue - d.minValue) * static_cast<float> (fader (i)) / 127.0f;
+            items.add (d.name.substring (0, 3) + ":" + signedOneDecimal (value));
+        }
+        paramLine = items.joinIntoString ("  ");
+        if (paramLine.length() > lcdColumns)
+        {
+            auto shown = juce::jlimit (0, n - 1, focus);
+            if (fxPreviewEffect != nullptr && ! fxPreviewEffect->isParamEnabled (shown))
+            {
+                shown = 0;
+                for (int i = 0; i < n; ++i)
+                    if (fxPreviewEffect->isParamEnabled (i))
+                    {
+                        shown = i;
+                        break;
+                    }
+            }
+            paramLine = fxParamText (shown);
+        }
+    }
+
+    // With no fader left for it, the wet/dry is the stored one.
+    const auto wetFader = n + (sidechain ? 1 : 0);
+    const auto mix = wetFader >= 1 && wetFader < PerformanceModeManager::numFaders
+                         ? static_cast<double> (fader (wetFader)) / 127.0
+                         : juce::jlimit (0.0, 1.0, static_cast<double> (slot.getProperty (ids::wetDry, 1.0)));
+    writePage (juce::StringArray { fxTitleLine (title, multi), effectNameForType (type, key) + (bypassed ? "  (BYP)" : ""), paramLine,
+                                   "Wet/Dry: " + juce::String (static_cast<int> (std::lround (mix * 100.0))) + "%" },
+               0);
+}
+
+juce::String MasterControlComponent::fxParamText (int parameter) const
+{
+    if (parameter < 0 || parameter >= static_cast<int> (fxPreviewParams.size()))
+        return {};
+    const auto& d = fxPreviewParams[static_cast<size_t> (parameter)];
+    const auto faderValue = parameter < PerformanceModeManager::numFaders && performanceModes != nullptr ? performanceModes->faderValue (parameter) : 0;
+    const auto value = d.minValue + (d.maxValue - d.minValue) * static_cast<float> (faderValue) / 127.0f;
+    juce::String text;
+    if (const auto count = d.choices.size(); count > 0)
+    {
+        const auto position = d.minValue < d.maxValue ? static_cast<int> (std::lround ((count - 1) * (value - d.minValue) / (d.maxValue - d.minValue))) : 0;
+        text = d.choices[juce::jlimit (0, count - 1, position)];
+    }
+    else if (d.unit.isNotEmpty())
+        text = signedOneDecimal (value) + " " + d.unit;
+    else
+        text = juce::String (value, 2);
+    return d.name + ": " + text;
+}
+
+void MasterControlComponent::showFxPickerPage (const juce::String& titleLine)
+{
+    const auto& order = effectCatalogue::pickerOrder();
+    const auto name = order.empty() ? juce::String ("(none)")
+                                    : effectCatalogue::displayName (order[static_cast<size_t> (juce::jlimit (0, static_cast<int> (order.size()) - 1, pages.fxPickerIndex))]);
+    writePage (juce::StringArray { titleLine, "Add effect:", juce::String::fromUTF8 ("\xe2\x97\x80 ") + name + juce::String::fromUTF8 (" \xe2\x96\xb6"), "Enter=add  7=No" }, { 0, 0, 1, 0 });
+}
+
+void MasterControlComponent::showFxRemovePage (int target, int index, const juce::String& titleLine)
+{
+    const auto slot = fxSlotNode (target, index);
+    const auto key = slot[ids::effectType].toString();
+    const auto name = slot.isValid() ? effectNameForType (static_cast<int> (effectCatalogue::typeForKey (key)), key) : juce::String ("(empty)");
+    writePage (juce::StringArray { titleLine, "Remove effect?", juce::String::fromUTF8 ("\xe2\x96\xb6 ") + name, "Enter=yes  7=No" }, { 0, 0, 1, 0 });
+}
+
+void MasterControlComponent::closeFxPicker()
+{
+    pages.fxPickerOpen = false;
+}
+
+void MasterControlComponent::cancelFxRemove()
+{
+    pages.fxRemovePending = false;
+    if (performanceModes != nullptr)
+        performanceModes->setTruncatePromptOpen (false);
+}
+
+void MasterControlComponent::addPickedEffect()
+{
+    pages.fxPickerOpen = false;
+    int target = 0, index = 0;
+    juce::String title;
+    bool multi = false;
+    if (effectsController == nullptr || performanceModes == nullptr || ! fxTarget (target, index, title, multi))
+        return;
+    const auto& order = effectCatalogue::pickerOrder();
+    if ((target == static_cast<int> (EffectChainTarget::pad) && (index < 0 || index >= numPads)) || pages.fxPickerIndex < 0
+        || pages.fxPickerIndex >= static_cast<int> (order.size()))
+        return;
+    const auto slot = performanceModes->getFxSlot();
+    if (effectsController->addEffect (static_cast<EffectChainTarget> (target), index, order[static_cast<size_t> (pages.fxPickerIndex)], slot) != 0)
+        performanceModes->selectFxSlot (slot);
+}
+
+void MasterControlComponent::removeSlotEffect()
+{
+    cancelFxRemove();
+    int target = 0, index = 0;
+    juce::String title;
+    bool multi = false;
+    if (performanceModes == nullptr || ! fxTarget (target, index, title, multi))
+        return;
+    const auto slotIndex = performanceModes->getFxSlot();
+    const auto padOk = target != static_cast<int> (EffectChainTarget::pad) || (index >= 0 && index < numPads);
+    if (effectsController != nullptr && padOk)
+        if (const auto slot = fxSlotNode (target, index); slot.isValid())
+            effectsController->removeEffect (static_cast<EffectChainTarget> (target), index, static_cast<juce::int64> (slot[ids::effectInstanceId]));
+    performanceModes->selectFxSlot (slotIndex);
+}
+
+void MasterControlComponent::handleFxNavKey (int key)
+{
+    const auto count = static_cast<int> (effectCatalogue::pickerOrder().size());
+    if (pages.fxPickerOpen)
+    {
+        if ((key == left || key == right) && count > 0)
+            pages.fxPickerIndex = ((pages.fxPickerIndex + (key == left ? -1 : 1)) % count + count) % count;
+        else if (key == enter)
+            addPickedEffect();
+    }
+    else if (pages.fxRemovePending)
+    {
+        if (key == enter)
+            removeSlotEffect();
+    }
+    else if (key == left || key == right)
+        performanceModes->stepFxSlot (key == left ? -1 : 1);
+    else if (key == enter)
+    {
+        int target = 0, index = 0;
+        juce::String title;
+        bool multi = false;
+        const auto reachable = effectsController != nullptr && fxTarget (target, index, title, multi)
+                               && (target != static_cast<int> (EffectChainTarget::pad) || (index >= 0 && index < numPads));
+        if (reachable)
+        {
+            if (fxSlotNode (target, index).isValid())
+            {
+                pages.fxRemovePending = true;
+                performanceModes->setTruncatePromptOpen (true);
+            }
+            else
+            {
+                pages.fxPickerOpen = true;
+                pages.fxPickerIndex = 0;
+            }
+        }
+    }
+    refreshLcdPage();
+}
+
+void MasterControlComponent::handleFxDigit (int digit)
+{
+    if (pages.fxPickerOpen)
+    {
+        if (digit == 9)
+            addPickedEffect();
+        else if (digit == 7)
+            closeFxPicker();
+        else
+            return;
+    }
+    else if (pages.fxRemovePending)
+    {
+        if (digit == 9)
+            removeSlotEffect();
+        else if (digit == 7)
+            cancelFxRemove();
+        else
+            return;
+    }
+    else if (digit >= 1 && digit <= slotCount)
+        performanceModes->selectFxSlot (digit - 1);
+    else
+        return;
+    refreshLcdPage();
+}
+} // namespace tulo

@@ -1,0 +1,127 @@
+// The pages that fill the LCD when nothing else owns it: an open menu's title, the preview of
+// its highlighted item, and the fader page of the tune, mix and pan modes.
+
+#include "MasterControlComponent.h"
+
+#include "state/IPadManager.h"
+#include "state/MachineCounts.h"
+#include "ui/face/PerformanceModeManager.h"
+
+namespace tulo
+{
+namespace
+{
+    using Mode = PerformanceModeManager::Mode;
+    constexpr int eighthsPerCell = 8;
+    constexpr int fullBar = 32;
+    constexpr int barFirstColumn = 5;
+    constexpr int deleteSoundItem = 20;
+    constexpr int exitMultiItem = 13;
+    constexpr int clearBankItem = 6;
+
+    juce::String rangeText (const MenuNavigationManager::Menu& menu)
+    {
+        return "[" + juce::String (menu.minNumber) + "-" + juce::String (menu.maxNumber) + "]";
+    }
+
+    juce::String numberBetweenArrows (int number)
+    {
+        return "<  " + juce::String (number) + "  >";
+    }
+} // namespace
+
+void MasterControlComponent::showMenuTitlePage (MenuNavigationManager::MenuId id)
+{
+    if (menuNavigation == nullptr || id == MenuNavigationManager::none)
+        return;
+    if (id == MenuNavigationManager::sample)
+    {
+        showMenuItemPreview (id, menuNavigation->getHighlightedIndex());
+        return;
+    }
+    const auto& menu = menuNavigation->getMenu (id);
+    writePage (juce::StringArray { menu.title, rangeText (menu) }, 1);
+}
+
+void MasterControlComponent::showMenuItemPreview (MenuNavigationManager::MenuId id, int index)
+{
+    if (menuNavigation == nullptr || id == MenuNavigationManager::none)
+        return;
+    const auto& menu = menuNavigation->getMenu (id);
+    if (index < 0 || index >= static_cast<int> (menu.items.size()))
+        return;
+    const auto& item = menu.items[static_cast<size_t> (index)];
+    const auto number = juce::String (item.number);
+
+    if (id == MenuNavigationManager::setup)
+    {
+        // The Delete item names the pad it would empty; its label is the menu's word for it.
+        if (item.prompt.isNotEmpty())
+            writePage (juce::StringArray { item.prompt, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+        else if (item.number == deleteSoundItem)
+            writePage (juce::StringArray { "Delete Pad " + padDisplayName() + "?", "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+        else if (item.number == exitMultiItem)
+            writePage (juce::StringArray { item.label, "Confirm? (y/n)", juce::String(), numberBetweenArrows (item.number) }, 1);
+        else
+            writePage (juce::StringArray { item.label, juce::String(), juce::String(), numberBetweenArrows (item.number) }, 1);
+        return;
+    }
+    if (id == MenuNavigationManager::sample)
+    {
+        writePage (juce::StringArray { menu.title, "<" + item.label + ">", juce::String(), "(Enter = Choose)" }, 1);
+        return;
+    }
+    if (item.requiresConfirm)
+    {
+        auto question = item.label + "?";
+        if (id == MenuNavigationManager::disk && item.number == clearBankItem)
+        {
+            const auto bank = padManager != nullptr ? padManager->getActiveBank() : 0;
+            const auto letter = bank >= 0 && bank < numBanks ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?");
+            question = "Clear Bank " + letter + "?";
+        }
+        writePage (juce::StringArray { question, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+        return;
+    }
+    writePage (juce::StringArray { menu.title, rangeText (menu), juce::String(), "< " + number + ": " + item.label + " >" }, 1);
+}
+
+std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> MasterControlComponent::faderBarCells (int value)
+{
+    const auto height = value <= 0 ? 0 : value >= PerformanceModeManager::maxFaderValue ? fullBar
+                                                                                        : juce::jmax (1, (fullBar * value + 63) / PerformanceModeManager::maxFaderValue);
+    std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> cells {};
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+    {
+        const auto fromBottom = LCDDisplayComponent::lineCount - 1 - line;
+        const auto eighths = juce::jlimit (0, eighthsPerCell, height - fromBottom * eighthsPerCell);
+        cells[static_cast<size_t> (line)] = eighths == 0 ? juce::juce_wchar (' ') : static_cast<juce::juce_wchar> (0x2580 + eighths);
+    }
+    return cells;
+}
+
+void MasterControlComponent::showFaderModePage (int mode)
+{
+    if (mode == Mode::none)
+        return;
+    writePage (juce::StringArray(), 0);
+    const char* name = mode == Mode::tune ? "TUNE" : mode == Mode::mix ? "MIX"
+                                                 : mode == Mode::pan   ? "PAN"
+                                                                       : "";
+    for (int i = 0; name[i] != 0; ++i)
+        lcd.setCharacter (i, 0, static_cast<juce::juce_wchar> (name[i]));
+    if (mode == Mode::tune)
+    {
+        lcd.setCharacter (0, 1, '<');
+        lcd.setCharacter (3, 1, '>');
+    }
+    for (int fader = 0; fader < PerformanceModeManager::numFaders; ++fader)
+    {
+        lcd.setCharacter (4 + 2 * fader, LCDDisplayComponent::lineCount - 1, static_cast<juce::juce_wchar> ('1' + fader));
+        const auto value = performanceModes != nullptr ? performanceModes->faderValue (fader) : 0;
+        const auto cells = faderBarCells (value);
+        for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+            lcd.setCharacter (barFirstColumn + 2 * fader, line, cells[static_cast<size_t> (line)]);
+    }
+}
+} // namespace tulo
