@@ -334,7 +334,9 @@ void PerformanceModeManager::commitChannelAssign()
         return;
     const auto channel = target->getLiveSnapshot().channelAssignment.get();
     const auto group = target->getLiveSnapshot().mixGroup.get();
-    if (channel == record.channel && group == record.group)
+    // The record holds the values clamped to 1..32: an untouched voice whose group reads 0
+    // is no edit.
+    if (juce::jlimit (1, 32, channel) == record.channel && juce::jlimit (1, 32, group) == record.group)
         return;
     auto command = record.onMultiVoice
                        ? std::make_unique<ChannelParamCommand> (pads, record.bank, record.slot, record.channel, channel, record.group, group)

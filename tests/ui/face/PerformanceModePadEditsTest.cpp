@@ -197,6 +197,26 @@ TEST (PerformanceModePadEdits, ChannelEditsFollowTheSelection)
     EXPECT_EQ (f.live (1).channelAssignment.get(), 3);
 }
 
+TEST (PerformanceModePadEdits, ASpreadBanksChannelIsItsVoicesAndAnUntouchedOneRecordsNothing)
+{
+    PerformanceFixture f;
+    f.loadSample (0, 1000);
+    ASSERT_EQ (f.manager.enableMultiLevel().status, 0);
+    const auto steps = f.countSteps();
+    f.pads().selectPad (3);
+    f.manager.setMode (Mode::channelAssign);
+    f.manager.setMode (Mode::none);
+    EXPECT_EQ (f.countSteps(), steps);
+
+    const auto padChannel = f.live (3).channelAssignment.get();
+    f.manager.setMode (Mode::channelAssign);
+    f.manager.setSelectedPadChannel (7);
+    f.manager.setMode (Mode::none);
+    EXPECT_EQ (f.countSteps(), steps + 1);
+    EXPECT_EQ (f.pads().getBankMultiMode (0)->getInstance (3)->getLiveSnapshot().channelAssignment.get(), 7);
+    EXPECT_EQ (f.live (3).channelAssignment.get(), padChannel) << "the pad under the voice keeps its channel";
+}
+
 //==============================================================================
 TEST (PerformanceModeMulti, EnablesRefuseEmptyPadsAndBanksAlreadySpread)
 {
