@@ -1,5 +1,7 @@
 #include "effects/SidechainSource.h"
 
+#include <cmath>
+
 namespace tulo
 {
 namespace
@@ -45,5 +47,36 @@ int parseSidechainSource (const juce::String& text) noexcept
     }
 
     return -1;
+}
+
+int sidechainCodeFromText (const juce::String& text) noexcept
+{
+    return parseSidechainSource (text) + 1;
+}
+
+juce::String sidechainTextFromCode (int code)
+{
+    if (code < 1 || code > 64)
+        return {};
+    return code > 32 ? "channel:" + juce::String (code - 32) : "pad:" + juce::String (code - 1);
+}
+
+int sidechainFaderFromCode (int code) noexcept
+{
+    return juce::jlimit (0, 127, static_cast<int> (std::lround (juce::jlimit (0, 64, code) / 64.0 * 127.0)));
+}
+
+int sidechainCodeFromFader (int value) noexcept
+{
+    return juce::jlimit (0, 64, static_cast<int> (std::lround (juce::jlimit (0, 127, value) / 127.0 * 64.0)));
+}
+
+juce::String sidechainDisplayName (int code)
+{
+    if (code < 1 || code > 64)
+        return "None";
+    if (code > 32)
+        return "GR " + juce::String (code - 32);
+    return juce::String::charToString ("ABCD"[(code - 1) / 8]) + juce::String ((code - 1) % 8 + 1);
 }
 } // namespace tulo

@@ -130,6 +130,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     };
     performanceModes.onFaderValuesReloaded = refreshFaders;
     performanceModes.onTruncated = refreshFaders;
+    performanceModes.setSampleStore (&engine.getSampleCache(), &engine);
 
     liveErase = std::make_unique<LiveEraseController> (services.recorder, engine, services.history, services.sequencer, services.pads);
     liveErase->onStarted = [this]

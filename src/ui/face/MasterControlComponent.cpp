@@ -141,6 +141,7 @@ void MasterControlComponent::setPerformanceModeManager (PerformanceModeManager* 
     performanceModes = manager;
     if (performanceModes != nullptr)
         performanceModes->addListener (static_cast<PerformanceModeManager::Listener*> (this));
+    watchHistoryForPerformanceModes (performanceModes != nullptr);
 }
 
 void MasterControlComponent::setPadManager (IPadManager* manager)
@@ -251,7 +252,11 @@ bool MasterControlComponent::answerPadPrompt (bool yes)
     {
         requestResample (was.resamplePad);
     }
-    // The truncation's own commit comes with the truncate page.
+    if (yes && was.truncateCommitPending)
+    {
+        makeTruncationPermanent();
+        return true;
+    }
     refreshLcdPage();
     return true;
 }

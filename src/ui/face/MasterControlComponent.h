@@ -1008,6 +1008,21 @@ private:
     bool handleModePageNavKey (int key);
     bool handleModePageDigit (int digit);
     void startMultiMode (int item);
+
+    // The performance modes' keys, prompts and undo reactions.
+    PerformanceModeManager::MultiEnableResult enableMultiModeFor (int item);
+    bool handlePerformanceNavKey (int key);
+    void raiseTruncatePrompt();
+    void makeTruncationPermanent();
+    /** In the effect modes an undo or redo shows the slot as it now is. */
+    struct HistoryWatch : juce::ChangeListener
+    {
+        explicit HistoryWatch (MasterControlComponent& owner) : master (owner) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        MasterControlComponent& master;
+    };
+    std::unique_ptr<HistoryWatch> historyWatch;
+    void watchHistoryForPerformanceModes (bool watch);
     void closeMenuOrShowHome (MenuNavigationManager::MenuId menu);
     void submenuSelectedInMidi (int number);
     void resetMidiPages();

@@ -77,7 +77,7 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
 void MasterControlComponent::handleNavKeyWithNoPage (int key)
 {
     const auto mode = performanceMode();
-    if (handleSettingPageNavKey (key))
+    if (handleSettingPageNavKey (key) || handlePerformanceNavKey (key))
         return;
     if (mode == Mode::channelAssign)
     {

@@ -168,8 +168,10 @@ bool MasterControlComponent::answerMultiModePrompt (bool yes)
     }
     if (item == 13)
     {
-        // Leaving the multi mode comes with the multi modes' own operations; the menu closes.
-        if (performanceModes != nullptr && menuNavigation != nullptr)
+        if (performanceModes == nullptr)
+            return true;
+        performanceModes->exitMultiMode();
+        if (menuNavigation != nullptr)
             menuNavigation->closeMenu();
         return true;
     }
@@ -181,22 +183,19 @@ void MasterControlComponent::startMultiMode (int item)
 {
     if (performanceModes == nullptr || padManager == nullptr)
         return;
-    const auto pad = padManager->getSelectedPad();
-    if (! padHasSound (pad) || padManager->getBankMultiMode (pad / padsPerBank) == nullptr)
+    const auto result = enableMultiModeFor (item);
+    if (result.status == 1)
     {
         showLcdMessage ("No sample on Pad " + padDisplayName());
         resetMenuHighlight();
         return;
     }
-    if (const auto blocked = activeMultiBank(); blocked != -1)
+    if (result.status == 2)
     {
-        showMultiModeBlocked (blocked);
+        showMultiModeBlocked (result.bank);
         resetMenuHighlight();
         return;
     }
-    // Spreading the pad over its bank is the multi modes' own operation, which the
-    // performance manager carries out once it has them; the prompt's part ends here.
-    juce::ignoreUnused (item);
     if (menuNavigation != nullptr)
         menuNavigation->closeMenu();
 }

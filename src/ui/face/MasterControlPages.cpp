@@ -104,6 +104,9 @@ MasterControlComponent::LcdPage MasterControlComponent::currentPage() const
 
 void MasterControlComponent::cancelPendingPrompts()
 {
+    // The effect pages' remove question holds the same fader lock and keeps it.
+    if (prompts.truncateCommitPending && performanceModes != nullptr)
+        performanceModes->setTruncatePromptOpen (false);
     prompts.truncateCommitPending = false;
     prompts.deletePadPending = false;
     prompts.deletePadFromMenu = false;

@@ -95,6 +95,8 @@ void MasterControlComponent::drawFaderBar (int fader, int value)
 
 void MasterControlComponent::bankSwitched (int)
 {
+    if (performanceModes != nullptr)
+        performanceModes->handleSelectionChanged();
     if (prompts.multiModePending)
     {
         cancelMultiModePrompt();
@@ -125,6 +127,8 @@ void MasterControlComponent::redrawUnlessReporting()
 
 void MasterControlComponent::selectedPadChanged (int pad)
 {
+    if (performanceModes != nullptr)
+        performanceModes->handleSelectionChanged();
     if (prompts.multiModePending)
     {
         if (pad / padsPerBank == prompts.multiModeBank)

@@ -189,8 +189,14 @@ int MasterControlComponent::channelLimit() const
 
 void MasterControlComponent::setChannelAssignment (int channel)
 {
+    // The channel edit is live, like a fader's: the mode's session makes it one step, and
+    // moving to another pad first records the one before.
+    if (performanceModes != nullptr && performanceMode() == Mode::channelAssign)
+    {
+        performanceModes->setSelectedPadChannel (channel);
+        return;
+    }
     bool multi = false;
-    // The channel edit is live, like a fader's: the mode's session makes it one step.
     if (auto* params = soundPageParameters (multi))
         params->setChannelAssignment (channel);
 }

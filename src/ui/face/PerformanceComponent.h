@@ -71,6 +71,8 @@ public:
     void refreshFaderRanges();
     /** The double-click values of the filter mode's faders for the manager's filter page. */
     void refreshFilterFaderDefaults();
+    /** In the filter mode, re-reads the selected pad's filter values into the faders. */
+    void refreshEnvelopeFaders();
     void updateMultiLamp();
 
     /** Binds the faders and the mode button to MIDI assign; null unbinds. */

@@ -71,7 +71,11 @@ void PerformanceModeManager::setMode (int newMode)
 {
     if (newMode == currentMode || newMode < 0 || newMode >= numModes)
         return;
+    if (currentMode == channelAssign)
+        commitChannelAssign();
     currentMode = newMode;
+    if (currentMode == channelAssign)
+        beginChannelAssign();
     if (currentMode == filters)
         filterSection = 0;
     if (currentMode == masterEffects || currentMode == padEffects)
@@ -84,6 +88,8 @@ void PerformanceModeManager::setMode (int newMode)
 
 void PerformanceModeManager::cycleFaderMode()
 {
+    if (currentMode == channelAssign)
+        commitChannelAssign();
     switch (currentMode)
     {
         case tune: currentMode = mix; break;
@@ -105,15 +111,17 @@ void PerformanceModeManager::notifyModeChanged()
 
 void PerformanceModeManager::setFaderValue (int fader, int value)
 {
-    if (! validFader (fader))
+    if (! validFader (fader) || truncatePromptOpen)
         return;
     if (currentMode == masterEffects || currentMode == padEffects)
         fxParamFocus = fader;
     const auto stored = juce::jlimit (0, maxFaderValue, value);
     faderValues[static_cast<size_t> (fader)] = stored;
     applyFaderValue (fader, stored);
+    // The choice and sidechain faders snap their stored value to the step they took.
+    const auto reported = faderValues[static_cast<size_t> (fader)];
     for (auto* listener : std::vector<Listener*> (listeners))
-        listener->faderValueChanged (fader, stored);
+        listener->faderValueChanged (fader, reported);
 }
 
 int PerformanceModeManager::faderValue (int fader) const noexcept
@@ -128,6 +136,15 @@ bool PerformanceModeManager::isSp1200On() const
 
 void PerformanceModeManager::applyFaderValue (int fader, int value)
 {
+    switch (currentMode)
+    {
+        case truncate: applyTruncateFader (fader, value); return;
+        case envelope: applyEnvelopeFader (fader, value); return;
+        case filters: applyFilterFader (fader, value); return;
+        case masterEffects:
+        case padEffects: applyFxFader (fader, value); return;
+        default: break;
+    }
     if (pads == nullptr || ! isFaderMode())
         return;
     const auto address = faderTarget (*pads, fader);
@@ -159,6 +176,15 @@ void PerformanceModeManager::loadFaderValues()
         faderValues.fill (0);
         return;
     }
+    switch (currentMode)
+    {
+        case truncate: loadTruncateFaders(); return;
+        case envelope: loadEnvelopeFaders(); return;
+        case filters: loadFilterFaders(); return;
+        case masterEffects:
+        case padEffects: loadFxFaders(); return;
+        default: break;
+    }
     if (pads == nullptr || ! isFaderMode())
         return;
 
@@ -179,14 +205,26 @@ void PerformanceModeManager::loadFaderValues()
     }
 }
 
-int PerformanceModeManager::faderChoiceCount (int) const
+int PerformanceModeManager::faderChoiceCount (int fader) const
 {
-    return 0;
+    const auto resolved = resolveFxFader (fader);
+    if (! resolved.has_value())
+        return 0;
+    if (resolved->kind == FxFader::sidechain)
+        return 65;
+    return resolved->kind == FxFader::parameter ? resolved->choices : 0;
 }
 
-juce::String PerformanceModeManager::faderLabel (int) const
+juce::String PerformanceModeManager::faderLabel (int fader) const
 {
-    return {};
+    const auto resolved = resolveFxFader (fader);
+    if (! resolved.has_value())
+        return {};
+    if (resolved->kind == FxFader::sidechain)
+        return "SIDECHAIN";
+    if (resolved->kind == FxFader::wetDry)
+        return "WET/DRY";
+    return resolved->paramId.toUpperCase();
 }
 
 void PerformanceModeManager::stepFilterSection (int delta)
@@ -204,7 +242,7 @@ void PerformanceModeManager::stepFilterSection (int delta)
 
 void PerformanceModeManager::beginFaderGesture (int fader)
 {
-    if (! validFader (fader))
+    if (! validFader (fader) || truncatePromptOpen)
         return;
     if (gestureDepth > 0 && gestureFader == fader)
     {
@@ -212,7 +250,7 @@ void PerformanceModeManager::beginFaderGesture (int fader)
         return;
     }
     // A grab of another fader drops the unfinished gesture; its live change stays.
-    gesture.reset();
+    resetGesture();
     gestureFader = fader;
     gestureDepth = 1;
     recordGesture (fader);
@@ -220,6 +258,15 @@ void PerformanceModeManager::beginFaderGesture (int fader)
 
 void PerformanceModeManager::recordGesture (int fader)
 {
+    switch (currentMode)
+    {
+        case truncate: recordTruncateGesture (fader); return;
+        case envelope:
+        case filters: recordPadGesture (fader); return;
+        case masterEffects:
+        case padEffects: recordFxGesture (fader); return;
+        default: break;
+    }
     if (pads == nullptr || ! isFaderMode())
         return;
     const auto address = faderTarget (*pads, fader);
@@ -249,7 +296,7 @@ void PerformanceModeManager::endFaderGesture (int fader)
     if (fader != gestureFader)
     {
         // Released on another fader than the one grabbed: nothing is recorded.
-        gesture.reset();
+        resetGesture();
         gestureFader = -1;
         gestureDepth = 0;
         return;
@@ -257,7 +304,15 @@ void PerformanceModeManager::endFaderGesture (int fader)
     if (--gestureDepth > 0)
         return;
     gestureFader = -1;
-    if (gesture.has_value())
+    if (! gesture.has_value())
+        return;
+    if (gesture->truncate)
+        finalizeTruncateGesture (fader);
+    else if (gesture->effect)
+        commitFxGesture();
+    else if (gesture->mode == envelope || gesture->mode == filters)
+        commitPadGesture();
+    else
         commitGesture();
 }
 
@@ -315,14 +370,5 @@ void PerformanceModeManager::addListener (PerformanceModeSource::Listener* liste
 void PerformanceModeManager::removeListener (PerformanceModeSource::Listener* listener)
 {
     sourceListeners.erase (std::remove (sourceListeners.begin(), sourceListeners.end(), listener), sourceListeners.end());
-}
-//==============================================================================
-void PerformanceModeManager::selectFxSlot (int slot)
-{
-    fxSlot = juce::jlimit (0, numFaders - 1, slot);
-    fxParamFocus = 0;
-    loadFaderValues();
-    if (onFaderValuesReloaded)
-        onFaderValuesReloaded();
 }
 } // namespace tulo

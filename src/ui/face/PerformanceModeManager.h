@@ -3,16 +3,26 @@
 #include "midi/SurfaceModeSources.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tulo
 {
 class EditHistory;
+class Effect;
+class EffectsController;
 class IPadManager;
+class ISampleCommitter;
+class PadParameters;
+class SampleCache;
+struct TruncationValues;
 
 /** The state behind the face's eight faders: the performance mode (0..15) and one value
     0..127 per fader. In the fader modes a fader move changes the pad of the active bank at
@@ -120,13 +130,84 @@ public:
 
     int getFxSlot() const noexcept { return fxSlot; }
     int getFxParamFocus() const noexcept { return fxParamFocus; }
-    /** Clamps to 0..7, puts the focus back on the first fader, reloads the faders and tells
-        the listeners. */
+    /** Only in the effect modes: clamps to 0..7, puts the focus back on the first fader,
+        reloads the faders and tells the listeners. */
     void selectFxSlot (int slot);
-    void stepFxSlot (int delta) { selectFxSlot (fxSlot + delta); }
+    /** One slot towards the sign of delta (0 counts as up), within 0..7. */
+    void stepFxSlot (int delta);
     /** While open, fader input is ignored. */
     bool isTruncatePromptOpen() const noexcept { return truncatePromptOpen; }
     void setTruncatePromptOpen (bool open) noexcept { truncatePromptOpen = open; }
+
+    //==============================================================================
+    // The editors of the selected pad (envelope, filters, channel, truncation), the multi
+    // modes and the effect fader modes.
+
+    void setEffectsController (EffectsController* controller) noexcept { effects = controller; }
+    EffectsController* getEffectsController() const noexcept { return effects; }
+    /** The engine's store and committer, for truncation. */
+    void setSampleStore (SampleCache* store, ISampleCommitter* committer) noexcept
+    {
+        sampleStore = store;
+        sampleCommitter = committer;
+    }
+
+    /** The bank of the selected pad while its multi mode is active, else -1. */
+    int activeMultiBank() const;
+    /** The bank's source pad while the pad's bank is in a multi mode, else the pad itself. */
+    int effectivePad (int pad) const;
+
+    void beginChannelAssign();
+    void commitChannelAssign();
+    void setSelectedPadChannel (int channel);
+    void stepSelectedPadChannel (int delta);
+    /** 8 with SP-1200 mode on, 32 otherwise. */
+    int channelLimit() const { return isSp1200On() ? 8 : 32; }
+
+    /** Only in the filter mode: the bypass of the current section, one undo step. */
+    void toggleSelectedPadFilterBypass();
+    /** The master control's word of a new bank or pad selection. */
+    void handleSelectionChanged();
+
+    /** Status 0 enabled, 1 no multi object or no sound, 2 the bank is already spread. */
+    struct MultiEnableResult
+    {
+        int status = 1;
+        int bank = -1;
+    };
+    MultiEnableResult enableMultiPitch (int scaleIndex, bool useSp1200Default);
+    MultiEnableResult enableMultiLevel();
+    MultiEnableResult enableMultiChop();
+    bool exitMultiMode();
+
+    /** Snaps the moved truncation point to a zero crossing 100 ms after the last move. */
+    class SnapTimer : public juce::Timer
+    {
+    public:
+        explicit SnapTimer (PerformanceModeManager& owner) : manager (owner) {}
+        void timerCallback() override;
+
+    private:
+        PerformanceModeManager& manager;
+    };
+    /** Exposed so tests can fire the snap by hand. */
+    SnapTimer& getSnapTimer() noexcept { return snapTimer; }
+    void finalizeTruncateGesture (int fader);
+    enum class TruncateOutcome
+    {
+        cut,
+        nothingToCut, // no sample, an empty region or the whole sample
+        multiBank, // the bank plays a spread of its source pad: exit multi mode first
+        busy, // no checkpoint could be stored, so there would be no way back
+        failed // the engine refused the new sample
+    };
+    /** Cuts the selected pad's own sample to its start..end; a checkpoint, not an undo step,
+        is the way back. */
+    TruncateOutcome applyTruncate();
+
+    /** The effect target of the mode: master (kind 2) in mode 8, the selected pad's
+        effective pad (kind 0) in mode 9. */
+    bool fxTarget (int& kind, int& index) const;
 
 private:
     int fxSlot = 0;
@@ -134,6 +215,72 @@ private:
     bool truncatePromptOpen = false;
 
 private:
+    struct FxFader
+    {
+        enum Kind
+        {
+            parameter,
+            sidechain,
+            wetDry
+        };
+        Kind kind = parameter;
+        juce::int64 instanceId = 0;
+        juce::String paramId;
+        float minValue = 0.0f;
+        float maxValue = 1.0f;
+        int choices = 0;
+    };
+
+    struct ChannelRecord
+    {
+        bool active = false;
+        int pad = -1;
+        int channel = 1;
+        int group = 1;
+        bool onMultiVoice = false;
+        int bank = -1;
+        int slot = -1;
+    };
+
+    PadParameters* effectiveSelectedParameters() const;
+    void applyEnvelopeFader (int fader, int value);
+    void applyFilterFader (int fader, int value);
+    void loadEnvelopeFaders();
+    void loadFilterFaders();
+    bool recordPadGesture (int fader);
+    float readPadGestureValue (const PadParameters& pad, int mode, int section, int fader) const;
+    void commitPadGesture();
+    void commitChebyshevGesture();
+    MultiEnableResult enableMulti (int kind, int scaleIndex, bool useSp1200Default);
+
+    int truncateSampleLength() const;
+    int truncateAllowance() const;
+    PadParameters* truncatedParameters() const;
+    void applyTruncateFader (int fader, int value);
+    void snapTruncatePoint();
+    void loadTruncateFaders();
+    bool recordTruncateGesture (int fader);
+
+    struct FxProbe;
+    Effect* probeSlot (juce::ValueTree& slotOut) const;
+    std::optional<FxFader> resolveFxFader (int fader) const;
+    void applyFxFader (int fader, int value);
+    void loadFxFaders();
+    bool recordFxGesture (int fader);
+    void commitFxGesture();
+    /** Forgets the gesture and closes the effect transaction it opened, if still open. */
+    void resetGesture();
+
+    EffectsController* effects = nullptr;
+    SampleCache* sampleStore = nullptr;
+    ISampleCommitter* sampleCommitter = nullptr;
+    ChannelRecord channelRecord;
+    SnapTimer snapTimer { *this };
+    int snapTarget = 0;
+    mutable std::shared_ptr<FxProbe> fxProbe;
+    bool fxTransactionOpen = false;
+    std::uint64_t fxTransactionSerial = 0;
+
     struct Gesture
     {
         int fader = -1;
@@ -144,6 +291,16 @@ private:
         float startValue = 0.0f;
         bool coupled = false;
         float coupledStart = 0.0f;
+        int section = 0;
+        int slot = -1;
+        int sourcePad = -1;
+        bool chebyshev = false;
+        int chebyshevPreset = 1;
+        float chebyshevBrightness = 1.0f;
+        bool truncate = false;
+        std::shared_ptr<TruncationValues> truncateBefore;
+        bool effect = false;
+        FxFader fx;
     };
 
     bool isSp1200On() const;

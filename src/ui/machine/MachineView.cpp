@@ -5,6 +5,7 @@
 #include "edit/Recorder.h"
 #include "edit/ResampleService.h"
 #include "edit/UndoableSampleLoader.h"
+#include "edit/effects/EffectsController.h"
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "hosting/HostedEffect.h"
@@ -69,6 +70,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     addAndMakeVisible (contentContainer);
     header = std::make_unique<tulo::HeaderComponent>();
     faceplate = std::make_unique<tulo::FaceplateComponent> (tulo::FaceServices::of (processor));
+    // The effect fader modes edit the processor's chains.
+    faceplate->getTop().getPerformanceModeManager().setEffectsController (&processor.getEffectsController());
     footer = std::make_unique<tulo::FooterComponent>();
     footer->setComponentID ("footer");
     for (auto* part : { static_cast<juce::Component*> (header.get()), static_cast<juce::Component*> (faceplate.get()), static_cast<juce::Component*> (footer.get()) })

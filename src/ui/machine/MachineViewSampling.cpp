@@ -43,6 +43,7 @@ void MachineView::refreshFaceAfterResample()
 {
     if (auto* performance = getPerformance())
     {
+        performance->refreshEnvelopeFaders();
         performance->refreshFaderRanges();
         performance->repaint();
     }
