@@ -105,9 +105,9 @@ namespace
     };
 
     /** The audio tab of a standalone settings view whose device manager serves scripted devices. */
-    struct AudioTabFixture : ::testing::Test
+    struct SettingsViewAudioTest : ::testing::Test
     {
-        AudioTabFixture()
+        SettingsViewAudioTest()
         {
             devices.addAudioDeviceType (std::make_unique<ScriptedDeviceType> (std::vector<ScriptedDevice> {
                 { "Interface", { "Input 1", "Input 2", "Mic 3" }, 8 },
@@ -129,7 +129,7 @@ namespace
             view->setSize (800, 600);
         }
 
-        ~AudioTabFixture() override { view.reset(); }
+        ~SettingsViewAudioTest() override { view.reset(); }
 
         SettingsStore& store() { return processor->getSettingsStore(); }
 
@@ -169,7 +169,7 @@ namespace
     };
 } // namespace
 
-TEST_F (AudioTabFixture, TheMainOutputOffersThePairsTheDeviceHas)
+TEST_F (SettingsViewAudioTest, TheMainOutputOffersThePairsTheDeviceHas)
 {
     struct Case
     {
@@ -209,7 +209,7 @@ TEST_F (AudioTabFixture, TheMainOutputOffersThePairsTheDeviceHas)
     EXPECT_EQ (box ("setting.mainOutputChannel")->getText(), "Out 5-6");
 }
 
-TEST_F (AudioTabFixture, InputsAreListedPerDeviceWithTheirChannelNames)
+TEST_F (SettingsViewAudioTest, InputsAreListedPerDeviceWithTheirChannelNames)
 {
     build();
     auto* input = box ("setting.selectedInputDevice");
@@ -246,7 +246,7 @@ TEST_F (AudioTabFixture, InputsAreListedPerDeviceWithTheirChannelNames)
     EXPECT_EQ (stored (ids::selectedInputDevice).toString(), "");
 }
 
-TEST_F (AudioTabFixture, OutputRateAndBufferFollowTheDevice)
+TEST_F (SettingsViewAudioTest, OutputRateAndBufferFollowTheDevice)
 {
     store().set (ids::selectedOutputDevice, "Gone Interface");
     build();
@@ -274,7 +274,7 @@ TEST_F (AudioTabFixture, OutputRateAndBufferFollowTheDevice)
     EXPECT_TRUE (view->isListeningToDevices());
 }
 
-TEST_F (AudioTabFixture, ADeviceChangeUnderAnotherTabSavesWithoutARebuild)
+TEST_F (SettingsViewAudioTest, ADeviceChangeUnderAnotherTabSavesWithoutARebuild)
 {
     build();
     view->selectTab (SettingsView::Tab::engine);
@@ -285,7 +285,7 @@ TEST_F (AudioTabFixture, ADeviceChangeUnderAnotherTabSavesWithoutARebuild)
     EXPECT_EQ (view->getContent().getChildren().getFirst(), first);
 }
 
-TEST_F (AudioTabFixture, AGroupSentToAPairIsRoutedWithoutAnUndoStep)
+TEST_F (SettingsViewAudioTest, AGroupSentToAPairIsRoutedWithoutAnUndoStep)
 {
     processor->setDeviceOutputChannels (8);
     build();
