@@ -47,7 +47,9 @@ void pluginsPageKeystroke (benchmark::State& state)
         {
             const auto text = typed.substring (0, strokes % (typed.length() + 1));
             const auto start = tulo::bench::threadCpuSeconds();
-            panel.getFilterEditor().setText (text, true);
+            // What the editor's change message runs, without waiting for the message loop.
+            panel.getFilterEditor().setText (text, false);
+            panel.rebuildList();
             cpu += tulo::bench::threadCpuSeconds() - start;
             ++strokes;
             benchmark::DoNotOptimize (panel.getPluginRows().rowCount());
