@@ -1,4 +1,5 @@
 #include "edit/EditHistory.h"
+#include "engine/AudioEngine.h"
 #include "processor/ChannelRoutingModel.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
@@ -305,6 +306,10 @@ TEST_F (SettingsViewAudioTest, AGroupSentToAPairIsRoutedWithoutAnUndoStep)
     auto& routing = processor->getChannelRoutingModel();
     EXPECT_EQ (routing.getOutputBus (groups[0] - 1), choice->channel);
     EXPECT_EQ (routing.getOutputWidth (groups[0] - 1), 2);
+    // The engine plays the group on that pair from now on.
+    const auto route = processor->getAudioEngine().getChannelRoute (groups[0]);
+    EXPECT_EQ (route.firstChannel, choice->channel);
+    EXPECT_EQ (route.width, 2);
     EXPECT_EQ (undo.getNumActionsInCurrentTransaction() + (undo.canUndo() ? 1 : 0), undoSteps);
 
     // Its box lies in the routing list, beside its caption.
