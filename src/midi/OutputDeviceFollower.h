@@ -56,6 +56,8 @@ public:
     void applySavedOutputDevice();
 
     const juce::String& getLastApplied() const noexcept { return lastApplied; }
+    /** The standalone window's device manager that this follows; the audio settings use it. */
+    juce::AudioDeviceManager& getDeviceManager() const noexcept { return deviceManager; }
 
 private:
     juce::AudioDeviceManager& deviceManager;

@@ -5,6 +5,7 @@
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectFolders.h"
 #include "ui/face/help/HelpModeHost.h"
+#include "ui/settings/PluginsSettingsPanel.h"
 #include "ui/settings/SettingLabels.h"
 
 namespace tulo
@@ -76,6 +77,8 @@ SettingsView::~SettingsView()
     // Rows first: their callbacks point into the view.
     rowRefreshers.clear();
     content.removeAllChildren();
+    pluginsPanel.reset();
+    clearAudioTab();
     rowControls.clear();
     rowLabels.clear();
     sectionHeaders.clear();
@@ -181,6 +184,9 @@ void SettingsView::rebuildTabContent()
 
     rowRefreshers.clear();
     content.removeAllChildren();
+    if (currentTab != Tab::plugins)
+        pluginsPanel.reset();
+    clearAudioTab();
     rowControls.clear();
     rowLabels.clear();
     layoutEntries.clear();
@@ -360,6 +366,8 @@ help::HelpTarget SettingsView::helpTargetAt (juce::Point<int> position)
 void SettingsView::timerCallback()
 {
     refreshRowValues();
+    if (pluginsPanel != nullptr)
+        pluginsPanel->updateStatus();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

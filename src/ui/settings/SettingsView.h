@@ -16,8 +16,14 @@
 
 class PluginProcessor;
 
+namespace juce
+{
+class AudioDeviceManager;
+}
+
 namespace tulo
 {
+class PluginsSettingsPanel;
 class SettingsStore;
 struct SettingsKeySpec;
 
@@ -119,6 +125,14 @@ public:
     /** The parent of every tab's components, and the viewport that scrolls it. */
     juce::Component& getContent() noexcept { return content; }
     juce::Viewport& getViewport() noexcept { return viewport; }
+    /** The audio tab's group routing: one caption and one box per routable group. */
+    const juce::OwnedArray<juce::Label>& getRoutingLabels() const noexcept { return routingLabels; }
+    const juce::OwnedArray<juce::ComboBox>& getRoutingBoxes() const noexcept { return routingBoxes; }
+    juce::Viewport* getRoutingViewport() noexcept { return routingViewport.get(); }
+    juce::Label* getHostNoticeLabel() noexcept { return hostNoticeLabel.get(); }
+    bool isListeningToDevices() const noexcept { return deviceManager != nullptr; }
+    /** The Plugins tab's page while that tab is shown, else null. */
+    PluginsSettingsPanel* getPluginsPanel() noexcept { return pluginsPanel.get(); }
     ConfirmDialog& getConfirmDialog() noexcept { return confirmDialog; }
     RenamePadDialog& getRenameDialog() noexcept { return renameDialog; }
     help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
@@ -157,11 +171,17 @@ private:
     void buildEngineSections();
     void commitIntegerChoice (const juce::Identifier& key, int value);
     void buildAudioTab();
+    void buildAudioDevicePanel (juce::AudioDeviceManager& devices);
+    void buildRoutingSection();
+    juce::ComboBox* addDeviceRow (const juce::String& caption, const juce::String& helpId);
+    void layoutAudioTab (juce::Rectangle<int> area);
+    void clearAudioTab();
     void buildAppearanceTab();
     void buildHelpTab();
     void buildFilesTab();
     void buildMacrosTab();
     void buildPanelTab (Tab tab);
+    void buildPluginsTab();
     void addToContent (juce::Component& component);
     void syncFromProjectFlag();
 
@@ -203,6 +223,17 @@ private:
     /** The audio device panel's broadcaster, while the audio tab listens to it. */
     juce::ChangeBroadcaster* deviceManager = nullptr;
     bool applyingInitialDeviceState = false;
+
+    // The audio tab's notice (plug-in) and its group routing list, rebuilt with it.
+    std::unique_ptr<juce::Label> hostNoticeLabel;
+    std::unique_ptr<juce::Component> routingHeader;
+    std::unique_ptr<juce::Component> routingContent;
+    std::unique_ptr<juce::Viewport> routingViewport;
+    juce::OwnedArray<juce::Label> routingLabels;
+    juce::OwnedArray<juce::ComboBox> routingBoxes;
+
+    /** Kept while the Plugins tab stays chosen, so its filter and scan state survive rebuilds. */
+    std::unique_ptr<PluginsSettingsPanel> pluginsPanel;
 
     std::unique_ptr<SettingsPrompts> prompts;
     RenamePadDialog renameDialog;

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
+#include "ui/settings/PluginsSettingsPanel.h"
+
 #include <cmath>
 
 namespace tulo
@@ -67,12 +69,22 @@ void SettingsView::resized()
     content.setSize (contentWidth, juce::jmax (vh, needed));
 
     auto area = content.getLocalBounds();
+    if (currentTab == Tab::plugins && pluginsPanel != nullptr)
+    {
+        pluginsPanel->setBounds (area);
+        return;
+    }
+    if (routingViewport != nullptr || hostNoticeLabel != nullptr)
+    {
+        layoutAudioTab (area);
+        return;
+    }
     layoutRows (area);
 }
 
 int SettingsView::contentHeight (int available) const
 {
-    if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros)
+    if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros || routingViewport != nullptr || hostNoticeLabel != nullptr)
         return available;
     if (layoutEntries.empty())
         return plainRowHeight * rowLabels.size() + 12;
