@@ -45,6 +45,10 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/SongTimelineComponent.h"
+#include "ui/sequencer/SongTimelineViewModel.h"
+#include "ui/sequencer/SongTrackerComponent.h"
+#include "ui/sequencer/SongTrackerViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <array>
@@ -241,6 +245,7 @@ void MachineView::makeFaceAndViews()
     makeInstrumentPicker();
     makeEffectsRack();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
+    makeSongViews();
     viewRows = makeViewRows();
     for (const auto& row : viewRows)
         adoptViewRow (row);
