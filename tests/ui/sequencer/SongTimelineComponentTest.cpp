@@ -9,6 +9,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/sequencer/SongTimelineComponent.h"
 #include "ui/sequencer/SongTimelineViewModel.h"
+#include "ui/sequencer/SongTrackerComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -284,5 +285,22 @@ TEST_F (SongTimeline, PlayFromStepStartsAtItsTickAndAMissingStepAtZero)
     view->playFromStep (7);
     render (0.05, false);
     EXPECT_LT (engine().getScheduler().getSongTickPosition(), 960);
+}
+} // namespace
+
+namespace
+{
+TEST_F (SongTimeline, PaintingAndTimerTicksOfBothViewsCreateNoSong)
+{
+    const auto before = songs().getSongsTree().getNumChildren();
+    writeActiveSong (songs(), 42);
+    paint();
+    pumpFor (40);
+    view->openSongTracker();
+    view->getSongTracker()->setBounds (0, 0, width, height);
+    snapshotOf (*view->getSongTracker());
+    pumpFor (40);
+    EXPECT_EQ (songs().getSongsTree().getNumChildren(), before);
+    EXPECT_FALSE (history().getUndoManager().canUndo());
 }
 } // namespace
