@@ -227,19 +227,23 @@ TEST_F (SongTimeline, ThePlayheadFollowsTheSongAndStopsAfterTheLastPlayableStep)
     { return tick; };
     timeline().open();
     timeline().setBounds (0, 0, width, height);
-    pumpFor (40); // the timer reads the position
-    auto image = paint();
-    EXPECT_GT (countColour (image, column (g.left[0] + g.advance[0] * 0.5f), red), 0) << "half way through the first step";
+    // The timer reads the position: wait for its tick rather than for a fixed time.
+    const auto redIn = [&] (juce::Rectangle<int> area)
+    { return countColour (paint(), area, red); };
+    const auto firstHalf = column (g.left[0] + g.advance[0] * 0.5f);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return redIn (firstHalf) > 0; }))
+        << "half way through the first step";
 
     tick = bar + bar / 2; // the third step: the step without a segment adds no ticks
-    pumpFor (40);
-    image = paint();
-    EXPECT_GT (countColour (image, column (g.left[2] + g.advance[2] * 0.5f), red), 0);
+    const auto thirdHalf = column (g.left[2] + g.advance[2] * 0.5f);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return redIn (thirdHalf) > 0; }));
 
     tick = 3 * bar;
-    pumpFor (40);
-    image = paint();
-    EXPECT_EQ (countColour (image, timeline().getBlockArea().withHeight (3), red), 0);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return redIn (thirdHalf) == 0; }));
+    EXPECT_EQ (redIn (timeline().getBlockArea().withHeight (3)), 0) << "none past the last playable step";
 }
 
 //==============================================================================

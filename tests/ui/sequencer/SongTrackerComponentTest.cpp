@@ -174,7 +174,9 @@ TEST_F (SongTracker, ThePlayingRowIsTintedWithinATickWithoutScrolling)
     const auto before = rowPixel (1);
 
     playing = 1;
-    pumpFor (40);
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return rowPixel (1) != before; }))
+        << "the timer's next tick repaints the row";
     const auto tinted = rowPixel (1);
     EXPECT_NE (tinted, before);
     EXPECT_GT (tinted.getRed(), before.getRed() + 20) << "a red tint";
