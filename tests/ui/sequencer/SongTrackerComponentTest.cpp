@@ -192,6 +192,7 @@ TEST_F (SongTracker, SwitchingViewsKeepsPlaybackAndTheStep)
     addSteps (3);
     model().setCursor (song().getStep (2).stepId, 0);
     ASSERT_FALSE (p().isSongMode());
+    EXPECT_EQ (view->makeStatusSnapshot().activeView, 5);
 
     key (juce::KeyPress::spaceKey);
     render (0.05, false);
@@ -202,6 +203,7 @@ TEST_F (SongTracker, SwitchingViewsKeepsPlaybackAndTheStep)
     EXPECT_TRUE (timeline.isVisible());
     EXPECT_FALSE (tracker().isVisible());
     EXPECT_EQ (view->getSongTimelineModel()->selectedStepIndex(), 2) << "the cursor's step comes along";
+    EXPECT_EQ (view->makeStatusSnapshot().activeView, 4);
     render (0.05, false);
     EXPECT_TRUE (engine().getInternalTransport().playing.load());
     EXPECT_TRUE (p().isSongMode());
