@@ -128,36 +128,36 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         f.ed().setVisible (true); // as its host shows it
 
         // As built: the views not drawn yet are not offered; the step grid (as the sequencer and
-        // the piano roll), the waveform editor, the effects rack and the mixer desk are, by the
-        // launcher, the views menu, Ctrl+G and (in the standalone) their other shortcuts.
+        // the piano roll), the two song views, the waveform editor, the effects rack and the
+        // mixer desk are, by the launcher, the views menu, Ctrl+G and (in the standalone) their
+        // other shortcuts.
         auto opened = 0;
         checkEveryInput (f, opened);
-        EXPECT_EQ (opened, standalone ? 15 : 11);
+        EXPECT_EQ (opened, standalone ? 21 : 15);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 7 : 6)
-            << "the grid's two views, the waveform editor, the effects rack, the mixer, the plug-in browser and the standalone's library exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 9 : 8)
+            << "the grid's two views, the song views, the waveform editor, the effects rack, the mixer, the plug-in browser and the standalone's library exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::sequencer)));
         EXPECT_EQ (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::library)), standalone);
-        for (const auto id : { 2, 3, 7 })
-            EXPECT_FALSE (f.view().openView (id, 4, nullptr)) << id;
+        EXPECT_FALSE (f.view().openView (7, 4, nullptr));
         // The library opens beside the face, which stays in reach (its entry and Ctrl+L toggle it).
         f.view().closeLibraryBrowser();
         EXPECT_EQ (f.view().openView (8, 4, nullptr), standalone);
         EXPECT_EQ (f.view().isLibraryPanelOpen(), standalone);
         EXPECT_TRUE (faceIsBack (f));
         f.view().closeLibraryBrowser();
-        for (const auto id : { 9, 0, 1, 6 })
+        for (const auto id : { 9, 0, 1, 6, 2, 3 })
             EXPECT_TRUE (f.view().openView (id, 4, nullptr)) << id;
         f.view().showOnly (nullptr);
 
         // Views drawn later appear by their rows alone, and each is left again.
         tulo::test::buildFirstForms (f.view());
-        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 8 : 7);
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 10 : 9);
         checkEveryInput (f, opened);
-        // The launcher's six, the menu's six and Ctrl+G; Ctrl+E, F, D, M and P too in the standalone.
-        EXPECT_EQ (opened, standalone ? 33 : 24);
+        // Every launcher entry and menu item offered, and Ctrl+G; the standalone's other shortcuts too.
+        EXPECT_EQ (opened, standalone ? 45 : 32);
     }
 }
 

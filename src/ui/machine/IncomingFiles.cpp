@@ -25,20 +25,40 @@ namespace
         return instance;
     }
 
-    FileHandler currentHandler()
+    void postToHandler (const juce::File& file);
+} // namespace
+
+/** One file handed in, delivered on the message thread. The file is a copy the hand-off
+    owns: when its handler went before the message arrived, nobody takes it and it goes. */
+class IncomingFileMessage final : public juce::Message
+{
+public:
+    explicit IncomingFileMessage (juce::String filePath)
+        : path (std::move (filePath))
     {
-        const juce::ScopedLock sl (slots().lock);
-        return slots().handler;
     }
 
+    void messageCallback() override
+    {
+        FileHandler handler;
+        {
+            const juce::ScopedLock sl (slots().lock);
+            handler = slots().handler;
+        }
+        if (handler)
+            handler (juce::File (path));
+        else
+            discard (juce::File (path));
+    }
+
+    const juce::String path;
+};
+
+namespace
+{
     void postToHandler (const juce::File& file)
     {
-        juce::MessageManager::callAsync ([file]
-                                         {
-                                         if (auto handler = currentHandler())
-                                             handler (file);
-                                         else
-                                             discard (file); });
+        (new IncomingFileMessage (file.getFullPathName()))->post();
     }
 } // namespace
 

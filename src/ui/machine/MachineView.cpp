@@ -46,6 +46,10 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/SongTimelineComponent.h"
+#include "ui/sequencer/SongTimelineViewModel.h"
+#include "ui/sequencer/SongTrackerComponent.h"
+#include "ui/sequencer/SongTrackerViewModel.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -252,6 +256,7 @@ void MachineView::makeFaceAndViews()
     makeEffectsRack();
     makeSettingsView();
     // The views made later (the overlay, the mixer desk) are adopted where they are made.
+    makeSongViews();
     viewRows = makeViewRows();
     for (const auto& row : viewRows)
         adoptViewRow (row);

@@ -54,6 +54,10 @@ class IEditableHostedPlugin;
 class LibraryBrowserComponent;
 class PluginBrowserComponent;
 class ResampleService;
+class SongTimelineComponent;
+class SongTimelineViewModel;
+class SongTrackerComponent;
+class SongTrackerViewModel;
 class MasterControlComponent;
 class MixerDeskComponent;
 class MixerViewModel;
@@ -157,6 +161,20 @@ public:
     /** The mixer desk covers the face too, but lets the Bank key through. */
     tulo::MixerDeskComponent* getMixerDesk() noexcept { return mixerDesk.get(); }
     tulo::MixerViewModel* getMixerModel() noexcept { return mixerModel.get(); }
+
+    // The song views: the timeline and the tracker over their own models of the one song.
+    tulo::SongTimelineComponent* getSongTimeline() noexcept { return songTimeline.get(); }
+    tulo::SongTimelineViewModel* getSongTimelineModel() noexcept { return songTimelineModel.get(); }
+    tulo::SongTrackerViewModel* getSongTrackerModel() noexcept { return songTrackerModel.get(); }
+    tulo::SongTrackerComponent* getSongTracker() noexcept { return songTracker.get(); }
+    void openSongTimeline();
+    void openSongTracker();
+    /** Song playback from a song view: forces song mode, which closing the view restores. */
+    void togglePlay();
+    void playFromStep (int step);
+    void stopSongViewPlayback();
+    /** Hands over to the other song view, keeping the playback and the mode to restore. */
+    void switchSongView (bool toTracker);
     /** The desk's assignable channel buttons and slots, attached for the view's life. */
     tulo::DeskButtonRegistrar& getDeskButtonRegistrar() noexcept { return deskButtonRegistrar; }
     tulo::DeskSlotRegistrar& getDeskSlotRegistrar() noexcept { return deskSlotRegistrar; }
@@ -745,6 +763,17 @@ private:
     std::unique_ptr<tulo::MixerDeskComponent> mixerDesk;
     tulo::DeskButtonRegistrar deskButtonRegistrar;
     tulo::DeskSlotRegistrar deskSlotRegistrar;
+
+    // The song views (MachineViewSongViews.cpp). The models are declared first so that the
+    // views, which listen to them, go first.
+    void makeSongViews();
+    std::unique_ptr<tulo::SongTimelineViewModel> songTimelineModel;
+    std::unique_ptr<tulo::SongTrackerViewModel> songTrackerModel;
+    std::unique_ptr<tulo::SongTimelineComponent> songTimeline;
+    std::unique_ptr<tulo::SongTrackerComponent> songTracker;
+    bool songModeBeforeSongView = false;
+    bool songViewSwitching = false;
+    bool songViewStartedPlayback = false;
 
     // Stored-mix selection and the drop's LCD, never saved with the project.
     int compareMixId = 0;

@@ -10,6 +10,8 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/SongTimelineComponent.h"
+#include "ui/sequencer/SongTrackerComponent.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -100,12 +102,30 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     };
     rows.push_back (gridRow (ViewId::pianoRoll, 1, 3, launcherMenuEntry (Editor::pianoRoll, 1)));
     rows.push_back (gridRow (ViewId::sequencer, std::nullopt, 2, launcherMenuEntry (Editor::sequencer, 0)));
-    // The views not built yet have no component: nothing offers or opens them.
+    // The song views: opening one records the mode that closing it restores.
     rows.push_back ({ .id = ViewId::songTimeline,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (songTimeline.get()); },
+                      .open = [this]
+                      {
+                          songModeBeforeSongView = processor.isSongMode();
+                          fitEditorToView (songTimeline.get());
+                          songTimeline->open(); },
+                      .close = [this]
+                      { songTimeline->close(); },
                       .repaintsOnEdit = true,
                       .statusNumber = 4,
                       .menu = launcherMenuEntry (Editor::songTimeline, 3) });
     rows.push_back ({ .id = ViewId::songTracker,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (songTracker.get()); },
+                      .open = [this]
+                      {
+                          songModeBeforeSongView = processor.isSongMode();
+                          fitEditorToView (songTracker.get());
+                          songTracker->open(); },
+                      .close = [this]
+                      { songTracker->close(); },
                       .repaintsOnEdit = true,
                       .statusNumber = 5,
                       .menu = launcherMenuEntry (Editor::songTracker, 4) });

@@ -106,9 +106,9 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The song views and the turntable are no views yet; the step grid, the waveform editor,
-    // the effects rack and the mixer desk are.
-    for (const auto id : { 2, 3, 7, 8 })
+    // The turntable is no view yet; the step grid, the song views, the waveform editor, the
+    // effects rack and the mixer desk are.
+    for (const auto id : { 7, 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
@@ -246,10 +246,11 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         ASSERT_EQ (entries.size(), 10u);
         // The standalone program builds its library panel; the plug-in has none.
         const auto built = [] (const juce::String& label)
-        { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll" || label == "Mixer"; };
+        { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll" || label == "Mixer"
+                 || label == "Song Timeline" || label == "Song Tracker"; };
         for (const auto& entry : entries)
             EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 7 : 6);
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 9 : 8);
         view.toggleSampleLibrary();
         EXPECT_FALSE (view.isAnyEditorShowing()) << "a side panel, not an editor view";
         EXPECT_EQ (view.isLibraryPanelOpen(), standalone);
