@@ -76,6 +76,9 @@ SettingsView::~SettingsView()
     // Rows first: their callbacks point into the view.
     rowRefreshers.clear();
     content.removeAllChildren();
+    filesInfoLabel.reset();
+    storagePanel.reset();
+    macrosPanel.reset();
     rowControls.clear();
     rowLabels.clear();
     sectionHeaders.clear();
@@ -181,6 +184,10 @@ void SettingsView::rebuildTabContent()
 
     rowRefreshers.clear();
     content.removeAllChildren();
+    filesInfoLabel.reset();
+    storagePanel.reset();
+    if (currentTab != Tab::macros)
+        macrosPanel.reset();
     rowControls.clear();
     rowLabels.clear();
     layoutEntries.clear();
@@ -360,6 +367,9 @@ help::HelpTarget SettingsView::helpTargetAt (juce::Point<int> position)
 void SettingsView::timerCallback()
 {
     refreshRowValues();
+    // Mappings change elsewhere too (undo, MIDI assign, a project load).
+    if (macrosPanel != nullptr)
+        macrosPanel->viewModel.refresh();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

@@ -67,6 +67,15 @@ void SettingsView::resized()
     content.setSize (contentWidth, juce::jmax (vh, needed));
 
     auto area = content.getLocalBounds();
+    if (storagePanel != nullptr || macrosPanel != nullptr)
+    {
+        for (juce::Component* panel : { static_cast<juce::Component*> (storagePanel.get()), static_cast<juce::Component*> (macrosPanel.get()) })
+            if (panel != nullptr)
+                panel->setBounds (area);
+        return;
+    }
+    if (filesInfoLabel != nullptr)
+        filesInfoLabel->setBounds (takeTop (area, 40));
     layoutRows (area);
 }
 
@@ -75,7 +84,7 @@ int SettingsView::contentHeight (int available) const
     if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros)
         return available;
     if (layoutEntries.empty())
-        return plainRowHeight * rowLabels.size() + 12;
+        return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12;
 
     auto height = 12;
     auto headings = 0;
