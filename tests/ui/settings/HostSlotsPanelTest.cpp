@@ -255,4 +255,9 @@ TEST_F (SettingsViewMacrosTab, AnUndoShowsWithinOneTickAndLearnHidesTheView)
     EXPECT_FALSE (f.view->isTimerRunning());
     EXPECT_TRUE (f.p().getMidiAssign().isAssignMode());
     EXPECT_EQ (f.p().getMidiAssign().getMacroSlot(), 3);
+    // The control the user touches next, as a face control reports it, lands in the slot.
+    f.p().getMidiAssign().selectTarget (tulo::ControlAddress::makeNamed ("pad.17", "volume"));
+    f.view->timerCallback();
+    EXPECT_EQ (panel.viewModel.rows[2].targetPath, "pad.17/volume");
+    EXPECT_EQ (panel.getSlotRow (3)->targetLabel->getText(), "Pad 18 Volume");
 }
