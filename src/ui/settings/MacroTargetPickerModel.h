@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace tulo
@@ -26,6 +27,10 @@ struct MacroTargetPickerModel
         juce::String searchText;
         juce::String tag;
         ControlAddress target;
+
+        /** True for an empty query (already lower case and trimmed), else when the text, the
+            search text, the section title with the text, or the tag contains it. */
+        bool matches (const juce::String& sectionTitle, const juce::String& query) const;
     };
 
     struct Section
@@ -56,4 +61,16 @@ struct MacroTargetPickerModel
                                                                               : other; }
     const Group& group (int index) const noexcept { return const_cast<MacroTargetPickerModel&> (*this).group (index); }
 };
+
+/** The picker's model for the candidates in their given order, filtered by `query` (case and
+    surrounding spaces ignored). `effectTitle` names an effect by its instance id ("fx.…") and
+    may be empty; it is called once per effect. */
+MacroTargetPickerModel buildMacroTargetPickerModel (const std::vector<MacroTargetPickerModel::Candidate>& candidates,
+                                                    const std::function<juce::String (const juce::String& instanceId)>& effectTitle,
+                                                    const juce::String& query);
+
+/** The label without a leading `title` and one space (Pad 3 Pitch in Pad 3 reads Pitch). */
+juce::String stripSectionPrefix (const juce::String& label, const juce::String& title);
+/** "Effect " + the id without its "fx." prefix. */
+juce::String fallbackEffectTitle (const juce::String& instanceId);
 } // namespace tulo

@@ -19,6 +19,17 @@ namespace
                                   });
         }
 
+        void chooseFolder (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
+        {
+            auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFolder, request.patterns);
+            chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                  [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
+                                  {
+                                      if (onChosen)
+                                          onChosen (done.getResult());
+                                  });
+        }
+
         void showWarning (const juce::String& title, const juce::String& message) override
         {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");

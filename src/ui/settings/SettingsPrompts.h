@@ -23,6 +23,8 @@ public:
 
     /** Asks for one existing file; `onChosen` gets it, or an empty file when cancelled. */
     virtual void chooseFileToOpen (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) = 0;
+    /** Asks for one folder; `onChosen` gets it, or an empty file when cancelled. */
+    virtual void chooseFolder (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) = 0;
     /** A warning with one "OK" button. */
     virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
 

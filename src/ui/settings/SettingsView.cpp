@@ -79,6 +79,9 @@ SettingsView::~SettingsView()
     content.removeAllChildren();
     pluginsPanel.reset();
     clearAudioTab();
+    filesInfoLabel.reset();
+    storagePanel.reset();
+    macrosPanel.reset();
     rowControls.clear();
     rowLabels.clear();
     sectionHeaders.clear();
@@ -187,6 +190,10 @@ void SettingsView::rebuildTabContent()
     if (currentTab != Tab::plugins)
         pluginsPanel.reset();
     clearAudioTab();
+    filesInfoLabel.reset();
+    storagePanel.reset();
+    if (currentTab != Tab::macros)
+        macrosPanel.reset();
     rowControls.clear();
     rowLabels.clear();
     layoutEntries.clear();
@@ -368,6 +375,9 @@ void SettingsView::timerCallback()
     refreshRowValues();
     if (pluginsPanel != nullptr)
         pluginsPanel->updateStatus();
+    // Mappings change elsewhere too (undo, MIDI assign, a project load).
+    if (macrosPanel != nullptr)
+        macrosPanel->viewModel.refresh();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

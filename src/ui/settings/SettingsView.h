@@ -4,8 +4,10 @@
 #include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/face/help/HelpToggleButton.h"
+#include "ui/settings/HostSlotsPanel.h"
 #include "ui/settings/SettingsLook.h"
 #include "ui/settings/SettingsPrompts.h"
+#include "ui/settings/StoragePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -138,6 +140,15 @@ public:
     help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
     void setHelpModeViewModel (help::HelpModeViewModel* model) { helpButton.setHelpModeViewModel (model); }
 
+    /** Opens the folder chooser for where the "Tulo" folder goes; returns at once. */
+    void launchTuloFolderChooser();
+    /** Stores the root for a chosen folder: a chosen "Tulo" folder stands for its parent, and
+        the Documents folder (or no folder) for the default, the empty text. */
+    void applyTuloFolderLocation (const juce::File& chosen);
+    StoragePanel* getStoragePanel() noexcept { return storagePanel.get(); }
+    HostSlotsPanel* getMacrosPanel() noexcept { return macrosPanel.get(); }
+    juce::Label* getFilesInfoLabel() noexcept { return filesInfoLabel.get(); }
+
     void setPrompts (std::unique_ptr<SettingsPrompts> replacement);
     SettingsPrompts& getPrompts() noexcept { return *prompts; }
 
@@ -182,6 +193,12 @@ private:
     void buildMacrosTab();
     void buildPanelTab (Tab tab);
     void buildPluginsTab();
+    void buildStorageTab();
+    void refreshFolderInfo();
+    juce::TextButton* addActionRow (const juce::String& caption, const juce::String& buttonText, const juce::String& helpId, std::function<void()> onClick);
+    void addCallbackRow (const juce::String& caption, const juce::String& buttonText, std::function<void()> SettingsView::*callback, const juce::String& helpId);
+    void requestMacrosConfirm (const juce::String& message, std::function<void()> onConfirm);
+    void requestStorageConfirm (const juce::String& message, std::function<void()> onConfirm);
     void addToContent (juce::Component& component);
     void syncFromProjectFlag();
 
@@ -234,6 +251,11 @@ private:
 
     /** Kept while the Plugins tab stays chosen, so its filter and scan state survive rebuilds. */
     std::unique_ptr<PluginsSettingsPanel> pluginsPanel;
+    // Files and storage tabs.
+    std::unique_ptr<juce::Label> filesInfoLabel;
+    std::unique_ptr<StoragePanel> storagePanel;
+    // Kept while the macros tab stays selected.
+    std::unique_ptr<HostSlotsPanel> macrosPanel;
 
     std::unique_ptr<SettingsPrompts> prompts;
     RenamePadDialog renameDialog;

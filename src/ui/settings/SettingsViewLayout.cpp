@@ -79,6 +79,15 @@ void SettingsView::resized()
         layoutAudioTab (area);
         return;
     }
+    if (storagePanel != nullptr || macrosPanel != nullptr)
+    {
+        for (juce::Component* panel : { static_cast<juce::Component*> (storagePanel.get()), static_cast<juce::Component*> (macrosPanel.get()) })
+            if (panel != nullptr)
+                panel->setBounds (area);
+        return;
+    }
+    if (filesInfoLabel != nullptr)
+        filesInfoLabel->setBounds (takeTop (area, 40));
     layoutRows (area);
 }
 
@@ -87,7 +96,7 @@ int SettingsView::contentHeight (int available) const
     if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros || routingViewport != nullptr || hostNoticeLabel != nullptr)
         return available;
     if (layoutEntries.empty())
-        return plainRowHeight * rowLabels.size() + 12;
+        return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12;
 
     auto height = 12;
     auto headings = 0;

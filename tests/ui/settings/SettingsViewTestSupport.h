@@ -38,6 +38,8 @@ struct ScriptedSettingsPrompts final : SettingsPrompts
         onChosen (chosen);
     }
 
+    void chooseFolder (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) override { chooseFileToOpen (chooser, std::move (onChosen)); }
+
     void showWarning (const juce::String& title, const juce::String& message) override { shared->warnings.push_back ({ title, message }); }
 
     std::shared_ptr<Shared> shared;
