@@ -5,6 +5,7 @@
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectFolders.h"
 #include "ui/face/help/HelpModeHost.h"
+#include "ui/midi/MidiSettingsPanel.h"
 #include "ui/settings/SettingLabels.h"
 
 namespace tulo
@@ -188,12 +189,17 @@ void SettingsView::rebuildTabContent()
     actionButtons.clear();
     inputStageRowsVisible = false;
     outputStageRowsVisible = false;
+    if (currentTab != Tab::midi)
+        midiPanel.reset();
 
     switch (currentTab)
     {
         case Tab::audio: buildAudioTab(); break;
         case Tab::metronome: buildDescriptorTab (static_cast<int> (SettingsSection::metronome)); break;
-        case Tab::midi: buildDescriptorTab (static_cast<int> (SettingsSection::midi)); break;
+        case Tab::midi:
+            buildDescriptorTab (static_cast<int> (SettingsSection::midi));
+            addMidiPanel();
+            break;
         case Tab::appearance: buildDescriptorTab (static_cast<int> (SettingsSection::appearance)); break;
         case Tab::turntable: buildDescriptorTab (static_cast<int> (SettingsSection::turntable)); break;
         case Tab::library: buildDescriptorTab (static_cast<int> (SettingsSection::library)); break;
@@ -360,6 +366,7 @@ help::HelpTarget SettingsView::helpTargetAt (juce::Point<int> position)
 void SettingsView::timerCallback()
 {
     refreshRowValues();
+    pollMidiPanel();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

@@ -68,6 +68,7 @@ void SettingsView::resized()
 
     auto area = content.getLocalBounds();
     layoutRows (area);
+    layoutMidiPanel (area);
 }
 
 int SettingsView::contentHeight (int available) const
@@ -75,7 +76,7 @@ int SettingsView::contentHeight (int available) const
     if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros)
         return available;
     if (layoutEntries.empty())
-        return plainRowHeight * rowLabels.size() + 12;
+        return plainRowHeight * rowLabels.size() + 12 + midiPanelHeight();
 
     auto height = 12;
     auto headings = 0;
@@ -91,7 +92,7 @@ int SettingsView::contentHeight (int available) const
             case SettingsLayoutEntry::Kind::actionButton: height += entryRowHeight; break;
         }
     }
-    return height;
+    return height + midiPanelHeight();
 }
 
 void SettingsView::layoutRows (juce::Rectangle<int>& area)
