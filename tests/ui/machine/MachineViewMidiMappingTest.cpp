@@ -9,6 +9,8 @@ using namespace tulo::test;
 
 namespace
 {
+juce::String squeeze (const juce::String& text) { return text.removeCharacters (" "); }
+
 /** The machine view as the product builds it; its LCD's MIDI mapping verbs driven through the
     master control's services, the file dialogs scripted. */
 struct MidiMappingVerbs : MachineViewFixture
@@ -24,11 +26,13 @@ struct MidiMappingVerbs : MachineViewFixture
         juce::String text;
         for (int row = 0; row < 4; ++row)
         {
+            juce::String line;
             for (int column = 0; column < ::LCDDisplayComponent::columnCount; ++column)
-                text += juce::String::charToString (master().getLcd().cell (column, row));
-            text = text.trimEnd() + " ";
+                line += juce::String::charToString (master().getLcd().cell (column, row));
+            text += line;
         }
-        return text.trim();
+        // The LCD wraps long texts anywhere: compare them without their blanks.
+        return squeeze (text);
     }
 
     juce::File savedMapping (const juce::String& device)
@@ -53,25 +57,26 @@ struct MidiMappingVerbs : MachineViewFixture
 
 TEST_F (MidiMappingVerbs, ExportNormalisesTheNameAndNeverOverwritesAFileTheDialogDidNotName)
 {
-    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), "Export failed") << "no saved mapping yet";
+    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), squeeze ("Export failed")) << "no saved mapping yet";
     EXPECT_TRUE (prompts->choosers.empty()) << "no dialog without a file to export";
+    prompts->chosenFiles.clear();
 
     savedMapping ("Drums");
-    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), "Saved drums.tulomap.json");
+    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), squeeze ("Saved drums.tulomap.json"));
     ASSERT_EQ (prompts->choosers.size(), 1u);
     EXPECT_EQ (prompts->choosers[0].initialFile.getFileName(), "Drums.tulomap.json");
     EXPECT_TRUE (folder.getChildFile ("drums.tulomap.json").existsAsFile());
 
     folder.getChildFile ("drums.tulomap.json").replaceWithText ("keep");
-    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), "Export failed: file exists");
+    EXPECT_EQ (exportTo (folder.getChildFile ("drums.JSON")), squeeze ("Export failed: file exists"));
     EXPECT_EQ (folder.getChildFile ("drums.tulomap.json").loadFileAsString(), "keep");
 
     // Another case is another file here: the dialog asked about KIT.TULOMAP.JSON only.
     folder.getChildFile ("KIT.tulomap.json").replaceWithText ("keep");
-    EXPECT_EQ (exportTo (folder.getChildFile ("KIT.TULOMAP.JSON")), "Export failed: file exists");
+    EXPECT_EQ (exportTo (folder.getChildFile ("KIT.TULOMAP.JSON")), squeeze ("Export failed: file exists"));
     EXPECT_EQ (folder.getChildFile ("KIT.tulomap.json").loadFileAsString(), "keep");
 
-    EXPECT_EQ (exportTo (folder.getChildFile ("drums.tulomap.json")), "Saved drums.tulomap.json") << "the picked file is replaced";
+    EXPECT_EQ (exportTo (folder.getChildFile ("drums.tulomap.json")), squeeze ("Saved drums.tulomap.json")) << "the picked file is replaced";
     EXPECT_EQ (folder.getChildFile ("drums.tulomap.json").loadFileAsString(), "{\"mapping\":1}");
 }
 
@@ -81,11 +86,11 @@ TEST_F (MidiMappingVerbs, ImportReportsUnreadableAndBadFiles)
     bad.replaceWithText ("not a mapping");
     prompts->chosenFiles.push_back (bad);
     master().importMidiMapping ("Drums");
-    EXPECT_EQ (screen(), "Bad mapping file");
+    EXPECT_EQ (screen(), squeeze ("Bad mapping file"));
 
     prompts->chosenFiles.push_back (folder.getChildFile ("missing.json"));
     master().importMidiMapping ("Drums");
-    EXPECT_EQ (screen(), "Could not read file");
+    EXPECT_EQ (screen(), squeeze ("Could not read file"));
     ASSERT_EQ (prompts->choosers.size(), 2u);
     EXPECT_EQ (prompts->choosers[0].title, "Load MIDI Mapping");
 }
