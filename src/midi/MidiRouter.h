@@ -109,6 +109,14 @@ public:
     /** Message thread (the activity view). */
     void setMonitorEnabled (bool enabled) noexcept { monitorOn.store (enabled, std::memory_order_relaxed); }
     int popMonitorEvents (MonitorEvent* out, int maxEvents) noexcept { return monitorRing.pop (out, maxEvents); }
+    /** Message thread: one monitor at a time reads the ring; false while another holds it. */
+    bool claimMonitor() noexcept
+    {
+        bool expected = false;
+        return monitorClaimed.compare_exchange_strong (expected, true);
+    }
+    /** Only by the monitor whose claim succeeded. */
+    void releaseMonitor() noexcept { monitorClaimed.store (false); }
 
     /** Message thread (the 100 ms housekeeping): the retired snapshots no block can still
         read, for the caller to delete once the lock is released. */
@@ -159,6 +167,7 @@ private:
     std::atomic<std::int32_t> intentOverflows { 0 };
 
     std::atomic<bool> monitorOn { false };
+    std::atomic<bool> monitorClaimed { false };
     SpscRing<MonitorEvent, monitorQueueSize> monitorRing;
     std::atomic<std::int32_t> monitorOverflows { 0 };
 

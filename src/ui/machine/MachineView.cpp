@@ -38,6 +38,8 @@
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/midi/MidiAssignToggle.h"
+#include "ui/midi/MidiConnectPromptComponent.h"
+#include "ui/midi/MidiSettingsViewModel.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/mixer/MixerViewModel.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
@@ -302,7 +304,10 @@ void MachineView::timerCallback()
 {
     // The controller watch joins the slow check with the controller connection.
     if (slowTickCountdown <= 0)
+    {
         slowTickCountdown = slowTickPeriod;
+        pollMidiControllers();
+    }
     --slowTickCountdown;
 
     updateRemReadout();

@@ -37,6 +37,8 @@ namespace tulo
 {
 struct CompiledPlayback;
 class ConfirmDialog;
+class MidiConnectPromptComponent;
+class MidiSettingsViewModel;
 class CopySwapPadDialog;
 class DrumGridEditorComponent;
 class EditHistory;
@@ -522,6 +524,19 @@ public:
     /** Any editor view or the mixer desk shows (the plug-in editor overlay while open); the
         face is hidden meanwhile. */
     bool isAnyEditorShowing() const;
+
+    // The controller watch and its connect prompt (MachineViewMidi.cpp).
+
+    /** About once a second in the standalone program: offers newly plugged controllers a
+        mapping, loads the remembered ones' saved mappings and reports disconnections. */
+    void pollMidiControllers();
+    void showNextConnectPrompt();
+    void showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName);
+    /** Asks for a mapping file and adopts it as the device's own. */
+    void importMidiMappingFromFile (const juce::String& deviceName);
+    tulo::MidiConnectPromptComponent* getMidiConnectPrompt() noexcept { return midiConnectPrompt.get(); }
+    bool isConnectPromptShowing() const noexcept { return promptShowing; }
+    const std::vector<std::pair<juce::String, juce::String>>& getPromptQueue() const noexcept { return promptQueue; }
     void updateUndoRedoButtons();
     void updateSidePanels();
     // Sampling, history, transport, tempo and resample services of the master control panel
@@ -691,6 +706,21 @@ private:
     void noteLayout();
     std::unique_ptr<DocumentListener> documentListener;
     std::unique_ptr<MachinePrompts> prompts;
+
+    // The controller watch's state; the lists live for the view only.
+    void ensureMidiSettingsModel();
+    bool shouldWatchMidiControllers() const;
+    bool isMidiDeviceConnected (const juce::String& deviceId) const;
+    juce::String midiDeviceName (const juce::String& deviceId) const;
+    void handleConnectOutcome (const juce::String& deviceId, const juce::String& deviceName, int outcome, bool dontAskAgain);
+    std::unique_ptr<tulo::MidiSettingsViewModel> midiSettingsModel;
+    std::unique_ptr<tulo::MidiConnectPromptComponent> midiConnectPrompt;
+    std::vector<std::pair<juce::String, juce::String>> promptQueue;
+    juce::StringArray seenDeviceIds, connectedDeviceIds;
+    bool initialScanDone = false;
+    bool promptShowing = false;
+    juce::String promptDeviceId;
+    bool mappingChooserOpen = false;
     tulo::IProjectLcd* projectLcd = nullptr;
     juce::File pendingLoadFile, pendingIncomingFile, openAfterSaveFile, savedDisplayPath;
     std::function<void()> afterSaveAction;

@@ -19,6 +19,7 @@
 #include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/waveform/SampleNames.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ void MachineView::makeDialogs()
     loadSoundDialog = std::make_unique<tulo::LoadSoundSourceDialog>();
     for (auto* dialog : dialogComponents())
         addChildComponent (*dialog);
+    midiConnectPrompt = std::make_unique<tulo::MidiConnectPromptComponent>();
+    addChildComponent (*midiConnectPrompt);
 
     renamePadDialog->onClosed = [this]
     { nameDialogClosed(); };
@@ -137,7 +140,8 @@ bool MachineView::isOverlayShowing() const
 {
     const auto dialogs = dialogComponents();
     return std::any_of (dialogs.begin(), dialogs.end(), [] (const juce::Component* dialog)
-                        { return dialog != nullptr && dialog->isVisible(); });
+                        { return dialog != nullptr && dialog->isVisible(); })
+           || (midiConnectPrompt != nullptr && midiConnectPrompt->isVisible());
 }
 
 void MachineView::showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose)

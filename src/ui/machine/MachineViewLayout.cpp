@@ -8,6 +8,7 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/midi/MidiAssignToggle.h"
+#include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
@@ -135,6 +136,7 @@ void MachineView::resized()
     // The dialogs cover the whole view; the toast places itself as it shows.
     for (auto* dialog : dialogComponents())
         fitDialogToView (dialog);
+    fitDialogToView (midiConnectPrompt.get());
     if (midiAssignToggle != nullptr)
         midiAssignToggle->setBounds (getLocalBounds());
     layoutContentContainer();

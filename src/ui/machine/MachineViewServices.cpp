@@ -155,32 +155,15 @@ void MachineView::attachFaceServices()
                                  if (chosen == juce::File())
                                      return;
                                  const auto target = mappingExportTarget (chosen);
-                                 if (! target.getFullPathName().equalsIgnoreCase (chosen.getFullPathName()) && target.exists())
+                                 // Exact: on a case-sensitive file system another case is another file the
+                                 // dialog never asked about overwriting.
+                                 if (target.getFullPathName() != chosen.getFullPathName() && target.exists())
                                      lcdNotice ("Export failed: file exists");
                                  else
                                      lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
     };
-    panel->importMidiMapping = [this, lcdNotice] (const juce::String& device)
-    {
-        MachinePrompts::Chooser request { "Load MIDI Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.json",
-                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
-        prompts->chooseFile (request, [view = juce::Component::SafePointer<MachineView> (this), lcdNotice, device] (const juce::File& chosen)
-                             {
-                                 if (view == nullptr || chosen == juce::File())
-                                     return;
-                                 if (! chosen.existsAsFile())
-                                 {
-                                     lcdNotice ("Could not read file");
-                                     return;
-                                 }
-                                 const auto result = tulo::MidiSettingsViewModel (view->processor).loadMappingFromFile (chosen.loadFileAsString(), device);
-                                 if (result.ok && result.message.startsWith ("Loaded the mapping"))
-                                     lcdNotice ("Loaded: " + device);
-                                 else if (result.message.isEmpty())
-                                     lcdNotice ((result.ok ? "Loaded: " : "Failed: ") + device);
-                                 else
-                                     lcdNotice (result.message); });
-    };
+    panel->importMidiMapping = [this] (const juce::String& device)
+    { importMidiMappingFromFile (device); };
     panel->setGridDivision = [this] (int quantize)
     {
         if (drumGridEditor != nullptr)

@@ -35,21 +35,27 @@ namespace
     }
 } // namespace
 
+void styleSongTempoEditor (juce::TextEditor& editor, float fontHeight)
+{
+    const juce::Colour ink (0xff1a3a35);
+    editor.setInputRestrictions (6, "0123456789.");
+    editor.setFont (juce::Font (fontHeight));
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
+    editor.setColour (juce::TextEditor::textColourId, ink);
+    editor.setColour (juce::CaretComponent::caretColourId, ink);
+    editor.setColour (juce::TextEditor::highlightedTextColourId, ink);
+    editor.setColour (juce::TextEditor::highlightColourId, ink.withAlpha (static_cast<juce::uint8> (0x40)));
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
+}
+
 SongTimelineComponent::SongTimelineComponent()
 {
     setWantsKeyboardFocus (true);
     addChildComponent (tempoEditor);
-    tempoEditor.setInputRestrictions (6, "0123456789.");
+    styleSongTempoEditor (tempoEditor, 12.0f);
     tempoEditor.setJustification (juce::Justification::centred);
     tempoEditor.setIndents (4, 0);
-    tempoEditor.setFont (juce::Font (12.0f));
-    tempoEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
-    tempoEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff1a3a35).withAlpha (static_cast<juce::uint8> (0x40)));
-    tempoEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
-    tempoEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
     tempoEditor.onReturnKey = [this]
     { commitTempoEditor(); };
     tempoEditor.onFocusLost = [this]

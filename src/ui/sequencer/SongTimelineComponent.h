@@ -24,6 +24,9 @@ struct ViewSwitchLayout
 /** Mode 0 lights Timeline, 1 Tracker. */
 void drawViewSwitch (juce::Graphics& g, const ViewSwitchLayout& layout, int mode, juce::Colour text);
 
+/** The song views' tempo field: digits and a point, teal with dark text, at this height. */
+void styleSongTempoEditor (juce::TextEditor& editor, float fontHeight);
+
 /** The active song as a row of blocks, each as wide as its step plays, over four value lanes,
     with step controls above. Every edit goes through the view-model; the view holds layout,
     hover, drag and tempo-typing state only, and reads the song without ever creating it.

@@ -39,17 +39,9 @@ SongTrackerComponent::SongTrackerComponent()
     setWantsKeyboardFocus (true);
     setVisible (false);
     addChildComponent (tempoEditor);
-    tempoEditor.setInputRestrictions (6, "0123456789.");
+    styleSongTempoEditor (tempoEditor, 12.5f);
     tempoEditor.setJustification (juce::Justification::centredLeft);
     tempoEditor.setIndents (6, 0);
-    tempoEditor.setFont (juce::Font (12.5f));
-    tempoEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
-    tempoEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff1a3a35));
-    tempoEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff1a3a35).withAlpha (static_cast<juce::uint8> (0x40)));
-    tempoEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::black);
-    tempoEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::black);
     tempoEditor.onReturnKey = [this]
     { commitTempoEditor(); };
     tempoEditor.onFocusLost = [this]

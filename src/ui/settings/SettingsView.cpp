@@ -5,6 +5,7 @@
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectFolders.h"
 #include "ui/face/help/HelpModeHost.h"
+#include "ui/midi/MidiSettingsPanel.h"
 #include "ui/settings/PluginsSettingsPanel.h"
 #include "ui/settings/SettingLabels.h"
 
@@ -201,12 +202,17 @@ void SettingsView::rebuildTabContent()
     actionButtons.clear();
     inputStageRowsVisible = false;
     outputStageRowsVisible = false;
+    if (currentTab != Tab::midi)
+        midiPanel.reset();
 
     switch (currentTab)
     {
         case Tab::audio: buildAudioTab(); break;
         case Tab::metronome: buildDescriptorTab (static_cast<int> (SettingsSection::metronome)); break;
-        case Tab::midi: buildDescriptorTab (static_cast<int> (SettingsSection::midi)); break;
+        case Tab::midi:
+            buildDescriptorTab (static_cast<int> (SettingsSection::midi));
+            addMidiPanel();
+            break;
         case Tab::appearance: buildDescriptorTab (static_cast<int> (SettingsSection::appearance)); break;
         case Tab::turntable: buildDescriptorTab (static_cast<int> (SettingsSection::turntable)); break;
         case Tab::library: buildDescriptorTab (static_cast<int> (SettingsSection::library)); break;
@@ -378,6 +384,7 @@ void SettingsView::timerCallback()
     // Mappings change elsewhere too (undo, MIDI assign, a project load).
     if (macrosPanel != nullptr)
         macrosPanel->viewModel.refresh();
+    pollMidiPanel();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

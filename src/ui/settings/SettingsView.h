@@ -25,6 +25,7 @@ class AudioDeviceManager;
 
 namespace tulo
 {
+class MidiSettingsPanel;
 class PluginsSettingsPanel;
 class SettingsStore;
 struct SettingsKeySpec;
@@ -151,6 +152,8 @@ public:
 
     void setPrompts (std::unique_ptr<SettingsPrompts> replacement);
     SettingsPrompts& getPrompts() noexcept { return *prompts; }
+    /** The MIDI tab's page while that tab is built, else null. */
+    MidiSettingsPanel* getMidiSettingsPanel() noexcept { return midiPanel.get(); }
 
     PluginProcessor& getProcessor() noexcept { return processor; }
     SettingsStore& settings() noexcept;
@@ -209,6 +212,12 @@ private:
     void placeControl (juce::Component& control, juce::Rectangle<int> bounds) const;
     bool isGroupShown (int group) const noexcept;
 
+    // The MIDI tab's page (SettingsViewMidi.cpp).
+    void addMidiPanel();
+    int midiPanelHeight() const;
+    void layoutMidiPanel (juce::Rectangle<int>& area);
+    void pollMidiPanel();
+
     PluginProcessor& processor;
     // Declared first, so it outlives every child that draws with it.
     SettingsLookAndFeel settingsLookAndFeel;
@@ -236,6 +245,9 @@ private:
     // Set while laying out rows: the caption column and the widest control.
     int captionWidth = 0;
     int controlLimit = 0;
+
+    // Kept while the MIDI tab stays selected, also across rebuilds of its rows.
+    std::unique_ptr<MidiSettingsPanel> midiPanel;
 
     /** The audio device panel's broadcaster, while the audio tab listens to it. */
     juce::ChangeBroadcaster* deviceManager = nullptr;

@@ -89,6 +89,7 @@ void SettingsView::resized()
     if (filesInfoLabel != nullptr)
         filesInfoLabel->setBounds (takeTop (area, 40));
     layoutRows (area);
+    layoutMidiPanel (area);
 }
 
 int SettingsView::contentHeight (int available) const
@@ -96,7 +97,7 @@ int SettingsView::contentHeight (int available) const
     if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros || routingViewport != nullptr || hostNoticeLabel != nullptr)
         return available;
     if (layoutEntries.empty())
-        return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12;
+        return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12 + midiPanelHeight();
 
     auto height = 12;
     auto headings = 0;
@@ -112,7 +113,7 @@ int SettingsView::contentHeight (int available) const
             case SettingsLayoutEntry::Kind::actionButton: height += entryRowHeight; break;
         }
     }
-    return height;
+    return height + midiPanelHeight();
 }
 
 void SettingsView::layoutRows (juce::Rectangle<int>& area)

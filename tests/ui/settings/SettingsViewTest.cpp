@@ -3,6 +3,7 @@
 #include "project/document/ProjectFolders.h"
 #include "support/TemporaryFolder.h"
 #include "ui/face/help/HelpModeHost.h"
+#include "ui/midi/MidiSettingsPanel.h"
 
 namespace
 {
@@ -251,7 +252,10 @@ TEST_F (SettingsViewFrame, EachDescriptorTabShowsItsKeysCaptionsInTableOrder)
         for (auto* caption : contentChildren<juce::Label>())
             shown.add (caption->getText());
         EXPECT_EQ (shown, c.captions) << SettingsView::tabHelpId (c.tab);
-        EXPECT_EQ (view->contentHeight (0), 40 * c.captions.size() + 12);
+        // The MIDI tab's page follows its rows.
+        const auto* panel = view->getMidiSettingsPanel();
+        EXPECT_EQ (panel != nullptr, c.tab == Tab::midi);
+        EXPECT_EQ (view->contentHeight (0), 40 * c.captions.size() + 12 + (panel != nullptr ? panel->contentHeight() : 0));
     }
     // The output device and the controller lights are chosen in the MIDI panel, not here.
     selectTab (Tab::midi);

@@ -1,0 +1,168 @@
+#include "edit/MidiAssignController.h"
+#include "midi/MidiConnectAck.h"
+#include "support/MessagePump.h"
+#include "ui/machine/MachineView.h"
+#include "ui/midi/MidiConnectPromptComponent.h"
+#include "ui/midi/MidiSettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    using Prompt = MidiConnectPromptComponent;
+
+    /** The standalone machine view over scripted devices (no sequencer needed), its watch
+        polled as the slow tick does. */
+    struct Watch
+    {
+        explicit Watch (std::initializer_list<std::pair<const char*, const char*>> plugged, std::function<void (MidiSettingsFixture&)> beforeView = {})
+            : f (plugged, true)
+        {
+            if (beforeView)
+                beforeView (f);
+            view = std::make_unique<MachineView> (f.p());
+            view->setSize (1000, 600);
+        }
+
+        ~Watch() { view.reset(); }
+
+        void plug (const char* id, const char* name)
+        {
+            f.devices.plug (id, name);
+            f.p().getMidiDeviceManager().syncDevices();
+        }
+
+        void unplug (const char* id)
+        {
+            f.devices.unplug (id);
+            f.p().getMidiDeviceManager().syncDevices();
+        }
+
+        Prompt& prompt() { return *view->getMidiConnectPrompt(); }
+        juce::String title() { return prompt().getTitle().getText(); }
+        juce::String toast() { return view->getToast().getText(); }
+        void poll() { view->pollMidiControllers(); }
+
+        MidiSettingsFixture f;
+        std::unique_ptr<MachineView> view;
+    };
+} // namespace
+
+TEST (MachineViewControllerWatch, OnlyControllersPluggedLaterAreOfferedAMapping)
+{
+    Watch w ({ { "d1", "Early" } });
+    ASSERT_NE (w.view->getMidiConnectPrompt(), nullptr);
+    w.view->timerCallback(); // the first tick runs the slow check
+    EXPECT_FALSE (w.prompt().isVisible()) << "a controller there at start is never asked about";
+
+    w.plug ("d2", "Later");
+    w.poll();
+    ASSERT_TRUE (w.prompt().isVisible());
+    EXPECT_TRUE (w.view->isOverlayShowing());
+    EXPECT_EQ (w.title(), "Later");
+    EXPECT_TRUE (w.prompt().getBody().getText().startsWith ("\"Later\" is connected and has no mapping yet."));
+    EXPECT_EQ (w.prompt().getVisibleButtons().size(), 3u);
+}
+
+TEST (MachineViewControllerWatch, TwoControllersAreAskedAboutOneAfterTheOther)
+{
+    Watch w ({});
+    w.poll();
+    w.plug ("d2", "Two");
+    w.plug ("d3", "Three");
+    w.poll();
+    ASSERT_TRUE (w.prompt().isVisible());
+    EXPECT_EQ (w.title(), "Two");
+    ASSERT_EQ (w.view->getPromptQueue().size(), 1u);
+
+    w.prompt().answer (Prompt::notNow);
+    ASSERT_TRUE (w.prompt().isVisible()) << "the next one at once";
+    EXPECT_EQ (w.title(), "Three");
+    w.prompt().answer (Prompt::notNow);
+    EXPECT_FALSE (w.view->isConnectPromptShowing());
+}
+
+TEST (MachineViewControllerWatch, AControllerUnpluggedWhileAskedIsWithdrawn)
+{
+    Watch w ({});
+    w.poll();
+    w.plug ("d2", "Two");
+    w.poll();
+    ASSERT_TRUE (w.prompt().isVisible());
+    int outcomes = 0;
+    const auto installed = w.prompt().onOutcome;
+    w.prompt().onOutcome = [&] (Prompt::Outcome o, bool t)
+    {
+        ++outcomes;
+        installed (o, t);
+    };
+    w.unplug ("d2");
+    w.poll();
+    EXPECT_FALSE (w.prompt().isVisible());
+    EXPECT_FALSE (w.view->isConnectPromptShowing());
+    EXPECT_EQ (w.toast(), "Two disconnected");
+    w.prompt().answer (Prompt::load);
+    EXPECT_EQ (outcomes, 0) << "a late click does nothing";
+}
+
+TEST (MachineViewControllerWatch, DontAskAgainRemembersTheDeviceAndItsMappingLoadsItself)
+{
+    Watch w ({});
+    w.poll();
+    w.plug ("d2", "Two");
+    w.poll();
+    w.prompt().getDontAskAgain().setToggleState (true, juce::dontSendNotification);
+    w.prompt().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (w.f.p().getMidiConnectAck().isAcknowledged ("d2"));
+
+    w.unplug ("d2");
+    w.poll();
+    w.plug ("d2", "Two");
+    w.poll();
+    EXPECT_FALSE (w.prompt().isVisible()) << "never asked again";
+    EXPECT_EQ (w.toast(), "Two reconnected");
+}
+
+TEST (MachineViewControllerWatch, ARememberedControllerLoadsItsSavedFileAtItsFirstAppearance)
+{
+    Watch w ({ { "d1", "Saved" }, { "d2", "Bare" } }, [] (MidiSettingsFixture& f)
+             {
+                 f.p().getMidiConnectAck().acknowledge ("d1");
+                 f.p().getMidiConnectAck().acknowledge ("d2");
+                 ASSERT_TRUE (f.model->saveMapping ("Saved").ok); });
+    w.poll();
+    EXPECT_EQ (w.toast(), "Loaded mapping: Saved") << "the one without a file shows nothing";
+    EXPECT_FALSE (w.prompt().isVisible());
+}
+
+TEST (MachineViewControllerWatch, PromptsWaitForAssignModeAndDialogs)
+{
+    Watch w ({});
+    w.poll();
+    auto& assign = w.f.p().getMidiAssign();
+    assign.setAssignMode (true);
+    w.plug ("d2", "Two");
+    w.poll();
+    EXPECT_FALSE (w.prompt().isVisible()) << "assign mode holds it back";
+    assign.setAssignMode (false);
+    assign.flushPending();
+    w.poll();
+    ASSERT_TRUE (w.prompt().isVisible());
+
+    // "Map it" starts assign mode, which holds the next one back in turn.
+    w.plug ("d3", "Three");
+    w.poll();
+    w.prompt().answer (Prompt::mapIt);
+    assign.flushPending();
+    EXPECT_TRUE (assign.isAssignMode());
+    EXPECT_FALSE (w.prompt().isVisible());
+    assign.setAssignMode (false);
+    assign.flushPending();
+
+    w.poll();
+    EXPECT_TRUE (w.prompt().isVisible()) << "shown at the first poll after";
+    EXPECT_EQ (w.title(), "Three");
+}
+} // namespace tulo::test
