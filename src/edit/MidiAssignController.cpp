@@ -20,6 +20,7 @@ MidiAssignController::MidiAssignController (MidiLearnController& learnToUse, Mid
 
 MidiAssignController::~MidiAssignController()
 {
+    closeTimer.stopTimer();
     editor.removeAssignListener (learnListenerId);
     registry.removeListener (&registryListener);
     learn.onConflict = nullptr;
@@ -141,10 +142,9 @@ bool MidiAssignController::selectTarget (const ControlAddress& target)
 
 void MidiAssignController::scheduleMacroClose (int scheduled)
 {
-    juce::Timer::callAfterDelay (closeDelayMs, [this, token = std::weak_ptr<int> (liveness), scheduled]
-                                 {
-                                     if (token.lock() != nullptr)
-                                         checkMacroClose (scheduled); });
+    closeTimer.onFire = [this, scheduled]
+    { checkMacroClose (scheduled); };
+    closeTimer.startTimer (closeDelayMs);
 }
 
 void MidiAssignController::checkMacroClose (int scheduled)

@@ -4,6 +4,7 @@
 #include "midi/MidiLearnController.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <memory>
@@ -123,6 +124,20 @@ private:
     double closeDeadlineMs = 0.0;
     std::function<bool()> pointerHeld;
     std::shared_ptr<int> liveness = std::make_shared<int> (0);
+    /** The macro close check, once per start; a member so that none waits past the controller
+        (a pending framework delay outlived it and was never freed). */
+    struct CloseTimer final : juce::Timer
+    {
+        std::function<void()> onFire;
+        void timerCallback() override
+        {
+            stopTimer();
+            // A copy: the check may start the timer again with a new callback.
+            if (auto fire = onFire)
+                fire();
+        }
+    };
+    CloseTimer closeTimer;
     int learnListenerId = 0;
     std::function<juce::String (int)> portLabelProvider;
     std::vector<Listener*> listeners;

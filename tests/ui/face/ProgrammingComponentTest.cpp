@@ -69,6 +69,7 @@ TEST (ProgrammingPanel, AManagerInSongModeLightsTheSongLampAtOnceAndSaysSo)
     EXPECT_TRUE (panel.getSongLamp().isLit());
     EXPECT_FALSE (panel.getSegmentLamp().isLit());
     EXPECT_EQ (told, std::vector<bool> { true });
+    panel.setScreenModeManager (nullptr); // the manager goes first
 }
 
 TEST (ProgrammingPanel, TwoSwitchPressesReturnToTheModeAndTellEveryListener)
@@ -87,6 +88,7 @@ TEST (ProgrammingPanel, TwoSwitchPressesReturnToTheModeAndTellEveryListener)
     EXPECT_TRUE (panel.getSegmentLamp().isLit());
     EXPECT_EQ (other.modes, (std::vector<int> { 1, 0 }));
     modes.removeListener (&other);
+    panel.setScreenModeManager (nullptr); // the manager goes first
 }
 
 TEST (ProgrammingPanel, KeysAreCentredInEightColumnsBesideTheSongBlockOrOverTheWholePortraitWidth)
