@@ -144,7 +144,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
         masterControl.setLiveEraseHelpVisible (false);
         masterControl.refreshLcdPage();
     };
-    masterControl.onLiveEraseStop = [this]
+    masterControl.onLiveEraseHelpDismissed = [this]
     { liveErase->stop(); };
 
     performance.updateMultiLamp();

@@ -607,6 +607,8 @@ public:
     bool handleEraseNavKey (int key);
     /** Shows the live erase help until it is hidden again. */
     void setLiveEraseHelpVisible (bool visible);
+    /** A menu or a mode change takes the LCD from the live erase help. */
+    void dismissLiveEraseHelp();
     /** The "is empty" notice's timer; null when none runs. */
     TransientLcdTimer* getCopyPageTimer() noexcept { return copyPageTimer.get(); }
 
@@ -746,7 +748,8 @@ public:
     { return juce::Time::getMillisecondCounterHiRes(); };
 
     std::function<std::optional<int> (const juce::String& label)> captureCheckpoint;
-    std::function<void()> onLiveEraseStop;
+    /** The live-erase help was dismissed by a menu or a mode change: live erase ends with it. */
+    std::function<void()> onLiveEraseHelpDismissed;
     /** Opens or closes the keypad overlay; in the narrow layout a tap on the LCD calls it. */
     std::function<void()> onLcdTapped;
     /** The settings, undo and redo buttons of the compact layout's title row. */

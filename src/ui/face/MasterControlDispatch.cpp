@@ -339,6 +339,8 @@ void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
     if (opened && confirm.active && ! pages.saveProjectPageActive && ! pages.loadProjectPageActive && ! pages.diskJobPageActive
         && ! pages.undoHistoryPageActive)
         answerConfirmPage (false);
+    if (pages.liveEraseHelpVisible)
+        dismissLiveEraseHelp();
     pages.selectMixPageActive = false;
 
     if (opened)

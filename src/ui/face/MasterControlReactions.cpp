@@ -53,7 +53,7 @@ void MasterControlComponent::performanceModeChanged (int mode)
         copySourceEmptyShown = false;
         copyPageTimer.reset();
         if (pages.liveEraseHelpVisible)
-            pages.liveEraseHelpVisible = false;
+            dismissLiveEraseHelp();
     }
     if (mode == Mode::sampling)
         cancelAllPrompts();

@@ -349,4 +349,12 @@ void MasterControlComponent::setLiveEraseHelpVisible (bool visible)
     else
         refreshLcdPage();
 }
+
+void MasterControlComponent::dismissLiveEraseHelp()
+{
+    // Ending live erase hides its help through the face; without that hookup the help only goes.
+    if (onLiveEraseHelpDismissed)
+        onLiveEraseHelpDismissed();
+    pages.liveEraseHelpVisible = false;
+}
 } // namespace tulo

@@ -207,6 +207,35 @@ TEST (FaceTopComponent, EraseTogglesItsPageAndArmsLiveEraseOnlyWhenHeldWhileReco
     f.p().getRecorder().stopRecording();
 }
 
+TEST (FaceTopComponent, AMenuOrAModeTakingTheLcdFromTheLiveEraseHelpEndsLiveErase)
+{
+    FaceTopFixture f;
+    auto& liveErase = f.top->getLiveErase();
+    f.p().getRecorder().startRecording();
+    ASSERT_TRUE (f.p().getRecorder().isRecording());
+
+    f.tapErase (true);
+    ASSERT_TRUE (liveErase.isArmed());
+    ASSERT_TRUE (f.master().getPageFlags().liveEraseHelpVisible);
+    EXPECT_EQ (f.shownLines()[0], "[Live Erase]");
+
+    f.top->getMenuNavigationManager().openMenu (MenuNavigationManager::disk);
+    EXPECT_FALSE (liveErase.isArmed()) << "a held pad would go on erasing unseen";
+    EXPECT_FALSE (f.master().getPageFlags().liveEraseHelpVisible);
+    EXPECT_EQ (f.shownLines()[0], "Disk Function?");
+    EXPECT_FALSE (f.top->pressSlotForErase (2));
+    f.top->getMenuNavigationManager().closeMenu();
+
+    f.tapErase (true);
+    ASSERT_TRUE (liveErase.isArmed());
+    EXPECT_EQ (f.shownLines()[0], "[Live Erase]") << "each arming shows the help again";
+    f.top->getPerformanceModeManager().setMode (tulo::PerformanceModeManager::tune);
+    EXPECT_FALSE (liveErase.isArmed());
+    EXPECT_FALSE (f.master().getPageFlags().liveEraseHelpVisible);
+    EXPECT_NE (f.shownLines()[0], "[Live Erase]");
+    f.p().getRecorder().stopRecording();
+}
+
 TEST (FaceTopComponent, UndoAlternatesOnASingleEditAndRedoesOnlyWhenNothingIsLeftToUndo)
 {
     FaceTopFixture f;
