@@ -132,8 +132,9 @@ juce::int64 MachineView::recordBeatPosition()
         const auto rate = static_cast<juce::int64> (processor.getEngineRate());
         return rate > 0 ? capture.getCapturedFrames() / rate + 1 : 1;
     }
+    // Only a beat capture finishes its recording; an offline render shows its progress bar.
     const auto* doc = document();
-    return doc != nullptr && doc->isExporting() ? -2 : -1;
+    return doc != nullptr && doc->isCaptureFinishing() ? -2 : -1;
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "edit/Recorder.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/document/ProjectDocument.h"
+#include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PerformanceModeManager.h"
@@ -224,12 +225,22 @@ TEST_F (DiskPages, TheSavePageOffersItsChoicesAndFollowsARunningSave)
     { return true; };
     master().saveProgress = [&progress]
     { return progress; };
-    master().showSaveProjectPage();
+    master().onProjectSaveStarted();
     EXPECT_EQ (line (1), "Saving...");
     EXPECT_EQ (lcd()[2], "[#########.........]");
     EXPECT_EQ (line (3), "TwelveChars_*");
     nav (MasterControlComponent::left);
     EXPECT_EQ (lcd()[2], "[#########.........]") << "keys wait for the save";
+
+    auto* timer = master().getSaveProgressTimer();
+    ASSERT_NE (timer, nullptr);
+    EXPECT_EQ (timer->getTimerInterval(), 125);
+    const auto repaints = master().getLcd().repaintCount();
+    timer->timerCallback();
+    EXPECT_EQ (master().getLcd().repaintCount(), repaints) << "a tick that changes nothing repaints nothing";
+    progress = 1.0f;
+    timer->timerCallback();
+    EXPECT_EQ (lcd()[2], "[##################]");
 }
 
 TEST_F (DiskPages, ASaveReportsItsShortNameAndOutsideTheProjectsFolderItsPath)
@@ -428,6 +439,47 @@ TEST_F (DiskPages, AnExportFromTheFaceShowsItsPageAndItsOutcome)
     EXPECT_EQ (line (0), "Exported A1") << screen();
     EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
     EXPECT_FALSE (master().getDiskJobTimer() != nullptr && master().getDiskJobTimer()->isTimerRunning());
+}
+
+TEST_F (DiskPages, RecordBeatFromTheFaceShowsItsProgressWhileItRendersThenItsOutcome)
+{
+    p().prepareToPlay (44100.0, 512);
+    p().getSettingsStore().set (ids::exportRealtimeCapture, false);
+    giveSample (0, "test:a", 0.5f);
+    auto& segment = p().getSequencerModel().getSegment (1);
+    segment.setLengthBars (1);
+    SequencerEvent hit;
+    hit.eventPad = 0;
+    hit.eventId = p().getSequencerModel().nextEventId++;
+    segment.addEvent (hit);
+    // The render runs on the document's own thread, as it does for a user.
+    doc().setRunJobsInline (false);
+    const auto target = root.getChildFile ("Take.wav");
+    prompts->chosenFiles.push_back (target);
+
+    openDisk (4);
+    EXPECT_EQ (line (0), "Record Beat");
+    type ({ 9 });
+    ASSERT_EQ (prompts->choosers.size(), 1u);
+    ASSERT_TRUE (master().getPageFlags().diskJobPageActive);
+    EXPECT_EQ (line (0), "Record Beat");
+    EXPECT_TRUE (lcd()[1].startsWith ("[") && lcd()[1].endsWith ("]")) << "an offline render shows its bar: " << lcd()[1];
+    EXPECT_EQ (line (2), "Take");
+    EXPECT_EQ (lcd()[3], "0=Cancel");
+    ASSERT_NE (master().getDiskJobTimer(), nullptr);
+    EXPECT_TRUE (master().getDiskJobTimer()->isTimerRunning());
+    EXPECT_EQ (master().getDiskJobTimer()->getTimerInterval(), 125);
+
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return shows ("Exported") || shows ("Export failed"); },
+                            20000));
+    EXPECT_EQ (line (0), "Exported Take") << screen();
+    EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
+    EXPECT_FALSE (master().getDiskJobTimer()->isTimerRunning());
+    EXPECT_GT (target.getSize(), 44) << "a real beat was written";
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return ! doc().isExporting(); }));
+    p().releaseResources();
 }
 
 //==============================================================================

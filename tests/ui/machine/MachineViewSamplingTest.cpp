@@ -300,8 +300,21 @@ TEST_F (MachineViewSampling, RecordBeatPositionFollowsTheBeatCapture)
     capture.finish();
     EXPECT_EQ (panel().recordBeatPosition(), -1);
 
-    // The capture ended while an export job still runs: finishing.
+    // The beat capture stopped recording while its file is still being written: finishing.
     auto& doc = *p().getProjectDocument();
+    MediaFolder out;
+    p().getSettingsStore().set (ids::exportRealtimeCapture, true);
+    ASSERT_TRUE (doc.recordBeat (out.file ("live.wav")).ok);
+    EXPECT_EQ (panel().recordBeatPosition(), 0);
+    capture.finish();
+    ASSERT_TRUE (doc.isCaptureFinishing());
+    EXPECT_EQ (panel().recordBeatPosition(), -2);
+    doc.cancelExport();
+    ASSERT_TRUE (pumpUntil ([&doc]
+                            { return ! doc.isCapturing(); },
+                            20000));
+
+    // An offline render has no recording to finish: the page shows its progress bar.
     p().getSettingsStore().set (ids::exportRealtimeCapture, false);
     auto& segment = p().getSequencerModel().getSegment (1);
     segment.setLengthBars (1);
@@ -309,10 +322,9 @@ TEST_F (MachineViewSampling, RecordBeatPositionFollowsTheBeatCapture)
     hit.eventPad = 0;
     hit.eventId = p().getSequencerModel().nextEventId++;
     segment.addEvent (hit);
-    MediaFolder out;
     ASSERT_TRUE (doc.recordBeat (out.file ("beat.wav")).ok);
     ASSERT_TRUE (doc.isExporting());
-    EXPECT_EQ (panel().recordBeatPosition(), -2);
+    EXPECT_EQ (panel().recordBeatPosition(), -1);
     ASSERT_TRUE (pumpUntil ([&doc]
                             { return ! doc.isExporting(); },
                             20000));
