@@ -181,6 +181,33 @@ TEST_F (DiskPages, TruncateOnAnEmptyPadNamesItAndKeepsTheMode)
     EXPECT_EQ (view->getPerformanceModeManager()->getMode(), PerformanceModeManager::truncate);
 }
 
+TEST_F (DiskPages, InTruncateAnEmptyPadIsRefusedAndThePadBeingCutIsSelectedAgain)
+{
+    giveSample (2, "test:a", 0.5f);
+    giveSample (5, "test:b", 0.5f);
+    // Selections reach the panel by a posted message.
+    const auto select = [this] (int pad)
+    {
+        p().getPadManager().selectPad (pad);
+        pumpFor (30);
+    };
+    select (2);
+    menus().openMenu (MenuNavigationManager::setup);
+    type ({ 1, 9 });
+    ASSERT_EQ (view->getPerformanceModeManager()->getMode(), PerformanceModeManager::truncate);
+
+    select (3);
+    EXPECT_EQ (line (1), "No sample on Pad A4");
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 2) << "the cut stays on the pad it edits";
+    EXPECT_EQ (view->getPerformanceModeManager()->getMode(), PerformanceModeManager::truncate);
+
+    select (5);
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 5) << "a pad with a sample becomes the one cut";
+    select (3);
+    EXPECT_EQ (p().getPadManager().getSelectedPad(), 5);
+    EXPECT_EQ (view->getPerformanceModeManager()->getMode(), PerformanceModeManager::truncate);
+}
+
 TEST_F (DiskPages, OpeningAMenuAnswersNoAndAnAnswerDuringAMessageRedrawsNothing)
 {
     giveSample (0, "test:a", 0.5f);
