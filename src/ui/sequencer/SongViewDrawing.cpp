@@ -136,14 +136,11 @@ void drawPlayButton (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour pla
 {
     const auto area = r.toFloat();
     const auto skin = drumgrid::skinLoaded();
-    const auto face = skin ? MachineAssets::pad() : juce::Image();
-    if (face.isValid())
+    // The face is translucent at its rim: the plain square under it keeps it dark on a light header.
+    g.setColour (plainFill);
+    g.fillRoundedRectangle (area, 4.0f);
+    if (const auto face = skin ? MachineAssets::pad() : juce::Image(); face.isValid())
         g.drawImage (face, area, juce::RectanglePlacement::stretchToFit);
-    else
-    {
-        g.setColour (plainFill);
-        g.fillRoundedRectangle (area, 4.0f);
-    }
 
     const auto glyph = area.reduced (area.getWidth() * 0.3f);
     const auto opacity = hovered ? 0.85f : 1.0f;
