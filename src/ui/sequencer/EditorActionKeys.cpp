@@ -1,5 +1,7 @@
 #include "EditorActionKeys.h"
 
+#include "ui/midi/AssignableHotspots.h"
+
 namespace tulo::editorActionKey
 {
 namespace
@@ -112,5 +114,21 @@ std::function<void (float)> triggerAdaptor (std::function<void()> action)
         if (value > 0.0f && run)
             run();
     };
+}
+bool handleAssignPress (AssignableHotspots& hotspots, const juce::MouseEvent& event, juce::Component& editor)
+{
+    const auto point = event.getPosition();
+    if (hotspots.isAssignModeOn() && event.mods.isRightButtonDown())
+    {
+        hotspots.unbindAt (point);
+        editor.repaint();
+        return true;
+    }
+    if (hotspots.learnAt (point))
+    {
+        editor.repaint();
+        return true;
+    }
+    return false;
 }
 } // namespace tulo::editorActionKey

@@ -2,7 +2,14 @@
 
 #include "midi/ControlAddress.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <functional>
+
+namespace tulo
+{
+class AssignableHotspots;
+}
 
 namespace tulo::editorActionKey
 {
@@ -92,6 +99,11 @@ ControlAddress targetOf (SongTracker key);
 /** The descriptor of a trigger action: range 0..1, default 0, its getter always 0, the setter
     running the action once for every value above 0. */
 ControlDescriptor triggerDescriptor (const ControlAddress& target, const char* label, std::function<void()> action);
+
+/** The first decision of an editor's mouse-down: in assign mode a right press clears the
+    bindings of the hotspot under it, a press on a registered hotspot starts learning. True
+    when the press was the hotspots' (the editor is then repainted). */
+bool handleAssignPress (AssignableHotspots& hotspots, const juce::MouseEvent& event, juce::Component& editor);
 
 /** A value setter that runs the action once for every value above 0: a button pressed by a
     controller, whatever the binding's mode. */

@@ -174,19 +174,7 @@ void SongTimelineComponent::setControlRegistry (ControlRegistry* registry)
 
 bool SongTimelineComponent::handleAssignPress (const juce::MouseEvent& event)
 {
-    const auto point = event.getPosition();
-    if (assignHotspots.isAssignModeOn() && event.mods.isRightButtonDown())
-    {
-        assignHotspots.unbindAt (point);
-        repaint();
-        return true;
-    }
-    if (assignHotspots.learnAt (point))
-    {
-        repaint();
-        return true;
-    }
-    return false;
+    return editorActionKey::handleAssignPress (assignHotspots, event, *this);
 }
 
 //==============================================================================
