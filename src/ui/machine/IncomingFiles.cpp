@@ -28,8 +28,8 @@ namespace
     void postToHandler (const juce::File& file);
 } // namespace
 
-/** One file handed in, delivered on the message thread. The file is a copy the hand-off
-    owns: when its handler went before the message arrived, nobody takes it and it goes. */
+/** One file handed in, delivered on the message thread. When its handler went before the
+    message arrived, the file waits as the pending one for the next handler. */
 class IncomingFileMessage final : public juce::Message
 {
 public:
@@ -44,11 +44,13 @@ public:
         {
             const juce::ScopedLock sl (slots().lock);
             handler = slots().handler;
+            if (! handler)
+            {
+                slots().pending = path;
+                return;
+            }
         }
-        if (handler)
-            handler (juce::File (path));
-        else
-            discard (juce::File (path));
+        handler (juce::File (path));
     }
 
     const juce::String path;

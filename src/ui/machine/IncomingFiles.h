@@ -15,7 +15,7 @@ using AcceptTest = std::function<bool (const juce::String& path)>;
 using FailureReporter = std::function<void (const juce::String& path)>;
 
 /** Replaces the handler; a pending path is taken out and delivered by one posted message
-    (disposed of when no handler is registered by then). */
+    (pending again when no handler is registered by then). */
 void setFileHandler (FileHandler handler, const void* owner);
 void setAcceptTest (AcceptTest test, const void* ownerToken);
 void setFailureReporter (FailureReporter reporter);

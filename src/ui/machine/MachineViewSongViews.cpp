@@ -4,6 +4,7 @@
 #include "engine/sequencer/SequencerScheduler.h"
 #include "processor/PluginProcessor.h"
 #include "state/SongModel.h"
+#include "ui/face/help/HelpToggleButton.h"
 #include "ui/sequencer/SongTimelineComponent.h"
 #include "ui/sequencer/SongTimelineViewModel.h"
 #include "ui/sequencer/SongTrackerComponent.h"
@@ -43,6 +44,9 @@ void MachineView::makeSongViews()
     { stopSongViewPlayback(); };
     timeline.onShowTracker = [this]
     { switchSongView (true); };
+    timeline.setMidiAssignController (&processor.getMidiAssign());
+    timeline.setControlRegistry (&processor.getControlRegistry());
+    timeline.getHelpButton().setHelpModeViewModel (&helpMode);
 
     songTracker = std::make_unique<tulo::SongTrackerComponent>();
     auto& tracker = *songTracker;
@@ -57,6 +61,9 @@ void MachineView::makeSongViews()
     { stopSongViewPlayback(); };
     tracker.onShowTimeline = [this]
     { switchSongView (false); };
+    tracker.setMidiAssignController (&processor.getMidiAssign());
+    tracker.setControlRegistry (&processor.getControlRegistry());
+    tracker.getHelpButton().setHelpModeViewModel (&helpMode);
 }
 
 // Each carries the other's step over, so the switch keeps the user's place in the song.

@@ -51,17 +51,7 @@ std::vector<ControlDescriptor> DrumGridEditorComponent::buildAssignDescriptors()
     descriptors.reserve (editorActionKey::gridActionCount);
     for (const auto& [key, action] : actions)
     {
-        ControlDescriptor d;
-        d.address = editorActionKey::targetOf (key);
-        d.name = editorActionKey::rowOf (key).label;
-        d.kind = ControlKind::trigger;
-        d.minValue = 0.0f;
-        d.maxValue = 1.0f;
-        d.defaultValue = 0.0f;
-        d.setValue = editorActionKey::triggerAdaptor (action);
-        d.getValue = []
-        { return 0.0f; };
-        descriptors.push_back (std::move (d));
+        descriptors.push_back (editorActionKey::triggerDescriptor (editorActionKey::targetOf (key), editorActionKey::rowOf (key).label, action));
     }
 
     ControlDescriptor tempo;
@@ -108,19 +98,7 @@ void DrumGridEditorComponent::setMidiAssignController (MidiAssignController* con
 
 bool DrumGridEditorComponent::handleAssignPress (const juce::MouseEvent& event)
 {
-    const auto point = event.getPosition();
-    if (assignHotspots.isAssignModeOn() && event.mods.isRightButtonDown())
-    {
-        assignHotspots.unbindAt (point);
-        repaint();
-        return true;
-    }
-    if (assignHotspots.learnAt (point))
-    {
-        repaint();
-        return true;
-    }
-    return false;
+    return editorActionKey::handleAssignPress (assignHotspots, event, *this);
 }
 
 //==============================================================================

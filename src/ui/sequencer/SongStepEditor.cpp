@@ -258,7 +258,12 @@ std::optional<double> SongStepEditor::swingOverrideFor (double percent) const
 
 double SongStepEditor::nudgedSwing (const SongStep& step, int delta) const
 {
-    const auto base = std::round (effectiveSwing (step));
+    return nudgedSwingFrom (effectiveSwing (step), delta);
+}
+
+double SongStepEditor::nudgedSwingFrom (double percent, int delta) const
+{
+    const auto base = std::round (percent);
     if (! isSp1200Mode())
         return base + delta;
 

@@ -89,6 +89,8 @@ public:
     /** A one-step nudge of the step's swing: by one percent, or by one setting in SP-1200
         mode (a nudge that snapped back to the same setting would never move). */
     double nudgedSwing (const SongStep& step, int delta) const;
+    /** The same nudge from a given swing. */
+    double nudgedSwingFrom (double percent, int delta) const;
     /** The mix reference of an absolute position (capped at the count; 0 or below, none). */
     std::optional<int> mixRefAtPosition (int position) const;
     /** The position the walk reaches from the step's mix, clamped at both ends. */

@@ -1,6 +1,8 @@
 #include "ui/sequencer/SongTimelineComponent.h"
 
 #include "ui/face/CloseAffordanceComponent.h"
+#include "ui/face/help/HelpModeHost.h"
+#include "ui/face/help/HelpToggleButton.h"
 
 #include <cmath>
 
@@ -52,6 +54,8 @@ void styleSongTempoEditor (juce::TextEditor& editor, float fontHeight)
 SongTimelineComponent::SongTimelineComponent()
 {
     setWantsKeyboardFocus (true);
+    helpButton = std::make_unique<help::HelpToggleButton>();
+    addAndMakeVisible (*helpButton);
     addChildComponent (tempoEditor);
     styleSongTempoEditor (tempoEditor, 12.0f);
     tempoEditor.setJustification (juce::Justification::centred);
@@ -70,6 +74,7 @@ SongTimelineComponent::SongTimelineComponent()
 
 SongTimelineComponent::~SongTimelineComponent()
 {
+    controlRegistration.detach();
     stopTimer();
     if (viewModel != nullptr)
         viewModel->removeListener (this);
@@ -102,6 +107,11 @@ void SongTimelineComponent::open()
     resized();
     startTimer (timerMs);
     repaint();
+    if (controlRegistry != nullptr)
+    {
+        buildAssignHotspots();
+        controlRegistration.attach (controlRegistry, buildAssignDescriptors());
+    }
 }
 
 void SongTimelineComponent::close()
@@ -113,6 +123,7 @@ void SongTimelineComponent::close()
     tempoEditor.setVisible (false);
     setVisible (false);
     stopTimer();
+    controlRegistration.detach();
     if (onClose)
         onClose();
 }
@@ -234,7 +245,7 @@ ViewSwitchLayout::ViewSwitchLayout (int right, int top)
 
 ViewSwitchLayout SongTimelineComponent::getSwitchLayout() const
 {
-    return { helpButton.getX(), 0 };
+    return { helpArea.getX(), 0 };
 }
 
 void SongTimelineComponent::resized()
@@ -243,7 +254,8 @@ void SongTimelineComponent::resized()
     const auto h = getHeight();
     const auto inset = closeCornerInset (*this);
     closeButton = { w - inset - 46, 8, 30, 30 };
-    helpButton = { w - inset - 84, 8, 30, 30 };
+    helpArea = { w - inset - 84, 8, 30, 30 };
+    helpButton->setBounds (helpArea);
 
     const auto innerWidth = juce::jmax (0, w - 32);
     const auto rowY = 72;
@@ -258,6 +270,26 @@ void SongTimelineComponent::resized()
     swingStepper = takeStepper (x, rowY, 50, 10);
     transposeStepper = takeStepper (x, rowY, 48, 10);
     mixStepper = takeStepper (x, rowY, 84, 0);
+
+    // A window narrower than the row squeezes it, so the Mix stepper is never cut off.
+    if (const auto natural = x - 16; natural > innerWidth && natural > 0)
+    {
+        const auto factor = static_cast<float> (innerWidth) / static_cast<float> (natural);
+        const auto squeeze = [factor] (juce::Rectangle<int>& r)
+        {
+            const auto left = 16 + juce::roundToInt (static_cast<float> (r.getX() - 16) * factor);
+            const auto right = 16 + juce::roundToInt (static_cast<float> (r.getRight() - 16) * factor);
+            r = { left, r.getY(), juce::jmax (0, right - left), r.getHeight() };
+        };
+        for (auto* r : { &undoButton, &redoButton, &insertButton, &deleteButton })
+            squeeze (*r);
+        for (auto* s : { &segmentStepper, &repeatStepper, &tempoStepper, &swingStepper, &transposeStepper, &mixStepper })
+        {
+            squeeze (s->left);
+            squeeze (s->value);
+            squeeze (s->right);
+        }
+    }
 
     const auto rest = juce::jmax (0, h - 32 - (rowY + 30 - 16));
     const auto frameHeight = juce::jmax (0, rest - 64);
@@ -374,6 +406,8 @@ void SongTimelineComponent::mouseDown (const juce::MouseEvent& e)
     dragMode = 0;
     dropTarget = -1;
 
+    if (handleAssignPress (e))
+        return;
     if (closeButton.contains (pressPoint))
     {
         close();
@@ -476,6 +510,8 @@ void SongTimelineComponent::mouseUp (const juce::MouseEvent&)
 
 bool SongTimelineComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (help::dismissHelpOnEscape (this, key))
+        return true;
     if (! plainKey (key))
         return false;
 

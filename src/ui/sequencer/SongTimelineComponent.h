@@ -1,15 +1,26 @@
 #pragma once
 
+#include "midi/ControlRegistration.h"
+#include "ui/face/help/HelpTargetProvider.h"
+#include "ui/midi/AssignableHotspots.h"
 #include "ui/sequencer/SongTimelineViewModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace tulo
 {
+class ControlRegistry;
+namespace help
+{
+    class HelpToggleButton;
+}
+
 /** The three rectangles of the Timeline/Tracker switch both song views show in their header. */
 struct ViewSwitchLayout
 {
@@ -31,7 +42,7 @@ void styleSongTempoEditor (juce::TextEditor& editor, float fontHeight);
     with step controls above. Every edit goes through the view-model; the view holds layout,
     hover, drag and tempo-typing state only, and reads the song without ever creating it.
     Message thread only. */
-class SongTimelineComponent : public juce::Component, private juce::Timer, private SongTimelineViewModel::Listener
+class SongTimelineComponent : public juce::Component, private juce::Timer, private SongTimelineViewModel::Listener, public help::HelpTargetProvider
 {
 public:
     /** A stepper: left arrow, value box, right arrow. */
@@ -58,6 +69,19 @@ public:
     void nudgeSwing (int delta);
     void nudgeTranspose (int delta);
     void nudgeMix (int delta);
+
+    //==============================================================================
+    // Assignable actions and help, registered only while the timeline is open.
+    void setControlRegistry (ControlRegistry* registry);
+    void setMidiAssignController (MidiAssignController* controller);
+    /** One trigger descriptor per action; built afresh for every registration. */
+    std::vector<ControlDescriptor> buildAssignDescriptors();
+    /** Adds the hotspots once; later calls return at once. */
+    void buildAssignHotspots();
+    AssignableHotspots& getAssignHotspots() noexcept { return assignHotspots; }
+    const ControlRegistration& getControlRegistration() const noexcept { return controlRegistration; }
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+    help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
 
     void openTempoEditor();
     void commitTempoEditor();
@@ -113,12 +137,16 @@ private:
     void timerCallback() override;
     void timelineChanged() override;
     bool pressControls (juce::Point<int> at);
+    bool handleAssignPress (const juce::MouseEvent& event);
 
     void paintControls (juce::Graphics& g);
     void paintBlocks (juce::Graphics& g);
     void drawBlock (juce::Graphics& g, const TimelineBlock& block, juce::Rectangle<float> area, bool selected, bool allowPlayButton);
     void paintLanes (juce::Graphics& g, const std::vector<TimelineBlock>& blocks, const Geometry& geometry);
     void paintPlayhead (juce::Graphics& g, const std::vector<TimelineBlock>& blocks, const Geometry& geometry);
+    bool isMouseOverRect (juce::Rectangle<int> r) const;
+    /** The skin's block cap shaded in the colour; made once per colour. */
+    const juce::Image& tintedBlockImage (juce::Colour colour);
 
     SongTimelineViewModel* viewModel = nullptr;
     juce::TextEditor tempoEditor;
@@ -136,7 +164,14 @@ private:
     int dropTarget = -1;
     std::int64_t playheadTick = -1;
 
-    juce::Rectangle<int> closeButton, helpButton, playButton, frame, blockArea, laneArea;
+    juce::Rectangle<int> closeButton, helpArea, playButton, frame, blockArea, laneArea;
+    std::unique_ptr<help::HelpToggleButton> helpButton;
+    std::map<juce::uint32, juce::Image> tintedBlocks;
+
+    ControlRegistry* controlRegistry = nullptr;
+    ControlRegistration controlRegistration;
+    AssignableHotspots assignHotspots;
+    bool hotspotsBuilt = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SongTimelineComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongTimelineComponent)

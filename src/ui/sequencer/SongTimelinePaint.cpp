@@ -1,98 +1,30 @@
 #include "ui/sequencer/SongTimelineComponent.h"
 
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/sequencer/DrumGridDrawing.h"
+#include "ui/sequencer/SongViewDrawing.h"
+#include "ui/waveform/CanvasShading.h"
+
 #include <cmath>
 
 namespace tulo
 {
 namespace
 {
-    const juce::Colour background (0xff3a3a3a);
-    const juce::Colour frameFill (0xff1e1e1e);
-    const juce::Colour ink (0xff343434);
-    const juce::Colour accent (0xff2796dd);
-    const juce::Colour lightGrey (0xffcccccc);
-    const juce::Colour noSegment (0xff333333);
-    const juce::Colour deleteRed (0xffc0392b);
-    const juce::Colour valueFill (0xff459a90);
-    const juce::Colour valueText (0xff1a3a35);
-    const juce::Colour disabledOverlay (0x8cbdc3c7);
-    const juce::Colour buttonFace (0xfffdfdfd);
-    const juce::Colour playheadColour (0xffe53935);
+    using namespace songview;
+
+    const juce::Colour ink (colours::ink);
+    const juce::Colour accent (colours::accent);
+    const juce::Colour lightGrey (colours::lightGrey);
+    const juce::Colour noSegment (colours::noSegment);
+    const juce::Colour playheadColour (colours::playhead);
     const juce::uint32 palette[] = { 0xffe53935, 0xfffb8c00, 0xfffdd835, 0xff43a047, 0xff00acc1, 0xff3949ab, 0xff8e24aa, 0xffec407a };
-
-    juce::Font labelFont (float height) { return juce::Font (height); }
-    juce::Font cellFont (float height) { return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain); }
-
-    void drawButtonBase (juce::Graphics& g, juce::Rectangle<int> r)
-    {
-        g.setColour (buttonFace);
-        g.fillRect (r);
-    }
-
-    void drawDisabled (juce::Graphics& g, juce::Rectangle<int> r, bool enabled)
-    {
-        if (enabled)
-            return;
-        g.setColour (disabledOverlay);
-        g.fillRect (r);
-    }
-
-    void drawArrowButton (juce::Graphics& g, juce::Rectangle<int> r, bool left, bool enabled)
-    {
-        drawButtonBase (g, r);
-        const auto area = r.toFloat().reduced (static_cast<float> (r.getWidth()) * 0.3f);
-        juce::Path arrow;
-        if (left)
-            arrow.addTriangle (area.getRight(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getCentreY());
-        else
-            arrow.addTriangle (area.getX(), area.getY(), area.getX(), area.getBottom(), area.getRight(), area.getCentreY());
-        g.setColour (ink);
-        g.fillPath (arrow);
-        drawDisabled (g, r, enabled);
-    }
-
-    void drawTextButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool enabled)
-    {
-        drawButtonBase (g, r);
-        g.setColour (ink);
-        g.setFont (labelFont (16.0f));
-        g.drawText (text, r, juce::Justification::centred, false);
-        drawDisabled (g, r, enabled);
-    }
-
-    void drawValueBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool enabled)
-    {
-        g.setColour (valueFill);
-        g.fillRect (r);
-        g.setColour (juce::Colours::black);
-        g.drawRect (r, 1);
-        g.setColour (valueText);
-        g.setFont (cellFont (12.0f));
-        g.drawText (text, r.withTrimmedLeft (5).withTrimmedRight (5), juce::Justification::centred, false);
-        drawDisabled (g, r, enabled);
-    }
-
-    void drawCloseCross (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour)
-    {
-        const auto a = r.toFloat().reduced (static_cast<float> (r.getWidth()) * 0.32f);
-        g.setColour (colour);
-        const auto thickness = juce::jmax (2.0f, 0.09f * static_cast<float> (r.getWidth()));
-        g.drawLine (a.getX(), a.getY(), a.getRight(), a.getBottom(), thickness);
-        g.drawLine (a.getRight(), a.getY(), a.getX(), a.getBottom(), thickness);
-    }
 
     void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& text)
     {
         g.setColour (lightGrey);
         g.setFont (labelFont (14.72f));
         g.drawText (text, juce::Rectangle<int> (160, 18).withCentre ({ control.getCentreX(), control.getY() - 20 + 9 }), juce::Justification::centred, false);
-    }
-
-    void drawStepper (juce::Graphics& g, const SongTimelineComponent::Stepper& s, bool arrowsEnabled, const juce::String& value, bool valueEnabled)
-    {
-        drawArrowButton (g, s.left, true, arrowsEnabled);
-        drawValueBox (g, s.value, value, valueEnabled);
-        drawArrowButton (g, s.right, false, arrowsEnabled);
     }
 
     juce::String twoDigits (int n)
@@ -105,6 +37,31 @@ namespace
         return semitones >= 1 ? "+" + juce::String (semitones) : juce::String (semitones);
     }
 
+    /** Stretches the image's 48 px corners, edges and middle over the rectangle with corners
+        of at most 9 px, so a block keeps its rounded cap at any width. */
+    void drawNineSlice (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> r)
+    {
+        if (image.getWidth() <= 96 || image.getHeight() <= 96 || r.isEmpty())
+            return;
+        const auto iw = image.getWidth();
+        const auto ih = image.getHeight();
+        constexpr int c = 48;
+        const auto cw = juce::jmin (9.0f, r.getWidth() / 2.0f);
+        const auto ch = juce::jmin (9.0f, r.getHeight() / 2.0f);
+        const int sx[] = { 0, c, iw - c, iw };
+        const int sy[] = { 0, c, ih - c, ih };
+        const float dx[] = { r.getX(), r.getX() + cw, r.getRight() - cw, r.getRight() };
+        const float dy[] = { r.getY(), r.getY() + ch, r.getBottom() - ch, r.getBottom() };
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+            {
+                const juce::Rectangle<float> dest (dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+                if (dest.getWidth() <= 0.0f || dest.getHeight() <= 0.0f)
+                    continue;
+                const auto part = image.getClippedImage ({ sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row] });
+                g.drawImage (part, dest, juce::RectanglePlacement::stretchToFit);
+            }
+    }
 } // namespace
 
 juce::String SongTimelineComponent::laneTempoText (double bpm)
@@ -128,51 +85,96 @@ juce::String SongTimelineComponent::swingValueText (const TimelineBlock& block)
 
 void drawViewSwitch (juce::Graphics& g, const ViewSwitchLayout& layout, int mode, juce::Colour text)
 {
-    const auto body = layout.graphic.toFloat().reduced (10.0f, 8.0f);
-    g.setColour (juce::Colour (0xff222222));
-    g.fillRoundedRectangle (body, body.getHeight() * 0.5f);
-    const auto knob = body.withWidth (body.getHeight()).translated (mode == 0 ? 0.0f : body.getWidth() - body.getHeight(), 0.0f);
-    g.setColour (juce::Colour (0xffe0e0e0));
-    g.fillEllipse (knob.reduced (2.0f));
+    if (const auto image = drumgrid::skinImage (mode == 0 ? "timeline_png" : "songtracker_png"); image.isValid())
+        g.drawImage (image, layout.graphic.toFloat(), juce::RectanglePlacement::centred);
+    else
+    {
+        const auto body = layout.graphic.toFloat().reduced (10.0f, 8.0f);
+        g.setColour (juce::Colour (0xff222222));
+        g.fillRoundedRectangle (body, body.getHeight() * 0.5f);
+        const auto knob = body.withWidth (body.getHeight()).translated (mode == 0 ? 0.0f : body.getWidth() - body.getHeight(), 0.0f);
+        g.setColour (juce::Colour (0xffe0e0e0));
+        g.fillEllipse (knob.reduced (2.0f));
+    }
 
     const auto labelTop = layout.graphic.getCentreY() - 13;
+    const auto font = labelFont (16.0f);
     g.setColour (text);
-    g.setFont (labelFont (16.0f));
+    g.setFont (font);
     g.drawText ("Timeline", layout.timelineLabel.withY (labelTop).withHeight (16), juce::Justification::centredRight, false);
     g.drawText ("Tracker", layout.trackerLabel.withY (labelTop).withHeight (16), juce::Justification::centredLeft, false);
+    if (drumgrid::skinLoaded())
+    {
+        const auto ledTop = static_cast<float> (layout.graphic.getCentreY() + 4);
+        const auto timelineCentre = static_cast<float> (layout.timelineLabel.getRight()) - font.getStringWidthFloat ("Timeline") / 2.0f;
+        const auto trackerCentre = static_cast<float> (layout.trackerLabel.getX()) + font.getStringWidthFloat ("Tracker") / 2.0f;
+        MachineAssets::drawLed (g, { timelineCentre - 5.0f, ledTop, 10.0f, 10.0f }, mode == 0);
+        MachineAssets::drawLed (g, { trackerCentre - 5.0f, ledTop, 10.0f, 10.0f }, mode == 1);
+    }
+}
+
+bool SongTimelineComponent::isMouseOverRect (juce::Rectangle<int> r) const
+{
+    return isMouseOver (true) && r.contains (getMouseXYRelative());
+}
+
+const juce::Image& SongTimelineComponent::tintedBlockImage (juce::Colour colour)
+{
+    if (const auto found = tintedBlocks.find (colour.getARGB()); found != tintedBlocks.end())
+        return found->second;
+
+    const auto& source = MachineAssets::songBlockCap();
+    const auto w = source.getWidth();
+    const auto h = source.getHeight();
+    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    int samples = 0;
+    for (int y = 2 * h / 5; y < 3 * h / 5; y += 2)
+        for (int x = 3 * w / 10; x < 7 * w / 10; x += 2)
+        {
+            const auto p = in.getPixelColour (x, y);
+            sum += (p.getFloatRed() + p.getFloatGreen() + p.getFloatBlue()) / 3.0;
+            ++samples;
+        }
+    const auto mean = samples > 0 ? sum / samples : 0.7;
+
+    // The cap's own shading, carried over onto the segment's colour.
+    juce::Image tinted (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+    {
+        juce::Image::BitmapData out (tinted, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto p = in.getPixelColour (x, y);
+                if (p.getAlpha() == 0)
+                    continue;
+                const auto t = static_cast<float> (((p.getFloatRed() + p.getFloatGreen() + p.getFloatBlue()) / 3.0) / juce::jmax (mean, 0.05));
+                out.setPixelColour (x, y,
+                                    juce::Colour::fromFloatRGBA (juce::jmin (1.0f, colour.getFloatRed() * t), juce::jmin (1.0f, colour.getFloatGreen() * t),
+                                                                 juce::jmin (1.0f, colour.getFloatBlue() * t), p.getFloatAlpha()));
+            }
+    }
+    return tintedBlocks.emplace (colour.getARGB(), tinted).first->second;
 }
 
 void SongTimelineComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
-    g.setColour (ink);
-    g.setFont (labelFont (27.0f));
-    g.drawText ("Song Timeline", juce::Rectangle<int> (16, 0, juce::jmax (0, getWidth() - 32), 46), juce::Justification::centredLeft, false);
+    drawBackground (g, getLocalBounds());
+    drawTitle (g, { 16, 0, juce::jmax (0, getWidth() - 32), 46 }, "Song Timeline");
     drawCloseCross (g, closeButton, closeHovered ? juce::Colours::black : ink);
     drawViewSwitch (g, getSwitchLayout(), 0, ink);
 
-    if (viewModel == nullptr)
-        return;
-
-    paintControls (g);
-    g.setColour (frameFill);
-    g.fillRect (frame);
-    paintBlocks (g);
-
-    // The play button: a rounded square brightened towards white, a stop square while playing.
-    const auto playing = isPlayingProvider && isPlayingProvider();
-    g.setColour (juce::Colour (0xff333333).interpolatedWith (juce::Colours::white, 1.0f / 11.0f));
-    g.fillRoundedRectangle (playButton.toFloat(), 4.0f);
-    const auto glyph = playButton.toFloat().reduced (static_cast<float> (playButton.getWidth()) * 0.3f);
-    g.setColour (juce::Colours::white.withAlpha (playHovered ? 0.85f : 1.0f));
-    if (playing)
-        g.fillRect (glyph);
-    else
+    if (viewModel != nullptr)
     {
-        juce::Path triangle;
-        triangle.addTriangle (glyph.getX(), glyph.getY(), glyph.getX(), glyph.getBottom(), glyph.getRight(), glyph.getCentreY());
-        g.fillPath (triangle);
+        paintControls (g);
+        g.setColour (juce::Colour (colours::frame));
+        g.fillRect (frame);
+        paintBlocks (g);
+        CanvasShading::drawEdgeFade (g, frame, 14.0f, 0.58f);
+        drawPlayButton (g, playButton, juce::Colour (0xff333333).interpolatedWith (juce::Colours::white, 1.0f / 11.0f),
+                        isPlayingProvider && isPlayingProvider(), playHovered);
     }
+    assignHotspots.paintOverlays (g);
 }
 
 void SongTimelineComponent::paintControls (juce::Graphics& g)
@@ -181,22 +183,28 @@ void SongTimelineComponent::paintControls (juce::Graphics& g)
     TimelineBlock b;
     const auto selected = getSelectedBlock (b);
     const juce::String none ("--");
+    const auto stepper = [this, &g] (const Stepper& s, bool arrowsEnabled, const juce::String& value, bool valueEnabled)
+    {
+        drawArrowButton (g, s.left, juce::MathConstants<float>::pi, arrowsEnabled, isMouseOverRect (s.left));
+        drawValueBox (g, s.value, value, 12.0f, valueEnabled);
+        drawArrowButton (g, s.right, 0.0f, arrowsEnabled, isMouseOverRect (s.right));
+    };
 
-    drawTextButton (g, undoButton, juce::String::fromUTF8 ("\xe2\x86\xb6"), m.canUndo());
-    drawTextButton (g, redoButton, juce::String::fromUTF8 ("\xe2\x86\xb7"), m.canRedo());
-    drawStepper (g, segmentStepper, true, selected && b.hasSegment ? twoDigits (b.segment) : none, true);
-    drawTextButton (g, insertButton, "+", true);
-    drawTextButton (g, deleteButton, {}, selected);
-    drawCloseCross (g, deleteButton, selected ? deleteRed : noSegment);
-    drawStepper (g, repeatStepper, selected, selected ? juce::String (b.repeat) : none, selected);
-    drawStepper (g, tempoStepper, selected && m.isTempoEditable(), selected ? juce::String (b.tempo, 2) : none, selected);
-    drawStepper (g, swingStepper, selected, selected ? swingValueText (b) : none, selected);
-    drawStepper (g, transposeStepper, selected, ! selected ? none : b.hasTranspose ? transposeText (b.transpose)
-                                                                                   : "Off",
-                 selected);
-    drawStepper (g, mixStepper, selected, ! selected ? none : b.hasMix ? (b.mixName.isEmpty() ? "Mix" : b.mixName)
-                                                                       : "None",
-                 selected);
+    drawIconButton (g, undoButton, 4, juce::String::fromUTF8 ("\xe2\x86\xb6"), m.canUndo(), isMouseOverRect (undoButton));
+    drawIconButton (g, redoButton, 5, juce::String::fromUTF8 ("\xe2\x86\xb7"), m.canRedo(), isMouseOverRect (redoButton));
+    stepper (segmentStepper, true, selected && b.hasSegment ? twoDigits (b.segment) : none, true);
+    drawIconButton (g, insertButton, 0, "+", true, isMouseOverRect (insertButton));
+    drawTextButton (g, deleteButton, {}, selected, isMouseOverRect (deleteButton));
+    drawCloseCross (g, deleteButton, selected ? juce::Colour (colours::deleteRed) : noSegment);
+    stepper (repeatStepper, selected, selected ? juce::String (b.repeat) : none, selected);
+    stepper (tempoStepper, selected && m.isTempoEditable(), selected ? juce::String (b.tempo, 2) : none, selected);
+    stepper (swingStepper, selected, selected ? swingValueText (b) : none, selected);
+    stepper (transposeStepper, selected, ! selected ? none : b.hasTranspose ? transposeText (b.transpose)
+                                                                            : "Off",
+             selected);
+    stepper (mixStepper, selected, ! selected ? none : b.hasMix ? (b.mixName.isEmpty() ? "Mix" : b.mixName)
+                                                                : "None",
+             selected);
 
     drawCaption (g, undoButton, "Undo");
     drawCaption (g, redoButton, "Redo");
@@ -278,10 +286,16 @@ void SongTimelineComponent::drawBlock (juce::Graphics& g, const TimelineBlock& b
 {
     const auto colour = block.hasSegment ? juce::Colour (palette[block.segment % 8]).withMultipliedBrightness (selected ? 1.0f : 0.82f)
                                          : noSegment;
-    g.setColour (colour);
-    g.fillRoundedRectangle (area, 4.0f);
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x59)));
-    g.drawRoundedRectangle (area, 4.0f, 1.0f);
+    const auto& cap = drumgrid::skinLoaded() ? MachineAssets::songBlockCap() : juce::Image();
+    if (cap.getWidth() > 96 && cap.getHeight() > 96)
+        drawNineSlice (g, tintedBlockImage (colour), area);
+    else
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x59)));
+        g.drawRoundedRectangle (area, 4.0f, 1.0f);
+    }
     if (selected)
     {
         g.setColour (accent);
@@ -315,8 +329,7 @@ void SongTimelineComponent::drawBlock (juce::Graphics& g, const TimelineBlock& b
     if (allowPlayButton && block.playable && area.getWidth() >= 32.0f && area.getHeight() >= 96.0f)
     {
         const auto button = juce::Rectangle<float> (24.0f, 24.0f).withCentre ({ area.getCentreX(), area.getBottom() - 27.0f });
-        g.setColour (buttonFace);
-        g.fillRect (button);
+        drawButtonBase (g, button.toNearestInt(), isMouseOverRect (button.toNearestInt()));
         const auto glyph = button.reduced (button.getWidth() * 0.3f);
         juce::Path triangle;
         triangle.addTriangle (glyph.getX(), glyph.getY(), glyph.getX(), glyph.getBottom(), glyph.getRight(), glyph.getCentreY());

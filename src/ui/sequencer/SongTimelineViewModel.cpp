@@ -203,8 +203,9 @@ void SongTimelineViewModel::setStepSwing (double percent)
 
 void SongTimelineViewModel::nudgeStepSwing (int delta)
 {
+    // A step that follows its segment's swing steps from straight time, not from the segment.
     if (auto step = editableStep())
-        setStepSwing (nudgedSwing (*step, delta));
+        setStepSwing (nudgedSwingFrom (step->swingOverride.value_or (50.0), delta));
 }
 
 void SongTimelineViewModel::setStepTranspose (int semitones)

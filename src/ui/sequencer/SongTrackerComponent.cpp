@@ -1,6 +1,8 @@
 #include "ui/sequencer/SongTrackerComponent.h"
 
 #include "ui/face/CloseAffordanceComponent.h"
+#include "ui/face/help/HelpModeHost.h"
+#include "ui/face/help/HelpToggleButton.h"
 
 #include <cmath>
 
@@ -37,6 +39,8 @@ juce::PopupMenu buildSegmentMenu (const std::vector<int>& usedSegments, int curr
 SongTrackerComponent::SongTrackerComponent()
 {
     setWantsKeyboardFocus (true);
+    helpButton = std::make_unique<help::HelpToggleButton>();
+    addAndMakeVisible (*helpButton);
     setVisible (false);
     addChildComponent (tempoEditor);
     styleSongTempoEditor (tempoEditor, 12.5f);
@@ -56,6 +60,7 @@ SongTrackerComponent::SongTrackerComponent()
 
 SongTrackerComponent::~SongTrackerComponent()
 {
+    controlRegistration.detach();
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     if (viewModel != nullptr)
@@ -85,6 +90,11 @@ void SongTrackerComponent::open()
     resized();
     startTimer (timerMs);
     repaint();
+    if (controlRegistry != nullptr)
+    {
+        buildAssignHotspots();
+        controlRegistration.attach (controlRegistry, buildAssignDescriptors());
+    }
 }
 
 void SongTrackerComponent::close()
@@ -96,8 +106,18 @@ void SongTrackerComponent::close()
         viewModel->cancelEdit();
     setVisible (false);
     stopTimer();
+    controlRegistration.detach();
     if (onClose)
         onClose();
+}
+
+void SongTrackerComponent::postClose()
+{
+    juce::Component::SafePointer<SongTrackerComponent> self (this);
+    juce::MessageManager::callAsync ([self]
+                                     {
+                                         if (self != nullptr)
+                                             self->close(); });
 }
 
 //==============================================================================
@@ -177,8 +197,9 @@ void SongTrackerComponent::resized()
     const auto r = innerHeight - hh;
 
     closeButton = { w - closeCornerInset (*this) - 46, 8, 30, 30 };
-    helpButton = { closeButton.getX() - 38, 8, 30, 30 };
-    switchLayout = ViewSwitchLayout (helpButton.getX(), 0);
+    helpArea = { closeButton.getX() - 38, 8, 30, 30 };
+    helpButton->setBounds (helpArea);
+    switchLayout = ViewSwitchLayout (helpArea.getX(), 0);
 
     const auto songX = juce::jmin (switchLayout.timelineLabel.getX() - 116, w / 2 - 50);
     songPrev = { songX, 8, 30, 30 };
@@ -365,6 +386,8 @@ void SongTrackerComponent::mouseDown (const juce::MouseEvent& e)
 {
     repaint();
     const auto at = e.getPosition();
+    if (handleAssignPress (e))
+        return;
     if (closeButton.contains (at))
         return close();
     if (switchLayout.graphic.contains (at))
@@ -448,6 +471,8 @@ void SongTrackerComponent::mouseWheelMove (const juce::MouseEvent&, const juce::
 
 bool SongTrackerComponent::keyPressed (const juce::KeyPress& key)
 {
+    if (help::dismissHelpOnEscape (this, key))
+        return true;
     const auto plain = noModifiers (key);
     if (plain && key.isKeyCode (juce::KeyPress::escapeKey))
     {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace tulo
 {
@@ -18,7 +19,7 @@ juce::PopupMenu buildSegmentMenu (const std::vector<int>& usedSegments, int curr
 /** The active song as a table, one row per step and an end row that adds one, with a footer
     of navigation and edit buttons. All state beyond layout lives in the view-model; the view
     rebuilds the rows whenever it paints. Message thread only. */
-class SongTrackerComponent : public juce::Component, private juce::Timer, private SongTrackerViewModel::Listener
+class SongTrackerComponent : public juce::Component, private juce::Timer, private SongTrackerViewModel::Listener, public help::HelpTargetProvider
 {
 public:
     static constexpr int rowHeight = 26;
@@ -32,6 +33,21 @@ public:
 
     void open();
     void close();
+    /** Closes later, and only when the tracker still exists by then. */
+    void postClose();
+
+    //==============================================================================
+    // Assignable actions and help, registered only while the tracker is open.
+    void setControlRegistry (ControlRegistry* registry);
+    void setMidiAssignController (MidiAssignController* controller);
+    /** One trigger descriptor per action; built afresh for every registration. */
+    std::vector<ControlDescriptor> buildAssignDescriptors();
+    /** Adds the hotspots once; later calls return at once. */
+    void buildAssignHotspots();
+    AssignableHotspots& getAssignHotspots() noexcept { return assignHotspots; }
+    const ControlRegistration& getControlRegistration() const noexcept { return controlRegistration; }
+    help::HelpTarget helpTargetAt (juce::Point<int> position) override;
+    help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
 
     int contentHeight() const;
     int maxScroll() const;
@@ -74,6 +90,7 @@ private:
     int cursorRowIndex() const;
     void showSegmentMenu (int stepId, juce::Rectangle<int> cell);
     void paintRows (juce::Graphics& g, const std::vector<TrackerRow>& rows);
+    bool handleAssignPress (const juce::MouseEvent& event);
 
     SongTrackerViewModel* viewModel = nullptr;
     juce::TextEditor tempoEditor;
@@ -84,9 +101,15 @@ private:
     int scrollOffset = 0;
     std::array<int, numColumns + 1> columnEdges {};
     juce::Rectangle<int> listPanel, headerStrip, rowsArea;
-    juce::Rectangle<int> closeButton, helpButton, songPrev, songNumber, songNext, playButton;
+    juce::Rectangle<int> closeButton, helpArea, songPrev, songNumber, songNext, playButton;
     juce::Rectangle<int> undoButton, redoButton, insertButton, deleteButton, leftButton, upButton, downButton, rightButton, enterButton;
     ViewSwitchLayout switchLayout { 0, 0 };
+    std::unique_ptr<help::HelpToggleButton> helpButton;
+
+    ControlRegistry* controlRegistry = nullptr;
+    ControlRegistration controlRegistration;
+    AssignableHotspots assignHotspots;
+    bool hotspotsBuilt = false;
     bool closeHovered = false;
     bool playHovered = false;
     int lastPlayingStep = -1;

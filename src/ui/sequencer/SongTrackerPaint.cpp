@@ -1,120 +1,74 @@
 #include "ui/sequencer/SongTrackerComponent.h"
 
+#include "ui/sequencer/SongViewDrawing.h"
+
 namespace tulo
 {
 namespace
 {
-    const juce::Colour ink (0xff343434);
-    const juce::Colour accent (0xff2796dd);
-    const juce::Colour lightGrey (0xffcccccc);
-    const juce::Colour valueFill (0xff459a90);
-    const juce::Colour valueText (0xff1a3a35);
-    const juce::Colour disabledOverlay (0x8cbdc3c7);
-    const juce::Colour buttonFace (0xfffdfdfd);
+    using namespace songview;
+
+    const juce::Colour ink (colours::ink);
+    const juce::Colour accent (colours::accent);
+    const juce::Colour lightGrey (colours::lightGrey);
     const juce::Colour playingRow (0x33e53935);
     const char* const headers[] = { "Step", "Segment", "Repeats", "Tempo", "Swing", "Transpose", "Mix" };
 
-    juce::Font cellFont() { return juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::plain); }
+    juce::Font trackerCellFont() { return cellFont (12.5f); }
 
     juce::uint8 alpha (int value) { return static_cast<juce::uint8> (value); }
-
-    void drawFace (juce::Graphics& g, juce::Rectangle<int> r, bool enabled)
-    {
-        g.setColour (buttonFace);
-        g.fillRect (r);
-        if (! enabled)
-        {
-            g.setColour (disabledOverlay);
-            g.fillRect (r);
-        }
-    }
-
-    void drawArrow (juce::Graphics& g, juce::Rectangle<int> r, float angle, bool enabled)
-    {
-        drawFace (g, r, true);
-        const auto a = r.toFloat().reduced (static_cast<float> (r.getWidth()) * 0.3f);
-        juce::Path p;
-        p.addTriangle (a.getX(), a.getY(), a.getX(), a.getBottom(), a.getRight(), a.getCentreY());
-        p.applyTransform (juce::AffineTransform::rotation (angle, a.getCentreX(), a.getCentreY()));
-        g.setColour (ink);
-        g.fillPath (p);
-        if (! enabled)
-        {
-            g.setColour (disabledOverlay);
-            g.fillRect (r);
-        }
-    }
-
-    void drawCross (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour)
-    {
-        const auto a = r.toFloat().reduced (static_cast<float> (r.getWidth()) * 0.32f);
-        const auto thickness = juce::jmax (2.0f, 0.09f * static_cast<float> (r.getWidth()));
-        g.setColour (colour);
-        g.drawLine (a.getX(), a.getY(), a.getRight(), a.getBottom(), thickness);
-        g.drawLine (a.getRight(), a.getY(), a.getX(), a.getBottom(), thickness);
-    }
-
-    void drawLabelButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool enabled)
-    {
-        drawFace (g, r, true);
-        g.setColour (ink);
-        g.setFont (juce::Font (16.0f));
-        g.drawText (text, r, juce::Justification::centred, false);
-        if (! enabled)
-        {
-            g.setColour (disabledOverlay);
-            g.fillRect (r);
-        }
-    }
 } // namespace
 
 void SongTrackerComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff3a3a3a));
+    const auto hovered = [this] (juce::Rectangle<int> r)
+    { return isMouseOver (true) && r.contains (getMouseXYRelative()); };
+
+    drawBackground (g, getLocalBounds());
     g.setColour (ink);
-    g.setFont (juce::Font (27.0f, juce::Font::bold));
+    g.setFont (labelBoldFont (27.0f));
     g.drawText ("Tracker", juce::Rectangle<int> (16, 0, juce::jmax (0, getWidth() - 32), 46), juce::Justification::centredLeft, false);
-    drawCross (g, closeButton, closeHovered ? juce::Colours::black : ink);
+    drawCloseCross (g, closeButton, closeHovered ? juce::Colours::black : ink);
     drawViewSwitch (g, switchLayout, 1, ink);
 
     if (viewModel != nullptr)
     {
         auto& m = *viewModel;
         const auto editing = m.isEditing();
-        drawArrow (g, songPrev, juce::MathConstants<float>::pi, true);
-        drawArrow (g, songNext, 0.0f, true);
-        g.setColour (valueFill);
-        g.fillRect (songNumber);
-        g.setColour (juce::Colours::black);
-        g.drawRect (songNumber, 1);
-        g.setColour (valueText);
-        g.setFont (cellFont());
-        g.drawText (juce::String (m.activeSongIndex()).paddedLeft ('0', 2), songNumber.reduced (5, 0), juce::Justification::centred, false);
+        const auto pi = juce::MathConstants<float>::pi;
+        drawArrowButton (g, songPrev, pi, true, hovered (songPrev));
+        drawArrowButton (g, songNext, 0.0f, true, hovered (songNext));
+        drawValueBox (g, songNumber, juce::String (m.activeSongIndex()).paddedLeft ('0', 2), 12.0f, true);
         g.setColour (ink);
-        g.setFont (juce::Font (14.72f));
+        g.setFont (labelFont (14.72f));
         g.drawText ("Song", juce::Rectangle<int> (songPrev.getX() - 64, 8, 58, 30), juce::Justification::centredRight, false);
 
-        drawLabelButton (g, undoButton, juce::String::fromUTF8 ("\xe2\x86\xb6"), m.canUndo());
-        drawLabelButton (g, redoButton, juce::String::fromUTF8 ("\xe2\x86\xb7"), m.canRedo());
-        drawLabelButton (g, insertButton, "+", true);
-        drawFace (g, deleteButton, m.hasCurrentStep());
-        drawCross (g, deleteButton, m.hasCurrentStep() ? juce::Colour (0xffc0392b) : juce::Colour (0xff333333));
-        drawArrow (g, upButton, -juce::MathConstants<float>::halfPi, ! editing);
-        drawArrow (g, downButton, juce::MathConstants<float>::halfPi, ! editing);
-        drawArrow (g, leftButton, juce::MathConstants<float>::pi, true);
-        drawArrow (g, rightButton, 0.0f, true);
-        g.setColour (editing ? valueFill : buttonFace);
-        g.fillRect (enterButton);
+        drawIconButton (g, undoButton, 4, juce::String::fromUTF8 ("\xe2\x86\xb6"), m.canUndo(), hovered (undoButton));
+        drawIconButton (g, redoButton, 5, juce::String::fromUTF8 ("\xe2\x86\xb7"), m.canRedo(), hovered (redoButton));
+        drawIconButton (g, insertButton, 0, "+", true, hovered (insertButton));
+        drawTextButton (g, deleteButton, {}, m.hasCurrentStep(), hovered (deleteButton));
+        drawCloseCross (g, deleteButton, m.hasCurrentStep() ? juce::Colour (colours::deleteRed) : juce::Colour (colours::noSegment));
+        drawArrowButton (g, upButton, -pi / 2.0f, ! editing, hovered (upButton));
+        drawArrowButton (g, downButton, pi / 2.0f, ! editing, hovered (downButton));
+        drawArrowButton (g, leftButton, pi, true, hovered (leftButton));
+        drawArrowButton (g, rightButton, 0.0f, true, hovered (rightButton));
+        if (editing)
+        {
+            g.setColour (juce::Colour (colours::valueFill));
+            g.fillRect (enterButton);
+        }
+        else
+            drawButtonBase (g, enterButton, hovered (enterButton));
         g.setColour (juce::Colours::black);
         g.drawRect (enterButton, 1);
         g.setColour (editing ? juce::Colours::white : ink);
         g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (enterButton.getCentre().toFloat()));
 
-        g.setColour (juce::Colour (0xff1e1e1e));
+        g.setColour (juce::Colour (colours::frame));
         g.fillRect (listPanel);
         g.setColour (juce::Colour (0xff2a2a2a));
         g.fillRect (headerStrip);
-        g.setFont (juce::Font (16.0f));
+        g.setFont (labelFont (16.0f));
         for (int i = 0; i < numColumns; ++i)
         {
             const auto x = columnEdges[static_cast<size_t> (i)];
@@ -130,19 +84,8 @@ void SongTrackerComponent::paint (juce::Graphics& g)
         paintRows (g, m.buildRows());
     }
 
-    // The play button, a stop square while the song plays.
-    g.setColour (juce::Colour (0xff1e1e1e));
-    g.fillRoundedRectangle (playButton.toFloat(), 4.0f);
-    const auto glyph = playButton.toFloat().reduced (static_cast<float> (playButton.getWidth()) * 0.3f);
-    g.setColour (juce::Colours::white);
-    if (isPlayingProvider && isPlayingProvider())
-        g.fillRect (glyph);
-    else
-    {
-        juce::Path triangle;
-        triangle.addTriangle (glyph.getX(), glyph.getY(), glyph.getX(), glyph.getBottom(), glyph.getRight(), glyph.getCentreY());
-        g.fillPath (triangle);
-    }
+    drawPlayButton (g, playButton, juce::Colour (colours::frame), isPlayingProvider && isPlayingProvider(), playHovered);
+    assignHotspots.paintOverlays (g);
 }
 
 void SongTrackerComponent::paintRows (juce::Graphics& g, const std::vector<TrackerRow>& rows)
@@ -161,7 +104,7 @@ void SongTrackerComponent::paintRows (juce::Graphics& g, const std::vector<Track
         g.drawRect (cell.reduced (1), 2);
     };
 
-    g.setFont (cellFont());
+    g.setFont (trackerCellFont());
     const auto count = static_cast<int> (rows.size());
     for (int n = 0; n < count; ++n)
     {
@@ -189,8 +132,9 @@ void SongTrackerComponent::paintRows (juce::Graphics& g, const std::vector<Track
             if (isCursor)
                 drawCursorCell (cell);
             const auto text = isCursor && m.hasTypedText() ? typedText : cellText (row, n, column);
+            const auto plain = column <= 2 ? lightGrey : lightGrey.withAlpha (alpha (0x73));
             g.setColour (column == 0 ? lightGrey.withAlpha (alpha (0x80)) : overridden[column] ? accent
-                                                                                               : lightGrey);
+                                                                                               : plain);
             g.drawText (text, juce::Rectangle<int> (cell.getX() + 6, y, juce::jmax (0, cell.getWidth() - 12), rowHeight), juce::Justification::centredLeft, false);
         }
     }
@@ -210,7 +154,7 @@ void SongTrackerComponent::paintRows (juce::Graphics& g, const std::vector<Track
             }
         }
         g.setColour (onEnd ? accent : lightGrey.withAlpha (alpha (0x99)));
-        g.setFont (juce::Font (16.0f));
+        g.setFont (labelFont (16.0f));
         g.drawText ("+", cellBounds (0, count), juce::Justification::centred, false);
     }
 

@@ -357,7 +357,8 @@ TEST (MachineViewProjects, TheHandOffTakesImageNamesAndOutlivesNoView)
     later.reset();
     EXPECT_FALSE (incomingFiles::accepts ("kit.sp12"));
 
-    // A path handed in before any view waits; its view gone before delivery, it is discarded.
+    // A path handed in before any view waits; its view gone before delivery, it waits again
+    // for the next handler, which gets it once.
     const auto project = t.write ("Beat.tulo", 100);
     const auto incoming = t.incomingCopyOf (project);
     incomingFiles::deliver (incoming);
@@ -367,8 +368,24 @@ TEST (MachineViewProjects, TheHandOffTakesImageNamesAndOutlivesNoView)
         EXPECT_TRUE (incomingFiles::pendingPath().isEmpty());
     }
     tulo::test::pumpFor (30);
-    EXPECT_FALSE (incoming.getParentDirectory().exists());
+    EXPECT_TRUE (incoming.existsAsFile());
+    EXPECT_EQ (incomingFiles::pendingPath(), incoming.getFullPathName());
     EXPECT_FALSE (t.doc().isLoading());
+
+    juce::StringArray taken;
+    const int owner = 0;
+    incomingFiles::setFileHandler ([&taken] (const juce::File& file)
+                                   { taken.add (file.getFullPathName()); },
+                                   &owner);
+    incomingFiles::setFileHandler ([&taken] (const juce::File& file)
+                                   { taken.add (file.getFullPathName()); },
+                                   &owner);
+    tulo::test::pumpFor (30);
+    incomingFiles::unregister (&owner);
+    EXPECT_EQ (taken, juce::StringArray (incoming.getFullPathName()));
+    EXPECT_TRUE (incomingFiles::pendingPath().isEmpty());
+    incomingFiles::discard (incoming);
+    EXPECT_FALSE (incoming.getParentDirectory().exists());
 }
 
 TEST (MachineViewProjects, DiscardDeletesOnlyTheProgramsOwnCopies)

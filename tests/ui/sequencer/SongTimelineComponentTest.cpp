@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace tulo;
 using namespace tulo::test;
 
@@ -204,13 +206,19 @@ TEST_F (SongTimeline, TempoArrowsAreGreyedInThePlugIn)
     model().selectStep (song().getStep (0).stepId);
     ASSERT_FALSE (model().isTempoEditable()) << "the test processor is no standalone program";
 
+    // The arrows share one face: a greyed one is the enabled one under the overlay.
     const auto image = paint();
-    const auto face = juce::Colour (0xfffdfdfd);
-    const auto corner = [] (juce::Rectangle<int> r)
-    { return r.reduced (2).withSize (3, 3); };
-    EXPECT_EQ (countColour (image, corner (timeline().repeatStepper.left), face), 9);
-    EXPECT_EQ (countColour (image, corner (timeline().tempoStepper.left), face), 0);
-    EXPECT_EQ (countColour (image, corner (timeline().tempoStepper.right), face), 0);
+    const auto at = [&image] (juce::Rectangle<int> r)
+    { return image.getPixelAt (r.getX() + 3, r.getY() + 3); };
+    const auto enabled = at (timeline().repeatStepper.left);
+    const auto greyed = enabled.overlaidWith (juce::Colour (0x8cbdc3c7));
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2; };
+    EXPECT_FALSE (near (enabled, greyed));
+    EXPECT_TRUE (near (at (timeline().tempoStepper.left), greyed)) << at (timeline().tempoStepper.left).toDisplayString (true);
+    EXPECT_TRUE (near (at (timeline().tempoStepper.right), greyed));
+    EXPECT_TRUE (near (at (timeline().swingStepper.right), enabled));
+    EXPECT_GT (countColour (image, timeline().tempoStepper.value, juce::Colour (0xff459a90)), 0) << "the value box is not greyed";
 }
 
 TEST_F (SongTimeline, ThePlayheadFollowsTheSongAndStopsAfterTheLastPlayableStep)
@@ -220,7 +228,7 @@ TEST_F (SongTimeline, ThePlayheadFollowsTheSongAndStopsAfterTheLastPlayableStep)
     const std::int64_t bar = seq().getSegment (3).ticksPerBar (seq().getPpqResolution());
     const auto g = geometry();
     const auto column = [&] (float x)
-    { return juce::Rectangle<int> (static_cast<int> (x) - 2, timeline().getBlockArea().getY() + 2, 5, 1); };
+    { return juce::Rectangle<int> (static_cast<int> (x) - 2, timeline().getBlockArea().getCentreY(), 5, 1); };
 
     std::int64_t tick = bar / 2;
     timeline().songTickProvider = [&tick]
@@ -243,7 +251,7 @@ TEST_F (SongTimeline, ThePlayheadFollowsTheSongAndStopsAfterTheLastPlayableStep)
     tick = 3 * bar;
     EXPECT_TRUE (pumpUntil ([&]
                             { return redIn (thirdHalf) == 0; }));
-    EXPECT_EQ (redIn (timeline().getBlockArea().withHeight (3)), 0) << "none past the last playable step";
+    EXPECT_EQ (redIn (timeline().getBlockArea().withY (timeline().getBlockArea().getCentreY()).withHeight (1)), 0) << "none past the last playable step";
 }
 
 //==============================================================================
