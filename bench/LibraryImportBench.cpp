@@ -235,19 +235,24 @@ void BM_LibraryMatchOverTwentyThousandFiles (benchmark::State& state)
     prefilter.includeLoops = options.includeLoops;
 
     size_t candidates = 0;
+    std::vector<double> scores;
     const auto started = tulo::bench::threadCpuSeconds();
     for (auto _ : state)
     {
-        const auto records = library.store.queryMatchCandidates (prefilter);
         const auto seed = tulo::library::makeMatchFeatures (seedRecord);
-        std::vector<double> scores (records.size());
-        for (size_t index = 0; index < records.size(); ++index)
-            scores[index] = tulo::library::similarityScore (seed, tulo::library::makeMatchFeatures (records[index]), options);
-        std::vector<size_t> ranking (records.size());
+        const auto columns = library.store.queryMatchColumns (prefilter, seed.pack);
+        tulo::library::scoreCandidates (seed, columns, options, scores);
+        std::vector<size_t> ranking (columns.size());
         std::iota (ranking.begin(), ranking.end(), size_t { 0 });
         std::stable_sort (ranking.begin(), ranking.end(), [&] (size_t a, size_t b)
                           { return scores[a] > scores[b]; });
-        candidates = records.size();
+        // The browser reads the records of the 200 it lists.
+        std::vector<int64_t> ids;
+        for (size_t index = 0; index < std::min (ranking.size(), size_t { 200 }); ++index)
+            ids.push_back (columns.ids[ranking[index]]);
+        const auto listed = library.store.getRecords (ids);
+        candidates = columns.size();
+        benchmark::DoNotOptimize (listed.data());
         benchmark::DoNotOptimize (ranking.data());
     }
     const auto perMatch = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());

@@ -9,8 +9,8 @@
 #include <numeric>
 
 // One sound match on a library of 100,000 samples, as the browser runs it on the message
-// thread: the SQL prefilter, the features of the seed and of 5,000 candidates, their scores
-// and the ranking. The aim is half of a 60 Hz frame on one core.
+// thread: the SQL prefilter over the match index, the features of the seed and of 5,000
+// candidates, their scores, the ranking and the records of the 200 listed. The aim is half of a 60 Hz frame on one core.
 
 namespace
 {
@@ -20,6 +20,7 @@ constexpr int libraryRows = 100000;
 constexpr int registerBatch = 10000;
 constexpr double frameSeconds = 1.0 / 60.0;
 constexpr double aimFrameFraction = 0.5;
+constexpr size_t listedRows = 200;
 
 const char* const subFolders[] = { "Kicks", "Snares", "Hats", "Loops/Drum", "Loops/Music", "FX", "Vocals", "Bass" };
 
@@ -103,32 +104,36 @@ void BM_LibraryMatch (benchmark::State& state)
     size_t candidates = 0;
     double best = 0.0;
     double rankingSeconds = 0.0;
+    std::vector<double> scores;
     const auto started = tulo::bench::threadCpuSeconds();
     for (auto _ : state)
     {
-        const auto records = store.queryMatchCandidates (prefilter);
-        const auto queried = tulo::bench::threadCpuSeconds();
         const auto seed = tulo::library::makeMatchFeatures (*seedRecord);
-        std::vector<double> scores (records.size());
-        for (size_t index = 0; index < records.size(); ++index)
-            scores[index] = tulo::library::similarityScore (seed, tulo::library::makeMatchFeatures (records[index]), options);
+        const auto columns = store.queryMatchColumns (prefilter, seed.pack);
+        const auto queried = tulo::bench::threadCpuSeconds();
+        tulo::library::scoreCandidates (seed, columns, options, scores);
 
-        // Descending score; equal scores keep the database's order.
-        std::vector<size_t> ranking (records.size());
+        // Descending score; equal scores keep the database's order. The browser lists the best
+        // 200 and reads only their records.
+        std::vector<size_t> ranking (columns.size());
         std::iota (ranking.begin(), ranking.end(), size_t { 0 });
         std::stable_sort (ranking.begin(), ranking.end(), [&] (size_t a, size_t b)
                           { return scores[a] > scores[b]; });
+        std::vector<int64_t> ids;
+        for (size_t index = 0; index < std::min (ranking.size(), listedRows); ++index)
+            ids.push_back (columns.ids[ranking[index]]);
+        const auto listed = store.getRecords (ids);
 
-        candidates = records.size();
+        candidates = columns.size();
         best = ranking.empty() ? 0.0 : scores[ranking.front()];
-        benchmark::DoNotOptimize (ranking.data());
+        benchmark::DoNotOptimize (listed.data());
         rankingSeconds += tulo::bench::threadCpuSeconds() - queried;
     }
     const auto perMatch = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());
     state.counters["candidates"] = static_cast<double> (candidates);
     state.counters["best_score"] = best;
     state.counters["frame_fraction"] = perMatch / frameSeconds;
-    // The share of it after the prefilter: features, scores and ranking.
+    // The share of it after the prefilter: scores, ranking and the listed records.
     state.counters["ranking_fraction"] = rankingSeconds / static_cast<double> (state.iterations()) / frameSeconds;
     tulo::bench::reportAim (state, aimFrameFraction, perMatch <= aimFrameFraction * frameSeconds);
 }

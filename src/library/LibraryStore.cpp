@@ -39,6 +39,11 @@ namespace
                                               "CREATE INDEX IF NOT EXISTS idx_samples_page_created ON samples ((analysis_status <> 'done'), created_at, name COLLATE NOCASE, id, analysis_status, tags);"
                                               "CREATE INDEX IF NOT EXISTS idx_samples_page_created_desc ON samples ((analysis_status <> 'done'), created_at DESC, name COLLATE NOCASE, id, analysis_status, tags);";
 
+    // Version 5: a sound match's prefilter in the table's order, covering every column it
+    // filters on and scores, so that the candidates are read without the rows (and the
+    // waveform blobs beside them). Only analysed, present rows are kept in it.
+    constexpr const char* createMatchIndex = "CREATE INDEX IF NOT EXISTS idx_samples_match ON samples (id, class, tonal, bpm, key_pc, key_mode, key_confidence, centroid, energy, tags, analysis_status, present) WHERE analysis_status = 'done' AND present = 1";
+
     // The samples table as version 3 defined it; later versions change it only by steps.
     constexpr int tableVersion = 3;
 
@@ -259,6 +264,9 @@ bool LibraryStore::migrateStep (int version)
 
     if (version == 4)
         return execute (writerDb, createPageIndexes);
+
+    if (version == 5)
+        return execute (writerDb, createMatchIndex);
 
     return false;
 }

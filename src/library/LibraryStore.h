@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/MatchColumns.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -195,7 +197,7 @@ public:
     static const char* const recordColumns;
 
     /** The schema version this store writes. */
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 5;
 
     LibraryStore() = default;
     ~LibraryStore();
@@ -286,6 +288,15 @@ public:
     /** At most 5000 analysed, present samples other than the seed that pass the prefilter, in
         the database's order. Message thread. */
     std::vector<Record> queryMatchCandidates (const MatchPrefilter& prefilter) const;
+
+    /** The scored features of the same candidates as `queryMatchCandidates`, in the same order,
+        read from the match index without touching the table's rows; `seedPack` (a pack as
+        `packOfTag` gives it) marks the candidates of the seed's pack. Message thread. */
+    MatchColumns queryMatchColumns (const MatchPrefilter& prefilter, const juce::String& seedPack) const;
+
+    /** The records of these ids, in their order; an id no longer in the library is left out.
+        Message thread. */
+    std::vector<Record> getRecords (const std::vector<int64_t>& ids) const;
 
     // Import thread: `findIdByPath` read on the writer connection, which that thread owns.
     std::optional<int64_t> findIdByPathForImport (const juce::String& path);

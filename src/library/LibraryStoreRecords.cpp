@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+#include <string_view>
+
 namespace tulo::library
 {
 namespace
@@ -158,13 +161,13 @@ namespace
         return built;
     }
 
-    BuiltQuery buildMatchQuery (const LibraryStore::MatchPrefilter& prefilter)
+    /** The candidates of a match, first in the table's order: `source` names the columns and
+        how they are read. */
+    BuiltQuery buildMatchQuery (const LibraryStore::MatchPrefilter& prefilter, const char* source)
     {
         BuiltQuery built;
-        built.sql << "SELECT " << LibraryStore::recordColumns;
-        // Without statistics the planner answers the tempo window by walking the bpm index and
-        // looking up each row, three times slower than reading the table in order for 5,000 rows.
-        built.add (" FROM samples NOT INDEXED WHERE analysis_status = 'done' AND present = 1 AND id <> ?", int64Binder (prefilter.seedId));
+        built.add (source);
+        built.add (" WHERE analysis_status = 'done' AND present = 1 AND id <> ?", int64Binder (prefilter.seedId));
         if (! prefilter.includeLoops)
             built.add (" AND (class IS NULL OR class <> 'loop')");
 
@@ -179,8 +182,20 @@ namespace
             built.add (" AND ((bpm BETWEEN ?", doubleBinder (*prefilter.bpmMin));
             built.add (" AND ?) OR bpm IS NULL)", doubleBinder (*prefilter.bpmMax));
         }
-        built.add (" LIMIT 5000");
+        built.add (" ORDER BY id LIMIT 5000");
         return built;
+    }
+
+    // Without statistics the planner answers the tempo window by walking the bpm index and
+    // looking up each row, three times slower than reading the table in order for 5,000 rows.
+    const juce::String recordsSource = juce::String ("SELECT ") + LibraryStore::recordColumns + " FROM samples NOT INDEXED";
+    // The match index holds these and the filtered columns: the rows themselves are never read.
+    constexpr const char* columnsSource = "SELECT id, bpm, key_pc, key_mode, tonal, key_confidence, centroid, energy, tags FROM samples INDEXED BY idx_samples_match";
+
+    double columnReal (sqlite3_stmt* statement, int column) noexcept
+    {
+        return sqlite3_column_type (statement, column) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                      : sqlite3_column_double (statement, column);
     }
 
     /** Prepares the statement on the connection, binds it and reads every row; the rows read
@@ -241,7 +256,59 @@ std::vector<LibraryStore::Record> LibraryStore::queryMatchCandidates (const Matc
 {
     if (! isOpen())
         return {};
-    return readRecords (readerDb, buildMatchQuery (prefilter));
+    return readRecords (readerDb, buildMatchQuery (prefilter, recordsSource.toRawUTF8()));
+}
+
+MatchColumns LibraryStore::queryMatchColumns (const MatchPrefilter& prefilter, const juce::String& seedPack) const
+{
+    MatchColumns columns;
+    if (! isOpen())
+        return columns;
+    const auto built = buildMatchQuery (prefilter, columnsSource);
+    StatementHandle statement (readerDb, built.sql.toRawUTF8());
+    if (! statement)
+        return columns;
+    auto* s = statement.get();
+    for (size_t index = 0; index < built.binders.size(); ++index)
+        built.binders[index](s, static_cast<int> (index) + 1);
+
+    const std::string_view seed (seedPack.toRawUTF8(), seedPack.getNumBytesAsUTF8());
+    while (sqlite3_step (s) == SQLITE_ROW)
+    {
+        columns.ids.push_back (sqlite3_column_int64 (s, 0));
+        columns.bpm.push_back (columnReal (s, 1));
+        const auto hasKey = sqlite3_column_type (s, 2) != SQLITE_NULL && sqlite3_column_type (s, 3) != SQLITE_NULL;
+        columns.keyPc.push_back (sqlite3_column_int (s, 2));
+        columns.keyMode.push_back (sqlite3_column_int (s, 3));
+        columns.usableKey.push_back (hasKey && sqlite3_column_type (s, 4) != SQLITE_NULL && sqlite3_column_int (s, 4) == 1 ? 1 : 0);
+        columns.keyConfidence.push_back (columnReal (s, 5));
+        columns.centroid.push_back (columnReal (s, 6));
+        columns.energy.push_back (columnReal (s, 7));
+        const auto* tag = reinterpret_cast<const char*> (sqlite3_column_text (s, 8));
+        const auto pack = tag == nullptr ? std::string_view() : packOfTag (std::string_view (tag, static_cast<size_t> (sqlite3_column_bytes (s, 8))));
+        columns.samePack.push_back (! seed.empty() && pack == seed ? 1 : 0);
+    }
+    return columns;
+}
+
+std::vector<LibraryStore::Record> LibraryStore::getRecords (const std::vector<int64_t>& ids) const
+{
+    std::vector<Record> records;
+    if (! isOpen())
+        return records;
+    const auto sql = juce::String ("SELECT ") + recordColumns + " FROM samples WHERE id = ?";
+    StatementHandle statement (readerDb, sql.toRawUTF8());
+    if (! statement)
+        return records;
+    records.reserve (ids.size());
+    for (const auto id : ids)
+    {
+        sqlite3_reset (statement.get());
+        sqlite3_bind_int64 (statement.get(), 1, id);
+        if (sqlite3_step (statement.get()) == SQLITE_ROW)
+            records.push_back (recordFromRow (statement.get()));
+    }
+    return records;
 }
 
 std::optional<LibraryStore::Record> LibraryStore::getRecord (int64_t id) const

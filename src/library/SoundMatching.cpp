@@ -1,6 +1,7 @@
 #include "library/SoundMatching.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tulo::library
 {
@@ -68,6 +69,12 @@ namespace
     double closeness (double a, double b) noexcept
     {
         return juce::jlimit (0.0, 1.0, 1.0 - std::abs (a - b));
+    }
+
+    /** Finite, as a comparison the vector loops can make (NaN and infinities fail it). */
+    inline bool isFiniteValue (double value) noexcept
+    {
+        return std::abs (value) <= std::numeric_limits<double>::max();
     }
 } // namespace
 
@@ -164,5 +171,75 @@ double similarityScore (const MatchFeatures& seed, const MatchFeatures& candidat
     if (seed.pack.isNotEmpty() && seed.pack == candidate.pack)
         score += weights.samePackBonus;
     return juce::jlimit (0.0, 1.0, score);
+}
+
+void scoreCandidates (const MatchFeatures& seed, const MatchColumns& candidates, const MatchOptions& options, std::vector<double>& scores)
+{
+    // Term by term over all candidates, in `similarityScore`'s order. A term a candidate lacks
+    // adds 0.0 to both sums, which leaves them exactly as skipping it would (every term is
+    // non-negative), so the vector loops give the same bits as the one-pair form.
+    const auto& weights = weightsOf (options.preset);
+    const auto count = candidates.size();
+    scores.assign (count, 0.0);
+    std::vector<double> weightSums (count, 0.0);
+    auto* __restrict scoreSum = scores.data();
+    auto* __restrict weightSum = weightSums.data();
+
+    if (weights.key > 0.0 && hasUsableKey (seed))
+    {
+        const auto seedWeight = keyConfidenceWeight (seed.keyConfidence);
+        const auto seedPc = *seed.keyPc;
+        const auto seedMode = *seed.keyMode;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (candidates.usableKey[i] == 0)
+                continue;
+            const auto weight = weights.key * juce::jmin (seedWeight, keyConfidenceWeight (candidates.keyConfidence[i]));
+            const auto sameKey = seedPc == candidates.keyPc[i] && seedMode == candidates.keyMode[i];
+            auto score = sameKey ? 1.0 : 0.0;
+            if (! sameKey && ! options.strictKey
+                && isKeyCompatible (seedPc, seedMode == 1, candidates.keyPc[i], candidates.keyMode[i] == 1))
+                score = compatibleKeyScore;
+            scoreSum[i] += score * weight;
+            weightSum[i] += weight;
+        }
+    }
+
+    if (weights.tempo > 0.0 && seed.bpm.has_value() && isFiniteValue (*seed.bpm) && *seed.bpm > 1.0)
+    {
+        const auto seedBpm = *seed.bpm;
+        const auto* bpm = candidates.bpm.data();
+        for (size_t i = 0; i < count; ++i)
+            if (isFiniteValue (bpm[i]) && bpm[i] > 1.0)
+            {
+                scoreSum[i] += weights.tempo * tempoSimilarity (seedBpm, bpm[i]);
+                weightSum[i] += weights.tempo;
+            }
+    }
+
+    const auto addCloseness = [&] (double weight, const std::optional<double>& seedValue, const std::vector<double>& values)
+    {
+        if (weight <= 0.0 || ! seedValue.has_value() || ! isFiniteValue (*seedValue))
+            return;
+        const auto a = *seedValue;
+        const auto* __restrict b = values.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto present = isFiniteValue (b[i]);
+            const auto near = juce::jlimit (0.0, 1.0, 1.0 - std::abs (a - b[i]));
+            scoreSum[i] += present ? weight * near : 0.0;
+            weightSum[i] += present ? weight : 0.0;
+        }
+    };
+    addCloseness (weights.centroid, seed.centroid, candidates.centroid);
+    addCloseness (weights.energy, seed.energy, candidates.energy);
+
+    const auto* samePack = candidates.samePack.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto mean = scoreSum[i] / weightSum[i];
+        const auto withBonus = samePack[i] != 0 ? mean + weights.samePackBonus : mean;
+        scoreSum[i] = weightSum[i] <= minimumWeightSum ? 0.0 : juce::jlimit (0.0, 1.0, withBonus);
+    }
 }
 } // namespace tulo::library

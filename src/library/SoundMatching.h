@@ -1,11 +1,13 @@
 #pragma once
 
 #include "library/LibraryStore.h"
+#include "library/MatchColumns.h"
 #include "library/MatchOptions.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace tulo::library
 {
@@ -29,6 +31,10 @@ MatchFeatures makeMatchFeatures (const LibraryStore::Record& record);
 /** How well a candidate goes with the seed, 0 to 1: a weighted mean of the terms both samples
     have data for, plus a same-pack bonus. Pure; allocates nothing. */
 double similarityScore (const MatchFeatures& seed, const MatchFeatures& candidate, const MatchOptions& options) noexcept;
+
+/** `similarityScore` of the seed against every candidate, the same values bit for bit, into
+    `scores` (resized to the candidates'). The seed's pack is already marked in `samePack`. */
+void scoreCandidates (const MatchFeatures& seed, const MatchColumns& candidates, const MatchOptions& options, std::vector<double>& scores);
 
 /** The key's number on the wheel of fifths, 1 to 12 (C major and A minor are 8); any pitch
     class is reduced to 0..11 first. */

@@ -3,6 +3,9 @@
 #include "support/AllocationCounter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace tulo;
 using namespace tulo::test;
@@ -97,6 +100,27 @@ MatchOptions optionsOf (MatchPreset preset, bool strictKey = false)
     return options;
 }
 
+/** The columns a store would give for these candidates, against a seed of this pack. */
+library::MatchColumns columnsOf (const std::vector<MatchFeatures>& candidates, const juce::String& seedPack)
+{
+    const auto real = [] (const std::optional<double>& value)
+    { return value.value_or (std::numeric_limits<double>::quiet_NaN()); };
+    library::MatchColumns columns;
+    for (const auto& candidate : candidates)
+    {
+        columns.ids.push_back (static_cast<int64_t> (columns.ids.size()));
+        columns.bpm.push_back (real (candidate.bpm));
+        columns.keyConfidence.push_back (real (candidate.keyConfidence));
+        columns.centroid.push_back (real (candidate.centroid));
+        columns.energy.push_back (real (candidate.energy));
+        columns.keyPc.push_back (candidate.keyPc.value_or (0));
+        columns.keyMode.push_back (candidate.keyMode.value_or (0));
+        columns.usableKey.push_back (candidate.tonal == 1 && candidate.keyPc.has_value() && candidate.keyMode.has_value() ? 1 : 0);
+        columns.samePack.push_back (seedPack.isNotEmpty() && seedPack == candidate.pack ? 1 : 0);
+    }
+    return columns;
+}
+
 constexpr int C = 0, D = 2, E = 4, F = 5, G = 7, A = 9, B = 11;
 constexpr bool major = false, minor = true;
 } // namespace
@@ -158,6 +182,70 @@ TEST_F (SoundMatchPrefilter, CorrectionsAreWhatMatchingReadsNext)
 
     prefilter.classRule = ClassRule::DrumsOnly;
     EXPECT_EQ (candidates (prefilter), (Names { "hat", "kick", "perc" }));
+}
+
+TEST_F (SoundMatchPrefilter, TheMatchColumnsAreTheCandidatesInTheirOrderWithTheirFeatures)
+{
+    ASSERT_EQ (store.setUserKey (vocal, A, 1), WriteStatus::Ok);
+    ASSERT_EQ (store.setUserBpm (kick, 115.0), WriteStatus::Ok);
+    const auto other = addAnalysed ("/lib/other.wav", juce::String ("/Other Pack/Kicks"), [] (auto& update)
+                                    { update.centroid = 0.25;
+                                      update.energy = 0.75;
+                                      update.keyPc = D;
+                                      update.keyMode = 0;
+                                      update.tonal = 1;
+                                      update.keyConfidence = 0.9; });
+
+    auto loops = prefilterOfSeed();
+    loops.includeLoops = true;
+    auto drums = loops;
+    drums.classRule = ClassRule::DrumsOnly;
+    auto tonal = prefilterOfSeed();
+    tonal.classRule = ClassRule::TonalOnly;
+    auto window = prefilterOfSeed();
+    window.bpmMin = 110.0;
+    window.bpmMax = 130.0;
+    const auto nan = [] (double value)
+    { return std::isnan (value); };
+    for (const auto& prefilter : { prefilterOfSeed(), loops, drums, tonal, window })
+        for (const juce::String seedPack : { "Pack", "Other Pack", "" })
+        {
+            SCOPED_TRACE (testing::Message() << "class rule " << static_cast<int> (prefilter.classRule) << ", loops " << prefilter.includeLoops
+                                             << ", window " << prefilter.bpmMin.has_value() << ", pack '" << seedPack << "'");
+            const auto records = store.queryMatchCandidates (prefilter);
+            const auto columns = store.queryMatchColumns (prefilter, seedPack);
+            ASSERT_EQ (columns.size(), records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                const auto features = library::makeMatchFeatures (records[i]);
+                const auto expected = columnsOf ({ features }, seedPack);
+                EXPECT_EQ (columns.ids[i], records[i].id);
+                for (const auto& [got, want] : { std::pair { columns.bpm[i], expected.bpm[0] }, std::pair { columns.keyConfidence[i], expected.keyConfidence[0] },
+                                                 std::pair { columns.centroid[i], expected.centroid[0] }, std::pair { columns.energy[i], expected.energy[0] } })
+                    EXPECT_TRUE (got == want || (nan (got) && nan (want))) << records[i].name << ": " << got << " for " << want;
+                EXPECT_EQ (columns.usableKey[i], expected.usableKey[0]) << records[i].name;
+                if (expected.usableKey[0] != 0)
+                {
+                    EXPECT_EQ (columns.keyPc[i], *features.keyPc);
+                    EXPECT_EQ (columns.keyMode[i], *features.keyMode);
+                }
+                EXPECT_EQ (columns.samePack[i], expected.samePack[0]) << records[i].name;
+            }
+        }
+    EXPECT_EQ (store.queryMatchColumns (prefilterOfSeed(), "Other Pack").samePack, (std::vector<uint8_t> { 0, 0, 0, 0, 0, 0, 0, 1 }));
+
+    // The listed rows are read whole, in the order asked, without those gone since.
+    const auto records = store.getRecords ({ other, 999999, kick, seed });
+    ASSERT_EQ (records.size(), 3u);
+    EXPECT_EQ (records[0].id, other);
+    EXPECT_EQ (records[0].tags, juce::String ("/Other Pack/Kicks"));
+    EXPECT_EQ (records[1].id, kick);
+    EXPECT_EQ (records[1].bpm, std::optional<double> (115.0));
+    EXPECT_EQ (records[2].id, seed);
+
+    LibraryStore closed;
+    EXPECT_EQ (closed.queryMatchColumns (loops, "Pack").size(), 0u);
+    EXPECT_TRUE (closed.getRecords ({ kick }).empty());
 }
 
 TEST (SoundMatchKeys, WheelNumbersFollowTheCircleOfFifths)
@@ -302,6 +390,68 @@ TEST (SoundMatchScore, NonFiniteFeaturesCountAsMissing)
     EXPECT_DOUBLE_EQ (library::similarityScore (seed, candidate, optionsOf (MatchPreset::SimilarSounds)), 1.0);
 }
 
+TEST (SoundMatchScore, ScoringEveryCandidateAtOnceGivesTheOnePairScoresBitForBit)
+{
+    // Every mix of present, missing and non-finite features, keys, tempi and packs.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const std::optional<double> reals[] = { std::nullopt, 0.0, 0.3, 0.7125, 1.0, 1.8, -0.4, nan, inf };
+    const std::optional<double> tempi[] = { std::nullopt, 0.5, 1.0, 1.01, 60.0, 87.3, 120.0, 121.5, 174.0, 240.0, 484.0, nan, inf };
+    std::vector<MatchFeatures> candidates;
+    for (int i = 0; i < 2000; ++i)
+    {
+        MatchFeatures candidate;
+        candidate.bpm = tempi[(i * 7) % std::size (tempi)];
+        candidate.centroid = reals[(i * 5) % std::size (reals)];
+        candidate.energy = reals[(i * 11 + 3) % std::size (reals)];
+        candidate.keyConfidence = reals[(i * 13 + 1) % std::size (reals)];
+        if (i % 17 != 0)
+            candidate.keyPc = (i * 5) % 12 - (i % 23 == 0 ? 12 : 0);
+        if (i % 19 != 0)
+            candidate.keyMode = (i / 3) % 2;
+        if (i % 6 != 0)
+            candidate.tonal = i % 29 == 0 ? 2 : 1;
+        candidate.pack = i % 4 == 0 ? "Pack" : i % 4 == 1 ? "Other"
+                                                          : "";
+        candidates.push_back (candidate);
+    }
+
+    std::vector<MatchFeatures> seeds { keyed (C, 0, 0.9), keyed (A, 1, 0.6), keyed (G, 0, 0.4), withBpm (120.0), withBpm (nan), MatchFeatures {} };
+    seeds[0].bpm = 120.0;
+    seeds[0].energy = 0.3;
+    seeds[0].pack = "Pack";
+    seeds[1].centroid = inf;
+    seeds[1].energy = 1.0;
+    seeds[1].bpm = 87.3;
+    seeds[3].centroid = 0.7125;
+    seeds[3].pack = "Other";
+
+    std::vector<double> scores;
+    for (const auto& seed : seeds)
+    {
+        const auto columns = columnsOf (candidates, seed.pack);
+        for (const auto preset : { MatchPreset::MatchingDrums, MatchPreset::KeyCompatible, MatchPreset::SimilarSounds, static_cast<MatchPreset> (9) })
+            for (const auto strict : { false, true })
+            {
+                const auto options = optionsOf (preset, strict);
+                library::scoreCandidates (seed, columns, options, scores);
+                ASSERT_EQ (scores.size(), candidates.size());
+                auto differing = 0;
+                for (size_t i = 0; i < candidates.size(); ++i)
+                {
+                    const auto expected = library::similarityScore (seed, candidates[i], options);
+                    if (std::memcmp (&expected, &scores[i], sizeof (double)) != 0 && differing++ < 3)
+                        ADD_FAILURE() << "preset " << static_cast<int> (preset) << (strict ? " strict" : "") << ", candidate " << i << ": "
+                                      << scores[i] << " for " << expected;
+                }
+                EXPECT_EQ (differing, 0);
+            }
+    }
+
+    library::scoreCandidates (seeds[0], library::MatchColumns {}, optionsOf (MatchPreset::SimilarSounds), scores);
+    EXPECT_TRUE (scores.empty());
+}
+
 TEST (SoundMatchFeatures, ThePackIsTheFirstFolderOfTheTag)
 {
     struct Case
@@ -320,6 +470,9 @@ TEST (SoundMatchFeatures, ThePackIsTheFirstFolderOfTheTag)
         record.centroid = 0.25;
         const auto features = library::makeMatchFeatures (record);
         EXPECT_EQ (features.pack, c.pack) << c.tags.value_or ("NULL");
+        // The store's form, on the tag's bytes, finds the same pack.
+        const auto bytes = c.tags.value_or (juce::String()).toStdString();
+        EXPECT_EQ (juce::String (std::string (library::packOfTag (bytes))), c.pack) << c.tags.value_or ("NULL");
         EXPECT_EQ (features.bpm, record.bpm);
         EXPECT_EQ (features.keyPc, record.keyPc);
         EXPECT_EQ (features.centroid, record.centroid);

@@ -181,7 +181,7 @@ void FaderComponent::paintFader (juce::Graphics& g)
         juce::Path outline;
         outline.addRoundedRectangle (cap, capCorner);
         g.reduceClipRegion (outline);
-        g.drawImage (image, cap, juce::RectanglePlacement::stretchToFit);
+        capImage.draw (g, image, cap, g.getInternalContext().getPhysicalPixelScaleFactor());
     }
     else
     {

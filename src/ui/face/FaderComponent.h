@@ -3,6 +3,7 @@
 #include "edit/MidiAssignController.h"
 #include "ui/face/MidiAssignHotspot.h"
 #include "ui/face/ShadowCache.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +42,8 @@ public:
     juce::Rectangle<float> capBounds() const;
     /** The knob's square in knob mode: at the top, centred, leaving room for the caption. */
     juce::Rectangle<float> knobBounds() const;
+    /** How often the cap's artwork has been resampled to its drawn size. */
+    int getCapRescales() const noexcept { return capImage.rebuildCount(); }
 
     /** Shows the fader as a knob labelled with the number (1..8) while its value text is empty.
         Keeping the mode stores the number without repainting. */
@@ -77,6 +80,8 @@ private:
     bool knobMode = false;
     int number = 0;
     ui::ShadowCache shadow;
+    // The cap at its drawn size, so a moving fader only blits it.
+    ui::ScaledImageCache capImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaderComponent)
 };

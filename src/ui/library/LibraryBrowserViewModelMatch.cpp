@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace tulo::library
 {
@@ -111,25 +112,25 @@ void LibraryBrowserViewModel::appendMatchRows (const LibraryStore::Record& seed,
     if (store == nullptr)
         return;
 
-    auto candidates = store->queryMatchCandidates (makeMatchPrefilter (seed, options));
+    // Scores from the match index's columns; only the rows that are listed are read whole.
     const auto seedFeatures = makeMatchFeatures (seed);
-    const auto scoring = scoringOptions (options);
+    const auto candidates = store->queryMatchColumns (makeMatchPrefilter (seed, options), seedFeatures.pack);
+    std::vector<double> scores;
+    scoreCandidates (seedFeatures, candidates, scoringOptions (options), scores);
 
-    std::vector<std::pair<double, size_t>> ranked;
-    ranked.reserve (candidates.size());
-    for (size_t index = 0; index < candidates.size(); ++index)
-        ranked.emplace_back (similarityScore (seedFeatures, makeMatchFeatures (candidates[index]), scoring), index);
-
+    std::vector<size_t> ranked (candidates.size());
+    std::iota (ranked.begin(), ranked.end(), size_t { 0 });
     // Equal scores keep the store's order.
-    std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b)
-                      { return a.first > b.first; });
+    std::stable_sort (ranked.begin(), ranked.end(), [&scores] (size_t a, size_t b)
+                      { return scores[a] > scores[b]; });
     if (ranked.size() > static_cast<size_t> (maxMatchRows))
         ranked.resize (static_cast<size_t> (maxMatchRows));
 
-    std::vector<LibraryStore::Record> best;
-    best.reserve (ranked.size());
-    for (const auto& entry : ranked)
-        best.push_back (std::move (candidates[entry.second]));
+    std::vector<int64_t> ids;
+    ids.reserve (ranked.size());
+    for (const auto index : ranked)
+        ids.push_back (candidates.ids[index]);
+    auto best = store->getRecords (ids);
     appendRankedMatchRows (std::move (best), options, depth);
 }
 

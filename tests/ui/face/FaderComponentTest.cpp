@@ -144,6 +144,32 @@ TEST_F (FaderFixture, PaintsThePhotographedCapWhenTheArtworkIsLoaded)
     EXPECT_EQ (image.getPixelAt (9, 0).getAlpha(), 0) << "the cap's corners are rounded off";
 }
 
+TEST_F (FaderFixture, AMovingCapIsBlittedFromOneCopyAtItsDrawnSize)
+{
+    const ScopedMachineAssets assets;
+    fader.setValue (127.0, juce::dontSendNotification);
+    const auto top = snapshotOf (fader);
+    for (const auto value : { 0.0, 40.0, 90.0, 127.0 })
+    {
+        fader.setValue (value, juce::dontSendNotification);
+        const auto image = snapshotOf (fader);
+        const auto cap = fader.capBounds().getCentre().roundToInt();
+        EXPECT_GT (image.getPixelAt (cap.x, cap.y).getAlpha(), 0) << value;
+    }
+    EXPECT_EQ (fader.getCapRescales(), 1) << "moving the cap resamples nothing";
+    const auto again = snapshotOf (fader);
+    for (int y = 0; y < top.getHeight(); y += 3)
+        for (int x = 0; x < top.getWidth(); x += 3)
+            ASSERT_EQ (again.getPixelAt (x, y).getARGB(), top.getPixelAt (x, y).getARGB()) << x << ", " << y;
+
+    // A cap drawn at another size (here at twice the pixels) gets one copy of its own.
+    juce::Image doubled (juce::Image::ARGB, fader.getWidth() * 2, fader.getHeight() * 2, true);
+    juce::Graphics g (doubled);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    fader.paintEntireComponent (g, true);
+    EXPECT_EQ (fader.getCapRescales(), 2);
+}
+
 TEST_F (FaderFixture, KnobModeDragsRotaryAndShowsItsNumberUntilAValueTextArrives)
 {
     const ScopedMachineAssets assets;
