@@ -378,8 +378,7 @@ float HostedEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
     auto filled = 0;
     if (mainInputChannels == 1 && buffer.getNumChannels() >= 2)
     {
-        renderBuffer.copyFrom (0, 0, buffer.getReadPointer (0, start), m, 0.5f);
-        renderBuffer.addFrom (0, 0, buffer.getReadPointer (1, start), m, 0.5f);
+        hosted::mixToMono (buffer.getReadPointer (0, start), buffer.getReadPointer (1, start), renderBuffer.getWritePointer (0), m);
         filled = 1;
     }
     else if (! buffer.hasBeenCleared())
@@ -395,12 +394,8 @@ float HostedEffect::processChunk (juce::AudioBuffer<float>& buffer, int start, i
     plugin.processBlock (view, midi);
     midi.clear();
 
-    // Sanitised once in the plug-in's own outputs, before they fan out to the block's channels.
-    const auto outputs = juce::jmin (mainOutputChannels, renderBuffer.getNumChannels());
-    const auto peak = hosted::sanitiseAndMeasure (renderBuffer, outputs, m);
-    for (int j = 0; j < buffer.getNumChannels(); ++j)
-        buffer.copyFrom (j, start, renderBuffer, juce::jmin (j, outputs - 1), 0, m);
-    return peak;
+    // The plug-in's own outputs are sanitised as they fan out to the block's channels.
+    return hosted::sanitiseInto (renderBuffer, mainOutputChannels, buffer, start, m);
 }
 
 void HostedEffect::onParamChanged (int paramIndex, float value)

@@ -54,5 +54,16 @@ void collectParameterInfo (juce::AudioPluginInstance& instance, ParameterInvento
     silence, and for anything outside -200..200). */
 float sanitiseAndMeasure (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
+/** Audio thread: as `sanitiseAndMeasure` on the first `numOutputs` channels of `source`,
+    written into `destination` from `destinationStart` rather than in place, in one pass over
+    each output: destination channel j takes output min (j, numOutputs − 1), so the last
+    output fills the remaining channels. `source` is left as it was. Silence and no change
+    without outputs. */
+float sanitiseInto (const juce::AudioBuffer<float>& source, int numOutputs, juce::AudioBuffer<float>& destination,
+                    int destinationStart, int numSamples) noexcept;
+
+/** Audio thread: `out` = half of `left` plus half of `right`, in one pass. */
+void mixToMono (const float* left, const float* right, float* out, int numSamples) noexcept;
+
 inline constexpr float silentLevelDb = -120.0f;
 } // namespace tulo::hosted

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tulo
 {
@@ -50,36 +51,57 @@ MidiIntentList MidiRouter::process (const juce::MidiBuffer& hostMidi, int numSam
     }
 
     // Merge by position; on a tie the lower port goes first, and one source keeps its order.
+    // Each source's next position is kept beside it, so a choice reads no event, and a
+    // source that stays first runs on without one (a busy port sends runs of events). The
+    // positions are widened so that no real one equals the mark of a finished source.
+    constexpr auto finished = std::numeric_limits<std::int64_t>::max();
     std::array<juce::MidiBufferIterator, midiPorts::numPorts> next, end;
+    std::array<std::int64_t, midiPorts::numPorts> position;
     next[0] = hostMidi.cbegin();
     end[0] = hostMidi.cend();
-    for (int port = 1; port < midiPorts::numPorts; ++port)
+    for (size_t port = 1; port < next.size(); ++port)
     {
-        next[(size_t) port] = mergeBuffers[(size_t) port].cbegin();
-        end[(size_t) port] = mergeBuffers[(size_t) port].cend();
+        next[port] = mergeBuffers[port].cbegin();
+        end[port] = mergeBuffers[port].cend();
     }
+    for (size_t port = 0; port < next.size(); ++port)
+        position[port] = next[port] == end[port] ? finished : (*next[port]).samplePosition;
 
     auto* thru = thruSink.load (std::memory_order_acquire);
     for (;;)
     {
-        int chosen = -1, earliest = 0;
-        for (int port = 0; port < midiPorts::numPorts; ++port)
-        {
-            if (next[(size_t) port] == end[(size_t) port])
-                continue;
-            const auto position = (*next[(size_t) port]).samplePosition;
-            if (chosen < 0 || position < earliest)
-            {
+        size_t chosen = 0;
+        for (size_t port = 1; port < position.size(); ++port)
+            if (position[port] < position[chosen])
                 chosen = port;
-                earliest = position;
-            }
-        }
-        if (chosen < 0)
+        if (position[chosen] == finished)
             break;
 
-        const auto event = *next[(size_t) chosen];
-        ++next[(size_t) chosen];
-        routeMessage (chosen, event.data, event.numBytes, event.samplePosition, *routing, numSamples, thru);
+        // The chosen source goes on while it stays first: before every lower port, and not
+        // after any higher one.
+        auto bound = finished;
+        for (size_t port = 0; port < position.size(); ++port)
+            if (port != chosen && position[port] != finished)
+                bound = std::min (bound, position[port] + (port < chosen ? 0 : 1));
+
+        auto& it = next[chosen];
+        const auto stop = end[chosen];
+        const auto messagePort = static_cast<int> (chosen);
+        for (;;)
+        {
+            const auto event = *it;
+            ++it;
+            routeMessage (messagePort, event.data, event.numBytes, event.samplePosition, *routing, numSamples, thru);
+            if (it == stop)
+            {
+                position[chosen] = finished;
+                break;
+            }
+            const std::int64_t following = (*it).samplePosition;
+            position[chosen] = following;
+            if (following >= bound)
+                break;
+        }
     }
 
     return { intents.data(), intentCount, blockDropped };

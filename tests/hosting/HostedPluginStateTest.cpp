@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -134,6 +135,55 @@ TEST (HostedPluginState, SanitisingZeroesNonFiniteAndHugeSamplesAndMeasuresThePe
     EXPECT_EQ (hosted::sanitiseAndMeasure (buffer, 2, 4), -120.0f);
     buffer.setSample (1, 2, 0.5f);
     EXPECT_NEAR (hosted::sanitiseAndMeasure (buffer, 2, 4), -6.02f, 0.01f);
+}
+
+TEST (HostedPluginState, SanitisingIntoABlockFansTheLastOutputOutAndLeavesTheSourceAsItWas)
+{
+    struct Case
+    {
+        int outputs, channels;
+        std::vector<int> sourceOfChannel;
+    };
+    const std::vector<Case> cases {
+        { 1, 2, { 0, 0 } },
+        { 2, 2, { 0, 1 } },
+        { 1, 4, { 0, 0, 0, 0 } },
+        { 2, 4, { 0, 1, 1, 1 } },
+        { 3, 2, { 0, 1 } },
+        { 3, 1, { 0 } },
+    };
+    constexpr int length = 7, start = 3;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.outputs << " outputs into " << c.channels << " channels");
+        juce::AudioBuffer<float> source (c.outputs, length);
+        for (int output = 0; output < c.outputs; ++output)
+            for (int i = 0; i < length; ++i)
+                source.setSample (output, i, 0.01f * (float) (output + 1) * (float) (i + 1));
+        source.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+        // The loudest sample sits in the last output, the one with no place of its own when
+        // outputs outnumber the channels: it still counts.
+        source.setSample (c.outputs - 1, 1, -0.5f);
+
+        juce::AudioBuffer<float> destination (c.channels, start + length);
+        destination.clear();
+        EXPECT_NEAR (hosted::sanitiseInto (source, c.outputs, destination, start, length), -6.02f, 0.01f);
+
+        EXPECT_TRUE (std::isnan (source.getSample (0, 5)));
+        for (int j = 0; j < c.channels; ++j)
+        {
+            EXPECT_EQ (destination.getSample (j, start - 1), 0.0f) << "channel " << j;
+            for (int i = 0; i < length; ++i)
+            {
+                const auto expected = i == 5 && c.sourceOfChannel[(size_t) j] == 0 ? 0.0f : source.getSample (c.sourceOfChannel[(size_t) j], i);
+                EXPECT_EQ (destination.getSample (j, start + i), expected) << "channel " << j << ", sample " << i;
+            }
+        }
+    }
+
+    juce::AudioBuffer<float> none (0, length), destination (2, length);
+    destination.clear();
+    EXPECT_EQ (hosted::sanitiseInto (none, 0, destination, 0, length), -120.0f);
 }
 
 TEST (HostedPluginState, SanitisingTreatsEverySampleAlikeWhateverItsPlaceInTheBlock)

@@ -105,6 +105,10 @@ TEST (MidiRouter, RoutesEveryMessageByItsPortAndChannel)
 
     const std::vector<RoutingCase> cases {
         { "note 36 on any port and channel plays pad 0 and reaches the bindings", noop, { { {}, { { 0, on (1, 36, 127), 0 }, { 3, on (10, 36, 127), 5 }, { 7, on (16, 36, 127), 9 } } } }, { { 0, 0, 1.0f, true, -1 }, { 5, 0, 1.0f, true, -1 }, { 9, 0, 1.0f, true, -1 } }, 3 },
+        { "sources merge by position, a tie going to the lower port and each port keeping its own order",
+          noop,
+          { { {}, { { 3, on (1, 37), 2 }, { 0, on (1, 36), 2 }, { 3, on (1, 38), 2 }, { 1, on (1, 39), 0 }, { 1, on (1, 40), 5 }, { 0, on (1, 41), 5 }, { 2, on (1, 42), 1 }, { 2, on (1, 43), 7 }, { 5, on (1, 44), 7 }, { 0, on (1, 45), 7 }, { 5, on (1, 46), 7 } } } },
+          { { 0, 3, 1.0f, true, -1 }, { 1, 6, 1.0f, true, -1 }, { 2, 0, 1.0f, true, -1 }, { 2, 1, 1.0f, true, -1 }, { 2, 2, 1.0f, true, -1 }, { 5, 5, 1.0f, true, -1 }, { 5, 4, 1.0f, true, -1 }, { 7, 9, 1.0f, true, -1 }, { 7, 7, 1.0f, true, -1 }, { 7, 8, 1.0f, true, -1 }, { 7, 10, 1.0f, true, -1 } } },
         { "notes 35 and 68 play nothing and leave markers", noop, { { {}, { { 0, on (1, 35), 2 }, { 0, on (1, 68), 4 } } } }, { marker (2), marker (4) }, 2 },
         { "bank-relative bank 2 plays pads 16 to 23 from notes 36 to 43",
           [] (RouterFixture& f)
