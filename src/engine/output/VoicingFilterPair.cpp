@@ -39,8 +39,9 @@ void VoicingFilterPair::reset() noexcept
 namespace
 {
     // A state that small (−400 dB) is taken as silence, sample by sample, so that a decay
-    // never reaches denormals; wherever the blocks fall, the same samples settle.
-    inline float settled (float s) noexcept { return s > 1.0e-20f || s < -1.0e-20f ? s : 0.0f; }
+    // never reaches denormals; wherever the blocks fall, the same samples settle. A state
+    // gone non-finite stays so, for the guard to clear.
+    inline float settled (float s) noexcept { return std::abs (s) < 1.0e-20f ? 0.0f : s; }
 
     // One channel's sample, with the guard: a non-finite input or output clears the history.
     float guardedSample (const iir::SectionCoefficients& design, iir::SectionState& state, float x) noexcept
