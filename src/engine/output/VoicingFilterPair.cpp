@@ -120,7 +120,6 @@ void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
         states[0] = leftState;
         states[1] = rightState;
     }
-
 }
 
 void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilterPair& second, juce::AudioBuffer<float>& buffer) noexcept
