@@ -62,6 +62,11 @@ public:
         effectMath::zeroNonFinite (buffer, 2, n);
         auto* l = buffer.getWritePointer (0);
         auto* r = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        // A sample too loud to square counts as silence, as a non-finite one.
+        for (int i = 0; i < n; ++i)
+            for (auto* x : { l + i, r != nullptr ? r + i : nullptr })
+                if (x != nullptr && ! (std::abs (*x) <= 1.0e19f))
+                    *x = 0.0f;
         for (int i = 0; i < n; ++i)
         {
             const auto inLeft = l[i];
@@ -208,7 +213,7 @@ juce::AudioBuffer<float> compressorSignal (const std::string& name, int length, 
         buffer.setSample (0, 300, std::numeric_limits<float>::quiet_NaN());
         buffer.setSample (channels - 1, 301, std::numeric_limits<float>::infinity());
         buffer.setSample (0, 1500, -std::numeric_limits<float>::infinity());
-        // Its square overflows: the detector starts again from silence.
+        // Its square would overflow: it counts as silence.
         buffer.setSample (channels - 1, 4000, 3.0e19f);
     }
     return buffer;

@@ -5,11 +5,15 @@
 #include "engine/dsp/TargetClones.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tulo
 {
 namespace
 {
+    // The largest sample the detector takes: two squares of it still add up to a finite float.
+    constexpr float largestSquarable = 1.0e19f;
+
     // std::fmax and std::fmin are calls to libm in a baseline build; these give the same values
     // for the numbers they meet here (never NaN) and stay inline.
     inline float atLeast (float value, float floor) noexcept { return value > floor ? value : floor; }
@@ -60,6 +64,9 @@ namespace
             }
 
             change = target + (change - target) * (target < change ? attackCoefficient : releaseCoefficient);
+            // A change too small to matter (or one an overflowing input left non-finite)
+            // settles at once, wherever the blocks fall.
+            change = effectMath::flushed (change);
             changes[i] = change;
             gains[i] = change + law.outputDb;
         }
@@ -77,7 +84,8 @@ namespace
     };
 
     // The gains applied, the faint colour that grows with the gain change, and the output meter.
-    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, float& leftState, float& rightState,
+    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, recursionScans::ScanState& leftState,
+                                            recursionScans::ScanState& rightState,
                                             float& meterMeanSquare, float* l, float* r, int m) noexcept
     {
         using vectorMath::mask;
@@ -87,23 +95,16 @@ namespace
         for (int i = 0; i < m; ++i)
             weights[i] = 1.0f + 0.06f * std::abs (changes[i]);
 
-        const auto colour = [&] (float* x, float& state)
+        const auto colour = [&] (float* x, recursionScans::ScanState& state)
         {
+            // Held inside the floats, so that no infinite input reaches back into its group.
+            constexpr auto largest = std::numeric_limits<float>::max();
             for (int i = 0; i < m; ++i)
-                driven[i] = x[i] * gains[i];
-
-            auto last = k.scan.run (driven, state, states, m);
-            if (! std::isfinite (last))
             {
-                // An overflowing sample: one step at a time, as its NaN always went.
-                last = state;
-                for (int i = 0; i < m; ++i)
-                {
-                    last += (driven[i] - last) * k.colourLeak;
-                    states[i] = last;
-                }
+                const auto y = x[i] * gains[i];
+                driven[i] = select (mask (y < -largest), -largest, select (mask (largest < y), largest, y));
             }
-            state = last;
+            k.scan.run (driven, state, states, m);
 
             for (int i = 0; i < m; ++i)
             {
@@ -160,7 +161,7 @@ bool CompressorEffect::isParamEnabled (int paramIndex) const
 
 void CompressorEffect::clearState() noexcept
 {
-    detectorMeanSquare = 0.0f;
+    detectorMeanSquare.reset();
     gainChangeDb = 0.0f;
     colourState = {};
     releaseMemory = 0.0f;
@@ -220,6 +221,13 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    // A sample whose square would overflow the detector counts as silence, as a non-finite one.
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = std::abs (left[i]) <= largestSquarable ? left[i] : 0.0f;
+        if (right != nullptr)
+            right[i] = std::abs (right[i]) <= largestSquarable ? right[i] : 0.0f;
+    }
 
     // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
     // recursion, then the gain factors (vectorised again), then the colour and the meter.
@@ -246,18 +254,14 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;
 
-        detectorMeanSquare = levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
+        levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
         levelConversions::meanSquaresToDecibels (levels, m);
         followGain (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
         levelConversions::decibelsToGains (gains, m);
         colourAndMeter (tint, gains, changes, colourState[0], colourState[1], meterMeanSquare, l, r, m);
     }
 
-    // Inputs too loud to square would leave a state at infinity; it starts again from silence.
-    detectorMeanSquare = effectMath::flushed (detectorMeanSquare);
-    gainChangeDb = effectMath::flushed (gainChangeDb);
-    for (auto& state : colourState)
-        state = effectMath::flushed (state);
+    // Inputs too loud to square would leave the meter at infinity; it starts again from silence.
     meterMeanSquare = effectMath::flushed (meterMeanSquare);
 
     const auto level = effectMath::meanSquareDb (meterMeanSquare);

@@ -52,9 +52,9 @@ private:
     std::array<float, stretch + 1> meterDecays {};
     std::array<float, stretch> meterWeights {};
 
-    float detectorMeanSquare = 0.0f;
+    recursionScans::ScanState detectorMeanSquare;
     float gainChangeDb = 0.0f;
-    std::array<float, 2> colourState {};
+    std::array<recursionScans::ScanState, 2> colourState {};
     float releaseMemory = 0.0f;
     float meterMeanSquare = 0.0f;
     std::atomic<float> meterDb { -120.0f };

@@ -3,35 +3,34 @@
 #include "engine/dsp/TargetClones.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tulo::levelConversions
 {
-TULO_TARGET_CLONES float detectMeanSquares (const float* left, const float* right, float meanSquare, const DetectorCoefficients& detector,
-                                            float* meanSquares, int count) noexcept
+TULO_TARGET_CLONES float detectMeanSquares (const float* left, const float* right, recursionScans::ScanState& meanSquare,
+                                            const DetectorCoefficients& detector, float* meanSquares, int count) noexcept
 {
     if (count <= 0)
-        return meanSquare;
+        return meanSquare.value;
 
-    // The sums of squares first (they vectorise), then the recursion as a scan in place.
+    // The sums of squares first (they vectorise), then the recursion as a scan in place. A sum
+    // that overflows is held at the largest float: an infinite input would spoil the outputs
+    // of its group before it as well, so a group cut by a block would differ from a whole one.
+    constexpr auto largest = std::numeric_limits<float>::max();
     if (right != nullptr)
         for (int i = 0; i < count; ++i)
-            meanSquares[i] = left[i] * left[i] + right[i] * right[i];
+        {
+            const auto sum = left[i] * left[i] + right[i] * right[i];
+            meanSquares[i] = sum <= largest ? sum : largest;
+        }
     else
         for (int i = 0; i < count; ++i)
-            meanSquares[i] = left[i] * left[i] + left[i] * left[i];
+        {
+            const auto sum = left[i] * left[i] + left[i] * left[i];
+            meanSquares[i] = sum <= largest ? sum : largest;
+        }
 
-    const auto last = detector.run (meanSquares, meanSquare, meanSquares, count);
-    if (std::isfinite (last))
-        return last;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto l = left[i];
-        const auto r = right != nullptr ? right[i] : l;
-        meanSquare += ((l * l + r * r) * 0.5f - meanSquare) * detector.getLeak();
-        meanSquares[i] = meanSquare;
-    }
-    return meanSquare;
+    return detector.run (meanSquares, meanSquare, meanSquares, count);
 }
 
 TULO_TARGET_CLONES void meanSquaresToDecibels (float* levels, int count) noexcept

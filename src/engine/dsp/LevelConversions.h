@@ -44,9 +44,11 @@ using DetectorCoefficients = recursionScans::ConstantPole;
 
 /** A compressor's RMS detector over `count` samples: each step moves the mean square by the
     leak of the way to the mean of the two channels' squares (`right` may be null: mono), and
-    `meanSquares` receives every step's value. Returns the last. A stretch whose squares
-    overflow runs one step at a time, so that it ends at infinity or NaN just as that does. */
-float detectMeanSquares (const float* left, const float* right, float meanSquare, const DetectorCoefficients& detector, float* meanSquares, int count) noexcept;
+    `meanSquares` receives every step's value. Returns the last. The same stream gives the same
+    values however it is cut into calls; a mean square that overflows starts again from silence
+    at the end of its group of eight. */
+float detectMeanSquares (const float* left, const float* right, recursionScans::ScanState& meanSquare, const DetectorCoefficients& detector,
+                         float* meanSquares, int count) noexcept;
 
 /** `meanSquareToDecibels` in place over `count` values. */
 void meanSquaresToDecibels (float* levels, int count) noexcept;

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/VectorMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -74,9 +75,29 @@ TULO_VECTOR_INLINE bool anyLane (LaneMask m) noexcept
     return (words[0] | words[1] | words[2] | words[3]) != 0;
 }
 
+/** Where a scan stands in its stream. Its groups of eight fall on fixed places of the
+    stream, not of the blocks it comes in, so a stream gives the same outputs however it is
+    cut. At the end of each group a state too small to matter (or one an overflowing input
+    left infinite or NaN) starts again from silence, at the same places whatever the blocks. */
+struct ScanState
+{
+    float value = 0.0f; // the last output
+    float groupStart = 0.0f; // the output before the group in progress
+    float pending[width] {}; // that group's inputs so far
+    int phase = 0; // how many there are
+
+    void reset() noexcept { *this = {}; }
+
+    TULO_VECTOR_INLINE static float settled (float v) noexcept
+    {
+        const auto magnitude = v < 0.0f ? -v : v;
+        return magnitude >= 1.0e-15f && magnitude <= 1.0e30f ? v : 0.0f;
+    }
+};
+
 /** y[n] = y[n-1] + leak (scale x[n] − y[n-1]): a one-pole with a fixed leak, the scan's
     weights worked out once, when the leak changes, so that eight outputs cost eight
-    multiply-adds. Fewer than eight samples run as the plain loop does. */
+    multiply-adds. */
 class ConstantPole
 {
 public:
@@ -109,27 +130,48 @@ public:
         return (even + odd) + (previous - load (decays) * previous);
     }
 
-    /** All `count` outputs after `previous` into y; returns the last (or `previous`). */
-    TULO_VECTOR_INLINE float run (const float* x, float previous, float* y, int count) const noexcept
+    /** All `count` outputs after the scan's `state` into y; returns the last. A group that
+        the block cuts short is worked out whole, its missing inputs as zeros (their weights
+        for the outputs already there are zero), and again whole once the rest arrives. */
+    TULO_VECTOR_INLINE float run (const float* x, ScanState& state, float* y, int count) const noexcept
     {
         int i = 0;
-        if (count >= width)
+        while (i < count)
         {
-            auto state = broadcast (previous);
-            for (; i + width <= count; i += width)
+            if (state.phase == 0 && count - i >= width)
             {
-                const auto out = next (x + i, state);
-                store (y + i, out);
-                state = lastInEveryLane (out);
+                auto lanes = broadcast (state.value);
+                for (; i + width <= count; i += width)
+                {
+                    const auto out = next (x + i, lanes);
+                    store (y + i, out);
+                    const auto last = ScanState::settled (out[width - 1]);
+                    lanes = broadcast (last);
+                }
+                state.value = state.groupStart = lanes[0];
+                continue;
             }
-            previous = state[0];
+
+            const auto take = std::min (width - state.phase, count - i);
+            for (int j = 0; j < take; ++j)
+                state.pending[state.phase + j] = x[i + j];
+            float inputs[width] {};
+            for (int j = 0; j < state.phase + take; ++j)
+                inputs[j] = state.pending[j];
+            float outputs[width];
+            store (outputs, next (inputs, broadcast (state.groupStart)));
+            for (int j = 0; j < take; ++j)
+                y[i + j] = outputs[state.phase + j];
+            state.phase += take;
+            i += take;
+            state.value = outputs[state.phase - 1];
+            if (state.phase == width)
+            {
+                state.phase = 0;
+                state.value = state.groupStart = ScanState::settled (state.value);
+            }
         }
-        for (; i < count; ++i)
-        {
-            previous += (x[i] * scale - previous) * leak;
-            y[i] = previous;
-        }
-        return previous;
+        return state.value;
     }
 
     float getLeak() const noexcept { return leak; }

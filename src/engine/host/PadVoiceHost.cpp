@@ -59,8 +59,8 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
         strip.prepare (sampleRate);
     for (auto& strip : groupStrips)
         strip.prepare (sampleRate);
-    padStripLive.fill (false);
-    groupStripLive.fill (false);
+    streamPosition = 0;
+    restStrips();
     seenGeneration = 0;
     padTails.fill ({});
     groupTails.fill ({});
@@ -155,8 +155,9 @@ void PadVoiceHost::resetVoices() noexcept
         strip.reset();
     for (auto& strip : groupStrips)
         strip.reset();
-    padStripLive.fill (false);
-    groupStripLive.fill (false);
+    // Everything rests, so the strips' grid may start again here.
+    streamPosition = 0;
+    restStrips();
     instrumentHost.resetLive();
 }
 
@@ -220,14 +221,21 @@ void PadVoiceHost::resetChains (bool spareHosted)
     clearChainBookkeeping();
 }
 
+void PadVoiceHost::restStrips() noexcept
+{
+    for (auto& life : padLives)
+        life.reset();
+    for (auto& life : groupLives)
+        life.reset();
+}
+
 void PadVoiceHost::clearChainBookkeeping()
 {
     for (auto& tail : padTails)
         tail.identity = {};
     for (auto& tail : groupTails)
         tail.identity = {};
-    padStripLive.fill (false);
-    groupStripLive.fill (false);
+    restStrips();
 }
 
 void PadVoiceHost::release (bool fromOtherThread)
@@ -240,8 +248,7 @@ void PadVoiceHost::release (bool fromOtherThread)
         strip.reset();
     for (auto& strip : groupStrips)
         strip.reset();
-    padStripLive.fill (false);
-    groupStripLive.fill (false);
+    restStrips();
     padTails.fill ({});
     groupTails.fill ({});
     instrumentHost.reset (fromOtherThread);

@@ -7,6 +7,7 @@
 #include "engine/meter/MeterTap.h"
 #include "engine/mix/ChannelStrip.h"
 #include "engine/mix/LatencyCompensator.h"
+#include "engine/mix/StripLife.h"
 #include "engine/mix/StripParamSnapshot.h"
 #include "engine/voice/PadVoice.h"
 #include "state/MachineCounts.h"
@@ -197,7 +198,10 @@ private:
     void planLatency (const MixOverlay* overlay) noexcept;
     EffectChain* chainForPad (int pad, const MixOverlay* overlay) noexcept;
     EffectChain* chainForGroup (int group, const MixOverlay* overlay) noexcept;
-    void runPadStrip (int pad, Buffer& bus, int m) noexcept;
+    void runPadStrip (int pad) noexcept;
+    void feedGroupLives (int m) noexcept;
+    void restStrips() noexcept;
+    void runGroupStrip (int group, Buffer& view) noexcept;
     void finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept;
     void runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     static ChainIdentity identityOf (const EffectChain* chain) noexcept;
@@ -236,8 +240,10 @@ private:
     std::uint64_t seenGeneration = 0;
     bool overlayWasActive = false;
     std::uint64_t seenOverlay = 0;
-    std::array<bool, numPads> padStripLive {};
-    std::array<bool, numGroups> groupStripLive {};
+    // When each strip runs, on a grid of the stream's samples counted from `prepare`.
+    std::array<StripLife, numPads> padLives {};
+    std::array<StripLife, numGroups> groupLives {};
+    std::int64_t streamPosition = 0; // where the current block starts
     SidechainBus* sidechain = nullptr;
     MeterBank* meterTaps = nullptr;
     bool metersEnabled = true;
@@ -259,6 +265,7 @@ private:
 
     // Per-mix work tables, filled on the audio thread.
     std::array<bool, numPads> stripRan {};
+    std::array<bool, numPads> feedsWhole {}; // a chain's sound reaches the group all through the block
     std::array<bool, numGroups> groupUsed {};
     std::array<bool, numGroups> groupRan {};
     LatencyCompensator::PadTable padLatency {};

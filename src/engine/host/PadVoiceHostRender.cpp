@@ -3,6 +3,7 @@
 #include "engine/host/PadVoiceHost.h"
 #include "engine/mix/MixOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo
@@ -70,6 +71,7 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
     // One pass over the voices, in index order: a pad's group in this span is the mix group
     // of its first sounding voice.
     std::array<bool, numPads> voiced {};
+    std::array<int, numPads> played {};
     for (auto& voice : voices)
     {
         if (! voice->isSounding())
@@ -91,8 +93,12 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
         voice->setVcaZipperActive (vcaZipper);
         voice->setCleanPitchAllowed (true);
         auto bus = padView (pad, 0, end);
-        voice->render (bus, start, count); // adds
+        const auto done = voice->render (bus, start, count); // adds
+        played[(size_t) pad] = juce::jmax (played[(size_t) pad], done);
     }
+
+    for (int pad = 0; pad < numPads; ++pad)
+        padLives[(size_t) pad].sound (streamPosition, start, start + played[(size_t) pad]);
 
     for (int pad = 0; pad < numPads; ++pad)
     {
@@ -108,6 +114,7 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
         for (int c = 0; c < 2; ++c)
             span.addFrom (c, 0, instrumentBuffer, c, 0, count);
         padSounded[(size_t) pad] = true;
+        padLives[(size_t) pad].sound (streamPosition, start, end);
     }
 }
 
@@ -115,8 +122,14 @@ void PadVoiceHost::mixBlock (Buffer& out, int outStart, int count, const ChainTr
                              bool overlayActive, const MixOverlay* overlay) noexcept
 {
     count = juce::jmin (count, blockCapacity(), out.getNumSamples() - outStart);
+    for (auto& life : padLives)
+        life.finishBlock (streamPosition, juce::jmax (count, 0));
     if (out.getNumChannels() > 0 && count >= 1 && outStart >= 0)
         mixPads (out, outStart, count, EffectTransport::from (transport), overlayActive ? overlay : nullptr);
+    else
+        for (auto& life : groupLives)
+            life.finishBlock (streamPosition, 0);
+    streamPosition += juce::jmax (count, 0);
 
     // The next block starts with empty pad buses.
     padSounded.fill (false);
@@ -137,28 +150,48 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
 
     planLatency (overlay);
     stripRan.fill (false);
+    feedsWhole.fill (false);
     groupUsed.fill (false);
 
     for (int pad = 0; pad < numPads; ++pad)
     {
-        if (! padSounded[(size_t) pad])
+        // A pad whose sound stopped still mixes while its strip rings out.
+        const auto ringing = padLives[(size_t) pad].finishedRuns() > 0;
+        if (! padSounded[(size_t) pad] && ! ringing)
             continue;
 
         fillPadBusTo (pad, m);
         auto bus = padView (pad, 0, m);
         const auto voiceGroup = voiceGroupOfPad[(size_t) pad];
-        const auto group = voiceGroup != 0 ? voiceGroup : clampGroup (instrumentHost.getPadMixGroup (pad));
+        const auto group = voiceGroup != 0            ? voiceGroup
+                           : padSounded[(size_t) pad] ? clampGroup (instrumentHost.getPadMixGroup (pad))
+                                                      : clampGroup (padGroup[(size_t) pad]);
 
         if (sidechain != nullptr)
             sidechain->addSource (pad, bus, start, m);
 
-        runPadStrip (pad, bus, m);
+        runPadStrip (pad);
         auto* chain = chainForPad (pad, overlay);
         if (chain != nullptr)
             chain->process (bus, m, start, &transport);
+        feedsWhole[(size_t) pad] = chain != nullptr && chain->publishedCount() > 0;
 
         padGroup[(size_t) pad] = group;
-        armTail (padTails[(size_t) pad], chain);
+        auto& tail = padTails[(size_t) pad];
+        if (padSounded[(size_t) pad])
+        {
+            armTail (tail, chain);
+        }
+        else if (tail.armed)
+        {
+            // The strip's last ring counts into the chain's tail, as a span without it would.
+            ChainTail stated;
+            const auto window = tailWindow (tail, chain, stated);
+            if (tail.elapsed < window)
+                closeTailSpan (tail, bus, m, window, stated.longestDelay);
+            else
+                tail.armed = false;
+        }
         finishPad (pad, bus, group, start, m);
     }
 
@@ -166,14 +199,54 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
         if (! stripRan[(size_t) pad] && padTails[(size_t) pad].armed)
             runTail (pad, start, m, transport, overlay);
 
-    padStripLive = stripRan;
+    feedGroupLives (m);
+    for (auto& life : groupLives)
+        life.finishBlock (streamPosition, m);
 
     groupRan.fill (false);
     for (int group = 1; group <= numGroups; ++group)
-        if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed)
+        if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed || groupLives[(size_t) group - 1].finishedRuns() > 0)
             runGroup (out, group, start, m, transport, overlay);
+}
 
-    groupStripLive = groupRan;
+void PadVoiceHost::feedGroupLives (int m) noexcept
+{
+    // A group sounds where the strips of the pads that fed it ran, in time order; all through
+    // the block where a pad's chain or the latency alignment moves or prolongs its sound.
+    constexpr int most = 128;
+    const auto delayed = latency.isActive();
+    std::array<StripLife::Run, most> spans;
+    for (int group = 1; group <= numGroups; ++group)
+    {
+        if (! groupUsed[(size_t) group - 1])
+            continue;
+        int count = 0;
+        for (int pad = 0; pad < numPads; ++pad)
+        {
+            if ((! stripRan[(size_t) pad] && ! feedsWhole[(size_t) pad]) || padGroup[(size_t) pad] != group)
+                continue;
+            if (delayed || feedsWhole[(size_t) pad])
+            {
+                spans[0] = { 0, m, false };
+                count = 1;
+                break;
+            }
+            const auto& life = padLives[(size_t) pad];
+            for (int r = 0; r < life.finishedRuns(); ++r)
+            {
+                const auto& run = life.run (r);
+                if (count < most)
+                    spans[(size_t) count++] = run;
+                else
+                    spans[(size_t) most - 1].end = juce::jmax (spans[(size_t) most - 1].end, run.end);
+            }
+        }
+        std::sort (spans.begin(), spans.begin() + count, [] (const auto& a, const auto& b)
+                   { return a.begin < b.begin; });
+        auto& life = groupLives[(size_t) group - 1];
+        for (int i = 0; i < count; ++i)
+            life.sound (streamPosition, spans[(size_t) i].begin, spans[(size_t) i].end);
+    }
 }
 
 void PadVoiceHost::applyStripSources (const MixOverlay* overlay) noexcept
@@ -256,13 +329,34 @@ EffectChain* PadVoiceHost::chainForGroup (int group, const MixOverlay* overlay) 
     return overlay != nullptr ? overlay->groupChain (group) : &groupChains[(size_t) group - 1];
 }
 
-void PadVoiceHost::runPadStrip (int pad, Buffer& bus, int m) noexcept
+void PadVoiceHost::runPadStrip (int pad) noexcept
 {
+    // Outside its runs the strip rests and the bus is silent.
     auto& strip = padStrips[(size_t) pad];
-    if (! padStripLive[(size_t) pad])
-        strip.reset();
+    const auto& life = padLives[(size_t) pad];
     stripRan[(size_t) pad] = true;
-    strip.process (bus, m, getCompressorBeforeEq());
+    for (int r = 0; r < life.finishedRuns(); ++r)
+    {
+        const auto& run = life.run (r);
+        if (run.fresh)
+            strip.reset();
+        auto view = padView (pad, run.begin, run.end - run.begin);
+        strip.process (view, run.end - run.begin, getCompressorBeforeEq());
+    }
+}
+
+void PadVoiceHost::runGroupStrip (int group, Buffer& view) noexcept
+{
+    auto& strip = groupStrips[(size_t) group - 1];
+    const auto& life = groupLives[(size_t) group - 1];
+    for (int r = 0; r < life.finishedRuns(); ++r)
+    {
+        const auto& run = life.run (r);
+        if (run.fresh)
+            strip.reset();
+        Buffer part (view.getArrayOfWritePointers(), 2, run.begin, run.end - run.begin);
+        strip.process (part, run.end - run.begin, getCompressorBeforeEq());
+    }
 }
 
 void PadVoiceHost::finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept
@@ -341,11 +435,12 @@ void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& tr
         return;
     }
 
+    // The strip rests by now, so the chain's tail starts from silence.
     auto bus = padView (pad, 0, m);
     bus.clear();
-    runPadStrip (pad, bus, m);
     chain->process (bus, m, start, &transport);
     closeTailSpan (tail, bus, m, window, stated.longestDelay);
+    feedsWhole[(size_t) pad] = true;
     finishPad (pad, bus, clampGroup (padGroup[(size_t) pad]), start, m);
 }
 
@@ -357,35 +452,42 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
     Buffer view (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
 
     // Without a pad feeding it, a group runs only while its chain's tail lasts.
+    // Nor without one while its strip rings out. Pads whose strips only ring out feed it
+    // without holding its chain's tail open.
+    auto voiced = false;
+    for (int pad = 0; pad < numPads && ! voiced; ++pad)
+        voiced = padGroup[(size_t) pad] == group && (padSounded[(size_t) pad] || feedsWhole[(size_t) pad]);
+
     ChainTail stated;
     auto window = 0;
-    if (fed)
+    auto tailRuns = false;
+    if (fed && voiced)
     {
         armTail (tail, chain);
-        if (sidechain != nullptr)
-            sidechain->addSource (31 + group, view, start, m);
     }
     else
     {
         window = tailWindow (tail, chain, stated);
-        if (tail.elapsed >= window)
+        tailRuns = tail.elapsed < window;
+        if (! tailRuns)
         {
             tail.armed = false;
-            return;
+            if (! fed && groupLives[(size_t) group - 1].finishedRuns() == 0)
+                return;
         }
-
-        view.clear();
+        if (! fed)
+            view.clear();
     }
+    if (fed && sidechain != nullptr)
+        sidechain->addSource (31 + group, view, start, m);
 
     groupRan[(size_t) group - 1] = true;
     auto& strip = groupStrips[(size_t) group - 1];
-    if (! groupStripLive[(size_t) group - 1])
-        strip.reset();
-    strip.process (view, m, getCompressorBeforeEq());
+    runGroupStrip (group, view);
 
     if (chain != nullptr)
         chain->process (view, m, start, &transport);
-    if (! fed)
+    if (tailRuns)
         closeTailSpan (tail, view, m, window, stated.longestDelay);
 
     updateMeter (meterTaps::groupPreFader (group), view, m);

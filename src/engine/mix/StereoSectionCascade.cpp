@@ -6,6 +6,11 @@ namespace tulo::iir
 {
 namespace detail
 {
+    /* A section's output that small (−400 dB) is taken as silence, sample by sample, so that a
+       decay never reaches denormals and a NaN does not stay in the history; wherever the
+       blocks fall, the same samples settle. */
+    constexpr double settleLevel = 1.0e-20;
+
     /* Each section as y = b0 x + b1 x1 + b2 x2 − a2 y2 − a1 y1, with y1 last: the previous
        output waits on one multiply-add and the one before it on two, so a sample's recursion
        is one multiply-add long where the transposed form's is three operations. Double keeps
@@ -40,7 +45,8 @@ namespace detail
             Pair x { left[i], right != nullptr ? right[i] : 0.0f };
             for (int b = 0; b < count; ++b)
             {
-                const auto y = b1[b] * x1[b] + b2[b] * x2[b] + b0[b] * x - a2[b] * y2[b] - a1[b] * y1[b];
+                auto y = b1[b] * x1[b] + b2[b] * x2[b] + b0[b] * x - a2[b] * y2[b] - a1[b] * y1[b];
+                y = (y > settleLevel) | (y < -settleLevel) ? y : Pair {};
                 x2[b] = x1[b];
                 x1[b] = x;
                 y2[b] = y1[b];
@@ -60,13 +66,12 @@ namespace detail
             auto& r = rightHistories[order[b]];
             l = { x1[b][0], x2[b][0], y1[b][0], y2[b][0] };
             r = { x1[b][1], x2[b][1], y1[b][1], y2[b][1] };
-            l.snapToZero();
-            r.snapToZero();
         }
 #else
         const auto step = [] (const SectionCoefficients& c, SectionHistory& h, double x) noexcept
         {
-            const auto y = c.b1 * h.x1 + c.b2 * h.x2 + c.b0 * x - c.a2 * h.y2 - c.a1 * h.y1;
+            auto y = c.b1 * h.x1 + c.b2 * h.x2 + c.b0 * x - c.a2 * h.y2 - c.a1 * h.y1;
+            y = y > settleLevel || y < -settleLevel ? y : 0.0;
             h = { x, h.x1, y, h.y1 };
             return y;
         };
@@ -82,11 +87,6 @@ namespace detail
             left[i] = static_cast<float> (l);
             if (right != nullptr)
                 right[i] = static_cast<float> (r);
-        }
-        for (int b = 0; b < count; ++b)
-        {
-            leftHistories[order[b]].snapToZero();
-            rightHistories[order[b]].snapToZero();
         }
 #endif
     }

@@ -9,6 +9,9 @@ namespace tulo
 {
 namespace
 {
+    // The largest sample the detector takes: two squares of it still add up to a finite float.
+    constexpr float largestSquarable = 1.0e19f;
+
     // Both channels take the stretch's gains.
     TULO_TARGET_CLONES void applyGains (const float* gains, float* left, float* right, int m) noexcept
     {
@@ -58,7 +61,7 @@ void StripCompressor::prepare (double newSampleRate)
 
 void StripCompressor::reset() noexcept
 {
-    meanSquare = 0.0f;
+    meanSquare.reset();
     gainDb = 0.0f;
 }
 
@@ -98,19 +101,18 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples)
         auto* l = left + start;
         auto* r = right != nullptr ? right + start : nullptr;
 
-        // A non-finite sample would freeze the detector at NaN: treat it as silence.
+        // A non-finite sample would freeze the detector at NaN, and one whose square
+        // overflows at infinity: treat both as silence.
         for (int i = 0; i < m; ++i)
         {
-            if (! std::isfinite (l[i]))
+            if (! (std::abs (l[i]) <= largestSquarable))
                 l[i] = 0.0f;
-            if (r != nullptr && ! std::isfinite (r[i]))
+            if (r != nullptr && ! (std::abs (r[i]) <= largestSquarable))
                 r[i] = 0.0f;
         }
 
-        const auto ms = levelConversions::detectMeanSquares (l, r, meanSquare, detector, levels, m);
-        // An input so loud that its square overflows would leave the detector at infinity or
-        // NaN for good: start it again from silence.
-        meanSquare = std::isfinite (ms) ? ms : 0.0f;
+        // An input so loud that its square overflows starts the detector again from silence.
+        levelConversions::detectMeanSquares (l, r, meanSquare, detector, levels, m);
 
         levelConversions::meanSquaresToDecibels (levels, m);
 

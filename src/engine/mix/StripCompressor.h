@@ -42,7 +42,7 @@ private:
     // The time constants' coefficients, worked out when the rate changes.
     levelConversions::DetectorCoefficients detector;
     float attack = 0.0f, release = 0.0f;
-    float meanSquare = 0.0f;
+    recursionScans::ScanState meanSquare;
     float gainDb = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripCompressor)

@@ -38,6 +38,11 @@ void VoicingFilterPair::reset() noexcept
 
 namespace
 {
+    // A state that small (−400 dB) is taken as silence, sample by sample, so that a decay
+    // never reaches denormals; wherever the blocks fall, the same samples settle. A state
+    // gone non-finite stays so, for the guard to clear.
+    inline float settled (float s) noexcept { return std::abs (s) < 1.0e-20f ? 0.0f : s; }
+
     // One channel's sample, with the guard: a non-finite input or output clears the history.
     float guardedSample (const iir::SectionCoefficients& design, iir::SectionState& state, float x) noexcept
     {
@@ -48,6 +53,8 @@ namespace
         }
 
         const auto y = iir::processSection (design, state, x);
+        state.s1 = settled (state.s1);
+        state.s2 = settled (state.s2);
         if (! std::isfinite (y))
         {
             state.reset();
@@ -72,10 +79,10 @@ namespace
             const auto yr = c.b0 * xr + rightState.s1;
             if (std::isfinite (yl) && std::isfinite (yr))
             {
-                leftState.s1 = c.b1 * xl - c.a1 * yl + leftState.s2;
-                rightState.s1 = c.b1 * xr - c.a1 * yr + rightState.s2;
-                leftState.s2 = c.b2 * xl - c.a2 * yl;
-                rightState.s2 = c.b2 * xr - c.a2 * yr;
+                leftState.s1 = settled (c.b1 * xl - c.a1 * yl + leftState.s2);
+                rightState.s1 = settled (c.b1 * xr - c.a1 * yr + rightState.s2);
+                leftState.s2 = settled (c.b2 * xl - c.a2 * yl);
+                rightState.s2 = settled (c.b2 * xr - c.a2 * yr);
                 left = yl;
                 right = yr;
                 return;
@@ -113,9 +120,6 @@ void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
         states[0] = leftState;
         states[1] = rightState;
     }
-
-    for (int ch = 0; ch < channels; ++ch)
-        iir::snapToZero (states[(size_t) ch]);
 }
 
 void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilterPair& second, juce::AudioBuffer<float>& buffer) noexcept
@@ -148,9 +152,5 @@ void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilter
     first.states[1] = firstRight;
     second.states[0] = secondLeft;
     second.states[1] = secondRight;
-
-    for (auto* pair : { &first, &second })
-        for (auto& state : pair->states)
-            iir::snapToZero (state);
 }
 } // namespace tulo

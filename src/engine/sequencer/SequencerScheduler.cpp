@@ -89,6 +89,12 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
     {
         return clampOffset (std::round ((tick / ppq - ppqPosition) * 60.0 / tempo * rate), n);
     };
+    // An event belongs to the block its rounded sample falls in: the window is half a sample
+    // earlier than the block, so that no event is held back to a block's last sample and the
+    // same event lands on the same sample whatever the block size.
+    const auto halfSample = 0.5 * ppq * tempo / 60.0 / rate;
+    const auto firstTick = windowStart - halfSample;
+    const auto endTick = windowEnd - halfSample;
 
     // The notes of an older playback, and those left behind by a jump back, end in full:
     // a sample pad's gate voice would otherwise sound on, a looping one until its next hit.
@@ -137,12 +143,12 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
                 }
 
                 std::int64_t k = 0;
-                if (windowStart > event.tick)
-                    k = static_cast<std::int64_t> (std::ceil ((windowStart - event.tick) / lengthTicks));
+                if (firstTick > event.tick)
+                    k = static_cast<std::int64_t> (std::ceil ((firstTick - event.tick) / lengthTicks));
 
-                for (auto t = event.tick + k * length; static_cast<double> (t) < windowEnd && triggerCount < maxTriggers; t += length)
+                for (auto t = event.tick + k * length; static_cast<double> (t) < endTick && triggerCount < maxTriggers; t += length)
                 {
-                    if (static_cast<double> (t) < windowStart)
+                    if (static_cast<double> (t) < firstTick)
                         continue;
 
                     startNote (event, offsetOf (static_cast<double> (t)), t, nullptr);
@@ -153,7 +159,7 @@ void SequencerScheduler::scheduleSegmentBlock (const CompiledPlayback* playback,
         }
     }
 
-    endReleasesBefore (windowStart, windowEnd, offsetOf);
+    endReleasesBefore (firstTick, endTick, offsetOf);
     finishBlock();
 }
 

@@ -211,23 +211,23 @@ float PadVoice::loopFade() const noexcept
     return std::exp (logLoopFadeFloor * static_cast<float> (std::min (x, 1.0)));
 }
 
-void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
+int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
 {
     const auto* source = buffer.load (std::memory_order_relaxed);
     if (! sounding.load (std::memory_order_relaxed) || source == nullptr)
-        return;
+        return 0;
 
     first = std::max (first, 0);
     count = std::min (count, destination.getNumSamples() - first);
     if (count <= 0 || destination.getNumChannels() == 0)
-        return;
+        return 0;
 
     const auto length = source->getNumSamples();
     const auto numChannels = source->getNumChannels();
     if (length <= 0 || numChannels <= 0)
     {
         reset();
-        return;
+        return 0;
     }
 
     refreshLiveValues();
@@ -332,7 +332,7 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
         {
             flush();
             reset();
-            return;
+            return k;
         }
 
         if (! external)
@@ -426,6 +426,7 @@ void PadVoice::render (juce::AudioBuffer<float>& destination, int first, int cou
 
     flush();
     publishPositions (revolution);
+    return count;
 }
 
 void PadVoice::publishPositions (double revolution) noexcept

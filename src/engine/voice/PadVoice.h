@@ -77,8 +77,9 @@ public:
                 const VoiceSettings& voiceSettings, const PadParameters* parameters,
                 double bufferRate, bool fixedSettings, int sourcePad, bool quantisePitch);
 
-    /** Adds `count` samples into `destination` from sample `first` on. */
-    void render (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
+    /** Adds `count` samples into `destination` from sample `first` on. Returns how many it
+        played before it stopped (all of them while it still sounds). */
+    int render (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
 
     /** Fades out (1.5 ms) and moves the envelope into its release. */
     void release() noexcept;

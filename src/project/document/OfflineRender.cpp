@@ -308,6 +308,10 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
             engine.useInternalTransport();
             drainVoices (engine, drainBlock);
             engine.stopAllVoices();
+            // The render starts from rest, whatever played before it and however long the
+            // drain took: its filters, compressors and strips count their samples from here,
+            // so an export has the same bits at every block size.
+            engine.resetDspState (false);
             if (stemMode)
                 engine.setStemSink (&stems);
             transport.positionQuarterNotes.store (0.0);
@@ -340,7 +344,9 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                 auto n = B;
                 if (converting)
                     n = static_cast<int> (std::ceil (B * R / F)) - writers.front()->converter->getPendingCount() + 8;
-                n = juce::jlimit (1, M, n);
+                // When the converter already holds what this block needs (short blocks), nothing
+                // renders: a sample a block more would pile up in it until it had to drop some.
+                n = juce::jlimit (converting ? 0 : 1, M, n);
 
                 if (stemMode)
                     stems.beginBlock (n);
@@ -378,7 +384,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                         }
                     }
                 }
-                else if (phase == Phase::tail)
+                else if (phase == Phase::tail && n > 0)
                 {
                     auto block = view (mainBlock, 0, n);
                     engine.renderScratchBlock (block);

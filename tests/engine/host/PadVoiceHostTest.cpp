@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace tulo::test;
@@ -324,4 +326,48 @@ TEST (PadVoiceHost, VoicesRenderedBetweenEventsAndMixedOncePerBlockSoundAsMixedS
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < bySpan.getNumSamples(); ++i)
             ASSERT_NEAR (byBlock.getSample (c, i), bySpan.getSample (c, i), 1.0e-5f) << "channel " << c << ", sample " << i;
+}
+
+// A pad's strip rings on after its voice ends and comes to rest on a grid of the stream's
+// samples, so its tail has the same bits whatever the spans; a second hit after a rest
+// starts the strip again from silence, just as the first did.
+TEST (PadVoiceHost, AStripRingsOutToTheSameSampleAtEveryBlockSize)
+{
+    // A whole number of grid cells, so that the second hit falls where the first did in its cell.
+    constexpr int length = 47 * tulo::StripLife::grid;
+    const auto burst = sampleBuffer (makeNoise (1000, 0.5f, 9));
+    const auto play = [&burst, length] (int span)
+    {
+        HostFixture f;
+        tulo::StripParamSnapshot snapshot;
+        tulo::StripParamSnapshot::Rows rows {};
+        rows[0].set (tulo::StripField::eqLow, 12.0f);
+        rows[0].set (tulo::StripField::eqHi, -12.0f);
+        rows[0].set (tulo::StripField::comp, 0.8f);
+        snapshot.publish (rows, true);
+        f.host.setStripSnapshot (&snapshot);
+        f.start (0, 0, 1, &burst);
+        auto first = f.render (length, 2, span);
+        f.start (0, 0, 1, &burst);
+        auto second = f.render (length, 2, span);
+        return std::make_pair (first, second);
+    };
+
+    const auto [first, second] = play (128);
+    const auto end = endOfSound (first.getReadPointer (0), length, 0.0f);
+    EXPECT_GT (end, 1000) << "the strip rings on after the voice";
+    EXPECT_LT (end, 1000 + 3 * tulo::StripLife::grid) << "and comes to rest soon after";
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (first.getReadPointer (c), second.getReadPointer (c), sizeof (float) * length), 0) << "from rest again";
+
+    for (const auto span : { 1, 7, 333 })
+    {
+        SCOPED_TRACE (testing::Message() << "spans of " << span);
+        const auto [a, b] = play (span);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ (std::memcmp (a.getReadPointer (c), first.getReadPointer (c), sizeof (float) * length), 0);
+            EXPECT_EQ (std::memcmp (b.getReadPointer (c), second.getReadPointer (c), sizeof (float) * length), 0);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -97,11 +99,12 @@ struct StretchwiseCompressor
             const auto m = juce::jmin (64, numSamples - start);
             auto* l = left + start;
             auto* r = right != nullptr ? right + start : nullptr;
+            // A sample too loud to square counts as silence, as a non-finite one.
             for (int i = 0; i < m; ++i)
             {
-                if (! std::isfinite (l[i]))
+                if (! (std::abs (l[i]) <= 1.0e19f))
                     l[i] = 0.0f;
-                if (r != nullptr && ! std::isfinite (r[i]))
+                if (r != nullptr && ! (std::abs (r[i]) <= 1.0e19f))
                     r[i] = 0.0f;
             }
             auto ms = meanSquare;
@@ -255,7 +258,7 @@ juce::AudioBuffer<float> signalFor (const std::string& name, int length)
         input.setSample (0, 300, std::numeric_limits<float>::quiet_NaN());
         input.setSample (1, 301, std::numeric_limits<float>::infinity());
         input.setSample (0, 1500, -std::numeric_limits<float>::infinity());
-        // Its square overflows: the detector starts again from silence.
+        // Its square would overflow: it counts as silence.
         input.setSample (1, 4000, 3.0e19f);
     }
     return input;
@@ -337,4 +340,37 @@ TEST (StripCompressor, HoldsAStepDownByTheRatioAndReleasesIt)
     EXPECT_GT (after (0.3), held * 0.5f);
     EXPECT_LT (after (0.3), 0.0f);
     EXPECT_GT (after (0.9), -0.2f);
+}
+
+// However the stream is cut into blocks, every signal comes out with the same bits: the
+// detector's groups of eight fall on the same samples of the stream.
+TEST (StripCompressor, GivesTheSameBitsAtEveryBlockSize)
+{
+    constexpr int length = 9000;
+    const auto render = [] (const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        tulo::StripCompressor compressor;
+        compressor.prepare (engineRate);
+        compressor.setAmountNow (0.7f);
+        juce::AudioBuffer<float> out (input);
+        for (int done = 0; done < length; done += blockSize)
+        {
+            const auto n = juce::jmin (blockSize, length - done);
+            juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), out.getNumChannels(), done, n);
+            compressor.process (block, n);
+        }
+        return out;
+    };
+    for (const std::string name : { "steady noise", "transient and release", "crossing the threshold", "denormal-small", "non-finite samples" })
+    {
+        const auto input = signalFor (name, length);
+        const auto reference = render (input, 512);
+        for (const int blockSize : { 1, 3, 7, 8, 63, 65, 128, 333 })
+        {
+            SCOPED_TRACE (testing::Message() << name << ", blocks of " << blockSize);
+            const auto out = render (input, blockSize);
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ (std::memcmp (out.getReadPointer (c), reference.getReadPointer (c), sizeof (float) * (size_t) length), 0);
+        }
+    }
 }

@@ -231,7 +231,8 @@ TEST (OutputStage, VoicingFiltersMatchTheFrameworkFilterBitForBit)
                             }
                             ASSERT_EQ (block.getSample (c, i), y) << "channel " << c << " sample " << done + i;
                         }
-                        filter.snapToZero();
+                        // No snap once a block: the pair settles only states below −400 dB, sample
+                        // by sample, which this signal never reaches.
                     }
                 }
             }

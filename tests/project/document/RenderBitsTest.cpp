@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <utility>
+#include <cstring>
 
 using namespace tulo::test;
 
@@ -28,22 +28,13 @@ using namespace tulo::test;
 namespace
 {
 constexpr double hostRate = 44100.0;
-// By block size. Every note lands on the same sample whatever the host's block, but where the
-// engine's own blocks fall still moves when a faded voice's last quiet tail is let go (far
-// below hearing), so each size has its own figure; each is the same in every build and on
-// every processor.
-constexpr std::pair<int, std::uint64_t> expectedLiveHashes[] = {
-    { 1, 0xc73f601e89749e4eull },
-    { 7, 0xa2287c0d078e96eaull },
-    { 128, 0x22e549e4ad1edaadull },
-    { 512, 0x580eb843b5a8c047ull },
-};
-constexpr std::pair<int, std::uint64_t> expectedExportHashes[] = {
-    { 1, 0x48f98f7883f446f3ull },
-    { 7, 0x4b03d469eab8cfdfull },
-    { 128, 0x30a44c62239fc8deull },
-    { 512, 0x61408835befe76edull },
-};
+// Every note, from the host or the sequence, lands on the same sample whatever the block, an
+// export starts from rest, and what once fell where the engine's blocks did (a strip coming
+// to rest, a filter's state settling, a compressor's detector) falls on the stream's own
+// samples, so one figure holds at every block size.
+constexpr int blockSizes[] = { 1, 7, 128, 512 };
+constexpr std::uint64_t expectedLiveHash = 0xb70e2651987f9454ull;
+constexpr std::uint64_t expectedExportHash = 0xc3ffa57cf26800a7ull;
 
 /** A small kit through most of the machine's sound: noise and tone samples with their own
     generator (no library's distribution), a pitched pad through the resampler, the voice
@@ -193,41 +184,45 @@ DecodedWav exportSegment (int blockSize)
 
 TEST (RenderBits, LiveOutputHasTheSameBitsInEveryBuild)
 {
-    for (const auto& [blockSize, expected] : expectedLiveHashes)
+    for (const auto blockSize : blockSizes)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         const auto audio = playLive (blockSize);
         ASSERT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.05f) << "the project plays";
-        EXPECT_EQ (hex (hashOf (audio)), hex (expected));
+        EXPECT_EQ (hex (hashOf (audio)), hex (expectedLiveHash));
     }
 }
 
 TEST (RenderBits, AnExportHasTheSameBitsInEveryBuild)
 {
-    for (const auto& [blockSize, expected] : expectedExportHashes)
+    for (const auto blockSize : blockSizes)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         const auto decoded = exportSegment (blockSize);
         ASSERT_TRUE (decoded.ok);
         ASSERT_GT (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), 0.05f) << "the project plays";
-        EXPECT_EQ (hex (hashOf (decoded.integers)), hex (expected));
+        EXPECT_EQ (hex (hashOf (decoded.integers)), hex (expectedExportHash));
     }
 }
 
-TEST (RenderBits, TheHostsBlockSizeChangesNothingAListenerCouldHear)
+TEST (RenderBits, TheHostsBlockSizeChangesNoSample)
 {
-    // Host notes fall mid-block at awkward places; each must reach the same engine sample.
-    // What is left comes of the compressors' and filters' updates once an engine block, at
-    // least 80 dB below the mix; a note a sample off gives differences near its level.
+    // Host notes fall mid-block at awkward places; each must reach the same engine sample,
+    // and every sample comes out the same at any block size, one that divides nothing too.
     const auto reference = playLive (128);
     for (const auto blockSize : { 1, 7, 333, 512 })
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         const auto audio = playLive (blockSize);
-        auto worst = 0.0f;
+        auto differing = 0;
+        auto first = -1;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < audio.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (audio.getSample (c, i) - reference.getSample (c, i)));
-        EXPECT_LT (worst, 1.0e-4f);
+                if (std::memcmp (audio.getReadPointer (c, i), reference.getReadPointer (c, i), sizeof (float)) != 0)
+                {
+                    ++differing;
+                    first = first < 0 ? i : std::min (first, i);
+                }
+        EXPECT_EQ (differing, 0) << "first at sample " << first;
     }
 }
