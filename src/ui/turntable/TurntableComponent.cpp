@@ -34,6 +34,26 @@ namespace
         const auto [w, h] = ui::fitImageSize (source, width, height, scale);
         return source.rescaled (w, h, juce::Graphics::highResamplingQuality);
     }
+    /** The smallest area of the picture holding every pixel that is not fully clear. */
+    juce::Rectangle<int> opaqueBounds (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return {};
+        if (! image.hasAlphaChannel())
+            return image.getBounds();
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+        return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    }
 } // namespace
 
 //==============================================================================
@@ -375,6 +395,7 @@ void TurntableComponent::rebuildScaledImages()
     const auto d = lastDisplayScale > 0.0f ? lastDisplayScale : 1.0f;
     scaledBackground = resampled (backgroundImage, deckImageSize.x, deckImageSize.y, d);
     scaledOverlay = resampled (overlayImage, deckImageSize.x, deckImageSize.y, d);
+    overlayOpaqueArea = opaqueBounds (scaledOverlay);
     scaledPlatter = resampled (platterImage, 2.0f * platterRadius * s, 2.0f * platterRadius * s, d);
     pitchKnobSize = { 105.0f * s, 93.0f * s };
     scaledPitchKnob = resampled (pitchKnobImage, pitchKnobSize.x, pitchKnobSize.y, d);
@@ -397,7 +418,8 @@ void TurntableComponent::paint (juce::Graphics& g)
         rebuildScaledImages();
     }
     const auto s = designScale;
-    const juce::Rectangle<float> deck (designOffset.x, designOffset.y, deckImageSize.x, deckImageSize.y);
+    // On whole pixels, at the scaled copies' own size: copied each frame, never resampled.
+    const auto deck = juce::Rectangle<float> (designOffset.x, designOffset.y, deckImageSize.x, deckImageSize.y).toNearestInt().toFloat();
     if (scaledBackground.isValid())
         g.drawImage (scaledBackground, deck);
 
@@ -414,8 +436,13 @@ void TurntableComponent::paint (juce::Graphics& g)
                                    .translated (toComponent (412.0f, 248.0f));
         g.drawImageTransformed (tonearmImage, transform);
     }
-    if (scaledOverlay.isValid())
-        g.drawImage (scaledOverlay, deck);
+    if (scaledOverlay.isValid() && ! overlayOpaqueArea.isEmpty())
+    {
+        // Only the part that covers anything: most of the overlay is clear.
+        const auto f = deck.getWidth() / static_cast<float> (scaledOverlay.getWidth());
+        const auto part = overlayOpaqueArea.toFloat();
+        g.drawImage (scaledOverlay.getClippedImage (overlayOpaqueArea), juce::Rectangle<float> (deck.getX() + part.getX() * f, deck.getY() + part.getY() * f, part.getWidth() * f, part.getHeight() * f));
+    }
 
     if (scaledPitchKnob.isValid())
     {

@@ -171,6 +171,7 @@ private:
     MixerComponent mixer;
     juce::Image backgroundImage, platterImage, tonearmImage, overlayImage, pitchKnobImage;
     juce::Image scaledBackground, scaledOverlay, scaledPlatter, scaledPitchKnob;
+    juce::Rectangle<int> overlayOpaqueArea;
     float lastDisplayScale = 0.0f;
     juce::Point<float> deckImageSize;
     juce::Point<float> pitchKnobSize;
