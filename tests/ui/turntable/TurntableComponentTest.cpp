@@ -4,11 +4,13 @@
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
+#include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace tulo;
@@ -401,4 +403,35 @@ TEST_F (TurntableComponentTest, OnlyAnEmptySelectedPadTakesADragOfSoundFiles)
     { dropped = names; };
     deck.filesDropped (files, 0, 0);
     EXPECT_EQ (dropped, files);
+}
+
+namespace
+{
+/** The deck fixture for presses that show the load menu, which needs a display. */
+struct TurntableMenusDisplay : TurntableComponentTest
+{
+};
+} // namespace
+
+TEST_F (TurntableMenusDisplay, APressOnAnEmptyPadsPlatterOffersToLoadASoundAndHoldsNothing)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "shows its menu: needs a display (runs under Xvfb)";
+    juce::Component window;
+    window.setSize (1000, 600);
+    window.addAndMakeVisible (deck);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    press (platterPoint (0.0));
+    EXPECT_TRUE (scratches.empty()) << "no scratch on an empty platter";
+    EXPECT_EQ (deck.getPlatterPointer(), -1);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the load menu shows";
+    pumpFor (100);
+
+    giveSample();
+    press (platterPoint (0.0));
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a record is scratched, not loaded";
+    EXPECT_EQ (scratches.size(), 1u);
+    release (platterPoint (0.0));
+    window.removeChildComponent (&deck);
 }
