@@ -9,9 +9,9 @@
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
-#include "ui/face/TurntableComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace

@@ -1,7 +1,6 @@
 #include "PluginEditorKeysFixture.h"
 #include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/mixer/MixerDeskComponent.h"
 
 #include "edit/Recorder.h"
@@ -14,8 +13,8 @@
 #include "ui/face/KeyboardHook.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ShortcutHintBadge.h"
-#include "ui/face/TurntableComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +206,6 @@ TEST (PluginEditorKeys, TheWaveformEditorKeepsThePadKeysAndUndoButSwallowsTheFac
     KeysFixture f;
     f.master().toggleMute (3);
     ASSERT_TRUE (f.p().getSequencerModel().isPadMuted (3));
-    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (9, 4, nullptr));
 
     EXPECT_TRUE (f.down (PhysicalKey::z));
@@ -249,17 +247,16 @@ TEST (PluginEditorKeys, UndoFromTheWaveformEditorNamesTheStep)
 TEST (PluginEditorKeys, SpaceTurnsTheOpenTurntableInsteadOfRunStop)
 {
     KeysFixture f;
-    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     PressCount runStop (f.face().getBottom().getRunStopButton());
     auto& deck = *f.view().getTurntable();
 
     EXPECT_TRUE (f.down (PhysicalKey::space, juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_TRUE (f.repeat (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_TRUE (deck.isEngaged());
+    EXPECT_TRUE (deck.getViewModel()->isRunning());
     f.up (PhysicalKey::space);
     f.down (PhysicalKey::space, juce::KeyPress (juce::KeyPress::spaceKey));
-    EXPECT_FALSE (deck.isEngaged());
+    EXPECT_FALSE (deck.getViewModel()->isRunning());
     EXPECT_EQ (runStop.presses, 0);
 }
 
@@ -449,7 +446,6 @@ TEST (PluginEditorKeys, RightAltRunsTheOpenDrumGridAndTheMixerLetsOnlyLeftAltThr
     const auto& playing = f.p().getAudioEngine().getInternalTransport().playing;
     ASSERT_FALSE (playing.load());
     PressCount recEdit (f.face().getBottom().getRecEditButton());
-    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (0, 4, nullptr));
     f.hook (PhysicalKey::rightAlt, true);
     EXPECT_TRUE (playing.load());

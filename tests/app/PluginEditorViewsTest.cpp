@@ -6,10 +6,9 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/PadComponent.h"
-#include "ui/face/TurntableComponent.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
@@ -127,21 +126,21 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         KeysFixture f;
         f.ed().setVisible (true); // as its host shows it
 
-        // As built: the views not drawn yet are not offered; the step grid (as the sequencer and
-        // the piano roll), the two song views, the waveform editor, the effects rack and the
-        // mixer desk are, by the launcher, the views menu, Ctrl+G and (in the standalone) their
-        // other shortcuts.
+        // As built: the step grid (as the sequencer and the piano roll), the two song views, the
+        // waveform editor, the effects rack, the mixer desk and the turntable are offered, by the
+        // launcher, the views menu, Ctrl+G and (in the standalone) their other shortcuts.
         auto opened = 0;
         checkEveryInput (f, opened);
-        EXPECT_EQ (opened, standalone ? 21 : 15);
+        EXPECT_EQ (opened, standalone ? 24 : 17);
         auto& launcher = *f.view().getEditorLauncher();
-        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 9 : 8)
-            << "the grid's two views, the song views, the waveform editor, the effects rack, the mixer, the plug-in browser and the standalone's library exist";
+        EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 10 : 9)
+            << "the grid's two views, the song views, the waveform editor, the effects rack, the mixer, the turntable, the plug-in browser and the standalone's library exist";
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::plugins)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::waveformEditor)));
         EXPECT_TRUE (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::sequencer)));
         EXPECT_EQ (launcher.isEntryEnabled (static_cast<int> (tulo::EditorLauncherComponent::Editor::library)), standalone);
-        EXPECT_FALSE (f.view().openView (7, 4, nullptr));
+        EXPECT_TRUE (f.view().openView (7, 4, nullptr));
+        f.view().showOnly (nullptr);
         // The library opens beside the face, which stays in reach (its entry and Ctrl+L toggle it).
         f.view().closeLibraryBrowser();
         EXPECT_EQ (f.view().openView (8, 4, nullptr), standalone);
@@ -152,12 +151,11 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
             EXPECT_TRUE (f.view().openView (id, 4, nullptr)) << id;
         f.view().showOnly (nullptr);
 
-        // Views drawn later appear by their rows alone, and each is left again.
-        tulo::test::buildFirstForms (f.view());
+        // A second round: every view is offered and left again.
         EXPECT_EQ (launcher.enabledEntryCount(), standalone ? 10 : 9);
         checkEveryInput (f, opened);
         // Every launcher entry and menu item offered, and Ctrl+G; the standalone's other shortcuts too.
-        EXPECT_EQ (opened, standalone ? 45 : 32);
+        EXPECT_EQ (opened, standalone ? 48 : 34);
     }
 }
 
@@ -166,7 +164,6 @@ TEST (PluginEditorViews, OnlyEscapeOrTheViewsOwnShortcutLeavesIt)
     WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
     KeysFixture f;
     f.ed().setVisible (true);
-    tulo::test::buildFirstForms (f.view());
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     EXPECT_EQ (f.view().showingView(), ViewId::turntable);
 

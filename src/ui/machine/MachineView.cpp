@@ -32,7 +32,6 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/PerformanceModeManager.h"
-#include "ui/face/TurntableComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
@@ -53,6 +52,7 @@
 #include "ui/sequencer/SongTrackerComponent.h"
 #include "ui/sequencer/SongTrackerViewModel.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -253,7 +253,7 @@ void MachineView::makeFaceAndViews()
     grid.setControlRegistry (&processor.getControlRegistry());
     grid.getHelpButton().setHelpModeViewModel (&helpMode);
     makeTurntableModel();
-    turntable = std::make_unique<tulo::TurntableComponent>();
+    makeTurntableDeck();
     makeInstrumentPicker();
     makeEffectsRack();
     makeSettingsView();
@@ -311,6 +311,10 @@ void MachineView::timerCallback()
     --slowTickCountdown;
 
     updateRemReadout();
+
+    // The launcher's deck light follows a deck voice that plays, whether the deck shows or not.
+    if (editorLauncher != nullptr)
+        editorLauncher->setTurntableLit (processor.getAudioEngine().getTurntable().getDeckPlatterPhase() >= 0.0f);
 
     // Several triggers between two ticks select only the last pad.
     auto& engine = processor.getAudioEngine();

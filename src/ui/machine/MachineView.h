@@ -655,6 +655,8 @@ private:
 
     void makeFaceAndViews();
     void makeTurntableModel();
+    /** Creates the deck view over its view-model and fills its hooks (MachineViewTurntable.cpp). */
+    void makeTurntableDeck();
     void releaseTurntableModel();
     /** Creates the effects rack and fills its callbacks (MachineViewRack.cpp). */
     void makeEffectsRack();

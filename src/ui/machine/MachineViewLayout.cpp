@@ -4,7 +4,6 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
-#include "ui/face/TurntableComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/midi/MidiAssignToggle.h"
@@ -12,6 +11,7 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 namespace

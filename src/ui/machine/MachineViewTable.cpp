@@ -13,6 +13,7 @@
 #include "ui/sequencer/SongTimelineComponent.h"
 #include "ui/sequencer/SongTrackerComponent.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -59,9 +60,7 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       .close = [this]
                       { dismissInstrumentPicker(); },
                       .statusNumber = 9 });
-    // Opened again while it shows, the waveform editor follows the selected pad. The
-    // turntable is so far only what the keys and the header reach (the deck's motor); until
-    // its view is drawn its row has no component, so nothing offers it and the face stays.
+    // Opened again while it shows, the waveform editor follows the selected pad.
     rows.push_back ({ .id = ViewId::waveformEditor,
                       .component = [this]
                       { return static_cast<juce::Component*> (waveformEditor.get()); },
@@ -139,7 +138,16 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       { mixerDesk->close(); },
                       .statusNumber = 6,
                       .menu = launcherMenuEntry (Editor::mixer, 5) });
+    // Closing the deck drops its assignable controls and stops its animation.
     rows.push_back ({ .id = ViewId::turntable,
+                      .component = [this]
+                      { return static_cast<juce::Component*> (turntable.get()); },
+                      .open = [this]
+                      {
+                          fitEditorToView (turntable.get());
+                          turntable->openDeck(); },
+                      .close = [this]
+                      { turntable->closeDeck(); },
                       .statusNumber = 7,
                       .menu = launcherMenuEntry (Editor::turntable, 7) });
     rows.push_back ({ .id = ViewId::effects,

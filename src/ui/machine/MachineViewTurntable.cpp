@@ -1,8 +1,11 @@
 #include "ui/machine/MachineView.h"
 
 #include "edit/PadLookup.h"
+#include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "sampleproc/FileTypes.h"
 #include "sampleproc/analysis/PadAnalysisController.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
@@ -10,6 +13,7 @@
 #include "ui/face/FaceTopComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/turntable/TurntableViewModel.h"
 
 void MachineView::makeTurntableModel()
@@ -85,6 +89,50 @@ void MachineView::makeTurntableModel()
     };
     turntableModel->setAnalysisHooks (std::move (analysis));
     processor.getPadManager().addListener (turntableModel.get());
+}
+
+void MachineView::makeTurntableDeck()
+{
+    turntable = std::make_unique<tulo::TurntableComponent>();
+    auto& deck = *turntable;
+    deck.setViewModel (turntableModel.get());
+    deck.onLoadSound = [this]
+    {
+        const auto pad = turntableModel != nullptr ? turntableModel->selectedPad() : -1;
+        if (auto* panel = getMasterControl(); panel != nullptr && pad >= 0)
+            panel->loadSound (pad);
+    };
+    deck.onFilesDropped = [this] (const juce::StringArray& files)
+    {
+        const auto pad = turntableModel != nullptr ? turntableModel->selectedPad() : -1;
+        if (pad < 0)
+            return;
+        for (const auto& name : files)
+        {
+            if (! tulo::fileTypes::isAudioFile (name) && ! tulo::fileTypes::isVideoFile (name))
+                continue;
+            const auto source = name.contains ("://") ? juce::URL (name) : juce::URL (juce::File (name));
+            processor.getUndoableSampleLoader().assignSampleToPadAsync (pad, source, [this, safe = juce::Component::SafePointer<tulo::TurntableComponent> (turntable.get())] (tulo::LoadResult)
+                                                                        {
+                                                                            if (safe == nullptr)
+                                                                                return;
+                                                                            if (turntableModel != nullptr)
+                                                                                turntableModel->broadcastStateChanged();
+                                                                            safe->repaint(); });
+            return;
+        }
+    };
+    // No platter hold survives the closed deck.
+    deck.onClose = [this]
+    {
+        if (turntableModel != nullptr)
+            turntableModel->scratch (false, 0.0f);
+    };
+    deck.reverseCrossfaderDefault = [this]
+    { return static_cast<bool> (processor.getSettingsStore().get (tulo::ids::reverseCrossfader)); };
+    deck.setControlRegistry (&processor.getControlRegistry());
+    deck.setMidiAssignController (&processor.getMidiAssign());
+    deck.setHelpModeViewModel (&helpMode);
 }
 
 void MachineView::releaseTurntableModel()

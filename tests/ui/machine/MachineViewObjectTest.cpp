@@ -11,7 +11,6 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/IncomingFiles.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
@@ -96,7 +95,6 @@ TEST (MachineViewObject, BuildsTheFaceAndItsNeighboursInTheirPlaces)
     EXPECT_EQ (view.getToast().getParentComponent(), &view);
 
     // An open view stands in front of the launcher.
-    tulo::test::buildFirstForms (view);
     ASSERT_TRUE (view.openView (9, 0, nullptr));
     EXPECT_GT (view.getIndexOfChildComponent (view.getWaveformEditor()), view.getIndexOfChildComponent (view.getEditorLauncher()));
     view.showOnly (nullptr);
@@ -292,7 +290,6 @@ TEST_F (MachineViewTimer, AnOpenEditorViewHidesTheFaceUntilItCloses)
 {
     view->setSize (1280, 800);
     auto& face = view->getContentContainer();
-    tulo::test::buildFirstForms (*view);
     ASSERT_TRUE (view->openView (9, 0, nullptr));
     EXPECT_FALSE (face.isVisible());
     EXPECT_TRUE (view->isAnyEditorShowing());

@@ -7,7 +7,6 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadContextMenu.h"
 #include "ui/face/PadGridComponent.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 using namespace tulo;

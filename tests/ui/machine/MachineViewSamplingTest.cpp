@@ -15,7 +15,6 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadGridComponent.h"
-#include "ui/machine/MachineViewFirstForms.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +274,6 @@ TEST_F (MachineViewSampling, FileSamplingIsRefusedWhileTheLiveInputIsOpen)
 
 TEST_F (MachineViewSampling, CloseEditorViewsHidesTheOpenView)
 {
-    tulo::test::buildFirstForms (*view);
     ASSERT_TRUE (view->openView (9, 0, nullptr));
     ASSERT_TRUE (view->isEditorViewOpen());
     sampling().closeEditorViews();

@@ -8,9 +8,8 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
-#include "ui/face/TurntableComponent.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@
 namespace
 {
 using ViewId = MachineView::ViewId;
-
-using tulo::test::buildFirstForms;
 
 TEST (MachineViewSwitching, LauncherEntriesOpenTheirViews)
 {
@@ -64,7 +61,6 @@ TEST (MachineViewSwitching, TheStatusSnapshotFollowsTheFaceAndTheOpenView)
     f.p().getPadManager().selectPad (9);
     auto& bank = *f.p().getPadManager().getBankPads (1);
     bank.getMultiMode()->applyState (tulo::BankMultiMode::makeMultiLevelState (*bank.pad (1), 1));
-    buildFirstForms (view);
     ASSERT_TRUE (view.openView (7, 4, nullptr));
 
     const auto status = view.makeStatusSnapshot();
@@ -81,7 +77,6 @@ TEST (MachineViewSwitching, OpeningAViewClosesTheOneThatShows)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    buildFirstForms (view);
     juce::Component* waveform = view.getWaveformEditor();
     juce::Component* deck = view.getTurntable();
     ASSERT_NE (waveform, nullptr);
@@ -106,9 +101,9 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    // The turntable is no view yet; the step grid, the song views, the waveform editor, the
-    // effects rack and the mixer desk are.
-    for (const auto id : { 7, 8 })
+    // The plug-in has no library; the step grid, the song views, the waveform editor, the
+    // effects rack, the mixer desk and the turntable are.
+    for (const auto id : { 8 })
     {
         EXPECT_FALSE (view.openView (id, 4, nullptr)) << id;
         EXPECT_FALSE (view.isAnyEditorShowing()) << id;
@@ -118,7 +113,6 @@ TEST (MachineViewSwitching, ViewsThatDoNotExistOpenNothing)
     EXPECT_TRUE (view.openView (4, 4, nullptr));
     EXPECT_TRUE (view.getEffectsRack()->isVisible());
     view.showOnly (nullptr);
-    buildFirstForms (view);
     EXPECT_TRUE (view.openView (7, 4, nullptr));
     EXPECT_TRUE (view.isAnyEditorShowing());
 }
@@ -191,7 +185,6 @@ TEST (MachineViewSwitching, TheLeftColumnGivesWayToAnEditorView)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    buildFirstForms (view);
     auto& launcher = *view.getEditorLauncher();
     view.openView (ViewId::plugins);
     ASSERT_TRUE (view.getPluginBrowser()->isVisible());
@@ -214,9 +207,7 @@ TEST (MachineViewSwitching, TheLauncherOpensTheViewOfEachEntry)
     view.setSize (1280, 800);
     auto& launcher = *view.getEditorLauncher();
     EXPECT_TRUE (launcher.isEntryEnabled (2)) << "the waveform editor is drawn";
-    EXPECT_FALSE (launcher.isEntryEnabled (5)) << "no turntable drawn yet";
-    buildFirstForms (view);
-    EXPECT_TRUE (launcher.isEntryEnabled (5)) << "offered once its row has a view";
+    EXPECT_TRUE (launcher.isEntryEnabled (5)) << "the turntable is drawn";
     juce::Component* waveform = view.getWaveformEditor();
     juce::Component* deck = view.getTurntable();
 
@@ -247,10 +238,10 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         // The standalone program builds its library panel; the plug-in has none.
         const auto built = [] (const juce::String& label)
         { return label == "Plugins" || label == "Waveform Editor" || label == "Effects" || label == "Sequencer" || label == "Piano Roll" || label == "Mixer"
-                 || label == "Song Timeline" || label == "Song Tracker"; };
+                 || label == "Song Timeline" || label == "Song Tracker" || label == "Turntable"; };
         for (const auto& entry : entries)
             EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
-        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 9 : 8);
+        EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 10 : 9);
         view.toggleSampleLibrary();
         EXPECT_FALSE (view.isAnyEditorShowing()) << "a side panel, not an editor view";
         EXPECT_EQ (view.isLibraryPanelOpen(), standalone);
@@ -275,7 +266,6 @@ TEST (MachineViewSwitching, ViewsMenuChoicesSendTheLaunchersOpenRequest)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     view.setSize (1280, 800);
-    buildFirstForms (view);
     std::vector<int> requested;
     auto& launcher = *view.getEditorLauncher();
     auto open = launcher.onOpenEditor;
@@ -318,7 +308,6 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     row.statusNumber = 42;
     row.menu = { .itemId = 50, .label = "Extra View", .position = 5 }; // the mixer's place: after it
     view.addViewRow (std::move (row));
-    buildFirstForms (view);
     EXPECT_EQ (extra.getParentComponent(), &view);
     EXPECT_FALSE (extra.isVisible());
 

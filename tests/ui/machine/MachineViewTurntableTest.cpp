@@ -1,9 +1,15 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
+#include "edit/EditHistory.h"
 #include "engine/TurntableDeck.h"
+#include "midi/ControlRegistry.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
+#include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceTestSupport.h"
+#include "ui/face/help/HelpModeViewModel.h"
+#include "ui/turntable/TurntableComponent.h"
 #include "ui/turntable/TurntableViewModel.h"
 
 #include <atomic>
@@ -214,6 +220,108 @@ TEST_F (MachineViewTurntable, ClosingTheViewStopsTheMotorAndLeavesThePadManager)
     EXPECT_FALSE (deck().isPlatterMoving());
     p().getPadManager().selectPad (4);
     pumpFor (50);
+}
+
+bool hasDeckTargets (PluginProcessor& processor)
+{
+    return processor.getControlRegistry().findControl (ControlAddress::makeNamed ("app", "ttStartStop")) != nullptr;
+}
+
+TEST_F (MachineViewTurntable, TheLauncherOpensTheDeckAndAnotherViewClosesIt)
+{
+    view->setSize (1280, 800);
+    auto& turntable = *view->getTurntable();
+    EXPECT_EQ (turntable.getParentComponent(), view.get());
+    EXPECT_FALSE (turntable.isVisible());
+    EXPECT_FALSE (hasDeckTargets (p()));
+
+    auto& launcher = *view->getEditorLauncher();
+    const auto entry = static_cast<int> (EditorLauncherComponent::Editor::turntable);
+    ASSERT_TRUE (launcher.isEntryEnabled (entry));
+    const auto centre = launcher.buttonRectFor (entry).getCentre().toFloat();
+    launcher.mouseDown (pointerEvent (launcher, centre, centre));
+    EXPECT_TRUE (turntable.isVisible());
+    EXPECT_TRUE (turntable.isTimerRunning());
+    EXPECT_TRUE (hasDeckTargets (p()));
+    EXPECT_TRUE (model().isEngaged());
+    EXPECT_EQ (turntable.getBounds(), view->getLocalBounds());
+
+    view->openView (MachineView::ViewId::waveformEditor);
+    EXPECT_FALSE (turntable.isVisible());
+    EXPECT_FALSE (turntable.isTimerRunning());
+    EXPECT_FALSE (hasDeckTargets (p()));
+}
+
+TEST_F (MachineViewTurntable, ClosingTheDeckWhileTheHandHoldsItLiftsTheHandInTheEngine)
+{
+    view->setSize (1280, 800);
+    view->openView (MachineView::ViewId::turntable);
+    auto& turntable = *view->getTurntable();
+    const auto at = turntable.getPlatterArea().getCentre().toFloat().translated (0.0f, 100.0f);
+    turntable.mouseDown (pointerEvent (turntable, at, at));
+    // The hand turns the record a little each tick, and keeps its speed until it lets go.
+    const auto area = turntable.getPlatterArea().toFloat();
+    turntable.mouseDrag (pointerEvent (turntable, area.getCentre().translated (-100.0f, 0.0f), at));
+    turntable.timerCallback();
+    render (0.1, false);
+    EXPECT_TRUE (deck().isPlatterMoving()) << "a hand turns the platter";
+    turntable.closeDeck();
+    EXPECT_TRUE (renderUntilStill (8.0)) << "nothing holds it after the deck closed";
+}
+
+TEST_F (MachineViewTurntable, EscapeEndsHelpModeBeforeItClosesTheDeck)
+{
+    view->setSize (1280, 800);
+    view->openView (MachineView::ViewId::turntable);
+    auto& turntable = *view->getTurntable();
+    auto& help = *view->getHelpModeViewModel();
+    help.setEnabled (true);
+    EXPECT_TRUE (turntable.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (help.isEnabled());
+    EXPECT_TRUE (turntable.isVisible());
+    EXPECT_TRUE (turntable.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (turntable.isVisible());
+    EXPECT_FALSE (view->showingView().has_value());
+}
+
+TEST_F (MachineViewTurntable, TheLauncherLightFollowsAPlayingDeck)
+{
+    view->setSize (1280, 800);
+    auto& launcher = *view->getEditorLauncher();
+    const auto entry = static_cast<int> (EditorLauncherComponent::Editor::turntable);
+    view->timerCallback();
+    EXPECT_FALSE (launcher.isEntryLit (entry));
+    model().engage();
+    model().start();
+    render (0.3, false);
+    view->timerCallback();
+    EXPECT_TRUE (launcher.isEntryLit (entry)) << "the deck voice plays";
+    model().stop();
+    ASSERT_TRUE (renderUntilStill (8.0));
+    render (0.2, false);
+    view->timerCallback();
+    EXPECT_FALSE (launcher.isEntryLit (entry));
+}
+
+TEST_F (MachineViewTurntable, FilesDroppedOnAnEmptyPadLoadTheFirstSoundThroughTheUndoableLoader)
+{
+    view->setSize (1280, 800);
+    model().selectPad (2);
+    auto& turntable = *view->getTurntable();
+    const juce::TemporaryFile wav (".wav");
+    ASSERT_TRUE (writeWav (wav.getFile(), makeToneBuffer (1, 440.0, rate, static_cast<int> (rate * 0.5), 0.3f), rate));
+    const juce::StringArray files { "/nonexistent/notes.txt", wav.getFile().getFullPathName() };
+    ASSERT_TRUE (turntable.isInterestedInFileDrag (files));
+    turntable.filesDropped (files, 0, 0);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return pad (2).getSampleId().isNotEmpty(); },
+                            5000));
+    EXPECT_FALSE (turntable.isInterestedInFileDrag (files)) << "the pad holds a sample now";
+    // Through the undoable loader, which names the pad after its source.
+    EXPECT_TRUE (pumpUntil ([this, &wav]
+                            { return pad (2).getTree()[ids::sampleSource].toString().contains (wav.getFile().getFileNameWithoutExtension()); },
+                            5000))
+        << pad (2).getTree()[ids::sampleSource].toString();
 }
 
 /** The audio thread renders blocks while the message thread reads the platter. */

@@ -14,7 +14,6 @@
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/assets/MachineAssets.h"
-#include "ui/machine/MachineViewFirstForms.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/ExportCommand.h"
 #include "ui/waveform/PadPoints.h"
@@ -73,7 +72,6 @@ struct NoKeysHeld final : KeyboardStateSource
 
 TEST_F (MachineViewWaveformEditor, EveryWayInShowsTheSelectedPadAndClosesTheOtherViews)
 {
-    tulo::test::buildFirstForms (*view);
     const auto openers = std::vector<std::pair<const char*, std::function<void()>>> {
         { "view 9", [this]
           { view->openView (9, 0, nullptr); } },
