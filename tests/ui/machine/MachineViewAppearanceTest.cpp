@@ -6,6 +6,7 @@
 #include "ui/machine/MachineViewTestSupport.h"
 #include "ui/settings/CustomImageLibrary.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,14 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
     setBoth (id::machineBackground, "wood");
     const auto wood = paintView().getPixelAt (corner.x, corner.y);
     EXPECT_NE (wood.getARGB(), MachineView::backgroundFill) << "the table is drawn";
-    setBoth (id::machineBackground, "stone");
+    // The settings view's "Stone" row chooses it for the machine behind.
+    auto& settings = *view->getSettingsView();
+    view->showSettings();
+    settings.selectTab (tulo::SettingsView::Tab::appearance);
+    auto* stoneRow = settings.getBackgroundPicker().rows[1];
+    ASSERT_NE (stoneRow, nullptr);
+    tulo::test::clickOn (*stoneRow);
+    EXPECT_EQ (p().getSettingsStore().get (id::machineBackground).toString(), "stone");
     const auto stone = paintView();
     const auto stonePixel = stone.getPixelAt (corner.x, corner.y);
     EXPECT_NE (stonePixel.getARGB(), wood.getARGB());
