@@ -29,7 +29,6 @@ namespace
 using tulo::test::EditorFixture;
 
 constexpr float faceAspect = 1117.0f / 839.0f;
-constexpr juce::uint32 viewGround = 0xff1a1a1a;
 
 float luma (juce::Colour c)
 {
@@ -231,12 +230,18 @@ TEST (PluginEditorFaceArt, TheFaceFitsTheWindowWholeAtTheDefaultLargeAndLeastSiz
         EXPECT_TRUE (window.toFloat().expanded (0.5f).contains (face)) << face.toString();
         EXPECT_NEAR (face.getWidth() / face.getHeight(), faceAspect, 0.01f * faceAspect);
 
-        // What is drawn right of the launcher's column: the face and nothing else.
+        // What is drawn right of the launcher's column over the view's own ground (the table
+        // picture behind the face): the face and nothing else.
+        juce::Image ground (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (ground);
+            f.machine().paint (g);
+        }
         const auto launcherRight = f.machine().getEditorLauncher()->getBoundsInParent().getRight();
         juce::Rectangle<int> drawn;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = launcherRight + 2; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getARGB() != viewGround)
+                if (image.getPixelAt (x, y).getARGB() != ground.getPixelAt (x, y).getARGB())
                     drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
         drawn += viewArea.getPosition();
         ASSERT_FALSE (drawn.isEmpty());

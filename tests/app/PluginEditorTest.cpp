@@ -52,13 +52,19 @@ TEST (PluginEditorLayout, ChildrenStackMachineBarNewsAndStoreOnADarkBackground)
     EXPECT_FALSE (editor.getStorePanel().isVisible());
     EXPECT_TRUE (static_cast<bool> (editor.getUpdateNoticeBar().getProperties()["tuloHelpPassThrough"]));
 
-    // The dark ground shows between the launcher column and the face, and above and below it.
+    // The view's own ground (the table picture) shows between the launcher column and the face,
+    // and above and below it.
     editor.getUpdateNoticeBar().setVisible (false);
     const auto image = snapshot (editor);
+    juce::Image ground (juce::Image::ARGB, f.view().getWidth(), f.view().getHeight(), true);
+    {
+        juce::Graphics g (ground);
+        f.view().paint (g);
+    }
     const auto face = f.view().getMachineArea().getSmallestIntegerContainer();
     const auto gapX = face.getX() - 6;
     for (const auto& [x, y] : { std::pair { gapX, 335 }, { 447, face.getY() / 2 }, { 447, (face.getBottom() + 671) / 2 } })
-        EXPECT_EQ (pixel (image, x, y), 0xff1a1a1a) << x << ", " << y;
+        EXPECT_EQ (pixel (image, x, y), pixel (ground, x - f.view().getX(), y - f.view().getY())) << x << ", " << y;
 }
 
 TEST (PluginEditorLayout, TheNewsAreAlwaysOfferedAndAnEmptyBaseFetchesNothing)

@@ -159,9 +159,13 @@ TEST (PluginHostEditorDisplay, TheEditorShowsTheMainScreen)
     const auto at = [&] (float designX, float designY)
     { return shot.getPixelAt (juce::roundToInt (faceX + designX * scale), juce::roundToInt (faceY + designY * scale)); };
 
-    // The dark ground above and below the face and between it and the launcher.
+    // The table picture above and below the face and between it and the launcher: neither the
+    // bare dark ground nor the face's fill.
     for (const auto& [x, y] : { std::pair { 447, juce::roundToInt (faceY / 2.0f) }, { 447, 671 - juce::roundToInt (faceY / 2.0f) }, { juce::roundToInt (faceX) - 6, 335 } })
-        EXPECT_EQ (shot.getPixelAt (x, y).getARGB(), 0xff1a1a1au) << x << ", " << y;
+    {
+        EXPECT_NE (shot.getPixelAt (x, y).getARGB(), 0xff1a1a1au) << x << ", " << y;
+        EXPECT_NE (shot.getPixelAt (x, y).getARGB(), 0xff121212u) << x << ", " << y;
+    }
 
     // The launcher column, the header band, the pad row and the LCD glass are drawn.
     EXPECT_NE (shot.getPixelAt (juce::roundToInt (column / 2.0f), 335).getARGB(), 0xff1a1a1au);

@@ -199,6 +199,8 @@ void FaceplateComponent::layoutNarrow()
 
 void FaceplateComponent::paint (juce::Graphics& g)
 {
+    if (suppressBackground)
+        return;
     const auto bounds = getLocalBounds();
     if (paintOverride && paintOverride (g, bounds))
         return;

@@ -30,6 +30,9 @@ public:
 
     /** The owner's background painter; true means it painted, so the texture is left out. */
     void setPaintOverride (std::function<bool (juce::Graphics&, juce::Rectangle<int>)> painter);
+    /** While set, paint draws nothing of its own: the owner takes a picture of the face for
+        a preview that puts a chosen texture behind it. */
+    bool suppressBackground = false;
     /** Unchanged values do nothing; narrow takes precedence over compact. */
     void setCompactLayout (bool compact);
     void setNarrowLayout (bool narrow);

@@ -54,6 +54,8 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class CustomImageLibrary;
+struct LibraryImageCache;
 class PluginBrowserComponent;
 class ResampleService;
 class SongTimelineComponent;
@@ -210,6 +212,10 @@ public:
     /** Shows the settings view over the face, its current tab built afresh. */
     void showSettings();
     tulo::SettingsView* getSettingsView() noexcept { return settingsView.get(); }
+    tulo::CustomImageLibrary* getBackgroundLibrary() noexcept { return backgroundLibrary.get(); }
+    tulo::CustomImageLibrary* getTextureLibrary() noexcept { return textureLibrary.get(); }
+    const tulo::ui::ScaledImageCache& getBackgroundImageCache() const noexcept { return backgroundImageCache; }
+    const tulo::LibraryImageCache* getChromeImageCache() const noexcept { return chromeImageCache.get(); }
 
     void performUndo();
     void performRedo();
@@ -754,6 +760,10 @@ private:
     juce::Component contentContainer;
     juce::Rectangle<float> faceArea;
     tulo::ui::ScaledImageCache backgroundImageCache;
+    // Declared before the settings view, which lists them, so they outlive it.
+    std::unique_ptr<tulo::CustomImageLibrary> backgroundLibrary;
+    std::unique_ptr<tulo::CustomImageLibrary> textureLibrary;
+    std::unique_ptr<tulo::LibraryImageCache> chromeImageCache;
     std::unique_ptr<tulo::HostedEditorWindowManager> hostedEditorWindows;
     std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;

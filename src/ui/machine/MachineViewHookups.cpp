@@ -3,6 +3,8 @@
 #include "engine/AudioEngine.h"
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
+#include "project/document/ProjectFolders.h"
+#include "ui/dialogs/LibraryImage.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
@@ -11,6 +13,7 @@
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/HostedPluginLookup.h"
 #include "ui/plugins/PluginBrowserComponent.h"
+#include "ui/settings/CustomImageLibrary.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -55,8 +58,29 @@ void MachineView::wireHeaderButtons()
 
 void MachineView::makeSettingsView()
 {
+    backgroundLibrary = tulo::CustomImageLibrary::makeBackgroundLibrary (tulo::project::backgroundsFolder());
     settingsView = std::make_unique<tulo::SettingsView> (processor);
     settingsView->setVisible (false);
+    settingsView->setBackgroundLibrary (backgroundLibrary.get());
+    textureLibrary = tulo::CustomImageLibrary::makeTextureLibrary (tulo::project::texturesFolder());
+    settingsView->setTextureLibrary (textureLibrary.get());
+    chromeImageCache = std::make_unique<tulo::LibraryImageCache>();
+    settingsView->machineSnapshotProvider = [this] (int width)
+    {
+        // The face alone, without the faceplate's background, so a preview can put a chosen
+        // texture behind it.
+        tulo::SettingsView::MachineChromeSnapshot snapshot;
+        const auto w = contentContainer.getWidth();
+        const auto h = contentContainer.getHeight();
+        if (w <= 0 || h <= 0 || faceplate == nullptr || width <= 0)
+            return snapshot;
+        faceplate->suppressBackground = true;
+        snapshot.image = contentContainer.createComponentSnapshot ({ 0, 0, w, h }, true, static_cast<float> (width) / static_cast<float> (w));
+        faceplate->suppressBackground = false;
+        snapshot.machineBounds = { 0, 0, w, h };
+        snapshot.faceBounds = faceplate->getBounds();
+        return snapshot;
+    };
     settingsView->onOpenManual = [this]
     {
         if (userManualHook)

@@ -1,5 +1,9 @@
 #include "ui/machine/MachineView.h"
 
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "state/Identifiers.h"
+#include "ui/dialogs/LibraryImage.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -189,14 +193,27 @@ void MachineView::layoutContentContainer()
 
 bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    // The texture library comes with the settings view; until then the faceplate paints its own.
-    juce::ignoreUnused (g, bounds);
-    return false;
+    // Without the library the faceplate paints its own texture.
+    if (textureLibrary == nullptr || chromeImageCache == nullptr)
+        return false;
+    return tulo::drawLibraryImage (g, bounds, *textureLibrary, *chromeImageCache, processor.getSettingsStore().get (tulo::ids::machineTexture).toString());
 }
 
 void MachineView::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backgroundFill));
+    if (backgroundLibrary != nullptr && ! getLocalBounds().isEmpty())
+    {
+        const auto& image = backgroundLibrary->imageFor (processor.getSettingsStore().get (tulo::ids::machineBackground).toString());
+        if (image.isValid())
+        {
+            const auto w = static_cast<float> (getWidth());
+            const auto h = static_cast<float> (getHeight());
+            const auto k = juce::jmax (w / static_cast<float> (image.getWidth()), h / static_cast<float> (image.getHeight()));
+            const auto covered = juce::Rectangle<float> (image.getWidth() * k, image.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
+            backgroundImageCache.draw (g, image, covered, tulo::ui::effectiveScaleFor (*this));
+        }
+    }
     if (faceArea.isEmpty())
         return;
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,28 @@ struct CustomImageEntry
     TextureSettings settings;
 };
 
+/** A row of the picker: every stock entry, then every custom one. */
+struct ImageEntryInfo
+{
+    juce::String id;
+    juce::String name;
+    bool isCustom = false;
+};
+
+/** Named apart from the sample importer's result. */
+struct ImageImportResult
+{
+    bool ok = false;
+    juce::String error; // empty on success
+    juce::String id; // the new entry's id on success
+};
+
+struct RemoveResult
+{
+    bool ok = false;
+    juce::String error;
+};
+
 /** One library of images to choose from (the machine's backgrounds, or its face textures):
     stock entries first, then the user's own images listed in a JSON index in the library's
     folder. Resolves stored ids, hands out the chosen image (one kept decoded at a time) and
@@ -62,6 +85,24 @@ public:
     const juce::Image& imageFor (const juce::String& id);
     /** The custom entry's style; the defaults for any other id. */
     TextureSettings textureSettingsFor (const juce::String& id) const;
+    /** Stores a custom entry's style, clamped; when persisting, re-reads the index first and
+        writes it after. False for an id that is not custom or a failed write. */
+    bool setTextureSettings (const juce::String& id, TextureSettings settings, bool persist);
+
+    std::vector<ImageEntryInfo> listEntries() const;
+    /** A 96 x 52 centre crop of a known id's picture, kept once made; null otherwise. */
+    juce::Image thumbnailFor (const juce::String& id);
+
+    static constexpr juce::int64 maxImportBytes = 67108864;
+    static constexpr int maxImportSide = 3840;
+    static constexpr int thumbnailWidth = 96;
+    static constexpr int thumbnailHeight = 52;
+
+    /** Stores the picture as an opaque JPEG copy (longest side at most 3840) in the folder,
+        created on the first import, and lists it last. */
+    ImageImportResult importImage (juce::InputStream& input, const juce::String& name);
+    /** Unlists a custom entry, then deletes its picture. */
+    RemoveResult removeCustom (const juce::String& id);
 
     const std::vector<CustomImageEntry>& getCustomEntries() const noexcept { return customEntries; }
     const juce::File& getFolder() const noexcept { return folder; }
@@ -73,6 +114,7 @@ public:
     void refreshIfChanged();
 
 private:
+    bool writeIndex (const std::vector<CustomImageEntry>& entries);
     juce::Image loadImage (const juce::String& id) const;
     const juce::Image& defaultImage() const;
     const StockImageEntry* findStock (const juce::String& id) const;
@@ -89,6 +131,7 @@ private:
     juce::int64 indexSize = -1;
     juce::String cachedId;
     juce::Image cachedImage;
+    std::map<juce::String, juce::Image> thumbnails;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomImageLibrary)
 };

@@ -4,6 +4,8 @@
 #include "processor/SettingsKeyTable.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectFolders.h"
+#include "state/Identifiers.h"
+#include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/midi/MidiSettingsPanel.h"
 #include "ui/settings/PluginsSettingsPanel.h"
@@ -65,6 +67,13 @@ SettingsView::SettingsView (PluginProcessor& owner) : processor (owner), prompts
 
     rebuildTabContent();
 
+    backgroundPicker.settingKey = ids::machineBackground;
+    backgroundPicker.title = "Background";
+    backgroundPicker.helpId = "settings.appearance.background";
+    texturePicker.settingKey = ids::machineTexture;
+    texturePicker.title = "Texture";
+    texturePicker.helpId = "settings.appearance.texture";
+
     renameDialog.getRenameButton().setButtonText ("Add");
     addChildComponent (renameDialog);
     addChildComponent (confirmDialog);
@@ -75,9 +84,11 @@ SettingsView::~SettingsView()
     stopTimer();
     if (deviceManager != nullptr)
         deviceManager->removeChangeListener (this);
+    dismissColourCallOuts();
     // Rows first: their callbacks point into the view.
     rowRefreshers.clear();
     content.removeAllChildren();
+    clearAppearanceTab();
     pluginsPanel.reset();
     clearAudioTab();
     filesInfoLabel.reset();
@@ -188,6 +199,7 @@ void SettingsView::rebuildTabContent()
 
     rowRefreshers.clear();
     content.removeAllChildren();
+    clearAppearanceTab();
     if (currentTab != Tab::plugins)
         pluginsPanel.reset();
     clearAudioTab();
@@ -352,6 +364,11 @@ bool SettingsView::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void SettingsView::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (auto* selector = dynamic_cast<juce::ColourSelector*> (source))
+    {
+        handleColourSelectorChange (*selector);
+        return;
+    }
     if (source == nullptr || source != deviceManager)
         return;
     settings().saveAll();

@@ -10,12 +10,15 @@
 #include "ui/settings/StoragePanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class LCDDisplayComponent;
 class PluginProcessor;
 
 namespace juce
@@ -25,6 +28,7 @@ class AudioDeviceManager;
 
 namespace tulo
 {
+class CustomImageLibrary;
 class MidiSettingsPanel;
 class PluginsSettingsPanel;
 class SettingsStore;
@@ -79,12 +83,27 @@ public:
     };
 
     /** A picture of the machine's face without its own background, for the appearance
-        previews; every field empty when none could be taken. */
+        previews; every field empty when none could be taken. The image covers machineBounds;
+        faceBounds is the textured face in the same coordinates, possibly empty. */
     struct MachineChromeSnapshot
     {
         juce::Image image;
-        juce::Rectangle<int> contentBounds;
-        juce::Rectangle<int> faceplateBounds;
+        juce::Rectangle<int> machineBounds;
+        juce::Rectangle<int> faceBounds;
+    };
+
+    /** One image chooser of the appearance tab: a heading, a row per library entry and an
+        "Add Custom..." button, storing the chosen id under settingKey. */
+    struct ImagePickerSection
+    {
+        CustomImageLibrary* library = nullptr;
+        juce::Identifier settingKey;
+        juce::String title;
+        juce::String helpId;
+        std::unique_ptr<juce::Component> header;
+        juce::OwnedArray<juce::Component> rows;
+        std::unique_ptr<juce::TextButton> addButton;
+        std::function<void()> onChanged;
     };
 
     static constexpr int refreshIntervalMs = 125;
@@ -150,6 +169,51 @@ public:
     HostSlotsPanel* getMacrosPanel() noexcept { return macrosPanel.get(); }
     juce::Label* getFilesInfoLabel() noexcept { return filesInfoLabel.get(); }
 
+    // The appearance tab (SettingsViewAppearance.cpp, SettingsViewPickers.cpp).
+    /** The owner's image libraries; the pickers are built only once one is attached. */
+    void setBackgroundLibrary (CustomImageLibrary* library);
+    void setTextureLibrary (CustomImageLibrary* library);
+    ImagePickerSection& getBackgroundPicker() noexcept { return backgroundPicker; }
+    ImagePickerSection& getTexturePicker() noexcept { return texturePicker; }
+    /** Stores the id as the picker's choice and repaints the machine. */
+    void selectImage (ImagePickerSection& picker, const juce::String& id);
+    /** Asks for a JPEG or PNG picture to add to the picker's library, then for its name. */
+    void launchImageChooser (ImagePickerSection& picker);
+    void requestDeleteImage (ImagePickerSection& picker, const juce::String& id, const juce::String& name);
+    /** The name proposed for a chosen picture's file name or URL. */
+    static juce::String proposedImageName (const juce::String& urlOrFileName);
+    juce::String currentTextureId();
+    bool isCustomTextureSelected();
+    /** Posts one refresh of the texture preview's machine picture; repeated calls before it
+        runs cost nothing more. */
+    void scheduleSnapshotRefresh();
+    int appearanceContentHeight() const;
+    juce::Rectangle<int> texturePreviewSize (int width) const;
+    juce::Component* getTexturePreview() noexcept { return texturePreview.get(); }
+    const MachineChromeSnapshot& getTextureSnapshot() const noexcept { return textureSnapshot; }
+    const juce::OwnedArray<juce::Label>& getTextureRowLabels() const noexcept { return textureRowLabels; }
+    juce::ComboBox* getTextureFitBox() noexcept { return textureFitBox.get(); }
+    juce::ToggleButton* getTexturedToggle() noexcept { return texturedToggle.get(); }
+    juce::Slider* getTextureBrightnessSlider() noexcept { return textureBrightnessSlider.get(); }
+    juce::Slider* getTextureBlurSlider() noexcept { return textureBlurSlider.get(); }
+    LCDDisplayComponent* getLcdPreview() noexcept { return lcdPreview.get(); }
+    juce::ToggleButton* getLcdGlareToggle() noexcept { return lcdGlareToggle.get(); }
+    juce::ToggleButton* getLcdInvertToggle() noexcept { return lcdInvertToggle.get(); }
+    juce::Slider* getLcdHueSlider() noexcept { return lcdHueSlider.get(); }
+    juce::Slider* getLcdSaturationSlider() noexcept { return lcdSaturationSlider.get(); }
+    juce::TextButton* getLcdTextColourButton() noexcept { return lcdTextColourButton.get(); }
+    juce::Colour lcdTextColourForDisplay() const;
+    void openLcdTextColourSelector();
+    juce::ColourSelector* getLcdColourSelector() noexcept { return lcdColourSelector.getComponent(); }
+    juce::TextButton* getButtonColourSwatch (int row) noexcept { return buttonColourSwatches[row]; }
+    juce::TextButton* getResetColoursButton() noexcept { return resetColoursButton.get(); }
+    juce::ToggleButton* getShortcutHintsToggle() noexcept { return shortcutHintsToggle.get(); }
+    juce::ColourSelector* getButtonColourSelector (int row) noexcept;
+    void openButtonColourSelector (int row);
+    void setButtonColour (int row, std::optional<juce::Colour> colour);
+    /** How many machine pictures the texture preview has taken (each costs a full paint). */
+    int getSnapshotsTaken() const noexcept { return snapshotsTaken; }
+
     void setPrompts (std::unique_ptr<SettingsPrompts> replacement);
     SettingsPrompts& getPrompts() noexcept { return *prompts; }
     /** The MIDI tab's page while that tab is built, else null. */
@@ -190,7 +254,31 @@ private:
     juce::ComboBox* addDeviceRow (const juce::String& caption, const juce::String& helpId);
     void layoutAudioTab (juce::Rectangle<int> area);
     void clearAudioTab();
-    void buildAppearanceTab();
+    void buildAppearanceSection();
+    void buildLcdSection();
+    void buildImagePickerSection (ImagePickerSection& picker, const juce::String& headerText);
+    void rebuildImagePickerRows (ImagePickerSection& picker);
+    void handleChosenImage (ImagePickerSection& picker, const juce::File& chosen);
+    void importPickedImage (ImagePickerSection& picker, const juce::MemoryBlock& bytes, const juce::String& name);
+    void confirmDeleteImage (ImagePickerSection& picker, const juce::String& id);
+    void showNotice (const juce::String& title, const juce::String& message);
+    void buildTextureSection();
+    juce::Label& makeRowLabel (juce::OwnedArray<juce::Label>& owner, const juce::String& text, const juce::String& helpId);
+    std::unique_ptr<juce::Label> makeRowLabel (const juce::String& text, const juce::String& helpId);
+    std::unique_ptr<juce::Slider> makeTextureSlider (const juce::String& helpId, const juce::String& title, double doubleClickValue);
+    void applyTextureControls (bool persist);
+    void syncTextureControls();
+    void refreshTexturePreviewSnapshot();
+    void buildButtonsPadsSection();
+    void buildShortcutsSection();
+    void launchColourCallOut (std::unique_ptr<juce::ColourSelector> selector, juce::Component& anchor);
+    void onLcdTextColourChosen (juce::Colour colour);
+    void onButtonColourChosen (int row, juce::Colour colour);
+    void clearAppearanceTab();
+    void handleColourSelectorChange (juce::ColourSelector& selector);
+    void dismissColourCallOuts();
+    void layoutAppearance (juce::Rectangle<int> area);
+    void repaintMachine();
     void buildHelpTab();
     void buildFilesTab();
     void buildMacrosTab();
@@ -268,6 +356,40 @@ private:
     std::unique_ptr<StoragePanel> storagePanel;
     // Kept while the macros tab stays selected.
     std::unique_ptr<HostSlotsPanel> macrosPanel;
+
+    // The appearance tab, rebuilt with it; the pickers and the snapshot live with the view.
+    ImagePickerSection backgroundPicker;
+    ImagePickerSection texturePicker;
+    juce::MemoryBlock pendingImageData;
+    MachineChromeSnapshot textureSnapshot;
+    std::unique_ptr<juce::Component> texturePreview;
+    juce::OwnedArray<juce::Label> textureRowLabels;
+    std::unique_ptr<juce::ComboBox> textureFitBox;
+    std::unique_ptr<juce::ToggleButton> texturedToggle;
+    std::unique_ptr<juce::Slider> textureBrightnessSlider;
+    std::unique_ptr<juce::Slider> textureBlurSlider;
+    bool textureSliderDragging = false;
+    bool snapshotRefreshPending = false;
+    int snapshotsTaken = 0;
+
+    juce::Colour lcdTextColour { 0xff020202 };
+    std::unique_ptr<juce::Component> lcdHeader;
+    std::unique_ptr<LCDDisplayComponent> lcdPreview;
+    std::unique_ptr<juce::Label> lcdGlareLabel, lcdInvertLabel, lcdHueLabel, lcdSaturationLabel, lcdTextColourLabel;
+    std::unique_ptr<juce::ToggleButton> lcdGlareToggle, lcdInvertToggle;
+    std::unique_ptr<juce::Slider> lcdHueSlider, lcdSaturationSlider;
+    std::unique_ptr<juce::TextButton> lcdTextColourButton;
+    juce::Component::SafePointer<juce::ColourSelector> lcdColourSelector;
+
+    std::unique_ptr<juce::Component> buttonsPadsHeader, shortcutsHeader;
+    juce::OwnedArray<juce::Label> buttonColourLabels;
+    juce::OwnedArray<juce::TextButton> buttonColourSwatches;
+    std::unique_ptr<juce::TextButton> resetColoursButton;
+    juce::Component::SafePointer<juce::ColourSelector> buttonColourSelectors[3];
+    std::unique_ptr<juce::Label> shortcutHintsLabel;
+    std::unique_ptr<juce::ToggleButton> shortcutHintsToggle;
+    /** The colour call-outs float on the desktop, outside this view: dismissed with it. */
+    juce::Array<juce::Component::SafePointer<juce::CallOutBox>> colourCallOuts;
 
     std::unique_ptr<SettingsPrompts> prompts;
     RenamePadDialog renameDialog;

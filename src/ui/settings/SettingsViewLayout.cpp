@@ -86,6 +86,11 @@ void SettingsView::resized()
                 panel->setBounds (area);
         return;
     }
+    if (currentTab == Tab::appearance && lcdPreview != nullptr)
+    {
+        layoutAppearance (area);
+        return;
+    }
     if (filesInfoLabel != nullptr)
         filesInfoLabel->setBounds (takeTop (area, 40));
     layoutRows (area);
@@ -96,6 +101,8 @@ int SettingsView::contentHeight (int available) const
 {
     if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros || routingViewport != nullptr || hostNoticeLabel != nullptr)
         return available;
+    if (currentTab == Tab::appearance && lcdPreview != nullptr)
+        return appearanceContentHeight();
     if (layoutEntries.empty())
         return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12 + midiPanelHeight();
 

@@ -87,7 +87,7 @@ void SettingsView::buildDescriptorTab (int category)
 {
     if (category == static_cast<int> (SettingsSection::appearance))
     {
-        buildAppearanceTab();
+        buildAppearanceSection();
         return;
     }
     if (category == static_cast<int> (SettingsSection::engine))

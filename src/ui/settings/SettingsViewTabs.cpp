@@ -10,8 +10,6 @@ namespace tulo
 // The tabs below have no content yet; each builder is where its tab's components are made,
 // and a tab without them shows an empty page.
 
-void SettingsView::buildAppearanceTab() {}
-
 void SettingsView::buildHelpTab()
 {
     addCallbackRow ("User manual", "Open manual...", &SettingsView::onOpenManual, "settings.help.manual");

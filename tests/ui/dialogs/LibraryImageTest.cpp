@@ -72,11 +72,11 @@ namespace
         LibraryFixture()
         {
             folder = createUniqueTemporaryFolder ("tulo-textures");
-            juce::FileOutputStream out (folder.getChildFile ("custom-1.png"));
+            juce::FileOutputStream out (folder.getChildFile ("custom-1.jpg"));
             juce::PNGImageFormat().writeImageToStream (bands (300, 150), out);
             out.flush();
             folder.getChildFile ("textures.json")
-                .replaceWithText (R"([{"id":"custom-1","name":"Bands","file":"custom-1.png","fit":"cover","textured":false,"brightness":1,"blur":0}])");
+                .replaceWithText (R"([{"id":"custom-1","name":"Bands","file":"custom-1.jpg","fit":"cover","textured":false,"brightness":1,"blur":0}])");
             library = CustomImageLibrary::makeTextureLibrary (folder);
         }
         ~LibraryFixture() { folder.deleteRecursively(); }

@@ -5,6 +5,7 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/face/assets/MachineAssets.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -214,11 +215,23 @@ TEST (MachineViewLayout, PaintsTheBackgroundTheFaceAndItsPartsAt1280By800)
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
-    // Between the launcher column and the face the background shows.
+    // Between the launcher column and the face the background shows: the table picture over
+    // the 0xff1a1a1a ground, or the ground alone while the machine's assets are not loaded.
     const auto column = 188.01805f * 800.0f / faceH;
     const auto gapX = juce::roundToInt ((column + face.getX()) / 2.0f);
-    EXPECT_EQ (image.getPixelAt (gapX, 400).getARGB(), 0xff1a1a1au);
-    EXPECT_EQ (image.getPixelAt (gapX, 5).getARGB(), 0xff1a1a1au);
+    juce::Image ground (juce::Image::RGB, 1280, 800, true);
+    {
+        juce::Graphics g (ground);
+        view.paint (g);
+    }
+    for (const auto y : { 400, 5 })
+    {
+        EXPECT_EQ (image.getPixelAt (gapX, y).getARGB(), ground.getPixelAt (gapX, y).getARGB()) << y;
+        if (! MachineAssets::loaded())
+        {
+            EXPECT_EQ (image.getPixelAt (gapX, y).getARGB(), 0xff1a1a1au) << y;
+        }
+    }
 
     // The face fill shows in the face's corners, around the rounded parts.
     const auto corner = face.getSmallestIntegerContainer();

@@ -1,0 +1,138 @@
+#include "ui/machine/MachineView.h"
+
+#include "ui/dialogs/LibraryImage.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/assets/MachineAssets.h"
+#include "ui/machine/MachineViewTestSupport.h"
+#include "ui/settings/CustomImageLibrary.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace id = tulo::ids;
+
+struct MachineViewAppearance : tulo::test::MachineViewFixture
+{
+    MachineViewAppearance()
+    {
+        MachineAssets::loadAll();
+        view->setSize (1280, 800);
+    }
+
+    /** The view's own layer, below the face and the launcher strip over it. */
+    juce::Image paintView()
+    {
+        juce::Image image (juce::Image::RGB, view->getWidth(), view->getHeight(), true);
+        juce::Graphics g (image);
+        view->paint (g);
+        return image;
+    }
+
+    juce::Image paintFaceplate()
+    {
+        auto& faceplate = *view->getFaceplate();
+        juce::Image image (juce::Image::RGB, faceplate.getWidth(), faceplate.getHeight(), true);
+        juce::Graphics g (image);
+        faceplate.paint (g);
+        return image;
+    }
+
+    juce::String importTexture (juce::Colour colour)
+    {
+        juce::Image picture (juce::Image::RGB, 64, 64, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        const auto result = view->getTextureLibrary()->importImage (in, "Plain");
+        EXPECT_TRUE (result.ok) << result.error;
+        return result.id;
+    }
+
+    void setBoth (const juce::Identifier& key, const juce::String& value) { p().getSettingsStore().set (key, value); }
+};
+} // namespace
+
+TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
+{
+    ASSERT_NE (view->getBackgroundLibrary(), nullptr);
+    ASSERT_EQ (view->getSettingsView()->getBackgroundPicker().library, view->getBackgroundLibrary());
+    const juce::Point<int> corner (3, 3); // outside the face at 1280 x 800
+    ASSERT_FALSE (view->getContentContainer().getBoundsInParent().contains (corner));
+
+    setBoth (id::machineBackground, "wood");
+    const auto wood = paintView().getPixelAt (corner.x, corner.y);
+    EXPECT_NE (wood.getARGB(), MachineView::backgroundFill) << "the table is drawn";
+    // The settings view's "Stone" row chooses it for the machine behind.
+    auto& settings = *view->getSettingsView();
+    view->showSettings();
+    settings.selectTab (tulo::SettingsView::Tab::appearance);
+    auto* stoneRow = settings.getBackgroundPicker().rows[1];
+    ASSERT_NE (stoneRow, nullptr);
+    tulo::test::clickOn (*stoneRow);
+    EXPECT_EQ (p().getSettingsStore().get (id::machineBackground).toString(), "stone");
+    const auto stone = paintView();
+    const auto stonePixel = stone.getPixelAt (corner.x, corner.y);
+    EXPECT_NE (stonePixel.getARGB(), wood.getARGB());
+    EXPECT_NE (stone.getPixelAt (view->getWidth() - 3, view->getHeight() - 3).getARGB(), MachineView::backgroundFill) << "covering the whole view";
+    setBoth (id::machineBackground, "no-such-picture");
+    EXPECT_EQ (paintView().getPixelAt (corner.x, corner.y).getARGB(), wood.getARGB()) << "an unknown id shows the table";
+
+    // Repainting an unchanged background rescales nothing again.
+    setBoth (id::machineBackground, "stone");
+    paintView();
+    const auto rebuilds = view->getBackgroundImageCache().rebuildCount();
+    paintView();
+    EXPECT_EQ (view->getBackgroundImageCache().rebuildCount(), rebuilds);
+}
+
+TEST_F (MachineViewAppearance, ACustomTextureCoversTheFaceplateAndStockLeavesItsOwn)
+{
+    setBoth (id::machineTexture, "stock");
+    const auto stock = paintFaceplate();
+    const auto id = importTexture (juce::Colour (0xff2040c0));
+    view->getTextureLibrary()->setTextureSettings (id, { 0, false, 1.0f, 0.0f }, true);
+    setBoth (id::machineTexture, id);
+    const auto custom = paintFaceplate();
+    const auto probe = juce::Point<int> (custom.getWidth() / 2, 4);
+    const auto colour = custom.getPixelAt (probe.x, probe.y);
+    EXPECT_GT (colour.getBlue(), 150) << "the plain blue picture shows on the face";
+    EXPECT_LT (colour.getRed(), 60);
+    EXPECT_NE (stock.getPixelAt (probe.x, probe.y).getARGB(), colour.getARGB());
+    const auto renders = view->getChromeImageCache()->renders;
+    paintFaceplate();
+    EXPECT_EQ (view->getChromeImageCache()->renders, renders) << "an unchanged texture is not rendered again";
+}
+
+TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFaceplatesBackground)
+{
+    auto& settings = *view->getSettingsView();
+    ASSERT_TRUE (static_cast<bool> (settings.machineSnapshotProvider));
+    const auto shot = settings.machineSnapshotProvider (640);
+    ASSERT_TRUE (shot.image.isValid());
+    EXPECT_EQ (shot.machineBounds, juce::Rectangle<int> (0, 0, 1117, 839));
+    EXPECT_EQ (shot.faceBounds, view->getFaceplate()->getBounds());
+    EXPECT_EQ (shot.image.getWidth(), 640);
+    EXPECT_EQ (shot.image.getHeight(), juce::roundToInt (839 * 640.0 / 1117.0));
+    EXPECT_FALSE (view->getFaceplate()->suppressBackground) << "cleared once the picture is taken";
+
+    // The faceplate's texture is left out: where no control covers the face the picture is
+    // clear, while a picture of the same face with its background has no clear spot there.
+    const auto face = (shot.faceBounds.toFloat() * (640.0f / 1117.0f)).getSmallestIntegerContainer().getIntersection (shot.image.getBounds());
+    const auto clearSpots = [&face] (const juce::Image& image)
+    {
+        auto count = 0;
+        for (int y = face.getY(); y < face.getBottom(); y += 4)
+            for (int x = face.getX(); x < face.getRight(); x += 4)
+                if (image.getPixelAt (x, y).getAlpha() < 0x80)
+                    ++count;
+        return count;
+    };
+    const auto whole = view->getContentContainer().createComponentSnapshot ({ 0, 0, 1117, 839 }, true, 640.0f / 1117.0f);
+    EXPECT_GT (clearSpots (shot.image), 0);
+    EXPECT_EQ (clearSpots (whole), 0);
+    EXPECT_EQ (settings.machineSnapshotProvider (0).image.isValid(), false);
+}
