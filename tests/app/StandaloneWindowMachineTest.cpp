@@ -269,7 +269,7 @@ TEST (StandaloneWindowMachine, LoadSampleAsksForAFileAndLoadsItOntoTheSelectedPa
     EXPECT_EQ (w.padsWithSamples(), std::vector<int> { 10 });
 }
 
-TEST (StandaloneWindowMachine, TheViewMenuOffersTheViewsThisBuildHasAndOpensThem)
+TEST (StandaloneWindowMachine, TheViewMenuOffersEveryViewAndOpensThem)
 {
     MachineWindow w;
     auto& model = w.f.window->getMenuModel();
@@ -286,7 +286,7 @@ TEST (StandaloneWindowMachine, TheViewMenuOffersTheViewsThisBuildHasAndOpensThem
         ++(item.isEnabled ? offered : withheld);
     }
     EXPECT_GT (offered, 0);
-    EXPECT_GT (withheld, 0) << "views still to come are not offered";
+    EXPECT_EQ (withheld, 0) << "every view of the menu is built";
 
     ASSERT_FALSE (w.view().isPluginPanelOpen());
     model.menuItemSelected (AppMenuBarModel::firstViewId + 7, 0); // Plugin Browser

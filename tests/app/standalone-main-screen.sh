@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a virtual display with no sound card, reads its window
 # back from the screen once the main screen is drawn and checks what it shows: the machine's
-# dark ground around a face that covers most of the window. Then it interrupts the program,
+# dark ground around the face and the face's light title band. Then it interrupts the program,
 # which must quit cleanly, without leaks or assertions.
 # Usage: standalone-main-screen.sh <program>
 set -uo pipefail
@@ -41,13 +41,19 @@ if [ "$status" -ne 0 ]; then
     exit "$status"
 fi
 
-# The share of the window in one exact colour, 0..1.
-share() {
-    convert "$home/window.png" -alpha off -fill black +opaque "$1" -fill white -opaque "$1" -format "%[fx:mean]" info:
+# The mean brightness (0..1) of a band of the window given in per cent of its size.
+brightness() {
+    local w h
+    read -r w h < <(identify -format "%w %h" "$home/window.png")
+    local x=$((w * $1 / 100)) y=$((h * $2 / 100)) bw=$((w * $3 / 100)) bh=$((h * $4 / 100))
+    convert "$home/window.png" -alpha off -crop "${bw}x${bh}+${x}+${y}" -colorspace Gray -format "%[fx:mean]" info:
 }
-ground=$(share "#1A1A1A")
-echo "window: $(identify -format "%w x %h" "$home/window.png"), ground share $ground"
-if ! awk -v g="$ground" 'BEGIN { exit !(g > 0.004 && g < 0.5) }'; then
-    echo "the main screen does not show: the dark ground covers $ground of the window" >&2
+# Between the menu bar and the face: the machine's ground (a dark table picture).
+ground=$(brightness 17 5 80 4)
+# The face's light title band near its top.
+face=$(brightness 20 12 60 2)
+echo "window: $(identify -format "%w x %h" "$home/window.png"), ground $ground, face band $face"
+if ! awk -v g="$ground" -v f="$face" 'BEGIN { exit !(g > 0.02 && g < 0.45 && f > 0.55) }'; then
+    echo "the main screen does not show: a dark ground above a light face band was expected" >&2
     exit 1
 fi

@@ -190,6 +190,10 @@ TEST (UpdateCheckShare, TheLastShareStopsTheWorkerAndAnEmptyBaseStartsNone)
 {
     using vyr::update::UpdateCheckShare;
     ASSERT_FALSE (UpdateCheckShare::workerExists()) << "another test left a worker running";
+    // The claim is the process's: a processor of an earlier test that lived past the worker's
+    // first wait (a loaded machine) has run its check and holds it. This test asks only whether
+    // its own worker claims it.
+    vyr::update::updateCheckClaimed.store (false);
 
     auto first = std::make_unique<UpdateCheckShare>();
     auto second = std::make_unique<UpdateCheckShare>();
