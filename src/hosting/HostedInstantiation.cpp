@@ -74,40 +74,9 @@ namespace
 {
     constexpr float sanitiseLimit = 1.0e30f;
 
-    /** Zeroes what is not finite or reaches the limit and returns the largest magnitude left,
-        in one pass: NaN fails the comparison and is zeroed with the infinities. */
-    float sanitiseChannel (float* samples, int numSamples) noexcept
-    {
-        auto peak = 0.0f;
-        int i = 0;
-#if defined(__SSE2__)
-        const auto limit = _mm_set1_ps (sanitiseLimit);
-        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        auto peaks = _mm_setzero_ps();
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto v = _mm_loadu_ps (samples + i);
-            const auto magnitude = _mm_and_ps (v, magnitudeBits);
-            const auto keep = _mm_cmplt_ps (magnitude, limit);
-            _mm_storeu_ps (samples + i, _mm_and_ps (v, keep));
-            peaks = _mm_max_ps (peaks, _mm_and_ps (magnitude, keep));
-        }
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, peaks);
-        peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-#endif
-        for (; i < numSamples; ++i)
-        {
-            const auto magnitude = std::abs (samples[i]);
-            const auto keep = magnitude < sanitiseLimit;
-            samples[i] = keep ? samples[i] : 0.0f;
-            peak = keep ? std::max (peak, magnitude) : peak;
-        }
-        return peak;
-    }
-
-    /** `sanitiseChannel` reading `samples` and writing the result to each of `count` (0..2)
-        destinations; the peak alone without one. */
+    /** Zeroes what is not finite or reaches the limit, in one pass (NaN fails the comparison
+        and is zeroed with the infinities), writing the result to each of `count` (0..2)
+        destinations, which may be `samples` itself; returns the largest magnitude left. */
     template <int count>
     float sanitiseChannelInto (const float* samples, float* first, float* second, int numSamples) noexcept
     {
@@ -162,7 +131,7 @@ float sanitiseAndMeasure (juce::AudioBuffer<float>& buffer, int numChannels, int
 
     auto peak = 0.0f;
     for (int channel = 0; channel < numChannels; ++channel)
-        peak = juce::jmax (peak, sanitiseChannel (buffer.getWritePointer (channel), numSamples));
+        peak = juce::jmax (peak, sanitiseChannelInto<1> (buffer.getReadPointer (channel), buffer.getWritePointer (channel), nullptr, numSamples));
 
     return levelOfPeak (peak);
 }

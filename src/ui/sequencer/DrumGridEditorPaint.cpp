@@ -134,20 +134,8 @@ void DrumGridEditorComponent::paintHeader (juce::Graphics& g)
     const auto bold = sansBoldFont (27.0f);
     const auto plain = sansFont (27.0f);
     const auto baseline = static_cast<float> (top) + (46.0f - (plain.getAscent() + plain.getDescent())) / 2.0f + plain.getAscent();
-    auto x = static_cast<float> (areas.background.getX() + 16);
-    const auto words = juce::StringArray::fromTokens (isPiano() ? "Piano Roll" : "Sequencer Grid", " ", "");
     g.setColour (juce::Colour (colours::darkGlyph));
-    for (int i = 0; i < words.size(); ++i)
-    {
-        const auto first = words[i].substring (0, 1);
-        const auto rest = words[i].substring (1) + (i + 1 < words.size() ? " " : "");
-        g.setFont (bold);
-        g.drawSingleLineText (first, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += bold.getStringWidthFloat (first);
-        g.setFont (plain);
-        g.drawSingleLineText (rest, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += plain.getStringWidthFloat (rest);
-    }
+    drawBoldInitials (g, isPiano() ? "Piano Roll" : "Sequencer Grid", static_cast<float> (areas.background.getX() + 16), baseline, bold, plain);
 
     const auto& sw = areas.modeSwitch;
     if (drawable (sw))

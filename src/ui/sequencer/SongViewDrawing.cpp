@@ -50,20 +50,8 @@ void drawTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String
     const auto plain = labelFont (27.0f);
     const auto baseline = static_cast<float> (area.getY()) + (static_cast<float> (area.getHeight()) - (plain.getAscent() + plain.getDescent())) / 2.0f
                           + plain.getAscent();
-    auto x = static_cast<float> (area.getX());
-    const auto words = juce::StringArray::fromTokens (text, " ", "");
     g.setColour (juce::Colour (colours::ink));
-    for (int i = 0; i < words.size(); ++i)
-    {
-        const auto first = words[i].substring (0, 1);
-        const auto rest = words[i].substring (1) + (i + 1 < words.size() ? " " : "");
-        g.setFont (bold);
-        g.drawSingleLineText (first, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += bold.getStringWidthFloat (first);
-        g.setFont (plain);
-        g.drawSingleLineText (rest, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += plain.getStringWidthFloat (rest);
-    }
+    drumgrid::drawBoldInitials (g, text, static_cast<float> (area.getX()), baseline, bold, plain);
 }
 
 void drawButtonBase (juce::Graphics& g, juce::Rectangle<int> r, bool hovered)
