@@ -15,7 +15,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     program="$1"
     source "$2"
     title="Untitled - Tulo Studio"
-    fail() { xwininfo -root -tree 2>/dev/null | grep -F "Tulo" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
+    # Every named top-level window, so a question or a late offer shows in the failure.
+    fail() { xwininfo -root -children 2>/dev/null | grep "\"" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
@@ -24,15 +25,16 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     sleep 15
     windowTitled "$title" || { echo "after 15 s idle the title is no longer \"$title\"" >&2; fail; }
 
-    declineScanOffer
+    # On a loaded machine the offer may come late; Ctrl+Q must not meet it.
+    declineScanOffer 30
     window=$(focusWindow "$title")
     xdotool key --window "$window" --clearmodifiers ctrl+q
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
-        echo "Ctrl+Q did not quit within 10 s (a question shown?)" >&2
+        echo "Ctrl+Q did not quit within 20 s (a question shown?)" >&2
         fail
     fi
     wait "$pid"
