@@ -28,8 +28,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # On a loaded machine the offer may come late; Ctrl+Q must not meet it.
     declineScanOffer 30
     window=$(focusWindow "$title")
-    # A click on the empty end of the menu bar first, as a user's hand would: on a loaded
-    # machine the key focus may not yet be back in the window after the offer closed.
+    # A click on the empty end of the menu bar first, as a hand would: on a loaded machine
+    # the key focus may not yet be back in the window after the offer closed.
     xdotool mousemove --window "$window" 880 12 click 1
     sleep 0.5
     xdotool key --clearmodifiers ctrl+q
