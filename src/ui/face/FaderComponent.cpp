@@ -27,6 +27,19 @@ namespace
     }
 } // namespace
 
+/** Sits in the framework's image-cache slot only to see the whole-component repaints the
+    slider asks for on every value change, and to narrow them to the cap's old and new place. */
+struct FaderComponent::CapRepaints final : juce::CachedComponentImage
+{
+    explicit CapRepaints (FaderComponent& f) : fader (f) {}
+    void paint (juce::Graphics& g) override { fader.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return ! fader.repaintCapOnly(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+    FaderComponent& fader;
+};
+
 FaderComponent::FaderComponent()
 {
     setSliderStyle (juce::Slider::LinearVertical);
@@ -35,6 +48,7 @@ FaderComponent::FaderComponent()
     setValue (64.0, juce::dontSendNotification);
     setDoubleClickReturnValue (true, defaultValue);
     setPaintingIsUnclipped (true);
+    setCachedComponentImage (new CapRepaints (*this));
 }
 
 FaderComponent::~FaderComponent()
@@ -94,6 +108,31 @@ juce::Rectangle<float> FaderComponent::capBounds() const
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     return { w * 0.5f - capWidth * 0.5f, (1.0f - p) * (h - capHeight), capWidth, capHeight };
+}
+
+juce::Rectangle<int> FaderComponent::capArea() const
+{
+    // One pixel more for the antialiased rim.
+    return capBounds().getSmallestIntegerContainer().expanded (1);
+}
+
+bool FaderComponent::repaintCapOnly()
+{
+    // In fader form everything this component draws lies on the cap; the knob and the assign
+    // overlay, a new size or a first paint take the whole component.
+    if (knobMode || hotspot.isAssignMode() || shownArea.isEmpty() || shownBounds != getLocalBounds())
+        return false;
+    const auto now = capArea().getIntersection (getLocalBounds());
+    if (now.intersects (shownArea))
+    {
+        repaint (now.getUnion (shownArea));
+    }
+    else
+    {
+        repaint (shownArea);
+        repaint (now);
+    }
+    return true;
 }
 
 juce::Rectangle<float> FaderComponent::knobBounds() const
@@ -165,6 +204,12 @@ void FaderComponent::stoppedDragging()
 
 void FaderComponent::paint (juce::Graphics& g)
 {
+    // Repaints never reach past the component, so neither does what they must cover.
+    const auto painted = knobMode || hotspot.isAssignMode() ? getLocalBounds() : capArea().getIntersection (getLocalBounds());
+    // A paint that covers only part of what it draws may leave an older cap beside it.
+    const auto whole = shownBounds == getLocalBounds() && g.getClipBounds().contains (painted);
+    shownArea = whole || shownArea.isEmpty() ? painted : shownArea.getUnion (painted);
+    shownBounds = getLocalBounds();
     if (knobMode)
         paintKnob (g);
     else
@@ -181,7 +226,13 @@ void FaderComponent::paintFader (juce::Graphics& g)
         juce::Path outline;
         outline.addRoundedRectangle (cap, capCorner);
         g.reduceClipRegion (outline);
-        capImage.draw (g, image, cap, g.getInternalContext().getPhysicalPixelScaleFactor());
+        // The copy lands on whole physical pixels at its own size: stretched to the cap's
+        // fractional bounds it would be resampled on every paint of a moving fader.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto pixels = ui::fitImageSize (image, cap.getWidth(), cap.getHeight(), scale);
+        const auto size = juce::Point<float> (static_cast<float> (pixels.first), static_cast<float> (pixels.second)) / scale;
+        const auto topLeft = ((cap.getCentre() - size / 2.0f) * scale).roundToInt().toFloat() / scale;
+        capImage.draw (g, image, { topLeft.x, topLeft.y, size.x, size.y }, scale);
     }
     else
     {

@@ -42,6 +42,8 @@ public:
     juce::Rectangle<float> capBounds() const;
     /** The knob's square in knob mode: at the top, centred, leaving room for the caption. */
     juce::Rectangle<float> knobBounds() const;
+    /** The pixels the cap covers with its value text, in the fader's coordinates. */
+    juce::Rectangle<int> capArea() const;
     /** How often the cap's artwork has been resampled to its drawn size. */
     int getCapRescales() const noexcept { return capImage.rebuildCount(); }
 
@@ -68,7 +70,10 @@ public:
     void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
+    struct CapRepaints;
+
     float normalisedValue() const;
+    bool repaintCapOnly();
     void paintFader (juce::Graphics& g);
     void paintKnob (juce::Graphics& g);
 
@@ -82,6 +87,10 @@ private:
     ui::ShadowCache shadow;
     // The cap at its drawn size, so a moving fader only blits it.
     ui::ScaledImageCache capImage;
+    // What the last paints may have left on screen, so a moved cap repaints where it was and
+    // where it is rather than the whole track.
+    juce::Rectangle<int> shownArea;
+    juce::Rectangle<int> shownBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaderComponent)
 };

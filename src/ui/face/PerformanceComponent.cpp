@@ -458,10 +458,33 @@ void PerformanceComponent::layoutNarrow()
         getFader (i).setBounds ((column - cellWidth) / 2 + column * (i % 4), y0 + pitch * (i / 4), cellWidth, cellHeight);
 }
 
+juce::Rectangle<int> PerformanceComponent::capShadowArea (int fader)
+{
+    auto& f = getFader (fader);
+    return (f.capBounds() + f.getPosition().toFloat()).getSmallestIntegerContainer().expanded (capShadowSlack);
+}
+
 void PerformanceComponent::repaintFader (int fader)
 {
-    const auto bounds = getFader (fader).getBounds();
-    repaint (bounds.getX() - 32, bounds.getY() - 32, bounds.getWidth() + 64, bounds.getHeight() + 64);
+    if (narrowLayout)
+    {
+        const auto bounds = getFader (fader).getBounds();
+        repaint (bounds.getX() - 32, bounds.getY() - 32, bounds.getWidth() + 64, bounds.getHeight() + 64);
+        return;
+    }
+    // The shadow never reaches further than the slack around its cap, so the old and the new
+    // cap with that slack are all that change.
+    const auto now = capShadowArea (fader);
+    const auto& shown = shownShadows[static_cast<size_t> (fader)];
+    if (shown.isEmpty() || now.intersects (shown))
+    {
+        repaint (now.getUnion (shown));
+    }
+    else
+    {
+        repaint (shown);
+        repaint (now);
+    }
 }
 
 void PerformanceComponent::paint (juce::Graphics& g)
@@ -479,16 +502,19 @@ void PerformanceComponent::paint (juce::Graphics& g)
     // Labels beside the lamps, right of the mode button's column.
     auto labels = juce::Rectangle<int> (0, t, juce::jmin (inner, leftColumnWidth), height);
     labels.removeFromLeft (juce::jmin (labels.getWidth(), modeButtonSize().x + buttonColumnMargin));
-    g.setColour (labelColour);
-    g.setFont (MachineAssets::europaFont (s * 14.72f));
-    const auto rowUnit = s * rowHeightUnit;
-    const auto row = static_cast<int> (rowUnit);
-    auto y = labels.getY() + static_cast<int> (juce::jmin (static_cast<float> (labels.getHeight()), (labels.getHeight() - modeLabels.size() * rowUnit) / 2.0f));
-    const auto textX = labels.getX() + juce::jmin (labels.getWidth(), lampColumn);
-    for (const auto& label : modeLabels)
+    if (g.clipRegionIntersects (labels))
     {
-        g.drawText (label, textX, y, labels.getRight() - textX, row, juce::Justification::centredLeft, false);
-        y += row;
+        g.setColour (labelColour);
+        g.setFont (MachineAssets::europaFont (s * 14.72f));
+        const auto rowUnit = s * rowHeightUnit;
+        const auto row = static_cast<int> (rowUnit);
+        auto y = labels.getY() + static_cast<int> (juce::jmin (static_cast<float> (labels.getHeight()), (labels.getHeight() - modeLabels.size() * rowUnit) / 2.0f));
+        const auto textX = labels.getX() + juce::jmin (labels.getWidth(), lampColumn);
+        for (const auto& label : modeLabels)
+        {
+            g.drawText (label, textX, y, labels.getRight() - textX, row, juce::Justification::centredLeft, false);
+            y += row;
+        }
     }
 
     // The fader slots: the tiled backing with a groove and a guide line per fader.
@@ -504,16 +530,23 @@ void PerformanceComponent::paint (juce::Graphics& g)
 
 void PerformanceComponent::paintSlots (juce::Graphics& g, juce::Rectangle<int> slots, int x0, int area)
 {
-    if (slots.isEmpty())
+    if (slots.isEmpty() || ! g.clipRegionIntersects (slots))
         return;
-    // The tiled backing is dear to fill on every fader move, so it is drawn once per layout.
+    // The tiled backing is dear to fill on every fader move, so it is drawn once per layout and
+    // display scale, at the pixels it lands on, and only copied while painting.
     const auto& backing = MachineAssets::fadersBg();
-    if (slotImage.isNull() || slotImageBounds != slots || slotImageHasArt != backing.isValid())
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::jmax (1, juce::roundToInt (static_cast<float> (slots.getWidth()) * scale));
+    const auto pixelHeight = juce::jmax (1, juce::roundToInt (static_cast<float> (slots.getHeight()) * scale));
+    if (slotImage.isNull() || slotImageBounds != slots || slotImageHasArt != backing.isValid() || ! juce::approximatelyEqual (slotImageScale, scale))
     {
-        slotImage = juce::Image (juce::Image::RGB, slots.getWidth(), slots.getHeight(), false);
+        slotImage = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
         slotImageBounds = slots;
+        slotImageScale = scale;
         slotImageHasArt = backing.isValid();
         juce::Graphics ig (slotImage);
+        ig.addTransform (juce::AffineTransform::scale (static_cast<float> (pixelWidth) / static_cast<float> (slots.getWidth()),
+                                                       static_cast<float> (pixelHeight) / static_cast<float> (slots.getHeight())));
         ig.setOrigin (-slots.getPosition());
         if (slotImageHasArt)
             ig.setTiledImageFill (backing, slots.getX(), slots.getY(), 1.0f);
@@ -533,7 +566,11 @@ void PerformanceComponent::paintSlots (juce::Graphics& g, juce::Rectangle<int> s
             x += cellWidth;
         }
     }
-    g.drawImageAt (slotImage, slots.getX(), slots.getY());
+    if (pixelWidth == slots.getWidth() && pixelHeight == slots.getHeight())
+        g.drawImageAt (slotImage, slots.getX(), slots.getY());
+    else
+        g.drawImageTransformed (slotImage, juce::AffineTransform::scale (static_cast<float> (slots.getWidth()) / static_cast<float> (pixelWidth), static_cast<float> (slots.getHeight()) / static_cast<float> (pixelHeight))
+                                               .translated (slots.getPosition()));
 }
 
 ui::ShadowCache& PerformanceComponent::capShadowFor (std::uint64_t key)
@@ -554,8 +591,13 @@ void PerformanceComponent::drawFaderCapShadows (juce::Graphics& g)
         if (! fader.isVisible())
             continue;
         const auto cap = fader.capBounds() + fader.getPosition().toFloat();
-        if (! clip.intersects (cap.expanded (capShadowSlack).getSmallestIntegerContainer()))
+        const auto area = cap.getSmallestIntegerContainer().expanded (capShadowSlack);
+        if (! clip.intersects (area))
             continue;
+        // A paint that covers only part of the shadow may leave an older one beside it.
+        auto& shown = shownShadows[static_cast<size_t> (i)];
+        const auto onComponent = area.getIntersection (getLocalBounds());
+        shown = clip.contains (onComponent) || shown.isEmpty() ? onComponent : shown.getUnion (onComponent);
 
         const auto light = ui::ShadowCache::lightDirection (*this, cap.getCentre());
         const auto dx = juce::roundToInt (light.x * capShadowReach);

@@ -108,6 +108,7 @@ private:
     void reportLamps();
     void setAllDefaults (int value);
     void repaintFader (int fader);
+    juce::Rectangle<int> capShadowArea (int fader);
     void paintSlots (juce::Graphics& g, juce::Rectangle<int> slots, int x0, int area);
     void drawFaderCapShadows (juce::Graphics& g);
     ui::ShadowCache& capShadowFor (std::uint64_t key);
@@ -123,8 +124,11 @@ private:
     std::array<std::unique_ptr<FaderComponent>, numFaders> faders;
     static constexpr size_t maxCapShadows = 32;
     std::map<std::uint64_t, ui::ShadowCache> capShadows;
+    // Where each cap's shadow may still be on screen, so a move repaints only that and the new one.
+    std::array<juce::Rectangle<int>, numFaders> shownShadows;
     juce::Image slotImage;
     juce::Rectangle<int> slotImageBounds;
+    float slotImageScale = 0.0f;
     bool slotImageHasArt = false;
     bool compactLayout = false;
     bool narrowLayout = false;

@@ -264,4 +264,82 @@ TEST_F (AssignedFader, InAssignModeTheCapIsTintedAndADoubleClickDoesNotReset)
     EXPECT_DOUBLE_EQ (fader.getValue(), 127.0);
     EXPECT_TRUE (gestures.isEmpty());
 }
+namespace
+{
+    /** The fader inside a shown parent that records what the fader asks its parent to repaint. */
+    struct ShownFader
+    {
+        explicit ShownFader (FaderComponent& f) : fader (f)
+        {
+            parent.setBounds (0, 0, 200, 300);
+            parent.addAndMakeVisible (fader);
+            fader.setTopLeftPosition (10, 20);
+            parent.setVisible (true);
+            recorder = &RepaintRecorder::installIn (parent);
+        }
+        ~ShownFader()
+        {
+            parent.setCachedComponentImage (nullptr);
+            parent.removeChildComponent (&fader);
+        }
+
+        juce::Rectangle<int> capInParent() const { return fader.capArea() + fader.getPosition(); }
+        void paint()
+        {
+            juce::Image image (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+            juce::Graphics g (image);
+            parent.paintEntireComponent (g, false);
+            recorder->areas.clear();
+        }
+
+        FaderComponent& fader;
+        juce::Component parent;
+        RepaintRecorder* recorder = nullptr;
+    };
+} // namespace
+
+TEST_F (AssignedFader, AValueChangeRepaintsTheCapsOldAndNewPlaceUnlessTheFaderDrawsMoreThanItsCap)
+{
+    const ScopedMachineAssets assets;
+    ShownFader shown (fader);
+    const auto whole = fader.getBounds();
+
+    fader.setValue (10.0, juce::dontSendNotification);
+    ASSERT_FALSE (shown.recorder->areas.empty());
+    EXPECT_EQ (shown.recorder->areas.back(), whole) << "a fader never painted repaints whole";
+
+    shown.paint();
+    const auto bottom = shown.capInParent();
+    fader.setValue (120.0, juce::dontSendNotification);
+    const auto top = shown.capInParent();
+    std::vector<juce::Rectangle<int>> expected { bottom.getIntersection (whole), top.getIntersection (whole) };
+    EXPECT_EQ (shown.recorder->areas, expected) << "a long move: the two places apart";
+
+    shown.paint();
+    fader.setValue (118.0, juce::dontSendNotification);
+    expected = { top.getUnion (shown.capInParent()).getIntersection (whole) };
+    EXPECT_EQ (shown.recorder->areas, expected) << "a short move: one rectangle over both";
+
+    shown.paint();
+    fader.setValueText ("42");
+    expected = { shown.capInParent().getIntersection (whole) };
+    EXPECT_EQ (shown.recorder->areas, expected) << "the read-out lies on the cap";
+
+    // The overlay of assign mode and the knob draw beyond the cap: those repaint whole.
+    shown.paint();
+    assigned.assign.setAssignMode (true);
+    shown.paint();
+    fader.setValue (20.0, juce::dontSendNotification);
+    EXPECT_NE (std::find (shown.recorder->areas.begin(), shown.recorder->areas.end(), whole), shown.recorder->areas.end());
+    assigned.assign.setAssignMode (false);
+    shown.recorder->areas.clear();
+    fader.setValue (30.0, juce::dontSendNotification);
+    EXPECT_NE (std::find (shown.recorder->areas.begin(), shown.recorder->areas.end(), whole), shown.recorder->areas.end())
+        << "the overlay painted last time is cleared whole";
+
+    fader.setKnobMode (true, 1);
+    shown.paint();
+    fader.setValue (90.0, juce::dontSendNotification);
+    EXPECT_NE (std::find (shown.recorder->areas.begin(), shown.recorder->areas.end(), whole), shown.recorder->areas.end());
+}
 } // namespace tulo::test

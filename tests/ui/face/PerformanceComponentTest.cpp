@@ -326,19 +326,112 @@ TEST (PerformanceComponent, BankAndPadChangesReloadOnlyWhereTheModeAsksAndNeverM
     EXPECT_DOUBLE_EQ (f.fader (1).getValue(), f.manager.faderValue (1));
 }
 
-TEST (PerformanceComponent, AModelChangeRepaintsTheFaderWithRoomForItsShadow)
+namespace
+{
+    /** The section as a window holds it: painted whole once, then only where it asked. */
+    struct RepaintedSection : SectionFixture
+    {
+        RepaintedSection()
+        {
+            section.setVisible (true);
+            manager.setMode (2);
+            paintWhole (screen);
+            recorder = &test::RepaintRecorder::installIn (section);
+        }
+
+        void paintWhole (juce::Image& image)
+        {
+            juce::Graphics g (image);
+            section.paintEntireComponent (g, false);
+        }
+
+        /** Paints what was asked for since the last call into the screen, as a window would. */
+        juce::RectangleList<int> paintAskedFor()
+        {
+            juce::RectangleList<int> dirty;
+            for (const auto& area : recorder->areas)
+                dirty.add (area.isEmpty() ? section.getLocalBounds() : area);
+            recorder->areas.clear();
+            // The window clears what it repaints, as the opaque face behind the section would.
+            for (const auto& area : dirty)
+                screen.clear (area);
+            juce::Graphics g (screen);
+            if (g.reduceClipRegion (dirty))
+                section.paintEntireComponent (g, false);
+            return dirty;
+        }
+
+        juce::Rectangle<int> capIn (int index) { return (fader (index).capBounds() + fader (index).getPosition().toFloat()).getSmallestIntegerContainer(); }
+
+        juce::Image screen { juce::Image::ARGB, 1000, 200, true };
+        test::RepaintRecorder* recorder = nullptr;
+    };
+
+    int differingPixels (const juce::Image& a, const juce::Image& b, juce::Point<int>& first)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && count++ == 0)
+                    first = { x, y };
+        return count;
+    }
+} // namespace
+
+TEST (PerformanceComponent, AMovedFaderRepaintsOnlyItsOldAndNewCapWithTheirShadowsAndLeavesNothingStale)
+{
+    struct Move
+    {
+        int fader, from, to;
+        bool byHand; // the user's drag, else the model (MIDI, undo)
+    };
+    for (const auto move : { Move { 3, 127, 0, false }, Move { 5, 0, 127, true }, Move { 0, 64, 67, false }, Move { 7, 10, 11, true } })
+    {
+        RepaintedSection f;
+        f.manager.setFaderValue (move.fader, move.from);
+        f.paintAskedFor();
+        const auto before = f.capIn (move.fader);
+        if (move.byHand)
+            f.fader (move.fader).setValue (move.to, juce::sendNotificationSync);
+        else
+            f.manager.setFaderValue (move.fader, move.to);
+        ASSERT_EQ (f.manager.faderValue (move.fader), move.to);
+        const auto after = f.capIn (move.fader);
+        const auto dirty = f.paintAskedFor();
+
+        // Only the cap's old and new place with room for the shadow: never the whole track.
+        juce::RectangleList<int> allowed (before.expanded (28));
+        allowed.add (after.expanded (28));
+        for (const auto& area : dirty)
+            EXPECT_TRUE (allowed.containsRectangle (area)) << move.fader << ": " << area.toString();
+        EXPECT_TRUE (dirty.containsRectangle (before.getIntersection (f.section.getLocalBounds()))) << move.fader;
+        EXPECT_TRUE (dirty.containsRectangle (after.getIntersection (f.section.getLocalBounds()))) << move.fader;
+
+        // What the screen shows after the partial repaint is what a whole paint shows now.
+        juce::Image fresh (juce::Image::ARGB, 1000, 200, true);
+        f.paintWhole (fresh);
+        juce::Point<int> first;
+        EXPECT_EQ (differingPixels (f.screen, fresh, first), 0) << move.fader << " first at " << first.toString() << " " << f.screen.getPixelAt (first.x, first.y).toString() << " " << fresh.getPixelAt (first.x, first.y).toString();
+    }
+}
+
+TEST (PerformanceComponent, SlotsArePreparedAtTheDisplaysPixelsAndStayCrisp)
 {
     SectionFixture f;
-    f.section.setVisible (true);
-    auto& recorder = test::RepaintRecorder::installIn (f.section);
-    f.manager.setMode (1);
-    recorder.areas.clear();
-    f.manager.setFaderValue (2, 100);
-    const auto bounds = f.fader (2).getBounds();
-    // Grown by 32 on the left and top and by 64 in size, then cut to the section's bounds.
-    const auto expected = juce::Rectangle<int> (bounds.getX() - 32, bounds.getY() - 32, bounds.getWidth() + 64, bounds.getHeight() + 64)
-                              .getIntersection (f.section.getLocalBounds());
-    EXPECT_NE (std::find (recorder.areas.begin(), recorder.areas.end(), expected), recorder.areas.end());
+    juce::Image doubled (juce::Image::ARGB, 2000, 400, true);
+    {
+        juce::Graphics g (doubled);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        f.section.paintEntireComponent (g, false);
+    }
+    // Fader 0's groove and guide line (see PaintsSlotsGroovesAndCapShadows) at twice the pixels:
+    // their edge pixels keep their own colours, not a blend a stretched copy would give.
+    const auto left = 127 * 2;
+    const auto y = 46 * 2;
+    for (const auto x : { left + 56, left + 63 })
+        EXPECT_EQ (doubled.getPixelAt (x, y), juce::Colour (0xff232323)) << x;
+    for (const auto x : { left + 64, left + 69 })
+        EXPECT_EQ (doubled.getPixelAt (x, y), juce::Colour (0xff6a6a6a)) << x;
 }
 
 TEST (PerformanceComponent, AssignModeBindsTheFadersAndTheModeButtonByPosition)
