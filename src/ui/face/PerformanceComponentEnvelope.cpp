@@ -11,7 +11,11 @@ void PerformanceComponent::refreshEnvelopeFaders()
         return;
     modes->loadFaderValues();
     for (int i = 0; i < numFaders; ++i)
+    {
         getFader (i).setValue (modes->faderValue (i), juce::dontSendNotification);
+        // The fader repaints only its cap; the shadow around it is this section's.
+        repaintFader (i);
+    }
     refreshFaderTexts();
 }
 } // namespace tulo

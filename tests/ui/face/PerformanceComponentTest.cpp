@@ -415,6 +415,26 @@ TEST (PerformanceComponent, AMovedFaderRepaintsOnlyItsOldAndNewCapWithTheirShado
     }
 }
 
+TEST (PerformanceComponent, FaderValuesReReadFromARenderedPadLeaveNoStaleShadow)
+{
+    RepaintedSection f;
+    auto& pad = *f.p().getPadManager().getPadParametersByIndex (0);
+    f.manager.setMode (7);
+    pad.setFilterCutoff (26041.0f);
+    f.section.refreshFaderRanges();
+    f.paintAskedFor();
+    ASSERT_DOUBLE_EQ (f.fader (0).getValue(), 127.0);
+
+    pad.setFilterCutoff (20.0f);
+    f.section.refreshEnvelopeFaders();
+    ASSERT_DOUBLE_EQ (f.fader (0).getValue(), 0.0);
+    f.paintAskedFor();
+    juce::Image fresh (juce::Image::ARGB, 1000, 200, true);
+    f.paintWhole (fresh);
+    juce::Point<int> first;
+    EXPECT_EQ (differingPixels (f.screen, fresh, first), 0) << "first at " << first.toString();
+}
+
 TEST (PerformanceComponent, SlotsArePreparedAtTheDisplaysPixelsAndStayCrisp)
 {
     SectionFixture f;
