@@ -53,6 +53,8 @@ FaderComponent::FaderComponent()
 
 FaderComponent::~FaderComponent()
 {
+    // The slider's own teardown must not reach a half-destroyed fader through the repaint hook.
+    setCachedComponentImage (nullptr);
     if (hotspot.controller != nullptr)
         hotspot.controller->removeListener (this);
 }
