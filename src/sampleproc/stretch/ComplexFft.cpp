@@ -205,6 +205,265 @@ namespace
                 splitIm[r * count + j] = im[j * radix + r];
             }
     }
+
+    // Where the fast passes read their first points and write their last, four at a time.
+    struct ArraySource
+    {
+        const float* re;
+        const float* im;
+        void load (int i, simd::Float4& r, simd::Float4& m) const noexcept
+        {
+            r = simd::load (re + i);
+            m = simd::load (im + i);
+        }
+    };
+
+    struct TurnedPairsSource
+    {
+        const float* pairs;
+        const float* turnRe;
+        const float* turnIm;
+        void load (int i, simd::Float4& r, simd::Float4& m) const noexcept
+        {
+            simd::Float4 xr, xi;
+            simd::loadDeinterleaved (pairs + 2 * i, xr, xi);
+            const auto pr = simd::load (turnRe + i), pi = simd::load (turnIm + i);
+            r = xr * pr - xi * pi;
+            m = xr * pi + xi * pr;
+        }
+    };
+
+    struct ArraySink
+    {
+        float* re;
+        float* im;
+        void store (int i, simd::Float4 r, simd::Float4 m) const noexcept
+        {
+            simd::store (re + i, r);
+            simd::store (im + i, m);
+        }
+    };
+
+    struct TurnedPairsSink
+    {
+        float* pairs;
+        const float* turnRe;
+        const float* turnIm;
+        void store (int i, simd::Float4 zr, simd::Float4 zi) const noexcept
+        {
+            const auto pr = simd::load (turnRe + i), pi = simd::load (turnIm + i);
+            simd::storeInterleaved (pairs + 2 * i, zr * pr + zi * pi, zi * pr - zr * pi);
+        }
+    };
+
+    inline simd::Float4 broadcast (float x) noexcept { return simd::Float4 { x, x, x, x }; }
+
+    // One radix-4 butterfly on four lanes; the same arithmetic as radix4Butterflies.
+    template <bool isInverse>
+    inline void butterfly4 (simd::Float4 aRe, simd::Float4 aIm, simd::Float4 bRe, simd::Float4 bIm, simd::Float4 cRe,
+                            simd::Float4 cIm, simd::Float4 dRe, simd::Float4 dIm, simd::Float4 c1, simd::Float4 s1,
+                            simd::Float4 c2, simd::Float4 s2, simd::Float4 c3, simd::Float4 s3, simd::Float4 (&outRe)[4],
+                            simd::Float4 (&outIm)[4]) noexcept
+    {
+        const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
+        const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
+        const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
+        const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
+        const auto jRe = isInverse ? bmdIm : -bmdIm;
+        const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+        outRe[0] = apcRe + bpdRe;
+        outIm[0] = apcIm + bpdIm;
+        const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+        outRe[1] = t1Re * c1 - t1Im * s1;
+        outIm[1] = t1Re * s1 + t1Im * c1;
+        const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+        outRe[2] = t2Re * c2 - t2Im * s2;
+        outIm[2] = t2Re * s2 + t2Im * c2;
+        const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+        outRe[3] = t3Re * c3 - t3Im * s3;
+        outIm[3] = t3Re * s3 + t3Im * c3;
+    }
+
+    // The first pass (stride 1) of the fast road: its outputs go out interleaved by four.
+    template <bool isInverse, typename Source>
+    void firstPass (int quarter, const Source& in, float* yRe, float* yIm, const float* wRe, const float* wIm) noexcept
+    {
+        for (int p = 0; p < quarter; p += 4)
+        {
+            simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+            in.load (p, aRe, aIm);
+            in.load (p + quarter, bRe, bIm);
+            in.load (p + 2 * quarter, cRe, cIm);
+            in.load (p + 3 * quarter, dRe, dIm);
+            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
+            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
+            if constexpr (isInverse)
+            {
+                s1 = -s1;
+                s2 = -s2;
+                s3 = -s3;
+            }
+            simd::Float4 outRe[4], outIm[4];
+            butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c1, s1, c2, s2, c3, s3, outRe, outIm);
+            simd::storeTransposed (yRe + 4 * p, outRe[0], outRe[1], outRe[2], outRe[3]);
+            simd::storeTransposed (yIm + 4 * p, outIm[0], outIm[1], outIm[2], outIm[3]);
+        }
+    }
+
+    // A later pass (stride a multiple of four): four sub-transforms at a time.
+    template <bool isInverse, typename Source, typename Sink>
+    void laterPass (int length, int stride, const float* wRe, const float* wIm, const Source& in, const Sink& out) noexcept
+    {
+        const auto quarter = length / 4;
+        const auto step = stride * quarter;
+        for (int p = 0; p < quarter; ++p)
+        {
+            const auto c1 = broadcast (wRe[p]), c2 = broadcast (wRe[quarter + p]), c3 = broadcast (wRe[2 * quarter + p]);
+            const auto s1 = broadcast (isInverse ? -wIm[p] : wIm[p]);
+            const auto s2 = broadcast (isInverse ? -wIm[quarter + p] : wIm[quarter + p]);
+            const auto s3 = broadcast (isInverse ? -wIm[2 * quarter + p] : wIm[2 * quarter + p]);
+            for (int q = 0; q < stride; q += 4)
+            {
+                const auto i = stride * p + q;
+                simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (i, aRe, aIm);
+                in.load (i + step, bRe, bIm);
+                in.load (i + 2 * step, cRe, cIm);
+                in.load (i + 3 * step, dRe, dIm);
+                simd::Float4 outRe[4], outIm[4];
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c1, s1, c2, s2, c3, s3, outRe, outIm);
+                const auto o = stride * 4 * p + q;
+                for (int k = 0; k < 4; ++k)
+                    out.store (o + k * stride, outRe[k], outIm[k]);
+            }
+        }
+    }
+
+    // The last radix-4 pass (length 8) and the closing radix-2 step in one sweep: the two
+    // butterflies that the step pairs are computed side by side and never stored between.
+    template <bool isInverse, typename Source, typename Sink>
+    void lastPassWithRadix2 (int stride, const float* wRe, const float* wIm, const Source& in, const Sink& out) noexcept
+    {
+        const auto step = 2 * stride;
+        simd::Float4 c[2][3], sn[2][3];
+        for (int p = 0; p < 2; ++p)
+            for (int k = 0; k < 3; ++k)
+            {
+                c[p][k] = broadcast (wRe[2 * k + p]);
+                sn[p][k] = broadcast (isInverse ? -wIm[2 * k + p] : wIm[2 * k + p]);
+            }
+
+        for (int q = 0; q < stride; q += 4)
+        {
+            simd::Float4 outRe[2][4], outIm[2][4];
+            for (int p = 0; p < 2; ++p)
+            {
+                const auto i = stride * p + q;
+                simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (i, aRe, aIm);
+                in.load (i + step, bRe, bIm);
+                in.load (i + 2 * step, cRe, cIm);
+                in.load (i + 3 * step, dRe, dIm);
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c[p][0], sn[p][0], c[p][1], sn[p][1],
+                                       c[p][2], sn[p][2], outRe[p], outIm[p]);
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                out.store (q + k * stride, outRe[0][k] + outRe[1][k], outIm[0][k] + outIm[1][k]);
+                out.store (q + (4 + k) * stride, outRe[0][k] - outRe[1][k], outIm[0][k] - outIm[1][k]);
+            }
+        }
+    }
+
+    // Sequence r of the split takes x[jR + r], turned by the table when one is given.
+    template <int radix>
+    void splitTurnedPairs (int count, const float* __restrict pairs, const float* __restrict turnRe,
+                           const float* __restrict turnIm, float* __restrict splitRe, float* __restrict splitIm) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            for (int r = 0; r < radix; ++r)
+            {
+                const auto i = j * radix + r;
+                const auto xr = pairs[2 * i], xi = pairs[2 * i + 1];
+                const auto pr = turnRe[i], pi = turnIm[i];
+                splitRe[r * count + j] = xr * pr - xi * pi;
+                splitIm[r * count + j] = xr * pi + xi * pr;
+            }
+    }
+
+    // Element j of sequence r turned by e^(∓2πi·r·j/M): the arithmetic of turnSequence.
+    template <bool isInverse>
+    inline void turned (simd::Float4& re, simd::Float4& im, const float* wRe, const float* wIm) noexcept
+    {
+        const auto c = simd::load (wRe);
+        const auto s = isInverse ? -simd::load (wIm) : simd::load (wIm);
+        const auto xr = re, xi = im;
+        re = xr * c - xi * s;
+        im = xr * s + xi * c;
+    }
+
+    // The turns and the three-point DFTs of joinThree in one sweep.
+    template <bool isInverse, typename Sink>
+    void joinThreeTurned (int count, const float* seqRe, const float* seqIm, const float* wRe, const float* wIm,
+                          const Sink& out) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        for (int j = 0; j < count; j += 4)
+        {
+            const auto s0Re = simd::load (seqRe + j), s0Im = simd::load (seqIm + j);
+            auto s1Re = simd::load (seqRe + count + j), s1Im = simd::load (seqIm + count + j);
+            auto s2Re = simd::load (seqRe + 2 * count + j), s2Im = simd::load (seqIm + 2 * count + j);
+            turned<isInverse> (s1Re, s1Im, wRe + j, wIm + j);
+            turned<isInverse> (s2Re, s2Im, wRe + count + j, wIm + count + j);
+
+            const auto sumRe = s1Re + s2Re, sumIm = s1Im + s2Im;
+            const auto midRe = s0Re - 0.5f * sumRe, midIm = s0Im - 0.5f * sumIm;
+            const auto difRe = sin60 * (s1Re - s2Re), difIm = sin60 * (s1Im - s2Im);
+            out.store (j, s0Re + sumRe, s0Im + sumIm);
+            out.store (j + count, midRe + sign * difIm, midIm - sign * difRe);
+            out.store (j + 2 * count, midRe - sign * difIm, midIm + sign * difRe);
+        }
+    }
+
+    // The turns and the five-point DFTs of joinFive in one sweep.
+    template <bool isInverse, typename Sink>
+    void joinFiveTurned (int count, const float* seqRe, const float* seqIm, const float* wRe, const float* wIm,
+                         const Sink& out) noexcept
+    {
+        constexpr float sign = isInverse ? -1.0f : 1.0f;
+        for (int j = 0; j < count; j += 4)
+        {
+            const auto aRe = simd::load (seqRe + j), aIm = simd::load (seqIm + j);
+            simd::Float4 sRe[4], sIm[4];
+            for (int r = 0; r < 4; ++r)
+            {
+                sRe[r] = simd::load (seqRe + (r + 1) * count + j);
+                sIm[r] = simd::load (seqIm + (r + 1) * count + j);
+                turned<isInverse> (sRe[r], sIm[r], wRe + r * count + j, wIm + r * count + j);
+            }
+
+            const auto bePlusRe = sRe[0] + sRe[3], bePlusIm = sIm[0] + sIm[3];
+            const auto beMinusRe = sRe[0] - sRe[3], beMinusIm = sIm[0] - sIm[3];
+            const auto cdPlusRe = sRe[1] + sRe[2], cdPlusIm = sIm[1] + sIm[2];
+            const auto cdMinusRe = sRe[1] - sRe[2], cdMinusIm = sIm[1] - sIm[2];
+
+            const auto near1Re = aRe + cos72 * bePlusRe + cos144 * cdPlusRe;
+            const auto near1Im = aIm + cos72 * bePlusIm + cos144 * cdPlusIm;
+            const auto rot1Re = sin72 * beMinusRe + sin144 * cdMinusRe;
+            const auto rot1Im = sin72 * beMinusIm + sin144 * cdMinusIm;
+            const auto near2Re = aRe + cos144 * bePlusRe + cos72 * cdPlusRe;
+            const auto near2Im = aIm + cos144 * bePlusIm + cos72 * cdPlusIm;
+            const auto rot2Re = sin144 * beMinusRe - sin72 * cdMinusRe;
+            const auto rot2Im = sin144 * beMinusIm - sin72 * cdMinusIm;
+
+            out.store (j, aRe + bePlusRe + cdPlusRe, aIm + bePlusIm + cdPlusIm);
+            out.store (j + count, near1Re + sign * rot1Im, near1Im - sign * rot1Re);
+            out.store (j + 4 * count, near1Re - sign * rot1Im, near1Im + sign * rot1Re);
+            out.store (j + 2 * count, near2Re + sign * rot2Im, near2Im - sign * rot2Re);
+            out.store (j + 3 * count, near2Re - sign * rot2Im, near2Im + sign * rot2Re);
+        }
+    }
 } // namespace
 
 bool ComplexFft::isSupportedSize (int value) noexcept
@@ -256,12 +515,156 @@ void ComplexFft::configure (int newSize)
 
     workRe.assign (static_cast<size_t> (size), 0.0f);
     workIm.assign (workRe.size(), 0.0f);
-    splitRe.assign (radix > 1 ? workRe.size() : 0, 0.0f);
+    splitRe.assign (workRe.size(), 0.0f);
     splitIm.assign (splitRe.size(), 0.0f);
 }
 
-void ComplexFft::forward (float* re, float* im) noexcept { transform<false> (re, im); }
-void ComplexFft::inverse (float* re, float* im) noexcept { transform<true> (re, im); }
+void ComplexFft::forward (float* re, float* im) noexcept
+{
+    if (! hasFastPasses())
+    {
+        transform<false> (re, im);
+        return;
+    }
+    if (radix == 1)
+    {
+        runPasses<false> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
+                          ArraySink { re, im });
+        return;
+    }
+    if (radix == 3)
+        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else
+        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    transformSplitAndJoin<false> (re, im, ArraySink { re, im });
+}
+
+void ComplexFft::inverse (float* re, float* im) noexcept
+{
+    if (! hasFastPasses())
+    {
+        transform<true> (re, im);
+        return;
+    }
+    if (radix == 1)
+    {
+        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
+                         ArraySink { re, im });
+        return;
+    }
+    if (radix == 3)
+        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else
+        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    transformSplitAndJoin<true> (re, im, ArraySink { re, im });
+}
+
+void ComplexFft::forwardTurnedPairs (const float* pairs, const float* turnRe, const float* turnIm, float* outRe,
+                                     float* outIm) noexcept
+{
+    if (! hasFastPasses())
+    {
+        for (int j = 0; j < size; ++j)
+        {
+            const auto xr = pairs[2 * j], xi = pairs[2 * j + 1];
+            const auto pr = turnRe[j], pi = turnIm[j];
+            outRe[j] = xr * pr - xi * pi;
+            outIm[j] = xr * pi + xi * pr;
+        }
+        transform<false> (outRe, outIm);
+        return;
+    }
+    if (radix == 1)
+    {
+        runPasses<false> (TurnedPairsSource { pairs, turnRe, turnIm }, workRe.data(), workIm.data(), splitRe.data(),
+                          splitIm.data(), ArraySink { outRe, outIm });
+        return;
+    }
+    if (radix == 3)
+        splitTurnedPairs<3> (powerOfTwo, pairs, turnRe, turnIm, splitRe.data(), splitIm.data());
+    else
+        splitTurnedPairs<5> (powerOfTwo, pairs, turnRe, turnIm, splitRe.data(), splitIm.data());
+    transformSplitAndJoin<false> (outRe, outIm, ArraySink { outRe, outIm });
+}
+
+void ComplexFft::inverseTurnedPairs (float* re, float* im, const float* turnRe, const float* turnIm, float* pairs) noexcept
+{
+    if (! hasFastPasses())
+    {
+        transform<true> (re, im);
+        for (int j = 0; j < size; ++j)
+        {
+            const auto zr = re[j], zi = im[j];
+            const auto pr = turnRe[j], pi = turnIm[j];
+            pairs[2 * j] = zr * pr + zi * pi;
+            pairs[2 * j + 1] = zi * pr - zr * pi;
+        }
+        return;
+    }
+    if (radix == 1)
+    {
+        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
+                         TurnedPairsSink { pairs, turnRe, turnIm });
+        return;
+    }
+    if (radix == 3)
+        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else
+        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    transformSplitAndJoin<true> (re, im, TurnedPairsSink { pairs, turnRe, turnIm });
+}
+
+template <bool isInverse, typename Source, typename Sink>
+void ComplexFft::runPasses (const Source& source, float* aRe, float* aIm, float* bRe, float* bIm, const Sink& sink) noexcept
+{
+    // The passes between the first and the last alternate between a and b; the last writes the
+    // sink, which must be neither, and the first reads the source, which may be b.
+    const auto count = static_cast<int> (passes.size());
+    jassert (count >= 2 && passes.front().stride == 1);
+    const auto& first = passes.front();
+    firstPass<isInverse> (first.length / 4, source, aRe, aIm, twiddleRe.data() + first.twiddleOffset,
+                          twiddleIm.data() + first.twiddleOffset);
+
+    float* xRe = aRe;
+    float* xIm = aIm;
+    float* yRe = bRe;
+    float* yIm = bIm;
+    for (int i = 1; i < count; ++i)
+    {
+        const auto& pass = passes[static_cast<size_t> (i)];
+        const auto* wRe = twiddleRe.data() + pass.twiddleOffset;
+        const auto* wIm = twiddleIm.data() + pass.twiddleOffset;
+        const ArraySource in { xRe, xIm };
+        if (i < count - 1)
+        {
+            laterPass<isInverse> (pass.length, pass.stride, wRe, wIm, in, ArraySink { yRe, yIm });
+            std::swap (xRe, yRe);
+            std::swap (xIm, yIm);
+        }
+        else if (finalRadix2)
+            lastPassWithRadix2<isInverse> (pass.stride, wRe, wIm, in, sink);
+        else
+            laterPass<isInverse> (pass.length, pass.stride, wRe, wIm, in, sink);
+    }
+}
+
+template <bool isInverse, typename Sink>
+void ComplexFft::transformSplitAndJoin (float* freeRe, float* freeIm, const Sink& sink) noexcept
+{
+    // Each sequence runs from the split buffer to the work buffer, through `free` (the caller's
+    // array, whose values are already in the split) between passes.
+    const auto count = powerOfTwo;
+    for (int r = 0; r < radix; ++r)
+    {
+        const auto at = r * count;
+        runPasses<isInverse> (ArraySource { splitRe.data() + at, splitIm.data() + at }, freeRe + at, freeIm + at,
+                              splitRe.data() + at, splitIm.data() + at, ArraySink { workRe.data() + at, workIm.data() + at });
+    }
+    if (radix == 3)
+        joinThreeTurned<isInverse> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+    else
+        joinFiveTurned<isInverse> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+}
 
 template <bool isInverse>
 void ComplexFft::transform (float* re, float* im) noexcept

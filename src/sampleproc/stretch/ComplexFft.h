@@ -6,8 +6,10 @@ namespace tulo
 {
 /** An unscaled complex FFT of size M = P·R, with P a power of two and R = 1, 3 or 5, on
     separate real and imaginary arrays. The power-of-two part runs as radix-4 Stockham passes
-    (one radix-2 pass when log2 P is odd); for R = 3 or 5 the R interleaved sequences are
-    transformed on their own and joined by R-point DFTs.
+    (the last one joined with a radix-2 step when log2 P is odd); for R = 3 or 5 the R
+    interleaved sequences are transformed on their own and joined by R-point DFTs. The first
+    pass may read its points from pairs turned by a table and the last may write them so, which
+    spares the half-bin transform two passes over memory.
 
     Forward: X[k] = Σ x[j]·e^(−2πijk/M); inverse with e^(+2πijk/M); neither is scaled.
     `configure` allocates every table and scratch buffer; the transforms allocate nothing.
@@ -27,6 +29,15 @@ public:
     void forward (float* re, float* im) noexcept;
     void inverse (float* re, float* im) noexcept;
 
+    /** The forward transform of x[j] = (pairs[2j] + i·pairs[2j + 1])·(turnRe[j] + i·turnIm[j]),
+        written to outRe/outIm (`size` values each, none of them the inputs). */
+    void forwardTurnedPairs (const float* pairs, const float* turnRe, const float* turnIm, float* outRe,
+                             float* outIm) noexcept;
+
+    /** The inverse transform of re/im (overwritten on the way), each result z[j] turned by
+        conj (turn[j]) and written as pairs: pairs[2j] = Re, pairs[2j + 1] = Im. */
+    void inverseTurnedPairs (float* re, float* im, const float* turnRe, const float* turnIm, float* pairs) noexcept;
+
 private:
     struct Pass
     {
@@ -43,6 +54,16 @@ private:
 
     template <bool isInverse>
     void joinSequences (float* re, float* im) noexcept;
+
+    // The fast road, for P ≥ 16: every pass after the first runs four points at a time.
+    bool hasFastPasses() const noexcept { return powerOfTwo >= 16; }
+
+    template <bool isInverse, typename Source, typename Sink>
+    void runPasses (const Source& source, float* aRe, float* aIm, float* bRe, float* bIm,
+                    const Sink& sink) noexcept;
+
+    template <bool isInverse, typename Sink>
+    void transformSplitAndJoin (float* freeRe, float* freeIm, const Sink& sink) noexcept;
 
     int size = 0;
     int powerOfTwo = 0;

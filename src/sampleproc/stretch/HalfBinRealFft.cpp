@@ -48,26 +48,8 @@ void HalfBinRealFft::forward (const float* frame, ComplexFloat* bands) noexcept
     auto* out = reinterpret_cast<float*> (bands);
     const auto byFour = half % 8 == 0;
 
-    // Sample pairs as complex values, turned by e^(−2πij/N).
-    int j = 0;
-    if (byFour)
-        for (; j < half; j += 4)
-        {
-            Float4 xr, xi;
-            loadDeinterleaved (frame + 2 * j, xr, xi);
-            const auto pr = load (preRe.data() + j), pi = load (preIm.data() + j);
-            store (re + j, xr * pr - xi * pi);
-            store (im + j, xr * pi + xi * pr);
-        }
-    for (; j < half; ++j)
-    {
-        const auto xr = frame[2 * j], xi = frame[2 * j + 1];
-        const auto pr = preRe[static_cast<size_t> (j)], pi = preIm[static_cast<size_t> (j)];
-        re[j] = xr * pr - xi * pi;
-        im[j] = xr * pi + xi * pr;
-    }
-
-    fft.forward (re, im);
+    // Sample pairs as complex values, turned by e^(−2πij/N) as the transform's first pass reads them.
+    fft.forwardTurnedPairs (frame, preRe.data(), preIm.data(), re, im);
 
     // Bands k and M − 1 − k from Z[k] and conj (Z[M − 1 − k]).
     int k = 0;
@@ -139,23 +121,7 @@ void HalfBinRealFft::inverse (const ComplexFloat* bands, float* frame) noexcept
         im[mirror] = top.im;
     }
 
-    fft.inverse (re, im);
-
-    // Turned back by e^(+2πij/N) and unpacked into sample pairs.
-    int j = 0;
-    if (byFour)
-        for (; j < half; j += 4)
-        {
-            const auto zr = load (re + j), zi = load (im + j);
-            const auto pr = load (preRe.data() + j), pi = load (preIm.data() + j);
-            storeInterleaved (frame + 2 * j, zr * pr + zi * pi, zi * pr - zr * pi);
-        }
-    for (; j < half; ++j)
-    {
-        const auto zr = re[j], zi = im[j];
-        const auto pr = preRe[static_cast<size_t> (j)], pi = preIm[static_cast<size_t> (j)];
-        frame[2 * j] = zr * pr + zi * pi;
-        frame[2 * j + 1] = zi * pr - zr * pi;
-    }
+    // Turned back by e^(+2πij/N) and unpacked into sample pairs as the last pass writes them.
+    fft.inverseTurnedPairs (re, im, preRe.data(), preIm.data(), frame);
 }
 } // namespace tulo
