@@ -376,21 +376,39 @@ namespace
         }
     }
 
-    // Sequence r of the split takes x[jR + r], turned by the table when one is given.
+    // Sequence r of the split read in place, x[jR + r], four elements at a time.
     template <int radix>
-    void splitTurnedPairs (int count, const float* __restrict pairs, const float* __restrict turnRe,
-                           const float* __restrict turnIm, float* __restrict splitRe, float* __restrict splitIm) noexcept
+    struct StridedArraySource
     {
-        for (int j = 0; j < count; ++j)
-            for (int r = 0; r < radix; ++r)
-            {
-                const auto i = j * radix + r;
-                const auto xr = pairs[2 * i], xi = pairs[2 * i + 1];
-                const auto pr = turnRe[i], pi = turnIm[i];
-                splitRe[r * count + j] = xr * pr - xi * pi;
-                splitIm[r * count + j] = xr * pi + xi * pr;
-            }
-    }
+        const float* re;
+        const float* im;
+        void load (int i, simd::Float4& r, simd::Float4& m) const noexcept
+        {
+            const auto* a = re + radix * i;
+            const auto* b = im + radix * i;
+            r = simd::Float4 { a[0], a[radix], a[2 * radix], a[3 * radix] };
+            m = simd::Float4 { b[0], b[radix], b[2 * radix], b[3 * radix] };
+        }
+    };
+
+    // Sequence r of the split read from the pairs, turned by its own run of the turn table.
+    template <int radix>
+    struct StridedTurnedPairsSource
+    {
+        const float* pairs;
+        const float* turnRe;
+        const float* turnIm;
+        void load (int i, simd::Float4& r, simd::Float4& m) const noexcept
+        {
+            constexpr int step = 2 * radix;
+            const auto* a = pairs + step * i;
+            const simd::Float4 xr { a[0], a[step], a[2 * step], a[3 * step] };
+            const simd::Float4 xi { a[1], a[step + 1], a[2 * step + 1], a[3 * step + 1] };
+            const auto pr = simd::load (turnRe + i), pi = simd::load (turnIm + i);
+            r = xr * pr - xi * pi;
+            m = xr * pi + xi * pr;
+        }
+    };
 
     // Element j of sequence r turned by e^(∓2πi·r·j/M): the arithmetic of turnSequence.
     template <bool isInverse>
@@ -517,101 +535,108 @@ void ComplexFft::configure (int newSize)
     workIm.assign (workRe.size(), 0.0f);
     splitRe.assign (workRe.size(), 0.0f);
     splitIm.assign (splitRe.size(), 0.0f);
+    spareRe.assign (workRe.size(), 0.0f);
+    spareIm.assign (workRe.size(), 0.0f);
+    turnRe.clear();
+    turnIm.clear();
 }
 
 void ComplexFft::forward (float* re, float* im) noexcept
 {
     if (! hasFastPasses())
-    {
         transform<false> (re, im);
-        return;
-    }
-    if (radix == 1)
-    {
+    else if (radix == 1)
         runPasses<false> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
                           ArraySink { re, im });
-        return;
-    }
-    if (radix == 3)
-        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else if (radix == 3)
+        transformSequencesAndJoin<false> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, ArraySink { re, im });
     else
-        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
-    transformSplitAndJoin<false> (re, im, ArraySink { re, im });
+        transformSequencesAndJoin<false> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, ArraySink { re, im });
 }
 
 void ComplexFft::inverse (float* re, float* im) noexcept
 {
     if (! hasFastPasses())
-    {
         transform<true> (re, im);
-        return;
-    }
-    if (radix == 1)
-    {
+    else if (radix == 1)
         runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
                          ArraySink { re, im });
-        return;
-    }
-    if (radix == 3)
-        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else if (radix == 3)
+        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, ArraySink { re, im });
     else
-        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
-    transformSplitAndJoin<true> (re, im, ArraySink { re, im });
+        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, ArraySink { re, im });
 }
 
-void ComplexFft::forwardTurnedPairs (const float* pairs, const float* turnRe, const float* turnIm, float* outRe,
-                                     float* outIm) noexcept
+void ComplexFft::setPairTurn (const float* newTurnRe, const float* newTurnIm)
 {
+    const auto count = static_cast<size_t> (size);
+    turnRe.assign (newTurnRe, newTurnRe + count);
+    turnIm.assign (newTurnIm, newTurnIm + count);
+    sequenceTurnRe.resize (count);
+    sequenceTurnIm.resize (count);
+    for (int r = 0; r < radix; ++r)
+        for (int j = 0; j < powerOfTwo; ++j)
+        {
+            const auto to = static_cast<size_t> (r * powerOfTwo + j);
+            const auto from = static_cast<size_t> (j * radix + r);
+            sequenceTurnRe[to] = turnRe[from];
+            sequenceTurnIm[to] = turnIm[from];
+        }
+}
+
+void ComplexFft::forwardTurnedPairs (const float* pairs, float* outRe, float* outIm) noexcept
+{
+    jassert (turnRe.size() == static_cast<size_t> (size));
+    const auto* tRe = turnRe.data();
+    const auto* tIm = turnIm.data();
+    const auto* sRe = sequenceTurnRe.data();
+    const auto* sIm = sequenceTurnIm.data();
+    const auto count = powerOfTwo;
     if (! hasFastPasses())
     {
         for (int j = 0; j < size; ++j)
         {
             const auto xr = pairs[2 * j], xi = pairs[2 * j + 1];
-            const auto pr = turnRe[j], pi = turnIm[j];
+            const auto pr = tRe[j], pi = tIm[j];
             outRe[j] = xr * pr - xi * pi;
             outIm[j] = xr * pi + xi * pr;
         }
         transform<false> (outRe, outIm);
-        return;
     }
-    if (radix == 1)
-    {
-        runPasses<false> (TurnedPairsSource { pairs, turnRe, turnIm }, workRe.data(), workIm.data(), splitRe.data(),
+    else if (radix == 1)
+        runPasses<false> (TurnedPairsSource { pairs, tRe, tIm }, workRe.data(), workIm.data(), splitRe.data(),
                           splitIm.data(), ArraySink { outRe, outIm });
-        return;
-    }
-    if (radix == 3)
-        splitTurnedPairs<3> (powerOfTwo, pairs, turnRe, turnIm, splitRe.data(), splitIm.data());
+    else if (radix == 3)
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedTurnedPairsSource<3> { pairs + 2 * r, sRe + r * count, sIm + r * count }; },
+                                          ArraySink { outRe, outIm });
     else
-        splitTurnedPairs<5> (powerOfTwo, pairs, turnRe, turnIm, splitRe.data(), splitIm.data());
-    transformSplitAndJoin<false> (outRe, outIm, ArraySink { outRe, outIm });
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedTurnedPairsSource<5> { pairs + 2 * r, sRe + r * count, sIm + r * count }; },
+                                          ArraySink { outRe, outIm });
 }
 
-void ComplexFft::inverseTurnedPairs (float* re, float* im, const float* turnRe, const float* turnIm, float* pairs) noexcept
+void ComplexFft::inverseTurnedPairs (float* re, float* im, float* pairs) noexcept
 {
+    jassert (turnRe.size() == static_cast<size_t> (size));
+    const TurnedPairsSink sink { pairs, turnRe.data(), turnIm.data() };
     if (! hasFastPasses())
     {
         transform<true> (re, im);
         for (int j = 0; j < size; ++j)
         {
             const auto zr = re[j], zi = im[j];
-            const auto pr = turnRe[j], pi = turnIm[j];
+            const auto pr = turnRe[static_cast<size_t> (j)], pi = turnIm[static_cast<size_t> (j)];
             pairs[2 * j] = zr * pr + zi * pi;
             pairs[2 * j + 1] = zi * pr - zr * pi;
         }
-        return;
     }
-    if (radix == 1)
-    {
-        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
-                         TurnedPairsSink { pairs, turnRe, turnIm });
-        return;
-    }
-    if (radix == 3)
-        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+    else if (radix == 1)
+        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(), sink);
+    else if (radix == 3)
+        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, sink);
     else
-        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
-    transformSplitAndJoin<true> (re, im, TurnedPairsSink { pairs, turnRe, turnIm });
+        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, sink);
 }
 
 template <bool isInverse, typename Source, typename Sink>
@@ -648,17 +673,17 @@ void ComplexFft::runPasses (const Source& source, float* aRe, float* aIm, float*
     }
 }
 
-template <bool isInverse, typename Sink>
-void ComplexFft::transformSplitAndJoin (float* freeRe, float* freeIm, const Sink& sink) noexcept
+template <bool isInverse, typename SequenceSource, typename Sink>
+void ComplexFft::transformSequencesAndJoin (const SequenceSource& sequence, const Sink& sink) noexcept
 {
-    // Each sequence runs from the split buffer to the work buffer, through `free` (the caller's
-    // array, whose values are already in the split) between passes.
+    // Each sequence's first pass reads it where it lies, every R-th point; its last writes the
+    // work buffer, which the join reads.
     const auto count = powerOfTwo;
     for (int r = 0; r < radix; ++r)
     {
         const auto at = r * count;
-        runPasses<isInverse> (ArraySource { splitRe.data() + at, splitIm.data() + at }, freeRe + at, freeIm + at,
-                              splitRe.data() + at, splitIm.data() + at, ArraySink { workRe.data() + at, workIm.data() + at });
+        runPasses<isInverse> (sequence (r), splitRe.data() + at, splitIm.data() + at, spareRe.data() + at,
+                              spareIm.data() + at, ArraySink { workRe.data() + at, workIm.data() + at });
     }
     if (radix == 3)
         joinThreeTurned<isInverse> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);

@@ -29,14 +29,17 @@ public:
     void forward (float* re, float* im) noexcept;
     void inverse (float* re, float* im) noexcept;
 
-    /** The forward transform of x[j] = (pairs[2j] + i·pairs[2j + 1])·(turnRe[j] + i·turnIm[j]),
-        written to outRe/outIm (`size` values each, none of them the inputs). */
-    void forwardTurnedPairs (const float* pairs, const float* turnRe, const float* turnIm, float* outRe,
-                             float* outIm) noexcept;
+    /** Keeps a copy of the table that forwardTurnedPairs turns its input by and
+        inverseTurnedPairs its output by (`size` values each). Allocates. */
+    void setPairTurn (const float* turnRe, const float* turnIm);
+
+    /** The forward transform of x[j] = (pairs[2j] + i·pairs[2j + 1])·turn[j], written to
+        outRe/outIm (`size` values each, not the pairs). */
+    void forwardTurnedPairs (const float* pairs, float* outRe, float* outIm) noexcept;
 
     /** The inverse transform of re/im (overwritten on the way), each result z[j] turned by
         conj (turn[j]) and written as pairs: pairs[2j] = Re, pairs[2j + 1] = Im. */
-    void inverseTurnedPairs (float* re, float* im, const float* turnRe, const float* turnIm, float* pairs) noexcept;
+    void inverseTurnedPairs (float* re, float* im, float* pairs) noexcept;
 
 private:
     struct Pass
@@ -62,8 +65,8 @@ private:
     void runPasses (const Source& source, float* aRe, float* aIm, float* bRe, float* bIm,
                     const Sink& sink) noexcept;
 
-    template <bool isInverse, typename Sink>
-    void transformSplitAndJoin (float* freeRe, float* freeIm, const Sink& sink) noexcept;
+    template <bool isInverse, typename SequenceSource, typename Sink>
+    void transformSequencesAndJoin (const SequenceSource& sequence, const Sink& sink) noexcept;
 
     int size = 0;
     int powerOfTwo = 0;
@@ -77,6 +80,8 @@ private:
     std::vector<float> joinRe, joinIm;
 
     std::vector<float> workRe, workIm;
-    std::vector<float> splitRe, splitIm;
+    std::vector<float> splitRe, splitIm, spareRe, spareIm;
+    // The pair turn in natural order, and in the order the sequences of the split read it.
+    std::vector<float> turnRe, turnIm, sequenceTurnRe, sequenceTurnIm;
 };
 } // namespace tulo

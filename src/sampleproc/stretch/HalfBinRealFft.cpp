@@ -25,6 +25,8 @@ void HalfBinRealFft::configure (int fftSize)
         preIm[j] = static_cast<float> (std::sin (angle));
     }
 
+    fft.setPairTurn (preRe.data(), preIm.data());
+
     combRe.resize (static_cast<size_t> (size / 4 + 1));
     combIm.resize (combRe.size());
     for (size_t k = 0; k < combRe.size(); ++k)
@@ -49,7 +51,7 @@ void HalfBinRealFft::forward (const float* frame, ComplexFloat* bands) noexcept
     const auto byFour = half % 8 == 0;
 
     // Sample pairs as complex values, turned by e^(−2πij/N) as the transform's first pass reads them.
-    fft.forwardTurnedPairs (frame, preRe.data(), preIm.data(), re, im);
+    fft.forwardTurnedPairs (frame, re, im);
 
     // Bands k and M − 1 − k from Z[k] and conj (Z[M − 1 − k]).
     int k = 0;
@@ -122,6 +124,6 @@ void HalfBinRealFft::inverse (const ComplexFloat* bands, float* frame) noexcept
     }
 
     // Turned back by e^(+2πij/N) and unpacked into sample pairs as the last pass writes them.
-    fft.inverseTurnedPairs (re, im, preRe.data(), preIm.data(), frame);
+    fft.inverseTurnedPairs (re, im, frame);
 }
 } // namespace tulo
