@@ -1,11 +1,13 @@
 #include "sampleproc/stretch/ComplexFft.h"
 
+#include "engine/dsp/TargetClones.h"
 #include "sampleproc/stretch/Float4.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tulo
 {
@@ -206,15 +208,22 @@ namespace
             }
     }
 
-    // Where the fast passes read their first points and write their last, four at a time.
+// The fast passes' eight-float values never cross a call (see Float4.h).
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+    // Where the fast passes read their first points and write their last, a vector at a time.
     struct ArraySource
     {
         const float* re;
         const float* im;
-        void load (int i, simd::Float4& r, simd::Float4& m) const noexcept
+        template <typename V>
+        void load (int i, V& r, V& m) const noexcept
         {
-            r = simd::load (re + i);
-            m = simd::load (im + i);
+            r = simd::loadAs<V> (re + i);
+            m = simd::loadAs<V> (im + i);
         }
     };
 
@@ -232,149 +241,6 @@ namespace
             m = xr * pi + xi * pr;
         }
     };
-
-    struct ArraySink
-    {
-        float* re;
-        float* im;
-        void store (int i, simd::Float4 r, simd::Float4 m) const noexcept
-        {
-            simd::store (re + i, r);
-            simd::store (im + i, m);
-        }
-    };
-
-    struct TurnedPairsSink
-    {
-        float* pairs;
-        const float* turnRe;
-        const float* turnIm;
-        void store (int i, simd::Float4 zr, simd::Float4 zi) const noexcept
-        {
-            const auto pr = simd::load (turnRe + i), pi = simd::load (turnIm + i);
-            simd::storeInterleaved (pairs + 2 * i, zr * pr + zi * pi, zi * pr - zr * pi);
-        }
-    };
-
-    inline simd::Float4 broadcast (float x) noexcept { return simd::Float4 { x, x, x, x }; }
-
-    // One radix-4 butterfly on four lanes; the same arithmetic as radix4Butterflies.
-    template <bool isInverse>
-    inline void butterfly4 (simd::Float4 aRe, simd::Float4 aIm, simd::Float4 bRe, simd::Float4 bIm, simd::Float4 cRe,
-                            simd::Float4 cIm, simd::Float4 dRe, simd::Float4 dIm, simd::Float4 c1, simd::Float4 s1,
-                            simd::Float4 c2, simd::Float4 s2, simd::Float4 c3, simd::Float4 s3, simd::Float4 (&outRe)[4],
-                            simd::Float4 (&outIm)[4]) noexcept
-    {
-        const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
-        const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
-        const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
-        const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
-        const auto jRe = isInverse ? bmdIm : -bmdIm;
-        const auto jIm = isInverse ? -bmdRe : bmdRe;
-
-        outRe[0] = apcRe + bpdRe;
-        outIm[0] = apcIm + bpdIm;
-        const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
-        outRe[1] = t1Re * c1 - t1Im * s1;
-        outIm[1] = t1Re * s1 + t1Im * c1;
-        const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
-        outRe[2] = t2Re * c2 - t2Im * s2;
-        outIm[2] = t2Re * s2 + t2Im * c2;
-        const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
-        outRe[3] = t3Re * c3 - t3Im * s3;
-        outIm[3] = t3Re * s3 + t3Im * c3;
-    }
-
-    // The first pass (stride 1) of the fast road: its outputs go out interleaved by four.
-    template <bool isInverse, typename Source>
-    void firstPass (int quarter, const Source& in, float* yRe, float* yIm, const float* wRe, const float* wIm) noexcept
-    {
-        for (int p = 0; p < quarter; p += 4)
-        {
-            simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
-            in.load (p, aRe, aIm);
-            in.load (p + quarter, bRe, bIm);
-            in.load (p + 2 * quarter, cRe, cIm);
-            in.load (p + 3 * quarter, dRe, dIm);
-            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
-            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
-            if constexpr (isInverse)
-            {
-                s1 = -s1;
-                s2 = -s2;
-                s3 = -s3;
-            }
-            simd::Float4 outRe[4], outIm[4];
-            butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c1, s1, c2, s2, c3, s3, outRe, outIm);
-            simd::storeTransposed (yRe + 4 * p, outRe[0], outRe[1], outRe[2], outRe[3]);
-            simd::storeTransposed (yIm + 4 * p, outIm[0], outIm[1], outIm[2], outIm[3]);
-        }
-    }
-
-    // A later pass (stride a multiple of four): four sub-transforms at a time.
-    template <bool isInverse, typename Source, typename Sink>
-    void laterPass (int length, int stride, const float* wRe, const float* wIm, const Source& in, const Sink& out) noexcept
-    {
-        const auto quarter = length / 4;
-        const auto step = stride * quarter;
-        for (int p = 0; p < quarter; ++p)
-        {
-            const auto c1 = broadcast (wRe[p]), c2 = broadcast (wRe[quarter + p]), c3 = broadcast (wRe[2 * quarter + p]);
-            const auto s1 = broadcast (isInverse ? -wIm[p] : wIm[p]);
-            const auto s2 = broadcast (isInverse ? -wIm[quarter + p] : wIm[quarter + p]);
-            const auto s3 = broadcast (isInverse ? -wIm[2 * quarter + p] : wIm[2 * quarter + p]);
-            for (int q = 0; q < stride; q += 4)
-            {
-                const auto i = stride * p + q;
-                simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
-                in.load (i, aRe, aIm);
-                in.load (i + step, bRe, bIm);
-                in.load (i + 2 * step, cRe, cIm);
-                in.load (i + 3 * step, dRe, dIm);
-                simd::Float4 outRe[4], outIm[4];
-                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c1, s1, c2, s2, c3, s3, outRe, outIm);
-                const auto o = stride * 4 * p + q;
-                for (int k = 0; k < 4; ++k)
-                    out.store (o + k * stride, outRe[k], outIm[k]);
-            }
-        }
-    }
-
-    // The last radix-4 pass (length 8) and the closing radix-2 step in one sweep: the two
-    // butterflies that the step pairs are computed side by side and never stored between.
-    template <bool isInverse, typename Source, typename Sink>
-    void lastPassWithRadix2 (int stride, const float* wRe, const float* wIm, const Source& in, const Sink& out) noexcept
-    {
-        const auto step = 2 * stride;
-        simd::Float4 c[2][3], sn[2][3];
-        for (int p = 0; p < 2; ++p)
-            for (int k = 0; k < 3; ++k)
-            {
-                c[p][k] = broadcast (wRe[2 * k + p]);
-                sn[p][k] = broadcast (isInverse ? -wIm[2 * k + p] : wIm[2 * k + p]);
-            }
-
-        for (int q = 0; q < stride; q += 4)
-        {
-            simd::Float4 outRe[2][4], outIm[2][4];
-            for (int p = 0; p < 2; ++p)
-            {
-                const auto i = stride * p + q;
-                simd::Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
-                in.load (i, aRe, aIm);
-                in.load (i + step, bRe, bIm);
-                in.load (i + 2 * step, cRe, cIm);
-                in.load (i + 3 * step, dRe, dIm);
-                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c[p][0], sn[p][0], c[p][1], sn[p][1],
-                                       c[p][2], sn[p][2], outRe[p], outIm[p]);
-            }
-            for (int k = 0; k < 4; ++k)
-            {
-                out.store (q + k * stride, outRe[0][k] + outRe[1][k], outIm[0][k] + outIm[1][k]);
-                out.store (q + (4 + k) * stride, outRe[0][k] - outRe[1][k], outIm[0][k] - outIm[1][k]);
-            }
-        }
-    }
 
     // Sequence r of the split read in place, x[jR + r], four elements at a time.
     template <int radix>
@@ -410,28 +276,178 @@ namespace
         }
     };
 
-    // Element j of sequence r turned by e^(∓2πi·r·j/M): the arithmetic of turnSequence.
-    template <bool isInverse>
-    inline void turned (simd::Float4& re, simd::Float4& im, const float* wRe, const float* wIm) noexcept
+    struct ArraySink
     {
-        const auto c = simd::load (wRe);
-        const auto s = isInverse ? -simd::load (wIm) : simd::load (wIm);
+        float* re;
+        float* im;
+        template <typename V>
+        void store (int i, V r, V m) const noexcept
+        {
+            simd::storeFrom (re + i, r);
+            simd::storeFrom (im + i, m);
+        }
+    };
+
+    struct TurnedPairsSink
+    {
+        float* pairs;
+        const float* turnRe;
+        const float* turnIm;
+        void store (int i, simd::Float4 zr, simd::Float4 zi) const noexcept
+        {
+            const auto pr = simd::load (turnRe + i), pi = simd::load (turnIm + i);
+            simd::storeInterleaved (pairs + 2 * i, zr * pr + zi * pi, zi * pr - zr * pi);
+        }
+    };
+
+    // The kernels below are inlined into each version of the cloned passes, so that every
+    // version compiles them for its own processor.
+#define TULO_FFT_KERNEL __attribute__ ((always_inline)) inline
+
+    // One radix-4 butterfly on a vector of lanes; the same arithmetic as radix4Butterflies.
+    template <bool isInverse, typename V>
+    TULO_FFT_KERNEL void butterfly4 (V aRe, V aIm, V bRe, V bIm, V cRe, V cIm, V dRe, V dIm, const V (&c)[3],
+                                     const V (&s)[3], V (&outRe)[4], V (&outIm)[4]) noexcept
+    {
+        const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
+        const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
+        const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
+        const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
+        const auto jRe = isInverse ? bmdIm : -bmdIm;
+        const auto jIm = isInverse ? -bmdRe : bmdRe;
+
+        outRe[0] = apcRe + bpdRe;
+        outIm[0] = apcIm + bpdIm;
+        const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
+        outRe[1] = t1Re * c[0] - t1Im * s[0];
+        outIm[1] = t1Re * s[0] + t1Im * c[0];
+        const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
+        outRe[2] = t2Re * c[1] - t2Im * s[1];
+        outIm[2] = t2Re * s[1] + t2Im * c[1];
+        const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
+        outRe[3] = t3Re * c[2] - t3Im * s[2];
+        outIm[3] = t3Re * s[2] + t3Im * c[2];
+    }
+
+    // The three twiddles of butterfly p, the same in every lane.
+    template <bool isInverse, typename V>
+    TULO_FFT_KERNEL void broadcastTwiddles (int quarter, int p, const float* wRe, const float* wIm, V (&c)[3], V (&s)[3]) noexcept
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            c[k] = simd::broadcast<V> (wRe[k * quarter + p]);
+            s[k] = simd::broadcast<V> (isInverse ? -wIm[k * quarter + p] : wIm[k * quarter + p]);
+        }
+    }
+
+    // The first pass (stride 1) of the fast road: its outputs go out interleaved by four.
+    template <bool isInverse, typename Source>
+    TULO_FFT_KERNEL void firstPass (int quarter, const Source& in, float* yRe, float* yIm, const float* wRe,
+                                    const float* wIm) noexcept
+    {
+        using simd::Float4;
+        for (int p = 0; p < quarter; p += 4)
+        {
+            Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+            in.load (p, aRe, aIm);
+            in.load (p + quarter, bRe, bIm);
+            in.load (p + 2 * quarter, cRe, cIm);
+            in.load (p + 3 * quarter, dRe, dIm);
+            Float4 c[3], s[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                c[k] = simd::load (wRe + k * quarter + p);
+                s[k] = isInverse ? -simd::load (wIm + k * quarter + p) : simd::load (wIm + k * quarter + p);
+            }
+            Float4 outRe[4], outIm[4];
+            butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c, s, outRe, outIm);
+            simd::storeTransposed (yRe + 4 * p, outRe[0], outRe[1], outRe[2], outRe[3]);
+            simd::storeTransposed (yIm + 4 * p, outIm[0], outIm[1], outIm[2], outIm[3]);
+        }
+    }
+
+    // A later pass (stride a multiple of the vector's lanes): a vector of sub-transforms at a time.
+    template <bool isInverse, typename V, typename Source, typename Sink>
+    TULO_FFT_KERNEL void laterPass (int length, int stride, const float* wRe, const float* wIm, const Source& in,
+                                    const Sink& out) noexcept
+    {
+        const auto quarter = length / 4;
+        const auto step = stride * quarter;
+        for (int p = 0; p < quarter; ++p)
+        {
+            V c[3], s[3];
+            broadcastTwiddles<isInverse> (quarter, p, wRe, wIm, c, s);
+            for (int q = 0; q < stride; q += simd::lanesOf<V>)
+            {
+                const auto i = stride * p + q;
+                V aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (i, aRe, aIm);
+                in.load (i + step, bRe, bIm);
+                in.load (i + 2 * step, cRe, cIm);
+                in.load (i + 3 * step, dRe, dIm);
+                V outRe[4], outIm[4];
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c, s, outRe, outIm);
+                const auto o = stride * 4 * p + q;
+                for (int k = 0; k < 4; ++k)
+                    out.store (o + k * stride, outRe[k], outIm[k]);
+            }
+        }
+    }
+
+    // The last radix-4 pass (length 8) and the closing radix-2 step in one sweep: the two
+    // butterflies that the step pairs are computed side by side and never stored between.
+    template <bool isInverse, typename V, typename Source, typename Sink>
+    TULO_FFT_KERNEL void lastPassWithRadix2 (int stride, const float* wRe, const float* wIm, const Source& in,
+                                             const Sink& out) noexcept
+    {
+        const auto step = 2 * stride;
+        V c[2][3], s[2][3];
+        for (int p = 0; p < 2; ++p)
+            broadcastTwiddles<isInverse> (2, p, wRe, wIm, c[p], s[p]);
+
+        for (int q = 0; q < stride; q += simd::lanesOf<V>)
+        {
+            V outRe[2][4], outIm[2][4];
+            for (int p = 0; p < 2; ++p)
+            {
+                const auto i = stride * p + q;
+                V aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (i, aRe, aIm);
+                in.load (i + step, bRe, bIm);
+                in.load (i + 2 * step, cRe, cIm);
+                in.load (i + 3 * step, dRe, dIm);
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c[p], s[p], outRe[p], outIm[p]);
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                out.store (q + k * stride, outRe[0][k] + outRe[1][k], outIm[0][k] + outIm[1][k]);
+                out.store (q + (4 + k) * stride, outRe[0][k] - outRe[1][k], outIm[0][k] - outIm[1][k]);
+            }
+        }
+    }
+
+    // Element j of sequence r turned by e^(∓2πi·r·j/M): the arithmetic of turnSequence.
+    template <bool isInverse, typename V>
+    TULO_FFT_KERNEL void turned (V& re, V& im, const float* wRe, const float* wIm) noexcept
+    {
+        const auto c = simd::loadAs<V> (wRe);
+        const auto s = isInverse ? -simd::loadAs<V> (wIm) : simd::loadAs<V> (wIm);
         const auto xr = re, xi = im;
         re = xr * c - xi * s;
         im = xr * s + xi * c;
     }
 
     // The turns and the three-point DFTs of joinThree in one sweep.
-    template <bool isInverse, typename Sink>
-    void joinThreeTurned (int count, const float* seqRe, const float* seqIm, const float* wRe, const float* wIm,
-                          const Sink& out) noexcept
+    template <bool isInverse, typename V, typename Sink>
+    TULO_FFT_KERNEL void joinThreeTurned (int count, const float* seqRe, const float* seqIm, const float* wRe,
+                                          const float* wIm, const Sink& out) noexcept
     {
         constexpr float sign = isInverse ? -1.0f : 1.0f;
-        for (int j = 0; j < count; j += 4)
+        for (int j = 0; j < count; j += simd::lanesOf<V>)
         {
-            const auto s0Re = simd::load (seqRe + j), s0Im = simd::load (seqIm + j);
-            auto s1Re = simd::load (seqRe + count + j), s1Im = simd::load (seqIm + count + j);
-            auto s2Re = simd::load (seqRe + 2 * count + j), s2Im = simd::load (seqIm + 2 * count + j);
+            const auto s0Re = simd::loadAs<V> (seqRe + j), s0Im = simd::loadAs<V> (seqIm + j);
+            auto s1Re = simd::loadAs<V> (seqRe + count + j), s1Im = simd::loadAs<V> (seqIm + count + j);
+            auto s2Re = simd::loadAs<V> (seqRe + 2 * count + j), s2Im = simd::loadAs<V> (seqIm + 2 * count + j);
             turned<isInverse> (s1Re, s1Im, wRe + j, wIm + j);
             turned<isInverse> (s2Re, s2Im, wRe + count + j, wIm + count + j);
 
@@ -445,19 +461,19 @@ namespace
     }
 
     // The turns and the five-point DFTs of joinFive in one sweep.
-    template <bool isInverse, typename Sink>
-    void joinFiveTurned (int count, const float* seqRe, const float* seqIm, const float* wRe, const float* wIm,
-                         const Sink& out) noexcept
+    template <bool isInverse, typename V, typename Sink>
+    TULO_FFT_KERNEL void joinFiveTurned (int count, const float* seqRe, const float* seqIm, const float* wRe,
+                                         const float* wIm, const Sink& out) noexcept
     {
         constexpr float sign = isInverse ? -1.0f : 1.0f;
-        for (int j = 0; j < count; j += 4)
+        for (int j = 0; j < count; j += simd::lanesOf<V>)
         {
-            const auto aRe = simd::load (seqRe + j), aIm = simd::load (seqIm + j);
-            simd::Float4 sRe[4], sIm[4];
+            const auto aRe = simd::loadAs<V> (seqRe + j), aIm = simd::loadAs<V> (seqIm + j);
+            V sRe[4], sIm[4];
             for (int r = 0; r < 4; ++r)
             {
-                sRe[r] = simd::load (seqRe + (r + 1) * count + j);
-                sIm[r] = simd::load (seqIm + (r + 1) * count + j);
+                sRe[r] = simd::loadAs<V> (seqRe + (r + 1) * count + j);
+                sIm[r] = simd::loadAs<V> (seqIm + (r + 1) * count + j);
                 turned<isInverse> (sRe[r], sIm[r], wRe + r * count + j, wIm + r * count + j);
             }
 
@@ -482,6 +498,36 @@ namespace
             out.store (j + 3 * count, near2Re - sign * rot2Im, near2Im + sign * rot2Re);
         }
     }
+#undef TULO_FFT_KERNEL
+
+    // The passes from array to array, in eight lanes: one version for the baseline processor
+    // (each vector run as two halves) and one for AVX2, with the same bits.
+    template <bool isInverse>
+    TULO_TARGET_CLONES void widePass (int length, int stride, const float* wRe, const float* wIm, const float* inRe,
+                                      const float* inIm, float* outRe, float* outIm) noexcept
+    {
+        laterPass<isInverse, simd::Float8> (length, stride, wRe, wIm, ArraySource { inRe, inIm }, ArraySink { outRe, outIm });
+    }
+
+    template <bool isInverse>
+    TULO_TARGET_CLONES void wideLastPassWithRadix2 (int stride, const float* wRe, const float* wIm, const float* inRe,
+                                                    const float* inIm, float* outRe, float* outIm) noexcept
+    {
+        lastPassWithRadix2<isInverse, simd::Float8> (stride, wRe, wIm, ArraySource { inRe, inIm }, ArraySink { outRe, outIm });
+    }
+
+    template <bool isInverse>
+    TULO_TARGET_CLONES void wideJoin (int radix, int count, const float* seqRe, const float* seqIm, const float* wRe,
+                                      const float* wIm, float* outRe, float* outIm) noexcept
+    {
+        if (radix == 3)
+            joinThreeTurned<isInverse, simd::Float8> (count, seqRe, seqIm, wRe, wIm, ArraySink { outRe, outIm });
+        else
+            joinFiveTurned<isInverse, simd::Float8> (count, seqRe, seqIm, wRe, wIm, ArraySink { outRe, outIm });
+    }
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 } // namespace
 
 bool ComplexFft::isSupportedSize (int value) noexcept
@@ -660,16 +706,31 @@ void ComplexFft::runPasses (const Source& source, float* aRe, float* aIm, float*
         const auto* wRe = twiddleRe.data() + pass.twiddleOffset;
         const auto* wIm = twiddleIm.data() + pass.twiddleOffset;
         const ArraySource in { xRe, xIm };
+        const auto wide = pass.stride % simd::lanesOf<simd::Float8> == 0;
         if (i < count - 1)
         {
-            laterPass<isInverse> (pass.length, pass.stride, wRe, wIm, in, ArraySink { yRe, yIm });
+            if (wide)
+                widePass<isInverse> (pass.length, pass.stride, wRe, wIm, xRe, xIm, yRe, yIm);
+            else
+                laterPass<isInverse, simd::Float4> (pass.length, pass.stride, wRe, wIm, in, ArraySink { yRe, yIm });
             std::swap (xRe, yRe);
             std::swap (xIm, yIm);
+            continue;
         }
-        else if (finalRadix2)
-            lastPassWithRadix2<isInverse> (pass.stride, wRe, wIm, in, sink);
+
+        if constexpr (std::is_same_v<Sink, ArraySink>)
+            if (wide)
+            {
+                if (finalRadix2)
+                    wideLastPassWithRadix2<isInverse> (pass.stride, wRe, wIm, xRe, xIm, sink.re, sink.im);
+                else
+                    widePass<isInverse> (pass.length, pass.stride, wRe, wIm, xRe, xIm, sink.re, sink.im);
+                return;
+            }
+        if (finalRadix2)
+            lastPassWithRadix2<isInverse, simd::Float4> (pass.stride, wRe, wIm, in, sink);
         else
-            laterPass<isInverse> (pass.length, pass.stride, wRe, wIm, in, sink);
+            laterPass<isInverse, simd::Float4> (pass.length, pass.stride, wRe, wIm, in, sink);
     }
 }
 
@@ -685,10 +746,16 @@ void ComplexFft::transformSequencesAndJoin (const SequenceSource& sequence, cons
         runPasses<isInverse> (sequence (r), splitRe.data() + at, splitIm.data() + at, spareRe.data() + at,
                               spareIm.data() + at, ArraySink { workRe.data() + at, workIm.data() + at });
     }
+    if constexpr (std::is_same_v<Sink, ArraySink>)
+        if (count % simd::lanesOf<simd::Float8> == 0)
+        {
+            wideJoin<isInverse> (radix, count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink.re, sink.im);
+            return;
+        }
     if (radix == 3)
-        joinThreeTurned<isInverse> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+        joinThreeTurned<isInverse, simd::Float4> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
     else
-        joinFiveTurned<isInverse> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+        joinFiveTurned<isInverse, simd::Float4> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
 }
 
 template <bool isInverse>

@@ -19,6 +19,48 @@ inline Float4 load (const float* source) noexcept
 
 inline void store (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
+/** Eight floats: on a processor without AVX the compiler runs each operation as two halves,
+    lane for lane the same arithmetic. */
+typedef float Float8 __attribute__ ((vector_size (32)));
+
+// Eight-float values pass between these inline helpers only, never across a library's
+// interface, so GCC's note that the baseline passes them otherwise than AVX does is moot.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <typename V>
+constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (float));
+
+template <typename V>
+inline V loadAs (const float* source) noexcept
+{
+    V v;
+    std::memcpy (&v, source, sizeof (v));
+    return v;
+}
+
+template <typename V>
+inline void storeFrom (float* destination, V v) noexcept
+{
+    std::memcpy (destination, &v, sizeof (v));
+}
+
+/** Every lane x, bit for bit (a −0 stays −0, as it would not through x + 0). */
+template <typename V>
+inline V broadcast (float x) noexcept
+{
+    V v;
+    for (int lane = 0; lane < lanesOf<V>; ++lane)
+        v[lane] = x;
+    return v;
+}
+
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Clang spells the shuffle its own way; GCC keeps its own builtin, so its code stays as it was.
 #if defined(__clang__)
 inline Float4 reversed (Float4 v) noexcept
