@@ -67,47 +67,6 @@ namespace
         }
     }
 
-    // The first pass (stride 1) writes its four outputs interleaved, which the plain loop cannot
-    // vectorise: four butterflies at a time here, with a transpose on the way out.
-    template <bool isInverse>
-    void firstPassByFour (int quarter, const float* xRe, const float* xIm, float* yRe, float* yIm,
-                          const float* wRe, const float* wIm) noexcept
-    {
-        for (int p = 0; p < quarter; p += 4)
-        {
-            const auto aRe = simd::load (xRe + p), aIm = simd::load (xIm + p);
-            const auto bRe = simd::load (xRe + p + quarter), bIm = simd::load (xIm + p + quarter);
-            const auto cRe = simd::load (xRe + p + 2 * quarter), cIm = simd::load (xIm + p + 2 * quarter);
-            const auto dRe = simd::load (xRe + p + 3 * quarter), dIm = simd::load (xIm + p + 3 * quarter);
-            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
-            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
-            if constexpr (isInverse)
-            {
-                s1 = -s1;
-                s2 = -s2;
-                s3 = -s3;
-            }
-
-            const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
-            const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
-            const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
-            const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
-            const auto jRe = isInverse ? bmdIm : -bmdIm;
-            const auto jIm = isInverse ? -bmdRe : bmdRe;
-
-            const auto out0Re = apcRe + bpdRe, out0Im = apcIm + bpdIm;
-            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
-            const auto out1Re = t1Re * c1 - t1Im * s1, out1Im = t1Re * s1 + t1Im * c1;
-            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
-            const auto out2Re = t2Re * c2 - t2Im * s2, out2Im = t2Re * s2 + t2Im * c2;
-            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
-            const auto out3Re = t3Re * c3 - t3Im * s3, out3Im = t3Re * s3 + t3Im * c3;
-
-            simd::storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
-            simd::storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
-        }
-    }
-
     // Element j of a sequence times e^(∓2πi·r·j/M).
     template <bool isInverse>
     void turnSequence (int count, float* __restrict seqRe, float* __restrict seqIm,
@@ -595,9 +554,13 @@ void ComplexFft::forward (float* re, float* im) noexcept
         runPasses<false> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
                           ArraySink { re, im });
     else if (radix == 3)
-        transformSequencesAndJoin<false> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, ArraySink { re, im });
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedArraySource<3> { re + r, im + r }; },
+                                          ArraySink { re, im });
     else
-        transformSequencesAndJoin<false> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, ArraySink { re, im });
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedArraySource<5> { re + r, im + r }; },
+                                          ArraySink { re, im });
 }
 
 void ComplexFft::inverse (float* re, float* im) noexcept
@@ -608,9 +571,13 @@ void ComplexFft::inverse (float* re, float* im) noexcept
         runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
                          ArraySink { re, im });
     else if (radix == 3)
-        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, ArraySink { re, im });
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<3> { re + r, im + r }; },
+                                         ArraySink { re, im });
     else
-        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, ArraySink { re, im });
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<5> { re + r, im + r }; },
+                                         ArraySink { re, im });
 }
 
 void ComplexFft::setPairTurn (const float* newTurnRe, const float* newTurnIm)
@@ -680,9 +647,13 @@ void ComplexFft::inverseTurnedPairs (float* re, float* im, float* pairs) noexcep
     else if (radix == 1)
         runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(), sink);
     else if (radix == 3)
-        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<3> { re + r, im + r }; }, sink);
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<3> { re + r, im + r }; },
+                                         sink);
     else
-        transformSequencesAndJoin<true> ([&] (int r) { return StridedArraySource<5> { re + r, im + r }; }, sink);
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<5> { re + r, im + r }; },
+                                         sink);
 }
 
 template <bool isInverse, typename Source, typename Sink>
@@ -758,6 +729,8 @@ void ComplexFft::transformSequencesAndJoin (const SequenceSource& sequence, cons
         joinFiveTurned<isInverse, simd::Float4> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
 }
 
+// The plain road, for sizes whose power-of-two part is under 16: the same arithmetic as the
+// fast one, a point at a time.
 template <bool isInverse>
 void ComplexFft::transform (float* re, float* im) noexcept
 {
@@ -795,14 +768,6 @@ void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
         const auto* w2Im = w1Im + quarter;
         const auto* w3Re = w2Re + quarter;
         const auto* w3Im = w2Im + quarter;
-
-        if (s == 1 && quarter % 4 == 0)
-        {
-            firstPassByFour<isInverse> (quarter, xRe, xIm, yRe, yIm, w1Re, w1Im);
-            std::swap (xRe, yRe);
-            std::swap (xIm, yIm);
-            continue;
-        }
 
         for (int p = 0; p < quarter; ++p)
         {
