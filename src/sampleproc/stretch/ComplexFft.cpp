@@ -325,6 +325,56 @@ namespace
         }
     }
 
+    // The first two passes in one sweep, for four butterflies of the second at a time: the four
+    // first-pass butterflies that each of them reads are computed in registers, never stored.
+    template <bool isInverse, typename Source>
+    TULO_TARGET_CLONES void firstTwoPasses (int quarter, const Source& in, float* yRe, float* yIm, const float* w1Re,
+                                            const float* w1Im, const float* w2Re, const float* w2Im) noexcept
+    {
+        using simd::Float4;
+        const auto quarter2 = quarter / 4; // butterflies of the second pass, each four wide
+        for (int p2 = 0; p2 < quarter2; p2 += 4)
+        {
+            Float4 firstRe[4][4], firstIm[4][4]; // [r][k]: butterfly p2 + r·quarter2, output k
+            for (int r = 0; r < 4; ++r)
+            {
+                const auto p = p2 + r * quarter2;
+                Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (p, aRe, aIm);
+                in.load (p + quarter, bRe, bIm);
+                in.load (p + 2 * quarter, cRe, cIm);
+                in.load (p + 3 * quarter, dRe, dIm);
+                Float4 c[3], s[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    c[k] = simd::load (w1Re + k * quarter + p);
+                    s[k] = isInverse ? -simd::load (w1Im + k * quarter + p) : simd::load (w1Im + k * quarter + p);
+                }
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c, s, firstRe[r], firstIm[r]);
+            }
+
+            Float4 c[3], s[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                c[k] = simd::load (w2Re + k * quarter2 + p2);
+                s[k] = isInverse ? -simd::load (w2Im + k * quarter2 + p2) : simd::load (w2Im + k * quarter2 + p2);
+            }
+            Float4 secondRe[4][4], secondIm[4][4]; // [q][k2]
+            for (int q = 0; q < 4; ++q)
+                butterfly4<isInverse> (firstRe[0][q], firstIm[0][q], firstRe[1][q], firstIm[1][q], firstRe[2][q],
+                                       firstIm[2][q], firstRe[3][q], firstIm[3][q], c, s, secondRe[q], secondIm[q]);
+
+            // Lane l holds butterfly p2 + l, whose sixteen outputs lie together: 4·k2 + q.
+            for (int k2 = 0; k2 < 4; ++k2)
+            {
+                simd::storeTransposedApart (yRe + 16 * p2 + 4 * k2, 16, secondRe[0][k2], secondRe[1][k2], secondRe[2][k2],
+                                            secondRe[3][k2]);
+                simd::storeTransposedApart (yIm + 16 * p2 + 4 * k2, 16, secondIm[0][k2], secondIm[1][k2], secondIm[2][k2],
+                                            secondIm[3][k2]);
+            }
+        }
+    }
+
     // A later pass (stride a multiple of the vector's lanes): a vector of sub-transforms at a time.
     template <bool isInverse, typename V, typename Source, typename Sink>
     TULO_FFT_KERNEL void laterPass (int length, int stride, const float* wRe, const float* wIm, const Source& in,
@@ -664,14 +714,24 @@ void ComplexFft::runPasses (const Source& source, float* aRe, float* aIm, float*
     const auto count = static_cast<int> (passes.size());
     jassert (count >= 2 && passes.front().stride == 1);
     const auto& first = passes.front();
-    firstPass<isInverse> (first.length / 4, source, aRe, aIm, twiddleRe.data() + first.twiddleOffset,
-                          twiddleIm.data() + first.twiddleOffset);
+    const auto* w1Re = twiddleRe.data() + first.twiddleOffset;
+    const auto* w1Im = twiddleIm.data() + first.twiddleOffset;
+    int i = 1;
+    if (count >= 3 && first.length >= 64)
+    {
+        const auto& second = passes[1];
+        firstTwoPasses<isInverse> (first.length / 4, source, aRe, aIm, w1Re, w1Im, twiddleRe.data() + second.twiddleOffset,
+                                   twiddleIm.data() + second.twiddleOffset);
+        i = 2;
+    }
+    else
+        firstPass<isInverse> (first.length / 4, source, aRe, aIm, w1Re, w1Im);
 
     float* xRe = aRe;
     float* xIm = aIm;
     float* yRe = bRe;
     float* yIm = bIm;
-    for (int i = 1; i < count; ++i)
+    for (; i < count; ++i)
     {
         const auto& pass = passes[static_cast<size_t> (i)];
         const auto* wRe = twiddleRe.data() + pass.twiddleOffset;

@@ -96,6 +96,19 @@ inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2
     store (destination + 8, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
     store (destination + 12, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
 }
+
+/** destination[i·apart + k] = rows[k][i]: the transpose with its four rows stored apart. */
+inline void storeTransposedApart (float* destination, int apart, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const auto t0 = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+    const auto t1 = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+    const auto t2 = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
+    const auto t3 = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
+    store (destination, __builtin_shufflevector (t0, t2, 0, 1, 4, 5));
+    store (destination + apart, __builtin_shufflevector (t0, t2, 2, 3, 6, 7));
+    store (destination + 2 * apart, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
+    store (destination + 3 * apart, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
+}
 #else
 inline Float4 reversed (Float4 v) noexcept
 {
@@ -129,6 +142,19 @@ inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2
     store (destination + 4, __builtin_shuffle (t0, t2, Lanes4 { 2, 3, 6, 7 }));
     store (destination + 8, __builtin_shuffle (t1, t3, Lanes4 { 0, 1, 4, 5 }));
     store (destination + 12, __builtin_shuffle (t1, t3, Lanes4 { 2, 3, 6, 7 }));
+}
+
+/** destination[i·apart + k] = rows[k][i]: the transpose with its four rows stored apart. */
+inline void storeTransposedApart (float* destination, int apart, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const auto t0 = __builtin_shuffle (r0, r1, Lanes4 { 0, 4, 1, 5 });
+    const auto t1 = __builtin_shuffle (r0, r1, Lanes4 { 2, 6, 3, 7 });
+    const auto t2 = __builtin_shuffle (r2, r3, Lanes4 { 0, 4, 1, 5 });
+    const auto t3 = __builtin_shuffle (r2, r3, Lanes4 { 2, 6, 3, 7 });
+    store (destination, __builtin_shuffle (t0, t2, Lanes4 { 0, 1, 4, 5 }));
+    store (destination + apart, __builtin_shuffle (t0, t2, Lanes4 { 2, 3, 6, 7 }));
+    store (destination + 2 * apart, __builtin_shuffle (t1, t3, Lanes4 { 0, 1, 4, 5 }));
+    store (destination + 3 * apart, __builtin_shuffle (t1, t3, Lanes4 { 2, 3, 6, 7 }));
 }
 #endif
 } // namespace tulo::simd
