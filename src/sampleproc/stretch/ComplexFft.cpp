@@ -179,7 +179,7 @@ namespace
         const float* re;
         const float* im;
         template <typename V>
-        void load (int i, V& r, V& m) const noexcept
+        TULO_SIMD_INLINE void load (int i, V& r, V& m) const noexcept
         {
             r = simd::loadAs<V> (re + i);
             m = simd::loadAs<V> (im + i);
@@ -240,7 +240,7 @@ namespace
         float* re;
         float* im;
         template <typename V>
-        void store (int i, V r, V m) const noexcept
+        TULO_SIMD_INLINE void store (int i, V r, V m) const noexcept
         {
             simd::storeFrom (re + i, r);
             simd::storeFrom (im + i, m);
@@ -261,7 +261,7 @@ namespace
 
     // The kernels below are inlined into each version of the cloned passes, so that every
     // version compiles them for its own processor.
-#define TULO_FFT_KERNEL __attribute__ ((always_inline)) inline
+#define TULO_FFT_KERNEL TULO_SIMD_INLINE
 
     // One radix-4 butterfly on a vector of lanes; the same arithmetic as radix4Butterflies.
     template <bool isInverse, typename V>

@@ -23,8 +23,11 @@ inline void store (float* destination, Float4 v) noexcept { std::memcpy (destina
     lane for lane the same arithmetic. */
 typedef float Float8 __attribute__ ((vector_size (32)));
 
-// Eight-float values pass between these inline helpers only, never across a library's
-// interface, so GCC's note that the baseline passes them otherwise than AVX does is moot.
+// The baseline passes eight-float values to a call otherwise than AVX does, so a helper that
+// takes or gives one is always inlined, even unoptimised: no such value ever crosses a call
+// between a function built for one and a function built for the other. GCC's note about the
+// two conventions is then moot.
+#define TULO_SIMD_INLINE __attribute__ ((always_inline)) inline
 #if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -34,7 +37,7 @@ template <typename V>
 constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (float));
 
 template <typename V>
-inline V loadAs (const float* source) noexcept
+TULO_SIMD_INLINE V loadAs (const float* source) noexcept
 {
     V v;
     std::memcpy (&v, source, sizeof (v));
@@ -42,14 +45,14 @@ inline V loadAs (const float* source) noexcept
 }
 
 template <typename V>
-inline void storeFrom (float* destination, V v) noexcept
+TULO_SIMD_INLINE void storeFrom (float* destination, V v) noexcept
 {
     std::memcpy (destination, &v, sizeof (v));
 }
 
 /** Every lane x, bit for bit (a −0 stays −0, as it would not through x + 0). */
 template <typename V>
-inline V broadcast (float x) noexcept
+TULO_SIMD_INLINE V broadcast (float x) noexcept
 {
     V v;
     for (int lane = 0; lane < lanesOf<V>; ++lane)

@@ -16,8 +16,8 @@ void HalfBinRealFft::configure (int fftSize)
     fft.configure (half);
 
     const auto pi = juce::MathConstants<double>::pi;
-    preRe.resize (static_cast<size_t> (half));
-    preIm.resize (preRe.size());
+    // e^(−2πij/N), j < N/2: the transform keeps it and turns the sample pairs by it.
+    std::vector<float> preRe (static_cast<size_t> (half)), preIm (preRe.size());
     for (size_t j = 0; j < preRe.size(); ++j)
     {
         const auto angle = -2.0 * pi * static_cast<double> (j) / size;

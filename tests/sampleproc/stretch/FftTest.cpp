@@ -126,7 +126,7 @@ TEST_P (HalfBinRealFftSizes, forwardAndInverseMatchTheHalfBinSums)
     EXPECT_LT (worst, 2.0 * tolerance (static_cast<size_t> (n))) << "inverse, N = " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P (StretchFrameSizes, HalfBinRealFftSizes, ::testing::Values (4, 16, 1024, 1536, 2560, 4096));
+INSTANTIATE_TEST_SUITE_P (StretchFrameSizes, HalfBinRealFftSizes, ::testing::Values (4, 16, 1024, 1536, 2560, 4096, 5120));
 
 TEST (HalfBinRealFft, forwardThenInverseScalesByN)
 {
