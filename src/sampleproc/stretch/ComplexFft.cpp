@@ -586,12 +586,11 @@ void ComplexFft::configure (int newSize)
             joinIm[index] = static_cast<float> (std::sin (angle));
         }
 
-    workRe.assign (static_cast<size_t> (size), 0.0f);
-    workIm.assign (workRe.size(), 0.0f);
-    splitRe.assign (workRe.size(), 0.0f);
-    splitIm.assign (splitRe.size(), 0.0f);
-    spareRe.assign (workRe.size(), 0.0f);
-    spareIm.assign (workRe.size(), 0.0f);
+    // One more cache line between arrays than their length: at power-of-two sizes the points
+    // a pass reads together are 4 KB apart, and arrays at 4 KB multiples would put every stream
+    // of a pass in the same cache set.
+    regionStride = static_cast<size_t> (size) + 16;
+    scratch.assign (regionStride * static_cast<size_t> (Region::count), 0.0f);
     turnRe.clear();
     turnIm.clear();
 }
@@ -601,7 +600,7 @@ void ComplexFft::forward (float* re, float* im) noexcept
     if (! hasFastPasses())
         transform<false> (re, im);
     else if (radix == 1)
-        runPasses<false> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
+        runPasses<false> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm),
                           ArraySink { re, im });
     else if (radix == 3)
         transformSequencesAndJoin<false> ([&] (int r)
@@ -618,7 +617,7 @@ void ComplexFft::inverse (float* re, float* im) noexcept
     if (! hasFastPasses())
         transform<true> (re, im);
     else if (radix == 1)
-        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(),
+        runPasses<true> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm),
                          ArraySink { re, im });
     else if (radix == 3)
         transformSequencesAndJoin<true> ([&] (int r)
@@ -667,8 +666,8 @@ void ComplexFft::forwardTurnedPairs (const float* pairs, float* outRe, float* ou
         transform<false> (outRe, outIm);
     }
     else if (radix == 1)
-        runPasses<false> (TurnedPairsSource { pairs, tRe, tIm }, workRe.data(), workIm.data(), splitRe.data(),
-                          splitIm.data(), ArraySink { outRe, outIm });
+        runPasses<false> (TurnedPairsSource { pairs, tRe, tIm }, region (Region::workRe), region (Region::workIm), region (Region::splitRe),
+                          region (Region::splitIm), ArraySink { outRe, outIm });
     else if (radix == 3)
         transformSequencesAndJoin<false> ([&] (int r)
                                           { return StridedTurnedPairsSource<3> { pairs + 2 * r, sRe + r * count, sIm + r * count }; },
@@ -695,7 +694,7 @@ void ComplexFft::inverseTurnedPairs (float* re, float* im, float* pairs) noexcep
         }
     }
     else if (radix == 1)
-        runPasses<true> (ArraySource { re, im }, workRe.data(), workIm.data(), splitRe.data(), splitIm.data(), sink);
+        runPasses<true> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm), sink);
     else if (radix == 3)
         transformSequencesAndJoin<true> ([&] (int r)
                                          { return StridedArraySource<3> { re + r, im + r }; },
@@ -774,19 +773,19 @@ void ComplexFft::transformSequencesAndJoin (const SequenceSource& sequence, cons
     for (int r = 0; r < radix; ++r)
     {
         const auto at = r * count;
-        runPasses<isInverse> (sequence (r), splitRe.data() + at, splitIm.data() + at, spareRe.data() + at,
-                              spareIm.data() + at, ArraySink { workRe.data() + at, workIm.data() + at });
+        runPasses<isInverse> (sequence (r), region (Region::splitRe) + at, region (Region::splitIm) + at, region (Region::spareRe) + at,
+                              region (Region::spareIm) + at, ArraySink { region (Region::workRe) + at, region (Region::workIm) + at });
     }
     if constexpr (std::is_same_v<Sink, ArraySink>)
         if (count % simd::lanesOf<simd::Float8> == 0)
         {
-            wideJoin<isInverse> (radix, count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink.re, sink.im);
+            wideJoin<isInverse> (radix, count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink.re, sink.im);
             return;
         }
     if (radix == 3)
-        joinThreeTurned<isInverse, simd::Float4> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+        joinThreeTurned<isInverse, simd::Float4> (count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink);
     else
-        joinFiveTurned<isInverse, simd::Float4> (count, workRe.data(), workIm.data(), joinRe.data(), joinIm.data(), sink);
+        joinFiveTurned<isInverse, simd::Float4> (count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink);
 }
 
 // The plain road, for sizes whose power-of-two part is under 16: the same arithmetic as the
@@ -801,11 +800,11 @@ void ComplexFft::transform (float* re, float* im) noexcept
     }
 
     if (radix == 3)
-        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+        splitInterleaved<3> (powerOfTwo, re, im, region (Region::splitRe), region (Region::splitIm));
     else
-        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+        splitInterleaved<5> (powerOfTwo, re, im, region (Region::splitRe), region (Region::splitIm));
     for (int r = 0; r < radix; ++r)
-        transformPowerOfTwo<isInverse> (splitRe.data() + r * powerOfTwo, splitIm.data() + r * powerOfTwo);
+        transformPowerOfTwo<isInverse> (region (Region::splitRe) + r * powerOfTwo, region (Region::splitIm) + r * powerOfTwo);
     joinSequences<isInverse> (re, im);
 }
 
@@ -815,8 +814,8 @@ void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
     // Stockham autosort: each pass reads one buffer and writes the other, so no bit reversal.
     float* xRe = re;
     float* xIm = im;
-    float* yRe = workRe.data();
-    float* yIm = workIm.data();
+    float* yRe = region (Region::workRe);
+    float* yIm = region (Region::workIm);
 
     for (const auto& pass : passes)
     {
@@ -872,12 +871,12 @@ void ComplexFft::joinSequences (float* re, float* im) noexcept
 {
     const auto count = powerOfTwo;
     for (int r = 1; r < radix; ++r)
-        turnSequence<isInverse> (count, splitRe.data() + r * count, splitIm.data() + r * count,
+        turnSequence<isInverse> (count, region (Region::splitRe) + r * count, region (Region::splitIm) + r * count,
                                  joinRe.data() + (r - 1) * count, joinIm.data() + (r - 1) * count);
 
     if (radix == 3)
-        joinThree<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+        joinThree<isInverse> (count, region (Region::splitRe), region (Region::splitIm), re, im);
     else
-        joinFive<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+        joinFive<isInverse> (count, region (Region::splitRe), region (Region::splitIm), re, im);
 }
 } // namespace tulo

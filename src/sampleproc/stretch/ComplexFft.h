@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tulo
@@ -28,6 +29,11 @@ public:
     /** In place over `size` values. */
     void forward (float* re, float* im) noexcept;
     void inverse (float* re, float* im) noexcept;
+
+    /** A pair of arrays of `size` values that the caller may fill with a transform's input or
+        have it write its output to: the transforms' scratch lies clear of it in the cache. */
+    float* ioRe() noexcept { return region (Region::ioRe); }
+    float* ioIm() noexcept { return region (Region::ioIm); }
 
     /** Keeps a copy of the table that forwardTurnedPairs turns its input by and
         inverseTurnedPairs its output by (`size` values each). Allocates. */
@@ -79,8 +85,22 @@ private:
     // e^(−2πi·r·j/M) for r = 1 .. R−1 and j < P, row after row.
     std::vector<float> joinRe, joinIm;
 
-    std::vector<float> workRe, workIm;
-    std::vector<float> splitRe, splitIm, spareRe, spareIm;
+    // The arrays a transform works in, one block apart each (see configure).
+    enum class Region
+    {
+        ioRe,
+        ioIm,
+        workRe,
+        workIm,
+        splitRe,
+        splitIm,
+        spareRe,
+        spareIm,
+        count
+    };
+    float* region (Region r) noexcept { return scratch.data() + static_cast<size_t> (r) * regionStride; }
+    std::vector<float> scratch;
+    size_t regionStride = 0;
     // The pair turn in natural order, and in the order the sequences of the split read it.
     std::vector<float> turnRe, turnIm, sequenceTurnRe, sequenceTurnIm;
 };

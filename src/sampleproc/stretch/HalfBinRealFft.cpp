@@ -36,17 +36,14 @@ void HalfBinRealFft::configure (int fftSize)
         combRe[k] = static_cast<float> (std::sin (angle));
         combIm[k] = static_cast<float> (-std::cos (angle));
     }
-
-    packedRe.assign (static_cast<size_t> (half), 0.0f);
-    packedIm.assign (static_cast<size_t> (half), 0.0f);
 }
 
 void HalfBinRealFft::forward (const float* frame, ComplexFloat* bands) noexcept
 {
     using namespace simd;
     const auto half = size / 2;
-    auto* re = packedRe.data();
-    auto* im = packedIm.data();
+    auto* re = fft.ioRe();
+    auto* im = fft.ioIm();
     auto* out = reinterpret_cast<float*> (bands);
     const auto byFour = half % 8 == 0;
 
@@ -85,8 +82,8 @@ void HalfBinRealFft::inverse (const ComplexFloat* bands, float* frame) noexcept
 {
     using namespace simd;
     const auto half = size / 2;
-    auto* re = packedRe.data();
-    auto* im = packedIm.data();
+    auto* re = fft.ioRe();
+    auto* im = fft.ioIm();
     const auto* in = reinterpret_cast<const float*> (bands);
     const auto byFour = half % 8 == 0;
 

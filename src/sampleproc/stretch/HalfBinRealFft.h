@@ -36,6 +36,5 @@ private:
     ComplexFft fft;
     // Phasor tables, real and imaginary parts apart for the vector loops.
     std::vector<float> combRe, combIm; // −i·e^(−2πi(k + ½)/N), k ≤ N/4
-    std::vector<float> packedRe, packedIm;
 };
 } // namespace tulo
