@@ -240,7 +240,7 @@ namespace
         float* re;
         float* im;
         template <typename V>
-        TULO_SIMD_INLINE void store (int i, const V& r, const V& m) const noexcept
+        TULO_SIMD_INLINE void store (int i, V r, V m) const noexcept
         {
             simd::storeFrom (re + i, r);
             simd::storeFrom (im + i, m);
@@ -265,9 +265,8 @@ namespace
 
     // One radix-4 butterfly on a vector of lanes; the same arithmetic as radix4Butterflies.
     template <bool isInverse, typename V>
-    TULO_FFT_KERNEL void butterfly4 (const V& aRe, const V& aIm, const V& bRe, const V& bIm, const V& cRe, const V& cIm,
-                                     const V& dRe, const V& dIm, const V (&c)[3], const V (&s)[3], V (&outRe)[4],
-                                     V (&outIm)[4]) noexcept
+    TULO_FFT_KERNEL void butterfly4 (V aRe, V aIm, V bRe, V bIm, V cRe, V cIm, V dRe, V dIm, const V (&c)[3],
+                                     const V (&s)[3], V (&outRe)[4], V (&outIm)[4]) noexcept
     {
         const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
         const auto amcRe = aRe - cRe, amcIm = aIm - cIm;

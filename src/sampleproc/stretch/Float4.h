@@ -45,7 +45,7 @@ TULO_SIMD_INLINE V loadAs (const float* source) noexcept
 }
 
 template <typename V>
-TULO_SIMD_INLINE void storeFrom (float* destination, const V& v) noexcept
+TULO_SIMD_INLINE void storeFrom (float* destination, V v) noexcept
 {
     std::memcpy (destination, &v, sizeof (v));
 }
