@@ -167,12 +167,6 @@ namespace
             }
     }
 
-// The fast passes' eight-float values never cross a call (see Float4.h).
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
     // Where the fast passes read their first points and write their last, a vector at a time.
     struct ArraySource
     {
@@ -534,9 +528,6 @@ namespace
         else
             joinFiveTurned<isInverse, simd::Float8> (count, seqRe, seqIm, wRe, wIm, ArraySink { outRe, outIm });
     }
-#if defined(__GNUC__) && ! defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 } // namespace
 
 bool ComplexFft::isSupportedSize (int value) noexcept
