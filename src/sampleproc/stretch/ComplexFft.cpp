@@ -1,24 +1,22 @@
 #include "sampleproc/stretch/ComplexFft.h"
 
+#include "engine/dsp/TargetClones.h"
+#include "sampleproc/stretch/FftVectorPasses.h"
 #include "sampleproc/stretch/Float4.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tulo
 {
 namespace
 {
-    int largestPowerOfTwoFactor (int value) noexcept { return value & -value; }
+    using namespace fftVectorPasses;
 
-    // √3/2, and the cosines and sines of 2π/5 and 4π/5.
-    constexpr float sin60 = 0.8660254f;
-    constexpr float cos72 = 0.309016994f;
-    constexpr float sin72 = 0.951056516f;
-    constexpr float cos144 = -0.809016994f;
-    constexpr float sin144 = 0.587785252f;
+    int largestPowerOfTwoFactor (int value) noexcept { return value & -value; }
 
     struct Twiddles
     {
@@ -62,47 +60,6 @@ namespace
             const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
             out3Re[q] = t3Re * w.c3 - t3Im * w.s3;
             out3Im[q] = t3Re * w.s3 + t3Im * w.c3;
-        }
-    }
-
-    // The first pass (stride 1) writes its four outputs interleaved, which the plain loop cannot
-    // vectorise: four butterflies at a time here, with a transpose on the way out.
-    template <bool isInverse>
-    void firstPassByFour (int quarter, const float* xRe, const float* xIm, float* yRe, float* yIm,
-                          const float* wRe, const float* wIm) noexcept
-    {
-        for (int p = 0; p < quarter; p += 4)
-        {
-            const auto aRe = simd::load (xRe + p), aIm = simd::load (xIm + p);
-            const auto bRe = simd::load (xRe + p + quarter), bIm = simd::load (xIm + p + quarter);
-            const auto cRe = simd::load (xRe + p + 2 * quarter), cIm = simd::load (xIm + p + 2 * quarter);
-            const auto dRe = simd::load (xRe + p + 3 * quarter), dIm = simd::load (xIm + p + 3 * quarter);
-            const auto c1 = simd::load (wRe + p), c2 = simd::load (wRe + quarter + p), c3 = simd::load (wRe + 2 * quarter + p);
-            auto s1 = simd::load (wIm + p), s2 = simd::load (wIm + quarter + p), s3 = simd::load (wIm + 2 * quarter + p);
-            if constexpr (isInverse)
-            {
-                s1 = -s1;
-                s2 = -s2;
-                s3 = -s3;
-            }
-
-            const auto apcRe = aRe + cRe, apcIm = aIm + cIm;
-            const auto amcRe = aRe - cRe, amcIm = aIm - cIm;
-            const auto bpdRe = bRe + dRe, bpdIm = bIm + dIm;
-            const auto bmdRe = bRe - dRe, bmdIm = bIm - dIm;
-            const auto jRe = isInverse ? bmdIm : -bmdIm;
-            const auto jIm = isInverse ? -bmdRe : bmdRe;
-
-            const auto out0Re = apcRe + bpdRe, out0Im = apcIm + bpdIm;
-            const auto t1Re = amcRe - jRe, t1Im = amcIm - jIm;
-            const auto out1Re = t1Re * c1 - t1Im * s1, out1Im = t1Re * s1 + t1Im * c1;
-            const auto t2Re = apcRe - bpdRe, t2Im = apcIm - bpdIm;
-            const auto out2Re = t2Re * c2 - t2Im * s2, out2Im = t2Re * s2 + t2Im * c2;
-            const auto t3Re = amcRe + jRe, t3Im = amcIm + jIm;
-            const auto out3Re = t3Re * c3 - t3Im * s3, out3Im = t3Re * s3 + t3Im * c3;
-
-            simd::storeTransposed (yRe + 4 * p, out0Re, out1Re, out2Re, out3Re);
-            simd::storeTransposed (yIm + 4 * p, out0Im, out1Im, out2Im, out3Im);
         }
     }
 
@@ -205,6 +162,82 @@ namespace
                 splitIm[r * count + j] = im[j * radix + r];
             }
     }
+
+    // The first two passes in one sweep, for four butterflies of the second at a time: the four
+    // first-pass butterflies that each of them reads are computed in registers, never stored.
+    template <bool isInverse, typename Source>
+    TULO_TARGET_CLONES void firstTwoPasses (int quarter, const Source& in, float* yRe, float* yIm, const float* w1Re,
+                                            const float* w1Im, const float* w2Re, const float* w2Im) noexcept
+    {
+        using simd::Float4;
+        const auto quarter2 = quarter / 4; // butterflies of the second pass, each four wide
+        for (int p2 = 0; p2 < quarter2; p2 += 4)
+        {
+            Float4 firstRe[4][4], firstIm[4][4]; // [r][k]: butterfly p2 + r·quarter2, output k
+            for (int r = 0; r < 4; ++r)
+            {
+                const auto p = p2 + r * quarter2;
+                Float4 aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm;
+                in.load (p, aRe, aIm);
+                in.load (p + quarter, bRe, bIm);
+                in.load (p + 2 * quarter, cRe, cIm);
+                in.load (p + 3 * quarter, dRe, dIm);
+                Float4 c[3], s[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    c[k] = simd::load (w1Re + k * quarter + p);
+                    s[k] = isInverse ? -simd::load (w1Im + k * quarter + p) : simd::load (w1Im + k * quarter + p);
+                }
+                butterfly4<isInverse> (aRe, aIm, bRe, bIm, cRe, cIm, dRe, dIm, c, s, firstRe[r], firstIm[r]);
+            }
+
+            Float4 c[3], s[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                c[k] = simd::load (w2Re + k * quarter2 + p2);
+                s[k] = isInverse ? -simd::load (w2Im + k * quarter2 + p2) : simd::load (w2Im + k * quarter2 + p2);
+            }
+            Float4 secondRe[4][4], secondIm[4][4]; // [q][k2]
+            for (int q = 0; q < 4; ++q)
+                butterfly4<isInverse> (firstRe[0][q], firstIm[0][q], firstRe[1][q], firstIm[1][q], firstRe[2][q],
+                                       firstIm[2][q], firstRe[3][q], firstIm[3][q], c, s, secondRe[q], secondIm[q]);
+
+            // Lane l holds butterfly p2 + l, whose sixteen outputs lie together: 4·k2 + q.
+            for (int k2 = 0; k2 < 4; ++k2)
+            {
+                simd::storeTransposedApart (yRe + 16 * p2 + 4 * k2, 16, secondRe[0][k2], secondRe[1][k2], secondRe[2][k2],
+                                            secondRe[3][k2]);
+                simd::storeTransposedApart (yIm + 16 * p2 + 4 * k2, 16, secondIm[0][k2], secondIm[1][k2], secondIm[2][k2],
+                                            secondIm[3][k2]);
+            }
+        }
+    }
+
+    // The passes from array to array, in eight lanes: one version for the baseline processor
+    // (each vector run as two halves) and one for AVX2, with the same bits.
+    template <bool isInverse>
+    TULO_TARGET_CLONES void widePass (int length, int stride, const float* wRe, const float* wIm, const float* inRe,
+                                      const float* inIm, float* outRe, float* outIm) noexcept
+    {
+        laterPass<isInverse, simd::Float8> (length, stride, wRe, wIm, ArraySource { inRe, inIm }, ArraySink { outRe, outIm });
+    }
+
+    template <bool isInverse>
+    TULO_TARGET_CLONES void wideLastPassWithRadix2 (int stride, const float* wRe, const float* wIm, const float* inRe,
+                                                    const float* inIm, float* outRe, float* outIm) noexcept
+    {
+        lastPassWithRadix2<isInverse, simd::Float8> (stride, wRe, wIm, ArraySource { inRe, inIm }, ArraySink { outRe, outIm });
+    }
+
+    template <bool isInverse>
+    TULO_TARGET_CLONES void wideJoin (int radix, int count, const float* seqRe, const float* seqIm, const float* wRe,
+                                      const float* wIm, float* outRe, float* outIm) noexcept
+    {
+        if (radix == 3)
+            joinThreeTurned<isInverse, simd::Float8> (count, seqRe, seqIm, wRe, wIm, ArraySink { outRe, outIm });
+        else
+            joinFiveTurned<isInverse, simd::Float8> (count, seqRe, seqIm, wRe, wIm, ArraySink { outRe, outIm });
+    }
 } // namespace
 
 bool ComplexFft::isSupportedSize (int value) noexcept
@@ -254,15 +287,210 @@ void ComplexFft::configure (int newSize)
             joinIm[index] = static_cast<float> (std::sin (angle));
         }
 
-    workRe.assign (static_cast<size_t> (size), 0.0f);
-    workIm.assign (workRe.size(), 0.0f);
-    splitRe.assign (radix > 1 ? workRe.size() : 0, 0.0f);
-    splitIm.assign (splitRe.size(), 0.0f);
+    // One more cache line between arrays than their length: at power-of-two sizes the points
+    // a pass reads together are 4 KB apart, and arrays at 4 KB multiples would put every stream
+    // of a pass in the same cache set.
+    regionStride = static_cast<size_t> (size) + 16;
+    scratch.assign (regionStride * static_cast<size_t> (Region::count), 0.0f);
+    turnRe.clear();
+    turnIm.clear();
 }
 
-void ComplexFft::forward (float* re, float* im) noexcept { transform<false> (re, im); }
-void ComplexFft::inverse (float* re, float* im) noexcept { transform<true> (re, im); }
+void ComplexFft::forward (float* re, float* im) noexcept
+{
+    if (! hasFastPasses())
+        transform<false> (re, im);
+    else if (radix == 1)
+        runPasses<false> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm),
+                          ArraySink { re, im });
+    else if (radix == 3)
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedArraySource<3> { re + r, im + r }; },
+                                          ArraySink { re, im });
+    else
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedArraySource<5> { re + r, im + r }; },
+                                          ArraySink { re, im });
+}
 
+void ComplexFft::inverse (float* re, float* im) noexcept
+{
+    if (! hasFastPasses())
+        transform<true> (re, im);
+    else if (radix == 1)
+        runPasses<true> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm),
+                         ArraySink { re, im });
+    else if (radix == 3)
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<3> { re + r, im + r }; },
+                                         ArraySink { re, im });
+    else
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<5> { re + r, im + r }; },
+                                         ArraySink { re, im });
+}
+
+void ComplexFft::setPairTurn (const float* newTurnRe, const float* newTurnIm)
+{
+    const auto count = static_cast<size_t> (size);
+    turnRe.assign (newTurnRe, newTurnRe + count);
+    turnIm.assign (newTurnIm, newTurnIm + count);
+    sequenceTurnRe.resize (count);
+    sequenceTurnIm.resize (count);
+    for (int r = 0; r < radix; ++r)
+        for (int j = 0; j < powerOfTwo; ++j)
+        {
+            const auto to = static_cast<size_t> (r * powerOfTwo + j);
+            const auto from = static_cast<size_t> (j * radix + r);
+            sequenceTurnRe[to] = turnRe[from];
+            sequenceTurnIm[to] = turnIm[from];
+        }
+}
+
+void ComplexFft::forwardTurnedPairs (const float* pairs, float* outRe, float* outIm) noexcept
+{
+    jassert (turnRe.size() == static_cast<size_t> (size));
+    const auto* tRe = turnRe.data();
+    const auto* tIm = turnIm.data();
+    const auto* sRe = sequenceTurnRe.data();
+    const auto* sIm = sequenceTurnIm.data();
+    const auto count = powerOfTwo;
+    if (! hasFastPasses())
+    {
+        for (int j = 0; j < size; ++j)
+        {
+            const auto xr = pairs[2 * j], xi = pairs[2 * j + 1];
+            const auto pr = tRe[j], pi = tIm[j];
+            outRe[j] = xr * pr - xi * pi;
+            outIm[j] = xr * pi + xi * pr;
+        }
+        transform<false> (outRe, outIm);
+    }
+    else if (radix == 1)
+        runPasses<false> (TurnedPairsSource { pairs, tRe, tIm }, region (Region::workRe), region (Region::workIm), region (Region::splitRe),
+                          region (Region::splitIm), ArraySink { outRe, outIm });
+    else if (radix == 3)
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedTurnedPairsSource<3> { pairs + 2 * r, sRe + r * count, sIm + r * count }; },
+                                          ArraySink { outRe, outIm });
+    else
+        transformSequencesAndJoin<false> ([&] (int r)
+                                          { return StridedTurnedPairsSource<5> { pairs + 2 * r, sRe + r * count, sIm + r * count }; },
+                                          ArraySink { outRe, outIm });
+}
+
+void ComplexFft::inverseTurnedPairs (float* re, float* im, float* pairs) noexcept
+{
+    jassert (turnRe.size() == static_cast<size_t> (size));
+    const TurnedPairsSink sink { pairs, turnRe.data(), turnIm.data() };
+    if (! hasFastPasses())
+    {
+        transform<true> (re, im);
+        for (int j = 0; j < size; ++j)
+        {
+            const auto zr = re[j], zi = im[j];
+            const auto pr = turnRe[static_cast<size_t> (j)], pi = turnIm[static_cast<size_t> (j)];
+            pairs[2 * j] = zr * pr + zi * pi;
+            pairs[2 * j + 1] = zi * pr - zr * pi;
+        }
+    }
+    else if (radix == 1)
+        runPasses<true> (ArraySource { re, im }, region (Region::workRe), region (Region::workIm), region (Region::splitRe), region (Region::splitIm), sink);
+    else if (radix == 3)
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<3> { re + r, im + r }; },
+                                         sink);
+    else
+        transformSequencesAndJoin<true> ([&] (int r)
+                                         { return StridedArraySource<5> { re + r, im + r }; },
+                                         sink);
+}
+
+template <bool isInverse, typename Source, typename Sink>
+void ComplexFft::runPasses (const Source& source, float* aRe, float* aIm, float* bRe, float* bIm, const Sink& sink) noexcept
+{
+    // The passes between the first and the last alternate between a and b; the last writes the
+    // sink, which must be neither, and the first reads the source, which may be b.
+    const auto count = static_cast<int> (passes.size());
+    jassert (count >= 2 && passes.front().stride == 1);
+    const auto& first = passes.front();
+    const auto* w1Re = twiddleRe.data() + first.twiddleOffset;
+    const auto* w1Im = twiddleIm.data() + first.twiddleOffset;
+    int i = 1;
+    if (count >= 3 && first.length >= 64)
+    {
+        const auto& second = passes[1];
+        firstTwoPasses<isInverse> (first.length / 4, source, aRe, aIm, w1Re, w1Im, twiddleRe.data() + second.twiddleOffset,
+                                   twiddleIm.data() + second.twiddleOffset);
+        i = 2;
+    }
+    else
+        firstPass<isInverse> (first.length / 4, source, aRe, aIm, w1Re, w1Im);
+
+    float* xRe = aRe;
+    float* xIm = aIm;
+    float* yRe = bRe;
+    float* yIm = bIm;
+    for (; i < count; ++i)
+    {
+        const auto& pass = passes[static_cast<size_t> (i)];
+        const auto* wRe = twiddleRe.data() + pass.twiddleOffset;
+        const auto* wIm = twiddleIm.data() + pass.twiddleOffset;
+        const ArraySource in { xRe, xIm };
+        const auto wide = pass.stride % simd::lanesOf<simd::Float8> == 0;
+        if (i < count - 1)
+        {
+            if (wide)
+                widePass<isInverse> (pass.length, pass.stride, wRe, wIm, xRe, xIm, yRe, yIm);
+            else
+                laterPass<isInverse, simd::Float4> (pass.length, pass.stride, wRe, wIm, in, ArraySink { yRe, yIm });
+            std::swap (xRe, yRe);
+            std::swap (xIm, yIm);
+            continue;
+        }
+
+        if constexpr (std::is_same_v<Sink, ArraySink>)
+            if (wide)
+            {
+                if (finalRadix2)
+                    wideLastPassWithRadix2<isInverse> (pass.stride, wRe, wIm, xRe, xIm, sink.re, sink.im);
+                else
+                    widePass<isInverse> (pass.length, pass.stride, wRe, wIm, xRe, xIm, sink.re, sink.im);
+                return;
+            }
+        if (finalRadix2)
+            lastPassWithRadix2<isInverse, simd::Float4> (pass.stride, wRe, wIm, in, sink);
+        else
+            laterPass<isInverse, simd::Float4> (pass.length, pass.stride, wRe, wIm, in, sink);
+    }
+}
+
+template <bool isInverse, typename SequenceSource, typename Sink>
+void ComplexFft::transformSequencesAndJoin (const SequenceSource& sequence, const Sink& sink) noexcept
+{
+    // Each sequence's first pass reads it where it lies, every R-th point; its last writes the
+    // work buffer, which the join reads.
+    const auto count = powerOfTwo;
+    for (int r = 0; r < radix; ++r)
+    {
+        const auto at = r * count;
+        runPasses<isInverse> (sequence (r), region (Region::splitRe) + at, region (Region::splitIm) + at, region (Region::spareRe) + at,
+                              region (Region::spareIm) + at, ArraySink { region (Region::workRe) + at, region (Region::workIm) + at });
+    }
+    if constexpr (std::is_same_v<Sink, ArraySink>)
+        if (count % simd::lanesOf<simd::Float8> == 0)
+        {
+            wideJoin<isInverse> (radix, count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink.re, sink.im);
+            return;
+        }
+    if (radix == 3)
+        joinThreeTurned<isInverse, simd::Float4> (count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink);
+    else
+        joinFiveTurned<isInverse, simd::Float4> (count, region (Region::workRe), region (Region::workIm), joinRe.data(), joinIm.data(), sink);
+}
+
+// The plain road, for sizes whose power-of-two part is under 16: the same arithmetic as the
+// fast one, a point at a time.
 template <bool isInverse>
 void ComplexFft::transform (float* re, float* im) noexcept
 {
@@ -273,11 +501,11 @@ void ComplexFft::transform (float* re, float* im) noexcept
     }
 
     if (radix == 3)
-        splitInterleaved<3> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+        splitInterleaved<3> (powerOfTwo, re, im, region (Region::splitRe), region (Region::splitIm));
     else
-        splitInterleaved<5> (powerOfTwo, re, im, splitRe.data(), splitIm.data());
+        splitInterleaved<5> (powerOfTwo, re, im, region (Region::splitRe), region (Region::splitIm));
     for (int r = 0; r < radix; ++r)
-        transformPowerOfTwo<isInverse> (splitRe.data() + r * powerOfTwo, splitIm.data() + r * powerOfTwo);
+        transformPowerOfTwo<isInverse> (region (Region::splitRe) + r * powerOfTwo, region (Region::splitIm) + r * powerOfTwo);
     joinSequences<isInverse> (re, im);
 }
 
@@ -287,8 +515,8 @@ void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
     // Stockham autosort: each pass reads one buffer and writes the other, so no bit reversal.
     float* xRe = re;
     float* xIm = im;
-    float* yRe = workRe.data();
-    float* yIm = workIm.data();
+    float* yRe = region (Region::workRe);
+    float* yIm = region (Region::workIm);
 
     for (const auto& pass : passes)
     {
@@ -300,14 +528,6 @@ void ComplexFft::transformPowerOfTwo (float* re, float* im) noexcept
         const auto* w2Im = w1Im + quarter;
         const auto* w3Re = w2Re + quarter;
         const auto* w3Im = w2Im + quarter;
-
-        if (s == 1 && quarter % 4 == 0)
-        {
-            firstPassByFour<isInverse> (quarter, xRe, xIm, yRe, yIm, w1Re, w1Im);
-            std::swap (xRe, yRe);
-            std::swap (xIm, yIm);
-            continue;
-        }
 
         for (int p = 0; p < quarter; ++p)
         {
@@ -352,12 +572,12 @@ void ComplexFft::joinSequences (float* re, float* im) noexcept
 {
     const auto count = powerOfTwo;
     for (int r = 1; r < radix; ++r)
-        turnSequence<isInverse> (count, splitRe.data() + r * count, splitIm.data() + r * count,
+        turnSequence<isInverse> (count, region (Region::splitRe) + r * count, region (Region::splitIm) + r * count,
                                  joinRe.data() + (r - 1) * count, joinIm.data() + (r - 1) * count);
 
     if (radix == 3)
-        joinThree<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+        joinThree<isInverse> (count, region (Region::splitRe), region (Region::splitIm), re, im);
     else
-        joinFive<isInverse> (count, splitRe.data(), splitIm.data(), re, im);
+        joinFive<isInverse> (count, region (Region::splitRe), region (Region::splitIm), re, im);
 }
 } // namespace tulo

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tulo
 {
 /** An unscaled complex FFT of size M = P·R, with P a power of two and R = 1, 3 or 5, on
     separate real and imaginary arrays. The power-of-two part runs as radix-4 Stockham passes
-    (one radix-2 pass when log2 P is odd); for R = 3 or 5 the R interleaved sequences are
-    transformed on their own and joined by R-point DFTs.
+    (the last one joined with a radix-2 step when log2 P is odd); for R = 3 or 5 the R
+    interleaved sequences are transformed on their own and joined by R-point DFTs. The first
+    pass may read its points from pairs turned by a table and the last may write them so, which
+    spares the half-bin transform two passes over memory.
 
     Forward: X[k] = Σ x[j]·e^(−2πijk/M); inverse with e^(+2πijk/M); neither is scaled.
     `configure` allocates every table and scratch buffer; the transforms allocate nothing.
@@ -27,6 +30,23 @@ public:
     void forward (float* re, float* im) noexcept;
     void inverse (float* re, float* im) noexcept;
 
+    /** A pair of arrays of `size` values that the caller may fill with a transform's input or
+        have it write its output to: the transforms' scratch lies clear of it in the cache. */
+    float* ioRe() noexcept { return region (Region::ioRe); }
+    float* ioIm() noexcept { return region (Region::ioIm); }
+
+    /** Keeps a copy of the table that forwardTurnedPairs turns its input by and
+        inverseTurnedPairs its output by (`size` values each). Allocates. */
+    void setPairTurn (const float* turnRe, const float* turnIm);
+
+    /** The forward transform of x[j] = (pairs[2j] + i·pairs[2j + 1])·turn[j], written to
+        outRe/outIm (`size` values each, not the pairs). */
+    void forwardTurnedPairs (const float* pairs, float* outRe, float* outIm) noexcept;
+
+    /** The inverse transform of re/im (overwritten on the way), each result z[j] turned by
+        conj (turn[j]) and written as pairs: pairs[2j] = Re, pairs[2j + 1] = Im. */
+    void inverseTurnedPairs (float* re, float* im, float* pairs) noexcept;
+
 private:
     struct Pass
     {
@@ -44,6 +64,16 @@ private:
     template <bool isInverse>
     void joinSequences (float* re, float* im) noexcept;
 
+    // The fast road, for P ≥ 16: every pass after the first runs four points at a time.
+    bool hasFastPasses() const noexcept { return powerOfTwo >= 16; }
+
+    template <bool isInverse, typename Source, typename Sink>
+    void runPasses (const Source& source, float* aRe, float* aIm, float* bRe, float* bIm,
+                    const Sink& sink) noexcept;
+
+    template <bool isInverse, typename SequenceSource, typename Sink>
+    void transformSequencesAndJoin (const SequenceSource& sequence, const Sink& sink) noexcept;
+
     int size = 0;
     int powerOfTwo = 0;
     int radix = 1;
@@ -55,7 +85,23 @@ private:
     // e^(−2πi·r·j/M) for r = 1 .. R−1 and j < P, row after row.
     std::vector<float> joinRe, joinIm;
 
-    std::vector<float> workRe, workIm;
-    std::vector<float> splitRe, splitIm;
+    // The arrays a transform works in, one block apart each (see configure).
+    enum class Region
+    {
+        ioRe,
+        ioIm,
+        workRe,
+        workIm,
+        splitRe,
+        splitIm,
+        spareRe,
+        spareIm,
+        count
+    };
+    float* region (Region r) noexcept { return scratch.data() + static_cast<size_t> (r) * regionStride; }
+    std::vector<float> scratch;
+    size_t regionStride = 0;
+    // The pair turn in natural order, and in the order the sequences of the split read it.
+    std::vector<float> turnRe, turnIm, sequenceTurnRe, sequenceTurnIm;
 };
 } // namespace tulo

@@ -19,6 +19,51 @@ inline Float4 load (const float* source) noexcept
 
 inline void store (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
+/** Eight floats: on a processor without AVX the compiler runs each operation as two halves,
+    lane for lane the same arithmetic. */
+typedef float Float8 __attribute__ ((vector_size (32)));
+
+// The baseline passes eight-float values to a call otherwise than AVX does, so a helper that
+// takes or gives one is always inlined, even unoptimised: no such value ever crosses a call
+// between a function built for one and a function built for the other. GCC's note about the
+// two conventions is then moot.
+#define TULO_SIMD_INLINE __attribute__ ((always_inline)) inline
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <typename V>
+constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (float));
+
+template <typename V>
+TULO_SIMD_INLINE V loadAs (const float* source) noexcept
+{
+    V v;
+    std::memcpy (&v, source, sizeof (v));
+    return v;
+}
+
+template <typename V>
+TULO_SIMD_INLINE void storeFrom (float* destination, V v) noexcept
+{
+    std::memcpy (destination, &v, sizeof (v));
+}
+
+/** Every lane x, bit for bit (a −0 stays −0, as it would not through x + 0). */
+template <typename V>
+TULO_SIMD_INLINE V broadcast (float x) noexcept
+{
+    V v;
+    for (int lane = 0; lane < lanesOf<V>; ++lane)
+        v[lane] = x;
+    return v;
+}
+
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Clang spells the shuffle its own way; GCC keeps its own builtin, so its code stays as it was.
 #if defined(__clang__)
 inline Float4 reversed (Float4 v) noexcept
@@ -54,6 +99,19 @@ inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2
     store (destination + 8, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
     store (destination + 12, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
 }
+
+/** destination[i·apart + k] = rows[k][i]: the transpose with its four rows stored apart. */
+inline void storeTransposedApart (float* destination, int apart, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const auto t0 = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+    const auto t1 = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+    const auto t2 = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
+    const auto t3 = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
+    store (destination, __builtin_shufflevector (t0, t2, 0, 1, 4, 5));
+    store (destination + apart, __builtin_shufflevector (t0, t2, 2, 3, 6, 7));
+    store (destination + 2 * apart, __builtin_shufflevector (t1, t3, 0, 1, 4, 5));
+    store (destination + 3 * apart, __builtin_shufflevector (t1, t3, 2, 3, 6, 7));
+}
 #else
 inline Float4 reversed (Float4 v) noexcept
 {
@@ -87,6 +145,19 @@ inline void storeTransposed (float* destination, Float4 r0, Float4 r1, Float4 r2
     store (destination + 4, __builtin_shuffle (t0, t2, Lanes4 { 2, 3, 6, 7 }));
     store (destination + 8, __builtin_shuffle (t1, t3, Lanes4 { 0, 1, 4, 5 }));
     store (destination + 12, __builtin_shuffle (t1, t3, Lanes4 { 2, 3, 6, 7 }));
+}
+
+/** destination[i·apart + k] = rows[k][i]: the transpose with its four rows stored apart. */
+inline void storeTransposedApart (float* destination, int apart, Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const auto t0 = __builtin_shuffle (r0, r1, Lanes4 { 0, 4, 1, 5 });
+    const auto t1 = __builtin_shuffle (r0, r1, Lanes4 { 2, 6, 3, 7 });
+    const auto t2 = __builtin_shuffle (r2, r3, Lanes4 { 0, 4, 1, 5 });
+    const auto t3 = __builtin_shuffle (r2, r3, Lanes4 { 2, 6, 3, 7 });
+    store (destination, __builtin_shuffle (t0, t2, Lanes4 { 0, 1, 4, 5 }));
+    store (destination + apart, __builtin_shuffle (t0, t2, Lanes4 { 2, 3, 6, 7 }));
+    store (destination + 2 * apart, __builtin_shuffle (t1, t3, Lanes4 { 0, 1, 4, 5 }));
+    store (destination + 3 * apart, __builtin_shuffle (t1, t3, Lanes4 { 2, 3, 6, 7 }));
 }
 #endif
 } // namespace tulo::simd

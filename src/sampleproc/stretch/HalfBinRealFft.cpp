@@ -16,14 +16,16 @@ void HalfBinRealFft::configure (int fftSize)
     fft.configure (half);
 
     const auto pi = juce::MathConstants<double>::pi;
-    preRe.resize (static_cast<size_t> (half));
-    preIm.resize (preRe.size());
+    // e^(−2πij/N), j < N/2: the transform keeps it and turns the sample pairs by it.
+    std::vector<float> preRe (static_cast<size_t> (half)), preIm (preRe.size());
     for (size_t j = 0; j < preRe.size(); ++j)
     {
         const auto angle = -2.0 * pi * static_cast<double> (j) / size;
         preRe[j] = static_cast<float> (std::cos (angle));
         preIm[j] = static_cast<float> (std::sin (angle));
     }
+
+    fft.setPairTurn (preRe.data(), preIm.data());
 
     combRe.resize (static_cast<size_t> (size / 4 + 1));
     combIm.resize (combRe.size());
@@ -34,40 +36,19 @@ void HalfBinRealFft::configure (int fftSize)
         combRe[k] = static_cast<float> (std::sin (angle));
         combIm[k] = static_cast<float> (-std::cos (angle));
     }
-
-    packedRe.assign (static_cast<size_t> (half), 0.0f);
-    packedIm.assign (static_cast<size_t> (half), 0.0f);
 }
 
 void HalfBinRealFft::forward (const float* frame, ComplexFloat* bands) noexcept
 {
     using namespace simd;
     const auto half = size / 2;
-    auto* re = packedRe.data();
-    auto* im = packedIm.data();
+    auto* re = fft.ioRe();
+    auto* im = fft.ioIm();
     auto* out = reinterpret_cast<float*> (bands);
     const auto byFour = half % 8 == 0;
 
-    // Sample pairs as complex values, turned by e^(−2πij/N).
-    int j = 0;
-    if (byFour)
-        for (; j < half; j += 4)
-        {
-            Float4 xr, xi;
-            loadDeinterleaved (frame + 2 * j, xr, xi);
-            const auto pr = load (preRe.data() + j), pi = load (preIm.data() + j);
-            store (re + j, xr * pr - xi * pi);
-            store (im + j, xr * pi + xi * pr);
-        }
-    for (; j < half; ++j)
-    {
-        const auto xr = frame[2 * j], xi = frame[2 * j + 1];
-        const auto pr = preRe[static_cast<size_t> (j)], pi = preIm[static_cast<size_t> (j)];
-        re[j] = xr * pr - xi * pi;
-        im[j] = xr * pi + xi * pr;
-    }
-
-    fft.forward (re, im);
+    // Sample pairs as complex values, turned by e^(−2πij/N) as the transform's first pass reads them.
+    fft.forwardTurnedPairs (frame, re, im);
 
     // Bands k and M − 1 − k from Z[k] and conj (Z[M − 1 − k]).
     int k = 0;
@@ -101,8 +82,8 @@ void HalfBinRealFft::inverse (const ComplexFloat* bands, float* frame) noexcept
 {
     using namespace simd;
     const auto half = size / 2;
-    auto* re = packedRe.data();
-    auto* im = packedIm.data();
+    auto* re = fft.ioRe();
+    auto* im = fft.ioIm();
     const auto* in = reinterpret_cast<const float*> (bands);
     const auto byFour = half % 8 == 0;
 
@@ -139,23 +120,7 @@ void HalfBinRealFft::inverse (const ComplexFloat* bands, float* frame) noexcept
         im[mirror] = top.im;
     }
 
-    fft.inverse (re, im);
-
-    // Turned back by e^(+2πij/N) and unpacked into sample pairs.
-    int j = 0;
-    if (byFour)
-        for (; j < half; j += 4)
-        {
-            const auto zr = load (re + j), zi = load (im + j);
-            const auto pr = load (preRe.data() + j), pi = load (preIm.data() + j);
-            storeInterleaved (frame + 2 * j, zr * pr + zi * pi, zi * pr - zr * pi);
-        }
-    for (; j < half; ++j)
-    {
-        const auto zr = re[j], zi = im[j];
-        const auto pr = preRe[static_cast<size_t> (j)], pi = preIm[static_cast<size_t> (j)];
-        frame[2 * j] = zr * pr + zi * pi;
-        frame[2 * j + 1] = zi * pr - zr * pi;
-    }
+    // Turned back by e^(+2πij/N) and unpacked into sample pairs as the last pass writes them.
+    fft.inverseTurnedPairs (re, im, frame);
 }
 } // namespace tulo

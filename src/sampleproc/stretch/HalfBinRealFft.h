@@ -13,7 +13,8 @@ namespace tulo
     Forward: X[k] = Σ x[n]·e^(−2πi(k + ½)n/N), k < N/2.
     Inverse: y[n] = 2·Re Σ X[k]·e^(+2πi(k + ½)n/N), n < N.
     Neither direction is scaled, so forward then inverse multiplies by N. The frame is packed
-    into N/2 complex pairs for one complex FFT of half the size. `configure` allocates; the
+    into N/2 complex pairs for one complex FFT of half the size, which turns the pairs as its
+    first pass reads them and, going back, as its last writes them. `configure` allocates; the
     transforms do not. */
 class HalfBinRealFft
 {
@@ -34,8 +35,6 @@ private:
     int size = 0;
     ComplexFft fft;
     // Phasor tables, real and imaginary parts apart for the vector loops.
-    std::vector<float> preRe, preIm; // e^(−2πij/N), j < N/2
     std::vector<float> combRe, combIm; // −i·e^(−2πi(k + ½)/N), k ≤ N/4
-    std::vector<float> packedRe, packedIm;
 };
 } // namespace tulo

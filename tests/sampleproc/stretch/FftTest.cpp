@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xxhash.h>
+
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -123,7 +126,7 @@ TEST_P (HalfBinRealFftSizes, forwardAndInverseMatchTheHalfBinSums)
     EXPECT_LT (worst, 2.0 * tolerance (static_cast<size_t> (n))) << "inverse, N = " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P (StretchFrameSizes, HalfBinRealFftSizes, ::testing::Values (4, 16, 1024, 1536, 2560, 4096));
+INSTANTIATE_TEST_SUITE_P (StretchFrameSizes, HalfBinRealFftSizes, ::testing::Values (4, 16, 1024, 1536, 2560, 4096, 5120));
 
 TEST (HalfBinRealFft, forwardThenInverseScalesByN)
 {
@@ -137,5 +140,71 @@ TEST (HalfBinRealFft, forwardThenInverseScalesByN)
     fft.inverse (spectrum.data(), back.data());
     for (size_t i = 0; i < back.size(); ++i)
         ASSERT_NEAR (back[i], frame[i] * n, 1.0e-4 * n) << i;
+}
+
+// The transform at every frame length the stretcher uses, on a table of signals, forward and
+// back, hashed bit for bit: a faster arrangement of the passes must do exactly the arithmetic
+// it replaces, so stretched sounds stay as they were. When the arithmetic is changed on
+// purpose, the new hashes are the ones the failing test prints.
+std::vector<float> halfBinTestSignal (int kind, int n)
+{
+    switch (kind)
+    {
+        case 0:
+            return tulo::test::makeNoise (n, 1.0f, 11);
+        case 1:
+            return tulo::test::makeSine (1234.5, 48000.0, n, 0.5f, 0.3);
+        case 2:
+        {
+            std::vector<float> impulse (static_cast<size_t> (n), 0.0f);
+            impulse[1] = 1.0f;
+            return impulse;
+        }
+        default:
+            return std::vector<float> (static_cast<size_t> (n), 0.25f);
+    }
+}
+
+TEST (HalfBinRealFft, givesTheSameBitsAsBeforeAtEveryStretchFrameLength)
+{
+    struct Case
+    {
+        int n;
+        std::uint64_t forwardHash, inverseHash;
+    };
+    const Case cases[] = {
+        { 3072, 0xb9bda6a0dd3fa327ull, 0x0586a590d3a6d2a4ull },
+        { 4096, 0x3f9406c063b0e6b8ull, 0xda72d6c4b1989ef1ull },
+        { 5120, 0x400ac7d1f17e4df1ull, 0x6ad6886bcc604d8cull },
+        { 6144, 0x2769ce2e87e01800ull, 0x71aaa89035688ac7ull },
+        { 8192, 0xab2d922704eda24cull, 0x60a604c16e5e50c5ull },
+        { 12288, 0x502a9ec73932593full, 0x9e72675e071cafdbull },
+    };
+
+    for (const auto& c : cases)
+    {
+        tulo::HalfBinRealFft fft;
+        fft.configure (c.n);
+        std::vector<tulo::ComplexFloat> spectrum (static_cast<size_t> (c.n / 2));
+        std::vector<float> back (static_cast<size_t> (c.n));
+        XXH64_state_t* forwardState = XXH64_createState();
+        XXH64_state_t* inverseState = XXH64_createState();
+        XXH64_reset (forwardState, 0);
+        XXH64_reset (inverseState, 0);
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            const auto frame = halfBinTestSignal (kind, c.n);
+            fft.forward (frame.data(), spectrum.data());
+            XXH64_update (forwardState, spectrum.data(), spectrum.size() * sizeof (tulo::ComplexFloat));
+            fft.inverse (spectrum.data(), back.data());
+            XXH64_update (inverseState, back.data(), back.size() * sizeof (float));
+        }
+        const auto forwardHash = XXH64_digest (forwardState);
+        const auto inverseHash = XXH64_digest (inverseState);
+        XXH64_freeState (forwardState);
+        XXH64_freeState (inverseState);
+        EXPECT_EQ (forwardHash, c.forwardHash) << "forward, N = " << c.n << std::hex << ", hash 0x" << forwardHash;
+        EXPECT_EQ (inverseHash, c.inverseHash) << "inverse, N = " << c.n << std::hex << ", hash 0x" << inverseHash;
+    }
 }
 } // namespace
