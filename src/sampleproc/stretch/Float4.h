@@ -54,7 +54,7 @@ TULO_SIMD_INLINE void storeFrom (float* destination, V v) noexcept
 template <typename V>
 TULO_SIMD_INLINE V broadcast (float x) noexcept
 {
-    V v;
+    V v {}; // every lane is written below; the zeroing keeps GCC's uninitialised check quiet at -O1
     for (int lane = 0; lane < lanesOf<V>; ++lane)
         v[lane] = x;
     return v;
