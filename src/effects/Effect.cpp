@@ -1,5 +1,7 @@
 #include "effects/Effect.h"
 
+#include "engine/dsp/GlideGrid.h"
+
 #include "state/Identifiers.h"
 
 #include <cmath>
@@ -53,6 +55,7 @@ void Effect::snapRampsAndRestartRandom() noexcept
         ramp.current = ramp.target = values[(size_t) i].load (std::memory_order_relaxed);
         ramp.remaining = 0;
     }
+    streamStart = streamEnd = 0;
 
     deriveRngState();
 }
@@ -92,8 +95,23 @@ void Effect::setParam (const juce::String& paramId, float value)
     storeValue (index, value);
 }
 
-void Effect::syncRampTargets() noexcept
+namespace
 {
+    constexpr int glideCell = GlideGrid::cell;
+
+    // The first cell start at or after a place on the stream.
+    std::int64_t cellStartFrom (std::int64_t position) noexcept
+    {
+        return (position + glideCell - 1) / glideCell * glideCell;
+    }
+} // namespace
+
+void Effect::syncRampTargets (int numSamples) noexcept
+{
+    glides = true;
+    streamStart = streamEnd;
+    streamEnd += juce::jmax (0, numSamples);
+
     for (int i = 0; i < paramCount; ++i)
     {
         auto& ramp = ramps[(size_t) i];
@@ -106,6 +124,8 @@ void Effect::syncRampTargets() noexcept
         {
             ramp.remaining = ramp.length;
             ramp.step = (ramp.target - ramp.current) / static_cast<float> (ramp.length);
+            ramp.start = ramp.current;
+            ramp.firstStep = cellStartFrom (streamStart);
         }
         else
         {
@@ -115,16 +135,43 @@ void Effect::syncRampTargets() noexcept
     }
 }
 
-float Effect::advanceRamp (int paramIndex, int numSamples) noexcept
+float Effect::advanceRamp (int paramIndex) noexcept
 {
     if (! juce::isPositiveAndBelow (paramIndex, paramCount))
         return 0.0f;
 
     auto& ramp = ramps[(size_t) paramIndex];
-    if (numSamples < ramp.remaining)
+    if (ramp.remaining <= 0)
+        return ramp.current;
+
+    // The value follows from the number of cell starts since the glide set out alone, so
+    // however the stream was cut it is the same float.
+    const auto steps = streamEnd > ramp.firstStep ? (streamEnd - 1 - ramp.firstStep) / glideCell + 1 : 0;
+    const auto elapsed = steps * glideCell;
+    if (elapsed >= ramp.length)
     {
-        ramp.remaining -= numSamples;
-        ramp.current += static_cast<float> (numSamples) * ramp.step;
+        ramp.current = ramp.target;
+        ramp.remaining = 0;
+    }
+    else
+    {
+        ramp.current = ramp.start + ramp.step * static_cast<float> (elapsed);
+        ramp.remaining = ramp.length - static_cast<int> (elapsed);
+    }
+
+    return ramp.current;
+}
+
+float Effect::nextRampSample (int paramIndex) noexcept
+{
+    if (! juce::isPositiveAndBelow (paramIndex, paramCount))
+        return 0.0f;
+
+    auto& ramp = ramps[(size_t) paramIndex];
+    if (1 < ramp.remaining)
+    {
+        ramp.remaining -= 1;
+        ramp.current += ramp.step;
     }
     else
     {
@@ -133,6 +180,25 @@ float Effect::advanceRamp (int paramIndex, int numSamples) noexcept
     }
 
     return ramp.current;
+}
+
+bool Effect::isGliding() const noexcept
+{
+    if (! glides)
+        return false;
+
+    for (int i = 0; i < paramCount; ++i)
+    {
+        const auto& ramp = ramps[(size_t) i];
+        if (ramp.remaining > 0 || ! nearlyEqual (values[(size_t) i].load (std::memory_order_relaxed), ramp.target))
+            return true;
+    }
+    return false;
+}
+
+int Effect::samplesToNextGlideStep() const noexcept
+{
+    return glideCell - static_cast<int> (streamEnd % glideCell);
 }
 
 int Effect::choiceIndex (int paramIndex) const noexcept

@@ -29,7 +29,7 @@ struct EffectParamDescriptor
 };
 
 /** The smoothing state of one parameter: values change at block boundaries and glide there
-    over a fixed number of samples. */
+    over a fixed number of samples, stepping once per cell of the effect's 64-sample grid. */
 struct ParamRamp
 {
     float current = 0.0f;
@@ -37,6 +37,8 @@ struct ParamRamp
     int remaining = 0;
     float step = 0.0f;
     int length = 0;
+    float start = 0.0f; // where the glide set out
+    std::int64_t firstStep = 0; // the grid cell start of its first step, on the effect's stream
 };
 
 inline constexpr int kMaxEffectParams = 16;
@@ -141,12 +143,26 @@ public:
         beyond the sixteenth parameter and NaN change nothing. */
     void setParam (const juce::String& paramId, float value);
 
-    /** Audio thread, once at the start of every block: starts a glide for every value that
-        moved since the last block. */
-    void syncRampTargets() noexcept;
+    /** Audio thread, once at the start of every call of `process`, with the call's length:
+        moves the effect's stream on by it and starts a glide for every value that moved since
+        the last call. */
+    void syncRampTargets (int numSamples) noexcept;
 
-    /** Audio thread: advances one parameter's glide by the block and returns its value. */
-    float advanceRamp (int paramIndex, int numSamples) noexcept;
+    /** Audio thread: one parameter's value for the call, as its glide stands at the end of
+        the grid cell the call's last sample falls in. The chain cuts calls at the cells while a
+        value glides, so the steps fall at the same samples at every block size. */
+    float advanceRamp (int paramIndex) noexcept;
+
+    /** Audio thread: advances one parameter's glide by a single sample and returns its
+        value, for an effect that reads its values sample by sample. */
+    float nextRampSample (int paramIndex) noexcept;
+
+    /** Audio thread: true while a value glides or has moved towards a new glide, in an
+        effect that glides its values at all. */
+    bool isGliding() const noexcept;
+
+    /** Audio thread: how many samples are left before the effect's grid cell ends. */
+    int samplesToNextGlideStep() const noexcept;
 
     /** The choice an enumerated or switch parameter stands on: its value rounded half away
         from zero and clamped to the choices (or to its range when it has no labels); a value
@@ -177,6 +193,10 @@ public:
     std::vector<EffectParamDescriptor> descriptors;
     std::array<std::atomic<float>, kMaxEffectParams> values {};
     std::array<ParamRamp, kMaxEffectParams> ramps {};
+    // The effect's stream: samples handed to it since it was prepared or reset, and where the
+    // current call's samples start and end on it.
+    std::int64_t streamStart = 0, streamEnd = 0;
+    bool glides = false; // set once the effect first syncs its ramps
 
 private:
     void storeValue (int paramIndex, float value);

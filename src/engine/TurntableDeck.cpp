@@ -49,13 +49,13 @@ void TurntableDeck::prepare (double sampleRate, int maximumBlock)
 
     gateRamp = static_cast<int> (std::floor (rate * 0.012));
     gate.reset (juce::jmax (1, gateRamp));
-    gate.setCurrentAndTargetValue (isEngaged() ? 1.0f : 0.0f);
+    gate.setNow (isEngaged() ? 1.0f : 0.0f);
 
     const auto fades = crossfaderGains (crossfaderPosition.load(), crossfaderCurve.load(), crossfaderHamster.load());
-    previousDeckFade = fades.deck;
-    previousMainFade = fades.main;
-    previousDeckLevel = level (upfaderDeck.load());
-    previousMainLevel = level (upfaderMain.load());
+    cellEnd = { level (upfaderDeck.load()), fades.deck, level (upfaderMain.load()), fades.main };
+    cellStart = cellEnd;
+    mixGrid.reset();
+    mixerResting = false;
 
     deckEq.prepare (rate);
     mainEq.prepare (rate);
@@ -135,25 +135,37 @@ void TurntableDeck::applyCue() noexcept
 
 void TurntableDeck::mixVoice (juce::AudioBuffer<float>& mainBus, int n) noexcept
 {
-    gate.setTargetValue (isEngaged() ? 1.0f : 0.0f);
+    gate.setTarget (isEngaged() ? 1.0f : 0.0f);
     for (int b = 0; b < 3; ++b)
     {
         deckEq.setKnobTarget (static_cast<DeckEq::Band> (b), knob (deckEqKnobs[(size_t) b].load (std::memory_order_relaxed)));
         mainEq.setKnobTarget (static_cast<DeckEq::Band> (b), knob (mainEqKnobs[(size_t) b].load (std::memory_order_relaxed)));
     }
 
-    const auto running = gate.isSmoothing() || gate.getCurrentValue() > 0.0f;
+    const auto fades = crossfaderGains (crossfaderPosition.load (std::memory_order_relaxed), crossfaderCurve.load (std::memory_order_relaxed),
+                                        crossfaderHamster.load (std::memory_order_relaxed));
+    const Gains4 target { level (upfaderDeck.load (std::memory_order_relaxed)), fades.deck,
+                          level (upfaderMain.load (std::memory_order_relaxed)), fades.main };
+
+    const auto running = ! gate.isSilent();
     if (! running)
     {
+        // A closed mixer rests, so how the block that closed it was cut leaves no trace.
+        if (! mixerResting)
+        {
+            deckEq.settle();
+            mainEq.settle();
+            mixerResting = true;
+        }
+        cellStart = cellEnd = target;
+        gate.process (nullptr, mixGrid.offsetInCell(), n);
+        mixGrid.advance (n);
         if (voice.isSounding())
             voice.render (mainBus, 0, n);
         return;
     }
-
-    const auto fades = crossfaderGains (crossfaderPosition.load (std::memory_order_relaxed), crossfaderCurve.load (std::memory_order_relaxed),
-                                        crossfaderHamster.load (std::memory_order_relaxed));
-    const auto deckLevel = level (upfaderDeck.load (std::memory_order_relaxed));
-    const auto mainLevel = level (upfaderMain.load (std::memory_order_relaxed));
+    mixerResting = false;
+    cellEnd = target;
     const auto mainChannels = juce::jmin (2, mainBus.getNumChannels());
     const auto capacity = deckBuffer.getNumSamples();
 
@@ -173,12 +185,21 @@ void TurntableDeck::mixVoice (juce::AudioBuffer<float>& mainBus, int n) noexcept
 
         for (int k = 0; k < m; ++k)
         {
-            const auto u = static_cast<float> (done + k) / static_cast<float> (n);
-            const auto v = gate.getNextValue();
-            const auto ramp = [u] (float from, float to)
-            { return from + (to - from) * u; };
-            const auto deckGain = ramp (previousDeckLevel, deckLevel) * ramp (previousDeckFade, fades.deck) * v + (1.0f - v);
-            const auto mainGain = ramp (previousMainLevel, mainLevel) * ramp (previousMainFade, fades.main) * v + (1.0f - v);
+            // Gains glide across each 64-sample cell of the stream from where the last cell
+            // left them, whatever the block size.
+            if (mixGrid.atCellStart())
+            {
+                cellStart = cellEnd;
+                cellEnd = target;
+                gate.stepCell();
+            }
+            const auto u = static_cast<float> (mixGrid.offsetInCell()) * (1.0f / static_cast<float> (GlideGrid::cell));
+            const auto v = gate.gainAt (mixGrid.offsetInCell());
+            mixGrid.advance (1);
+            const auto ramp = [u, this] (int i)
+            { return cellStart[(size_t) i] + (cellEnd[(size_t) i] - cellStart[(size_t) i]) * u; };
+            const auto deckGain = ramp (0) * ramp (1) * v + (1.0f - v);
+            const auto mainGain = ramp (2) * ramp (3) * v + (1.0f - v);
             for (int c = 0; c < mainChannels; ++c)
             {
                 auto& out = mainBus.getWritePointer (c)[done + k];
@@ -187,10 +208,5 @@ void TurntableDeck::mixVoice (juce::AudioBuffer<float>& mainBus, int n) noexcept
             }
         }
     }
-
-    previousDeckFade = fades.deck;
-    previousMainFade = fades.main;
-    previousDeckLevel = deckLevel;
-    previousMainLevel = mainLevel;
 }
 } // namespace tulo

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/dsp/GlideGrid.h"
 #include "engine/mix/DeckEq.h"
+#include "engine/mix/GridFade.h"
 #include "engine/voice/PadVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -34,7 +37,7 @@ public:
     void prepare (double sampleRate, int maximumBlock);
 
     /** The mixer gate jumps to open when engaged, else closed; no render may be running. */
-    void snapGate() noexcept { gate.setCurrentAndTargetValue (isEngaged() ? 1.0f : 0.0f); }
+    void snapGate() noexcept { gate.setNow (isEngaged() ? 1.0f : 0.0f); }
 
     /** The crossfader law: curve 0 equal power, 1 a cut open until 2 % from the far end. */
     static Gains crossfaderGains (float position, float curve, bool reverse) noexcept;
@@ -165,12 +168,16 @@ private:
     juce::AudioBuffer<float> deckBuffer;
     juce::AudioBuffer<float> deckEqBuffer;
     juce::AudioBuffer<float> mainEqBuffer;
-    juce::LinearSmoothedValue<float> gate;
+    // The mixer gate, on the mixer's grid like the gains.
+    GridFade gate;
     int gateRamp = 0;
-    float previousDeckFade = 1.0f;
-    float previousMainFade = 1.0f;
-    float previousDeckLevel = 1.0f;
-    float previousMainLevel = 1.0f;
+    // The deck level, deck fade, main level and main fade where the current cell of the mixer's
+    // grid started and where it ends.
+    using Gains4 = std::array<float, 4>;
+    Gains4 cellStart { 1.0f, 1.0f, 1.0f, 1.0f };
+    Gains4 cellEnd { 1.0f, 1.0f, 1.0f, 1.0f };
+    GlideGrid mixGrid;
+    bool mixerResting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurntableDeck)
 };

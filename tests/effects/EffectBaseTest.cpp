@@ -24,8 +24,8 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*) override
     {
-        syncRampTargets();
-        buffer.applyGain (0, numSamples, advanceRamp (0, numSamples));
+        syncRampTargets (numSamples);
+        buffer.applyGain (0, numSamples, advanceRamp (0));
     }
 
     void onParamChanged (int index, float value) override
@@ -76,17 +76,35 @@ TEST (EffectBase, AGlideReachesItsTargetAfterTwentyMilliseconds)
 TEST (EffectBase, AChangeMidGlideStartsAFullGlideFromWhereItStands)
 {
     LevelProbe probe;
-    probe.prepare (test::engineRate, 130);
+    probe.prepare (test::engineRate, 128);
     probe.setParam ("level", 1.0f);
-    const auto before = blockLevels (probe, { 130, 130 }).back(); // half way
+    const auto before = blockLevels (probe, { 128, 128 }).back(); // about half way
 
-    EXPECT_NEAR (before, 0.5f, 1.0e-5f);
+    EXPECT_NEAR (before, 256.0f / 520.0f, 1.0e-5f);
     probe.setParam ("level", 0.0f);
-    const auto after = blockLevels (probe, { 130, 130, 130, 130, 130 });
+    const auto after = blockLevels (probe, { 128, 128, 128, 128, 128 });
 
-    EXPECT_NEAR (after[0], 0.5f - 0.5f * 130.0f / 520.0f, 1.0e-5f); // no jump back to 1 or 0
-    EXPECT_NEAR (after[3], 0.0f, 1.0e-5f);
+    EXPECT_NEAR (after[0], before - before * 128.0f / 520.0f, 1.0e-5f); // no jump back to 1 or 0
+    EXPECT_NEAR (after[3], before - before * 512.0f / 520.0f, 1.0e-5f);
     EXPECT_EQ (after[4], 0.0f);
+}
+
+TEST (EffectBase, ACallHoldsTheValueOfTheGridCellItEndsIn)
+{
+    // The glide steps once per 64-sample cell of the effect's stream: calls cut inside a cell
+    // all see that cell's value, and one that runs past cells sees the last one's.
+    LevelProbe probe;
+    probe.prepare (test::engineRate, 128);
+    probe.setParam ("level", 1.0f);
+    const auto levels = blockLevels (probe, { 7, 50, 7, 1, 100 });
+
+    const auto cellValue = [] (int cells)
+    { return static_cast<float> (cells * 64) / 520.0f; };
+    EXPECT_NEAR (levels[0], cellValue (1), 1.0e-6f);
+    EXPECT_EQ (levels[1], levels[0]);
+    EXPECT_EQ (levels[2], levels[0]); // samples 57..63, still in the first cell
+    EXPECT_NEAR (levels[3], cellValue (2), 1.0e-6f); // sample 64 opens the second
+    EXPECT_NEAR (levels[4], cellValue (3), 1.0e-6f); // samples 65..164 end in the third
 }
 
 TEST (EffectBase, BeforePrepareAndAfterResetValuesApplyAtOnce)

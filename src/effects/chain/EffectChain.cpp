@@ -335,6 +335,43 @@ const float* EffectChain::sidechainFor (const Effect& effect, int source, int st
     return bus.getReadPointer (source) + startOffset;
 }
 
+void EffectChain::runEffect (Effect& effect, juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport* transport,
+                             const float* sidechain) const noexcept
+{
+    // While a value glides the effect runs in pieces cut at its grid's cells, so its steps fall
+    // at the same samples whatever the block size. A view of fewer than 32 channels needs no
+    // allocation.
+    const auto channels = buffer.getNumChannels();
+    if (numSamples <= effect.samplesToNextGlideStep() || channels > 31 || ! effect.isGliding())
+    {
+        effect.process (buffer, numSamples, transport, sidechain);
+        return;
+    }
+
+    const auto wasClear = buffer.hasBeenCleared();
+    auto* const* channelData = const_cast<float* const*> (buffer.getArrayOfReadPointers());
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = juce::jmin (effect.samplesToNextGlideStep(), numSamples - done);
+        juce::AudioBuffer<float> piece (channelData, channels, done, length);
+        if (wasClear)
+            piece.clear();
+
+        EffectTransport local;
+        if (transport != nullptr)
+        {
+            local = *transport;
+            if (done > 0 && local.bpm > 0.0 && sampleRate > 0.0)
+                local.ppqPosition += local.bpm / 60.0 * done / sampleRate;
+        }
+
+        effect.process (piece, length, transport != nullptr ? &local : nullptr, sidechain != nullptr ? sidechain + done : nullptr);
+        if (wasClear && ! piece.hasBeenCleared())
+            buffer.getWritePointer (0); // the buffer holds sound now
+        done += length;
+    }
+}
+
 void EffectChain::processList (const ActiveList& list,
                                juce::AudioBuffer<float>& buffer,
                                int numSamples,
@@ -375,7 +412,7 @@ void EffectChain::processList (const ActiveList& list,
 
         if (wet >= fullyWet)
         {
-            effect->process (buffer, n, transport, sidechain);
+            runEffect (*effect, buffer, n, transport, sidechain);
             silenceNonFinite (buffer, channels, n);
             continue;
         }
@@ -396,7 +433,7 @@ void EffectChain::processList (const ActiveList& list,
                     Vector::copy (dryBuffer.getWritePointer (c), buffer.getReadPointer (c), n);
             }
 
-        effect->process (buffer, n, transport, sidechain);
+        runEffect (*effect, buffer, n, transport, sidechain);
         silenceNonFinite (buffer, channels, n);
 
         const auto outputIsClear = buffer.hasBeenCleared();

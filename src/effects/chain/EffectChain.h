@@ -212,6 +212,8 @@ private:
 
     void processList (const ActiveList& list, juce::AudioBuffer<float>& buffer, int numSamples, int startOffset, const EffectTransport* transport) noexcept;
     const float* sidechainFor (const Effect& effect, int source, int startOffset, int numSamples) const noexcept;
+    void runEffect (Effect& effect, juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport* transport,
+                    const float* sidechain) const noexcept;
 
     std::array<EffectSlot, numSlots> slots;
     DeferredReleaseList<Effect> retired;

@@ -94,7 +94,7 @@ void BlockbustaEffect::reset()
 
 float BlockbustaEffect::perSampleValue (int paramIndex) noexcept
 {
-    return juce::jlimit (0.0f, 1.0f, finiteOrZero (advanceRamp (paramIndex, 1)) * 0.1f);
+    return juce::jlimit (0.0f, 1.0f, finiteOrZero (nextRampSample (paramIndex)) * 0.1f);
 }
 
 void BlockbustaEffect::startEvents (float trackingAmount, float dropoutAmount, float samplesPerMs) noexcept
@@ -129,7 +129,7 @@ void BlockbustaEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
         return;
 
     const juce::ScopedNoDenormals noDenormals;
-    syncRampTargets();
+    syncRampTargets (numSamples);
 
     const auto targets = speedTargets();
     const auto sr = sampleRateF;

@@ -57,14 +57,14 @@ void TapeWobbleEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     if (n < 1 || buffer.getNumChannels() == 0 || line.getLength() == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     followSeed();
 
-    const auto wowHz = juce::jlimit (0.1f, 4.0f, advanceRamp (wowRate, n));
-    const auto wow = juce::jlimit (0.0f, 1.0f, advanceRamp (wowDepth, n) * 0.01f);
-    const auto flutterHz = juce::jlimit (4.0f, 15.0f, advanceRamp (flutterRate, n));
-    const auto flutter = juce::jlimit (0.0f, 1.0f, advanceRamp (flutterDepth, n) * 0.01f);
-    const auto driftAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (drift, n) * 0.01f);
+    const auto wowHz = juce::jlimit (0.1f, 4.0f, advanceRamp (wowRate));
+    const auto wow = juce::jlimit (0.0f, 1.0f, advanceRamp (wowDepth) * 0.01f);
+    const auto flutterHz = juce::jlimit (4.0f, 15.0f, advanceRamp (flutterRate));
+    const auto flutter = juce::jlimit (0.0f, 1.0f, advanceRamp (flutterDepth) * 0.01f);
+    const auto driftAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (drift) * 0.01f);
 
     const auto sr = sampleRate > 0.0 ? static_cast<float> (sampleRate) : 44100.0f;
     const auto samplesPerMs = sr * 0.001f;

@@ -142,7 +142,7 @@ void ThiccEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         return;
 
     const juce::ScopedNoDenormals noDenormals;
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto subValue = values[sub].load (std::memory_order_relaxed);
     subLevel.setTarget (subValue * 0.2f);
 
@@ -151,9 +151,9 @@ void ThiccEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     for (int i = 0; i < n; ++i)
     {
-        const auto rangeHz = advanceRamp (range, 1);
-        const auto driveValue = advanceRamp (drive, 1);
-        const auto tightness = advanceRamp (tight, 1);
+        const auto rangeHz = nextRampSample (range);
+        const auto driveValue = nextRampSample (drive);
+        const auto tightness = nextRampSample (tight);
         const auto level = subLevel.next();
 
         if (sampleCounter % 16 == 0 && (rangeHz != lastRange || tightness != lastTight))

@@ -51,12 +51,12 @@ void VinylEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     if (n < 1 || buffer.getNumChannels() == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     followSeed();
 
-    const auto noiseAmp = juce::jlimit (0.0f, 1.0f, advanceRamp (noise, n) * 0.01f) * 0.08f;
-    const auto crackleRate = juce::jlimit (0.0f, 1.0f, advanceRamp (crackle, n) * 0.01f) * 0.02f;
-    const auto toneHz = juce::jlimit (500.0f, 12000.0f, advanceRamp (tone, n));
+    const auto noiseAmp = juce::jlimit (0.0f, 1.0f, advanceRamp (noise) * 0.01f) * 0.08f;
+    const auto crackleRate = juce::jlimit (0.0f, 1.0f, advanceRamp (crackle) * 0.01f) * 0.02f;
+    const auto toneHz = juce::jlimit (500.0f, 12000.0f, advanceRamp (tone));
     const auto sr = sampleRate > 0.0 ? static_cast<float> (sampleRate) : 44100.0f;
     const auto c = juce::jlimit (0.0f, 1.0f, 1.0f - std::exp (-juce::MathConstants<float>::twoPi * toneHz / sr));
     const auto channels = juce::jmin (2, buffer.getNumChannels());

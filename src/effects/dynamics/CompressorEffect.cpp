@@ -202,13 +202,13 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     if (n < 1 || numChannels == 0)
         return;
 
-    syncRampTargets();
-    const auto thresholdDb = advanceRamp (threshold, n);
-    const auto ratioValue = std::fmax (advanceRamp (ratio, n), 1.0f);
-    const auto outputDb = advanceRamp (output, n);
-    const auto attackMs = std::fmax (advanceRamp (attack, n), 0.01f);
-    const auto releaseMs = std::fmax (advanceRamp (release, n), 0.01f);
-    const auto kneeValue = advanceRamp (knee, n);
+    syncRampTargets (numSamples);
+    const auto thresholdDb = advanceRamp (threshold);
+    const auto ratioValue = std::fmax (advanceRamp (ratio), 1.0f);
+    const auto outputDb = advanceRamp (output);
+    const auto attackMs = std::fmax (advanceRamp (attack), 0.01f);
+    const auto releaseMs = std::fmax (advanceRamp (release), 0.01f);
+    const auto kneeValue = advanceRamp (knee);
     const auto manual = values[mode].load (std::memory_order_relaxed) >= 0.5f;
     const auto kneeDb = manual && kneeValue > 0.0f ? kneeValue : 0.0f;
 

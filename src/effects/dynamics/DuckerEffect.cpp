@@ -37,12 +37,12 @@ void DuckerEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     if (sidechain == nullptr || n <= 0 || channels == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto rate = usableSampleRate();
-    const auto thresholdDb = advanceRamp (threshold, n);
-    const auto slope = 1.0f - 1.0f / std::fmax (advanceRamp (ratio, n), 1.0f);
-    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack, n), rate);
-    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
+    const auto thresholdDb = advanceRamp (threshold);
+    const auto slope = 1.0f - 1.0f / std::fmax (advanceRamp (ratio), 1.0f);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack), rate);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release), rate);
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.015, rate);
 
     effectMath::zeroNonFinite (buffer, 2, n);

@@ -43,13 +43,13 @@ void GateEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, cons
     if (n <= 0 || channels == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto rate = usableSampleRate();
-    const auto thresholdDb = advanceRamp (threshold, n);
-    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack, n), rate);
-    const auto holdMs = advanceRamp (hold, n);
-    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release, n), rate);
-    const auto floor = 1.0f - effectMath::decibelsToGain (advanceRamp (range, n));
+    const auto thresholdDb = advanceRamp (threshold);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (attack), rate);
+    const auto holdMs = advanceRamp (hold);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (release), rate);
+    const auto floor = 1.0f - effectMath::decibelsToGain (advanceRamp (range));
     const auto detectorCoefficient = effectMath::onePoleCoefficient (0.005, rate);
     const auto holdLength = static_cast<int> (rate * std::fmax (holdMs, 0.0f) * 0.001);
 

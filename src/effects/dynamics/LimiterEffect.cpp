@@ -34,11 +34,11 @@ void LimiterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (n <= 0 || numChannels == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto rate = usableSampleRate();
-    const auto ceilingDb = advanceRamp (0, n);
-    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (1, n), rate);
-    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (2, n), rate);
+    const auto ceilingDb = advanceRamp (0);
+    const auto attackCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (1), rate);
+    const auto releaseCoefficient = effectMath::onePoleCoefficientForMs (advanceRamp (2), rate);
     const auto ceiling = effectMath::decibelsToGain (ceilingDb);
 
     effectMath::zeroNonFinite (buffer, 2, n);

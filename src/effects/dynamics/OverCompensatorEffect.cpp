@@ -146,7 +146,7 @@ void OverCompensatorEffect::process (juce::AudioBuffer<float>& buffer, int numSa
     if (n < 1 || channels == 0 || ! (sampleRate > 0.0))
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     effectMath::zeroNonFinite (buffer, 2, n);
     auto* left = buffer.getWritePointer (0);
     auto* right = channels > 1 ? buffer.getWritePointer (1) : nullptr;

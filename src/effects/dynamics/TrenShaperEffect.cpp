@@ -68,15 +68,15 @@ void TrenShaperEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     if (n < 1 || channels == 0)
         return;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     float* samples[2] = { buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     for (int i = 0; i < n; ++i)
     {
         // The amounts glide per sample, not per block.
-        const auto attackAmount = advanceRamp (attack, 1) * 0.01f;
-        const auto sustainAmount = advanceRamp (sustain, 1) * 0.01f;
-        const auto outputDb = advanceRamp (output, 1);
+        const auto attackAmount = nextRampSample (attack) * 0.01f;
+        const auto sustainAmount = nextRampSample (sustain) * 0.01f;
+        const auto outputDb = nextRampSample (output);
 
         auto peak = 0.0f;
         for (int c = 0; c < channels; ++c)

@@ -28,11 +28,11 @@ void EightBandEqEffect::reset()
 
 EightBandEqEffect::BandGains EightBandEqEffect::advanceBandGains (int numSamples) noexcept
 {
-    syncRampTargets();
+    syncRampTargets (numSamples);
 
     BandGains gainsDb {};
     for (int band = 0; band < eqDesign::numBands; ++band)
-        gainsDb[(size_t) band] = advanceRamp (band, numSamples);
+        gainsDb[(size_t) band] = advanceRamp (band);
 
     return gainsDb;
 }

@@ -1,6 +1,7 @@
 #include "effects/filter/AutoWahEffect.h"
 
 #include "effects/EffectMath.h"
+#include "engine/dsp/GlideGrid.h"
 
 #include <cmath>
 
@@ -83,14 +84,14 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (n < 1 || channels == 0)
         return;
 
-    syncRampTargets();
-    const auto sweepRate = modulation::blockRate (advanceRamp (rate, n), choiceIndex (sync), modulation::DivisionList::standard, transport);
-    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth, n) * 0.01f);
-    const auto sense = juce::jlimit (0.0f, 1.0f, advanceRamp (sensitivity, n) * 0.01f);
-    const auto q = juce::jlimit (0.3f, 20.0f, advanceRamp (resonance, n));
+    syncRampTargets (numSamples);
+    const auto sweepRate = modulation::blockRate (advanceRamp (rate), choiceIndex (sync), modulation::DivisionList::standard, transport);
+    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth) * 0.01f);
+    const auto sense = juce::jlimit (0.0f, 1.0f, advanceRamp (sensitivity) * 0.01f);
+    const auto q = juce::jlimit (0.3f, 20.0f, advanceRamp (resonance));
     const auto sr = static_cast<float> (envelopeRate);
     const auto highest = 0.49f * sr;
-    const auto centreHz = juce::jlimit (20.0f, highest, advanceRamp (centre, n));
+    const auto centreHz = juce::jlimit (20.0f, highest, advanceRamp (centre));
     const auto followEnvelope = envelopeMode();
 
     const auto envelopeFactor = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * envelopeRate)));
@@ -117,8 +118,16 @@ void AutoWahEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
         design (juce::jlimit (20.0f, highest, centreHz * std::exp2 (2.5f * sweep)), q);
         for (int c = 0; c < channels; ++c)
             samples[c][i] = filters[(size_t) c].processSample (samples[c][i]);
-    }
 
+        // The states settle at the end of every cell of the effect's grid, not of the block,
+        // so where tiny values are cut does not depend on the block size.
+        if ((streamStart + i + 1) % GlideGrid::cell == 0)
+            settleStates();
+    }
+}
+
+void AutoWahEffect::settleStates() noexcept
+{
     for (auto& filter : filters)
         filter.snapToZero(); // which also clears a state gone to NaN
     meanSquare = effectMath::flushed (meanSquare, 1.0e-30f);

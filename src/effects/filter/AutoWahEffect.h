@@ -39,6 +39,7 @@ private:
 
     /** Writes the band-pass for the centre and Q into the filters' shared coefficients. */
     void design (float centreHz, float q) noexcept;
+    void settleStates() noexcept;
 
     std::array<juce::dsp::IIR::Filter<float>, 2> filters;
     double envelopeRate = 44100.0;

@@ -11,9 +11,9 @@ BitCrushEffect::BitCrushEffect()
 
 void BitCrushEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
 {
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
-    const auto bits = advanceRamp (0, n);
+    const auto bits = advanceRamp (0);
     const auto steps = std::fmax (std::exp2 (bits) * 0.5f, 1.0f);
     const auto inverse = 1.0f / steps;
 

@@ -29,9 +29,9 @@ void SampleRateReduceEffect::reset()
 
 void SampleRateReduceEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
 {
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
-    const auto factor = std::fmax (advanceRamp (0, n), 1.0f);
+    const auto factor = std::fmax (advanceRamp (0), 1.0f);
 
     effectMath::zeroNonFinite (buffer, 2, n);
     for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()) && n > 0; ++channel)

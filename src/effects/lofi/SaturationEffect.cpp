@@ -45,10 +45,10 @@ SaturationEffect::SaturationEffect()
 
 void SaturationEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
 {
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto n = juce::jmax (0, juce::jmin (numSamples, buffer.getNumSamples()));
-    const auto drive = effectMath::decibelsToGain (advanceRamp (0, n));
-    const auto output = effectMath::decibelsToGain (advanceRamp (1, n));
+    const auto drive = effectMath::decibelsToGain (advanceRamp (0));
+    const auto output = effectMath::decibelsToGain (advanceRamp (1));
 
     for (int channel = 0; channel < buffer.getNumChannels() && n > 0; ++channel)
     {

@@ -35,12 +35,12 @@ void ModulatedDelayEffect::process (juce::AudioBuffer<float>& buffer, int numSam
     if (n < 1 || channels == 0 || line.getLength() == 0)
         return;
 
-    syncRampTargets();
-    const auto lfoRate = modulation::blockRate (advanceRamp (rate, n), choiceIndex (sync), modulation::DivisionList::standard, transport);
-    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth, n) * 0.01f);
-    const auto baseMs = juce::jlimit (shape.minBaseMs, shape.maxBaseMs, advanceRamp (delay, n));
+    syncRampTargets (numSamples);
+    const auto lfoRate = modulation::blockRate (advanceRamp (rate), choiceIndex (sync), modulation::DivisionList::standard, transport);
+    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth) * 0.01f);
+    const auto baseMs = juce::jlimit (shape.minBaseMs, shape.maxBaseMs, advanceRamp (delay));
     const auto& feedbackRange = descriptors[(size_t) feedback];
-    const auto gain = juce::jlimit (feedbackRange.minValue * 0.01f, feedbackRange.maxValue * 0.01f, advanceRamp (feedback, n) * 0.01f);
+    const auto gain = juce::jlimit (feedbackRange.minValue * 0.01f, feedbackRange.maxValue * 0.01f, advanceRamp (feedback) * 0.01f);
 
     const auto samplesPerMs = static_cast<float> (rateCopy * 0.001);
     const auto increment = static_cast<float> (lfoRate / rateCopy);

@@ -50,12 +50,12 @@ void PhaserEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
     if (n < 1 || channels == 0)
         return;
 
-    syncRampTargets();
-    const auto lfoRate = modulation::blockRate (advanceRamp (rate, n), choiceIndex (sync), modulation::DivisionList::standard, transport);
-    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth, n) * 0.01f);
-    const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback, n) * 0.01f);
+    syncRampTargets (numSamples);
+    const auto lfoRate = modulation::blockRate (advanceRamp (rate), choiceIndex (sync), modulation::DivisionList::standard, transport);
+    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth) * 0.01f);
+    const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback) * 0.01f);
     const auto sr = static_cast<float> (rateCopy);
-    const auto centreHz = juce::jlimit (20.0f, 0.49f * sr, advanceRamp (centre, n));
+    const auto centreHz = juce::jlimit (20.0f, 0.49f * sr, advanceRamp (centre));
     const auto numStages = 2 * choiceIndex (stages) + 2;
 
     // Stages that fell out of use start from silence when they come back.

@@ -38,10 +38,10 @@ void TremoloEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
     if (n < 1 || channels == 0)
         return;
 
-    syncRampTargets();
-    const auto lfoRate = modulation::blockRate (advanceRamp (rate, n), choiceIndex (sync), modulation::DivisionList::tremolo, transport);
-    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth, n) * 0.01f);
-    const auto spread = juce::jlimit (0.0f, 1.0f, advanceRamp (stereo, n) * 0.01f);
+    syncRampTargets (numSamples);
+    const auto lfoRate = modulation::blockRate (advanceRamp (rate), choiceIndex (sync), modulation::DivisionList::tremolo, transport);
+    const auto amount = juce::jlimit (0.0f, 1.0f, advanceRamp (depth) * 0.01f);
+    const auto spread = juce::jlimit (0.0f, 1.0f, advanceRamp (stereo) * 0.01f);
     lfoShape = static_cast<modulation::LfoShape> (choiceIndex (shape));
 
     const auto increment = static_cast<float> (lfoRate / rateCopy);

@@ -153,7 +153,7 @@ void ReverbEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, co
 
     const juce::ScopedNoDenormals noDenormals;
 
-    syncRampTargets();
+    syncRampTargets (numSamples);
     const auto irChoice = choiceIndex (ir);
     const auto sizeChoice = choiceIndex (size);
     if (irChoice != loadedIr || sizeChoice != loadedSize)
@@ -238,12 +238,12 @@ void ReverbEffect::processChunk (juce::AudioBuffer<float>& buffer, int n) noexce
             dryCopy.copyFrom (c, 0, buffer, c, 0, n);
     }
 
-    const auto predelayMs = juce::jlimit (0.0f, 200.0f, advanceRamp (predelay, n));
-    const auto dampingAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (damping, n) * 0.01f);
-    const auto lowCutAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (lowCut, n) * 0.01f);
-    const auto widthAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (width, n) * 0.01f);
-    const auto dryGain = juce::jlimit (0.0f, 1.0f, advanceRamp (dry, n) * 0.01f);
-    const auto wetGain = juce::jlimit (0.0f, 1.0f, advanceRamp (wet, n) * 0.01f) * 8.0f;
+    const auto predelayMs = juce::jlimit (0.0f, 200.0f, advanceRamp (predelay));
+    const auto dampingAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (damping) * 0.01f);
+    const auto lowCutAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (lowCut) * 0.01f);
+    const auto widthAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (width) * 0.01f);
+    const auto dryGain = juce::jlimit (0.0f, 1.0f, advanceRamp (dry) * 0.01f);
+    const auto wetGain = juce::jlimit (0.0f, 1.0f, advanceRamp (wet) * 0.01f) * 8.0f;
 
     // The predelay line is written in every case, so that switching it on starts full. It is
     // read before the new sample goes in, so that d samples of predelay delay by exactly d.

@@ -104,13 +104,13 @@ void DelayEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, con
 
     if (flushRequested.exchange (false))
         clearState();
-    syncRampTargets();
+    syncRampTargets (numSamples);
 
     const auto echoMode = static_cast<Mode> (choiceIndex (mode));
-    const auto freeTime = juce::jlimit (1.0f, 2000.0f, advanceRamp (time, n));
-    const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback, n) * 0.01f);
-    const auto brightness = juce::jlimit (0.0f, 1.0f, advanceRamp (tone, n) * 0.01f);
-    const auto wobbleAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (wobble, n) * 0.01f);
+    const auto freeTime = juce::jlimit (1.0f, 2000.0f, advanceRamp (time));
+    const auto gain = juce::jlimit (0.0f, 0.95f, advanceRamp (feedback) * 0.01f);
+    const auto brightness = juce::jlimit (0.0f, 1.0f, advanceRamp (tone) * 0.01f);
+    const auto wobbleAmount = juce::jlimit (0.0f, 1.0f, advanceRamp (wobble) * 0.01f);
     lastBpm = transport != nullptr ? transport->bpm : 0.0;
     const auto delayMs = delayTimeMs (freeTime, choiceIndex (sync), lastBpm);
 

@@ -221,12 +221,12 @@ void StutterEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, c
 
     if (flushRequested.exchange (false))
         clearState();
-    syncRampTargets();
+    syncRampTargets (numSamples);
     effectMath::zeroNonFinite (buffer, 2, n);
 
     const auto sliceChoice = choiceIndex (slice);
     const auto repeatCount = choiceIndex (repeats);
-    const auto smoothing = juce::jlimit (0.0f, 1.0f, advanceRamp (smooth, n) * 0.01f);
+    const auto smoothing = juce::jlimit (0.0f, 1.0f, advanceRamp (smooth) * 0.01f);
     const auto seedChoice = choiceIndex (seedParam);
 
     auto playing = false;

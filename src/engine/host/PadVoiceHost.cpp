@@ -10,10 +10,7 @@ PadVoiceHost::PadVoiceHost()
         voice = std::make_unique<PadVoice>();
     for (auto& word : groupRouting)
         word.store (defaultGroupRouting, std::memory_order_relaxed);
-    for (auto& gain : audibility)
-        gain.setCurrentAndTargetValue (1.0f);
-    audibilityStart.fill (1.0f);
-    audibilityEnd.fill (1.0f);
+    audibilityAtBlock = audibility;
 }
 
 PadVoiceHost::~PadVoiceHost() = default;
@@ -43,11 +40,8 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
 
     for (int pad = 0; pad < numPads; ++pad)
     {
-        auto& gain = audibility[(size_t) pad];
-        const auto target = gain.getTargetValue();
-        gain.reset (sampleRate, 0.025);
-        gain.setCurrentAndTargetValue (target);
-        audibilityStart[(size_t) pad] = audibilityEnd[(size_t) pad] = target;
+        audibility[(size_t) pad].reset (sampleRate, 0.025);
+        audibilityAtBlock[(size_t) pad] = audibility[(size_t) pad];
     }
 
     for (auto& chain : padChains)
@@ -144,7 +138,7 @@ void PadVoiceHost::updatePadRange (int pad, float start, float end, float loop) 
 void PadVoiceHost::setPadAudible (int pad, bool audible) noexcept
 {
     if (validPad (pad))
-        audibility[(size_t) pad].setTargetValue (audible ? 1.0f : 0.0f);
+        audibility[(size_t) pad].setTarget (audible ? 1.0f : 0.0f);
 }
 
 void PadVoiceHost::resetVoices() noexcept

@@ -6,6 +6,7 @@
 #include "engine/instrument/PadInstrumentHost.h"
 #include "engine/meter/MeterTap.h"
 #include "engine/mix/ChannelStrip.h"
+#include "engine/mix/GridFade.h"
 #include "engine/mix/LatencyCompensator.h"
 #include "engine/mix/StripLife.h"
 #include "engine/mix/StripParamSnapshot.h"
@@ -231,9 +232,12 @@ private:
     PadInstrumentHost instrumentHost;
     std::array<ChannelStrip, numPads> padStrips;
     std::array<ChannelStrip, numGroups> groupStrips;
-    std::array<juce::LinearSmoothedValue<float>, numPads> audibility;
-    std::array<float, numPads> audibilityStart {};
-    std::array<float, numPads> audibilityEnd {};
+    // Mute and solo fades, on the stream's grid; the copies hold them as the block started.
+    std::array<GridFade, numPads> audibility;
+    std::array<GridFade, numPads> audibilityAtBlock;
+    // Which faders this block ran, so the others keep time with the stream.
+    std::array<bool, numPads> padFaderRan {};
+    std::array<bool, numGroups> groupFaderRan {};
 
     const StripParamSnapshot* stripSnapshot = nullptr;
     StripParamSnapshot::Rows snapshotRows {};

@@ -141,12 +141,14 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
 {
     applyStripSources (overlay);
 
+    const auto offsetInCell = static_cast<int> (streamPosition % GlideGrid::cell);
     for (int pad = 0; pad < numPads; ++pad)
     {
-        auto& gain = audibility[(size_t) pad];
-        audibilityStart[(size_t) pad] = gain.getCurrentValue();
-        audibilityEnd[(size_t) pad] = gain.skip (m);
+        audibilityAtBlock[(size_t) pad] = audibility[(size_t) pad];
+        audibility[(size_t) pad].process (nullptr, offsetInCell, m);
     }
+    padFaderRan.fill (false);
+    groupFaderRan.fill (false);
 
     planLatency (overlay);
     stripRan.fill (false);
@@ -207,6 +209,14 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
     for (int group = 1; group <= numGroups; ++group)
         if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed || groupLives[(size_t) group - 1].finishedRuns() > 0)
             runGroup (out, group, start, m, transport, overlay);
+
+    // A fader glides on through silence, so its steps fall where they would with sound.
+    for (int pad = 0; pad < numPads; ++pad)
+        if (! padFaderRan[(size_t) pad])
+            padStrips[(size_t) pad].skipFader (m);
+    for (int group = 1; group <= numGroups; ++group)
+        if (! groupFaderRan[(size_t) group - 1])
+            groupStrips[(size_t) group - 1].skipFader (m);
 }
 
 void PadVoiceHost::feedGroupLives (int m) noexcept
@@ -363,10 +373,12 @@ void PadVoiceHost::finishPad (int pad, Buffer& bus, int group, int start, int m)
 {
     updateMeter (meterTaps::padPreFader (pad), bus, m);
     padStrips[(size_t) pad].applyFader (bus, m);
+    padFaderRan[(size_t) pad] = true;
 
-    const auto from = audibilityStart[(size_t) pad], to = audibilityEnd[(size_t) pad];
-    if (from != 1.0f || to != 1.0f)
-        bus.applyGainRamp (0, m, from, to);
+    // Replays the block's fade from the copy taken at its start.
+    auto fade = audibilityAtBlock[(size_t) pad];
+    if (! fade.isUnity())
+        fade.process (&bus, static_cast<int> (streamPosition % GlideGrid::cell), m);
 
     updateMeter (meterTaps::padPostFader (pad), bus, m);
     latency.delayPad (pad, bus, m);
@@ -492,6 +504,7 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
 
     updateMeter (meterTaps::groupPreFader (group), view, m);
     strip.applyFader (view, m);
+    groupFaderRan[(size_t) group - 1] = true;
     updateMeter (meterTaps::groupPostFader (group), view, m);
     latency.delayGroup (group, view, m);
     if (stemSink != nullptr)

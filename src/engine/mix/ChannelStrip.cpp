@@ -28,6 +28,8 @@ void ChannelStrip::prepare (double sampleRate)
     fader.setCurrentAndTargetValue (1.0f);
     eq.prepare (rate);
     compressor.prepare (rate);
+    processGrid.reset();
+    faderGrid.reset();
     settings = {};
 }
 
@@ -94,41 +96,107 @@ bool ChannelStrip::isBypassed() const noexcept
 
 void ChannelStrip::process (juce::AudioBuffer<float>& buffer, int numSamples, bool compressorFirst) noexcept
 {
-    if (numSamples <= 0 || isBypassed())
+    if (numSamples <= 0)
         return;
 
-    const auto gainDb = gain.skip (numSamples);
+    if (isBypassed())
+    {
+        processGrid.advance (numSamples);
+        return;
+    }
+
+    if (! gain.isSmoothing() && ! eq.isGliding() && ! compressor.isGliding())
+    {
+        processPiece (buffer, 0, numSamples, 0, compressorFirst);
+        processGrid.advance (numSamples);
+        return;
+    }
+
+    // Cut at the grid's cells; the values step by a whole cell at each cell's first sample.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto m = processGrid.pieceOf (numSamples - done);
+        processPiece (buffer, done, m, processGrid.atCellStart() ? GlideGrid::cell : 0, compressorFirst);
+        processGrid.advance (m);
+        done += m;
+    }
+}
+
+void ChannelStrip::processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples,
+                                 bool compressorFirst) noexcept
+{
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples() - start);
+    if (n <= 0)
+        return;
+
+    const auto gainDb = gain.skip (glideSamples);
     if (gainDb != 0.0f)
     {
         const auto factor = gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb * 0.05f);
-        const auto n = juce::jmin (numSamples, buffer.getNumSamples());
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.applyGain (c, 0, n, factor);
+            buffer.applyGain (c, start, n, factor);
     }
 
+    // The EQ and the compressor read the first two channels only; a view of them needs no
+    // allocation.
+    juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), juce::jmin (2, buffer.getNumChannels()), start, n);
     if (compressorFirst)
     {
-        compressor.process (buffer, numSamples);
-        eq.process (buffer, numSamples);
+        compressor.process (piece, n, glideSamples);
+        eq.process (piece, n, glideSamples);
     }
     else
     {
-        eq.process (buffer, numSamples);
-        compressor.process (buffer, numSamples);
+        eq.process (piece, n, glideSamples);
+        compressor.process (piece, n, glideSamples);
     }
 }
 
 void ChannelStrip::applyFader (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    if (numSamples <= 0 || isBypassed())
+    if (numSamples <= 0)
         return;
 
-    const auto value = fader.skip (numSamples);
-    if (value == 1.0f)
+    if (isBypassed())
+    {
+        faderGrid.advance (numSamples);
         return;
+    }
 
-    const auto n = juce::jmin (numSamples, buffer.getNumSamples());
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        buffer.applyGain (c, 0, n, value);
+    runFader (&buffer, numSamples);
+}
+
+void ChannelStrip::skipFader (int numSamples) noexcept
+{
+    if (numSamples > 0)
+        runFader (nullptr, numSamples);
+}
+
+void ChannelStrip::runFader (juce::AudioBuffer<float>* buffer, int numSamples) noexcept
+{
+    const auto n = buffer != nullptr ? juce::jmin (numSamples, buffer->getNumSamples()) : 0;
+    const auto apply = [buffer] (int start, int length, float value)
+    {
+        if (buffer != nullptr && value != 1.0f && length > 0)
+            for (int c = 0; c < buffer->getNumChannels(); ++c)
+                buffer->applyGain (c, start, length, value);
+    };
+
+    if (! fader.isSmoothing())
+    {
+        faderGrid.advance (numSamples);
+        apply (0, n, fader.getCurrentValue());
+        return;
+    }
+
+    // Cut at the grid's cells; the fader steps by a whole cell at each cell's first sample.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto m = faderGrid.pieceOf (numSamples - done);
+        const auto value = fader.skip (faderGrid.atCellStart() ? GlideGrid::cell : 0);
+        apply (done, juce::jmin (m, n - done), value);
+        faderGrid.advance (m);
+        done += m;
+    }
 }
 } // namespace tulo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/GlideGrid.h"
 #include "engine/mix/StripCompressor.h"
 #include "engine/mix/StripEq.h"
 #include "state/ChannelStripSettings.h"
@@ -14,7 +15,9 @@ namespace tulo
 ChannelStripSettings sanitiseStripSettings (const ChannelStripSettings& values) noexcept;
 
 /** The strip of a pad, a group or the master: input gain, four-band EQ, one-knob compressor
-    and a fader, every value smoothed over 25 ms and advanced once per block. A strip whose
+    and a fader, every value smoothed over 25 ms. While a value glides it steps once per cell
+    of a 64-sample grid over the samples the strip is handed (one grid for `process`, one for
+    the fader), so the same changes give the same sound at every block size. A strip whose
     settings and smoothed values are all at rest is bypassed and costs nothing.
 
     The fader is not part of `process`: the owner applies it where the signal path wants it
@@ -56,6 +59,10 @@ public:
         it, unless the strip is bypassed or the fader is exactly 1. */
     void applyFader (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
+    /** Advances the fader over n samples that do not pass the strip, so that its glide keeps
+        time with the stream. */
+    void skipFader (int numSamples) noexcept;
+
     /** Advances the fader alone and returns its value, for an owner that applies it itself. */
     float advanceFader (int numSamples) noexcept { return fader.skip (juce::jmax (0, numSamples)); }
 
@@ -67,12 +74,15 @@ public:
 
 private:
     void applyTargets (const ChannelStripSettings& values, bool immediately) noexcept;
+    void runFader (juce::AudioBuffer<float>* buffer, int numSamples) noexcept;
+    void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples, bool compressorFirst) noexcept;
 
     juce::SmoothedValue<float> gain;
     StripEq eq;
     StripCompressor compressor;
     juce::SmoothedValue<float> fader;
     ChannelStripSettings settings;
+    GlideGrid processGrid, faderGrid;
     bool holdActive = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)

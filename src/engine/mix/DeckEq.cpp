@@ -2,6 +2,7 @@
 
 #include "state/PadParameterRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo
@@ -33,6 +34,7 @@ void DeckEq::prepare (double newSampleRate)
     const auto rampSamples = static_cast<int> (std::floor (sampleRate * 0.025f));
 
     filters.prepare (sampleRate);
+    grid.reset();
     for (auto& knob : knobs)
     {
         knob.reset (rampSamples);
@@ -65,9 +67,44 @@ void DeckEq::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
     if (numSamples <= 0)
         return;
 
-    for (int b = 0; b < numBands; ++b)
-        filters.setBandDecibels (b, knobToDecibels (knobs[(size_t) b].skip (numSamples)));
+    const auto gliding = std::any_of (knobs.begin(), knobs.end(), [] (const auto& knob)
+                                      { return knob.isSmoothing(); });
+    if (! gliding)
+    {
+        filterPiece (buffer, 0, numSamples, 0);
+        grid.advance (numSamples);
+        return;
+    }
 
-    filters.process (buffer, numSamples, allBands); // all three bands always run
+    // Cut at the grid's cells; the knobs step by a whole cell at each cell's first sample.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto m = grid.pieceOf (numSamples - done);
+        filterPiece (buffer, done, m, grid.atCellStart() ? GlideGrid::cell : 0);
+        grid.advance (m);
+        done += m;
+    }
+}
+
+void DeckEq::filterPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        filters.setBandDecibels (b, knobToDecibels (knobs[(size_t) b].skip (glideSamples)));
+
+    const auto n = juce::jmin (numSamples, buffer.getNumSamples() - start);
+    if (n <= 0)
+        return;
+
+    // A view of the first two channels needs no allocation.
+    juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), juce::jmin (2, buffer.getNumChannels()), start, n);
+    filters.process (piece, n, allBands); // all three bands always run
+}
+
+void DeckEq::settle() noexcept
+{
+    filters.reset();
+    for (auto& knob : knobs)
+        knob.setCurrentAndTargetValue (knob.getTargetValue());
+    grid.reset();
 }
 } // namespace tulo

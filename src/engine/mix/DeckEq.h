@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/GlideGrid.h"
 #include "engine/mix/EqBandCascade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -42,12 +43,20 @@ public:
     float getBandFrequency (Band band) const noexcept;
 
     /** Advances the knobs by n samples, redesigns moved bands and filters the first n samples
-        of the first two channels through all three bands. */
+        of the first two channels through all three bands. A gliding knob steps once per cell
+        of a 64-sample grid over the samples the EQ has filtered, so its steps do not depend on
+        the block size. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** Comes to rest: histories cleared, every knob at its target, the grid at a cell start. */
+    void settle() noexcept;
 
 private:
     std::array<juce::SmoothedValue<float>, numBands> knobs;
     EqBandCascade<numBands> filters;
+    GlideGrid grid;
+
+    void filterPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeckEq)
 };

@@ -65,12 +65,12 @@ void StripCompressor::reset() noexcept
     gainDb = 0.0f;
 }
 
-void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
-    const auto value = amount.skip (numSamples);
+    const auto value = amount.skip (juce::jmax (0, glideSamples));
     if (value == 0.0f)
         return;
 

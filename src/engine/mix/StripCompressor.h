@@ -33,7 +33,13 @@ public:
 
     /** Advances the amount by n samples and compresses the first n samples of channels 0
         and 1 in place; a one-channel buffer is its own right channel. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept { process (buffer, numSamples, numSamples); }
+
+    /** As above, but the amount advances by `glideSamples` (0 holds it), for an owner that
+        steps its glides on a grid of its own. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept;
+
+    bool isGliding() const noexcept { return amount.isSmoothing(); }
 
 private:
     double sampleRate = 44100.0;

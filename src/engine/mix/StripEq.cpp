@@ -2,6 +2,7 @@
 
 #include "state/PadParameterRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulo
@@ -61,7 +62,13 @@ float StripEq::getBandFrequency (int band) const noexcept
     return filters.getBandFrequency (juce::jlimit (0, numBands - 1, band));
 }
 
-void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+bool StripEq::isGliding() const noexcept
+{
+    return std::any_of (bands.begin(), bands.end(), [] (const auto& band)
+                        { return band.isSmoothing(); });
+}
+
+void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -70,7 +77,7 @@ void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcep
     std::uint32_t active = 0;
     for (int b = 0; b < numBands; ++b)
     {
-        const auto value = bands[(size_t) b].skip (numSamples);
+        const auto value = bands[(size_t) b].skip (juce::jmax (0, glideSamples));
         if (value != 0.0f)
             active |= 1u << b;
         filters.setBandDecibels (b, value);

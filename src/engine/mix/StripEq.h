@@ -39,7 +39,14 @@ public:
 
     /** Advances the bands by n samples, redesigns moved bands and filters the first n samples of
         the first two channels in place. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept { process (buffer, numSamples, numSamples); }
+
+    /** As above, but the bands advance by `glideSamples` (0 holds them), for an owner that
+        steps its glides on a grid of its own. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept;
+
+    /** True while any band is on its way to a new target. */
+    bool isGliding() const noexcept;
 
 private:
     std::array<juce::SmoothedValue<float>, numBands> bands;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using tulo::ChannelStrip;
@@ -80,10 +81,12 @@ TEST (ChannelStrip, ADefaultStripPassesAudioBitForBit)
     EXPECT_FALSE (strip.isBypassed());
 }
 
-TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInBlockSteps)
+TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInStepsOfTheGrid)
 {
-    // 651 samples at 26,040 Hz: three blocks of 217, each designed for the value at its end.
+    // 651 samples at 26,040 Hz; each 64-sample cell is designed for the value at its end,
+    // whatever the blocks (217 here) the strip is handed.
     constexpr int block = 217;
+    constexpr int cell = tulo::GlideGrid::cell;
     constexpr double tone = 10000.0; // well inside the 6 kHz high shelf
     ChannelStrip ramped;
     ramped.prepare (rate);
@@ -92,17 +95,53 @@ TEST (ChannelStrip, AnEqChangeRampsOver25MillisecondsInBlockSteps)
     auto buffer = stereoSine (tone, block * 6, 0.25f);
     render (ramped, buffer, block);
 
-    for (int b = 0; b < 6; ++b)
+    for (const auto k : { 1, 4, 7, 10, 14 })
     {
-        const auto reached = juce::jmin (b + 1, 3) * 2.0f; // +2, +4, then +6 dB
+        const auto reached = 6.0f * juce::jmin (1.0f, static_cast<float> ((k + 1) * cell) / 651.0f);
         ChannelStrip fixed;
         fixed.prepare (rate);
         fixed.setSettingsNow (with ({ { StripField::eqHi, reached } }));
-        auto steady = stereoSine (tone, block * 8, 0.25f);
+        auto steady = stereoSine (tone, block * 6, 0.25f);
         render (fixed, steady, block);
 
-        EXPECT_NEAR (levelDb (buffer, b * block + 40, block - 40, tone), levelDb (steady, 6 * block, block, tone), 0.15)
-            << "block " << b;
+        EXPECT_NEAR (levelDb (buffer, k * cell + 16, cell - 16, tone), levelDb (steady, k * cell + 16, cell - 16, tone), 0.2)
+            << "cell " << k;
+    }
+}
+
+TEST (ChannelStrip, GlidesGiveTheSameBitsAtEveryBlockSize)
+{
+    // Gain, EQ, compressor and fader all on their way, changed again mid-glide at a sample
+    // where every block size here ends a block.
+    const auto run = [] (int blockSize)
+    {
+        ChannelStrip strip;
+        strip.prepare (rate);
+        strip.setSettingsNow (with ({ { StripField::comp, 0.3f } }));
+        auto buffer = stereo (test::makeNoise (7168, 0.7f, 5), test::makeNoise (7168, 0.7f, 6));
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            if (start == 0)
+                strip.setSettings (with ({ { StripField::gain, -9.0f }, { StripField::eqHiMid, 7.0f }, { StripField::comp, 0.9f }, { StripField::fader, 0.3f } }));
+            if (start == 3584)
+                strip.setSettings (with ({ { StripField::gain, 4.0f }, { StripField::eqLow, -8.0f }, { StripField::fader, 1.2f } }));
+            const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+            strip.process (block, n, false);
+            strip.applyFader (block, n);
+        }
+        return buffer;
+    };
+
+    const auto reference = run (512);
+    for (const auto blockSize : { 1, 7, 64, 128 })
+    {
+        const auto audio = run (blockSize);
+        auto same = true;
+        for (int c = 0; c < 2 && same; ++c)
+            for (int i = 0; i < audio.getNumSamples() && same; ++i)
+                same = std::memcmp (audio.getReadPointer (c, i), reference.getReadPointer (c, i), sizeof (float)) == 0;
+        EXPECT_TRUE (same) << "blocks of " << blockSize;
     }
 }
 

@@ -81,10 +81,11 @@ TEST (DeckEq, AKnobJumpGlidesOver25Milliseconds)
     eq.prepare (rate);
     eq.setKnobTarget (Band::low, 1.0f);
 
+    // The knob steps a 64-sample cell at a time: 217 samples reach into the fourth cell.
     juce::AudioBuffer<float> silence (2, 217);
     silence.clear();
     eq.process (silence, 217);
-    EXPECT_NEAR (eq.getKnob (Band::low), 0.5f + 0.5f / 3.0f, 1.0e-5f);
+    EXPECT_NEAR (eq.getKnob (Band::low), 0.5f + 0.5f * 256.0f / 651.0f, 1.0e-5f);
     eq.process (silence, 434);
     EXPECT_FLOAT_EQ (eq.getKnob (Band::low), 1.0f); // 651 samples: arrived
 }

@@ -2,6 +2,7 @@
 #include "project/document/OfflineRender.h"
 
 #include "effects/EffectCatalogue.h"
+#include "effects/chain/EffectChain.h"
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
@@ -141,13 +142,14 @@ juce::String hex (std::uint64_t value)
     return text;
 }
 
+constexpr int liveNotes[][2] = { { 0, 36 }, { 5000, 37 }, { 11025, 38 }, { 17001, 39 }, { 30000, 37 }, { 30007, 36 }, { 52000, 38 } };
+
 /** Two seconds played live: the hits arrive as host notes at fixed sample positions, so the
     same notes land on the same samples whatever the block size. */
 juce::AudioBuffer<float> playLive (int blockSize)
 {
     HashedProject project (blockSize);
     constexpr int total = static_cast<int> (hostRate * 2.0);
-    constexpr int notes[][2] = { { 0, 36 }, { 5000, 37 }, { 11025, 38 }, { 17001, 39 }, { 30000, 37 }, { 30007, 36 }, { 52000, 38 } };
     juce::AudioBuffer<float> out (2, total), buffer (2, blockSize);
     for (int start = 0; start < total; start += blockSize)
     {
@@ -155,7 +157,7 @@ juce::AudioBuffer<float> playLive (int blockSize)
         buffer.setSize (2, length, false, false, true);
         buffer.clear();
         juce::MidiBuffer midi;
-        for (const auto& note : notes)
+        for (const auto& note : liveNotes)
             if (note[0] >= start && note[0] < start + length)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note[1], 0.8f), note[0] - start);
         project.p().processBlock (buffer, midi);
@@ -224,5 +226,130 @@ TEST (RenderBits, TheHostsBlockSizeChangesNoSample)
                     first = first < 0 ? i : std::min (first, i);
                 }
         EXPECT_EQ (differing, 0) << "first at sample " << first;
+    }
+}
+
+namespace
+{
+// Every block size here ends a block at every multiple of this, so a change made between
+// blocks there reaches the engine at the same sample in all of them.
+constexpr int commonBoundary = 512 * 7;
+
+/** The hashed project with a wah on the master chain, played live while its values move: strips
+    (gain, EQ, compressor, fader of a pad, a group's EQ, the master's EQ), an effect value on
+    the master chain and on the wah, a pad muted and unmuted, and the turntable mixer engaged
+    with its main channel's EQ, upfader and crossfader moving. */
+juce::AudioBuffer<float> playLiveWhileValuesMove (int blockSize)
+{
+    HashedProject project (blockSize);
+    auto& engine = project.engine();
+
+    // A wah joins the master chain, which runs on every block.
+    juce::ValueTree slot (tulo::ids::effectSlot);
+    slot.setProperty (tulo::ids::slotIndex, 2, nullptr);
+    slot.setProperty (tulo::ids::effectType, tulo::effectCatalogue::keyFor (tulo::EffectType::autoWah), nullptr);
+    slot.setProperty (tulo::ids::effectInstanceId, 3, nullptr);
+    engine.getMasterChain().tree.appendChild (slot, nullptr);
+    engine.getMasterChain().rebuildFromTree();
+
+    const auto effectParam = [] (tulo::EffectChain& target, juce::int64 id, const char* param, float value)
+    {
+        auto* effect = target.effectFor (id);
+        ASSERT_NE (effect, nullptr);
+        effect->setParam (param, value);
+    };
+
+    const auto moves = [&] (int boundary)
+    {
+        auto& turntable = engine.getTurntable();
+        switch (boundary)
+        {
+            case 1:
+            {
+                tulo::StripParamSnapshot::Rows rows {};
+                for (int pad = 0; pad < 4; ++pad)
+                {
+                    rows[(size_t) pad].set (tulo::StripField::eqHi, pad == 0 ? -6.0f : 4.0f);
+                    rows[(size_t) pad].set (tulo::StripField::eqLow, -3.0f);
+                    rows[(size_t) pad].set (tulo::StripField::comp, pad == 2 ? 0.1f : 0.6f);
+                }
+                rows[0].set (tulo::StripField::gain, -7.0f);
+                rows[3].set (tulo::StripField::fader, 0.4f);
+                rows[(size_t) tulo::StripParamSnapshot::groupRow (1)].set (tulo::StripField::eqHiMid, 5.0f);
+                rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripField::eqLow, -2.0f);
+                rows[(size_t) tulo::StripParamSnapshot::masterRow].set (tulo::StripField::eqHi, 3.0f);
+                engine.getStripSnapshot().publish (rows, false);
+                break;
+            }
+            case 2:
+                effectParam (engine.getMasterChain(), 1, "band2", -6.0f);
+                effectParam (engine.getMasterChain(), 3, "centre", 1500.0f);
+                effectParam (engine.getMasterChain(), 3, "depth", 30.0f);
+                break;
+            case 3: project.p().getSequencerModel().setPadMuted (1, true); break;
+            case 4:
+                turntable.setEngaged (true);
+                turntable.mainEqKnobs[0].store (0.2f);
+                turntable.mainEqKnobs[2].store (0.8f);
+                break;
+            case 5: project.p().getSequencerModel().setPadMuted (1, false); break;
+            case 6:
+                turntable.mainEqKnobs[1].store (0.1f);
+                turntable.upfaderMain.store (0.6f);
+                break;
+            case 7: turntable.crossfaderPosition.store (0.8f); break;
+            case 8: effectParam (engine.getMasterChain(), 2, "threshold", -30.0f); break;
+            case 9: turntable.setEngaged (false); break;
+            default: break;
+        }
+    };
+
+    constexpr int total = static_cast<int> (hostRate * 2.0);
+    juce::AudioBuffer<float> out (2, total), buffer (2, blockSize);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        if (start % commonBoundary == 0)
+            moves (start / commonBoundary);
+
+        const auto length = juce::jmin (blockSize, total - start);
+        buffer.setSize (2, length, false, false, true);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const auto& note : liveNotes)
+            if (note[0] >= start && note[0] < start + length)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note[1], 0.8f), note[0] - start);
+        project.p().processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, buffer, c, 0, length);
+    }
+    return out;
+}
+} // namespace
+
+TEST (RenderBits, ValuesThatMoveWhilePlayingGiveTheSameBitsAtEveryBlockSize)
+{
+    const auto reference = playLiveWhileValuesMove (512);
+    ASSERT_GT (reference.getMagnitude (0, 0, reference.getNumSamples()), 0.05f) << "the project plays";
+
+    // The moves are heard: the same project standing still sounds otherwise after the first.
+    const auto still = playLive (512);
+    auto moved = 0.0f;
+    for (int i = commonBoundary; i < reference.getNumSamples(); ++i)
+        moved = std::max (moved, std::abs (reference.getSample (0, i) - still.getSample (0, i)));
+    EXPECT_GT (moved, 0.01f);
+
+    for (const auto blockSize : { 1, 7, 128 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto audio = playLiveWhileValuesMove (blockSize);
+        auto first = -1;
+        for (int c = 0; c < 2 && first < 0; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (std::memcmp (audio.getReadPointer (c, i), reference.getReadPointer (c, i), sizeof (float)) != 0)
+                {
+                    first = i;
+                    break;
+                }
+        EXPECT_EQ (hex (hashOf (audio)), hex (hashOf (reference))) << "first difference at sample " << first;
     }
 }
