@@ -22,7 +22,9 @@ namespace detail
 #if defined(__GNUC__)
         // The two channels share one register, lane by lane the same arithmetic.
         typedef double Pair __attribute__ ((vector_size (16)));
+        typedef long Bits __attribute__ ((vector_size (16)));
         typedef float FloatPair __attribute__ ((vector_size (8)));
+        const Bits magnitudeBits { 0x7fffffffffffffffL, 0x7fffffffffffffffL };
         Pair b0[count], b1[count], b2[count], a1[count], a2[count], x1[count], x2[count], y1[count], y2[count];
         for (int b = 0; b < count; ++b)
         {
@@ -46,7 +48,12 @@ namespace detail
             for (int b = 0; b < count; ++b)
             {
                 auto y = b1[b] * x1[b] + b2[b] * x2[b] + b0[b] * x - a2[b] * y2[b] - a1[b] * y1[b];
-                y = (y > settleLevel) | (y < -settleLevel) ? y : Pair {};
+                // |y| > settleLevel is (y > settleLevel) | (y < −settleLevel), NaN included. A
+                // settling sample is rare while sound plays and runs on in silence, so a branch
+                // predicts it and the next sample need not wait on the test, as it would on a select.
+                const auto keep = (Pair) ((Bits) y & magnitudeBits) > settleLevel;
+                if (__builtin_expect ((keep[0] & keep[1]) == 0, 0))
+                    y = (Pair) ((Bits) y & keep);
                 x2[b] = x1[b];
                 x1[b] = x;
                 y2[b] = y1[b];
