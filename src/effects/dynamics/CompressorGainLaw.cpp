@@ -4,6 +4,9 @@
 #include "engine/dsp/TargetClones.h"
 #include "engine/dsp/VectorMath.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace tulo::compressorGain
 {
 namespace
@@ -75,9 +78,15 @@ TULO_TARGET_CLONES void follow (const GainLaw& lawIn, const float* levels, float
     {
         const auto target = targets[i];
         change = target + (change - target) * (target < change ? attacks[i] : releases[i]);
-        // A change too small to matter (or one an overflowing input left non-finite)
-        // settles at once, wherever the blocks fall.
-        change = effectMath::flushed (change);
+        // A change too small to matter (or one an overflowing input left non-finite) settles
+        // at once, wherever the blocks fall: effectMath::flushed, as a branch that predicts
+        // (it holds for long runs), so that the next sample need not wait on its test.
+        // Magnitudes order as their bits do (NaN above infinity), so one unsigned test of the
+        // bits asks both questions.
+        constexpr auto lowest = std::bit_cast<std::uint32_t> (1.0e-15f), highest = std::bit_cast<std::uint32_t> (1.0e30f);
+        const auto magnitudeBits = std::bit_cast<std::uint32_t> (change) & 0x7fffffffu;
+        if (__builtin_expect (magnitudeBits - lowest > highest - lowest, 0))
+            change = 0.0f;
         changes[i] = change;
     }
     for (int i = 0; i < m; ++i)

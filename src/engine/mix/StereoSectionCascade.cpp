@@ -2,6 +2,10 @@
 
 #include "engine/dsp/TargetClones.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tulo::iir
 {
 namespace detail
@@ -25,6 +29,16 @@ namespace detail
         typedef long Bits __attribute__ ((vector_size (16)));
         typedef float FloatPair __attribute__ ((vector_size (8)));
         const Bits magnitudeBits { 0x7fffffffffffffffL, 0x7fffffffffffffffL };
+        // Whether a lane fails its test: one move of the sign bits where SSE2 has it, rather
+        // than two moves of the lanes to integer registers.
+        const auto settling = [] (Bits keep) noexcept
+        {
+#if defined(__SSE2__)
+            return _mm_movemask_pd (reinterpret_cast<__m128d> (keep)) != 3;
+#else
+            return (keep[0] & keep[1]) == 0;
+#endif
+        };
         Pair b0[count], b1[count], b2[count], a1[count], a2[count], x1[count], x2[count], y1[count], y2[count];
         for (int b = 0; b < count; ++b)
         {
@@ -52,7 +66,7 @@ namespace detail
                 // settling sample is rare while sound plays and runs on in silence, so a branch
                 // predicts it and the next sample need not wait on the test, as it would on a select.
                 const auto keep = (Pair) ((Bits) y & magnitudeBits) > settleLevel;
-                if (__builtin_expect ((keep[0] & keep[1]) == 0, 0))
+                if (__builtin_expect (settling (keep), 0))
                     y = (Pair) ((Bits) y & keep);
                 x2[b] = x1[b];
                 x1[b] = x;
