@@ -129,7 +129,7 @@ void wholeMachineAt48k (benchmark::State& state)
     const auto fraction = (tulo::bench::threadCpuSeconds() - cpuStart) / (static_cast<double> (blocks) * 128.0 / 48000.0);
     state.counters["fewest_voices"] = fewestVoices;
     tulo::bench::reportRealTimeFraction (state, blocksPerIteration * 128.0, 48000.0);
-    const auto aim = outputs > 2 ? 0.10 : 0.07;
+    constexpr double aim = 0.05; // at 2 outputs and at 64 alike
     tulo::bench::reportAim (state, aim, fraction < aim);
 }
 

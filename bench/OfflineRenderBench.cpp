@@ -218,7 +218,7 @@ void songExportThreeMinutes (benchmark::State& state)
     state.counters["song_seconds"] = audioSeconds / static_cast<double> (state.iterations());
     state.counters["x_realtime_cpu"] = audioSeconds / cpuSeconds;
     state.counters["x_realtime_wall"] = audioSeconds / wallSeconds;
-    tulo::bench::reportAim (state, 150.0, audioSeconds / juce::jmax (cpuSeconds, wallSeconds) >= 150.0);
+    tulo::bench::reportAim (state, 300.0, audioSeconds / juce::jmax (cpuSeconds, wallSeconds) >= 300.0);
 }
 
 void renderSong (benchmark::State& state, bool chains, bool stems, bool atEngineRate)

@@ -1,6 +1,7 @@
 #include "effects/dynamics/CompressorEffect.h"
 
 #include "effects/EffectMath.h"
+#include "effects/dynamics/CompressorGainLaw.h"
 #include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
 
@@ -13,66 +14,6 @@ namespace
 {
     // The largest sample the detector takes: two squares of it still add up to a finite float.
     constexpr float largestSquarable = 1.0e19f;
-
-    // std::fmax and std::fmin are calls to libm in a baseline build; these give the same values
-    // for the numbers they meet here (never NaN) and stay inline.
-    inline float atLeast (float value, float floor) noexcept { return value > floor ? value : floor; }
-    inline float atMost (float value, float ceiling) noexcept { return value < ceiling ? value : ceiling; }
-
-    // The auto-mode time constants use the linear approximation of the one-pole coefficient.
-    inline float linearCoefficient (float milliseconds, float sampleRate) noexcept
-    {
-        return atLeast (1.0f - 1.0f / (milliseconds * 0.001f * sampleRate), 0.0f);
-    }
-
-    struct GainLaw
-    {
-        float thresholdDb, kneeDb, slope, outputDb;
-        bool manual;
-        float manualAttack, manualRelease, memoryRise, memoryFall, rate;
-    };
-
-    // The gain's recursion over a stretch (each loop below runs on the FMA clone where the
-    // processor has it, its states in registers): levels in dB in, the gain changes and the
-    // gains in dB out.
-    TULO_TARGET_CLONES void followGain (const GainLaw law, const float* levels, float& gainChangeDb, float& releaseMemory,
-                                        float* changes, float* gains, int m) noexcept
-    {
-        auto change = gainChangeDb;
-        auto memory = releaseMemory;
-        for (int i = 0; i < m; ++i)
-        {
-            const auto overshoot = levels[i] - law.thresholdDb;
-
-            auto effective = atLeast (overshoot, 0.0f);
-            if (law.kneeDb > 0.0001f && overshoot > -law.kneeDb * 0.5f && overshoot < law.kneeDb * 0.5f)
-            {
-                const auto into = overshoot + law.kneeDb * 0.5f;
-                effective = into * into / (2.0f * law.kneeDb);
-            }
-
-            const auto target = effective * law.slope;
-
-            auto attackCoefficient = law.manualAttack;
-            auto releaseCoefficient = law.manualRelease;
-            if (! law.manual)
-            {
-                const auto autoAttackMs = juce::jlimit (3.0f, 30.0f, 150.0f / (effective + 4.0f));
-                memory = effective > 0.0f ? atMost (memory + law.memoryRise, 1.0f) : atLeast (memory - law.memoryFall, 0.0f);
-                attackCoefficient = linearCoefficient (autoAttackMs, law.rate);
-                releaseCoefficient = linearCoefficient (80.0f + 320.0f * memory, law.rate);
-            }
-
-            change = target + (change - target) * (target < change ? attackCoefficient : releaseCoefficient);
-            // A change too small to matter (or one an overflowing input left non-finite)
-            // settles at once, wherever the blocks fall.
-            change = effectMath::flushed (change);
-            changes[i] = change;
-            gains[i] = change + law.outputDb;
-        }
-        gainChangeDb = change;
-        releaseMemory = memory;
-    }
 
     struct Colour
     {
@@ -235,7 +176,8 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     float gains[stretch];
     float changes[stretch];
 
-    GainLaw law;
+    static_assert (stretch <= compressorGain::mostSamples);
+    compressorGain::GainLaw law;
     law.thresholdDb = thresholdDb;
     law.kneeDb = kneeDb;
     law.slope = slope;
@@ -256,7 +198,7 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
         levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
         levelConversions::meanSquaresToDecibels (levels, m);
-        followGain (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
+        compressorGain::follow (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
         levelConversions::decibelsToGains (gains, m);
         colourAndMeter (tint, gains, changes, colourState[0], colourState[1], meterMeanSquare, l, r, m);
     }

@@ -2,6 +2,10 @@
 
 #include "engine/dsp/TargetClones.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tulo::iir
 {
 namespace detail
@@ -22,7 +26,19 @@ namespace detail
 #if defined(__GNUC__)
         // The two channels share one register, lane by lane the same arithmetic.
         typedef double Pair __attribute__ ((vector_size (16)));
+        typedef long Bits __attribute__ ((vector_size (16)));
         typedef float FloatPair __attribute__ ((vector_size (8)));
+        const Bits magnitudeBits { 0x7fffffffffffffffL, 0x7fffffffffffffffL };
+        // Whether a lane fails its test: one move of the sign bits where SSE2 has it, rather
+        // than two moves of the lanes to integer registers.
+        const auto settling = [] (Bits keep) noexcept
+        {
+#if defined(__SSE2__)
+            return _mm_movemask_pd (reinterpret_cast<__m128d> (keep)) != 3;
+#else
+            return (keep[0] & keep[1]) == 0;
+#endif
+        };
         Pair b0[count], b1[count], b2[count], a1[count], a2[count], x1[count], x2[count], y1[count], y2[count];
         for (int b = 0; b < count; ++b)
         {
@@ -46,7 +62,12 @@ namespace detail
             for (int b = 0; b < count; ++b)
             {
                 auto y = b1[b] * x1[b] + b2[b] * x2[b] + b0[b] * x - a2[b] * y2[b] - a1[b] * y1[b];
-                y = (y > settleLevel) | (y < -settleLevel) ? y : Pair {};
+                // |y| > settleLevel is (y > settleLevel) | (y < −settleLevel), NaN included. A
+                // settling sample is rare while sound plays and runs on in silence, so a branch
+                // predicts it and the next sample need not wait on the test, as it would on a select.
+                const auto keep = (Pair) ((Bits) y & magnitudeBits) > settleLevel;
+                if (__builtin_expect (settling (keep), 0))
+                    y = (Pair) ((Bits) y & keep);
                 x2[b] = x1[b];
                 x1[b] = x;
                 y2[b] = y1[b];

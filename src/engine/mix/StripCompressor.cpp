@@ -22,27 +22,36 @@ namespace
                 right[i] *= gains[i];
     }
 
-    struct Curve
-    {
-        float threshold, slope, makeup, attack, release;
-    };
+} // namespace
 
-    // The gain's recursion over a stretch, on the FMA clone where the processor has it: levels
-    // in dB in, the gains in dB with makeup out.
-    TULO_TARGET_CLONES float followGain (const Curve curve, const float* levels, float g, float* gains, int m) noexcept
+namespace stripGain
+{
+    TULO_TARGET_CLONES float follow (const Curve& curveIn, const float* levels, float g, float* gains, int m) noexcept
     {
+        using vectorMath::mask;
+        using vectorMath::select;
+        const auto curve = curveIn;
+        m = m < mostSamples ? m : mostSamples;
+
+        // The curve waits on nothing, so it runs first and vectorises (a soft knee 6 dB wide);
+        // the loop that waits on itself keeps only the gain's own arithmetic.
+        float targets[mostSamples];
         for (int i = 0; i < m; ++i)
         {
             const auto over = levels[i] - curve.threshold;
-            const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f
-                                                             : juce::jmax (over, 0.0f);
-            const auto target = above * curve.slope;
+            const auto knee = (over + 3.0f) * (over + 3.0f) / 12.0f;
+            const auto above = select (mask ((over > -3.0f) & (over < 3.0f)), knee, select (mask (over < 0.0f), 0.0f, over));
+            targets[i] = above * curve.slope;
+        }
+        for (int i = 0; i < m; ++i)
+        {
+            const auto target = targets[i];
             g = target + (g - target) * (g > target ? curve.attack : curve.release);
             gains[i] = g + curve.makeup;
         }
         return g;
     }
-} // namespace
+} // namespace stripGain
 
 StripCompressor::StripCompressor() = default;
 
@@ -80,7 +89,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples,
     const auto makeup = juce::jmin ((1.0f - 1.0f / ratio) * (-threshold * 0.5f), 6.0f);
     const auto slope = 1.0f / ratio - 1.0f;
 
-    const Curve curve { threshold, slope, makeup, attack, release };
+    const stripGain::Curve curve { threshold, slope, makeup, attack, release };
     const auto n = juce::jmin (numSamples, buffer.getNumSamples());
     if (buffer.getNumChannels() == 0)
         return;
@@ -92,6 +101,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples,
     // recursion, so they vectorise), then the gain's recursion, then the gains and the
     // multiplication (vectorised again).
     constexpr int stretch = 64;
+    static_assert (stretch <= stripGain::mostSamples);
     float levels[stretch];
     float gains[stretch];
 
@@ -116,7 +126,7 @@ void StripCompressor::process (juce::AudioBuffer<float>& buffer, int numSamples,
 
         levelConversions::meanSquaresToDecibels (levels, m);
 
-        const auto g = followGain (curve, levels, gainDb, gains, m);
+        const auto g = stripGain::follow (curve, levels, gainDb, gains, m);
         gainDb = std::isfinite (g) ? g : 0.0f;
 
         levelConversions::decibelsToGains (gains, m);

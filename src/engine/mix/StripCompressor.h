@@ -7,6 +7,23 @@
 
 namespace tulo
 {
+/** The strip compressor's gain, a stretch at a time. */
+namespace stripGain
+{
+    /** The curve and time constants of one block, the levels and gains in dB. */
+    struct Curve
+    {
+        float threshold, slope, makeup, attack, release;
+    };
+
+    /** The most levels one call takes. */
+    constexpr int mostSamples = 64;
+
+    /** The gain's recursion over `m` (at most `mostSamples`) levels from the gain change `g`:
+        the gains with makeup into `gains`; returns the last change. Audio thread. */
+    float follow (const Curve& curve, const float* levels, float g, float* gains, int m) noexcept;
+} // namespace stripGain
+
 /** The strip's one-knob compressor: amount 0..1 sets a ratio of 1:1 to 6:1, a threshold of
     0 to −30 dB and up to 6 dB of makeup. The RMS detector is linked, so both channels get the
     same gain.

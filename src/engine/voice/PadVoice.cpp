@@ -2,6 +2,7 @@
 
 #include "engine/dsp/AdcModel.h"
 #include "engine/dsp/DacQuantizer.h"
+#include "engine/voice/VoicePositions.h"
 #include "engine/voice/VoiceReader.h"
 #include "engine/voice/VoiceRegion.h"
 #include "state/PadParameterRules.h"
@@ -288,9 +289,7 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
     const auto openRun = [&] (int k) noexcept
     {
         const auto room = std::min (count - k, stretch - pending);
-        int run = 0;
-        for (auto p = position; run < room && p < endPos; p += effectiveStep)
-            positions[run++] = p;
+        const auto run = voicePositions::fill (position, effectiveStep, endPos, room, positions);
         if (run == 0)
             return 0;
         envelope.nextOutputs (envelopeGains, run);

@@ -374,3 +374,55 @@ TEST (StripCompressor, GivesTheSameBitsAtEveryBlockSize)
         }
     }
 }
+
+namespace
+{
+/** The gain's recursion as one loop, the curve worked out beside it: the bits to match. */
+float followOneLoop (const tulo::stripGain::Curve& curve, const float* levels, float g, float* gains, int m)
+{
+    for (int i = 0; i < m; ++i)
+    {
+        const auto over = levels[i] - curve.threshold;
+        const auto above = (over > -3.0f && over < 3.0f) ? (over + 3.0f) * (over + 3.0f) / 12.0f : juce::jmax (over, 0.0f);
+        const auto target = above * curve.slope;
+        g = target + (g - target) * (g > target ? curve.attack : curve.release);
+        gains[i] = g + curve.makeup;
+    }
+    return g;
+}
+} // namespace
+
+TEST (StripCompressor, GainPassesGiveTheOneLoopsBits)
+{
+    const auto rate = static_cast<float> (engineRate);
+    const auto attack = std::exp (-1.0f / (0.01f * rate)), release = std::exp (-1.0f / (0.12f * rate));
+    juce::Random random (3);
+    for (const auto amount : { 0.05f, 0.4f, 1.0f })
+    {
+        const auto ratio = 1.0f + 5.0f * amount, threshold = -30.0f * amount;
+        const tulo::stripGain::Curve curve { threshold, 1.0f / ratio - 1.0f, juce::jmin ((1.0f - 1.0f / ratio) * (-threshold * 0.5f), 6.0f), attack, release };
+        // Levels through the knee, far above and below it, the floor, and exact knee edges.
+        std::vector<float> levels (6000);
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const auto phase = (int) (i / 500) % 4;
+            levels[i] = phase == 0   ? threshold + 6.0f * (random.nextFloat() - 0.5f) * 2.0f
+                        : phase == 1 ? -120.0f
+                        : phase == 2 ? threshold + (i % 2 == 0 ? 3.0f : -3.0f)
+                                     : -60.0f + 70.0f * random.nextFloat();
+        }
+        for (const auto stretch : { 64, 1, 13 })
+        {
+            std::vector<float> gains (levels.size()), expected (levels.size());
+            float g = 0.0f, expectedG = 0.0f;
+            for (size_t start = 0; start < levels.size(); start += (size_t) stretch)
+            {
+                const auto m = (int) std::min ((size_t) stretch, levels.size() - start);
+                g = tulo::stripGain::follow (curve, levels.data() + start, g, gains.data() + start, m);
+                expectedG = followOneLoop (curve, levels.data() + start, expectedG, expected.data() + start, m);
+            }
+            EXPECT_EQ (std::memcmp (gains.data(), expected.data(), gains.size() * sizeof (float)), 0) << amount << ", stretch " << stretch;
+            EXPECT_EQ (std::memcmp (&g, &expectedG, sizeof g), 0) << amount;
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cmath>
+
+namespace tulo::voicePositions
+{
+/** The read positions of a stretch: `start`, `start + step`, … while below `end`, at most
+    `room` (at least 1) of them into `positions`, each the running sum one step at a time would
+    give; returns how many. Whole-sample steps (of at least zero) from a whole-sample start sum
+    exactly in double, so there each position is worked out as the start plus a multiple of the
+    step, with no sum waiting on the one before, and since the positions only grow, the ones
+    below the end come first. Any other step runs the sums one after another. */
+inline int fill (double start, double step, double end, int room, double* positions) noexcept
+{
+    int run = 0;
+    if (step >= 0.0 && step == std::floor (step) && start == std::floor (start) && std::abs (start) + room * step < 0x1p52)
+    {
+        positions[0] = start; // as it is, a −0 included
+        for (int j = 1; j < room; ++j)
+            positions[j] = start + static_cast<double> (j) * step;
+        for (int j = 0; j < room; ++j)
+            run += positions[j] < end ? 1 : 0;
+        return run;
+    }
+    for (auto p = start; run < room && p < end; p += step)
+        positions[run++] = p;
+    return run;
+}
+} // namespace tulo::voicePositions
