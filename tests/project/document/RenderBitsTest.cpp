@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace tulo::test;
 
@@ -146,13 +147,13 @@ constexpr int liveNotes[][2] = { { 0, 36 }, { 5000, 37 }, { 11025, 38 }, { 17001
 
 /** Two seconds played live: the hits arrive as host notes at fixed sample positions, so the
     same notes land on the same samples whatever the block size. */
-juce::AudioBuffer<float> playLive (int blockSize)
+juce::AudioBuffer<float> playNotes (HashedProject& project, int blockSize, const std::function<void (int start)>& beforeBlock)
 {
-    HashedProject project (blockSize);
     constexpr int total = static_cast<int> (hostRate * 2.0);
     juce::AudioBuffer<float> out (2, total), buffer (2, blockSize);
     for (int start = 0; start < total; start += blockSize)
     {
+        beforeBlock (start);
         const auto length = juce::jmin (blockSize, total - start);
         buffer.setSize (2, length, false, false, true);
         buffer.clear();
@@ -165,6 +166,12 @@ juce::AudioBuffer<float> playLive (int blockSize)
             out.copyFrom (c, start, buffer, c, 0, length);
     }
     return out;
+}
+
+juce::AudioBuffer<float> playLive (int blockSize)
+{
+    HashedProject project (blockSize);
+    return playNotes (project, blockSize, [] (int) {});
 }
 
 DecodedWav exportSegment (int blockSize)
@@ -304,25 +311,10 @@ juce::AudioBuffer<float> playLiveWhileValuesMove (int blockSize)
         }
     };
 
-    constexpr int total = static_cast<int> (hostRate * 2.0);
-    juce::AudioBuffer<float> out (2, total), buffer (2, blockSize);
-    for (int start = 0; start < total; start += blockSize)
-    {
-        if (start % commonBoundary == 0)
-            moves (start / commonBoundary);
-
-        const auto length = juce::jmin (blockSize, total - start);
-        buffer.setSize (2, length, false, false, true);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        for (const auto& note : liveNotes)
-            if (note[0] >= start && note[0] < start + length)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note[1], 0.8f), note[0] - start);
-        project.p().processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            out.copyFrom (c, start, buffer, c, 0, length);
-    }
-    return out;
+    return playNotes (project, blockSize, [&] (int start)
+                      {
+                          if (start % commonBoundary == 0)
+                              moves (start / commonBoundary); });
 }
 } // namespace
 
