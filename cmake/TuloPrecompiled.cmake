@@ -2,11 +2,12 @@
 # file of ours includes take longer to parse than most of our files take to compile. The
 # lowest layer precompiles them once per build folder and every later target of ours with the
 # same flags reuses that header; the test binary adds GoogleTest to a header of its own.
+# juce_dsp stays out: its SIMDRegister overloads of jmin and jmax break calls that name a
+# template argument (jmax<juce::int64>) in files that never asked for it.
 option(TULO_PRECOMPILE_HEADERS "Precompile the framework's and the standard headers" ON)
 
 set(TULO_PRECOMPILED_HEADERS
     <juce_audio_utils/juce_audio_utils.h>
-    <juce_dsp/juce_dsp.h>
     <algorithm>
     <array>
     <atomic>
