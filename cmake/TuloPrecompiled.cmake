@@ -29,7 +29,8 @@ set(TULO_PRECOMPILED_HEADERS
 
 # tulo_precompile_headers(<target>): the target precompiles the common header.
 # tulo_precompile_headers(<target> REUSE <other>): the target reuses <other>'s header (their
-# compile flags must match, or GCC refuses it with -Winvalid-pch, an error under -Werror).
+# compile flags must match, -fPIC against -fPIE and the visibility included, or GCC refuses it
+# with -Winvalid-pch, an error under -Werror).
 # tulo_precompile_headers(<target> HEADERS <extra>...): its own header with extra headers.
 function(tulo_precompile_headers target)
     cmake_parse_arguments(PCH "" "REUSE" "HEADERS" ${ARGN})
