@@ -82,7 +82,7 @@ std::string rowText (const tulo::SettingsKeySpec& row)
 
 TEST (SettingsKeyTable, RowsMatchTheVocabularyInOrder)
 {
-    std::ifstream in (std::string (TULO_TEST_FIXTURES_DIR) + "/processor/settings-keys.txt");
+    std::ifstream in (TULO_TEST_FIXTURES_DIR "/processor/settings-keys.txt");
     std::vector<std::string> expected;
     for (std::string line; std::getline (in, line);)
         if (! line.empty())
