@@ -4,9 +4,10 @@ find_program(TULO_CCACHE ccache)
 if(TULO_CCACHE)
     # JUCE uses __DATE__, CI clones into another folder, and the sanitizer builds compile the
     # same JUCE objects in other build folders: without these settings ccache would not hit.
+    # pch_defines lets it cache the files compiled with a precompiled header.
     set(_tulo_launcher
         ${CMAKE_COMMAND} -E env
-        "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
         ${TULO_CCACHE})

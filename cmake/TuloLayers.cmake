@@ -28,4 +28,13 @@ function(tulo_add_layer name)
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+
+    # The first layer precompiles the common headers; the layers above it reuse them.
+    get_property(first GLOBAL PROPERTY TULO_FIRST_LAYER)
+    if(first)
+        tulo_precompile_headers(${name} REUSE ${first})
+    else()
+        set_property(GLOBAL PROPERTY TULO_FIRST_LAYER ${name})
+        tulo_precompile_headers(${name})
+    endif()
 endfunction()

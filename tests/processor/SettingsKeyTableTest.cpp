@@ -39,6 +39,16 @@ std::string availabilityName (tulo::SettingAvailability availability)
 
 // The default as the fixture writes it: doubles with 17 significant digits, so that a float
 // default that is not its literal's single-precision value shows.
+std::string quoted (const std::string& text)
+{
+    std::string result;
+    result.reserve (text.size() + 2);
+    result.push_back ('"');
+    result.append (text);
+    result.push_back ('"');
+    return result;
+}
+
 std::string defaultText (const tulo::SettingsKeySpec& row)
 {
     const auto& value = row.defaultValue;
@@ -57,7 +67,7 @@ std::string defaultText (const tulo::SettingsKeySpec& row)
             auto text = out.str();
             return text.find ('.') == std::string::npos ? text + ".0" : text;
         }
-        case SettingKind::string: return value.isString() ? "\"" + value.toString().toStdString() + "\"" : "not-string";
+        case SettingKind::string: return value.isString() ? quoted (value.toString().toStdString()) : "not-string";
     }
     return "?";
 }
@@ -72,7 +82,7 @@ std::string rowText (const tulo::SettingsKeySpec& row)
 
 TEST (SettingsKeyTable, RowsMatchTheVocabularyInOrder)
 {
-    std::ifstream in (std::string (TULO_TEST_FIXTURES_DIR) + "/processor/settings-keys.txt");
+    std::ifstream in (TULO_TEST_FIXTURES_DIR "/processor/settings-keys.txt");
     std::vector<std::string> expected;
     for (std::string line; std::getline (in, line);)
         if (! line.empty())

@@ -128,8 +128,7 @@ TEST (WaveformThumbnail, decodesOnlyValidBlobs)
         ASSERT_FLOAT_EQ (decoded->minMax[i], static_cast<float> (static_cast<std::int8_t> (blob[i + 4]) / 127.0));
     EXPECT_TRUE (decodeWaveformPeaks (blob).has_value());
 
-    auto shortBlob = blob;
-    shortBlob.pop_back();
+    const std::vector<std::uint8_t> shortBlob (blob.begin(), blob.begin() + static_cast<std::ptrdiff_t> (blob.size() - 1));
     auto otherVersion = blob;
     otherVersion[1] = 0x02;
     auto otherMagic = blob;
