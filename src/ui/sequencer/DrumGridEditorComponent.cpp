@@ -23,6 +23,12 @@ namespace
     constexpr int defaultPpq = 960;
     constexpr int defaultGridPpq = 24;
     constexpr int laneMargin = 6;
+    // The delete badge: its full side, its gap beside the hit, and the smallest sides it is
+    // drawn at beside the hit or over it.
+    constexpr int badgeSide = 22;
+    constexpr int badgeGap = 3;
+    constexpr int badgeMinimumBeside = 12;
+    constexpr int badgeMinimumInside = 6;
 
     struct DivisionEntry
     {
@@ -592,6 +598,33 @@ bool DrumGridEditorComponent::isTrimHandleAt (const SequencerEvent& hit, int x) 
     return std::abs (static_cast<float> (x) - rect.getX()) <= h;
 }
 
+int DrumGridEditorComponent::hitInPlace (int row, int stepTick) const
+{
+    const auto anyOfPad = isPiano() && ! currentPadHasInstrument();
+    const auto pad = currentPad();
+    for (const auto& hit : segmentHits())
+    {
+        const auto inPlace = anyOfPad ? hit.eventPad == pad : rowForHit (hit) == row;
+        if (inPlace && snapDown (hit.tick) == stepTick)
+            return hit.eventId;
+    }
+    return -1;
+}
+
+juce::Range<int> DrumGridEditorComponent::stepColumns (int stepTick) const
+{
+    const auto& lane = areas.lane;
+    // Clicks snap by rounded ticks: walk the few columns around the step's edges to where
+    // the snapped step changes.
+    auto start = juce::jmax (lane.getX(), static_cast<int> (std::floor (tickToX (stepTick))) - 2);
+    auto end = juce::jmin (lane.getRight(), static_cast<int> (std::ceil (tickToX (stepTick + divisionTicks()))) + 2);
+    while (start < end && snapDown (xToTick (start)) < stepTick)
+        ++start;
+    while (end > start && snapDown (xToTick (end - 1)) > stepTick)
+        --end;
+    return { start, end };
+}
+
 juce::Rectangle<int> DrumGridEditorComponent::deleteBadgeBounds() const
 {
     if (primaryHitId < 0)
@@ -606,9 +639,31 @@ juce::Rectangle<int> DrumGridEditorComponent::deleteBadgeBounds() const
     const auto lane = areas.lane.toFloat();
     if (rect.getBottom() <= lane.getY() || rect.getY() >= lane.getBottom() || rect.getX() >= lane.getRight())
         return {};
-    const auto x = juce::jmax (areas.lane.getX(), juce::jmin (juce::roundToInt (rect.getRight()) + 16, areas.lane.getRight() - 22));
-    const auto y = juce::jmax (areas.lane.getY(), juce::jmin (juce::roundToInt (rect.getCentreY()) - 11, areas.lane.getBottom() - 22));
-    return { x, y, 22, 22 };
+
+    // The badge stays inside its hit's own step and row, where a click never adds a hit:
+    // beside the hit while the step has room, else over the hit's top.
+    const auto columns = stepColumns (snapDown (hit->tick));
+    const auto top = static_cast<int> (std::ceil (rect.getY()));
+    const auto bottom = static_cast<int> (std::floor (rect.getBottom()));
+    const auto besideLeft = static_cast<int> (std::ceil (rect.getRight())) + badgeGap;
+    const auto besideSide = juce::jmin (badgeSide, columns.getEnd() - besideLeft, bottom - top);
+    juce::Rectangle<int> badge;
+    if (besideSide >= badgeMinimumBeside)
+        badge = { besideLeft, juce::roundToInt (rect.getCentreY()) - besideSide / 2, besideSide, besideSide };
+    else
+    {
+        const auto left = juce::jmax (columns.getStart(), static_cast<int> (std::ceil (rect.getX())));
+        const auto right = juce::jmin (columns.getEnd(), static_cast<int> (std::floor (rect.getRight())));
+        const auto side = juce::jmin (badgeSide, right - left, (bottom - top) / 2);
+        if (side < badgeMinimumInside)
+            return {};
+        badge = { left + (right - left - side) / 2, top + 1, side, side };
+    }
+    badge = badge.constrainedWithin ({ badge.getX(), top, badge.getWidth(), bottom - top });
+    // A badge the lane cuts would point at a hit the user cannot see whole.
+    if (! areas.lane.contains (badge))
+        return {};
+    return badge;
 }
 
 int DrumGridEditorComponent::laneDividerAt (int x, int y) const

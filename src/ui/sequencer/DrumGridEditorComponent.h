@@ -157,6 +157,12 @@ public:
     double pitchRatio (float base, const SequencerEvent& hit) const;
 
     int hitAtRowX (int row, int x) const;
+    /** The hit that takes a click at this step of the row: in the piano roll of a pad without
+        an instrument any hit of the pad at that step (it plays one note a step), else the row's
+        own; -1 when a click there adds one. */
+    int hitInPlace (int row, int stepTick) const;
+    /** The pixel columns [start, end) whose clicks land on that step, within the lane. */
+    juce::Range<int> stepColumns (int stepTick) const;
     int newestShownHitRow() const;
     bool isTrimHandleAt (const SequencerEvent& hit, int x) const;
     juce::Rectangle<int> deleteBadgeBounds() const;
@@ -479,6 +485,9 @@ private:
     int dragHitId = -1;
     int pressLane = -1;
     int pressTick = 0;
+    /** The free step a press landed on within a neighbouring hit's few pixels of grace, -1
+        for none: a drag from there still takes the hit, a click adds on the step. */
+    int graceStep = -1;
     juce::Point<float> pressPosition;
     juce::Point<int> scrollAtPress;
     GestureOrigin gestureOrigin;

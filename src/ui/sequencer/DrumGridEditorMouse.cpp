@@ -437,9 +437,10 @@ void DrumGridEditorComponent::mouseDown (const juce::MouseEvent& event)
     if (primaryHitId >= 0)
         if (const auto badge = deleteBadgeBounds(); badge.contains (point))
         {
+            // The badge lies in its hit's own step, so a click on it never meant to add one;
+            // it deletes only while that hit is still the one in the pointer's step.
             const auto row = rowAtY (point.y);
-            if (selectMode || row < 0 || point.x < areas.lane.getX() || point.x >= areas.lane.getRight()
-                || hitAtRowX (row, point.x) != primaryHitId)
+            if (row >= 0 && hitInPlace (row, snapDown (xToTick (point.x))) == primaryHitId)
             {
                 if (selectedHitIds.size() > 1)
                     deleteSelectedNotes();
@@ -477,6 +478,16 @@ void DrumGridEditorComponent::pressCell (const juce::MouseEvent& event, int row)
     dragMode = DragMode::none;
     gateEdgeArmed = trimEdgeArmed = false;
     dragHitId = hitAtRowX (row, point.x);
+    // The few pixels of grace around a hit never take a click from a free step beside it: a
+    // row entered left to right gets the same hits as one entered right to left.
+    graceStep = -1;
+    if (const auto near = findHit (dragHitId); near.has_value())
+    {
+        const auto rect = hitRect (*near, row);
+        const auto step = snapDown (xToTick (point.x));
+        if ((event.position.x < rect.getX() || event.position.x >= rect.getRight()) && step != snapDown (near->tick) && hitInPlace (row, step) < 0)
+            graceStep = step;
+    }
 
     if (event.mods.isRightButtonDown())
     {
@@ -751,6 +762,13 @@ void DrumGridEditorComponent::mouseUp (const juce::MouseEvent& event)
     {
         releaseCell (event);
     }
+    else if (dragMode == DragMode::none && graceStep >= 0)
+    {
+        // A click beside a hit, on a free step: it adds there.
+        pressTick = graceStep;
+        dragHitId = -1;
+        releaseCell (event);
+    }
     else if (dragMode == DragMode::none)
     {
         primaryHitId = dragHitId;
@@ -762,6 +780,7 @@ void DrumGridEditorComponent::mouseUp (const juce::MouseEvent& event)
     dragMode = DragMode::none;
     gateEdgeArmed = trimEdgeArmed = false;
     dragHitId = pressLane = -1;
+    graceStep = -1;
     repaint();
 }
 
@@ -782,18 +801,7 @@ void DrumGridEditorComponent::releaseCell (const juce::MouseEvent&)
     }
     else if (dragMode == DragMode::none && pressLane >= 0)
     {
-        const auto anyOfPad = isPiano() && ! currentPadHasInstrument();
-        int found = -1;
-        for (const auto& hit : segmentHits())
-        {
-            const auto inPlace = anyOfPad ? hit.eventPad == currentPad() : rowForHit (hit) == pressLane;
-            if (inPlace && snapDown (hit.tick) == pressTick)
-            {
-                found = hit.eventId;
-                break;
-            }
-        }
-        if (found >= 0)
+        if (const auto found = hitInPlace (pressLane, pressTick); found >= 0)
         {
             primaryHitId = found;
         }
@@ -1061,6 +1069,7 @@ void DrumGridEditorComponent::resetGesture()
     dragMode = DragMode::none;
     dragHitId = pressLane = pendingHeaderLane = -1;
     pressTick = 0;
+    graceStep = -1;
     gateEdgeArmed = trimEdgeArmed = false;
     eraseActive = tempoDragActive = headerScrollActive = false;
     drawnHits.clear();
