@@ -566,8 +566,12 @@ void PluginsSettingsPanel::resized()
         remaining -= v;
     }
 
+    // The blacklist and the folders take the rows they hold (one at least, so an empty list
+    // still reads as one) up to their limits; the plug-in list gets all the rest.
+    const auto rowsOf = [] (int count)
+    { return listRowHeight * juce::jmax (count, 1); };
     t -= juce::jmin (t, 6);
-    const auto fa = juce::jmin (t / 3, 154);
+    const auto fa = juce::jmin (t / 3, 154, 30 + rowsOf (folderRemoveButtons.size()));
     t -= fa;
     const auto hf = juce::jmin (t, 22);
     foldersHeader.setBounds (0, top + t - hf, W, hf);
@@ -581,7 +585,7 @@ void PluginsSettingsPanel::resized()
 
     auto A = t - hf;
     A -= juce::jmin (A, 6);
-    const auto E = juce::jmin (A / 2, 160);
+    const auto E = juce::jmin (A / 2, 160, rowsOf (blacklistRemoveButtons.size()));
     A -= E;
     const auto F = juce::jmin (A, 24);
     blacklistHeader.setBounds (0, top + A - F, W, F);

@@ -128,6 +128,12 @@ public:
     double getProgress() const noexcept { return progress; }
     juce::TextEditor& getFilterEditor() noexcept { return filterEditor; }
     pluginsPage::RowsComponent& getPluginRows() noexcept { return pluginRows; }
+    juce::Viewport& getPluginViewport() noexcept { return pluginViewport; }
+    juce::Viewport& getBlacklistViewport() noexcept { return blacklistViewport; }
+    juce::Viewport& getFolderViewport() noexcept { return folderViewport; }
+    pluginsPage::SectionHeader& getBlacklistHeader() noexcept { return blacklistHeader; }
+    pluginsPage::SectionHeader& getFoldersHeader() noexcept { return foldersHeader; }
+    pluginsPage::SectionHeader& getFormatsHeader() noexcept { return formatsHeader; }
     pluginsPage::TextRowsComponent& getBlacklistRows() noexcept { return blacklistRows; }
     pluginsPage::TextRowsComponent& getFolderRows() noexcept { return folderRows; }
     const juce::OwnedArray<juce::TextButton>& getBlacklistRemoveButtons() const noexcept { return blacklistRemoveButtons; }

@@ -61,6 +61,7 @@ namespace
             { id::metronomeSound, "Sound" },
             { id::midiTriggerMode, "Pad Mapping" },
             { id::midiOutputPadMapping, "MIDI Out Pad Mapping" },
+            { id::midiClockSendEnabled, "Send MIDI Clock" },
             { id::midiClockSyncSource, "Clock Sync Source" },
             { id::midiBacklightMappedButtons, "Midi Backlight" },
             { id::apcLedColor, "APC mini LED Color" },

@@ -488,3 +488,46 @@ TEST (PluginsSettingsPanelSlow, ARealScanListsTheTestPluginAndBlacklistsTheCrash
     EXPECT_TRUE (panel.getStatusLabel().getText().endsWith (" available.")) << panel.getStatusLabel().getText();
 }
 } // namespace tulo::test
+
+namespace tulo::test
+{
+TEST_F (PluginsSettingsPanelTest, TheListsTakeThePageAndNoHeadingLiesOverThem)
+{
+    for (int i = 0; i < 20; ++i)
+        store().knownList.addType (describe ("Plugin " + juce::String (i), "Maker", "VST3", "/x/P" + juce::String (i) + ".vst3"));
+    store().addToBlacklist ("/x/Broken.vst3");
+    store().setScanConfig ({ "/x/plugins" }, store().getEnabledFormats());
+    panel().rebuildList();
+
+    for (const auto viewHeight : { 560, 640, 800, 1000 })
+    {
+        SCOPED_TRACE ("view " + juce::String (viewHeight) + " high");
+        view->setSize (800, viewHeight);
+        auto& page = panel();
+        ASSERT_EQ (page.getBlacklistRemoveButtons().size(), 1);
+        ASSERT_EQ (page.getFolderRemoveButtons().size(), 1);
+
+        const juce::Rectangle<int> lists[] = { page.getPluginViewport().getBounds(), page.getBlacklistViewport().getBounds(), page.getFolderViewport().getBounds() };
+        const juce::Rectangle<int> headings[] = { page.getBlacklistHeader().getBounds(), page.getFoldersHeader().getBounds(), page.getFormatsHeader().getBounds() };
+        for (const auto& list : lists)
+            for (const auto& heading : headings)
+                EXPECT_FALSE (list.intersects (heading)) << list.toString() << " under " << heading.toString();
+
+        // From the filter down to the format row, one after the other with small gaps only.
+        const juce::Rectangle<int> column[] = { page.getFilterEditor().getBounds(), lists[0], headings[0], lists[1], headings[1], page.getAddFolderButton().getBounds().expanded (2), lists[2],
+                                                headings[2], page.getFormatToggles()[0]->getBounds() };
+        for (size_t i = 1; i < std::size (column); ++i)
+        {
+            const auto gap = column[i].getY() - column[i - 1].getBottom();
+            EXPECT_GE (gap, 0) << i;
+            EXPECT_LE (gap, 6) << i;
+        }
+        EXPECT_EQ (column[std::size (column) - 1].getBottom(), page.getHeight()) << "down to the page's foot";
+
+        // The short lists take the rows they hold; the known plug-ins get all the rest.
+        EXPECT_EQ (lists[1].getHeight(), 40);
+        EXPECT_EQ (lists[2].getHeight(), 40);
+        EXPECT_GE (lists[0].getHeight() / 40, 3) << "rows of known plug-ins in view";
+    }
+}
+} // namespace tulo::test

@@ -1,9 +1,11 @@
 #include "ui/settings/SettingsViewTestSupport.h"
 
+#include "processor/SettingsKeyTable.h"
 #include "project/document/ProjectFolders.h"
 #include "support/TemporaryFolder.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/midi/MidiSettingsPanel.h"
+#include "ui/midi/MidiSettingsTestSupport.h"
 
 namespace
 {
@@ -243,7 +245,7 @@ TEST_F (SettingsViewFrame, EachDescriptorTabShowsItsKeysCaptionsInTableOrder)
         juce::StringArray captions;
     };
     for (const auto& c : { Case { Tab::metronome, { "Mode", "Rate", "Gain", "Count-In Bars", "Sound" } },
-                           Case { Tab::midi, { "Pad Mapping", "MIDI Out Pad Mapping", "midiClockSendEnabled", "Clock Sync Source" } },
+                           Case { Tab::midi, { "Pad Mapping", "MIDI Out Pad Mapping", "Send MIDI Clock", "Clock Sync Source" } },
                            Case { Tab::turntable, { "Reverse Crossfader" } },
                            Case { Tab::library, { "Auto-Preview on Select", "Preview Volume" } } })
     {
@@ -261,4 +263,62 @@ TEST_F (SettingsViewFrame, EachDescriptorTabShowsItsKeysCaptionsInTableOrder)
     selectTab (Tab::midi);
     EXPECT_EQ (rowControl (tulo::ids::apcLedColor), nullptr);
     EXPECT_EQ (rowControl (tulo::ids::midiOutputDevice), nullptr);
+}
+
+namespace
+{
+/** A settings key, or a text written like one (a lower-case start, a capital inside, letters
+    and digits only): what a row shows when its label is missing. */
+bool readsAsKey (const juce::String& text)
+{
+    for (const auto& spec : tulo::settingsKeyTable())
+        if (text == spec.key.toString())
+            return true;
+    return text.isNotEmpty() && juce::CharacterFunctions::isLowerCase (text[0]) && text.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+           && text != text.toLowerCase();
+}
+
+/** Every text a user reads in the component and its children: labels and button captions. */
+void collectTexts (juce::Component& component, juce::StringArray& texts)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        texts.add (label->getText());
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+        texts.add (button->getButtonText());
+    for (auto* child : component.getChildren())
+        collectTexts (*child, texts);
+}
+} // namespace
+
+TEST (SettingsViewRowLabels, EveryRowOfEveryTabReadsAsWordsNeverAsAKey)
+{
+    for (const auto standalone : { false, true })
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        const auto scope = standalone ? std::make_unique<tulo::test::StandaloneProcessorScope>() : nullptr;
+        tulo::test::ProcessorFixture f;
+        f.p().getSettingsStore().set (tulo::ids::loadStockSamplesOnStartup, false);
+        SettingsView view (f.p());
+        view.setSize (1000, 700);
+        for (const auto& info : view.visibleTabs())
+        {
+            view.selectTab (info.tab);
+            ASSERT_EQ (view.getCurrentTab(), info.tab);
+            int rows = 0;
+            for (auto* child : view.getContent().getChildren())
+                if (auto* caption = dynamic_cast<juce::Label*> (child); caption != nullptr && caption->getComponentID().startsWith ("setting."))
+                {
+                    ++rows;
+                    EXPECT_TRUE (caption->getText().isNotEmpty()) << info.label << ": " << caption->getComponentID();
+                }
+            juce::StringArray texts;
+            collectTexts (view.getContent(), texts);
+            for (const auto& text : texts)
+                EXPECT_FALSE (readsAsKey (text)) << info.label << " shows \"" << text << "\"";
+            if (info.tab == Tab::midi)
+            {
+                EXPECT_GT (rows, 0) << "the walk reaches the descriptor rows";
+            }
+        }
+    }
 }

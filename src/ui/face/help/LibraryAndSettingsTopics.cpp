@@ -115,7 +115,7 @@ namespace
         { "settings.metronome.preview", nullptr, "Preview", "Plays the click." },
         { "setting.midiTriggerMode", nullptr, "Trigger mode", "How MIDI notes play the pads." },
         { "setting.midiOutputPadMapping", nullptr, "Output mapping", "Which note each pad sends on MIDI out." },
-        { "setting.midiClockSendEnabled", nullptr, "Send clock", "Sends MIDI clock so other gear follows the tempo." },
+        { "setting.midiClockSendEnabled", nullptr, "Send MIDI Clock", "Sends MIDI clock so other gear follows the tempo." },
         { "setting.midiClockSyncSource", nullptr, "Clock source", "Where the tempo comes from: the machine or incoming MIDI clock." },
         { "settings.midi.activity", nullptr, "Activity", "Lights as MIDI arrives." },
         { "settings.midi.diagnostics", nullptr, "Diagnostics", "Lists the MIDI messages that arrive, to check a controller." },
