@@ -1,5 +1,6 @@
 #include "AboutPanel.h"
 
+#include "ui/face/FooterComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace
@@ -18,7 +19,6 @@ constexpr const char* description =
     "its gritty converters and filters, the pad-and-fader sequencer, segments and songs, and real .sp12 disk import and "
     "export.\n\nAround that core sit live sampling and resampling, an effects rack, a mixer, a sample library, hosted "
     "plugins and full MIDI control, as a standalone app and as a plugin.";
-constexpr const char* makerLine = "Made by Tulo Audio";
 constexpr const char* trademarkLine = "SP-12 and SP-1200 are trademarks of their respective owners.";
 
 /** Rows taken from the top one after another; each takes its height or what is left. */
@@ -52,6 +52,11 @@ juce::String AboutPanel::frameworkCreditLine (const juce::String& frameworkVersi
 {
     const juce::String prefix ("JUCE v");
     return "Built with JUCE " + (frameworkVersionText.startsWith (prefix) ? frameworkVersionText.substring (prefix.length()) : juce::String());
+}
+
+juce::String AboutPanel::makerLine()
+{
+    return juce::String ("Made by ") + tulo::FooterComponent::makerName;
 }
 
 void AboutPanel::paint (juce::Graphics& g)
@@ -109,7 +114,7 @@ void AboutPanel::paint (juce::Graphics& g)
 
     rows.skip (6);
     g.setFont (MachineAssets::europaBoldFont (14.0f));
-    g.drawText (makerLine, rows.take (20), juce::Justification::centred, false);
+    g.drawText (makerLine(), rows.take (20), juce::Justification::centred, false);
 
     // The footer sits above the button area at the bottom.
     auto footer = juce::Rectangle<int> (24, 0, juce::jmax (0, width - 48), height);

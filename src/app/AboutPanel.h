@@ -20,6 +20,8 @@ public:
 
     /** "Built with JUCE " and the framework's version number taken from its version text. */
     static juce::String frameworkCreditLine (const juce::String& frameworkVersionText);
+    /** The credit under the description: the footer's maker name. */
+    static juce::String makerLine();
 
     juce::TextButton& getOkButton() noexcept { return okButton; }
 

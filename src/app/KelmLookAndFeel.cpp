@@ -1,6 +1,7 @@
 #include "KelmLookAndFeel.h"
 
 #include "ResourceTable.h"
+#include "ui/face/DefaultLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,11 @@ void KelmLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int h
 juce::Font KelmLookAndFeel::getAlertWindowTitleFont() { return boldFont (18.0f); }
 juce::Font KelmLookAndFeel::getAlertWindowMessageFont() { return regularFont (15.0f); }
 juce::Font KelmLookAndFeel::getAlertWindowFont() { return regularFont (14.0f); }
+
+void KelmLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    tulo::ui::drawAlertBoxWithIconInside (g, alert, textLayout);
+}
 
 void KelmLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
                                                           const juce::PopupMenu::Options&)

@@ -1,13 +1,13 @@
 #include "PluginEditor.h"
 
 #include "project/document/ProjectFolders.h"
+#include "ui/face/FooterComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
 
 namespace
 {
 constexpr const char* productVersion = "3.0.0";
-constexpr const char* makerName = "Tulo Audio";
 } // namespace
 
 int PluginEditor::PluginMenuActions::viewIdForMenuIndex (int viewIndex)
@@ -18,7 +18,7 @@ int PluginEditor::PluginMenuActions::viewIdForMenuIndex (int viewIndex)
 
 juce::String PluginEditor::PluginMenuActions::aboutText()
 {
-    return juce::String ("Tulo ") + productVersion + "\n" + makerName;
+    return juce::String ("Tulo ") + productVersion + "\n" + tulo::FooterComponent::makerName;
 }
 
 void PluginEditor::PluginMenuActions::saveProjectRequested()

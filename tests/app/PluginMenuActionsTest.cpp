@@ -77,7 +77,7 @@ TEST (PluginMenuActions, MenuViewsMapToTheMachineViewsIds)
 
 TEST (PluginMenuActions, TheAboutBoxNamesTheVersionAndTheMaker)
 {
-    EXPECT_EQ (Actions::aboutText(), "Tulo 3.0.0\nTulo Audio");
+    EXPECT_EQ (Actions::aboutText(), "Tulo 3.0.0\nQuorin Systems, Inc.");
 }
 
 TEST (PluginMenuActions, NewProjectWaitsForARunningPromptAndTheReissueStartsVariantTwo)

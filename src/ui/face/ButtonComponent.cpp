@@ -1,6 +1,7 @@
 #include "ui/face/ButtonComponent.h"
 
 #include "ui/face/MidiAssignOverlay.h"
+#include "ui/face/TextContrast.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/MachineAssets.h"
 
@@ -405,7 +406,11 @@ void ButtonComponent::paint (juce::Graphics& g)
     {
         // The face's caption height, so a caption reads at the default window size; a long
         // one takes a second line or narrows rather than leaving its key.
-        g.setColour (juce::Colour (0xb2ffffff));
+        // On a key the user coloured, dark or light by that colour.
+        const auto kind = static_cast<int> (type);
+        const auto caption = useSkinTint && MachineAssets::skinOverride (kind).has_value() ? ui::textColourOn (MachineAssets::skinColour (kind)).withAlpha (0.7f)
+                                                                                           : juce::Colour (0xb2ffffff);
+        g.setColour (caption);
         g.setFont (MachineAssets::europaFont (captionHeight));
         g.drawFittedText (text, area.reduced (0.08f * area.getWidth(), 0.08f * area.getHeight()).toNearestInt(), juce::Justification::centred, 2, 0.7f);
     }

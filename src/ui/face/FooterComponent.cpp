@@ -51,7 +51,7 @@ void FooterComponent::paint (juce::Graphics& g)
 
     g.setColour (textColour);
     g.setFont (MachineAssets::europaFont (28.0f));
-    g.drawText ("Quorin Systems, Inc.", textInset, 0, juce::jmax (w - textInset, 0), h,
+    g.drawText (makerName, textInset, 0, juce::jmax (w - textInset, 0), h,
                 juce::Justification::centredLeft, true);
 }
 } // namespace tulo

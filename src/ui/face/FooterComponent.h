@@ -8,6 +8,9 @@ namespace tulo
 class FooterComponent final : public juce::Component
 {
 public:
+    /** The maker's name as the footer shows it; the About boxes credit the same name. */
+    static constexpr const char* makerName = "Quorin Systems, Inc.";
+
     FooterComponent();
 
     /** The strip's outline for a size; the fill is clipped to it. */

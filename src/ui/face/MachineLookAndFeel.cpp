@@ -1,5 +1,6 @@
 #include "MachineLookAndFeel.h"
 
+#include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
@@ -170,5 +171,10 @@ juce::Font MachineLookAndFeel::getAlertWindowMessageFont()
 juce::Font MachineLookAndFeel::getAlertWindowFont()
 {
     return machineFont (14.0f);
+}
+
+void MachineLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    ui::drawAlertBoxWithIconInside (g, alert, textLayout);
 }
 } // namespace tulo

@@ -9,6 +9,7 @@
 #include "ui/face/DragDescriptors.h"
 #include "ui/face/DropOntoPads.h"
 #include "ui/face/MidiAssignOverlay.h"
+#include "ui/face/TextContrast.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ISampleLoadUI.h"
@@ -596,7 +597,9 @@ void PadComponent::paint (juce::Graphics& g)
             area = area.withTrimmedTop (shift);
         }
     }
-    g.setColour (juce::Colour (0xffdedede));
+    // On a pad colour of the user's own, dark or light by that colour.
+    constexpr int padSkin = 2;
+    g.setColour (MachineAssets::skinOverride (padSkin).has_value() ? tulo::ui::textColourOn (MachineAssets::skinColour (padSkin)) : juce::Colour (0xffdedede));
     drawCentredLines (g, font, lines, area);
 
     if (hasInstrument)

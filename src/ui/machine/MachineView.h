@@ -8,6 +8,7 @@
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "ui/dialogs/ToastComponent.h"
+#include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
@@ -694,6 +695,8 @@ private:
     void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
 
     PluginProcessor& processor;
+    // First, so the process's default look (its alert windows among it) outlives every child.
+    juce::SharedResourcePointer<tulo::ui::DefaultLookAndFeel> defaultLook;
     tulo::ToastComponent toast;
     tulo::help::HelpModeViewModel helpMode;
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
@@ -729,6 +732,9 @@ private:
     bool promptShowing = false;
     juce::String promptDeviceId;
     bool mappingChooserOpen = false;
+    /** A mapping file's chooser: it holds the connect prompts back while it is open, and gives
+        the keyboard back to what had it inside the view (else to the view) once it closes. */
+    void chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen);
     tulo::IProjectLcd* projectLcd = nullptr;
     juce::File pendingLoadFile, pendingIncomingFile, openAfterSaveFile, savedDisplayPath;
     std::function<void()> afterSaveAction;

@@ -1,5 +1,6 @@
 #include "ui/sequencer/SongTimelineComponent.h"
 
+#include "ui/face/TextContrast.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/sequencer/DrumGridDrawing.h"
 #include "ui/sequencer/SongViewDrawing.h"
@@ -311,9 +312,14 @@ void SongTimelineComponent::drawBlock (juce::Graphics& g, const TimelineBlock& b
         g.setFont (cellFont (13.0f));
         if (block.hasSegment)
         {
-            g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x73)));
-            g.drawText (label, box.translated (1.0f, 1.0f), juce::Justification::centred, false);
-            g.setColour (juce::Colours::white);
+            // Dark or light by the block's own colour: white would vanish on the yellow ones.
+            const auto labelInk = ui::textColourOn (colour);
+            if (labelInk.getPerceivedBrightness() > 0.5f)
+            {
+                g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x73)));
+                g.drawText (label, box.translated (1.0f, 1.0f), juce::Justification::centred, false);
+            }
+            g.setColour (labelInk);
         }
         else
             g.setColour (lightGrey);

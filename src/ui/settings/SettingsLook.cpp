@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsLook.h"
 
+#include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/MachineAssets.h"
 
 namespace tulo
@@ -103,6 +104,11 @@ juce::Font SettingsLookAndFeel::getPopupMenuFont() { return settingsRegularFont 
 juce::Font SettingsLookAndFeel::getComboBoxFont (juce::ComboBox&) { return settingsRegularFont (15.0f); }
 juce::Font SettingsLookAndFeel::getSliderPopupFont (juce::Slider&) { return settingsRegularFont (15.0f); }
 juce::Font SettingsLookAndFeel::getLabelFont (juce::Label& label) { return settingsRegularFont (label.getFont().getHeight()); }
+
+void SettingsLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    ui::drawAlertBoxWithIconInside (g, alert, textLayout);
+}
 } // namespace tulo
 
 namespace tulo::ui

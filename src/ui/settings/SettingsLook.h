@@ -39,6 +39,7 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
     juce::Font getLabelFont (juce::Label& label) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsLookAndFeel)
 };
