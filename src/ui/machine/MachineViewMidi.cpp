@@ -205,27 +205,42 @@ void MachineView::importMidiMappingFromFile (const juce::String& deviceName)
     };
     MachinePrompts::Chooser request { "Load MIDI Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.json",
                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+    chooseMappingFile (request, [view = juce::Component::SafePointer<MachineView> (this), lcdNotice, deviceName] (const juce::File& chosen)
+                       {
+                           if (view == nullptr || chosen == juce::File())
+                               return;
+                           juce::FileInputStream stream (chosen);
+                           if (! chosen.existsAsFile() || ! stream.openedOk())
+                           {
+                               lcdNotice ("Could not read file");
+                               return;
+                           }
+                           const auto result = tulo::MidiSettingsViewModel (view->processor).loadMappingFromFile (stream.readEntireStreamAsString(), deviceName);
+                           if (result.ok && result.message.startsWith ("Loaded the mapping"))
+                               lcdNotice ("Loaded: " + deviceName);
+                           else if (result.message.isEmpty())
+                               lcdNotice ((result.ok ? "Loaded: " : "Failed: ") + deviceName);
+                           else
+                               lcdNotice (result.message); });
+}
+
+void MachineView::chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen)
+{
+    juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+    if (focused != nullptr && focused != this && ! isParentOf (focused))
+        focused = nullptr;
     mappingChooserOpen = true;
-    prompts->chooseFile (request, [view = juce::Component::SafePointer<MachineView> (this), lcdNotice, deviceName] (const juce::File& chosen)
+    prompts->chooseFile (request, [view = juce::Component::SafePointer<MachineView> (this), focused, onChosen = std::move (onChosen)] (const juce::File& chosen)
                          {
                              if (view == nullptr)
                                  return;
                              view->mappingChooserOpen = false;
-                             if (chosen != juce::File())
-                             {
-                                 juce::FileInputStream stream (chosen);
-                                 if (! chosen.existsAsFile() || ! stream.openedOk())
-                                     lcdNotice ("Could not read file");
-                                 else
-                                 {
-                                     const auto result = tulo::MidiSettingsViewModel (view->processor).loadMappingFromFile (stream.readEntireStreamAsString(), deviceName);
-                                     if (result.ok && result.message.startsWith ("Loaded the mapping"))
-                                         lcdNotice ("Loaded: " + deviceName);
-                                     else if (result.message.isEmpty())
-                                         lcdNotice ((result.ok ? "Loaded: " : "Failed: ") + deviceName);
-                                     else
-                                         lcdNotice (result.message);
-                                 }
-                             }
-                             view->takeFocusIfShowing(); });
+                             if (onChosen)
+                                 onChosen (chosen);
+                             if (view == nullptr)
+                                 return;
+                             if (focused != nullptr && focused->isShowing())
+                                 focused->grabKeyboardFocus();
+                             else
+                                 view->takeFocusIfShowing(); });
 }

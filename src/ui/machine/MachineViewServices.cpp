@@ -150,17 +150,17 @@ void MachineView::attachFaceServices()
         const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
         MachinePrompts::Chooser request { "Export MIDI Mapping", documents.getChildFile (juce::File::createLegalFileName (device) + tulo::MidiSettingsViewModel::mappingFileExtension()), "*.json",
                                           juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting };
-        prompts->chooseFile (request, [lcdNotice, source] (const juce::File& chosen)
-                             {
-                                 if (chosen == juce::File())
-                                     return;
-                                 const auto target = mappingExportTarget (chosen);
-                                 // Exact: on a case-sensitive file system another case is another file the
-                                 // dialog never asked about overwriting.
-                                 if (target.getFullPathName() != chosen.getFullPathName() && target.exists())
-                                     lcdNotice ("Export failed: file exists");
-                                 else
-                                     lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
+        chooseMappingFile (request, [lcdNotice, source] (const juce::File& chosen)
+                           {
+                               if (chosen == juce::File())
+                                   return;
+                               const auto target = mappingExportTarget (chosen);
+                               // Exact: on a case-sensitive file system another case is another file the
+                               // dialog never asked about overwriting.
+                               if (target.getFullPathName() != chosen.getFullPathName() && target.exists())
+                                   lcdNotice ("Export failed: file exists");
+                               else
+                                   lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
     };
     panel->importMidiMapping = [this] (const juce::String& device)
     { importMidiMappingFromFile (device); };

@@ -171,8 +171,8 @@ juce::String MidiSettingsViewModel::resetConfirmText (const juce::String& name) 
 {
     auto text = "Reset " + quoted (name) + " to its built-in mapping?";
     if (hasSavedMappingFile (name))
-        text << " This DELETES your saved file " << mappingFile (name).getFileName()
-             << " permanently. Undo will restore the live mapping, but it cannot bring the file back.";
+        text << " This deletes your saved file " << mappingFile (name).getFileName()
+             << ". Undo brings the file back, with the live mapping it held.";
     return text;
 }
 

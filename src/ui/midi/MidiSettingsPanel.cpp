@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace tulo
 {
 namespace
@@ -136,20 +138,9 @@ MidiSettingsPanel::MidiSettingsPanel (PluginProcessor& p) : processor (p)
     closeOutputButton->onClick = [this]
     { showResult (settingsModel->closeOutput()); };
 
-    // The first hardware device, else the host input.
-    for (const auto& row : settingsModel->getDevices())
-        if (row.slot >= 0 && ! row.isHost)
-        {
-            selectedSlot = row.slot;
-            break;
-        }
-    if (selectedSlot < 0)
-        for (const auto& row : settingsModel->getDevices())
-            if (row.slot >= 0)
-            {
-                selectedSlot = row.slot;
-                break;
-            }
+    // The standalone program has no host: nothing ever arrives on the host's slot there.
+    if (! settingsModel->isPluginBuild())
+        deviceCombo->setTextWhenNothingSelected ("No MIDI input devices");
 
     rebuildDeviceSection();
     rebuildMappingSection();
@@ -222,12 +213,32 @@ void MidiSettingsPanel::selectSlot (int slot)
     layoutContent();
 }
 
+bool MidiSettingsPanel::listsDevice (const MidiSettingsViewModel::DeviceRow& row) const
+{
+    return row.slot >= 0 && row.name.isNotEmpty() && (! row.isHost || settingsModel->isPluginBuild());
+}
+
+void MidiSettingsPanel::followListedDevices()
+{
+    const auto& rows = settingsModel->getDevices();
+    if (std::any_of (rows.begin(), rows.end(), [this] (const auto& row)
+                     { return row.slot == selectedSlot && listsDevice (row); }))
+        return;
+    // The first hardware device, else the host input where there is one.
+    selectedSlot = -1;
+    for (const auto hardware : { true, false })
+        for (const auto& row : rows)
+            if (selectedSlot < 0 && listsDevice (row) && row.isHost != hardware)
+                selectedSlot = row.slot;
+}
+
 void MidiSettingsPanel::rebuildDeviceSection()
 {
     const juce::ScopedValueSetter<bool> guard (updating, true);
+    followListedDevices();
     deviceCombo->clear (juce::dontSendNotification);
     for (const auto& row : settingsModel->getDevices())
-        if (row.slot >= 0 && row.name.isNotEmpty())
+        if (listsDevice (row))
             deviceCombo->addItem (row.name, row.slot + 1);
     if (selectedSlot >= 0)
         deviceCombo->setSelectedId (selectedSlot + 1, juce::dontSendNotification);

@@ -78,6 +78,12 @@ private:
     void confirmReset (const juce::String& name);
     void rebuildAll();
     juce::String deviceName() const { return deviceCombo->getText(); }
+    /** The input devices the list offers: every device with a slot, and the host's input only
+        where there is a host. */
+    bool listsDevice (const MidiSettingsViewModel::DeviceRow& row) const;
+    /** Keeps the selection on a listed device; a selection that is not one moves to the first
+        hardware device, else to the host's input, else to none. */
+    void followListedDevices();
 
     PluginProcessor& processor;
     std::unique_ptr<MidiSettingsViewModel> settingsModel;

@@ -1,6 +1,9 @@
 #include "edit/MidiAssignController.h"
 #include "midi/MidiConnectAck.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryFolder.h"
+#include "ui/face/HeaderComponent.h"
+#include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
@@ -48,7 +51,128 @@ namespace
         MidiSettingsFixture f;
         std::unique_ptr<MachineView> view;
     };
+
+    /** File choosers that stay open until the test closes them, as a real dialog does. */
+    struct HeldChooser final : MachinePrompts
+    {
+        void showBox (const Box&, juce::Component*, std::function<void (int)>) override {}
+        void chooseFile (const Chooser& chooser, std::function<void (const juce::File&)> onChosen) override
+        {
+            titles.add (chooser.title);
+            pending = std::move (onChosen);
+            if (onOpen)
+                onOpen();
+        }
+
+        bool isOpen() const { return pending != nullptr; }
+        void close (const juce::File& chosen = {})
+        {
+            if (auto callback = std::exchange (pending, nullptr))
+                callback (chosen);
+        }
+
+        juce::StringArray titles;
+        std::function<void (const juce::File&)> pending;
+        std::function<void()> onOpen;
+    };
+
+    /** The LCD's two mapping file verbs for a device: export its saved file, or import one. */
+    enum class MappingDialog
+    {
+        exportFile,
+        importFile
+    };
+
+    void openMappingDialog (MachineView& view, MappingDialog dialog, const juce::String& device)
+    {
+        auto* master = view.getMasterControl();
+        ASSERT_NE (master, nullptr);
+        if (dialog == MappingDialog::exportFile)
+            master->exportMidiMapping (device);
+        else
+            master->importMidiMapping (device);
+    }
 } // namespace
+
+TEST (MachineViewControllerWatch, AnOpenMappingFileDialogHoldsTheConnectPromptBack)
+{
+    for (const auto dialog : { MappingDialog::exportFile, MappingDialog::importFile })
+    {
+        SCOPED_TRACE (dialog == MappingDialog::exportFile ? "export" : "import");
+        Watch w ({ { "d1", "Keys" } });
+        ASSERT_TRUE (w.f.model->saveMapping ("Keys").ok) << "export hands over the saved file";
+        auto held = std::make_unique<HeldChooser>();
+        auto& chooser = *held;
+        w.view->setPrompts (std::move (held));
+        w.poll();
+
+        openMappingDialog (*w.view, dialog, "Keys");
+        ASSERT_TRUE (chooser.isOpen());
+        w.plug ("d2", "Later");
+        w.poll();
+        EXPECT_FALSE (w.prompt().isVisible()) << "a prompt over an open file dialog would answer for it";
+
+        const auto folder = createUniqueTemporaryFolder ("tulo-mapping-dialog");
+        chooser.close (dialog == MappingDialog::exportFile ? folder.getChildFile ("keys.json") : juce::File());
+        w.poll();
+        EXPECT_TRUE (w.prompt().isVisible()) << "shown at the first poll after the dialog closed";
+        EXPECT_EQ (w.title(), "Later");
+        folder.deleteRecursively();
+    }
+}
+
+TEST (MachineViewMappingDialogsDisplay, TheKeyboardComesBackToWhereItWasWhenAMappingDialogCloses)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
+    for (const auto dialog : { MappingDialog::exportFile, MappingDialog::importFile })
+    {
+        SCOPED_TRACE (dialog == MappingDialog::exportFile ? "export" : "import");
+        Watch w ({ { "d1", "Keys" } });
+        ASSERT_TRUE (w.f.model->saveMapping ("Keys").ok);
+        auto held = std::make_unique<HeldChooser>();
+        auto& chooser = *held;
+        w.view->setPrompts (std::move (held));
+
+        // The file dialog is a window of its own that takes the keyboard while it is open.
+        juce::Component fileDialog;
+        fileDialog.setWantsKeyboardFocus (true);
+        fileDialog.setBounds (200, 200, 300, 200);
+        chooser.onOpen = [&fileDialog]
+        {
+            fileDialog.addToDesktop (0);
+            fileDialog.setVisible (true);
+            fileDialog.grabKeyboardFocus();
+        };
+
+        w.view->addToDesktop (0);
+        w.view->setVisible (true);
+        pumpFor (100);
+        w.view->toFront (true);
+        for (int tries = 0; tries < 120 && ! juce::Process::isForegroundProcess(); ++tries)
+            pumpFor (25);
+        auto& settingsButton = w.view->getHeader().getSettingsButton();
+        settingsButton.grabKeyboardFocus();
+        ASSERT_TRUE (settingsButton.hasKeyboardFocus (false));
+
+        openMappingDialog (*w.view, dialog, "Keys");
+        ASSERT_TRUE (chooser.isOpen());
+        ASSERT_TRUE (pumpUntil ([&fileDialog]
+                                { return fileDialog.hasKeyboardFocus (false); },
+                                2000))
+            << "the dialog has the keyboard";
+
+        const auto folder = createUniqueTemporaryFolder ("tulo-mapping-focus");
+        fileDialog.removeFromDesktop();
+        chooser.close (dialog == MappingDialog::exportFile ? folder.getChildFile ("keys.json") : juce::File());
+        EXPECT_TRUE (pumpUntil ([&settingsButton]
+                                { return settingsButton.hasKeyboardFocus (false); },
+                                2000))
+            << "the keyboard is back on the control that had it";
+        folder.deleteRecursively();
+        w.view->removeFromDesktop();
+    }
+}
 
 TEST (MachineViewControllerWatch, OnlyControllersPluggedLaterAreOfferedAMapping)
 {

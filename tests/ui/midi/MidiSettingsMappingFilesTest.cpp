@@ -206,8 +206,8 @@ TEST (MidiSettingsMappingFiles, ClearAndResetChangeTheLiveMappingAndSayWhatHappe
     EXPECT_EQ (m.resetConfirmText (builtInName), juce::String ("Reset \"") + builtInName + "\" to its built-in mapping?");
     ASSERT_TRUE (m.saveMapping (builtInName).ok);
     const auto builtInFile = MidiMappingStore::fileNameForDevice (builtInName);
-    EXPECT_EQ (m.resetConfirmText (builtInName), juce::String ("Reset \"") + builtInName + "\" to its built-in mapping? This DELETES your saved file "
-                                                     + builtInFile + " permanently. Undo will restore the live mapping, but it cannot bring the file back.");
+    EXPECT_EQ (m.resetConfirmText (builtInName), juce::String ("Reset \"") + builtInName + "\" to its built-in mapping? This deletes your saved file "
+                                                     + builtInFile + ". Undo brings the file back, with the live mapping it held.");
     const auto reset = m.resetToBuiltIn (builtInName);
     EXPECT_TRUE (reset.ok);
     EXPECT_EQ (reset.message, juce::String ("Reset \"") + builtInName + "\" to its built-in mapping.");

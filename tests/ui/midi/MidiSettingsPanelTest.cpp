@@ -55,6 +55,60 @@ TEST (MidiSettingsPanel, TheHostInputAloneIsSelectedAndDescribed)
     EXPECT_GE (panel.getHeight(), panel.contentHeight());
 }
 
+TEST (MidiSettingsPanel, TheStandaloneListsItsOwnInputsAndNeverTheHost)
+{
+    PanelFixture t ({}, true);
+    auto& panel = t.panel();
+    ASSERT_TRUE (panel.getSettingsModel().hasOutputPort()) << "the standalone program";
+    const auto listed = [&panel]
+    {
+        juce::StringArray names;
+        for (int i = 0; i < panel.getDeviceCombo().getNumItems(); ++i)
+            names.add (panel.getDeviceCombo().getItemText (i));
+        return names;
+    };
+    EXPECT_TRUE (listed().isEmpty()) << "no host there: nothing ever arrives on its slot";
+    EXPECT_EQ (panel.getSelectedSlot(), -1);
+
+    t.f.devices.plug ("d1", "Pads");
+    t.f.p().getMidiDeviceManager().syncDevices();
+    t.view->timerCallback();
+    pumpFor (20);
+    EXPECT_EQ (listed(), juce::StringArray ("Pads"));
+    EXPECT_EQ (panel.getSelectedSlot(), 1) << "the device that arrived is shown";
+    EXPECT_EQ (panel.getDeviceCombo().getText(), "Pads");
+    EXPECT_FALSE (panel.getSlotInfo().getText().contains ("host"));
+}
+
+TEST (MidiSettingsPanel, AnAlsaVirtualPortIsListedInTheStandalone)
+{
+    if (const auto reason = alsaSequencerUnavailableReason(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+    const juce::String portName ("Tulo Test Controller");
+    const auto port = juce::MidiOutput::createNewDevice (portName);
+    ASSERT_NE (port, nullptr) << "the sequencer opens, but gives no virtual port";
+
+    std::unique_ptr<ProcessorFixture> f;
+    {
+        StandaloneProcessorScope scope;
+        f = std::make_unique<ProcessorFixture>();
+    }
+    // As the standalone program does once its window is up.
+    f->p().getMidiDeviceManager().openEnabledDevices();
+    auto view = std::make_unique<SettingsView> (f->p());
+    view->setSize (900, 700);
+    view->selectTab (SettingsView::Tab::midi);
+    auto* panel = view->getMidiSettingsPanel();
+    ASSERT_NE (panel, nullptr);
+    juce::StringArray names;
+    for (int i = 0; i < panel->getDeviceCombo().getNumItems(); ++i)
+        names.add (panel->getDeviceCombo().getItemText (i));
+    EXPECT_TRUE (names.contains (portName)) << names.joinIntoString (", ");
+    EXPECT_FALSE (names.contains ("Host"));
+    view.reset();
+    f.reset();
+}
+
 TEST (MidiSettingsPanel, PluginBuildHasNoOutputRowAndShowsTheHostNotes)
 {
     PanelFixture t ({});
@@ -145,6 +199,38 @@ TEST (MidiSettingsPanel, CancellingTheResetBoxChangesNothing)
     EXPECT_TRUE (panel.getStatusLine().getText().isEmpty());
     answer (1);
     EXPECT_FALSE (panel.getStatusLine().getText().isEmpty());
+}
+
+TEST (MidiSettingsPanel, TheResetBoxSaysUndoBringsTheSavedFileBackAndUndoDoes)
+{
+    constexpr const char* keyboard = "Tulo Example Keyboard"; // one of the program's built-in mappings
+    PanelFixture t ({ { "d1", keyboard } });
+    auto& panel = t.panel();
+    ASSERT_TRUE (t.f.model->saveMapping (keyboard).ok);
+    const juce::File saved (t.f.model->mappingFilePath (keyboard));
+    const auto bytes = saved.loadFileAsString();
+    ASSERT_TRUE (bytes.isNotEmpty());
+
+    juce::String message;
+    std::function<void (int)> answer;
+    panel.setConfirmBox ([&] (const juce::String&, const juce::String& text, const juce::String&, std::function<void (int)> onResult)
+                         {
+                             message = text;
+                             answer = std::move (onResult); });
+    pumpFor (20);
+    ASSERT_TRUE (panel.getResetButton().isEnabled());
+    panel.getResetButton().triggerClick();
+    pumpFor (20);
+    EXPECT_TRUE (message.contains ("deletes your saved file " + saved.getFileName())) << message;
+    EXPECT_TRUE (message.contains ("Undo brings the file back")) << message;
+    EXPECT_FALSE (message.contains ("cannot")) << message;
+
+    ASSERT_TRUE (answer != nullptr);
+    answer (1);
+    EXPECT_FALSE (saved.existsAsFile());
+    ASSERT_TRUE (t.f.p().getEditHistory().undo());
+    EXPECT_TRUE (saved.existsAsFile()) << "what the box promised";
+    EXPECT_EQ (saved.loadFileAsString(), bytes);
 }
 
 TEST (MidiSettingsPanel, MonitorRowsReachTheListAndGrowIt)
