@@ -47,8 +47,8 @@ TEST (SettingLabels, KeysWithoutACaptionShowTheirOwnName)
 {
     EXPECT_EQ (tulo::settingLabel (id::inputStageEnabled), "Input Stage (SP-1200)");
     EXPECT_EQ (tulo::settingLabel (id::comparatorDitherEnabled), "LM311 Comparator");
-    EXPECT_EQ (tulo::settingLabel (id::mainOutputChannel), "mainOutputChannel");
-    EXPECT_EQ (tulo::settingLabel (id::midiClockSendEnabled), "midiClockSendEnabled");
+    EXPECT_EQ (tulo::settingLabel (id::midiClockSendEnabled), "Send MIDI Clock");
+    EXPECT_EQ (tulo::settingLabel (id::mainOutputChannel), "mainOutputChannel") << "the audio tab captions it itself";
 }
 
 TEST (SettingLabels, AnApcMiniIsFoundByNameInEitherDeviceList)
