@@ -408,7 +408,7 @@ void ButtonComponent::paint (juce::Graphics& g)
         // one takes a second line or narrows rather than leaving its key.
         // On a key the user coloured, dark or light by that colour.
         const auto kind = static_cast<int> (type);
-        const auto caption = useSkinTint && MachineAssets::skinOverride (kind).has_value() ? ui::textColourOn (MachineAssets::skinColour (kind)).withAlpha (0.7f)
+        const auto caption = useSkinTint && MachineAssets::skinOverride (kind).has_value() ? ui::textColourOn (MachineAssets::skinColour (kind)).withAlpha (0.9f)
                                                                                            : juce::Colour (0xb2ffffff);
         g.setColour (caption);
         g.setFont (MachineAssets::europaFont (captionHeight));

@@ -1,6 +1,7 @@
 #include "ui/face/ButtonComponent.h"
 
 #include "edit/MidiAssignFixture.h"
+#include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/TouchInput.h"
@@ -47,6 +48,28 @@ namespace
 
     juce::Colour centreOf (const juce::Image& image) { return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2); }
 } // namespace
+
+TEST (ButtonComponent, ACaptionOnTheUsersKeyColourIsDarkOrLightByThatColour)
+{
+    const ScopedMachineAssets assets;
+    struct Restore
+    {
+        ~Restore()
+        {
+            for (int kind = 0; kind < 3; ++kind)
+                MachineAssets::setSkinColour (kind, std::nullopt);
+        }
+    } restore;
+    for (const auto type : { ButtonType::button, ButtonType::redButton })
+        for (const auto colour : { 0xfff5e050u, 0xffeeeeeeu, 0xff1a237eu, 0xff101010u })
+        {
+            MachineAssets::setSkinColour (static_cast<int> (type), juce::Colour (colour));
+            ButtonComponent key (type);
+            key.setSize (90, 60);
+            key.setText ("REC");
+            EXPECT_GE (inkContrast (snapshotOf (key), { 25, 20, 40, 20 }), 3.0f) << static_cast<int> (type) << " " << juce::String::toHexString (static_cast<int> (colour));
+        }
+}
 
 TEST (ButtonComponent, AMouseClickPressesAtOnceAndARightClickIsTheLongPress)
 {

@@ -8,6 +8,7 @@
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "ui/face/DragDescriptors.h"
+#include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/AssetsTestSupport.h"
@@ -347,6 +348,22 @@ TEST (PadComponent, TheSpinnerTurnsOnceInThirtyTicksWhileLoading)
     f.params (0).setLoading (false);
     EXPECT_FALSE (f.pad.isLoadingShown());
     EXPECT_FALSE (f.pad.isTimerRunning());
+}
+
+TEST (PadComponent, ANameOnTheUsersPadColourIsDarkOrLightByThatColour)
+{
+    PadFixture f;
+    f.pad.setBounds (0, 0, 96, 96);
+    struct Restore
+    {
+        ~Restore() { MachineAssets::setSkinColour (2, std::nullopt); }
+    } restore;
+    for (const auto colour : { 0xfff5e050u, 0xffeeeeeeu, 0xff1a237eu, 0xff101010u })
+    {
+        MachineAssets::setSkinColour (2, juce::Colour (colour));
+        // "A1" in the middle of the pad.
+        EXPECT_GE (inkContrast (snapshotOf (f.pad), { 28, 34, 40, 28 }), 3.0f) << juce::String::toHexString (static_cast<int> (colour));
+    }
 }
 
 TEST (PadComponent, ALitPadRepaintsItsGlowAreaInTheParent)

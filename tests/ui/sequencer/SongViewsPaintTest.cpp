@@ -2,6 +2,7 @@
 
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
+#include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/sequencer/SongTimelineComponent.h"
@@ -9,9 +10,6 @@
 #include "ui/sequencer/SongTrackerComponent.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
 
 using namespace tulo;
 using namespace tulo::test;
@@ -154,16 +152,6 @@ TEST_F (SongViewsPaint, BlocksWearTheSkinsCapInTheirSegmentsColour)
 
 TEST_F (SongViewsPaint, BlockNamesAreDarkOnLightBlocksAndLightOnDarkOnes)
 {
-    // Relative luminance of a pixel as a display shows it, and the contrast of two of them.
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (float v)
-        { return v <= 0.04045f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * linear (c.getFloatRed()) + 0.7152f * linear (c.getFloatGreen()) + 0.0722f * linear (c.getFloatBlue());
-    };
-    const auto contrast = [] (float a, float b)
-    { return (juce::jmax (a, b) + 0.05f) / (juce::jmin (a, b) + 0.05f); };
-
     // One step for each of the eight segment colours, from red and yellow to indigo.
     for (int segment = 0; segment < 8; ++segment)
         addStep (segment);
@@ -181,15 +169,7 @@ TEST_F (SongViewsPaint, BlockNamesAreDarkOnLightBlocksAndLightOnDarkOnes)
         // The name runs up the middle of the block, clear of its play button and its dot.
         const auto centre = juce::roundToInt (g.left[i] + (g.advance[i] - 2.0f) / 2.0f);
         const juce::Rectangle<int> name (centre - 8, area.getCentreY() - 28, 16, 56);
-        std::vector<float> values;
-        for (int y = name.getY(); y < name.getBottom(); ++y)
-            for (int x = name.getX(); x < name.getRight(); ++x)
-                values.push_back (luminance (image.getPixelAt (x, y)));
-        auto sorted = values;
-        std::sort (sorted.begin(), sorted.end());
-        const auto fill = sorted[sorted.size() / 2];
-        const auto ink = std::max (contrast (sorted.front(), fill), contrast (sorted.back(), fill));
-        EXPECT_GE (ink, 3.0f) << "the name's strokes against the block (luminance " << fill << ")";
+        EXPECT_GE (inkContrast (image, name), 3.0f) << "the name's strokes against the block";
     }
 }
 } // namespace
