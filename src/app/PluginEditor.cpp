@@ -354,6 +354,8 @@ void PluginEditor::refreshStoreProducts (bool force)
     if (! force && (! storeOpen || generation == storeFilledAt))
         return;
     storeFilledAt = generation;
+    // How the fetch ended first: the state the products build then carries its notice.
+    storeViewModel.setCatalogueFetch (catalogue.fetchOutcome());
     storeViewModel.setProducts (makeStoreEntries (catalogue.getProducts(), ownProductId));
 }
 

@@ -14,6 +14,7 @@ namespace
     constexpr int cardGap = 8;
     constexpr int catalogueTop = 42; // 10 gap, 22 heading, 10 gap
     constexpr int scrollMargin = 4;
+    constexpr int noticeTop = 10, noticeHeight = 60; // room for three lines of the notice
 
     void drawFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds)
     {
@@ -86,6 +87,13 @@ StorePanelComponent::StorePanelComponent (StoreIconCache* icons) : iconCache (ic
     catalogueHeading.setInterceptsMouseClicks (false, false);
     content->addChildComponent (catalogueHeading);
 
+    emptyNotice.setFont (vyr::ui::regularCondensedFont (16.0f));
+    emptyNotice.setColour (juce::Label::textColourId, juce::Colour (mainText));
+    emptyNotice.setJustificationType (juce::Justification::centred);
+    emptyNotice.setMinimumHorizontalScale (1.0f);
+    emptyNotice.setInterceptsMouseClicks (false, false);
+    content->addChildComponent (emptyNotice);
+
     juce::Desktop::getInstance().addFocusChangeListener (this);
     setVisible (false);
 }
@@ -104,7 +112,7 @@ StorePanelComponent::~StorePanelComponent()
 int StorePanelComponent::contentHeight() const
 {
     if (state.sections.empty())
-        return 0;
+        return state.emptyNotice.isEmpty() ? 0 : noticeTop + noticeHeight + noticeTop;
     auto total = catalogueTop;
     for (const auto& section : state.sections)
         total += sectionHeadingHeight + static_cast<int> (section.cards.size()) * (CardButton::height + cardGap);
@@ -135,6 +143,7 @@ void StorePanelComponent::resized()
 void StorePanelComponent::layoutContent (int width)
 {
     content->setSize (width, contentHeight());
+    emptyNotice.setBounds (0, noticeTop, width, noticeHeight);
     if (state.sections.empty())
         return;
 
@@ -163,6 +172,8 @@ void StorePanelComponent::setState (const StoreState& newState)
     state = newState;
     hasState = true;
     catalogueHeading.setVisible (! state.sections.empty());
+    emptyNotice.setText (state.emptyNotice, juce::dontSendNotification);
+    emptyNotice.setVisible (state.sections.empty() && state.emptyNotice.isNotEmpty());
 
     auto focusedIndex = -1;
     if (rebuild)

@@ -22,7 +22,7 @@ struct StoreLayout
 
 /** The store laid over the whole editor: the editor dimmed, and a centred panel at most 560
     wide with the title, a Close button and the catalogue's sections of product cards in a
-    scrolling list. Escape, Close or a press on the dimmed area close it through `onClose`; a
+    scrolling list, or, without any card, the notice that says why there is none. Escape, Close or a press on the dimmed area close it through `onClose`; a
     card with a link hands it to `onOpenLink`. Tab moves through the cards, and the card in
     focus is ringed and scrolled into view. Message thread. */
 class StorePanelComponent : public juce::Component, public juce::FocusChangeListener
@@ -96,6 +96,8 @@ public:
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
     juce::Label& getCatalogueHeading() noexcept { return catalogueHeading; }
+    /** Why the store is empty; shown in place of the list while there is no section. */
+    juce::Label& getEmptyNotice() noexcept { return emptyNotice; }
     juce::Viewport& getViewport() noexcept { return viewport; }
     Content& getContent() noexcept { return *content; }
     int getCardCount() const noexcept { return static_cast<int> (cards.size()); }
@@ -131,6 +133,7 @@ private:
     juce::Viewport viewport;
     std::unique_ptr<Content> content;
     juce::Label catalogueHeading;
+    juce::Label emptyNotice;
     std::vector<std::unique_ptr<juce::Label>> sectionHeadings;
     std::vector<std::unique_ptr<CardButton>> cards;
 

@@ -36,6 +36,7 @@
 #include "engine/sequencer/SequencerTrigger.h"
 #include "engine/transport/HostTransportSource.h"
 #include "engine/transport/InternalTransportSource.h"
+#include "engine/transport/TransportPlayFlag.h"
 #include "engine/voice/OfflineVoiceRender.h"
 #include "sampleproc/PadEffectBaker.h"
 #include "state/MachineCounts.h"
@@ -330,7 +331,7 @@ public:
 
     MasterCapture& getMasterCapture() noexcept { return masterCapture; }
     /** Any thread: the last rendered block was played by its transport (host, internal or clock). */
-    bool wasLastBlockPlaying() const noexcept { return lastBlockPlaying.load (std::memory_order_relaxed); }
+    bool wasLastBlockPlaying() const noexcept { return lastBlockPlaying.load(); }
     EffectChainHost& getEffectChainHost() noexcept { return effectChainHost; }
 
     /** The live-erase controller holds a pad out of the sequence while set. Any thread. */
@@ -822,7 +823,7 @@ private:
 
     // Transport bookkeeping kept from block to block.
     bool previousPlaying = false;
-    std::atomic<bool> lastBlockPlaying { false };
+    TransportPlayFlag lastBlockPlaying; // read before the position, as the grid does
     double previousPosition = 0.0;
     double previousTempo = 90.0;
     std::atomic<bool> followingExternalTransport { false };

@@ -43,7 +43,7 @@ void AudioEngine::initialiseRenderParts()
 void AudioEngine::prepareRenderParts (double sampleRate, int maximumBlockSize)
 {
     previousPlaying = false;
-    lastBlockPlaying.store (false, std::memory_order_relaxed);
+    lastBlockPlaying.store (false);
     freeAllRepeatSlots();
     blockTriggerCount = 0;
     midiCaptured.fill (false);
@@ -68,7 +68,7 @@ void AudioEngine::releaseRenderParts (bool fromOtherThread)
 {
     masterCapture.abort();
     previousPlaying = false;
-    lastBlockPlaying.store (false, std::memory_order_relaxed);
+    lastBlockPlaying.store (false);
     effectChainHost.releaseAll (fromOtherThread);
 }
 
@@ -161,7 +161,7 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     handleTransportStop (state);
     previousPosition = state.ppqPosition;
     previousPlaying = state.playing;
-    lastBlockPlaying.store (state.playing, std::memory_order_relaxed);
+    lastBlockPlaying.store (state.playing);
     previousTempo = state.bpm;
     followingExternalTransport.store (&transport == &hostTransport || (midiClockTransport != nullptr && &transport == midiClockTransport),
                                       std::memory_order_relaxed);

@@ -186,7 +186,7 @@ void PluginProcessor::settleTransport (int chunkOffset) noexcept
 {
     auto& engine = *audioEngine;
     auto& internal = engine.getInternalTransport();
-    const auto internalPlaying = internal.playing.load (std::memory_order_relaxed);
+    const auto internalPlaying = internal.playing.load();
 
     if (isStandalone())
     {

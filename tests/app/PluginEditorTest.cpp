@@ -365,12 +365,14 @@ TEST (PluginEditorStore, ShowsTheBundledListAndFollowsTheCatalogueWhileOpen)
                                         { return catalogue.finished(); },
                                         10000));
     f.editor->timerCallback();
-    // The program's own list offers nothing yet: Tulo itself and an announced pack.
+    // The program's own list offers nothing yet: Tulo itself and an announced pack. With no
+    // address to ask, the store says so rather than showing an empty box.
     EXPECT_EQ (catalogue.getSource(), vyr::store_list::ProductListSource::fallback);
     EXPECT_GT (catalogue.getProducts().size(), 0u);
     EXPECT_EQ (panel.getCardCount(), 0);
     EXPECT_FALSE (panel.getCatalogueHeading().isVisible());
-    EXPECT_EQ (panel.panelBounds().getHeight(), 92);
+    EXPECT_TRUE (panel.getEmptyNotice().isVisible());
+    EXPECT_EQ (panel.getEmptyNotice().getText(), storeEmptyNotice (vyr::store_list::ProductListFetch::notAsked));
 
     vyr::store_list::ProductRecord kit;
     kit.productId = "kit";
@@ -381,6 +383,7 @@ TEST (PluginEditorStore, ShowsTheBundledListAndFollowsTheCatalogueWhileOpen)
     ASSERT_EQ (panel.getCardCount(), 1);
     EXPECT_EQ (panel.getCard (0).getTitle(), "Kit");
     EXPECT_TRUE (panel.getCatalogueHeading().isVisible());
+    EXPECT_FALSE (panel.getEmptyNotice().isVisible());
 
     // Closed, the store no longer follows; opening it again catches up.
     f.editor->closeStorePanel (false);
@@ -389,6 +392,42 @@ TEST (PluginEditorStore, ShowsTheBundledListAndFollowsTheCatalogueWhileOpen)
     EXPECT_EQ (panel.getCardCount(), 1);
     f.editor->openStore (1, nullptr);
     EXPECT_EQ (panel.getCardCount(), 0);
+}
+
+// The store asks the service at its address; whatever becomes of that, an empty store says why.
+TEST (PluginEditorStore, AnEmptyStoreSaysWhyWhetherOfflineOrTheListWasEmptyOrRefused)
+{
+    using Fetch = vyr::store_list::ProductListFetch;
+    tulo::test::LoopbackHttpServer server;
+    server.serve ("/empty/listCatalog", tulo::test::LoopbackHttpServer::text (R"({"products":[]})"));
+    server.serve ("/broken/listCatalog", tulo::test::LoopbackHttpServer::text (R"({"products":)"));
+    const auto offline = "http://127.0.0.1:" + juce::String (tulo::test::LoopbackHttpServer::closedPort());
+
+    const std::pair<juce::String, Fetch> cases[] = {
+        { offline, Fetch::unreachable },
+        { server.urlFor ("/empty"), Fetch::empty },
+        { server.urlFor ("/broken"), Fetch::refused },
+    };
+    for (const auto& [base, fetch] : cases)
+    {
+        EditorFixture f;
+        // A new processor reads the address; the update check keeps its own (none) and stays out.
+        f.settings().set (tulo::ids::serviceFunctionsBase, base);
+        f.restart ({});
+        auto& catalogue = f.p().getProductListService();
+        f.editor->openStore (1, nullptr);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&catalogue]
+                                            { return catalogue.finished(); },
+                                            10000))
+            << base;
+        f.editor->timerCallback();
+
+        auto& panel = f.editor->getStorePanel();
+        ASSERT_TRUE (panel.isVisible()) << base;
+        EXPECT_EQ (panel.getCardCount(), 0) << base;
+        EXPECT_TRUE (panel.getEmptyNotice().isVisible()) << base;
+        EXPECT_EQ (panel.getEmptyNotice().getText(), storeEmptyNotice (fetch)) << base;
+    }
 }
 
 TEST (PluginEditorStore, ACardsClickOpensOnlySafeLinks)

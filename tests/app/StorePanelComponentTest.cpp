@@ -265,3 +265,37 @@ TEST_F (PanelFixture, CardsGoInSectionOrderWithFocusOrderFromFiveAndOpenOnlyThei
     panel.setState (state);
     EXPECT_EQ (&panel.getCard (0), first);
 }
+
+TEST_F (PanelFixture, AnEmptyStorePaintsWhyItIsEmpty)
+{
+    using Fetch = vyr::store_list::ProductListFetch;
+    panel.setVisible (true);
+    for (const auto fetch : { Fetch::unreachable, Fetch::empty })
+    {
+        StoreViewModel model;
+        model.setCatalogueFetch (fetch);
+        panel.setState (model.setProducts ({}));
+
+        auto& notice = panel.getEmptyNotice();
+        ASSERT_TRUE (notice.isVisible()) << static_cast<int> (fetch);
+        EXPECT_EQ (notice.getText(), storeEmptyNotice (fetch));
+        EXPECT_FALSE (panel.getCatalogueHeading().isVisible());
+        EXPECT_EQ (panel.getCardCount(), 0);
+
+        // The panel grows past its header to hold the notice, and the notice is what a user
+        // reads there: the body's only text, a sentence wide, inside the notice's place.
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), false);
+        const auto p = panel.panelBounds();
+        const auto body = p.withTrimmedTop (StorePanelComponent::headerHeight + 2).reduced (2);
+        const auto place = panel.getLocalArea (&notice, notice.getLocalBounds());
+        EXPECT_GT (p.getHeight(), 92 + 40);
+        const auto text = brightBox (image, body);
+        ASSERT_FALSE (text.isEmpty()) << "no text in the empty store's body";
+        EXPECT_TRUE (place.contains (text)) << text.toString() << " outside " << place.toString();
+        EXPECT_GT (text.getWidth(), place.getWidth() / 2);
+    }
+
+    // Once cards come, the notice goes.
+    panel.setState (stateOf ({ 1 }));
+    EXPECT_FALSE (panel.getEmptyNotice().isVisible());
+}

@@ -21,6 +21,8 @@ inline juce::File testNoMidiBundle() { return juce::File (TULO_TESTNOMIDI_BUNDLE
 inline juce::File testNoOutputBundle() { return juce::File (TULO_TESTNOOUTPUT_BUNDLE); }
 inline juce::File testNonFiniteBundle() { return juce::File (TULO_TESTNONFINITE_BUNDLE); }
 inline juce::File testLatentBundle() { return juce::File (TULO_TESTLATENT_BUNDLE); }
+/** A stereo effect with an editor of its own that needs no OpenGL. */
+inline juce::File testEffectBundle() { return juce::File (TULO_TESTEFFECT_BUNDLE); }
 
 /** The description of the first plug-in in a bundle, examined in this process. */
 inline std::optional<juce::PluginDescription> describeBundle (const juce::File& bundle)

@@ -11,7 +11,8 @@
 // 0 a silent instrument, 1 crashes while it is being created, 2 never finishes being created,
 // 3 a stereo sine instrument (the note's pitch, the velocity's level), 4 the same in mono,
 // 5 the same on one 6-channel bus only (channel c at (c + 1) / 6 of the level), 6 without MIDI input, 7 without any output,
-// 8 writes NaN and infinities, 9 a stereo sine of 64 samples' latency that its state can change.
+// 8 writes NaN and infinities, 9 a stereo sine of 64 samples' latency that its state can change,
+// 10 a stereo effect (its input at the level) with an editor of its own drawn without OpenGL.
 // Each reports the MIDI it received, and its latency, in its state.
 namespace
 {
@@ -27,6 +28,7 @@ public:
             case 4: return BusesProperties().withOutput ("Output", juce::AudioChannelSet::mono(), true);
             case 5: return BusesProperties().withOutput ("Output", juce::AudioChannelSet::create5point1(), true);
             case 7: return BusesProperties();
+            case 10: return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true);
             default: return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
         }
     }
@@ -46,6 +48,8 @@ public:
     {
         if (mode == 7)
             return layout.outputBuses.isEmpty();
+        if (mode == 10)
+            return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo() && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
         if (layout.outputBuses.size() != 1)
             return false;
         const auto& main = layout.outputBuses.getReference (0);
@@ -83,6 +87,12 @@ public:
             }
         }
 
+        if (mode == 10)
+        {
+            buffer.applyGain (getParameters()[0]->getValue());
+            return;
+        }
+
         const auto gain = amplitude * getParameters()[0]->getValue();
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -99,10 +109,10 @@ public:
     }
 
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return mode != 6; }
+    bool acceptsMidi() const override { return mode != 6 && mode != 10; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return mode == 10; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -166,6 +176,29 @@ private:
     std::array<std::array<juce::uint8, 3>, maxMessages> log {};
     std::atomic<int> recorded { 0 };
 };
+/** A plain editor: a filled face with the plug-in's name, painted by the software renderer. */
+class ScanTestEditor final : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr juce::uint32 face = 0xff2d6a4f;
+
+    explicit ScanTestEditor (juce::AudioProcessor& owner) : juce::AudioProcessorEditor (owner)
+    {
+        setSize (320, 180);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (face));
+        g.setColour (juce::Colours::white);
+        g.drawText (JucePlugin_Name, getLocalBounds(), juce::Justification::centred);
+    }
+};
+
+juce::AudioProcessorEditor* ScanTestProcessor::createEditor()
+{
+    return hasEditor() ? new ScanTestEditor (*this) : nullptr;
+}
 } // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -412,7 +412,7 @@ void PadInstrumentHost::setTransportInfo (const ChainTransport& transport) noexc
 {
     transportBpm.store (transport.bpm, std::memory_order_relaxed);
     transportPosition.store (transport.ppqPosition, std::memory_order_relaxed);
-    transportPlaying.store (transport.playing, std::memory_order_relaxed);
+    transportPlaying.store (transport.playing);
     for (int pad = 0; pad < numPads; ++pad)
         if (auto* instrument = liveInstrument (pad))
             instrument->setTransportInfo (transport);
@@ -420,9 +420,10 @@ void PadInstrumentHost::setTransportInfo (const ChainTransport& transport) noexc
 
 ChainTransport PadInstrumentHost::currentTransport() const noexcept
 {
+    const auto playing = transportPlaying.load();
     return { transportBpm.load (std::memory_order_relaxed),
              transportPosition.load (std::memory_order_relaxed),
-             transportPlaying.load (std::memory_order_relaxed) };
+             playing };
 }
 
 //==============================================================================

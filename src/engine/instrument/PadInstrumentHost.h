@@ -3,6 +3,7 @@
 #include "engine/DeferredReleaseList.h"
 #include "engine/TransportState.h"
 #include "engine/instrument/IHostedInstrument.h"
+#include "engine/transport/TransportPlayFlag.h"
 #include "state/MachineCounts.h"
 
 #include <array>
@@ -151,7 +152,7 @@ private:
 
     std::atomic<double> transportBpm { 120.0 };
     std::atomic<double> transportPosition { 0.0 };
-    std::atomic<bool> transportPlaying { false };
+    TransportPlayFlag transportPlaying; // stored last, read first
     StatusListener statusListener;
     Factory factory;
     HostingContext hostingContext;

@@ -12,7 +12,6 @@ void HostTransportSource::setFromPlayHead (const juce::AudioPlayHead::PositionIn
     const auto tempo = info.getBpm();
     const auto usable = tempo.hasValue() && std::isfinite (*tempo) && *tempo > 0.0;
     bpm.store (usable ? *tempo : fallbackBpm, std::memory_order_relaxed);
-    playing.store (usable && info.getIsPlaying(), std::memory_order_relaxed);
 
     auto top = 4, bottom = 4;
     if (const auto signature = info.getTimeSignature())
@@ -22,11 +21,16 @@ void HostTransportSource::setFromPlayHead (const juce::AudioPlayHead::PositionIn
     }
     numerator.store (top, std::memory_order_relaxed);
     denominator.store (bottom, std::memory_order_relaxed);
+
+    // Last: the flag publishes the position, tempo and signature stored above.
+    playing.store (usable && info.getIsPlaying());
 }
 
 TransportSnapshot HostTransportSource::snapshot() const
 {
-    return { playing.load (std::memory_order_relaxed),
+    // The flag first, so that the fields read after it are at least as new as it is.
+    const auto running = playing.load();
+    return { running,
              position.load (std::memory_order_relaxed),
              bpm.load (std::memory_order_relaxed),
              numerator.load (std::memory_order_relaxed),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/transport/TransportPlayFlag.h"
 #include "engine/transport/TransportSource.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -12,7 +13,7 @@ namespace tulo
     before every block; the source reports it and never moves on by itself.
 
     `setFromPlayHead` and `snapshot` run on the audio thread; the fields are atomic so that
-    other threads may look. */
+    other threads may look, and the play flag, stored last, publishes the rest. */
 class HostTransportSource : public TransportSource
 {
 public:
@@ -31,7 +32,7 @@ public:
     double shiftPosition (double) override { return position.load (std::memory_order_relaxed); }
 
 private:
-    std::atomic<bool> playing { false };
+    TransportPlayFlag playing;
     std::atomic<double> position { 0.0 };
     std::atomic<double> bpm { fallbackBpm };
     std::atomic<int> numerator { 4 };

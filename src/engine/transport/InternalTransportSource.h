@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/transport/TransportPlayFlag.h"
 #include "engine/transport/TransportSource.h"
 
 #include <atomic>
@@ -11,7 +12,8 @@ namespace tulo
     The position is advanced by the audio thread and may be read and shifted from any other
     thread at the same time: both are atomic read-modify-writes, so neither update is lost.
     The play flag, tempo and time signature are single values the engine sets; they are
-    atomic too, so any thread may read or write them. */
+    atomic too, so any thread may read or write them. A start writes the position before the
+    flag, and the flag publishes it (see `TransportPlayFlag`). */
 class InternalTransportSource : public TransportSource
 {
 public:
@@ -25,7 +27,7 @@ public:
 
     double shiftPosition (double quarterNotes) override;
 
-    std::atomic<bool> playing { false };
+    TransportPlayFlag playing;
     std::atomic<double> bpm { 90.0 };
     std::atomic<double> positionQuarterNotes { 0.0 };
     std::atomic<int> numerator { 4 };

@@ -356,24 +356,31 @@ void ProductListService::refresh()
     if (candidate)
         setProducts (std::move (*candidate), candidateSource);
 
+    const auto ended = [this] (ProductListFetch how)
+    { outcome.store (how, std::memory_order_release); };
+
     const auto url = makeListCatalogUrl();
-    if (url.empty() || stopping())
+    if (url.empty())
+        return ended (ProductListFetch::notAsked);
+    if (stopping())
         return;
 
     const auto text = fetcher.fetch (url);
-    if (! text || stopping())
+    if (stopping())
         return;
+    if (! text)
+        return ended (ProductListFetch::unreachable);
 
     auto list = parseProductList (*text, logSink);
     if (! list)
     {
         log ("vyr::store_list: ignored a malformed list");
-        return;
+        return ended (ProductListFetch::refused);
     }
     if (list->empty())
     {
         log ("vyr::store_list: ignored an empty list");
-        return;
+        return ended (ProductListFetch::empty);
     }
 
     if (stopping())
@@ -389,6 +396,7 @@ void ProductListService::refresh()
     if (stopping())
         return;
 
+    ended (ProductListFetch::fetched);
     setProducts (std::move (*list), ProductListSource::network);
     fetchedFlag.store (true, std::memory_order_release);
     raiseGeneration();
@@ -402,6 +410,12 @@ void ProductListService::setProducts (std::vector<ProductRecord> newProducts, Pr
         source = newSource;
     }
     raiseGeneration();
+}
+
+ProductListFetch ProductListService::fetchOutcome() const noexcept
+{
+    const auto how = outcome.load (std::memory_order_acquire);
+    return how == ProductListFetch::pending && finished() ? ProductListFetch::unreachable : how;
 }
 
 std::vector<ProductRecord> ProductListService::getProducts() const

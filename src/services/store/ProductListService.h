@@ -50,6 +50,17 @@ enum class ProductListSource : juce::int32
     network = 3
 };
 
+/** How the refresh's own fetch of the list ended, so that an empty store can say why. */
+enum class ProductListFetch : juce::int32
+{
+    pending = 0, // the refresh has not come to the service's answer yet
+    notAsked = 1, // fetching is off or no address is set
+    unreachable = 2, // no answer: offline, timed out, or an HTTP error
+    refused = 3, // the answer was not a product list
+    empty = 4, // the answer was a list without products
+    fetched = 5 // the answer was published
+};
+
 /** The last good product list. */
 class IProductListStore
 {
@@ -147,6 +158,10 @@ public:
     bool fetchedFromNetwork() const noexcept { return fetchedFlag.load (std::memory_order_acquire); }
     bool started() const noexcept { return refresher.started(); }
 
+    /** How the fetch ended; set before the generation that follows it is raised. A refresh
+        that ended by an exception got no list: it reads as unreachable once finished. */
+    ProductListFetch fetchOutcome() const noexcept;
+
 private:
     void log (const juce::String& line) const;
     void raiseGeneration() noexcept { refresher.raiseGeneration(); }
@@ -164,6 +179,7 @@ private:
     ProductListSource source = ProductListSource::none;
 
     std::atomic<bool> fetchedFlag { false };
+    std::atomic<ProductListFetch> outcome { ProductListFetch::pending };
     // Last, so that its thread is joined before anything it uses goes.
     RefreshThread refresher { [this]
                               { refresh(); } };

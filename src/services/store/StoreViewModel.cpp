@@ -25,6 +25,7 @@ namespace
 {
 using vyr::store_list::MobileListing;
 using vyr::store_list::ProductKind;
+using vyr::store_list::ProductListFetch;
 using vyr::store_list::ProductRecord;
 
 bool sameMobile (const MobileListing& a, const MobileListing& b)
@@ -158,6 +159,21 @@ juce::String storeDisplayText (std::string_view utf8)
     return juce::String (collapsed);
 }
 
+juce::String storeEmptyNotice (ProductListFetch fetch)
+{
+    const juce::String nothing ("The Store has nothing to show: ");
+    switch (fetch)
+    {
+        case ProductListFetch::pending: return nothing + "the product list is still being fetched.";
+        case ProductListFetch::notAsked: return nothing + "no Store address is set, so no product list was fetched.";
+        case ProductListFetch::unreachable: return nothing + "the product list could not be fetched. You may be offline.";
+        case ProductListFetch::refused: return nothing + "the product list that came could not be read and was refused.";
+        case ProductListFetch::empty: return nothing + "the product list that came was empty.";
+        case ProductListFetch::fetched:
+        default: return nothing + "no other products are on sale yet.";
+    }
+}
+
 juce::String storeSectionTitle (ProductKind kind)
 {
     switch (kind)
@@ -190,6 +206,16 @@ const StoreState& StoreViewModel::setProducts (std::vector<StoreEntry> newEntrie
     return current;
 }
 
+const StoreState& StoreViewModel::setCatalogueFetch (ProductListFetch fetch)
+{
+    if (built && fetch == catalogueFetch)
+        return current;
+
+    catalogueFetch = fetch;
+    refresh();
+    return current;
+}
+
 void StoreViewModel::refresh()
 {
     StoreState next;
@@ -206,6 +232,8 @@ void StoreViewModel::refresh()
         if (! section.cards.empty())
             next.sections.push_back (std::move (section));
     }
+    if (next.sections.empty())
+        next.emptyNotice = storeEmptyNotice (catalogueFetch);
 
     if (built && next == current)
         return;

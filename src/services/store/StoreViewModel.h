@@ -44,12 +44,13 @@ struct StoreSection
 };
 
 /** The catalogue as the store panel shows it: up to three sections, always in the order
-    Plugins, Apps, Sample packs. */
+    Plugins, Apps, Sample packs; without any, the notice that says why the store is empty. */
 struct StoreState
 {
     std::vector<StoreSection> sections;
+    juce::String emptyNotice; // only when `sections` is empty
 
-    bool operator== (const StoreState& other) const { return sections == other.sections; }
+    bool operator== (const StoreState& other) const { return sections == other.sections && emptyNotice == other.emptyNotice; }
     bool operator!= (const StoreState& other) const { return ! (*this == other); }
 };
 
@@ -61,6 +62,9 @@ std::vector<StoreEntry> makeStoreEntries (const std::vector<vyr::store_list::Pro
     spelt in ASCII, currency signs as codes, anything else beyond ASCII dropped, spaces collapsed
     and trimmed. Takes UTF-8; a cut-off sequence at the end is dropped. */
 juce::String storeDisplayText (std::string_view utf8);
+
+/** What an empty store says, after how the catalogue's fetch ended. */
+juce::String storeEmptyNotice (vyr::store_list::ProductListFetch fetch);
 
 juce::String storeSectionTitle (vyr::store_list::ProductKind kind);
 juce::String storeKindLabel (vyr::store_list::ProductKind kind);
@@ -83,6 +87,10 @@ public:
     /** Takes the entries over and rebuilds, unless they equal the current ones. */
     const StoreState& setProducts (std::vector<StoreEntry> newEntries);
 
+    /** How the catalogue's fetch ended, for the notice of an empty store; rebuilds when it
+        changed. Until it is told, the store reads as still fetching. */
+    const StoreState& setCatalogueFetch (vyr::store_list::ProductListFetch fetch);
+
     /** Rebuilds from the current entries; announces only a state that differs. */
     void refresh();
 
@@ -96,6 +104,7 @@ public:
 
 private:
     std::vector<StoreEntry> entries;
+    vyr::store_list::ProductListFetch catalogueFetch = vyr::store_list::ProductListFetch::pending;
     StoreState current;
     bool built = false;
     juce::ListenerList<Listener> listeners;

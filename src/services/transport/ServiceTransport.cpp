@@ -2,13 +2,12 @@
 
 #include "services/json/StrictJson.h"
 
+#include <curl/curl.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace vyr
 {
@@ -66,111 +65,115 @@ bool isServiceAddressAllowed (std::string_view url)
 
 namespace
 {
-    /** Cancels a stream when the deadline passes before it is disarmed; cancelling makes the
-    stream's blocked connect or read give up from the fetching thread's side. */
-    class StreamDeadline
+    /** libcurl's global set-up, once per process before the first transfer. The framework's own
+    streams share the library; its global set-up is thread-safe from 7.84 on. */
+    bool curlReady()
+    {
+        static const bool ready = curl_global_init (CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return ready;
+    }
+
+    class Transfer
     {
     public:
-        StreamDeadline (juce::WebInputStream& streamToCancel, std::chrono::steady_clock::time_point deadline)
-            : stream (streamToCancel), watcher ([this, deadline]
-                                                { watch (deadline); })
+        Transfer (CURL* handleToRead, const FetchLimits& fetchLimits) : handle (handleToRead), limits (fetchLimits) {}
+
+        static size_t receive (char* data, size_t size, size_t count, void* user)
         {
+            return static_cast<Transfer*> (user)->take (data, size * count);
         }
 
-        ~StreamDeadline()
-        {
-            {
-                const std::lock_guard<std::mutex> held (lock);
-                disarmed = true;
-            }
-            wake.notify_all();
-            watcher.join();
-        }
-
-        bool hasExpired() const
-        {
-            const std::lock_guard<std::mutex> held (lock);
-            return expired;
-        }
+        bool wasCutAtCap() const noexcept { return cutAtCap; }
+        std::string takeBody() { return std::move (body); }
 
     private:
-        void watch (std::chrono::steady_clock::time_point deadline)
+        /** Keeps the bytes as the fetch's reading rule says; anything short of the whole
+            delivery ends the transfer. */
+        size_t take (const char* data, size_t size)
         {
-            std::unique_lock<std::mutex> held (lock);
-            if (wake.wait_until (held, deadline, [this]
-                                 { return disarmed; }))
-                return;
-            expired = true;
-            held.unlock();
-            stream.cancel();
+            // An error's body is not read at all.
+            long status = 0;
+            if (curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+                return CURL_WRITEFUNC_ERROR;
+
+            std::size_t used = 0;
+            if (! limits.chunked)
+            {
+                // One read of at most the cap: what lies beyond it is cut off.
+                used = std::min (size, limits.byteCap - body.size());
+                body.append (data, used);
+                cutAtCap = used < size || body.size() >= limits.byteCap;
+            }
+            else
+            {
+                // Reads of up to 4096 bytes while no more than the cap has arrived.
+                while (used < size && body.size() <= limits.byteCap)
+                {
+                    const auto piece = std::min<std::size_t> (4096, size - used);
+                    body.append (data + used, piece);
+                    used += piece;
+                }
+                cutAtCap = body.size() > limits.byteCap;
+            }
+            return cutAtCap ? CURL_WRITEFUNC_ERROR : size;
         }
 
-        juce::WebInputStream& stream;
-        mutable std::mutex lock;
-        std::condition_variable wake;
-        bool disarmed = false, expired = false;
-        std::thread watcher;
+        CURL* handle;
+        const FetchLimits& limits;
+        std::string body;
+        bool cutAtCap = false;
+    };
+
+    struct HandleDeleter
+    {
+        void operator() (CURL* handle) const { curl_easy_cleanup (handle); }
     };
 } // namespace
 
 std::optional<std::string> fetchServiceDocument (std::string_view url, const FetchLimits& limits)
 {
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds (limits.deadlineMs);
-    const auto pastDeadline = [&]
-    { return std::chrono::steady_clock::now() > deadline; };
+    const auto msLeft = [&]
+    { return static_cast<long> (std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count()); };
 
-    if (! isServiceAddressAllowed (url))
+    if (! isServiceAddressAllowed (url) || limits.deadlineMs <= 0 || ! curlReady())
         return std::nullopt;
 
-    juce::WebInputStream stream (juce::URL (juce::String::fromUTF8 (url.data(), static_cast<int> (url.size()))), false);
-    stream.withConnectionTimeout (limits.connectTimeoutMs).withNumRedirectsToFollow (0);
-
-    std::string body;
-    bool complete = false;
-    {
-        const StreamDeadline guard (stream, deadline);
-        if (! stream.connect (nullptr) || stream.getStatusCode() != 200)
-            return std::nullopt;
-
-        if (! limits.chunked)
-        {
-            body.resize (limits.byteCap);
-            std::size_t got = 0;
-            while (got < limits.byteCap && ! stream.isExhausted() && ! guard.hasExpired())
-            {
-                const auto n = stream.read (body.data() + got, static_cast<int> (limits.byteCap - got));
-                if (n < 0)
-                    return std::nullopt;
-                if (n == 0)
-                    break;
-                got += static_cast<std::size_t> (n);
-            }
-            body.resize (got);
-        }
-        else
-        {
-            char chunk[4096];
-            while (body.size() <= limits.byteCap && ! stream.isExhausted())
-            {
-                if (guard.hasExpired())
-                    return std::nullopt;
-                const auto n = stream.read (chunk, static_cast<int> (sizeof (chunk)));
-                if (n < 0)
-                    return std::nullopt;
-                if (n == 0)
-                    break;
-                body.append (chunk, static_cast<std::size_t> (n));
-            }
-        }
-        // A transfer the stream gave up on (its own low-speed limit, a reset) ends its reads
-        // early like a finished one: only an error-free stream has delivered the whole body.
-        const bool cutAtCap = body.size() >= limits.byteCap;
-        complete = ! guard.hasExpired() && (cutAtCap || ! stream.isError());
-    }
-
-    if (! complete || pastDeadline())
+    const std::unique_ptr<CURL, HandleDeleter> handle (curl_easy_init());
+    if (handle == nullptr)
         return std::nullopt;
-    return body;
+
+    // The whole transfer, from name lookup to the last byte, ends at the deadline: libcurl
+    // wakes for it whatever the server sends, so a trickling server cannot hold the thread
+    // past it. Certificates are checked; only the two web schemes are spoken.
+    const auto address = std::string (url);
+    Transfer transfer (handle.get(), limits);
+    auto* h = handle.get();
+    const auto timeLeft = std::max (msLeft(), 1L);
+    const bool configured = curl_easy_setopt (h, CURLOPT_URL, address.c_str()) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_HTTPGET, 1L) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_CONNECTTIMEOUT_MS, std::min (static_cast<long> (limits.connectTimeoutMs), timeLeft)) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_TIMEOUT_MS, timeLeft) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_WRITEFUNCTION, &Transfer::receive) == CURLE_OK
+                            && curl_easy_setopt (h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+    if (! configured)
+        return std::nullopt;
+
+    const auto result = curl_easy_perform (h);
+    long status = 0;
+    curl_easy_getinfo (h, CURLINFO_RESPONSE_CODE, &status);
+
+    // A body cut at its cap ends the transfer on purpose; any other error is a failed fetch.
+    const auto complete = result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer.wasCutAtCap());
+    if (! complete || status != 200 || Clock::now() > deadline)
+        return std::nullopt;
+    return transfer.takeBody();
 }
 } // namespace vyr

@@ -31,8 +31,8 @@ bool isServiceAddressAllowed (std::string_view url);
 
 /** How one fetch reads its answer: at most about `byteCap` bytes (one read of exactly the cap,
     or chunks while no more than the cap has arrived) and within `deadlineMs` of the call's start,
-    connection included. The deadline cancels the stream, so a server that trickles cannot hold
-    the calling thread past it. */
+    connection included. The deadline bounds every wait of the transfer, not only the wait for
+    the next byte, so a server that trickles cannot hold the calling thread past it. */
 struct FetchLimits
 {
     std::size_t byteCap = 0;
@@ -41,8 +41,9 @@ struct FetchLimits
     int connectTimeoutMs = 2500;
 };
 
-/** A plain GET, no redirects followed, `connectTimeoutMs` to connect; nothing unless the answer
-    is 200 and complete within the limits. Any thread; blocks. */
+/** A plain GET over libcurl, certificates checked, no redirects followed, `connectTimeoutMs`
+    to connect; nothing unless the answer is 200 and complete within the limits. Any thread;
+    blocks until the answer or the deadline. */
 std::optional<std::string> fetchServiceDocument (std::string_view url, const FetchLimits& limits);
 } // namespace vyr
 

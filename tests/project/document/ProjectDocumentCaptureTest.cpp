@@ -20,7 +20,7 @@ namespace
         }
 
         MasterCapture& ring() { return engine().getMasterCapture(); }
-        std::atomic<bool>& playing() { return engine().getInternalTransport().playing; }
+        TransportPlayFlag& playing() { return engine().getInternalTransport().playing; }
     };
 } // namespace
 

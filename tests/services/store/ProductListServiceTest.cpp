@@ -186,8 +186,10 @@ TEST (ProductListService, PublishesTheCacheThenTheServicesList)
     rig.store.list = listOf ({ validRecord ("cached") });
     rig.fetcher.answer = listOf ({ validRecord ("fresh"), validRecord ("other") });
     auto service = rig.make();
+    EXPECT_EQ (service->fetchOutcome(), vyr::store_list::ProductListFetch::pending);
 
     service->runRefresh();
+    EXPECT_EQ (service->fetchOutcome(), vyr::store_list::ProductListFetch::fetched);
     EXPECT_EQ (rig.fetcher.asked, (std::vector<std::string> { "https://fn.example/listCatalog" }));
     EXPECT_EQ (idsOf (service->getProducts()), (std::vector<juce::String> { "fresh", "other" }));
     EXPECT_EQ (service->getSource(), ProductListSource::network);
@@ -207,13 +209,15 @@ TEST (ProductListService, FallsBackAndNeverReplacesARealListWithNothing)
         ProductListSource source;
         std::vector<juce::String> ids;
         juce::StringArray lines;
+        vyr::store_list::ProductListFetch fetch; // what an empty store would say about it
     };
+    using Fetch = vyr::store_list::ProductListFetch;
     const Case cases[] {
-        { "no cache, no network", std::nullopt, std::nullopt, ProductListSource::fallback, { "bundled" }, {} },
-        { "an empty cache", listOf ({}), std::nullopt, ProductListSource::fallback, { "bundled" }, { "vyr::store_list: ignored an empty cache" } },
-        { "an unreadable cache", "{", std::nullopt, ProductListSource::fallback, { "bundled" }, { "vyr::store_list: ignored an unreadable cache" } },
-        { "an empty answer", listOf ({ validRecord ("cached") }), listOf ({}), ProductListSource::cache, { "cached" }, { "vyr::store_list: ignored an empty list" } },
-        { "a malformed answer", listOf ({ validRecord ("cached") }), "{}", ProductListSource::cache, { "cached" }, { "vyr::store_list: ignored a malformed list" } },
+        { "no cache, no network", std::nullopt, std::nullopt, ProductListSource::fallback, { "bundled" }, {}, Fetch::unreachable },
+        { "an empty cache", listOf ({}), std::nullopt, ProductListSource::fallback, { "bundled" }, { "vyr::store_list: ignored an empty cache" }, Fetch::unreachable },
+        { "an unreadable cache", "{", std::nullopt, ProductListSource::fallback, { "bundled" }, { "vyr::store_list: ignored an unreadable cache" }, Fetch::unreachable },
+        { "an empty answer", listOf ({ validRecord ("cached") }), listOf ({}), ProductListSource::cache, { "cached" }, { "vyr::store_list: ignored an empty list" }, Fetch::empty },
+        { "a malformed answer", listOf ({ validRecord ("cached") }), "{}", ProductListSource::cache, { "cached" }, { "vyr::store_list: ignored a malformed list" }, Fetch::refused },
     };
     for (const auto& c : cases)
     {
@@ -228,6 +232,7 @@ TEST (ProductListService, FallsBackAndNeverReplacesARealListWithNothing)
         EXPECT_FALSE (service->fetchedFromNetwork()) << c.what;
         EXPECT_TRUE (service->finished()) << c.what;
         EXPECT_EQ (rig.store.saves, 0) << c.what;
+        EXPECT_EQ (service->fetchOutcome(), c.fetch) << c.what;
     }
 }
 
@@ -242,6 +247,12 @@ TEST (ProductListService, FetchingOffReadsNoCacheAndAsksNothing)
     EXPECT_TRUE (rig.fetcher.asked.empty());
     EXPECT_EQ (service->getSource(), ProductListSource::fallback);
     EXPECT_EQ (idsOf (service->getProducts()), (std::vector<juce::String> { "bundled" }));
+    EXPECT_EQ (service->fetchOutcome(), vyr::store_list::ProductListFetch::notAsked);
+
+    // Without an address nothing is asked either, and the store says so.
+    auto unaddressed = rig.make (true, "");
+    unaddressed->runRefresh();
+    EXPECT_EQ (unaddressed->fetchOutcome(), vyr::store_list::ProductListFetch::notAsked);
 
     EXPECT_EQ (rig.make (true, "")->makeListCatalogUrl(), "");
     EXPECT_EQ (rig.make (true, "https://fn.example")->makeListCatalogUrl(), "https://fn.example/listCatalog");
@@ -256,6 +267,20 @@ TEST (ProductListService, AStoreThatThrowsCountsAsNoCacheAndTheListIsStillShown)
     service->runRefresh();
     EXPECT_EQ (idsOf (service->getProducts()), (std::vector<juce::String> { "fresh" }));
     EXPECT_TRUE (service->fetchedFromNetwork());
+}
+
+TEST (ProductListService, ARefreshEndedByAnExceptionReadsAsUnreachable)
+{
+    struct ThrowingFetcher final : vyr::store_list::IProductListFetcher
+    {
+        std::optional<std::string> fetch (std::string_view) override { throw std::runtime_error ("no socket"); }
+    } fetcher;
+    MemoryListStore store;
+    ProductListService service (fetcher, store, "https://fn.example", listOf ({ validRecord ("bundled") }), true);
+    service.runRefresh();
+    EXPECT_TRUE (service.finished());
+    EXPECT_EQ (idsOf (service.getProducts()), (std::vector<juce::String> { "bundled" }));
+    EXPECT_EQ (service.fetchOutcome(), vyr::store_list::ProductListFetch::unreachable);
 }
 
 TEST (ProductListService, AStopBeforeTheRefreshPublishesNothing)

@@ -192,3 +192,38 @@ TEST (StoreViewModel, EqualListsAndEqualStatesAnnounceOnce)
     EXPECT_EQ (model.state().sections[0].cards[0].name, "Renamed");
     model.removeListener (&listener);
 }
+
+TEST (StoreViewModel, AnEmptyStoreSaysWhyAfterHowTheFetchEnded)
+{
+    using Fetch = vyr::store_list::ProductListFetch;
+    const std::pair<Fetch, const char*> reasons[] = {
+        { Fetch::pending, "still being fetched" },
+        { Fetch::notAsked, "no Store address is set" },
+        { Fetch::unreachable, "You may be offline" },
+        { Fetch::refused, "could not be read and was refused" },
+        { Fetch::empty, "was empty" },
+        { Fetch::fetched, "no other products are on sale yet" },
+    };
+
+    StoreViewModel model;
+    CountingListener listener;
+    model.addListener (&listener);
+    EXPECT_TRUE (model.setProducts ({}).emptyNotice.contains ("still being fetched"));
+    for (const auto& [fetch, reason] : reasons)
+    {
+        const auto& state = model.setCatalogueFetch (fetch);
+        EXPECT_TRUE (state.sections.empty());
+        EXPECT_TRUE (state.emptyNotice.startsWith ("The Store has nothing to show: ")) << state.emptyNotice;
+        EXPECT_TRUE (state.emptyNotice.contains (reason)) << state.emptyNotice;
+    }
+    const auto announced = listener.changes;
+    model.setCatalogueFetch (Fetch::fetched);
+    EXPECT_EQ (listener.changes, announced) << "the same ending announces nothing";
+
+    // With cards there is nothing to explain, however the fetch ended.
+    model.setCatalogueFetch (Fetch::unreachable);
+    const auto& shown = model.setProducts ({ entry (product ("a", ProductKind::plugin)) });
+    ASSERT_EQ (shown.sections.size(), 1u);
+    EXPECT_TRUE (shown.emptyNotice.isEmpty());
+    model.removeListener (&listener);
+}

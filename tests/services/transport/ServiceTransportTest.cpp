@@ -1,14 +1,17 @@
 #include "services/transport/ServiceTransport.h"
 #include "services/news/NewsService.h"
 #include "services/store/ProductListService.h"
+#include "services/update/UpdateCheck.h"
 
 #include "support/LoopbackHttpServer.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -77,45 +80,74 @@ TEST (ServiceTransport, LongBodiesArriveCutAtTheirCaps)
     EXPECT_EQ (update->size(), 65536u);
 }
 
-TEST (ServiceTransport, ASlowServerIsCutOffAtEachFetchersDeadline)
+/** How long a call took, in milliseconds. */
+template <typename Call>
+juce::int64 millisecondsOf (Call&& call)
 {
-    LoopbackHttpServer server;
-    server.serve ("/slow", LoopbackHttpServer::text (juce::String::repeatedString ("x", 40)), { {}, 1000 });
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+}
 
-    const auto timed = [] (auto&& fetch)
+/** A server that sends its headers at once and then one byte of the body a second. */
+struct TricklingServer
+{
+    explicit TricklingServer (const juce::String& path, const juce::String& body = juce::String::repeatedString ("x", 60))
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = fetch();
-        return std::make_pair (result, std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count());
-    };
+        server.serve (path, LoopbackHttpServer::text (body), { {}, 1000 });
+    }
+    std::string base() const { return server.urlFor ({}).toStdString(); }
 
-    // The stream's own wait can add up to about a second after the cancel.
-    Fetchers fetchers;
-    const auto [news, newsMs] = timed ([&]
-                                       { return fetchers.news.fetch (server.urlFor ("/slow").toStdString()); });
-    EXPECT_FALSE (news.has_value());
-    EXPECT_GE (newsMs, 1400);
-    EXPECT_LT (newsMs, 3000);
+    LoopbackHttpServer server;
+};
 
-    const auto [products, productsMs] = timed ([&]
-                                               { return fetchers.products.fetch (server.urlFor ("/slow").toStdString()); });
-    EXPECT_FALSE (products.has_value());
-    EXPECT_LT (productsMs, 3000);
+// The news and catalogue refreshes ask the service as they do for the editor, at the same time;
+// each fetch ends within its 1.5 s however slowly the bytes come, and nothing is kept.
+TEST (ServiceTransport, NewsAndCatalogueRefreshesGiveUpOnATricklingServerWithinTheirDeadline)
+{
+    TricklingServer newsServer ("/feeds/news.json"), listServer ("/listCatalog");
+    const auto folder = tulo::test::createUniqueTemporaryFolder ("service-trickle");
 
-    // The connection's low-speed limit ends a 1 byte/s transfer before the update deadline;
-    // faster trickling runs into the deadline itself.
-    const auto [update, updateMs] = timed ([&]
-                                           { return fetchers.update.fetch (server.urlFor ("/slow").toStdString()); });
-    EXPECT_FALSE (update.has_value());
-    EXPECT_LT (updateMs, 9500);
+    vyr::news::JuceNewsFetcher newsFetcher;
+    vyr::news::JuceNewsStore newsStore (folder, "tulo");
+    vyr::news::NewsService news (newsFetcher, newsStore, newsServer.base(), "tulo");
+    vyr::store_list::JuceProductListFetcher listFetcher;
+    vyr::store_list::JuceProductListStore listStore (folder, "tulo");
+    vyr::store_list::ProductListService catalogue (listFetcher, listStore, listServer.base(), R"({"products":[]})", true);
 
-    LoopbackHttpServer steadyServer;
-    steadyServer.serve ("/steady", LoopbackHttpServer::text (juce::String::repeatedString ("y", 8000)), { {}, 2 });
-    const auto [steady, steadyMs] = timed ([&]
-                                           { return fetchers.update.fetch (steadyServer.urlFor ("/steady").toStdString()); });
-    EXPECT_FALSE (steady.has_value());
-    EXPECT_GE (steadyMs, 7900);
-    EXPECT_LT (steadyMs, 9500);
+    std::atomic<juce::int64> newsMs { 0 };
+    std::thread newsThread ([&]
+                            { newsMs = millisecondsOf ([&]
+                                                       { news.runRefresh(); }); });
+    const auto catalogueMs = millisecondsOf ([&]
+                                             { catalogue.runRefresh(); });
+    newsThread.join();
+
+    EXPECT_GE (newsMs.load(), 1400);
+    EXPECT_LE (newsMs.load(), 1600);
+    EXPECT_GE (catalogueMs, 1400);
+    EXPECT_LE (catalogueMs, 1600);
+    EXPECT_FALSE (news.fetchedFromNetwork());
+    EXPECT_FALSE (catalogue.fetchedFromNetwork());
+    EXPECT_EQ (catalogue.fetchOutcome(), vyr::store_list::ProductListFetch::unreachable);
+    EXPECT_FALSE (vyr::news::newsCacheFile (folder, "tulo").exists());
+    EXPECT_FALSE (vyr::store_list::productsCacheFile (folder, "tulo").exists());
+    folder.deleteRecursively();
+}
+
+// A whole feed that offers 3.0.1, a byte a second: the check gives up at its 8 s and offers
+// nothing, rather than waiting for the last byte.
+TEST (ServiceTransportSlow, TheUpdateCheckGivesUpOnATricklingServerWithinItsEightSeconds)
+{
+    TricklingServer server ("/feeds/tulo/platforms.json",
+                            R"({"sku":"tulo","platforms":{"linux_deb":{"version":"3.0.1","url":"https://maker.example/tulo/3.0.1"}}})");
+    vyr::update::JuceUpdateFetcher fetcher;
+    vyr::update::UpdateOffer offer;
+    const auto ms = millisecondsOf ([&]
+                                    { offer = vyr::update::checkForUpdate (fetcher, server.base(), "tulo", "3.0.0"); });
+    EXPECT_FALSE (offer.available);
+    EXPECT_GE (ms, 7900);
+    EXPECT_LE (ms, 8100);
 }
 
 TEST (ServiceTransport, OnlyEncryptedAddressesOrLoopbackAreAsked)

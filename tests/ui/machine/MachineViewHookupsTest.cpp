@@ -8,6 +8,7 @@
 #include "hosting/HostingTestSupport.h"
 #include "hosting/ScanTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/GlxProbe.h"
 #include "support/MessagePump.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
@@ -38,66 +39,118 @@ namespace
         EXPECT_FALSE (engine.hasHostedPluginsListeners());
     }
 
-    /** ZamComp's own editor embeds in a real X window, so this runs with the on-screen tests. */
+    /** Hosted editors embed in real X windows, so these run with the on-screen tests. */
     struct MachineViewHostedEditorsOnScreen : ::testing::Test
     {
         void SetUp() override
         {
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
-            if (! test::zamComp().exists())
-                GTEST_SKIP() << "ZamComp is not installed here";
         }
+
+        /** A pad instrument and an effect on its chain, both ready, with the view over them. */
+        juce::int64 hostOnPadThree (const juce::File& effectBundle)
+        {
+            const auto instrument = test::describeBundle (test::testSineBundle());
+            const auto effect = test::describeBundle (effectBundle);
+            if (! instrument.has_value() || ! effect.has_value())
+                return 0;
+            p().getPluginListStore().knownList.addType (*instrument);
+            p().getPluginListStore().knownList.addType (*effect);
+            p().prepareToPlay (48000.0, 256);
+
+            view = std::make_unique<MachineView> (p());
+            if (! p().getInstrumentController()->setInstrument (3, *instrument))
+                return 0;
+            const auto effectId = p().getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *effect, -1);
+            const auto ready = effectId != 0 && test::pumpUntil ([&]
+                                                                 {
+                                                                      auto* pad = view->padInstrument (3);
+                                                                      auto* hosted = view->findHostedEffect (EffectChainTarget::pad, 3, effectId);
+                                                                      return pad != nullptr && pad->isInstanceReady() && hosted != nullptr && hosted->isInstanceReady(); },
+                                                                 10000);
+            return ready ? effectId : 0;
+        }
+
+        PluginProcessor& p() { return f.p(); }
+
+        test::ProcessorFixture f;
+        std::unique_ptr<MachineView> view;
     };
 
+    // The window manager's own checks, with editors that draw without OpenGL: the framework's
+    // generic editor for the instrument and the test effect's own editor.
     TEST_F (MachineViewHostedEditorsOnScreen, OpensEachEditorOnceAndDropsWindowsWhosePluginWent)
     {
-        test::ProcessorFixture f;
-        auto& p = f.p();
-        const auto instrument = test::describeBundle (test::testSineBundle());
-        const auto comp = test::describeBundle (test::zamComp());
-        ASSERT_TRUE (instrument.has_value());
-        ASSERT_TRUE (comp.has_value());
-        p.getPluginListStore().knownList.addType (*instrument);
-        p.getPluginListStore().knownList.addType (*comp);
-        p.prepareToPlay (48000.0, 256);
-
-        MachineView view (p);
-        ASSERT_TRUE (p.getInstrumentController()->setInstrument (3, *instrument));
-        const auto effectId = p.getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *comp, -1);
+        const auto effectId = hostOnPadThree (test::testEffectBundle());
         ASSERT_NE (effectId, 0);
-        ASSERT_TRUE (test::pumpUntil ([&]
-                                      {
-                                          auto* pad = view.padInstrument (3);
-                                          auto* effect = view.findHostedEffect (EffectChainTarget::pad, 3, effectId);
-                                          return pad != nullptr && pad->isInstanceReady() && effect != nullptr && effect->isInstanceReady(); },
-                                      10000));
-        EXPECT_EQ (view.findHostedEffect (EffectChainTarget::pad, 3, effectId + 1), nullptr);
-        EXPECT_EQ (view.padInstrument (32), nullptr);
-        EXPECT_EQ (view.padInstrument (-1), nullptr);
+        EXPECT_EQ (view->findHostedEffect (EffectChainTarget::pad, 3, effectId + 1), nullptr);
+        EXPECT_EQ (view->padInstrument (32), nullptr);
+        EXPECT_EQ (view->padInstrument (-1), nullptr);
 
-        auto& windows = *view.getHostedEditorWindows();
-        view.openPadInstrumentEditor (3);
+        auto& windows = *view->getHostedEditorWindows();
+        view->openPadInstrumentEditor (3);
         auto* first = windows.getWindowFor (Key::instrument (3));
         ASSERT_NE (first, nullptr);
-        view.openPadInstrumentEditor (3);
+        view->openPadInstrumentEditor (3);
         EXPECT_EQ (windows.getNumWindows(), 1) << "opened twice, raised once";
         EXPECT_EQ (windows.getWindowFor (Key::instrument (3)), first);
         windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
         EXPECT_EQ (windows.getNumWindows(), 2);
 
+        // The effect's window holds the plug-in's own editor at the size it asked for.
+        auto* effectWindow = windows.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId));
+        ASSERT_NE (effectWindow, nullptr);
+        auto* editor = effectWindow->getContentComponent();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr);
+        EXPECT_EQ (editor->getWidth(), 320);
+        EXPECT_EQ (editor->getHeight(), 180);
+
         // The manager's own check is held off: what follows is the engine's housekeeping pass.
         windows.stopTimer();
-        ASSERT_TRUE (p.getInstrumentController()->clearInstrument (3));
+        ASSERT_TRUE (p().getInstrumentController()->clearInstrument (3));
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         for (int pass = 0; pass < 50 && windows.getWindowFor (Key::instrument (3)) != nullptr; ++pass)
         {
-            p.processBlock (buffer, midi);
-            p.getAudioEngine().collectRetired (util::highResolutionTicks() + 60000);
+            p().processBlock (buffer, midi);
+            p().getAudioEngine().collectRetired (util::highResolutionTicks() + 60000);
         }
         EXPECT_EQ (windows.getWindowFor (Key::instrument (3)), nullptr);
-        EXPECT_NE (windows.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId)), nullptr) << "the effect is still there";
+        EXPECT_EQ (windows.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId)), effectWindow) << "the effect is still there";
+
+        windows.closeForKey (Key::effect (EffectChainTarget::pad, 3, effectId));
+        EXPECT_EQ (windows.getNumWindows(), 0);
+    }
+
+    // ZamComp draws its editor with OpenGL: it opens only where a GLX context can be made, since
+    // without one the plug-in fails inside its own code.
+    TEST_F (MachineViewHostedEditorsOnScreen, ARealPluginsOpenGlEditorOpensInItsWindow)
+    {
+        if (! test::zamComp().exists())
+            GTEST_SKIP() << "ZamComp (zam-plugins) is not installed here";
+        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
+
+        const auto effectId = hostOnPadThree (test::zamComp());
+        ASSERT_NE (effectId, 0);
+        auto& windows = *view->getHostedEditorWindows();
+        const auto key = Key::effect (EffectChainTarget::pad, 3, effectId);
+        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
+        auto* window = windows.getWindowFor (key);
+        ASSERT_NE (window, nullptr);
+        auto* editor = window->getContentComponent();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr) << "the plug-in's own editor";
+        EXPECT_GT (editor->getWidth(), 100);
+        EXPECT_GT (editor->getHeight(), 50);
+        test::pumpFor (200);
+
+        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
+        EXPECT_EQ (windows.getNumWindows(), 1) << "opened twice, raised once";
+        windows.closeForKey (key);
+        EXPECT_EQ (windows.getNumWindows(), 0);
     }
 } // namespace
 } // namespace tulo
