@@ -263,7 +263,7 @@ TEST (StandaloneMixerDesk, TheMastersControlsStandApart)
     }
 }
 
-TEST (StandaloneMixerDesk, TheMetersMoveWithTheSoundWhileTheDeskShows)
+TEST (StandaloneMixerDeskOnScreen, TheMetersMoveWithTheSoundWhileTheDeskShows)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "meters run only while the desk shows: needs a display (runs under Xvfb)";

@@ -87,6 +87,9 @@ namespace
 
     void drawCaption (juce::Graphics& g, const MixerStripComponent::Caption& caption)
     {
+        // The meters repaint their windows thirty times a second: texts outside cost nothing.
+        if (! g.clipRegionIntersects (caption.area.getSmallestIntegerContainer()))
+            return;
         if (caption.readout)
         {
             const auto corner = caption.area.getHeight() * 0.25f;
