@@ -4,6 +4,9 @@
 
 #include "Artwork.h"
 
+#include "ui/mixer/FaderLaw.h"
+#include "ui/mixer/StripGeometry.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1030,46 +1033,177 @@ namespace
         return image;
     }
 
-    Image mixerStrip (int w, int h, bool dark, bool master, bool group)
+    /** A mixer strip: every part at the fractions where the strip component places its
+        controls and regions (the knob seats and their scales, the FX key or the master's chain
+        display, the group display and its step keys, the meter window with its unlit LEDs,
+        the fader's slot with the dB marks of its law, mute and solo, the name strip, the
+        master's run/stop well). The live parts (knobs, cap, lit LEDs, texts) are drawn over it. */
+    Image mixerStrip (int w, int h, bool dark, bool master, bool group, const Typefaces& faces)
     {
+        namespace geo = tulo::stripGeometry;
+        const auto look = master ? geo::masterLook : group ? geo::groupLook
+                                                           : geo::padLook;
         const auto base = dark ? Colour (0xff2a2b2e) : Colour (0xff8d9096);
         auto image = metal (w, h, false, base.brighter (0.1f), base.darker (0.2f), 4.0f, 6.0f, 500.0f, 51);
         Graphics g (image);
         const auto fw = static_cast<float> (w), fh = static_cast<float> (h);
+        const auto box = [fw, fh] (const geo::Box& b)
+        { return Rectangle<float> (b.x * fw, b.y * fh, b.w * fw, b.h * fh); };
+        // Legends in the colour the strip letters its labels with; the LCD glass of the displays.
+        const auto ink = dark ? Colour (0xffb9b2ab) : Colour (0xff241e1a);
+        const auto keyFace = dark ? Colour (0xff45484e) : Colour (0xffc9ccd2);
+        const Colour glass (0xff459a90);
+        // The smallest legend: 27 units of a 1686-unit strip read 9 pixels at the desk's
+        // smallest default size.
+        const auto legend = fh * 27.0f / 1686.0f;
+
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.fillRect (0.0f, 0.0f, 2.0f, fh);
         g.setColour (juce::Colours::white.withAlpha (0.15f));
         g.fillRect (fw - 2.0f, 0.0f, 2.0f, fh);
-        const auto part = [fw, fh] (float left, float top, float right, float bottom)
-        { return Rectangle<float> (left * fw, top * fh, (right - left) * fw, (bottom - top) * fh); };
-        // The fader's slot above the buttons, with a scale beside it.
-        const Rectangle<float> slot (fw * 0.5f - fw * 0.03f, fh * 0.42f, fw * 0.06f, fh * 0.4f);
-        g.setColour (Colour (0xff0c0c0d));
-        g.fillRoundedRectangle (slot, slot.getWidth() * 0.5f);
-        g.setColour ((dark ? juce::Colours::white : juce::Colours::black).withAlpha (0.4f));
-        for (int i = 0; i <= 10; ++i)
-        {
-            const auto y = slot.getY() + slot.getHeight() * static_cast<float> (i) / 10.0f;
-            g.fillRect (slot.getRight() + fw * 0.05f, y, fw * (i % 5 == 0 ? 0.14f : 0.08f), 2.0f);
-        }
-        // Mute and solo keys, the lamp's socket under the first and the name plate at the foot,
-        // where the mixer cuts its parts from the strip.
-        const auto keyFace = dark ? Colour (0xff45484e) : Colour (0xffc9ccd2);
-        for (const auto& key : { part (0.201342f, 0.852313f, 0.45302f, 0.893238f), part (0.543624f, 0.852313f, 0.802013f, 0.893238f) })
-            drawCap (g, key.reduced (fw * 0.01f, fh * 0.002f), fw * 0.03f, keyFace, false);
-        const auto socket = part (0.288591f, 0.893238f, 0.369128f, 0.907473f);
-        g.setColour (Colour (0xff0e0e0f));
-        g.fillEllipse (socket.withSizeKeepingCentre (socket.getHeight() * 0.8f, socket.getHeight() * 0.8f));
-        const auto plate = part (0.033557f, 0.96382f, 0.966443f, 0.985172f);
-        verticalFill (g, plate, Colour (0xff121315), Colour (0xff25272a));
-        g.fillRoundedRectangle (plate, fw * 0.02f);
-        g.setColour (juce::Colours::white.withAlpha (0.12f));
-        g.drawRoundedRectangle (plate.reduced (1.0f), fw * 0.02f, 1.5f);
         if (master || group)
         {
             g.setColour ((master ? Colour (0xffc7352b) : Colour (0xff3f7fbf)).withAlpha (0.8f));
             g.fillRect (0.0f, 0.0f, fw, fh * 0.012f);
         }
+
+        const auto recess = [&g] (Rectangle<float> area, float corner, Colour fill)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.45f));
+            g.fillRoundedRectangle (area.expanded (2.0f), corner + 2.0f);
+            g.setColour (fill);
+            g.fillRoundedRectangle (area, corner);
+            g.setColour (juce::Colours::white.withAlpha (0.12f));
+            g.drawRoundedRectangle (area.expanded (2.5f), corner + 2.5f, 1.0f);
+        };
+        const auto lcdWindow = [&] (Rectangle<float> bezel, Rectangle<float> lcd)
+        {
+            recess (bezel, bezel.getHeight() * 0.15f, Colour (0xff141517));
+            g.setGradientFill (ColourGradient (glass.brighter (0.15f), lcd.getX(), lcd.getY(), glass.darker (0.25f), lcd.getX(), lcd.getBottom(), false));
+            g.fillRoundedRectangle (lcd, lcd.getHeight() * 0.12f);
+        };
+        const auto key = [&] (Rectangle<float> area, const juce::String& text)
+        {
+            drawCap (g, area.reduced (fw * 0.01f, fh * 0.002f), fw * 0.03f, keyFace, false);
+            g.setColour (dark ? Colour (0xffd8d4cc) : Colour (0xff241e1a));
+            textIn (g, faces, text, area.withTrimmedBottom (area.getHeight() * 0.08f), legend);
+        };
+
+        // Knob seats, each with its scale from -135 to +135 degrees.
+        const auto seat = [&] (const geo::KnobPlace& place)
+        {
+            const Point<float> c (place.cx * fw, place.cy * fh);
+            const auto r = place.r * fw;
+            g.setColour (juce::Colours::black.withAlpha (0.35f));
+            g.fillEllipse (Rectangle<float> (2.16f * r, 2.16f * r).withCentre (c.translated (0.0f, r * 0.03f)));
+            g.setColour (ink.withAlpha (0.75f));
+            for (int i = 0; i <= 10; ++i)
+            {
+                const auto a = (-0.75f + 1.5f * static_cast<float> (i) / 10.0f) * pi;
+                const Point<float> dir (std::sin (a), -std::cos (a));
+                const auto outer = i == 0 || i == 5 || i == 10 ? 1.34f : 1.27f;
+                g.drawLine ({ c + dir * (r * 1.15f), c + dir * (r * outer) }, std::max (1.5f, r * 0.035f));
+            }
+        };
+        if (master)
+            for (const auto& place : dark ? geo::masterKnobsDark : geo::masterKnobsLight)
+                seat (place);
+        else
+            for (const auto& place : geo::channelKnobs)
+                seat (place);
+
+        // The FX key, or the master's chain display that opens the effects.
+        if (master)
+            lcdWindow (box (geo::masterFx), box (dark ? geo::masterChainDark : geo::masterChainLight));
+        else
+            key (box (geo::channelFx), "FX");
+
+        // The pad's group display and its step keys.
+        if (look == geo::padLook)
+        {
+            lcdWindow (box (geo::groupDisplay), box (geo::groupTextRect));
+            for (const auto& part : { geo::groupMinus, geo::groupPlus })
+            {
+                const auto area = box (part);
+                drawCap (g, area.reduced (fw * 0.01f, fh * 0.001f), fw * 0.025f, keyFace, false);
+                const auto c = area.getCentre();
+                const auto arm = area.getHeight() * 0.22f;
+                g.setColour (ink);
+                g.fillRect (Rectangle<float> (2.0f * arm, arm * 0.3f).withCentre (c));
+                if (part.x == geo::groupPlus.x)
+                    g.fillRect (Rectangle<float> (arm * 0.3f, 2.0f * arm).withCentre (c));
+            }
+        }
+
+        // The meter's window and its LEDs, unlit; the meter lights them.
+        {
+            const auto window = box (geo::meterFor (look));
+            recess (window, fw * 0.02f, Colour (0xff0e0f10));
+            const auto& m = geo::meterSegmentsFor (look);
+            for (int i = 0; i < m.count; ++i)
+            {
+                const auto threshold = m.count <= 1 ? 0.0f : -60.0f * static_cast<float> (i) / static_cast<float> (m.count - 1);
+                const auto lamp = threshold >= -3.0f ? Colour (0xffe8342b) : threshold >= -12.0f ? Colour (0xffe8c22b)
+                                                                                                 : Colour (0xff3fd44b);
+                g.setColour (lamp.withAlpha (0.16f));
+                const auto y = window.getY() + (m.firstTop + static_cast<float> (i) * m.pitch) * window.getHeight();
+                const auto height = m.segmentHeight * window.getHeight();
+                g.fillRect (window.getX() + m.leftFrom * window.getWidth(), y, (m.leftTo - m.leftFrom) * window.getWidth(), height);
+                g.fillRect (window.getX() + m.rightFrom * window.getWidth(), y, (m.rightTo - m.rightFrom) * window.getWidth(), height);
+            }
+        }
+
+        // The fader's slot between the ends its cap travels, marked where the law puts its dB.
+        {
+            const auto& place = geo::faderFor (look, dark);
+            const auto& law = tulo::faderLawFor (look, dark);
+            const auto x = place.x * fw;
+            const auto top = place.top * fh, bottom = place.bottom * fh;
+            const auto slotWidth = fw * 0.03f;
+            recess ({ x - slotWidth * 0.5f, top, slotWidth, bottom - top }, slotWidth * 0.5f, Colour (0xff0c0c0d));
+            const auto capHalf = std::max (geo::capArtWidth / geo::artWidth (look) * fw, 0.453125f * geo::capHeight * fh) * 0.5f;
+            const auto tickFrom = x + capHalf + fw * 0.012f, tickLength = fw * 0.045f;
+            const char* const marks[] = { "OFF", "-40", "-30", "-20", "-15", "-10", "-5", "0", "+5", "+12" };
+            g.setFont (faces.displayFont (legend));
+            for (std::size_t i = 0; i < law.positions.size(); ++i)
+            {
+                const auto y = bottom - law.positions[i] * (bottom - top);
+                const auto unity = law.gainsDb[i] == 0.0f;
+                g.setColour (ink.withAlpha (unity ? 1.0f : 0.8f));
+                g.fillRect (tickFrom, y - 1.0f, tickLength * (unity ? 1.3f : 1.0f), 2.0f);
+                g.fillRect (x - capHalf - fw * 0.012f - tickLength * 0.6f, y - 1.0f, tickLength * 0.6f, 2.0f);
+                const Rectangle<float> text (tickFrom + tickLength * 1.4f, y - legend * 0.5f, fw - (tickFrom + tickLength * 1.4f) - fw * 0.015f, legend);
+                g.drawText (marks[i], text, juce::Justification::centredLeft, false);
+            }
+        }
+
+        if (master)
+        {
+            // The run/stop button's well and its lamp's socket; the button is drawn over it.
+            const auto button = box (geo::runStopButton (fh / fw));
+            recess (button.expanded (button.getWidth() * 0.06f), button.getWidth() * 0.12f, Colour (0xff111213));
+            const auto lamp = box (geo::runStopLed (fh / fw));
+            g.setColour (Colour (0xff0e0e0f));
+            g.fillEllipse (lamp.expanded (lamp.getWidth() * 0.2f));
+            g.setColour (ink);
+            textIn (g, faces, "MASTER", { 0.0f, fh * 0.935f, fw, fh * 0.04f }, fh * 0.032f);
+            return image;
+        }
+
+        // Mute and solo, their lamps' sockets, and the name strip at the foot.
+        key (box (geo::mute), "MUTE");
+        key (box (geo::solo), "SOLO");
+        for (const auto& socket : { geo::muteLedRect, geo::soloLedRect })
+        {
+            const auto area = box (socket);
+            g.setColour (Colour (0xff0e0e0f));
+            g.fillEllipse (area.withSizeKeepingCentre (area.getHeight() * 0.9f, area.getHeight() * 0.9f));
+        }
+        const auto plate = box (geo::namePlate);
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillRoundedRectangle (plate.expanded (2.0f), fw * 0.02f + 2.0f);
+        verticalFill (g, plate, dark ? Colour (0xff222326) : Colour (0xffece7da), dark ? Colour (0xff18191b) : Colour (0xffd9d3c3));
+        g.fillRoundedRectangle (plate, fw * 0.02f);
         return image;
     }
 
@@ -1642,7 +1776,8 @@ juce::Image drawArtwork (const std::string& name, int w, int h, bool alpha, cons
     if (startsWith (name, "mixer-left") || startsWith (name, "mixer-right"))
         return metal (w, h, false, Colour (0xff3a3c40), Colour (0xff1f2022), 4.0f, 6.0f, 400.0f, 52);
     if (startsWith (name, "mixer-") && name.size() > 4 && name.substr (name.size() - 4) == ".jpg")
-        return mixerStrip (w, h, name.find ("dark") != std::string::npos, name.find ("master") != std::string::npos, name.find ("group") != std::string::npos);
+        return mixerStrip (w, h, name.find ("dark") != std::string::npos, name.find ("master") != std::string::npos, name.find ("group") != std::string::npos,
+                           faces);
     if (startsWith (name, "top") || startsWith (name, "space") || startsWith (name, "bottom"))
         return rackFrame (w, h, name);
     if (name == "screw.png")

@@ -122,6 +122,17 @@ float KnobComponent::pointerAngle (float normalised) noexcept
 void KnobComponent::drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised,
                               ui::ShadowCache& shadow)
 {
+    drawKnobBody (g, component, area, shadow);
+    const auto side = juce::jmin (area.getWidth(), area.getHeight());
+    const auto angle = pointerAngle (normalised);
+    const auto centre = area.getCentre();
+    const auto tip = centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * (pointerLength * side);
+    g.setColour (juce::Colours::white);
+    g.drawLine ({ centre, tip }, 2.0f);
+}
+
+void KnobComponent::drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, ui::ShadowCache& shadow)
+{
     const auto side = juce::jmin (area.getWidth(), area.getHeight());
     const auto square = juce::Rectangle<float> (side, side).withCentre (area.getCentre());
 
@@ -162,12 +173,6 @@ void KnobComponent::drawKnob (juce::Graphics& g, const juce::Component& componen
         g.setColour (knobFallback);
         g.fillEllipse (area.reduced (2.0f));
     }
-
-    const auto angle = pointerAngle (normalised);
-    const auto centre = area.getCentre();
-    const auto tip = centre + juce::Point<float> (std::sin (angle), -std::cos (angle)) * (pointerLength * side);
-    g.setColour (juce::Colours::white);
-    g.drawLine ({ centre, tip }, 2.0f);
 }
 
 void KnobComponent::paint (juce::Graphics& g)

@@ -40,6 +40,9 @@ public:
         its knob mode with it too. */
     static void drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised,
                           ui::ShadowCache& shadow);
+    /** The knob's picture and its shadow without the pointer, for controls that draw their own
+        (the mixer strip's knobs). */
+    static void drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, ui::ShadowCache& shadow);
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;

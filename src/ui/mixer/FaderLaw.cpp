@@ -1,5 +1,7 @@
 #include "ui/mixer/FaderLaw.h"
 
+#include "state/PadParameterRules.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace tulo
 {
 namespace
 {
-    constexpr std::array<float, 10> printedMarksDb { -1.0e9f, -40.0f, -30.0f, -20.0f, -15.0f, -10.0f, -5.0f, 0.0f, 5.0f, 10.0f };
+    constexpr std::array<float, 10> printedMarksDb { -1.0e9f, -40.0f, -30.0f, -20.0f, -15.0f, -10.0f, -5.0f, 0.0f, 5.0f, 12.0f };
 
     float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 } // namespace
@@ -34,6 +36,8 @@ const FaderLaw& faderLawFor (int look, bool dark) noexcept
     return groupFaderLaw;
 }
 
+float faderTopGain() noexcept { return maxStripFaderGain; }
+
 float faderPositionToGain (float position, const FaderLaw& law) noexcept
 {
     const auto& p = law.positions;
@@ -52,10 +56,10 @@ float faderPositionToGain (float position, const FaderLaw& law) noexcept
         if (fraction <= 0.0f)
             return dbToGain (g[i - 1]);
         if (fraction >= 1.0f)
-            return dbToGain (g[i]);
-        return dbToGain (g[i - 1] + fraction * (g[i] - g[i - 1]));
+            return i == p.size() - 1 ? faderTopGain() : dbToGain (g[i]);
+        return juce::jmin (faderTopGain(), dbToGain (g[i - 1] + fraction * (g[i] - g[i - 1])));
     }
-    return dbToGain (g[9]);
+    return faderTopGain();
 }
 
 float faderGainToPosition (float gain, const FaderLaw& law) noexcept
@@ -67,9 +71,9 @@ float faderGainToPosition (float gain, const FaderLaw& law) noexcept
     const auto firstMark = dbToGain (g[1]);
     if (gain <= firstMark)
         return juce::jlimit (0.0f, 1.0f, gain / firstMark * p[1]);
-    const auto db = 20.0f * std::log10 (gain);
-    if (db >= g[9])
+    if (gain >= faderTopGain())
         return 1.0f;
+    const auto db = 20.0f * std::log10 (gain);
     for (size_t i = 2; i < p.size(); ++i)
     {
         if (db > g[i])

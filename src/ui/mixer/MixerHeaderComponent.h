@@ -53,6 +53,7 @@ public:
     void setAbState (const AbState& state);
     const AbState& getAbState() const noexcept { return abState; }
     void setBankLabel (const juce::String& label);
+    const juce::String& getBankLabel() const noexcept { return bankLabel; }
     void setLearnActive (bool active);
     void setDarkMode (bool dark);
 

@@ -4,50 +4,41 @@
 #include "ui/face/MidiAssignOverlay.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/mixer/AssignTargets.h"
+#include "ui/mixer/StripGeometry.h"
+#include "ui/mixer/StripReadout.h"
 
 namespace tulo
 {
 namespace
 {
-    struct KnobPlace
-    {
-        StripField field;
-        float cx, cy, r;
-    };
+    namespace geometry = stripGeometry;
+    using geometry::KnobPlace;
 
-    // Knob centres and radii on the pictures, in the order the row is built.
-    constexpr std::array<KnobPlace, 6> channelKnobs { { { StripField::gain, 0.398658f, 0.079063f, 0.105705f },
-                                                        { StripField::comp, 0.397987f, 0.166963f, 0.105705f },
-                                                        { StripField::eqHi, 0.397651f, 0.257948f, 0.105705f },
-                                                        { StripField::eqHiMid, 0.397651f, 0.319751f, 0.105705f },
-                                                        { StripField::eqLoMid, 0.398322f, 0.381198f, 0.105705f },
-                                                        { StripField::eqLow, 0.396644f, 0.442408f, 0.105705f } } };
-    constexpr std::array<KnobPlace, 2> masterKnobsLight { { { StripField::gain, 0.508117f, 0.175326f, 0.103896f },
-                                                            { StripField::comp, 0.50487f, 0.276691f, 0.103896f } } };
-    constexpr std::array<KnobPlace, 2> masterKnobsDark { { { StripField::gain, 0.508117f, 0.177106f, 0.103896f },
-                                                           { StripField::comp, 0.508117f, 0.279062f, 0.103896f } } };
-    constexpr float masterKnobSpacing = 0.101365f;
+    juce::Rectangle<float> toRectangle (const geometry::Box& box) { return { box.x, box.y, box.w, box.h }; }
 
-    struct FaderPlace
-    {
-        float x, top, bottom;
-    };
-    constexpr FaderPlace padFader { 0.627517f, 0.612989f, 0.821471f };
-    constexpr FaderPlace groupFader { 0.627517f, 0.554448f, 0.817082f };
-    constexpr FaderPlace masterFaderLight { 0.603896f, 0.560973f, 0.823606f };
-    constexpr FaderPlace masterFaderDark { 0.608766f, 0.563167f, 0.828944f };
-    constexpr float capHeight = 0.0569395f;
-
-    const juce::Rectangle<float> numberRect { 0.667785f, 0.019573f, 0.265101f, 0.024911f };
-    const juce::Rectangle<float> groupTextRect { 0.144295f, 0.505338f, 0.728188f, 0.029063f };
-    const juce::Rectangle<float> muteLedRect { 0.288591f, 0.893238f, 0.080537f, 0.014235f };
-    const juce::Rectangle<float> soloLedRect { 0.627517f, 0.893238f, 0.080537f, 0.014235f };
-    const auto masterChainLight = juce::Rectangle<float>::leftTopRightBottom (0.159091f, 0.362989f, 0.863636f, 0.392645f);
-    const auto masterChainDark = juce::Rectangle<float>::leftTopRightBottom (0.152597f, 0.366548f, 0.866883f, 0.396797f);
+    const auto numberRect = toRectangle (geometry::numberRect);
+    const auto groupTextRect = toRectangle (geometry::groupTextRect);
+    const auto muteLedRect = toRectangle (geometry::muteLedRect);
+    const auto soloLedRect = toRectangle (geometry::soloLedRect);
+    const auto masterChainLight = toRectangle (geometry::masterChainLight);
+    const auto masterChainDark = toRectangle (geometry::masterChainDark);
 
     const juce::Colour labelLight (0xff241e1a);
     const juce::Colour labelDark (0xffb9b2ab);
     const juce::Colour lcdText (0xff1a3a35);
+    const juce::Colour readoutFill (0xff459a90);
+    const juce::Colour readoutOutline (0xb8000000);
+
+    // Texts as fractions of their rectangle's height. The LCD lines fill most of their window so
+    // that they read at the desk's smallest default size.
+    constexpr float numberTextRatio = 0.72f;
+    constexpr float nameTextRatio = 0.55f;
+    constexpr float lcdTextRatio = 0.66f;
+    // A knob's caption and a read-out, as fractions of the strip's height.
+    constexpr float captionHeight = 0.0168f;
+    constexpr float captionBoxHeight = 0.0208f;
+    constexpr float captionGap = 0.0012f;
+    constexpr float captionWidth = 0.54f;
 
     constexpr std::array<MixerStripComponent::Region, 9> hitOrder { MixerStripComponent::fx, MixerStripComponent::meter,
                                                                     MixerStripComponent::runStop, MixerStripComponent::groupMinus,
@@ -60,30 +51,22 @@ namespace
     juce::Rectangle<float> regionFractions (MixerStripComponent::Region region, int look)
     {
         using S = MixerStripComponent;
-        const auto corners = [] (float x1, float y1, float x2, float y2)
-        { return juce::Rectangle<float>::leftTopRightBottom (x1, y1, x2, y2); };
         const bool master = look == S::masterLook;
         const bool pad = look == S::padLook;
+        const auto onlyPads = [pad] (const geometry::Box& box)
+        { return pad ? toRectangle (box) : juce::Rectangle<float>(); };
+        const auto channels = [master] (const geometry::Box& box)
+        { return master ? juce::Rectangle<float>() : toRectangle (box); };
         switch (region)
         {
-            case S::fx:
-                return master ? corners (0.097403f, 0.352313f, 0.925325f, 0.404508f) : corners (0.671141f, 0.058126f, 0.936242f, 0.107355f);
-            case S::meter:
-                if (pad)
-                    return corners (0.144295f, 0.597865f, 0.352349f, 0.83452f);
-                return master ? corners (0.11039f, 0.532622f, 0.344156f, 0.844009f) : corners (0.127517f, 0.524318f, 0.369128f, 0.835706f);
-            case S::groupMinus:
-                return pad ? juce::Rectangle<float> (0.09396f, 0.553381f, 0.157718f, 0.027283f) : juce::Rectangle<float>();
-            case S::groupPlus:
-                return pad ? juce::Rectangle<float> (0.765101f, 0.553381f, 0.157718f, 0.027283f) : juce::Rectangle<float>();
-            case S::groupDisplay:
-                return pad ? juce::Rectangle<float> (0.080537f, 0.494069f, 0.855705f, 0.052194f) : juce::Rectangle<float>();
-            case S::namePlate:
-                return master ? juce::Rectangle<float>() : juce::Rectangle<float> (0.077181f, 0.909846f, 0.838926f, 0.051601f);
-            case S::mute:
-                return master ? juce::Rectangle<float>() : juce::Rectangle<float> (0.201342f, 0.852313f, 0.251678f, 0.040925f);
-            case S::solo:
-                return master ? juce::Rectangle<float>() : juce::Rectangle<float> (0.543624f, 0.852313f, 0.258389f, 0.040925f);
+            case S::fx: return toRectangle (master ? geometry::masterFx : geometry::channelFx);
+            case S::meter: return toRectangle (geometry::meterFor (look));
+            case S::groupMinus: return onlyPads (geometry::groupMinus);
+            case S::groupPlus: return onlyPads (geometry::groupPlus);
+            case S::groupDisplay: return onlyPads (geometry::groupDisplay);
+            case S::namePlate: return channels (geometry::namePlate);
+            case S::mute: return channels (geometry::mute);
+            case S::solo: return channels (geometry::solo);
             case S::none:
             case S::runStop:
                 break;
@@ -98,18 +81,27 @@ namespace
 
     MeterGeometry meterGeometryFor (int look)
     {
-        if (look == MixerStripComponent::padLook)
-            return { 21, 0.225807f, 0.435483f, 0.596773f, 0.806454f, 0.065163f, 0.027568f, 0.042357f };
-        if (look == MixerStripComponent::groupLook)
-            return { 27, 0.249997f, 0.430556f, 0.597220f, 0.777775f, 0.080000f, 0.020951f, 0.031941f };
-        return { 27, 0.249998f, 0.430555f, 0.597221f, 0.777778f, 0.080000f, 0.020951f, 0.031941f };
+        const auto& m = geometry::meterSegmentsFor (look);
+        return { m.count, m.leftFrom, m.leftTo, m.rightFrom, m.rightTo, m.firstTop, m.segmentHeight, m.pitch };
     }
 
-    void drawFitted (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area, juce::Colour colour)
+    void drawCaption (juce::Graphics& g, const MixerStripComponent::Caption& caption)
     {
-        g.setFont (font);
-        g.setColour (colour);
-        g.drawText (MixerStripComponent::fitText (text, font, area.getWidth()), area.toNearestInt(), juce::Justification::centred, false);
+        // The meters repaint their windows thirty times a second: texts outside cost nothing.
+        if (! g.clipRegionIntersects (caption.area.getSmallestIntegerContainer()))
+            return;
+        if (caption.readout)
+        {
+            const auto corner = caption.area.getHeight() * 0.25f;
+            g.setColour (readoutFill);
+            g.fillRoundedRectangle (caption.area, corner);
+            g.setColour (readoutOutline);
+            g.drawRoundedRectangle (caption.area.reduced (0.5f), corner, 1.0f);
+        }
+        g.setFont (caption.font);
+        g.setColour (caption.colour);
+        g.drawText (MixerStripComponent::fitText (caption.text, caption.font, caption.area.getWidth()), caption.area.toNearestInt(),
+                    juce::Justification::centred, false);
     }
 
     juce::Rectangle<int> roundedOut (juce::Rectangle<float> area) { return area.getSmallestIntegerContainer(); }
@@ -129,6 +121,7 @@ MixerStripComponent::MixerStripComponent()
     };
     fader->onValueChange = [this]
     {
+        repaintReadout (*fader);
         if (onFaderValue)
             onFaderValue (faderGain());
     };
@@ -175,6 +168,7 @@ void MixerStripComponent::rebuildKnobs()
         };
         raw->onValueChange = [this, raw]
         {
+            repaintReadout (*raw);
             if (onKnobValue)
                 onKnobValue (raw->getField(), static_cast<float> (raw->getValue()));
         };
@@ -188,10 +182,10 @@ void MixerStripComponent::rebuildKnobs()
     };
 
     if (look == masterLook)
-        for (const auto& place : masterKnobsLight)
+        for (const auto& place : geometry::masterKnobsLight)
             addKnob (place.field);
     else
-        for (const auto& place : channelKnobs)
+        for (const auto& place : geometry::channelKnobs)
             addKnob (place.field);
 
     refreshAssignTargets();
@@ -426,17 +420,7 @@ juce::Rectangle<float> MixerStripComponent::regionBounds (Region region) const
     if (w <= 0.0f || h <= 0.0f)
         return {};
     if (region == runStop)
-    {
-        if (look != masterLook)
-            return {};
-        const auto side = 0.04745f * h;
-        const auto ledGap = 0.003559f * h;
-        const auto led = 0.010676f * h;
-        const auto top = 0.844009f * h;
-        const auto bottom = 0.925267f * h;
-        const auto y = top + led + ledGap + juce::jmax (0.0f, (bottom - top - (ledGap + led + side)) / 2.0f);
-        return { w / 2.0f - side / 2.0f, y, side, side };
-    }
+        return look == masterLook ? scaled (toRectangle (geometry::runStopButton (h / w)), w, h) : juce::Rectangle<float>();
     return scaled (regionFractions (region, look), w, h);
 }
 
@@ -574,17 +558,17 @@ void MixerStripComponent::resized()
 
     if (look == masterLook)
     {
-        const auto& places = darkMode ? masterKnobsDark : masterKnobsLight;
+        const auto& places = darkMode ? geometry::masterKnobsDark : geometry::masterKnobsLight;
         for (const auto& place : places)
             if (auto* knob = findKnob (place.field))
-                placeKnob (*knob, place, masterKnobSpacing);
+                placeKnob (*knob, place, geometry::masterKnobSpacing);
     }
     else
     {
-        for (const auto& place : channelKnobs)
+        for (const auto& place : geometry::channelKnobs)
         {
             auto spacing = 1.0f;
-            for (const auto& other : channelKnobs)
+            for (const auto& other : geometry::channelKnobs)
                 if (other.field != place.field)
                     spacing = juce::jmin (spacing, std::abs (place.cy - other.cy));
             if (auto* knob = findKnob (place.field))
@@ -592,13 +576,9 @@ void MixerStripComponent::resized()
         }
     }
 
-    const auto& track = look == padLook     ? padFader
-                        : look == groupLook ? groupFader
-                        : darkMode          ? masterFaderDark
-                                            : masterFaderLight;
-    const auto k = capHeight * h;
-    const auto artWidth = look == masterLook ? 308.0f : 298.0f;
-    const auto capWidth = juce::jmax (58.0f / artWidth * w, 0.453125f * k);
+    const auto& track = geometry::faderFor (look, darkMode);
+    const auto k = geometry::capHeight * h;
+    const auto capWidth = juce::jmax (geometry::capArtWidth / geometry::artWidth (look) * w, 0.453125f * k);
     fader->setCapHalfHeight (k / 2.0f);
     fader->setBounds (juce::Rectangle<float> (track.x * w - capWidth / 2.0f, track.top * h - k / 2.0f, capWidth, (track.bottom - track.top) * h + k)
                           .toNearestInt());
@@ -615,6 +595,94 @@ juce::String MixerStripComponent::fitText (const juce::String& text, const juce:
     while (shortened.isNotEmpty() && font.getStringWidthFloat (shortened + ellipsis) > width)
         shortened = shortened.dropLastCharacters (1);
     return shortened + ellipsis;
+}
+
+juce::Font MixerStripComponent::captionFont() const
+{
+    return MachineAssets::europaBoldFont (captionHeight * static_cast<float> (getHeight()));
+}
+
+juce::Rectangle<float> MixerStripComponent::knobCaptionBounds (const StripKnob& knob) const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto drawn = knob.knobArea() + knob.getPosition().toFloat();
+    return { drawn.getCentreX() - captionWidth * w * 0.5f, drawn.getBottom() + captionGap * h, captionWidth * w, captionBoxHeight * h };
+}
+
+juce::Rectangle<float> MixerStripComponent::faderReadoutBounds (const juce::Font& font, const juce::String& text) const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto cap = fader->capBounds() + fader->getPosition().toFloat();
+    const auto boxHeight = captionBoxHeight * h;
+    const auto boxWidth = juce::jmin (w - 2.0f, font.getStringWidthFloat (text) + font.getHeight());
+    // Above the cap, or under it where the strip has no room above.
+    auto top = cap.getY() - captionGap * h - boxHeight;
+    if (top < 0.0f)
+        top = cap.getBottom() + captionGap * h;
+    const auto left = juce::jlimit (1.0f, juce::jmax (1.0f, w - 1.0f - boxWidth), cap.getCentreX() - boxWidth * 0.5f);
+    return { left, top, boxWidth, boxHeight };
+}
+
+void MixerStripComponent::repaintReadout (const juce::Slider& control)
+{
+    if (&control == fader.get())
+    {
+        // The box rides with the cap: the column from above the track's top to its bottom.
+        const auto track = fader->getBounds();
+        const auto reach = juce::roundToInt (2.0f * captionBoxHeight * static_cast<float> (getHeight()));
+        repaint (0, track.getY() - reach, getWidth(), track.getHeight() + 2 * reach);
+        return;
+    }
+    if (const auto* knob = dynamic_cast<const StripKnob*> (&control))
+        repaint (knobCaptionBounds (*knob).getSmallestIntegerContainer().expanded (1));
+}
+
+std::vector<MixerStripComponent::Caption> MixerStripComponent::captions() const
+{
+    std::vector<Caption> list;
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    if (w <= 0.0f || h <= 0.0f || ! MachineAssets::loaded())
+        return list;
+
+    const auto labelColour = darkMode ? labelDark : labelLight;
+    if (look != masterLook)
+    {
+        const auto number = numberBounds();
+        list.push_back ({ state.numberText, MachineAssets::europaFont (number.getHeight() * numberTextRatio), number, labelColour });
+        const auto plate = regionBounds (namePlate);
+        list.push_back ({ state.nameText, MachineAssets::timegoingFont (plate.getHeight() * nameTextRatio), plate, labelColour });
+        if (look == padLook)
+        {
+            const auto groupArea = scaled (groupTextRect, w, h);
+            list.push_back ({ state.groupText, MachineAssets::lcdFont (groupArea.getHeight() * lcdTextRatio), groupArea, lcdText });
+        }
+    }
+    else
+    {
+        const auto chainArea = scaled (darkMode ? masterChainDark : masterChainLight, w, h);
+        list.push_back ({ state.chainText.isEmpty() ? juce::String ("ADD FX") : state.chainText,
+                          MachineAssets::lcdFont (chainArea.getHeight() * lcdTextRatio), chainArea, lcdText });
+    }
+
+    const auto font = captionFont();
+    for (const auto& knob : knobs)
+    {
+        const auto area = knobCaptionBounds (*knob);
+        if (knob->showsReadout())
+            list.push_back ({ stripReadout::knobValueText (knob->getField(), look, knob->getValue()), font, area, lcdText, true });
+        else
+            list.push_back ({ stripReadout::knobCaption (knob->getField(), look), font, area, labelColour });
+    }
+    if (fader->showsReadout())
+    {
+        // Held, the read-out says what the cap sends; at rest, what the strip holds.
+        const auto text = stripReadout::faderGainText (fader->isHeldByMouse() ? faderGain() : state.faderGain);
+        list.push_back ({ text, font, faderReadoutBounds (font, text), lcdText, true });
+    }
+    return list;
 }
 
 void MixerStripComponent::paint (juce::Graphics& g)
@@ -650,19 +718,13 @@ void MixerStripComponent::paint (juce::Graphics& g)
         }
     }
 
-    const auto labelColour = darkMode ? labelDark : labelLight;
+    // The read-outs go over the knobs and the veil, in paintOverChildren.
+    for (const auto& caption : captions())
+        if (! caption.readout)
+            drawCaption (g, caption);
+
     if (look != masterLook)
     {
-        const auto number = numberBounds();
-        drawFitted (g, state.numberText, MachineAssets::europaFont (number.getHeight() * 0.72f), number, labelColour);
-        const auto plate = regionBounds (namePlate);
-        drawFitted (g, state.nameText, MachineAssets::timegoingFont (plate.getHeight() * 0.55f), plate, labelColour);
-        if (look == padLook)
-        {
-            const auto groupArea = scaled (groupTextRect, w, h);
-            drawFitted (g, state.groupText, MachineAssets::lcdFont (groupArea.getHeight() * 0.52f), groupArea, lcdText);
-        }
-
         const auto& led = MachineAssets::soloMuteLed();
         if (led.isValid())
         {
@@ -675,14 +737,9 @@ void MixerStripComponent::paint (juce::Graphics& g)
         return;
     }
 
-    const auto chainArea = scaled (darkMode ? masterChainDark : masterChainLight, w, h);
-    drawFitted (g, state.chainText.isEmpty() ? juce::String ("ADD FX") : state.chainText,
-                MachineAssets::lcdFont (chainArea.getHeight() * 0.52f), chainArea, lcdText);
-
     const auto button = regionBounds (runStop);
     const auto side = button.getWidth();
-    const auto ledSide = 0.010676f * h;
-    MachineAssets::drawLed (g, { button.getX() + side / 2.0f - ledSide / 2.0f, button.getY() - 0.003559f * h - ledSide, ledSide, ledSide }, state.running);
+    MachineAssets::drawLed (g, scaled (toRectangle (geometry::runStopLed (h / w)), w, h), state.running);
     const auto& face = MachineAssets::padBase();
     if (face.isValid())
         g.drawImage (face, button);
@@ -703,6 +760,10 @@ void MixerStripComponent::paintOverChildren (juce::Graphics& g)
 {
     if (state.dimmed)
         g.fillAll (juce::Colours::black.withAlpha (static_cast<juce::uint8> (64)));
+    if (MachineAssets::loaded())
+        for (const auto& caption : captions())
+            if (caption.readout)
+                drawCaption (g, caption);
     if (assignController == nullptr || ! assignController->isAssignMode())
         return;
 

@@ -3,6 +3,7 @@
 #include "edit/MidiAssignController.h"
 #include "state/ChannelStripSettings.h"
 #include "ui/face/MidiAssignHotspot.h"
+#include "ui/face/ShadowCache.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/mixer/FaderLaw.h"
 #include "ui/mixer/MixerMeterComponent.h"
@@ -78,7 +79,8 @@ public:
     };
 
     /** A slider of the strip that hands presses to its assign hotspot first: the drag and
-        release after a press the hotspot took never move it. */
+        release after a press the hotspot took never move it. While held or pointed at, the
+        strip shows its value. */
     class AssignableSlider : public juce::Slider
     {
     public:
@@ -86,8 +88,12 @@ public:
         void mouseDrag (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
         void mouseDoubleClick (const juce::MouseEvent& event) override;
+        void mouseEnter (const juce::MouseEvent& event) override;
+        void mouseExit (const juce::MouseEvent& event) override;
 
         bool isHeldByMouse() const;
+        /** Held by the mouse or under it: the strip shows the control's value. */
+        bool showsReadout() const { return isHeldByMouse() || hovered; }
 
         const MidiAssignHotspot& getHotspot() const noexcept { return hotspot; }
         const juce::String& getAssignLabel() const noexcept { return assignLabel; }
@@ -101,9 +107,11 @@ public:
         int assignState = MidiAssignHotspot::unbound;
         bool pressConsumed = false;
         bool held = false;
+        bool hovered = false;
     };
 
-    /** One knob of the row: draws only its white pointer (the body is in the picture). */
+    /** One knob of the row: the machine's knob picture at the knob's size with a white
+        pointer over it. */
     class StripKnob : public AssignableSlider
     {
     public:
@@ -117,21 +125,30 @@ public:
         StripField getField() const noexcept { return field; }
         float getArtScale() const noexcept { return artScale; }
         void setArtScale (float scale) noexcept { artScale = scale; }
+        /** The drawn knob in the knob's coordinates: its bounds' centred square shrunk by the
+            art scale. */
+        juce::Rectangle<float> knobArea() const;
 
     private:
         StripField field;
         float artScale = 1.0f;
+        ui::ShadowCache shadow;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripKnob)
     };
 
-    /** The channel fader: draws only its cap. */
+    /** The channel fader: draws only its cap. A press on the cap holds it where it is and a
+        drag moves it with the mouse; a press on the track away from it jumps there. */
     class StripFader : public AssignableSlider
     {
     public:
         StripFader() = default;
 
+        void mouseDown (const juce::MouseEvent& event) override;
         void paint (juce::Graphics& g) override;
+
+        /** Where the cap is drawn at the current value, in the fader's coordinates. */
+        juce::Rectangle<float> capBounds() const;
 
         float getCapHalfHeight() const noexcept { return capHalfHeight; }
         void setCapHalfHeight (float half) noexcept { capHalfHeight = half; }
@@ -140,6 +157,16 @@ public:
         float capHalfHeight = 0.0f;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripFader)
+    };
+
+    /** One text the strip draws: a label, or a read-out in its box. */
+    struct Caption
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<float> area;
+        juce::Colour colour;
+        bool readout = false;
     };
 
     /** A knob with the range, default and feel of its field on a look. */
@@ -198,6 +225,12 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
+    /** Every text the strip shows now, with its font and place: the number, the name, the
+        group or chain display, each knob's caption, and the read-outs of the controls held or
+        pointed at (a knob's in place of its caption, the fader's above its cap). Empty before
+        the assets are loaded or without a size. */
+    std::vector<Caption> captions() const;
+
     /** The fitted-text rule: the text, shortened to a prefix and "..." until it fits the width. */
     static juce::String fitText (const juce::String& text, const juce::Font& font, float width);
 
@@ -229,6 +262,10 @@ private:
     MidiAssignHotspot* hotspotFor (Region region);
     juce::Slider* controlFor (StripField field) const noexcept;
     juce::Rectangle<float> numberBounds() const;
+    juce::Rectangle<float> knobCaptionBounds (const StripKnob& knob) const;
+    juce::Rectangle<float> faderReadoutBounds (const juce::Font& font, const juce::String& text) const;
+    juce::Font captionFont() const;
+    void repaintReadout (const juce::Slider& control);
     void applyFaderDefault();
     void placeFaderAt (float gain);
     float faderGain() const;

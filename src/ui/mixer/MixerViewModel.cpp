@@ -87,12 +87,19 @@ void MixerViewModel::notifyChanged()
 
 void MixerViewModel::setBankView (int view)
 {
-    if (view != allPadsView && view != groupsView)
-        view = juce::jlimit (0, numBanks - 1, view);
-
+    view = clampView (view);
     if (view >= 0 && services.padManager != nullptr && services.padManager->getActiveBank() != view)
         services.padManager->setActiveBank (view);
+    showView (view);
+}
 
+int MixerViewModel::clampView (int view) noexcept
+{
+    return view == allPadsView || view == groupsView ? view : juce::jlimit (0, numBanks - 1, view);
+}
+
+void MixerViewModel::showView (int view)
+{
     if (view == bankView)
         return;
     bankView = view;
@@ -102,8 +109,13 @@ void MixerViewModel::setBankView (int view)
 //==============================================================================
 void MixerViewModel::bankSwitched (int bank)
 {
+    // A notice reports a switch the pad manager has made. Switches queued together arrive after
+    // the last of them, so only the notice naming the active bank is still true; and one
+    // written back would queue a switch again, and a run of stale notices would go on for ever.
+    if (services.padManager != nullptr && services.padManager->getActiveBank() != bank)
+        return;
     if (bankView >= 0)
-        setBankView (bank);
+        showView (clampView (bank));
     callListeners (listeners, [bank] (Listener& l)
                    { l.bankChanged (bank); });
 }

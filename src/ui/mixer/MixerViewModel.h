@@ -77,7 +77,8 @@ public:
 
     int getBankView() const noexcept { return bankView; }
     /** All pads (-1), groups (-2) or a bank, clamped to 0..3; a bank also becomes the
-        machine's active bank. Listeners hear of a change of view only. */
+        machine's active bank. Listeners hear of a change of view only. A bank view follows
+        the machine's switches, but a notice of one is never written back. */
     void setBankView (int view);
 
     MixerStripList stripTargets() const;
@@ -122,6 +123,9 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
 
+    static int clampView (int view) noexcept;
+    /** Stores the view and tells the listeners, leaving the machine's bank alone. */
+    void showView (int view);
     void treeChanged (const juce::ValueTree& tree);
     void notifyChanged();
     bool anyPadFlag (int group, bool muted, bool all) const;

@@ -1,3 +1,4 @@
+#include "ui/face/KnobComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/mixer/MixerStripComponent.h"
 
@@ -115,6 +116,20 @@ void MixerStripComponent::AssignableSlider::mouseUp (const juce::MouseEvent& eve
     juce::Slider::mouseUp (event);
 }
 
+void MixerStripComponent::AssignableSlider::mouseEnter (const juce::MouseEvent& event)
+{
+    hovered = true;
+    repaintStrip (*this);
+    juce::Slider::mouseEnter (event);
+}
+
+void MixerStripComponent::AssignableSlider::mouseExit (const juce::MouseEvent& event)
+{
+    hovered = false;
+    repaintStrip (*this);
+    juce::Slider::mouseExit (event);
+}
+
 void MixerStripComponent::AssignableSlider::mouseDoubleClick (const juce::MouseEvent& event)
 {
     if (hotspot.isActive())
@@ -126,11 +141,18 @@ void MixerStripComponent::AssignableSlider::mouseDoubleClick (const juce::MouseE
         juce::Slider::mouseDoubleClick (event);
 }
 
+juce::Rectangle<float> MixerStripComponent::StripKnob::knobArea() const
+{
+    const auto side = static_cast<float> (juce::jmin (getWidth(), getHeight())) * artScale;
+    return juce::Rectangle<float> (side, side).withCentre (getLocalBounds().toFloat().getCentre());
+}
+
 void MixerStripComponent::StripKnob::paint (juce::Graphics& g)
 {
     const auto radius = static_cast<float> (juce::jmin (getWidth(), getHeight())) * 0.5f * artScale;
     if (radius <= 0.0f)
         return;
+    KnobComponent::drawKnobBody (g, *this, knobArea(), shadow);
     const auto range = getMaximum() - getMinimum();
     const auto proportion = range > 0.0 ? juce::jlimit (0.0f, 1.0f, static_cast<float> ((getValue() - getMinimum()) / range)) : 0.0f;
     const auto pi = juce::MathConstants<float>::pi;
@@ -146,25 +168,46 @@ void MixerStripComponent::StripKnob::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void MixerStripComponent::StripFader::paint (juce::Graphics& g)
+juce::Rectangle<float> MixerStripComponent::StripFader::capBounds() const
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto d = capHalfHeight;
     if (w <= 0.0f || h <= 0.0f || d <= 0.0f)
-        return;
+        return {};
     const auto v = juce::jlimit (0.0f, 1.0f, static_cast<float> (getValue()));
     const auto y = (h - d) - v * (h - 2.0f * d);
-
     const auto& cap = MachineAssets::mixerFaderCap();
     if (MachineAssets::loaded() && cap.isValid() && cap.getHeight() > 0)
+        return juce::Rectangle<float> (2.0f * d * static_cast<float> (cap.getWidth()) / static_cast<float> (cap.getHeight()), 2.0f * d).withCentre ({ w * 0.5f, y });
+    return { w * 0.5f - 0.4f * w, y - d, 0.8f * w, 2.0f * d };
+}
+
+void MixerStripComponent::StripFader::mouseDown (const juce::MouseEvent& event)
+{
+    // Taken by the cap (anywhere across the fader at its height), the press keeps the value and
+    // the drag follows the mouse over the travel, so a fader set from elsewhere (a controller)
+    // is picked up where it stands.
+    const auto cap = capBounds();
+    const auto onCap = event.position.y >= cap.getY() && event.position.y < cap.getBottom();
+    setSliderSnapsToMousePosition (! onCap);
+    setMouseDragSensitivity (juce::jmax (1, juce::roundToInt (static_cast<float> (getHeight()) - 2.0f * capHalfHeight)));
+    AssignableSlider::mouseDown (event);
+}
+
+void MixerStripComponent::StripFader::paint (juce::Graphics& g)
+{
+    const auto cap = capBounds();
+    if (cap.isEmpty())
+        return;
+    const auto& image = MachineAssets::mixerFaderCap();
+    if (MachineAssets::loaded() && image.isValid() && image.getHeight() > 0)
     {
-        const auto capWidth = 2.0f * d * static_cast<float> (cap.getWidth()) / static_cast<float> (cap.getHeight());
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImage (cap, juce::Rectangle<float> (capWidth, 2.0f * d).withCentre ({ w * 0.5f, y }));
+        g.drawImage (image, cap);
         return;
     }
     g.setColour (capFallback);
-    g.fillRoundedRectangle (w * 0.5f - 0.4f * w, y - d, 0.8f * w, 2.0f * d, 3.0f);
+    g.fillRoundedRectangle (cap, 3.0f);
 }
 } // namespace tulo

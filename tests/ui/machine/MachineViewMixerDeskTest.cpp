@@ -1,15 +1,21 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
+#include "midi/BindingEngine.h"
 #include "midi/ControlRegistry.h"
+#include "midi/MidiRouter.h"
 #include "state/MasterStripModel.h"
 #include "state/PadGroupModel.h"
+#include "state/PadParameterRules.h"
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/mixer/AssignTargets.h"
+#include "ui/mixer/BankNoticeCounter.h"
+#include "ui/mixer/FaderLaw.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/mixer/MixerViewModel.h"
+#include "ui/mixer/StripReadout.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +65,26 @@ struct MachineViewMixerDesk : MachineViewFixture
     float padStripValue (int index, StripField field)
     {
         return model().stripValues ({ MixerStripRef::pad, index }).get (field);
+    }
+
+    /** The read-outs the strip shows now. */
+    static juce::StringArray readouts (const MixerStripComponent& strip)
+    {
+        juce::StringArray texts;
+        for (const auto& caption : strip.captions())
+            if (caption.readout)
+                texts.add (caption.text);
+        return texts;
+    }
+
+    /** Host MIDI through the processor, and the binding engine's tick that applies it. */
+    void sendController (int number, int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
+        juce::AudioBuffer<float> buffer (2, block);
+        p().processBlock (buffer, midi);
+        p().getBindingEngine().timerCallback();
     }
 };
 
@@ -155,6 +181,98 @@ TEST_F (MachineViewMixerDesk, AModelChangeMidDragRepointsNothingAndARegroupedPad
     desk().handleGroupMenuResult (6, 1000 + 9);
     EXPECT_EQ (pad (6).getLiveSnapshot().mixGroup.get(), 9);
     EXPECT_EQ (&stripOf (padRef (6)), before);
+}
+
+TEST_F (MachineViewMixerDesk, BankChangesQueuedWhileTheDeskShowsBankBSettleOnTheLast)
+{
+    auto& pads = p().getPadManager();
+    desk().handleBankMenuResult (2); // the bank menu's "Bank B"
+    pumpFor (30);
+    ASSERT_EQ (model().getBankView(), 1);
+    ASSERT_EQ (pads.getActiveBank(), 1);
+
+    // The machine's bank keys pressed three times before the message loop runs.
+    BankNoticeCounter counter (pads, model());
+    for (const auto bank : { 2, 3, 0 })
+        pads.setActiveBank (bank);
+    pumpFor (150);
+
+    EXPECT_EQ (counter.notices, 3) << "each switch is told once, and nothing switches again";
+    EXPECT_EQ (pads.getActiveBank(), 0);
+    EXPECT_EQ (model().getBankView(), 0);
+    EXPECT_EQ (desk().getHeader().getBankLabel(), juce::String ("A"));
+    EXPECT_EQ (desk().getStripList().size(), 5u) << "the master and pads A1..A4";
+}
+
+TEST_F (MachineViewMixerDesk, AControllerAtTheTopSetsAGainTheFaderShowsAndADragGoesOnFromTheCap)
+{
+    pad (0).setVolume (0.2f); // +12 dB of the tone stays clear of full scale
+    const auto unity = struckLevel();
+    ASSERT_GT (unity, 1.0e-3f);
+    const auto target = ControlAddress::makeNamed ("pad.0", "stripFader");
+    const auto handle = p().getControlRegistry().idForAddress (target);
+    ASSERT_NE (handle, 0u);
+    ASSERT_TRUE (p().getMidiRouter().setBinding (MessageClass::controlChange, 1, 7, { handle, static_cast<std::uint8_t> (BindingMode::absolute7Bit), 0, 0, 1 }, 0));
+
+    sendController (7, 127);
+    EXPECT_FLOAT_EQ (padStripValue (0, StripField::fader), maxStripFaderGain);
+    auto& strip = stripOf (padRef (0));
+    auto& fader = strip.getFader();
+    EXPECT_DOUBLE_EQ (fader.getValue(), 1.0);
+    EXPECT_FLOAT_EQ (faderPositionToGain (static_cast<float> (fader.getValue()), padFaderLaw), maxStripFaderGain)
+        << "the cap stands where the scale reads that gain";
+
+    // Pointed at, the fader reads what is heard.
+    fader.mouseEnter (pointerEvent (fader));
+    ASSERT_EQ (readouts (strip), juce::StringArray ("+12.0 dB"));
+    const auto heardDb = 20.0f * std::log10 (struckLevel() / unity);
+    EXPECT_NEAR (heardDb, readouts (strip)[0].getFloatValue(), 0.2f);
+
+    // Taken a little above its middle, the cap stays; dragged 30 px, it follows the mouse.
+    const auto cap = fader.capBounds();
+    const auto grip = cap.getCentre().translated (0.0f, -cap.getHeight() * 0.3f);
+    fader.mouseDown (pointerEvent (fader, grip, grip));
+    EXPECT_DOUBLE_EQ (fader.getValue(), 1.0) << "no jump on the press";
+    fader.mouseDrag (pointerEvent (fader, grip.translated (0.0f, 1.0f), grip));
+    EXPECT_NEAR (20.0f * std::log10 (padStripValue (0, StripField::fader)), 12.0f, 0.5f) << "nor on the first pixel of the drag";
+    const auto travel = static_cast<double> (fader.getHeight()) - 2.0 * fader.getCapHalfHeight();
+    fader.mouseDrag (pointerEvent (fader, grip.translated (0.0f, 30.0f), grip));
+    EXPECT_NEAR (fader.getValue(), 1.0 - 30.0 / travel, 1.0e-3);
+    const auto held = faderPositionToGain (static_cast<float> (fader.getValue()), padFaderLaw);
+    EXPECT_NEAR (padStripValue (0, StripField::fader), held, 1.0e-5f) << "heard as it moves";
+    EXPECT_EQ (readouts (strip), juce::StringArray (stripReadout::faderGainText (held)));
+    fader.mouseUp (pointerEvent (fader, grip.translated (0.0f, 30.0f), grip));
+    fader.mouseExit (pointerEvent (fader));
+    EXPECT_TRUE (readouts (strip).isEmpty());
+    EXPECT_EQ (undoLabel(), "Pad Fader");
+    history().undo();
+    EXPECT_FLOAT_EQ (padStripValue (0, StripField::fader), maxStripFaderGain) << "undone to where the controller left it";
+}
+
+TEST_F (MachineViewMixerDesk, AKnobDraggedWithTheMouseChangesTheProjectTheSoundAndItsReadOut)
+{
+    const auto open = struckLevel();
+    ASSERT_GT (open, 0.01f);
+    auto& strip = stripOf (padRef (0));
+    auto& gain = *strip.findKnob (StripField::gain);
+    ASSERT_DOUBLE_EQ (gain.getValue(), 1.0);
+
+    // Half the knob's 150 px of travel down: half the volume, shown while it is held.
+    const auto centre = gain.getLocalBounds().toFloat().getCentre();
+    gain.mouseDown (pointerEvent (gain, centre, centre));
+    gain.mouseDrag (pointerEvent (gain, centre.translated (0.0f, 75.0f), centre));
+    EXPECT_EQ (readouts (strip), juce::StringArray ("50%"));
+    gain.mouseUp (pointerEvent (gain, centre.translated (0.0f, 75.0f), centre));
+    EXPECT_TRUE (readouts (strip).isEmpty()) << "released and not pointed at: the caption is back";
+
+    EXPECT_NEAR (pad (0).getLiveSnapshot().volume.get(), 0.5f, 0.01f);
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (undoLabel(), "Mix");
+    EXPECT_NEAR (struckLevel(), open * 0.5f, open * 0.05f);
+    history().undo();
+    EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 1.0f);
+    EXPECT_NEAR (struckLevel(), open, open * 0.05f);
+    EXPECT_DOUBLE_EQ (gain.getValue(), 1.0) << "the knob shows the undone value";
 }
 
 TEST_F (MachineViewMixerDesk, UpAndDownNudgeTheLastTouchedControlAsOneStep)

@@ -1,5 +1,7 @@
 #include "ui/mixer/FaderLaw.h"
 
+#include "state/PadParameterRules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,8 +29,11 @@ TEST (FaderLaw, EndsOffThresholdAndTheLinearFootFollowThePrintedScale)
         EXPECT_EQ (faderPositionToGain (-0.5f, l.law), 0.0f) << l.name;
         EXPECT_NEAR (faderPositionToGain (p[1], l.law), 0.01f, 1e-6f) << l.name << ": the first mark is -40 dB";
         EXPECT_NEAR (faderPositionToGain (p[1] * 0.5f, l.law), 0.005f, 1e-6f) << l.name << ": linear in gain below it";
-        EXPECT_NEAR (faderPositionToGain (1.0f, l.law), std::pow (10.0f, 0.5f), 1e-5f) << l.name;
-        EXPECT_NEAR (faderPositionToGain (2.0f, l.law), std::pow (10.0f, 0.5f), 1e-5f) << l.name;
+        // The top is the largest gain a strip holds, so nothing a strip holds lies beyond it.
+        EXPECT_EQ (faderPositionToGain (1.0f, l.law), maxStripFaderGain) << l.name;
+        EXPECT_EQ (faderPositionToGain (2.0f, l.law), maxStripFaderGain) << l.name;
+        EXPECT_NEAR (20.0f * std::log10 (faderPositionToGain (1.0f, l.law)), 12.0f, 1e-4f) << l.name;
+        EXPECT_LT (faderPositionToGain (0.9999f, l.law), maxStripFaderGain) << l.name;
     }
 }
 
@@ -43,7 +48,8 @@ TEST (FaderLaw, EveryPrintedMarkReadsItsDecibelsAndUnityLandsExactlyOnTheZeroMar
         const auto middle = (l.law.positions[5] + l.law.positions[6]) * 0.5f;
         EXPECT_NEAR (20.0f * std::log10 (faderPositionToGain (middle, l.law)), -7.5f, 1e-3f) << l.name;
 
-        EXPECT_EQ (faderGainToPosition (std::pow (10.0f, 0.5f), l.law), 1.0f) << l.name;
+        EXPECT_EQ (faderGainToPosition (maxStripFaderGain, l.law), 1.0f) << l.name;
+        EXPECT_LT (faderGainToPosition (std::pow (10.0f, 0.5f), l.law), 1.0f) << l.name << ": +10 dB lies below the top";
         EXPECT_EQ (faderGainToPosition (10.0f, l.law), 1.0f) << l.name;
         EXPECT_EQ (faderGainToPosition (0.0f, l.law), 0.0f) << l.name;
         EXPECT_EQ (faderGainToPosition (-1.0f, l.law), 0.0f) << l.name;

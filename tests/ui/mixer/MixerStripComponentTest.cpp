@@ -1,6 +1,7 @@
 #include "ui/mixer/MixerStripComponent.h"
 
 #include "edit/MidiAssignFixture.h"
+#include "state/PadParameterRules.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/HelpTextCatalogue.h"
 #include "ui/face/assets/AssetsTestSupport.h"
@@ -147,7 +148,9 @@ TEST (MixerStripComponent, TheKnobPointerSweepsFromMinus135To135Degrees)
         knob->setValue (c.value, juce::dontSendNotification);
         const auto image = snapshotOf (*knob);
         EXPECT_NEAR (paintedPointerDegrees (image, { 50.0f, 50.0f }), c.degrees, 2.0f) << c.value;
-        EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 0) << "the inner fifth stays clear for the knob body in the picture";
+        const auto body = image.getPixelAt (50, 50);
+        EXPECT_EQ (body.getAlpha(), 255) << "the knob's body fills its middle";
+        EXPECT_LT (body.getBrightness(), 0.9f) << "under the pointer's inner fifth";
     }
 }
 
@@ -179,7 +182,75 @@ TEST (MixerStripComponent, DragsMoveTheKnobsAndTheFaderAndReportGainThroughTheLa
     fader.mouseDown (pointerEvent (fader, top, top));
     fader.mouseUp (pointerEvent (fader, top, top));
     EXPECT_DOUBLE_EQ (fader.getValue(), 1.0) << "a press near the top end jumps there";
-    EXPECT_NEAR (lastGain, std::pow (10.0f, 0.5f), 1e-4f);
+    EXPECT_FLOAT_EQ (lastGain, maxStripFaderGain) << "the top of the travel is the largest gain a strip holds";
+}
+
+TEST (MixerStripComponent, EveryKnobIsCaptionedAndAControlHeldOrPointedAtShowsItsValue)
+{
+    const ScopedMachineAssets assets;
+    const auto texts = [] (const Strip& strip, bool readouts)
+    {
+        juce::StringArray list;
+        for (const auto& caption : strip.captions())
+            if (caption.readout == readouts)
+                list.add (caption.text);
+        return list;
+    };
+    StripFixture pad;
+    Strip::StripState s;
+    s.numberText = "A4";
+    s.nameText = "Kick";
+    s.groupText = "4";
+    s.padGain = 0.8f;
+    s.faderGain = 0.5f;
+    pad.strip.setState (s);
+    EXPECT_EQ (texts (pad.strip, false), juce::StringArray ({ "A4", "Kick", "4", "GAIN", "COMP", "HI", "HI MID", "LO MID", "LOW" }));
+    EXPECT_TRUE (texts (pad.strip, true).isEmpty());
+
+    auto& gain = *pad.strip.findKnob (StripField::gain);
+    gain.mouseEnter (pointerEvent (gain));
+    EXPECT_EQ (texts (pad.strip, true), juce::StringArray ("80%")) << "in place of its caption";
+    EXPECT_FALSE (texts (pad.strip, false).contains ("GAIN"));
+    gain.mouseExit (pointerEvent (gain));
+    auto& fader = pad.strip.getFader();
+    fader.mouseEnter (pointerEvent (fader));
+    EXPECT_EQ (texts (pad.strip, true), juce::StringArray ("-6.0 dB")) << "what the strip holds";
+    fader.mouseExit (pointerEvent (fader));
+
+    StripFixture master (Strip::masterLook, { MixerStripRef::master, -1 });
+    EXPECT_EQ (texts (master.strip, false), juce::StringArray ({ "ADD FX", "TRIM", "COMP" }));
+    auto& trim = *master.strip.findKnob (StripField::gain);
+    trim.setValue (-6.0, juce::dontSendNotification);
+    const auto centre = trim.getLocalBounds().toFloat().getCentre();
+    trim.mouseDown (pointerEvent (trim, centre, centre));
+    EXPECT_EQ (texts (master.strip, true), juce::StringArray ("-6.0 dB"));
+    trim.mouseUp (pointerEvent (trim, centre, centre));
+    EXPECT_TRUE (texts (master.strip, true).isEmpty());
+}
+
+TEST (MixerStripComponent, APressOnTheCapKeepsItsValueAndAPressOnTheTrackJumpsThere)
+{
+    const ScopedMachineAssets assets;
+    StripFixture f;
+    auto& fader = f.strip.getFader();
+    fader.setValue (0.5, juce::dontSendNotification);
+    const auto cap = fader.capBounds();
+    ASSERT_FALSE (cap.isEmpty());
+    const auto travel = static_cast<double> (fader.getHeight()) - 2.0 * fader.getCapHalfHeight();
+    for (const auto offset : { -0.4f, 0.0f, 0.4f })
+    {
+        fader.setValue (0.5, juce::dontSendNotification);
+        const auto grip = cap.getCentre().translated (0.0f, offset * cap.getHeight());
+        fader.mouseDown (pointerEvent (fader, grip, grip));
+        EXPECT_DOUBLE_EQ (fader.getValue(), 0.5) << offset;
+        fader.mouseDrag (pointerEvent (fader, grip.translated (0.0f, -12.0f), grip));
+        EXPECT_NEAR (fader.getValue(), 0.5 + 12.0 / travel, 1.0e-3) << "the cap follows the mouse: " << offset;
+        fader.mouseUp (pointerEvent (fader, grip.translated (0.0f, -12.0f), grip));
+    }
+    const auto bottom = juce::Point<float> (fader.getWidth() * 0.5f, static_cast<float> (fader.getHeight()) - 1.0f);
+    fader.mouseDown (pointerEvent (fader, bottom, bottom));
+    fader.mouseUp (pointerEvent (fader, bottom, bottom));
+    EXPECT_DOUBLE_EQ (fader.getValue(), 0.0) << "away from the cap, a press jumps";
 }
 
 TEST (MixerStripComponent, AssignModePressesTakenByTheHotspotNeitherTurnNorClick)

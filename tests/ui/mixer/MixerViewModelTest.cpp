@@ -9,6 +9,7 @@
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
+#include "ui/mixer/BankNoticeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,23 @@ TEST_F (MixerViewModelOverProject, BankViewsClampFollowTheMachineAndSpeakOnlyOfC
     ASSERT_TRUE (test::pumpUntil ([&]
                                   { return ! listener.calls.isEmpty(); }));
     EXPECT_EQ (listener.calls.joinIntoString (","), "bank 2");
+}
+
+TEST_F (MixerViewModelOverProject, BankSwitchesQueuedTogetherSettleOnTheLastAndNoNoticeIsWrittenBack)
+{
+    model->setBankView (1);
+    test::pumpFor (20);
+    listener.calls.clear();
+    test::BankNoticeCounter counter (pads, *model);
+
+    for (const auto bank : { 2, 3, 0 })
+        pads.setActiveBank (bank);
+    test::pumpFor (100);
+
+    EXPECT_EQ (counter.notices, 3) << "one notice for each switch, and no more";
+    EXPECT_EQ (pads.getActiveBank(), 0);
+    EXPECT_EQ (model->getBankView(), 0);
+    EXPECT_EQ (listener.calls.joinIntoString (","), "changed,bank 0") << "the stale notices are dropped";
 }
 
 TEST_F (MixerViewModelOverProject, SegmentHitsAreSilentEverythingElseSpeaksAndAReloadSpeaksOnce)
