@@ -89,6 +89,9 @@ public:
         std::optional<int64_t> collectionId;
         std::optional<juce::String> folderPrefix;
         std::optional<juce::String> folderExact;
+        /** Only files in this folder on disk or below it: two roots of the same folder name
+            share their tags, not their paths. */
+        std::optional<juce::String> folderPath;
         std::vector<juce::String> classes;
         bool tonalOnly = false;
         std::vector<juce::String> keywords;
@@ -125,6 +128,17 @@ public:
         int64_t id = 0;
         juce::String path;
         int64_t addedAt = 0;
+    };
+
+    /** A folder tag and the library root whose folder holds its samples; the root's path
+        is empty for samples that lie in no root of the tag's top-level name. Two roots of the
+        same folder name give rows of the same tag told apart by their paths. */
+    struct FolderTagRow
+    {
+        juce::String rootPath;
+        juce::String tag;
+
+        bool operator== (const FolderTagRow&) const = default;
     };
 
     struct PresenceRow
@@ -229,11 +243,10 @@ public:
     int64_t addRoot (const juce::String& folderPath);
     WriteStatus removeRoot (int64_t rootId);
     WriteStatus removeRootByPath (const juce::String& folderPath);
-    /** Removes every root whose own folder name (the last component of its path, either
-        separator, a trailing one ignored) equals the name exactly; its samples stay. */
-    WriteStatus removeRootsByName (const juce::String& folderName);
     /** Removes the root with this path and the samples below it, with their memberships, in
-        one transaction; a trailing separator is ignored. The count of samples, or -1. */
+        one transaction; a trailing separator is ignored. A folder inside a root takes only its
+        own samples. The count of samples, or -1. Every removal of a folder the user chose
+        goes here: a folder's name alone would take same-named roots elsewhere with it. */
     int removeRootFolder (const juce::String& folderPath);
     std::optional<SamplePath> findByHash (uint64_t hash);
     std::vector<PresenceRow> listPresence();
@@ -253,7 +266,9 @@ public:
     WriteStatus markAnalysisPending (int64_t sampleId);
 
     // Collections, tags and removal. Reads on the message thread, the rest on the import thread.
-    std::vector<juce::String> listTags() const;
+    /** Every folder tag of the samples that are not duplicates, each with the root that holds
+        it, in no particular order. */
+    std::vector<FolderTagRow> listFolderTags() const;
     std::vector<CollectionInfo> listCollections() const;
     int64_t createCollection (const juce::String& name);
     WriteStatus renameCollection (int64_t collectionId, const juce::String& name);

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <set>
+
 namespace tulo::library
 {
 namespace
@@ -41,18 +44,44 @@ namespace
     }
 } // namespace
 
-std::vector<juce::String> LibraryStore::listTags() const
+std::vector<LibraryStore::FolderTagRow> LibraryStore::listFolderTags() const
 {
-    std::vector<juce::String> tags;
+    std::vector<FolderTagRow> rows;
     if (! isOpen())
-        return tags;
-    StatementHandle statement (readerDb, "SELECT DISTINCT tags FROM samples WHERE tags IS NOT NULL AND analysis_status <> ?");
+        return rows;
+    // Each tag with every root whose folder holds one of its files, and NULL for a file that
+    // lies in no root.
+    StatementHandle statement (readerDb, "SELECT DISTINCT r.path, s.tags FROM samples s LEFT JOIN library_roots r"
+                                         " ON substr(s.path, 1, length(rtrim(r.path, '/')) + 1) = rtrim(r.path, '/') || '/'"
+                                         " WHERE s.tags IS NOT NULL AND s.analysis_status <> ?");
     if (! statement)
-        return tags;
+        return rows;
     bindText (statement.get(), 1, "duplicate");
+
+    // A root holds a tag when the tag begins with the root's own folder name, as the import
+    // writes it; an outer root of another name that also contains the file does not.
+    std::map<juce::String, std::set<juce::String>> rootsOfTag;
+    std::set<juce::String> outsideRoots;
     while (sqlite3_step (statement.get()) == SQLITE_ROW)
-        tags.push_back (columnText (statement.get(), 0));
-    return tags;
+    {
+        const auto tag = columnText (statement.get(), 1);
+        auto rootPath = columnText (statement.get(), 0);
+        while (rootPath.endsWithChar ('/'))
+            rootPath = rootPath.dropLastCharacters (1);
+        auto& roots = rootsOfTag[tag];
+        if (rootPath.isEmpty())
+            outsideRoots.insert (tag);
+        else if (rootPath.fromLastOccurrenceOf ("/", false, false) == tag.upToFirstOccurrenceOf ("/", false, false))
+            roots.insert (rootPath);
+    }
+    for (const auto& [tag, roots] : rootsOfTag)
+    {
+        for (const auto& root : roots)
+            rows.push_back ({ root, tag });
+        if (roots.empty() || outsideRoots.count (tag) > 0)
+            rows.push_back ({ {}, tag });
+    }
+    return rows;
 }
 
 std::vector<LibraryStore::CollectionInfo> LibraryStore::listCollections() const

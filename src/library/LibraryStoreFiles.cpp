@@ -113,30 +113,6 @@ LibraryStore::WriteStatus LibraryStore::removeRootByPath (const juce::String& fo
     return sqlite3_step (statement.get()) == SQLITE_DONE ? WriteStatus::Ok : WriteStatus::Failed;
 }
 
-LibraryStore::WriteStatus LibraryStore::removeRootsByName (const juce::String& folderName)
-{
-    if (! isOpen() || folderName.isEmpty())
-        return WriteStatus::Failed;
-
-    // Compared here rather than in SQL: the name is the path's last component, whichever
-    // separator the path was stored with.
-    std::vector<int64_t> matching;
-    for (const auto& root : listRoots())
-    {
-        auto path = root.path.replaceCharacter ('\\', '/');
-        while (path.endsWithChar ('/'))
-            path = path.dropLastCharacters (1);
-        if (path.fromLastOccurrenceOf ("/", false, false) == folderName)
-            matching.push_back (root.id);
-    }
-
-    auto status = WriteStatus::Ok;
-    for (const auto id : matching)
-        if (removeRoot (id) != WriteStatus::Ok)
-            status = WriteStatus::Failed;
-    return status;
-}
-
 int LibraryStore::removeRootFolder (const juce::String& folderPath)
 {
     auto path = folderPath;

@@ -127,6 +127,14 @@ namespace
         }
         if (query.folderExact.has_value() && query.folderExact->isNotEmpty())
             built.add (" AND tags = ?", textBinder (*query.folderExact));
+        if (query.folderPath.has_value() && query.folderPath->isNotEmpty())
+        {
+            auto folder = *query.folderPath;
+            while (folder.endsWithChar ('/'))
+                folder = folder.dropLastCharacters (1);
+            built.add (" AND substr(path, 1, ?)", int64Binder (folder.length() + 1));
+            built.add (" = ?", textBinder (folder + "/"));
+        }
 
         bool firstClass = true;
         for (const auto& sampleClass : query.classes)

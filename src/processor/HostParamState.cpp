@@ -1,5 +1,6 @@
 #include "processor/HostParamState.h"
 
+#include "processor/HostParamBridge.h"
 #include "state/Identifiers.h"
 #include "state/StateTree.h"
 
@@ -22,14 +23,18 @@ void ensure (juce::ValueTree& projectState)
     auto node = state::getOrCreateChild (projectState, ids::hostParams);
     if (node.getChildWithName (ids::hostParamSlot).isValid())
         return;
+    // A state with no map of its own (a new instance, an older project) starts where "Reset
+    // All" would put it, so host automation drives something from the first block.
     node.setProperty (ids::schemaVersion, 1, nullptr);
+    const auto defaults = HostParamBridge::defaultSlotMappings();
     for (int macro = 1; macro <= 64; ++macro)
     {
+        const auto& mapping = defaults[(size_t) macro - 1];
         juce::ValueTree child (ids::hostParamSlot);
         child.setProperty (ids::slot, macro, nullptr);
-        child.setProperty (ids::instanceId, juce::String(), nullptr);
-        child.setProperty (ids::paramKey, juce::String(), nullptr);
-        child.setProperty (ids::lastValue, 0.0, nullptr);
+        child.setProperty (ids::instanceId, mapping.instanceId, nullptr);
+        child.setProperty (ids::paramKey, mapping.paramKey, nullptr);
+        child.setProperty (ids::lastValue, static_cast<double> (mapping.value), nullptr);
         node.appendChild (child, nullptr);
     }
 }

@@ -22,7 +22,8 @@ using HostSlotMappings = std::array<HostSlotMapping, 64>;
     per macro. */
 namespace HostParamState
 {
-    /** Creates the node and its 64 empty slots when they are missing. */
+    /** Creates the node and its 64 slots, holding the default map, when the state has no slot
+        of its own; a saved map, unmapped slots and all, is left as it is. */
     void ensure (juce::ValueTree& projectState);
     /** Writes every slot's mapping and value; a property is written only when it changes. */
     void storeMappings (juce::ValueTree& projectState, const HostSlotMappings& mappings);

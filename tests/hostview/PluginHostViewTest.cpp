@@ -106,7 +106,7 @@ TEST (PluginHostView, AHostFindsLoadsAndRunsTheBuiltPlugin)
     const auto& parameters = instance->getParameters();
     ASSERT_EQ (parameters.size(), 67);
     EXPECT_EQ (parameters[0]->getName (100), "Master Volume");
-    EXPECT_EQ (parameters[65]->getName (100), "Macro 64");
+    EXPECT_EQ (parameters[65]->getName (100), "M64: Pad 32 Level") << "a new instance starts at the default macro map";
     EXPECT_EQ (parameters[66]->getName (100), "Bypass");
 
     HostDriver host (*instance);

@@ -23,7 +23,9 @@ std::vector<juce::String> namesOf (const std::vector<LibraryStore::CollectionInf
 
 std::vector<juce::String> sortedTags (const LibraryStore& store)
 {
-    auto tags = store.listTags();
+    std::vector<juce::String> tags;
+    for (const auto& row : store.listFolderTags())
+        tags.push_back (row.tag);
     std::sort (tags.begin(), tags.end());
     return tags;
 }

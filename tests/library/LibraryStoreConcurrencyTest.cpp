@@ -145,7 +145,7 @@ TEST (LibraryReadWhileWriting, ReaderGetsTheLastCommittedRowsAtOnce)
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (store.queryRecords ({}).size(), 3u);
-    EXPECT_EQ (store.listTags(), std::vector<juce::String> { "Committed" });
+    EXPECT_EQ (store.listFolderTags(), (std::vector<LibraryStore::FolderTagRow> { { {}, "Committed" } }));
     EXPECT_FALSE (store.findIdByPath ("/import/Open/x.wav").has_value());
     // Well inside the busy time-out of 5 s that a waiting reader would sit out.
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0);

@@ -50,18 +50,34 @@ TEST_F (LibraryRoots, RemovalsReportWhatTheyFound)
     EXPECT_EQ (store.removeRoot (id), WriteStatus::Failed);
 }
 
-TEST_F (LibraryRoots, RemovingRootsByNameTakesEveryRootOfExactlyThatFolderNameAndNoSamples)
+TEST_F (LibraryRoots, FolderTagsComeWithTheRootThatHoldsThemAndAFolderPathListsOnlyItsOwnFiles)
 {
-    for (const auto* path : { "/a/Drums", "/b/Drums/", "C:\\x\\Drums", "/c/drums", "/d/Drums2", "/Drums/Loops" })
+    for (const auto* path : { "/d/Loops", "/e/Samples/Loops/", "/d/Loops/Kicks" })
         ASSERT_GT (store.addRoot (path), 0) << path;
-    const auto kept = addSample ("/a/Drums/kick.wav", juce::String ("Drums"));
+    const auto first = addSample ("/d/Loops/a.wav", juce::String ("Loops"));
+    addSample ("/d/Loops/Old/b.wav", juce::String ("Loops/Old"));
+    const auto second = addSample ("/e/Samples/Loops/c.wav", juce::String ("Loops"));
+    // Imported through the outer root: the inner root of another name does not hold it.
+    addSample ("/d/Loops/Kicks/k.wav", juce::String ("Loops/Kicks"));
+    addSample ("/x/Loops/z.wav", juce::String ("Loops"));
 
-    EXPECT_EQ (store.removeRootsByName ("Drums"), WriteStatus::Ok);
-    EXPECT_EQ (rootPaths (store), (std::vector<juce::String> { "/c/drums", "/d/Drums2", "/Drums/Loops" }));
-    EXPECT_TRUE (store.getRecord (kept).has_value());
-    EXPECT_EQ (store.removeRootsByName ("Nothing"), WriteStatus::Ok);
-    EXPECT_EQ (store.removeRootsByName (""), WriteStatus::Failed);
-    EXPECT_EQ (rootPaths (store).size(), 3u);
+    using Row = LibraryStore::FolderTagRow;
+    EXPECT_EQ (store.listFolderTags(), (std::vector<Row> { { "/d/Loops", "Loops" }, { "/e/Samples/Loops", "Loops" }, { {}, "Loops" }, { "/d/Loops", "Loops/Kicks" }, { "/d/Loops", "Loops/Old" } }));
+
+    const auto idsIn = [this] (const juce::String& folderPath)
+    {
+        LibraryStore::Query query;
+        query.folderExact = juce::String ("Loops");
+        query.folderPath = folderPath;
+        std::vector<int64_t> ids;
+        for (const auto& record : store.queryRecords (query))
+            ids.push_back (record.id);
+        return ids;
+    };
+    EXPECT_EQ (idsIn ("/d/Loops"), std::vector<int64_t> { first });
+    EXPECT_EQ (idsIn ("/e/Samples/Loops/"), std::vector<int64_t> { second });
+    EXPECT_EQ (idsIn ("/d/Lo"), std::vector<int64_t> {}) << "a folder is a whole path component";
+    EXPECT_EQ (idsIn ("").size(), 3u) << "no folder path: the tag alone";
 }
 
 TEST_F (LibraryRoots, RemovingARootTakesOnlyThatFoldersRows)

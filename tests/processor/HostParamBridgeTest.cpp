@@ -39,7 +39,7 @@ TEST (HostParamBridge, TheProcessorHas66ParametersInSlotOrder)
     EXPECT_EQ (parameters[0]->getName (100), "Master Volume");
     EXPECT_NEAR (parameters[0]->getValue(), 64.0f / 127.0f, 1.0e-6f) << "the master fader at unity";
     EXPECT_EQ (parameters[1]->getName (100), "Swing");
-    EXPECT_EQ (parameters[65]->getName (100), "Macro 64");
+    EXPECT_EQ (parameters[65]->getName (100), "M64: Pad 32 Level") << "the default map";
     EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[7])->getParameterID(), "tulo_macro_6");
 }
 

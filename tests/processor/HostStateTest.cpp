@@ -1,3 +1,4 @@
+#include "processor/HostParamBridge.h"
 #include "processor/HostSlotMappingCommand.h"
 #include "processor/HostStateDocument.h"
 #include "processor/ProcessorTestSupport.h"
@@ -253,5 +254,43 @@ TEST (HostState, ABundleFromANewerBuildSaysSo)
     const auto notice = f.p().takePendingNotice();
     ASSERT_TRUE (notice.has_value());
     EXPECT_TRUE (notice->startsWith ("\"Beat\" was saved by a newer Tulo."));
+}
+
+TEST (HostState, AMacroMapRestoresAsSavedAndAStateWithoutOneStartsAtTheDefaultMap)
+{
+    const auto targets = [] (PluginProcessor& p)
+    {
+        juce::StringArray texts;
+        for (int macro = 1; macro <= tulo::HostParamBridge::numMacros; ++macro)
+            texts.add (p.getHostParamBridge().mappingTextForSlot (macro));
+        return texts;
+    };
+    juce::StringArray defaults;
+    for (const auto& mapping : tulo::HostParamBridge::defaultSlotMappings())
+        defaults.add (mapping.instanceId + "/" + mapping.paramKey);
+
+    ProcessorFixture source;
+    ASSERT_EQ (targets (source.p()), defaults) << "a new instance";
+    ASSERT_TRUE (source.p().mapMacro (1, "pad.5", "pan"));
+    tulo::HostSlotChange clear;
+    clear.slot = 2;
+    ASSERT_TRUE (source.p().applyHostSlotMappings ({ clear }, PluginProcessor::MacroEdit::clear));
+    auto custom = defaults;
+    custom.set (0, "pad.5/pan");
+    custom.set (1, "");
+    const auto chunk = capture (source.p());
+
+    ProcessorFixture target;
+    target.p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (targets (target.p()), custom) << "an unmapped macro stays unmapped";
+    EXPECT_EQ (target.p().getHostParamBridge().parameter (2).getName (100), "M1: Pad 6 Pan");
+
+    // A project tree without a macro map: the default map, not the last project's.
+    juce::ValueTree state (ids::projectState);
+    state.appendChild (juce::ValueTree (ids::metadata), nullptr);
+    juce::MemoryBlock xml;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), xml);
+    target.p().setStateInformation (xml.getData(), (int) xml.getSize());
+    EXPECT_EQ (targets (target.p()), defaults);
 }
 } // namespace

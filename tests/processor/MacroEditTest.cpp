@@ -57,7 +57,7 @@ TEST (MacroEdit, MappingATargetAnotherMacroHoldsIsOneStepUndoneAsOne)
 
     ASSERT_TRUE (f.p().getEditHistory().undo());
     EXPECT_EQ (f.bridge().mappingTextForSlot (9), "pad.3/pitch");
-    EXPECT_EQ (f.bridge().mappingTextForSlot (5), "");
+    EXPECT_EQ (f.bridge().mappingTextForSlot (5), "pad.4/pitch") << "its default again";
     EXPECT_EQ (f.storedTarget (9), "pad.3/pitch");
     EXPECT_EQ (f.bridge().parameter (10).getName (100), "M9: Pad 4 Pitch");
 }
@@ -65,8 +65,7 @@ TEST (MacroEdit, MappingATargetAnotherMacroHoldsIsOneStepUndoneAsOne)
 TEST (MacroEdit, RequestsThatChangeNothingOrAreMalformedAreRefused)
 {
     MacroFixture f;
-    ASSERT_TRUE (f.p().mapMacro (2, "pad.1", "pitch"));
-    f.p().getEditHistory().clear();
+    ASSERT_EQ (f.bridge().mappingTextForSlot (2), "pad.1/pitch") << "the default map";
 
     EXPECT_FALSE (f.p().mapMacro (2, "pad.1", "pitch")) << "already there, control registered";
     EXPECT_FALSE (f.p().mapMacro (0, "pad.1", "volume"));
@@ -75,7 +74,7 @@ TEST (MacroEdit, RequestsThatChangeNothingOrAreMalformedAreRefused)
     EXPECT_FALSE (f.p().applyHostSlotMappings ({ change (4, "pad.2", "pitch"), change (70, "pad.2", "volume") }, Edit::map));
     EXPECT_FALSE (f.p().applyHostSlotMappings ({}, Edit::map));
     EXPECT_FALSE (f.canUndo());
-    EXPECT_EQ (f.bridge().mappingTextForSlot (4), "") << "the valid half of a refused request did nothing";
+    EXPECT_EQ (f.bridge().mappingTextForSlot (4), "pad.3/pitch") << "the valid half of a refused request did nothing";
     EXPECT_EQ (f.bridge().mappingTextForSlot (2), "pad.1/pitch");
 }
 
@@ -90,9 +89,7 @@ TEST (MacroEdit, ResetMacrosAtTheDefaultsIsNothingAndAfterAClearOneStep)
             all.push_back (change (macro, defaults[(size_t) macro - 1].instanceId, defaults[(size_t) macro - 1].paramKey, defaults[(size_t) macro - 1].value));
         return f.p().applyHostSlotMappings (all, Edit::resetAll);
     };
-    ASSERT_TRUE (reset());
-    f.p().getEditHistory().clear();
-    EXPECT_FALSE (reset()) << "every slot already holds its default";
+    EXPECT_FALSE (reset()) << "a new instance holds every default already";
 
     f.controls.entries[{ "pad.6", "pitch" }].value = 0.3f;
     f.bridge().sync();
@@ -120,7 +117,7 @@ namespace
 TEST (MacroEdit, ACommandThatFailsPartWayPutsTheFirstChangesBack)
 {
     MacroFixture f;
-    ASSERT_TRUE (f.p().mapMacro (1, "pad.0", "pitch"));
+    ASSERT_EQ (f.bridge().mappingTextForSlot (1), "pad.0/pitch");
     auto first = change (1, "pad.5", "volume", 0.4f);
     first.oldInstanceId = "pad.0";
     first.oldParamKey = "pitch";

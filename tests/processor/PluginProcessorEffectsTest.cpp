@@ -127,7 +127,7 @@ TEST (PluginProcessorEffects, AMacroMappedToAnEffectParameterMovesItWhenTheHostS
     ASSERT_TRUE (history.undo());
     EXPECT_EQ (bridge.slotState (3), 1);
     ASSERT_TRUE (history.undo());
-    EXPECT_EQ (bridge.slotState (3), 0);
+    EXPECT_EQ (bridge.mappingTextForSlot (3), "pad.2/pitch") << "back at its default";
 }
 
 TEST (PluginProcessorEffects, ASongStepsStoredMasterChainIsHeardOnlyWhileThatStepPlays)

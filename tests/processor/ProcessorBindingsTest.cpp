@@ -22,6 +22,13 @@ struct StandaloneScope
     ~StandaloneScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
 };
 
+/** The processor as a VST3 host builds it. */
+struct PluginScope
+{
+    PluginScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3); }
+    ~PluginScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
 /** A prepared processor whose binding ticks the test runs by hand. */
 struct BoundProcessor
 {
@@ -166,6 +173,58 @@ TEST (ProcessorBindings, AControllerMovesAPadParameterAndTheMacroMappedToIt)
     EXPECT_EQ (ear.ends, 1);
     EXPECT_EQ (ear.begins, 1);
     macro.removeListener (&ear);
+}
+
+TEST (ProcessorBindings, AFreshPluginsFirstMacroTunesPadOneWhenTheHostAutomatesIt)
+{
+    PluginScope plugin;
+    BoundProcessor bound;
+    auto& p = bound.f.p();
+    const auto engineRate = static_cast<double> (bound.f.engine().getSp1200SampleRate());
+    const auto tone = makeSine (300.0, engineRate, static_cast<int> (engineRate), 0.5f);
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, static_cast<int> (tone.size()));
+    buffer->copyFrom (0, 0, tone.data(), static_cast<int> (tone.size()));
+    bound.f.engine().getSampleCache().store ("test:tone", std::move (buffer), engineRate);
+    p.getPadManager().getPadParametersByIndex (0)->assignSampleId ("test:tone");
+
+    auto& macro = p.getHostParamBridge().parameter (2);
+    ASSERT_EQ (macro.getName (100), "M1: Pad 1 Pitch");
+    juce::AudioBuffer<float> out;
+    const auto strike = [&]
+    {
+        bound.f.engine().stopAllVoices();
+        out = renderStereo (p, 48000.0, BoundProcessor::blockSize, 0.2, true);
+    };
+    const auto struckPitch = [&]
+    {
+        strike();
+        return dominantFrequency (out.getReadPointer (0, 2400), 4800, 48000.0);
+    };
+    EXPECT_NEAR (struckPitch(), 300.0, 9.0);
+
+    // Macro 33 is the same pad's level.
+    auto& level = p.getHostParamBridge().parameter (34);
+    ASSERT_EQ (level.getName (100), "M33: Pad 1 Level");
+    strike();
+    const auto full = rms (out, 0, 2400, 4800);
+    level.setValue (0.5f);
+    bound.tick();
+    strike();
+    EXPECT_NEAR (rms (out, 0, 2400, 4800) / full, 0.5f, 0.05f);
+
+    // The host moves the macro; the binding tick hands it to the pad's pitch.
+    struct Case
+    {
+        float hostValue;
+        double semitones;
+    };
+    for (const auto c : { Case { 1.0f, 16.0 }, Case { 0.0f, -16.0 } })
+    {
+        macro.setValue (c.hostValue);
+        bound.tick();
+        const auto expected = 300.0 * std::pow (2.0, c.semitones / 12.0);
+        EXPECT_NEAR (struckPitch(), expected, expected * 0.03) << c.hostValue;
+    }
 }
 
 TEST (ProcessorBindings, AValueTheControllerSetIsNotSentBackButOneMovedElsewhereIs)

@@ -308,6 +308,9 @@ TEST (ProjectSerializer, HostValuesSetWhileAReadRunsAreNoHostEdits)
     auto state = f.p().getProjectState().createCopy();
     auto slot = state.getChildWithName (ids::hostParams).getChildWithProperty (ids::slot, 1);
     ASSERT_TRUE (slot.isValid());
+    // Unmapped, macro 1 holds the value it was saved with.
+    slot.setProperty (ids::instanceId, juce::String(), nullptr);
+    slot.setProperty (ids::paramKey, juce::String(), nullptr);
     slot.setProperty (ids::lastValue, 0.25, nullptr);
     auto bundle = bundleFromTree (state);
     bundle.formatVersion = bundle.minReaderVersion = 4;

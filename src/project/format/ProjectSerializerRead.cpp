@@ -250,7 +250,7 @@ namespace
         replaceChildContent (live, ids::master, state);
         processor.getMasterStripModel().attachMasterNode();
         replaceChildContent (live, ids::hostParams, state);
-        // A project without macro mappings has all 64 unmapped, never the previous project's.
+        // A project without macro mappings starts at the default map, never the previous project's.
         HostParamState::ensure (live);
         processor.getHostParamBridge().rebindAll (HostParamState::restore (live.getChildWithName (ids::hostParams)));
         processor.applyChannelRouting();

@@ -322,11 +322,12 @@ public:
     // Context menus: built by the make functions, opened at a screen point by the show ones.
     bool showContextMenuForRow (int row, juce::Point<int> screenPosition);
     void showSampleContextMenu (int row, juce::Point<int> screenPosition);
-    void showFolderContextMenu (const juce::String& folderKey, juce::Point<int> screenPosition);
+    void showFolderContextMenu (int row, juce::Point<int> screenPosition);
     void showCollectionContextMenu (int64_t collectionId, const juce::String& name, juce::Point<int> screenPosition);
     void showSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name, juce::Point<int> screenPosition);
     ContextMenu makeSampleContextMenu (int row);
-    ContextMenu makeFolderContextMenu (const juce::String& folderKey);
+    /** The menu of a folder row: its removal goes by the row's folder on disk. */
+    ContextMenu makeFolderContextMenu (int row);
     ContextMenu makeCollectionContextMenu (int64_t collectionId, const juce::String& name);
     ContextMenu makeSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name);
     /** The collection a sample row is listed under; -1 under anything else. */
@@ -343,7 +344,9 @@ public:
     void promptSaveSmartCollection();
     void promptSetBpm (int64_t sampleId, std::optional<double> currentBpm);
     void confirmRemoveSample (int64_t sampleId, const juce::String& displayName);
-    void confirmRemoveFolder (const juce::String& folderKey);
+    /** Names the folder by its path on disk when it has one, so that same-named roots read
+        apart; the removal goes by that path (or by the tag for a folder in no root). */
+    void confirmRemoveFolder (const juce::String& folderKey, const juce::String& folderPath);
     void confirmDeleteCollection (int64_t collectionId, const juce::String& name);
     void confirmDeleteSmartCollection (int64_t smartCollectionId, const juce::String& name);
     /** Reloads the lists and rows once a write has been tried; nothing once the browser is gone. */

@@ -62,7 +62,7 @@ bool LibraryBrowserComponent::showContextMenuForRow (int row, juce::Point<int> s
                 showCollectionContextMenu (r.id, r.label, screenPosition);
             return true;
         case ViewModel::folder:
-            showFolderContextMenu (r.path, screenPosition);
+            showFolderContextMenu (row, screenPosition);
             return true;
         case ViewModel::sample:
             showSampleContextMenu (row, screenPosition);
@@ -92,9 +92,9 @@ void LibraryBrowserComponent::showSampleContextMenu (int row, juce::Point<int> s
     launchContextMenu (makeSampleContextMenu (row), screenPosition);
 }
 
-void LibraryBrowserComponent::showFolderContextMenu (const juce::String& folderKey, juce::Point<int> screenPosition)
+void LibraryBrowserComponent::showFolderContextMenu (int row, juce::Point<int> screenPosition)
 {
-    launchContextMenu (makeFolderContextMenu (folderKey), screenPosition);
+    launchContextMenu (makeFolderContextMenu (row), screenPosition);
 }
 
 void LibraryBrowserComponent::showCollectionContextMenu (int64_t collectionId, const juce::String& name, juce::Point<int> screenPosition)
@@ -255,15 +255,18 @@ LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSampleContextM
     return result;
 }
 
-LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeFolderContextMenu (const juce::String& folderKey)
+LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeFolderContextMenu (int row)
 {
     ContextMenu result;
+    if (row < 0 || row >= getNumRows() || viewModel.rowAt (row).kind != ViewModel::folder)
+        return result;
+    const auto& r = viewModel.rowAt (row);
     result.menu.addItem (1, "Remove Folder from Library");
     juce::Component::SafePointer<LibraryBrowserComponent> self (this);
-    result.onResult = [self, folderKey] (int chosen)
+    result.onResult = [self, folderKey = r.path, folderPath = r.folderPath] (int chosen)
     {
         if (chosen == 1 && self != nullptr)
-            self->confirmRemoveFolder (folderKey);
+            self->confirmRemoveFolder (folderKey, folderPath);
     };
     return result;
 }

@@ -167,17 +167,17 @@ void LibraryBrowserComponent::confirmRemoveSample (int64_t sampleId, const juce:
             self->viewModel.deleteSampleAction (sampleId, self->makeOrgWriteCompletion()); });
 }
 
-void LibraryBrowserComponent::confirmRemoveFolder (const juce::String& folderKey)
+void LibraryBrowserComponent::confirmRemoveFolder (const juce::String& folderKey, const juce::String& folderPath)
 {
-    // A key without "/" is a top-level folder: the library root of that name goes too.
-    const auto rootName = folderKey.containsChar ('/') ? juce::String() : folderKey;
     juce::Component::SafePointer<LibraryBrowserComponent> self (this);
     showConfirm ("Remove Folder from Library",
-                 quoted ("Remove folder ", folderKey, " and all its samples (including subfolders) from the library? The files on disk are not deleted."), "Remove",
-                 [self, folderKey, rootName]
+                 quoted ("Remove folder ", folderPath.isNotEmpty() ? folderPath : folderKey,
+                         " and all its samples (including subfolders) from the library? The files on disk are not deleted."),
+                 "Remove",
+                 [self, folderKey, folderPath]
                  {
                      if (self != nullptr)
-                         self->viewModel.deleteFolderAction (folderKey, self->makeOrgWriteCompletion(), rootName);
+                         self->viewModel.deleteFolderAction (folderKey, self->makeOrgWriteCompletion(), folderPath);
                  });
 }
 

@@ -48,12 +48,18 @@ void LibraryBrowserViewModel::reloadSmartCollections()
 
 namespace
 {
-    void collectPaths (const std::vector<LibraryBrowserViewModel::FolderNode>& nodes, std::set<juce::String>& paths)
+    /** What opens a folder row: its folder on disk, or its tag when it lies in no root. */
+    juce::String folderOpenKey (const juce::String& tag, const juce::String& folderPath)
+    {
+        return "f:" + (folderPath.isNotEmpty() ? folderPath : tag);
+    }
+
+    void collectKeys (const std::vector<LibraryBrowserViewModel::FolderNode>& nodes, std::set<juce::String>& keys)
     {
         for (const auto& node : nodes)
         {
-            paths.insert (node.path);
-            collectPaths (node.children, paths);
+            keys.insert (folderOpenKey (node.path, node.folderPath));
+            collectKeys (node.children, keys);
         }
     }
 
@@ -62,7 +68,10 @@ namespace
         std::sort (nodes.begin(), nodes.end(), [] (const auto& a, const auto& b)
                    {
             const auto folded = a.name.compareIgnoreCase (b.name);
-            return folded != 0 ? folded < 0 : a.name.compare (b.name) < 0; });
+            if (folded != 0)
+                return folded < 0;
+            const auto exact = a.name.compare (b.name);
+            return exact != 0 ? exact < 0 : a.folderPath.compare (b.folderPath) < 0; });
         for (auto& node : nodes)
             sortLevel (node.children);
     }
@@ -79,10 +88,10 @@ namespace
 
 void LibraryBrowserViewModel::refreshFolders()
 {
-    folderTree = buildFolderTree (store != nullptr ? store->listTags() : std::vector<juce::String> {});
+    folderTree = buildFolderTree (store != nullptr ? store->listFolderTags() : std::vector<LibraryStore::FolderTagRow> {});
 
-    std::set<juce::String> folderPaths;
-    collectPaths (folderTree, folderPaths);
+    std::set<juce::String> folderKeys;
+    collectKeys (folderTree, folderKeys);
     std::set<int64_t> collectionIds;
     for (const auto& entry : collections)
         collectionIds.insert (entry.id);
@@ -95,7 +104,7 @@ void LibraryBrowserViewModel::refreshFolders()
         const auto& key = *it;
         bool gone = false;
         if (key.startsWith ("f:"))
-            gone = folderPaths.count (key.substring (2)) == 0;
+            gone = folderKeys.count (key) == 0;
         else if (key.startsWith ("c:"))
         {
             const auto id = idAfter (key, 2);
@@ -110,23 +119,28 @@ void LibraryBrowserViewModel::refreshFolders()
     }
 }
 
-std::vector<LibraryBrowserViewModel::FolderNode> LibraryBrowserViewModel::buildFolderTree (const std::vector<juce::String>& folderKeys)
+std::vector<LibraryBrowserViewModel::FolderNode> LibraryBrowserViewModel::buildFolderTree (const std::vector<LibraryStore::FolderTagRow>& folderTags)
 {
     std::vector<FolderNode> top;
-    for (const auto& key : folderKeys)
+    for (const auto& entry : folderTags)
     {
         auto* level = &top;
         juce::String running;
-        for (const auto& component : juce::StringArray::fromTokens (key, "/", ""))
+        auto onDisk = entry.rootPath;
+        for (const auto& component : juce::StringArray::fromTokens (entry.tag, "/", ""))
         {
             if (component.isEmpty())
                 continue;
-            running = running.isEmpty() ? component : running + "/" + component;
+            // The top level is the root itself; below it the folders follow the tag.
+            const auto isTop = running.isEmpty();
+            running = isTop ? component : running + "/" + component;
+            if (! isTop && onDisk.isNotEmpty())
+                onDisk += "/" + component;
             auto found = std::find_if (level->begin(), level->end(), [&] (const FolderNode& node)
-                                       { return node.name == component; });
+                                       { return node.name == component && node.folderPath == onDisk; });
             if (found == level->end())
             {
-                level->push_back ({ component, running, {} });
+                level->push_back ({ component, running, {}, onDisk });
                 found = std::prev (level->end());
             }
             level = &found->children;
@@ -174,7 +188,7 @@ juce::String LibraryBrowserViewModel::rowKey (const Row& row)
         case favorites: return "fav";
         case allSamples: return "all";
         case collection: return "c:" + juce::String (row.id);
-        case folder: return "f:" + row.path;
+        case folder: return folderOpenKey (row.path, row.folderPath);
         case matchGroup: return "mg:" + row.path;
         case smartGroup: return "b:" + row.path;
         case collectionsHeader:

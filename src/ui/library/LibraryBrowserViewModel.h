@@ -24,11 +24,14 @@ namespace tulo::library
 class LibraryBrowserViewModel
 {
 public:
+    /** One folder of the tree: `path` is its folder tag, `folderPath` the folder on disk when
+        it lies in a library root (empty otherwise), which tells same-named roots apart. */
     struct FolderNode
     {
         juce::String name;
         juce::String path;
         std::vector<FolderNode> children;
+        juce::String folderPath;
     };
 
     enum RowKind : int
@@ -56,6 +59,8 @@ public:
         LibraryStore::Record record;
         bool isSavedSearch = false;
         bool isMessage = false;
+        /** A folder row's folder on disk; empty for a tag that lies in no library root. */
+        juce::String folderPath;
     };
 
     struct SampleDisplay
@@ -134,7 +139,8 @@ public:
     /** Reloads the folder tree and forgets opened folders, collections and saved searches
         that are gone. */
     void refreshFolders();
-    static std::vector<FolderNode> buildFolderTree (const std::vector<juce::String>& folderKeys);
+    /** One top-level node per root and name: two roots of the same folder name stay apart. */
+    static std::vector<FolderNode> buildFolderTree (const std::vector<LibraryStore::FolderTagRow>& folderTags);
 
     // Queries and rows.
     LibraryStore::Query makeQuery() const;
@@ -199,8 +205,9 @@ public:
     void renameCollectionAction (int64_t collectionId, const juce::String& newName, Done onDone);
     void deleteCollectionAction (int64_t collectionId, Done onDone);
     void deleteSampleAction (int64_t sampleId, Done onDone);
-    /** Removes the folder's samples and, with a root name, the library roots of that name. */
-    void deleteFolderAction (const juce::String& folderKey, Done onDone, const juce::String& rootName);
+    /** Removes the folder on disk at `folderPath` (its samples and, for a library root, the
+        root) by that path alone; without a path, the samples of the folder tag. */
+    void deleteFolderAction (const juce::String& folderKey, Done onDone, const juce::String& folderPath);
     /** Saves the shown match or the current filter search under the name. */
     void saveSmartCollection (const juce::String& name, Done onDone);
     void renameSmartCollectionAction (int64_t smartCollectionId, const juce::String& newName, Done onDone);

@@ -128,14 +128,16 @@ void LibraryBrowserViewModel::deleteSampleAction (int64_t sampleId, Done onDone)
             std::move (onDone));
 }
 
-void LibraryBrowserViewModel::deleteFolderAction (const juce::String& folderKey, Done onDone, const juce::String& rootName)
+void LibraryBrowserViewModel::deleteFolderAction (const juce::String& folderKey, Done onDone, const juce::String& folderPath)
 {
-    submit ([folderKey, rootName] (LibraryStore& target)
+    submit ([folderKey, folderPath] (LibraryStore& target)
             {
-        // The root goes first, so no rescan brings the folder back.
-        if (rootName.isNotEmpty())
-            target.removeRootsByName (rootName);
-        target.removeFolder (folderKey); },
+        // By the folder's whole path: a root's samples and the root itself go in one step, so no
+        // rescan brings them back, and a root of the same name elsewhere keeps its own.
+        if (folderPath.isNotEmpty())
+            target.removeRootFolder (folderPath);
+        else
+            target.removeFolder (folderKey); },
             std::move (onDone));
 }
 

@@ -3,6 +3,8 @@
 #include "library/SavedSearch.h"
 #include "sampleproc/analysis/SampleAnalysis.h"
 
+#include <algorithm>
+
 namespace tulo::library
 {
 namespace
@@ -169,7 +171,16 @@ void LibraryBrowserViewModel::appendFolderRows (const std::vector<FolderNode>& n
         Row row;
         row.kind = folder;
         row.label = entry.name;
+        // Roots of the same folder name say where each one lies.
+        const auto sameName = std::count_if (nodes.begin(), nodes.end(), [&entry] (const FolderNode& other)
+                                             { return other.name == entry.name; });
+        if (depth == 0 && sameName > 1 && entry.folderPath.isNotEmpty())
+        {
+            const auto parent = entry.folderPath.upToLastOccurrenceOf ("/", false, false);
+            row.label << " (" << (parent.isEmpty() ? juce::String ("/") : parent) << ")";
+        }
         row.path = entry.path;
+        row.folderPath = entry.folderPath;
         row.depth = depth;
         row.expandable = true;
         row.expanded = isExpanded (rowKey (row));
@@ -182,6 +193,8 @@ void LibraryBrowserViewModel::appendFolderRows (const std::vector<FolderNode>& n
         appendFolderRows (entry.children, depth + 1);
         auto query = sortedQuery();
         query.folderExact = entry.path;
+        if (entry.folderPath.isNotEmpty())
+            query.folderPath = entry.folderPath;
         appendQueryRows (query, depth + 1);
     }
 }

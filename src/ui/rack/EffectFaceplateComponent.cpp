@@ -19,6 +19,20 @@ EffectFaceplateComponent::~EffectFaceplateComponent()
     stopTimer();
     if (assignController != nullptr)
         assignController->removeListener (this);
+    clearKnobs();
+}
+
+void EffectFaceplateComponent::clearKnobs()
+{
+    // A knob deleted while held reports its drag's end from its destructor; by then the spec
+    // may be another one, so nothing may answer it.
+    for (const auto& knob : knobs)
+    {
+        knob->onDragStart = nullptr;
+        knob->onValueChange = nullptr;
+        knob->onDragEnd = nullptr;
+        knob->onHotspotTaken = nullptr;
+    }
     knobs.clear();
 }
 
@@ -41,7 +55,7 @@ void EffectFaceplateComponent::setSpec (const FaceplateSpec* newSpec)
         }
 
     spec = newSpec;
-    knobs.clear();
+    clearKnobs();
 
     if (spec != nullptr)
     {

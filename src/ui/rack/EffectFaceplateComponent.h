@@ -144,6 +144,7 @@ private:
     juce::String knobHelpId (const FaceplateKnobSpec& entry) const;
     void refreshAssignLabels();
     bool isVisibleInTree() const;
+    void clearKnobs();
 
     const FaceplateSpec* spec = nullptr;
     juce::String effectKey;

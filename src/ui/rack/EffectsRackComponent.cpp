@@ -62,7 +62,8 @@ EffectsRackComponent::SlotControls::SlotControls (int bay)
 EffectsRackComponent::SlotControls::~SlotControls() = default;
 
 //==============================================================================
-EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner) : processor (owner)
+EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner)
+    : processor (owner), sliderDrag (owner.getEffectsController(), owner.getEditHistory())
 {
     setComponentID ("effectsRack");
     setWantsKeyboardFocus (true);
@@ -112,6 +113,8 @@ EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner) : processor 
 EffectsRackComponent::~EffectsRackComponent()
 {
     processor.getPadManager().removeListener (this);
+    sliderDrag.finish();
+    clearInspector();
     history().endTransaction();
     effects().removeListener (this);
     masterReference.clear();
@@ -170,23 +173,17 @@ void EffectsRackComponent::bindSlot (int bay)
 
     s.wetDrySlider.setRange (0.0, 1.0);
     s.wetDrySlider.setViewportIgnoreDragFlag (true);
-    s.wetDrySlider.onDragStart = [this]
+    // The drag edits the effect it began on, whatever the bay shows by its release.
+    s.wetDrySlider.onDragStart = [this, bay, &s]
     {
-        ++sliderDrags;
-        history().beginTransaction ("Set wet/dry");
+        auto edit = sliderEdit (slotInstanceId (bay), {});
+        edit.wetDry = true;
+        sliderDrag.begin (s.wetDrySlider, edit);
     };
-    s.wetDrySlider.onValueChange = [this, bay, &s]
-    {
-        if (const auto id = slotInstanceId (bay); id != 0)
-            effects().setWetDryLive (target(), targetIndex, id, static_cast<float> (s.wetDrySlider.getValue()));
-    };
-    s.wetDrySlider.onDragEnd = [this, bay, &s]
-    {
-        sliderDrags = std::max (0, sliderDrags - 1);
-        if (const auto id = slotInstanceId (bay); id != 0)
-            effects().setWetDry (target(), targetIndex, id, static_cast<float> (s.wetDrySlider.getValue()));
-        history().endTransaction();
-    };
+    s.wetDrySlider.onValueChange = [this, &s]
+    { sliderDrag.moved (s.wetDrySlider); };
+    s.wetDrySlider.onDragEnd = [this, &s]
+    { sliderDrag.end (s.wetDrySlider); };
     strip.addAndMakeVisible (s.wetDrySlider);
     s.wetDryLabel.setColour (juce::Label::textColourId, juce::Colour (dimGrey));
     strip.addAndMakeVisible (s.wetDryLabel);
@@ -325,6 +322,7 @@ void EffectsRackComponent::open()
 
 void EffectsRackComponent::openForTarget (int kind, int index)
 {
+    sliderDrag.finish();
     history().endTransaction();
     targetKind = kind;
     targetIndex = index;
@@ -335,6 +333,7 @@ void EffectsRackComponent::openForTarget (int kind, int index)
 
 void EffectsRackComponent::close()
 {
+    sliderDrag.finish();
     history().endTransaction();
     closePicker();
     for (auto& s : slots)
@@ -403,6 +402,7 @@ void EffectsRackComponent::selectSlot (int slot)
 void EffectsRackComponent::showPadChain (int pad)
 {
     // A step left open would swallow the edits made on the new pad's chain.
+    sliderDrag.finish();
     history().endTransaction();
     targetKind = 0;
     targetIndex = pad;
@@ -476,13 +476,24 @@ void EffectsRackComponent::rebuildBay (int bay, bool readOnly)
     const auto* spec = type != 0 ? faceplateLayouts::specFor (type) : nullptr;
     const auto hosted = type == hostedType;
     const auto faced = spec != nullptr || hosted;
+    const auto row = exists && ! faced;
+
+    // A wet/dry drag whose effect no longer shows here, editable, ends now as its release
+    // would; one that still does goes on, its thumb where the hand holds it.
+    auto dragging = sliderDrag.isOn (s.wetDrySlider);
+    if (dragging && (readOnly || ! row || type == reverbType || slotInstanceId (bay) != sliderDrag.getEdit().instanceId))
+    {
+        sliderDrag.finish();
+        dragging = false;
+    }
 
     if (exists)
     {
         s.nameButton.setButtonText (type != 0 ? effectCatalogue::brandedName (static_cast<EffectType> (type)) : tree.getProperty ("effectType").toString());
         s.nameButton.setColour (juce::TextButton::textColourOffId, juce::Colour (bay == selectedSlot ? accentBlue : textGrey));
         s.bypassButton.setColour (juce::TextButton::textColourOffId, juce::Colour (static_cast<bool> (tree.getProperty ("bypass", false)) ? bypassOrange : dimGrey));
-        s.wetDrySlider.setValue (wetDryOf (tree), juce::dontSendNotification);
+        if (! dragging)
+            s.wetDrySlider.setValue (wetDryOf (tree), juce::dontSendNotification);
     }
 
     s.faceplate.setSpec (spec);
@@ -543,7 +554,6 @@ void EffectsRackComponent::rebuildBay (int bay, bool readOnly)
         s.hostedFaceplate.repaint();
     }
 
-    const auto row = exists && ! faced;
     s.indexLabel.setVisible (! faced);
     s.nameButton.setVisible (row);
     s.bypassButton.setVisible (row);
@@ -566,10 +576,33 @@ void EffectsRackComponent::rebuildBay (int bay, bool readOnly)
     s.nameButton.setEnabled (true);
 }
 
+void EffectsRackComponent::clearInspector()
+{
+    for (const auto& slider : inspectorSliders)
+    {
+        if (sliderDrag.isOn (*slider))
+            sliderDrag.finish();
+        slider->onDragStart = nullptr;
+        slider->onValueChange = nullptr;
+        slider->onDragEnd = nullptr;
+    }
+    inspectorSliders.clear();
+    inspectorLabels.clear();
+}
+
+RackSliderDrag::Edit EffectsRackComponent::sliderEdit (juce::int64 instanceId, const juce::String& paramId) const
+{
+    RackSliderDrag::Edit edit;
+    edit.target = target();
+    edit.index = targetIndex;
+    edit.instanceId = instanceId;
+    edit.paramId = paramId;
+    return edit;
+}
+
 void EffectsRackComponent::rebuildInspector (bool readOnly)
 {
-    inspectorLabels.clear();
-    inspectorSliders.clear();
+    clearInspector();
     auto showSidechain = false;
 
     const auto tree = selectedSlot >= 0 ? shownSlotTree (selectedSlot) : juce::ValueTree();
@@ -605,19 +638,12 @@ void EffectsRackComponent::rebuildInspector (bool readOnly)
                     slider->setEnabled (! readOnly);
                     auto* raw = slider.get();
                     const auto paramId = descriptor.id;
-                    raw->onDragStart = [this, paramId]
-                    {
-                        ++sliderDrags;
-                        history().beginTransaction ("Set " + paramId);
-                    };
-                    raw->onValueChange = [this, id, paramId, raw]
-                    { effects().setParamLive (target(), targetIndex, id, paramId, static_cast<float> (raw->getValue())); };
-                    raw->onDragEnd = [this, id, paramId, raw]
-                    {
-                        sliderDrags = std::max (0, sliderDrags - 1);
-                        effects().setParam (target(), targetIndex, id, paramId, static_cast<float> (raw->getValue()));
-                        history().endTransaction();
-                    };
+                    raw->onDragStart = [this, id, paramId, raw]
+                    { sliderDrag.begin (*raw, sliderEdit (id, paramId)); };
+                    raw->onValueChange = [this, raw]
+                    { sliderDrag.moved (*raw); };
+                    raw->onDragEnd = [this, raw]
+                    { sliderDrag.end (*raw); };
                     addAndMakeVisible (*label);
                     addAndMakeVisible (*raw);
                     inspectorLabels.push_back (std::move (label));

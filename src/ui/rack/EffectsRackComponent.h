@@ -11,6 +11,7 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/HostedFaceplateComponent.h"
 #include "ui/rack/MixOverlayView.h"
+#include "ui/rack/RackSliderDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -173,7 +174,8 @@ public:
     int getHoveredBay() const noexcept { return hoveredBay; }
     const PendingGesture& getPendingGesture() const noexcept { return pendingGesture; }
     /** A knob, row slider or inspector slider of the rack is being dragged. */
-    bool isDragInProgress() const noexcept { return pendingGesture.active || sliderDrags > 0; }
+    bool isDragInProgress() const noexcept { return pendingGesture.active || sliderDrag.isOpen(); }
+    const RackSliderDrag& getSliderDrag() const noexcept { return sliderDrag; }
     const MixOverlayView& getMixOverlay() const noexcept { return mixOverlay; }
     SlotControls& getSlotControls (int bay) { return *slots[static_cast<size_t> (bay)]; }
     SlotStrip& getStrip() noexcept { return strip; }
@@ -302,6 +304,10 @@ private:
     void bindSlot (int bay);
     void rebuildBay (int bay, bool readOnly);
     void rebuildInspector (bool readOnly);
+    /** Deletes the inspector's sliders, ending a drag on one of them first as its release
+        would: a deleted slider never reports its own end. */
+    void clearInspector();
+    RackSliderDrag::Edit sliderEdit (juce::int64 instanceId, const juce::String& paramId) const;
     void repaintBay (int bay);
     void bindPicker();
 
@@ -341,8 +347,9 @@ private:
     bool closeHovered = false;
     float dspLoadShown = 0.0f;
     PendingGesture pendingGesture;
-    /** Row and inspector slider drags now open; they block the pad follow too. */
-    int sliderDrags = 0;
+    /** The open row or inspector slider drag; it blocks the pad follow too. Declared before
+        the sliders, so it outlives them. */
+    RackSliderDrag sliderDrag;
     MixOverlayView mixOverlay;
     MidiAssignController* assignController = nullptr;
 

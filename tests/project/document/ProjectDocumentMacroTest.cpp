@@ -112,10 +112,10 @@ TEST (ProjectDocumentMacro, EveryWayAProjectBecomesLiveBindsTheHostParametersToI
         f.hostSetsMacroOne (control->toNormalisedValue (halfGainDb));
         EXPECT_NEAR (f.gain(), halfGainDb, 0.01f);
 
-        // A new project has no mappings: macro 1 drives nothing of it.
+        // A new project starts at the default map: macro 1 tunes pad 1, not the old effect.
         ASSERT_TRUE (f.doc().newProject (false).ok);
-        EXPECT_EQ (f.bridge().slotState (1), 0);
-        EXPECT_EQ (f.bridge().mappingTextForSlot (1), "");
+        EXPECT_EQ (f.bridge().slotState (1), 1);
+        EXPECT_EQ (f.bridge().mappingTextForSlot (1), "pad.0/pitch");
         f.effect = f.p().getEffectsController().addEffect (EffectChainTarget::pad, 0, EffectType::gain, -1);
         f.hostSetsMacroOne (0.1f);
         EXPECT_FLOAT_EQ (f.gain(), 0.0f) << "the new project's own effect stays where it is";

@@ -258,12 +258,13 @@ TEST_F (LibraryBrowserPromptsDisplay, TheBpmPromptAcceptsTempoTextsAndExplainsTh
 
 TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
 {
-    const auto kick = add ("kick.wav", {}, 4410, juce::String ("Kit"));
-    const auto deep = add ("deep.wav", {}, 4410, juce::String ("Kit/Sub"));
+    const auto kick = add ("Kit/kick.wav", {}, 4410, juce::String ("Kit"));
+    const auto deep = add ("Kit/Sub/deep.wav", {}, 4410, juce::String ("Kit/Sub"));
     const auto other = add ("other.wav", {}, 4410, juce::String ("Other"));
     const auto collectionId = store().createCollection ("Drums");
     const auto searchId = store().createSmartCollection ("Fast", "{}");
-    ASSERT_GT (store().addRoot (samplesFolder().getChildFile ("Kit").getFullPathName()), 0);
+    const auto kit = samplesFolder().getChildFile ("Kit").getFullPathName();
+    ASSERT_GT (store().addRoot (kit), 0);
     auto& p = showPanel();
 
     struct Case
@@ -276,9 +277,9 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
           { p.confirmRemoveSample (other, "other.wav"); },
           "Remove from Library", "Remove \"other.wav\" from the library? The file on disk is not deleted.", "Remove" },
         { [&]
-          { p.confirmRemoveFolder ("Kit/Sub"); },
+          { p.confirmRemoveFolder ("Kit/Sub", kit + "/Sub"); },
           "Remove Folder from Library",
-          "Remove folder \"Kit/Sub\" and all its samples (including subfolders) from the library? The files on disk are not deleted.", "Remove" },
+          "Remove folder \"" + kit + "/Sub\" and all its samples (including subfolders) from the library? The files on disk are not deleted.", "Remove" },
         { [&]
           { p.confirmDeleteCollection (collectionId, "Drums"); },
           "Delete Collection", "Delete collection \"Drums\"? Samples are not deleted.", "Delete" },
@@ -302,7 +303,7 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
     EXPECT_TRUE (store().getRecord (kick).has_value()) << "a sub-folder takes only its own samples";
     EXPECT_EQ (store().listRoots().size(), 1u) << "and leaves the root";
 
-    p.confirmRemoveFolder ("Kit");
+    p.confirmRemoveFolder ("Kit", kit);
     close (*confirmation(), 1);
     ASSERT_TRUE (settle ([&]
                          { return ! store().getRecord (kick).has_value(); }));
@@ -341,8 +342,9 @@ TEST_F (LibraryBrowserPromptsDisplay, ABrowserDestroyedWithDialogsOpenRunsNoneOf
 
 TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
 {
-    const auto kick = add ("kick.wav", [] (Update& u)
-                           { u.bpm = 92.5; });
+    const auto tempo = [] (Update& u)
+    { u.bpm = 92.5; };
+    const auto kick = add ("Kit/kick.wav", tempo, 4410, juce::String ("Kit"));
     auto& p = showPanel();
     openAllSamples();
     struct Case
@@ -378,7 +380,11 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
     EXPECT_EQ (prompt()->getName(), "Rename Collection");
     EXPECT_EQ (nameText (*prompt()), "Picks");
     close (*prompt(), 0);
-    p.makeFolderContextMenu ("Kit").onResult (1);
+    const auto& rows = p.getViewModel().rows;
+    const auto folderRow = std::find_if (rows.begin(), rows.end(), [] (const ViewModel::Row& r)
+                                         { return r.kind == ViewModel::folder; });
+    ASSERT_NE (folderRow, rows.end());
+    p.makeFolderContextMenu (static_cast<int> (folderRow - rows.begin())).onResult (1);
     ASSERT_NE (confirmation(), nullptr);
     EXPECT_EQ (confirmation()->getName(), "Remove Folder from Library");
     close (*confirmation(), 0);
@@ -543,6 +549,109 @@ TEST_F (LibraryBrowserPointerDisplay, OnlyTheRightEdgeOfTheCollectionsHeaderAdds
     ASSERT_NE (prompt(), nullptr);
     EXPECT_EQ (prompt()->getName(), "New Collection");
     EXPECT_EQ (findMenuWindow (1), nullptr);
+}
+
+TEST_F (LibraryBrowserPointerDisplay, RemovingOneOfTwoSameNamedRootsThroughItsMenuKeepsTheOtherWithItsEdits)
+{
+    const auto first = samplesFolder().getChildFile ("d/Loops");
+    const auto second = samplesFolder().getChildFile ("e/Samples/Loops");
+    int seed = 40;
+    for (const auto& folder : { first, second })
+        for (const auto* name : { "a.wav", "Old/b.wav" })
+            ASSERT_TRUE (writeTone (folder.getChildFile (name), ++seed)) << name;
+
+    // Both imported the user's way: "Add Folder..." and the chosen folder.
+    auto& p = showPanel();
+    juce::File chosen;
+    p.launchFolderChooser = [&chosen] (Panel::FolderChoice done)
+    { done (chosen); };
+    for (const auto& folder : { first, second })
+    {
+        chosen = folder;
+        click (button ("library.add-folder"));
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return ! service().isBatchActive(); },
+                                20000));
+    }
+    ASSERT_TRUE (pumpUntil ([&]
+                            {
+                                const auto records = store().queryRecords ({});
+                                return records.size() == 4u && std::all_of (records.begin(), records.end(), [] (const auto& r)
+                                                                            { return r.analysisStatus == "done"; }); },
+                            20000));
+
+    // The second root's samples carry a favourite, a correction and a collection, each
+    // written through the browser's own actions.
+    std::vector<int64_t> kept;
+    for (const auto& record : store().queryRecords ({}))
+        if (juce::File (record.path).isAChildOf (second))
+            kept.push_back (record.id);
+    ASSERT_EQ (kept.size(), 2u);
+    auto& model = p.getViewModel();
+    model.createCollectionAction ("Keep", {});
+    ASSERT_TRUE (settle ([&]
+                         { return store().listCollections().size() == 1u; }));
+    const auto collection = store().listCollections().front().id;
+    for (const auto id : kept)
+    {
+        model.toggleFavorite (id, false, {});
+        model.setUserBpm (id, 93.0, {});
+        model.addSampleToCollection (collection, id, {});
+    }
+    ASSERT_TRUE (settle ([&]
+                         { return store().listCollections().front().memberCount == 2; }));
+    model.reloadAll();
+    model.rebuildAndNotify();
+
+    // Each root is a row of its own, saying where it lies.
+    std::vector<juce::String> labels;
+    for (int i = 0; i < p.getNumRows(); ++i)
+        if (p.getViewModel().rowAt (i).kind == ViewModel::folder)
+            labels.push_back (p.getViewModel().rowAt (i).label);
+    EXPECT_EQ (labels, (std::vector<juce::String> { "Loops (" + first.getParentDirectory().getFullPathName() + ")",
+                                                    "Loops (" + second.getParentDirectory().getFullPathName() + ")" }));
+
+    const auto row = rowKeyed ("f:" + first.getFullPathName());
+    ASSERT_GE (row, 0);
+    press (onRow (row), true);
+    auto* menu = findMenuWindow();
+    ASSERT_NE (menu, nullptr);
+    release (onRow (row));
+    juce::AccessibilityHandler* item = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == "Remove Folder from Library")
+                item = handler;
+            find (*child);
+        }
+    };
+    find (*menu);
+    ASSERT_NE (item, nullptr);
+    ASSERT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press));
+    auto* window = confirmation();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (messageOf (*window), "Remove folder \"" + first.getFullPathName()
+                                        + "\" and all its samples (including subfolders) from the library? The files on disk are not deleted.");
+    close (*window, 1);
+    ASSERT_TRUE (settle ([&]
+                         { return store().queryRecords ({}).size() == 2u; }));
+
+    for (const auto id : kept)
+    {
+        const auto record = store().getRecord (id);
+        ASSERT_TRUE (record.has_value()) << id;
+        EXPECT_EQ (record->favorite, 1);
+        EXPECT_EQ (record->bpm, std::optional<double> (93.0));
+    }
+    EXPECT_EQ (store().listCollections().front().memberCount, 2);
+    const auto roots = store().listRoots();
+    ASSERT_EQ (roots.size(), 1u);
+    EXPECT_EQ (roots.front().path, second.getFullPathName());
+    EXPECT_LT (rowKeyed ("f:" + first.getFullPathName()), 0);
+    EXPECT_GE (rowKeyed ("f:" + second.getFullPathName()), 0);
+    EXPECT_TRUE (first.getChildFile ("a.wav").existsAsFile()) << "the files on disk stay";
 }
 
 //==============================================================================

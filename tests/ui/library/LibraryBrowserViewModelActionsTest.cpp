@@ -141,31 +141,41 @@ TEST_F (LibraryBrowserActions, CollectionsAreMadeFilledRenamedAndDeletedThroughT
     EXPECT_TRUE (home.getFolder().getChildFile ("Samples/snare.wav").existsAsFile());
 }
 
-TEST_F (LibraryBrowserActions, RemovingATopLevelFolderWithItsRootNameDropsOnlyThatRoot)
+TEST_F (LibraryBrowserActions, AFolderIsRemovedByItsPathOnDiskAndATopLevelOneTakesItsRoot)
 {
     const auto samples = home.getFolder().getChildFile ("Samples");
+    const auto upper = samples.getChildFile ("Drums").getFullPathName();
+    const auto lower = samples.getChildFile ("drums").getFullPathName();
     add ("Drums/Kicks/kick.wav", "Drums/Kicks");
     add ("drums/Snares/snare.wav", "drums/Snares");
-    ASSERT_GT (store->addRoot (samples.getChildFile ("Drums").getFullPathName()), 0);
-    ASSERT_GT (store->addRoot (samples.getChildFile ("drums").getFullPathName() + "/"), 0);
+    ASSERT_GT (store->addRoot (upper), 0);
+    ASSERT_GT (store->addRoot (lower + "/"), 0);
     reload();
-    open ("f:drums");
+    open ("f:" + lower);
     startWriter();
 
     ASSERT_TRUE (runAndWait ([&] (auto done)
-                             { model->deleteFolderAction ("Drums", std::move (done), "Drums"); }));
+                             { model->deleteFolderAction ("Drums", std::move (done), upper); }));
     reload();
     const auto lines = shown();
     EXPECT_EQ (Strings (lines.end() - 2, lines.end()), (Strings { "0:drums", "1:Snares" }));
-    EXPECT_EQ (RawDatabase (store->getFile()).column ("SELECT path FROM library_roots"),
-               juce::StringArray (samples.getChildFile ("drums").getFullPathName() + "/"));
+    EXPECT_EQ (RawDatabase (store->getFile()).column ("SELECT path FROM library_roots"), juce::StringArray (lower + "/"));
 
-    // Without a root name only the samples go.
+    // A sub-folder takes its own samples and leaves its root.
     ASSERT_TRUE (runAndWait ([&] (auto done)
-                             { model->deleteFolderAction ("drums/Snares", std::move (done), {}); }));
+                             { model->deleteFolderAction ("drums/Snares", std::move (done), lower + "/Snares"); }));
     reload();
     EXPECT_EQ (shown().back(), "0:Collections");
     EXPECT_EQ (RawDatabase (store->getFile()).column ("SELECT count(*) FROM library_roots")[0], "1");
+
+    // A tag that lies in no root goes by the tag.
+    add ("Loose/hit.wav", "Loose");
+    reload();
+    EXPECT_EQ (shown().back(), "0:Loose");
+    ASSERT_TRUE (runAndWait ([&] (auto done)
+                             { model->deleteFolderAction ("Loose", std::move (done), {}); }));
+    reload();
+    EXPECT_EQ (shown().back(), "0:Collections");
 }
 
 TEST_F (LibraryBrowserActions, SavedSearchesKeepTheMatchSeedOrTheFilterAndAreRenamedAndDeleted)

@@ -13,7 +13,7 @@ Strings flatten (const std::vector<LibraryBrowserViewModel::FolderNode>& nodes, 
     Strings lines;
     for (const auto& node : nodes)
     {
-        lines.push_back (juce::String (depth) + ":" + node.name + "=" + node.path);
+        lines.push_back (juce::String (depth) + ":" + node.name + "=" + node.path + (node.folderPath.isNotEmpty() ? " @" + node.folderPath : juce::String()));
         for (const auto& line : flatten (node.children, depth + 1))
             lines.push_back (line);
     }
@@ -22,9 +22,19 @@ Strings flatten (const std::vector<LibraryBrowserViewModel::FolderNode>& nodes, 
 
 TEST (LibraryBrowserViewModelFolders, TreeSortsWithoutCaseThenWithCaseAndSkipsEmptyComponents)
 {
-    EXPECT_EQ (flatten (LibraryBrowserViewModel::buildFolderTree ({ "drums", "Drums/kicks", "Drums/Kicks" })),
+    EXPECT_EQ (flatten (LibraryBrowserViewModel::buildFolderTree ({ { {}, "drums" }, { {}, "Drums/kicks" }, { {}, "Drums/Kicks" } })),
                (Strings { "0:Drums=Drums", "1:Kicks=Drums/Kicks", "1:kicks=Drums/kicks", "0:drums=drums" }));
-    EXPECT_EQ (flatten (LibraryBrowserViewModel::buildFolderTree ({ "A//B/" })), (Strings { "0:A=A", "1:B=A/B" }));
+    EXPECT_EQ (flatten (LibraryBrowserViewModel::buildFolderTree ({ { {}, "A//B/" } })), (Strings { "0:A=A", "1:B=A/B" }));
+}
+
+TEST (LibraryBrowserViewModelFolders, RootsOfTheSameNameAreNodesOfTheirOwnWithTheirFoldersOnDisk)
+{
+    const std::vector<tulo::library::LibraryStore::FolderTagRow> tags {
+        { "/e/Samples/Loops", "Loops/Old" }, { "/d/Loops", "Loops" }, { "/d/Loops", "Loops/Old" }, { {}, "Loops" }, { "/e/Samples/Loops", "Loops" }
+    };
+    EXPECT_EQ (flatten (LibraryBrowserViewModel::buildFolderTree (tags)),
+               (Strings { "0:Loops=Loops", "0:Loops=Loops @/d/Loops", "1:Old=Loops/Old @/d/Loops/Old", "0:Loops=Loops @/e/Samples/Loops",
+                          "1:Old=Loops/Old @/e/Samples/Loops/Old" }));
 }
 
 TEST (LibraryBrowserViewModelDisplay, BpmTextIsReadAsTyped)

@@ -373,15 +373,18 @@ TEST (EffectFaceplate, OnlyAPlainLeftClickActsAndEachAreaKeepsItsClicks)
 TEST (EffectFaceplate, ANewSpecDuringADragCancelsTheGestureOnce)
 {
     Plate f (&specOf (gainType));
-    int cancelled = 0;
+    int cancelled = 0, ended = 0;
     f.plate.onGestureCancelled = [&cancelled]
     { ++cancelled; };
+    f.plate.onKnobDragEnded = [&ended] (const tulo::FaceplateKnobSpec&, float)
+    { ++ended; };
     f.plate.setSpec (&specOf (stereoWidthType));
     EXPECT_EQ (cancelled, 0);
     f.press (1);
     f.press (0);
     f.plate.setSpec (&specOf (gainType));
     EXPECT_EQ (cancelled, 1);
+    EXPECT_EQ (ended, 0) << "a knob deleted while held reports no end under the new spec";
 }
 
 TEST (EffectFaceplate, KnobsAreAssignTargetsOfTheirEffectInstance)

@@ -51,6 +51,39 @@ namespace
             return static_cast<float> (fx().slotTree (padTarget, pad, slot).getChildWithName ("effectParams").getProperty (id, -999.0f));
         }
         bool key (int code, juce::ModifierKeys mods = {}) { return rack().keyPressed (juce::KeyPress (code, mods, 0)); }
+
+        /** Mix 3, "Verse", holds a reverb and a gain for pad 0; the song's only step recalls
+            it, so the mix plays once the transport runs. */
+        void storeMixRecalledBySong()
+        {
+            juce::ValueTree mix (ids::mix);
+            mix.setProperty (ids::mixId, 3, nullptr);
+            mix.setProperty (ids::mixName, "Verse", nullptr);
+            juce::ValueTree (p().getMixesModel().getMixesTree()).appendChild (mix, nullptr);
+            juce::ValueTree chain (ids::effectChain);
+            chain.appendChild (makeSlot (EffectType::reverb, 900, 0), nullptr);
+            chain.appendChild (makeSlot (EffectType::gain, 901, 1), nullptr);
+            MixModel (mix).writeMixFx (mixFxTarget::pad, 0, chain);
+            auto segmentNode = p().getSequencerModel().getSegment (1).getTree();
+            segmentNode.setProperty (ids::lengthBars, 4, nullptr);
+            auto& steps = p().getSongModel().getOrCreateSong (readActiveSong (p().getSongModel()));
+            SongStep step;
+            step.segmentRef = 1;
+            step.mixRef = 3;
+            step.stepId = p().getSongModel().nextStepId++;
+            steps.insertStep (0, step);
+            p().setSongMode (true);
+            p().recompilePlayback();
+        }
+
+        /** Runs or stops the transport and lets the rack's next tick see it. */
+        void toggleTransportAndTick()
+        {
+            p().toggleRunStop();
+            render (0.1, false);
+            rack().timerCallback();
+            settle();
+        }
     };
 
     TEST_F (EffectsRack, EachBayShowsItsSlotAsFaceplateRowOrNothingAndOnlyTheFirstEight)
@@ -310,6 +343,96 @@ namespace
         EXPECT_FALSE (history().isTransactionOpen()) << "a step left open would swallow later edits";
     }
 
+    TEST_F (EffectsRack, ASliderHeldThroughARebuildEndsAsItsReleaseWouldAndTheRackFollowsAgain)
+    {
+        // Pad 0 panned hard left through a mono maker: at full amount (or fully wet) the left
+        // channel plays half as loud, at none it plays whole.
+        pad (0).setPan (-1.0f);
+        pad (3).assignSampleId ("test:tone");
+        add (EffectType::monoMaker, 0);
+        storeMixRecalledBySong();
+        const auto folded = struckLevel();
+        openOnPad (0);
+        const auto playPad = [this] (int index)
+        {
+            engine().pressPad (index, 1.0f);
+            render (0.05, false);
+            engine().releasePad (index);
+            rack().timerCallback();
+            settle();
+        };
+
+        struct Case
+        {
+            const char* name;
+            bool inspector, mixStarts, dragGoesOn;
+            const char* step;
+        };
+        const Case cases[] = {
+            { "an inspector slider while a stored mix starts", true, true, false, "Set amount" },
+            { "an inspector slider while the chain changes", true, false, false, "Set amount" },
+            { "the wet/dry slider while a stored mix starts", false, true, false, "Set wet/dry" },
+            { "the wet/dry slider while the chain changes", false, false, true, "Set wet/dry" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            if (rack().getTargetIndex() != 0)
+                playPad (0);
+            ASSERT_EQ (rack().getTargetIndex(), 0);
+            const auto id = rack().slotInstanceId (0);
+            fx().setParam (padTarget, 0, id, "amount", 1.0f);
+            fx().setWetDry (padTarget, 0, id, 1.0f);
+            settle();
+            rack().selectSlot (0);
+            const auto steps = undoSteps();
+
+            juce::Slider* slider = &bay (0).wetDrySlider;
+            if (c.inspector)
+            {
+                ASSERT_EQ (rack().getInspectorSliders().size(), 1u);
+                slider = rack().getInspectorSliders().front().get();
+            }
+            ASSERT_GT (slider->getWidth(), 0);
+            const juce::Point<float> right (static_cast<float> (slider->getWidth() - 2), slider->getHeight() * 0.5f);
+            const juce::Point<float> left (-40.0f, right.y);
+            slider->mouseDown (pointerEvent (*slider, right, right));
+            slider->mouseDrag (pointerEvent (*slider, right.translated (-30.0f, 0.0f), right));
+            slider->mouseDrag (pointerEvent (*slider, left, right));
+            ASSERT_TRUE (rack().isDragInProgress());
+            EXPECT_NEAR (struckLevel(), folded * 2.0f, folded * 0.1f) << "the dragged value plays during the drag";
+
+            if (c.mixStarts)
+            {
+                toggleTransportAndTick();
+                ASSERT_TRUE (rack().getMixOverlay().active);
+                toggleTransportAndTick();
+                ASSERT_FALSE (rack().getMixOverlay().active);
+            }
+            else
+            {
+                // As a plug-in that finished loading or a sample load reports it.
+                rack().chainChanged (padTarget, 0);
+                settle();
+            }
+            EXPECT_EQ (rack().isDragInProgress(), c.dragGoesOn);
+            if (! c.inspector)
+                slider->mouseUp (pointerEvent (*slider, left, right));
+
+            EXPECT_FALSE (rack().isDragInProgress());
+            EXPECT_FALSE (history().isTransactionOpen()) << "no step is left open to swallow later edits";
+            EXPECT_EQ (undoSteps(), steps + 1);
+            EXPECT_EQ (undoLabel(), c.step);
+            const auto tree = fx().slotTree (padTarget, 0, 0);
+            EXPECT_NEAR (c.inspector ? storedParam (0, "amount") : static_cast<float> (tree.getProperty ("wetDry")), 0.0f, 1.0e-3f);
+            EXPECT_NEAR (struckLevel(), folded * 2.0f, folded * 0.1f) << "what plays is what the project holds";
+
+            // The next pad played takes the rack with it.
+            playPad (3);
+            EXPECT_EQ (rack().getTargetIndex(), 3);
+        }
+    }
+
     TEST_F (EffectsRack, KeysUndoRedoCloseAndEndHelpMode)
     {
         add (EffectType::gain, 0);
@@ -489,26 +612,7 @@ namespace
     TEST_F (EffectsRack, APlayingMixShowsItsChainReadOnlyUntilTheSongStops)
     {
         add (EffectType::gain, 0);
-
-        // Mix 3, "Verse", holds a reverb and a gain for pad 0; the song's only step recalls it.
-        juce::ValueTree mix (ids::mix);
-        mix.setProperty (ids::mixId, 3, nullptr);
-        mix.setProperty (ids::mixName, "Verse", nullptr);
-        juce::ValueTree (p().getMixesModel().getMixesTree()).appendChild (mix, nullptr);
-        juce::ValueTree chain (ids::effectChain);
-        chain.appendChild (makeSlot (EffectType::reverb, 900, 0), nullptr);
-        chain.appendChild (makeSlot (EffectType::gain, 901, 1), nullptr);
-        MixModel (mix).writeMixFx (mixFxTarget::pad, 0, chain);
-        auto segmentNode = p().getSequencerModel().getSegment (1).getTree();
-        segmentNode.setProperty (ids::lengthBars, 4, nullptr);
-        auto& steps = p().getSongModel().getOrCreateSong (readActiveSong (p().getSongModel()));
-        SongStep step;
-        step.segmentRef = 1;
-        step.mixRef = 3;
-        step.stepId = p().getSongModel().nextStepId++;
-        steps.insertStep (0, step);
-        p().setSongMode (true);
-        p().recompilePlayback();
+        storeMixRecalledBySong();
 
         openOnPad (0);
         ASSERT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
@@ -516,10 +620,7 @@ namespace
                                                  rack().getBayBounds (3).getCentre().toFloat()));
         ASSERT_TRUE (rack().getPicker().isVisible()) << "a picker open on an empty bay when the mix starts";
 
-        p().toggleRunStop();
-        render (0.1, false);
-        rack().timerCallback();
-        settle();
+        toggleTransportAndTick();
 
         ASSERT_TRUE (rack().getMixOverlay().active);
         EXPECT_FALSE (rack().getPicker().isVisible()) << "the mix closes the picker";
@@ -550,10 +651,7 @@ namespace
         settle();
 
         // Stopped, the next tick gives the project's own chain back, live again.
-        p().toggleRunStop();
-        render (0.05, false);
-        rack().timerCallback();
-        settle();
+        toggleTransportAndTick();
         EXPECT_FALSE (rack().getMixOverlay().active);
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
         EXPECT_EQ (rack().slotEffectType (1), 0);

@@ -200,6 +200,27 @@ TEST_F (HostSlotsFixture, TheRowLaysOutItsButtonsFromTheRight)
     tulo::test::clickOn (*odd.chooseButton); // no onChoose: nothing happens
 }
 
+TEST_F (SettingsViewMacrosTab, AFreshInstanceListsTheDefaultMapOnItsOwnControls)
+{
+    // No reset and no stand-in controls: the page as a new plug-in instance opens it.
+    f.view->open();
+    f.selectTab (Tab::macros);
+    auto* panel = f.view->getMacrosPanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->viewModel.rows.size(), 64u);
+    for (const auto& row : panel->viewModel.rows)
+    {
+        EXPECT_EQ (row.status, Status::mapped) << row.slot;
+        EXPECT_TRUE (row.isDefault) << row.slot;
+    }
+    EXPECT_EQ (panel->getSlotRow (1)->targetLabel->getText(), "Pad 1 Pitch");
+    EXPECT_EQ (panel->getSlotRow (32)->targetLabel->getText(), "Pad 32 Pitch");
+    EXPECT_EQ (panel->getSlotRow (33)->targetLabel->getText(), "Pad 1 Level");
+    EXPECT_EQ (panel->getSlotRow (64)->targetLabel->getText(), "Pad 32 Level");
+    EXPECT_EQ (f.p().getHostParamBridge().parameter (2).getName (100), "M1: Pad 1 Pitch") << "the host sees the same names";
+    EXPECT_FALSE (f.p().getEditHistory().getUndoManager().canUndo()) << "starting at the defaults is no edit";
+}
+
 TEST_F (SettingsViewMacrosTab, ThePageLaysOutAsksBeforeResetAndClosesThePickerWhenHidden)
 {
     auto& panel = openMacros();
