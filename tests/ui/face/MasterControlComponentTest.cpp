@@ -147,7 +147,12 @@ TEST (MasterControlMessages, TextsFillTheLcdCentredFromTheMiddleAndLongOnesAreSh
     EXPECT_EQ (MasterControlComponent::shortenMessage (juce::String::repeatedString ("x", 75) + "/dir/file.wav"), "file.wav")
         << "a path with no space before it loses everything up to its separator";
     const auto words = juce::String::repeatedString ("word ", 18);
-    EXPECT_EQ (MasterControlComponent::shortenMessage (words + "/tmp/x.wav"), (words + "x.wav").substring (0, 77) + "...") << "still too long";
+    EXPECT_EQ (MasterControlComponent::shortenMessage (words + "/tmp/x.wav"), words + "x.wav");
+    const auto lines = MasterControlComponent::messageLines (words + "/tmp/x.wav");
+    EXPECT_EQ (lines[3].trim(), "word word word...") << "still too long: it ends after a whole word";
+    EXPECT_EQ (lines[0].trim(), "word word word word");
+    // A path in a message that fits stays whole: its folder is part of what it says.
+    EXPECT_EQ (MasterControlComponent::shortenMessage ("Saved to /tmp/x.wav"), "Saved to /tmp/x.wav");
 }
 
 TEST (MasterControlMessages, ASecondMessageReplacesTheFirstAndThePageReturnsAfterIt)
