@@ -301,6 +301,50 @@ TEST (MasterControlPages, AFullRedrawEndsAPendingPromptAndAnUnchangedOneRepaints
     EXPECT_EQ (f.master().getLcd().repaintCount(), before);
 }
 
+// The sound and fader pages are drawn again on every fader move and full redraw: one that
+// did not change repaints nothing, and one that did repaints only its changed lines, never a
+// blank page first.
+TEST (MasterControlPages, AnUnchangedSoundOrFaderPageRepaintsNothingAndAChangeOnlyItsLines)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int fader;
+    };
+    using Modes = tulo::PerformanceModeManager;
+    for (const auto& c : { Case { "Envelope", Modes::envelope, 0 }, Case { "Truncate", Modes::truncate, 2 },
+                           Case { "Tune", Modes::tune, 3 }, Case { "Mix", Modes::mix, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        MasterFixture f;
+        f.loadFlatSample (0, 0.5f, 0.5);
+        f.p().getPadManager().selectPad (0);
+        auto& modes = f.top->getPerformanceModeManager();
+        modes.setMode (c.mode);
+        auto& lcd = f.master().getLcd();
+        const auto shown = f.lcdLines();
+        ASSERT_TRUE (shown.joinIntoString ("").isNotEmpty());
+
+        const auto before = lcd.repaintCount();
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            f.master().refreshLcdPage();
+            modes.setFaderValue (c.fader, modes.faderValue (c.fader));
+        }
+        EXPECT_EQ (lcd.repaintCount(), before) << "ticks of a page that did not change";
+        EXPECT_EQ (f.lcdLines(), shown);
+
+        modes.setFaderValue (c.fader, modes.faderValue (c.fader) > 60 ? 20 : 100);
+        const auto after = f.lcdLines();
+        auto changedLines = 0;
+        for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+            changedLines += after[line] != shown[line] ? 1 : 0;
+        EXPECT_GT (changedLines, 0);
+        EXPECT_EQ (lcd.repaintCount() - before, changedLines) << "one repaint per changed line";
+    }
+}
+
 TEST (MasterControlPages, TheMixKnobShowsTheOutputGainWhileDragged)
 {
     EXPECT_EQ (MasterControlComponent::outputGainText (127), "Output Gain: +12dB");
