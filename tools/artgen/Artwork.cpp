@@ -1540,19 +1540,18 @@ namespace
 
     using PictogramTable = std::map<std::string, std::function<void (Graphics&, Colour, const Typefaces&)>>;
 
-    /** The launcher's column: printed buttons with their icons and names, where the launcher
-        places its buttons (top left corners in this picture's 770 × 3436 pixels, 331 × 138 each).
-        The base picture is the same column with its prints dimmed, which the launcher uses to
-        dim a disabled entry. */
+    /** The launcher's column: printed buttons with their icons, where the launcher places its
+        buttons (top left corners in this picture's 770 × 3436 pixels, 331 × 138 each). The names
+        above them are the launcher's own live text, sharp at every size. The base picture is the
+        same column with its prints dimmed, which the launcher uses to dim a disabled entry. */
     Image sidebar (int w, int h, bool dimmed, const Typefaces& faces, const PictogramTable& icons)
     {
         struct Button
         {
-            const char* label;
             const char* icon;
             float x, y;
         };
-        const Button buttons[] = { { "LIBRARY", "library", 219, 265 }, { "WAVEFORM EDITOR", "waveformeditor", 219, 572 }, { "SEQUENCER", "gridseq", 219, 888 }, { "PIANO ROLL", "pianoroll", 219, 1210 }, { "SONG TIMELINE", "timeline", 219, 1520 }, { "SONG TRACKER", "songtracker", 220, 1828 }, { "EFFECTS", "effectsrack", 220, 2138 }, { "PLUGINS", "plugins", 220, 2444 }, { "MIXER", "mixericon", 222, 2753 }, { "TURNTABLE", "turntableicon", 222, 3042 } };
+        const Button buttons[] = { { "library", 219, 265 }, { "waveformeditor", 219, 572 }, { "gridseq", 219, 888 }, { "pianoroll", 219, 1210 }, { "timeline", 219, 1520 }, { "songtracker", 220, 1828 }, { "effectsrack", 220, 2138 }, { "plugins", 220, 2444 }, { "mixericon", 222, 2753 }, { "turntableicon", 222, 3042 } };
         auto image = metal (w, h, true, Colour (0xff303236), Colour (0xff1c1d20), 4.0f, 8.0f, 800.0f, 91);
         Graphics g (image);
         const auto sx = static_cast<float> (w) / 770.0f, sy = static_cast<float> (h) / 3436.0f;
@@ -1566,8 +1565,6 @@ namespace
             const auto side = 90.0f * sy;
             const Graphics::ScopedSaveState saved (g);
             g.setColour (print);
-            g.setFont (faces.displayFont (56.0f * sy));
-            g.drawText (b.label, Rectangle<float> (80.0f * sx, (b.y - 74.0f) * sy, 625.0f * sx, 63.0f * sy), juce::Justification::centredBottom);
             g.addTransform (juce::AffineTransform::scale (side).translated (cap.getCentreX() - side * 0.5f, cap.getCentreY() - side * 0.55f));
             if (const auto icon = icons.find (b.icon); icon != icons.end())
                 icon->second (g, print, faces);
