@@ -1229,18 +1229,10 @@ namespace
                 g.setFont (faces.displayFont (64.0f * sy));
                 g.drawText ("DECK", at (343, 643, 60, 150), juce::Justification::centred);
                 g.drawText ("SP", at (698, 998, 60, 150), juce::Justification::centred);
-                g.setFont (faces.displayFont (40.0f * sy));
+                // The knobs' names are the mixer's own live text, sharp at every size.
                 const float knobs[][2] = { { 493, 257 }, { 493, 423 }, { 493, 584 }, { 848, 257 }, { 849, 424 }, { 847, 585 }, { 660, 2444 } };
-                const char* const bands[] = { "HI", "MID", "LOW" };
-                for (int i = 0; i < 7; ++i)
-                {
-                    const auto x = knobs[i][0], y = knobs[i][1];
-                    drawKnobCap (g, at (x - 52, x + 52, y - 52, y + 52), Colour (0xff8a8d93), false, {});
-                    g.setColour (Colour (0xffe8e6e0).withAlpha (0.8f));
-                    if (i < 6)
-                        g.drawText (bands[i % 3], i < 3 ? at (x - 260, x - 70, y - 30, y + 30) : at (x + 70, x + 260, y - 30, y + 30), juce::Justification::centred);
-                }
-                g.drawText ("CURVE", at (510, 810, 2330, 2380), juce::Justification::centred);
+                for (const auto& knob : knobs)
+                    drawKnobCap (g, at (knob[0] - 52, knob[0] + 52, knob[1] - 52, knob[1] + 52), Colour (0xff8a8d93), false, {});
                 // The waveform window's screen, set into the panel.
                 g.setColour (Colour (0xff0c0c0d));
                 g.fillRoundedRectangle (at (180, 1160, 982, 1224), 14.0f * sx);
@@ -1487,7 +1479,7 @@ namespace
             g.setFont (faces.displayFont (roomy ? fh * 0.2f : fh * 0.11f));
             g.drawFittedText (plate.title, nameArea.toNearestInt(), juce::Justification::centredLeft, roomy ? 2 : 1, 0.7f);
 
-            g.setFont (faces.plainFont (std::max (10.0f, fh * 0.055f)));
+            // The controls' names are the faceplate's own live text, sharp at every size.
             for (const auto& mark : plate.marks)
             {
                 const auto x = mark.x * fw;
@@ -1504,8 +1496,6 @@ namespace
                         const auto y = top + (bottom - top) * static_cast<float> (t) / 8.0f;
                         g.fillRect (x + slotWidth * 1.5f, y - hairline * 0.5f, fh * (t % 4 == 0 ? 0.05f : 0.03f), hairline);
                     }
-                    g.setColour (ink);
-                    g.drawText (mark.label, Rectangle<float> (x - fh * 0.2f, bottom + fh * 0.02f, fh * 0.4f, fh * 0.08f), juce::Justification::centred);
                     continue;
                 }
                 // A knob's scale: eleven ticks over its travel, from seven to five o'clock.
@@ -1520,8 +1510,6 @@ namespace
                 }
                 g.setColour (juce::Colours::black.withAlpha (0.35f));
                 g.fillEllipse (c.x - r * 1.02f, c.y - r * 0.98f, 2.04f * r, 2.04f * r);
-                g.setColour (ink);
-                g.drawText (mark.label, Rectangle<float> (c.x - r * 2.0f, c.y + r * 1.22f, r * 4.0f, fh * 0.08f), juce::Justification::centredTop);
             }
 
             // The power switch and its lamp.
