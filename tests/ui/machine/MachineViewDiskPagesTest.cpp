@@ -364,7 +364,7 @@ TEST_F (DiskPages, UnsavedChangesAskBeforeTheLoadWhichPaintsLoadingFirst)
     EXPECT_FALSE (master().getPageFlags().loadProjectPageActive);
 }
 
-TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsTwoLinesForThreeSeconds)
+TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsWhyForThreeSeconds)
 {
     ASSERT_TRUE (project::projectsFolder().createDirectory());
     const auto broken = project::projectsFolder().getChildFile ("Broken.tulo");
@@ -378,7 +378,6 @@ TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsTwoLinesForThreeSeconds)
                             { return shows ("Load failed"); }));
     EXPECT_EQ (line (0), "Load failed");
     EXPECT_NE (line (1), "");
-    EXPECT_EQ (line (3), "");
     EXPECT_EQ (master().getTransientTimer()->getTimerInterval(), 3000);
     EXPECT_TRUE (master().getPageFlags().loadProjectPageActive);
     EXPECT_FALSE (master().isLoading());
