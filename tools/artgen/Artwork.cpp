@@ -1363,18 +1363,10 @@ namespace
                 g.setFont (faces.displayFont (64.0f * sy));
                 g.drawText ("DECK", at (343, 643, 60, 150), juce::Justification::centred);
                 g.drawText ("SP", at (698, 998, 60, 150), juce::Justification::centred);
-                g.setFont (faces.displayFont (40.0f * sy));
+                // The knobs' names are the mixer's own live text, sharp at every size.
                 const float knobs[][2] = { { 493, 257 }, { 493, 423 }, { 493, 584 }, { 848, 257 }, { 849, 424 }, { 847, 585 }, { 660, 2444 } };
-                const char* const bands[] = { "HI", "MID", "LOW" };
-                for (int i = 0; i < 7; ++i)
-                {
-                    const auto x = knobs[i][0], y = knobs[i][1];
-                    drawKnobCap (g, at (x - 52, x + 52, y - 52, y + 52), Colour (0xff8a8d93), false, {});
-                    g.setColour (Colour (0xffe8e6e0).withAlpha (0.8f));
-                    if (i < 6)
-                        g.drawText (bands[i % 3], i < 3 ? at (x - 260, x - 70, y - 30, y + 30) : at (x + 70, x + 260, y - 30, y + 30), juce::Justification::centred);
-                }
-                g.drawText ("CURVE", at (510, 810, 2330, 2380), juce::Justification::centred);
+                for (const auto& knob : knobs)
+                    drawKnobCap (g, at (knob[0] - 52, knob[0] + 52, knob[1] - 52, knob[1] + 52), Colour (0xff8a8d93), false, {});
                 // The waveform window's screen, set into the panel.
                 g.setColour (Colour (0xff0c0c0d));
                 g.fillRoundedRectangle (at (180, 1160, 982, 1224), 14.0f * sx);
@@ -1621,7 +1613,7 @@ namespace
             g.setFont (faces.displayFont (roomy ? fh * 0.2f : fh * 0.11f));
             g.drawFittedText (plate.title, nameArea.toNearestInt(), juce::Justification::centredLeft, roomy ? 2 : 1, 0.7f);
 
-            g.setFont (faces.plainFont (std::max (10.0f, fh * 0.055f)));
+            // The controls' names are the faceplate's own live text, sharp at every size.
             for (const auto& mark : plate.marks)
             {
                 const auto x = mark.x * fw;
@@ -1638,8 +1630,6 @@ namespace
                         const auto y = top + (bottom - top) * static_cast<float> (t) / 8.0f;
                         g.fillRect (x + slotWidth * 1.5f, y - hairline * 0.5f, fh * (t % 4 == 0 ? 0.05f : 0.03f), hairline);
                     }
-                    g.setColour (ink);
-                    g.drawText (mark.label, Rectangle<float> (x - fh * 0.2f, bottom + fh * 0.02f, fh * 0.4f, fh * 0.08f), juce::Justification::centred);
                     continue;
                 }
                 // A knob's scale: eleven ticks over its travel, from seven to five o'clock.
@@ -1654,8 +1644,6 @@ namespace
                 }
                 g.setColour (juce::Colours::black.withAlpha (0.35f));
                 g.fillEllipse (c.x - r * 1.02f, c.y - r * 0.98f, 2.04f * r, 2.04f * r);
-                g.setColour (ink);
-                g.drawText (mark.label, Rectangle<float> (c.x - r * 2.0f, c.y + r * 1.22f, r * 4.0f, fh * 0.08f), juce::Justification::centredTop);
             }
 
             // The power switch and its lamp.
@@ -1674,19 +1662,18 @@ namespace
 
     using PictogramTable = std::map<std::string, std::function<void (Graphics&, Colour, const Typefaces&)>>;
 
-    /** The launcher's column: printed buttons with their icons and names, where the launcher
-        places its buttons (top left corners in this picture's 770 × 3436 pixels, 331 × 138 each).
-        The base picture is the same column with its prints dimmed, which the launcher uses to
-        dim a disabled entry. */
+    /** The launcher's column: printed buttons with their icons, where the launcher places its
+        buttons (top left corners in this picture's 770 × 3436 pixels, 331 × 138 each). The names
+        above them are the launcher's own live text, sharp at every size. The base picture is the
+        same column with its prints dimmed, which the launcher uses to dim a disabled entry. */
     Image sidebar (int w, int h, bool dimmed, const Typefaces& faces, const PictogramTable& icons)
     {
         struct Button
         {
-            const char* label;
             const char* icon;
             float x, y;
         };
-        const Button buttons[] = { { "LIBRARY", "library", 219, 265 }, { "WAVEFORM EDITOR", "waveformeditor", 219, 572 }, { "SEQUENCER", "gridseq", 219, 888 }, { "PIANO ROLL", "pianoroll", 219, 1210 }, { "SONG TIMELINE", "timeline", 219, 1520 }, { "SONG TRACKER", "songtracker", 220, 1828 }, { "EFFECTS", "effectsrack", 220, 2138 }, { "PLUGINS", "plugins", 220, 2444 }, { "MIXER", "mixericon", 222, 2753 }, { "TURNTABLE", "turntableicon", 222, 3042 } };
+        const Button buttons[] = { { "library", 219, 265 }, { "waveformeditor", 219, 572 }, { "gridseq", 219, 888 }, { "pianoroll", 219, 1210 }, { "timeline", 219, 1520 }, { "songtracker", 220, 1828 }, { "effectsrack", 220, 2138 }, { "plugins", 220, 2444 }, { "mixericon", 222, 2753 }, { "turntableicon", 222, 3042 } };
         auto image = metal (w, h, true, Colour (0xff303236), Colour (0xff1c1d20), 4.0f, 8.0f, 800.0f, 91);
         Graphics g (image);
         const auto sx = static_cast<float> (w) / 770.0f, sy = static_cast<float> (h) / 3436.0f;
@@ -1700,8 +1687,6 @@ namespace
             const auto side = 90.0f * sy;
             const Graphics::ScopedSaveState saved (g);
             g.setColour (print);
-            g.setFont (faces.displayFont (56.0f * sy));
-            g.drawText (b.label, Rectangle<float> (80.0f * sx, (b.y - 74.0f) * sy, 625.0f * sx, 63.0f * sy), juce::Justification::centredBottom);
             g.addTransform (juce::AffineTransform::scale (side).translated (cap.getCentreX() - side * 0.5f, cap.getCentreY() - side * 0.55f));
             if (const auto icon = icons.find (b.icon); icon != icons.end())
                 icon->second (g, print, faces);

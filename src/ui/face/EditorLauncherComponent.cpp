@@ -16,6 +16,13 @@ namespace
     constexpr float bandAbove = 0.027648428f;
     constexpr float bandBelow = 0.014551804f;
     constexpr float glowStep = 0.14f;
+    // The name above a button, in the picture's pixels: its box ends this far above the
+    // button, and its letters are this high (Bebas, capitals at 0.7 of that).
+    constexpr float labelLeft = 80.0f;
+    constexpr float labelWidth = 625.0f;
+    constexpr float labelAbove = 150.0f;
+    constexpr float labelGap = 14.0f;
+    constexpr float labelHeight = 74.0f;
     constexpr float plainDimFactor = 0.447f;
 
     struct Entry
@@ -424,8 +431,7 @@ void EditorLauncherComponent::paint (juce::Graphics& g)
     else if (sidebar.isValid())
     {
         g.drawImage (sidebar, getLocalBounds().toFloat());
-        if (showLabels)
-            paintSidebarLabels (g);
+        paintSidebarLabels (g);
     }
 
     if (layoutMode != stripLayout && litButton.isValid())
@@ -447,24 +453,30 @@ void EditorLauncherComponent::paint (juce::Graphics& g)
     hotspots.paintOverlays (g);
 }
 
-void EditorLauncherComponent::paintSidebarLabels (juce::Graphics& g)
+juce::Rectangle<int> EditorLauncherComponent::labelRectFor (int entry) const
 {
+    if (! isEntry (entry) || layoutMode == stripLayout)
+        return {};
     const auto sx = (float) getWidth() / pictureWidth;
     const auto sy = (float) getHeight() / pictureHeight;
-    g.setFont (MachineAssets::europaFont (100.0f * sy));
+    const auto top = normalisedY (entry) * pictureHeight;
+    return roundedRect (labelLeft * sx, (top - labelAbove) * sy, labelWidth * sx, (labelAbove - labelGap) * sy);
+}
+
+juce::Font EditorLauncherComponent::labelFont() const
+{
+    return MachineAssets::bebasFont (labelHeight * (float) getHeight() / pictureHeight);
+}
+
+void EditorLauncherComponent::paintSidebarLabels (juce::Graphics& g)
+{
+    // Live text over the picture: drawn at the size it is seen, never scaled down from art.
+    g.setFont (labelFont());
     for (int i = 0; i < numEntries; ++i)
     {
-        const auto top = normalisedY (i) * pictureHeight;
-        {
-            // A plain stretch of the picture from higher up covers the printed label.
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (roundedRect (80.0f * sx, (top - 74.0f) * sy, 625.0f * sx, 63.0f * sy));
-            const auto shift = (top - juce::jmax (420.0f, top - 63.0f)) * sy;
-            g.drawImageTransformed (sidebar, juce::AffineTransform::scale (sx, sy).translated (0.0f, shift));
-        }
-        g.setColour (juce::Colour (0xfff0f0f0));
-        g.drawFittedText (entryLabel (i), roundedRect (80.0f * sx, (top - 150.0f) * sy, 625.0f * sx, 136.0f * sy),
-                          juce::Justification::centredBottom, 1, 0.7f);
+        const auto index = static_cast<size_t> (i);
+        g.setColour (juce::Colour (0xffe8e6e0).withMultipliedBrightness (enabled[index] ? 1.0f : 0.45f));
+        g.drawFittedText (entryLabel (i).toUpperCase(), labelRectFor (i), juce::Justification::centredBottom, 1, 0.7f);
     }
 }
 

@@ -14,8 +14,8 @@
 namespace tulo
 {
 /** The sidebar beside the machine face that opens the ten editor views: a tall picture with a
-    lit button over the active or hovered entry, or, when the window is narrow, a strip of
-    outlined cells. A click, a keyboard or screen-reader press on an entry's invisible proxy, or
+    lit button over the active or hovered entry and each entry's name written above it, or,
+    when the window is narrow, a strip of outlined cells. A click, a keyboard or screen-reader press on an entry's invisible proxy, or
     a MIDI control assigned to the entry all run onOpenEditor. Message thread only. */
 class EditorLauncherComponent : public juce::Component, public help::HelpTargetProvider, private juce::Timer
 {
@@ -81,13 +81,16 @@ public:
     /** Set before the bounds: 0 sidebar, 1 strip. */
     void setLayoutMode (int mode);
     int getLayoutMode() const noexcept { return layoutMode; }
-    /** Sidebar only: labels above the buttons, whose bands then take clicks too. */
+    /** Sidebar only: the bands of the labels above the buttons take clicks too. */
     void setShowLabels (bool shouldShowLabels);
 
     void setControlRegistry (ControlRegistry* newRegistry);
     void setMidiAssignController (MidiAssignController* controller);
 
     juce::Rectangle<int> buttonRectFor (int entry) const;
+    /** Where the sidebar writes an entry's name, and the type it writes it in; empty in the strip. */
+    juce::Rectangle<int> labelRectFor (int entry) const;
+    juce::Font labelFont() const;
     juce::Rectangle<int> bandRectFor (int entry) const;
     float glowFor (int entry) const;
     AccessProxy& proxyFor (int entry);

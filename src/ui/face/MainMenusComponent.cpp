@@ -12,6 +12,20 @@ namespace
     const juce::Colour captionGrey (0xffcccccc);
     constexpr float labelFontHeight = 14.72f;
     constexpr int labelHeight = 17;
+    // The smallest type the lists shrink to before their names would be cut.
+    constexpr float minimumLabelFontHeight = 11.0f;
+    constexpr float fontStep = 0.25f;
+    // The key's slot at a column's left, the knob beside the Sample key, and the spaces
+    // between runs of items and between columns.
+    constexpr int keySlot = 43;
+    constexpr int keyWidth = 33;
+    constexpr int keyHeight = 56;
+    constexpr int labelsBesideKey = keySlot + 4;
+    constexpr int knobSize = 60;
+    constexpr int knobGap = 8;
+    constexpr int captionHeight = 17;
+    constexpr int runGap = 14;
+    constexpr int minimumColumnGap = 12;
 
     const char* const columnWords[] = { "setup", "disk", "midi", "sample" };
 
@@ -37,6 +51,20 @@ MainMenusComponent::ClickableLabel::ClickableLabel (MainMenusComponent& ownerToU
 {
     setComponentID (juce::String ("label-") + columnWords[column] + "-" + juce::String (row));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setPaintingIsUnclipped (true);
+}
+
+juce::Font MainMenusComponent::ClickableLabel::getFont() const
+{
+    return MachineAssets::europaFont (fontHeight);
+}
+
+void MainMenusComponent::ClickableLabel::setFontHeight (float height)
+{
+    if (std::abs (height - fontHeight) < 0.001f)
+        return;
+    fontHeight = height;
+    repaint();
 }
 
 void MainMenusComponent::ClickableLabel::paint (juce::Graphics& g)
@@ -44,8 +72,10 @@ void MainMenusComponent::ClickableLabel::paint (juce::Graphics& g)
     g.setColour (captionGrey);
     if (scale > 1.001f)
         g.addTransform (juce::AffineTransform::scale (scale, scale, 0.0f, static_cast<float> (getHeight()) / 2.0f));
-    g.setFont (MachineAssets::europaFont (labelFontHeight));
-    g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, true);
+    g.setFont (getFont());
+    // The layout gives every name its whole width, so none is shortened; the text grown under
+    // the mouse reaches past the label, which paints unclipped for it.
+    g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
 }
 
 void MainMenusComponent::ClickableLabel::mouseEnter (const juce::MouseEvent&)
@@ -75,9 +105,9 @@ void MainMenusComponent::ClickableLabel::timerCallback()
         scale = target;
         stopTimer();
     }
-    // The grown text reaches past the label's bounds.
+    // The grown text reaches past the label's bounds, by up to the growth of its width.
     if (auto* parent = getParentComponent())
-        parent->repaint (getBounds().expanded (4));
+        parent->repaint (getBounds().withWidth (static_cast<int> (std::ceil (static_cast<float> (getWidth()) * 1.15f))).expanded (4));
     else
         repaint();
 }
@@ -219,55 +249,102 @@ void MainMenusComponent::resized()
         layOutNormal();
 }
 
-void MainMenusComponent::layOutNormal()
+MainMenusComponent::LayoutPlan MainMenusComponent::planNormalLayout (float fontHeight) const
 {
     const auto w = getWidth(), h = getHeight();
+    const auto font = MachineAssets::europaFont (fontHeight);
+    LayoutPlan plan;
+    plan.fontHeight = fontHeight;
+    plan.rowHeight = static_cast<int> (std::ceil (fontHeight * static_cast<float> (labelHeight) / labelFontHeight));
+    const auto besideTop = juce::jmin (h, 42);
+    // Below their keys the MIDI and Sample lists start clear of the knob and its caption.
+    const auto lowerTop = juce::jmin (h, juce::jmax (besideTop + 62, besideTop + knobSize + captionHeight + 2));
+
+    auto contentWidth = 0;
+    plan.fits = true;
+    for (int i = 0; i < numSections; ++i)
+    {
+        auto& column = plan.columns[static_cast<size_t> (i)];
+        const auto& items = labels[static_cast<size_t> (i)];
+        const auto count = static_cast<int> (items.size());
+        const auto beside = i < 2;
+        column.labelsTop = beside ? besideTop : lowerTop;
+        const auto room = h - column.labelsTop;
+        if (room < plan.rowHeight)
+            plan.fits = false;
+        // As many rows as the height holds, the items shared evenly between the runs.
+        const auto mostRows = juce::jmax (1, room / juce::jmax (1, plan.rowHeight));
+        const auto runs = juce::jmax (1, (count + mostRows - 1) / mostRows);
+        column.rowsPerRun = juce::jmax (1, (count + runs - 1) / runs);
+        column.runWidths.assign (static_cast<size_t> (runs), 0);
+        for (int item = 0; item < count; ++item)
+        {
+            auto& run = column.runWidths[static_cast<size_t> (item / column.rowsPerRun)];
+            run = juce::jmax (run, static_cast<int> (std::ceil (font.getStringWidthFloat (items[static_cast<size_t> (item)]->getText()))) + 1);
+        }
+        auto listWidth = (runs - 1) * runGap;
+        for (const auto run : column.runWidths)
+            listWidth += run;
+        column.width = beside ? labelsBesideKey + listWidth : juce::jmax (i == 3 ? keySlot + knobGap + knobSize : keySlot, listWidth);
+        contentWidth += column.width;
+    }
+    if (contentWidth + (numSections - 1) * minimumColumnGap > w)
+        plan.fits = false;
+
+    // What is left is shared between the gaps, so the columns spread over the panel.
+    const auto gap = juce::jmax (minimumColumnGap, (w - contentWidth) / (numSections - 1));
+    auto x = 0;
+    for (auto& column : plan.columns)
+    {
+        column.x = x;
+        x += column.width + gap;
+    }
+    return plan;
+}
+
+void MainMenusComponent::layOutNormal()
+{
+    const auto h = getHeight();
+    // The largest type, up to the panel's own, at which every name is whole.
+    auto plan = planNormalLayout (labelFontHeight);
+    for (auto height = labelFontHeight - fontStep; ! plan.fits && height >= minimumLabelFontHeight; height -= fontStep)
+        plan = planNormalLayout (height);
+
     const auto titleHeight = juce::jmin (h, 34);
-    const auto labelsTop = juce::jmin (h, 42);
-    const auto lowerLabelsTop = labelsTop + juce::jmin (h - labelsTop, 62);
-    auto x = 0, remaining = w;
+    const auto gap = juce::jmin (h - titleHeight, 8);
+    const auto buttonY = titleHeight + gap + (juce::jmin (h - titleHeight - gap, keyHeight) - keyHeight) / 2;
     for (int i = 0; i < numSections; ++i)
     {
         const auto index = static_cast<size_t> (i);
-        const auto columnWidth = i < 3 ? juce::jmin (remaining, 195) : remaining;
-        const auto usable = juce::jmax (0, columnWidth - 32);
-        const auto slot = juce::jmin (usable, 43);
-        titles[index]->setBounds (x, 0, usable, titleHeight);
-        const auto gap = juce::jmin (h - titleHeight, 8);
-        const auto buttonY = titleHeight + gap + (juce::jmin (h - titleHeight - gap, 56) - 56) / 2;
-        menuButtons[index]->setBounds (x + (slot - 33) / 2, buttonY, 33, 56);
+        const auto& column = plan.columns[index];
+        titles[index]->setBounds (column.x, 0, column.width, titleHeight);
+        menuButtons[index]->setBounds (column.x + (keySlot - keyWidth) / 2, buttonY, keyWidth, keyHeight);
 
-        auto labelX = x, labelWidth = usable, y = lowerLabelsTop;
-        if (i < 2)
+        auto runX = column.x + (i < 2 ? labelsBesideKey : 0);
+        auto& items = labels[index];
+        for (size_t run = 0; run < column.runWidths.size(); ++run)
         {
-            labelX = x + slot + 4;
-            labelWidth = usable - slot - 4;
-            if (labelWidth < 5)
-                labelWidth = 0;
-            y = labelsTop;
-        }
-        else if (i == 3)
-            labelWidth = usable / 2;
-        for (auto& label : labels[index])
-        {
-            const auto height = juce::jlimit (0, labelHeight, h - y);
-            label->setBounds (labelX, y, labelWidth, height);
-            y += height;
+            const auto runWidth = column.runWidths[run];
+            for (int row = 0; row < column.rowsPerRun; ++row)
+            {
+                const auto item = static_cast<size_t> (static_cast<int> (run) * column.rowsPerRun + row);
+                if (item >= items.size())
+                    break;
+                const auto y = column.labelsTop + row * plan.rowHeight;
+                items[item]->setFontHeight (plan.fontHeight);
+                items[item]->setBounds (runX, y, runWidth, juce::jlimit (0, plan.rowHeight, h - y));
+            }
+            runX += runWidth + runGap;
         }
 
         if (i == 3)
         {
-            const auto gapAfterButton = juce::jmin (h - titleHeight, 8);
-            const auto right = x + slot;
-            const auto space = juce::jmax (0, x + usable - right);
-            const auto knobX = right + space / 2 + (space / 2 - 60) / 2;
-            const auto knobY = juce::jmin (h - titleHeight - gapAfterButton, 62) + 12 + titleHeight + gapAfterButton - 62;
-            sampleGainKnob.setBounds (knobX, knobY, 60, 60);
-            gainCaption = { knobX, lowerLabelsTop + 14, 60, 17 };
+            const auto knobX = column.x + keySlot + knobGap;
+            const auto knobY = juce::jmin (h, 42);
+            sampleGainKnob.setBounds (knobX, knobY, knobSize, knobSize);
+            gainCaption = { knobX, knobY + knobSize, knobSize, captionHeight };
             gainCaptionHeight = 14.72f;
         }
-        x += columnWidth;
-        remaining -= columnWidth;
     }
 }
 

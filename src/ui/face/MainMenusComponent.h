@@ -35,6 +35,9 @@ public:
 
         const juce::String& getText() const noexcept { return text; }
         float getScale() const noexcept { return scale; }
+        /** The type the label is drawn in; the panel's layout picks its height. */
+        juce::Font getFont() const;
+        void setFontHeight (float height);
 
         void paint (juce::Graphics& g) override;
         void mouseEnter (const juce::MouseEvent&) override;
@@ -47,6 +50,7 @@ public:
         juce::String text;
         int column = 0, row = 0;
         float scale = 1.0f;
+        float fontHeight = 14.72f;
         bool hovered = false;
     };
 
@@ -83,6 +87,25 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Where the normal layout puts a column's title, key and item labels. */
+    struct ColumnPlan
+    {
+        int x = 0, width = 0;
+        int labelsTop = 0;
+        int rowsPerRun = 0;
+        std::vector<int> runWidths;
+    };
+    /** The normal layout at one height of type: every column sized to show its items whole,
+        in runs of rows side by side where one run would not fit the height. */
+    struct LayoutPlan
+    {
+        float fontHeight = 0.0f;
+        int rowHeight = 0;
+        std::array<ColumnPlan, numSections> columns;
+        bool fits = false;
+    };
+    LayoutPlan planNormalLayout (float fontHeight) const;
 
 private:
     void buttonClicked (int column);

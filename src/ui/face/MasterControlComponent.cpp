@@ -231,6 +231,12 @@ bool MasterControlComponent::answerPadPrompt (bool yes)
         return false;
     const auto was = prompts;
     cancelPendingPrompts();
+    // The prompts in the order the keys reach them: the first one open is the one answered.
+    if (yes && was.truncateCommitPending)
+    {
+        makeTruncationPermanent();
+        return true;
+    }
     if (yes && was.deletePadPending)
     {
         if (sampleLoader != nullptr)
@@ -251,11 +257,6 @@ bool MasterControlComponent::answerPadPrompt (bool yes)
     else if (yes && was.resamplePending && requestResample)
     {
         requestResample (was.resamplePad);
-    }
-    if (yes && was.truncateCommitPending)
-    {
-        makeTruncationPermanent();
-        return true;
     }
     refreshLcdPage();
     return true;

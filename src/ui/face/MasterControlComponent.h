@@ -455,7 +455,8 @@ public:
     /** The timer that brings the page back, so its tick can be played without waiting; null
         when no message was shown yet. */
     TransientLcdTimer* getTransientTimer() noexcept { return transientTimer.get(); }
-    /** A message of at most 80 characters: a long path loses its folder first, then "...". */
+    /** A message too long for the LCD (80 characters, or four lines broken at blanks) loses
+        the folder of its last path; what is still too long ends in "..." when shown. */
     static juce::String shortenMessage (const juce::String& text);
     /** The four LCD lines a message is shown as, trailing blanks cut. */
     static juce::StringArray messageLines (const juce::String& text);

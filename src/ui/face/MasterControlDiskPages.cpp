@@ -5,6 +5,7 @@
 #include "MasterControlComponent.h"
 
 #include "project/document/ProjectFolders.h"
+#include "ui/lcd/LcdTextWrap.h"
 
 #include <cmath>
 
@@ -61,11 +62,7 @@ juce::String MasterControlComponent::progressBar (float fraction)
 
 juce::StringArray MasterControlComponent::errorLines (const juce::String& text)
 {
-    juce::StringArray lines;
-    for (const auto& line : juce::StringArray::fromLines (text))
-        if (line.isNotEmpty() && lines.size() < 2)
-            lines.add (line.substring (0, columns));
-    return lines;
+    return lcdtext::wrapLines (text, columns, 3, 2);
 }
 
 juce::String MasterControlComponent::counterTitle (const juce::String& title, int index, int count)

@@ -11,6 +11,8 @@
 #include "state/SongModel.h"
 #include "ui/face/PerformanceModeManager.h"
 
+#include <utility>
+
 namespace tulo
 {
 namespace
@@ -45,33 +47,52 @@ void MasterControlComponent::handleNavKey (int key)
 
 bool MasterControlComponent::handleNavKeyOnPage (int key)
 {
-    if (handleEraseNavKey (key) || handleCopyPageNavKey (key))
-        return true;
-    if (confirm.active)
+    // The pages and prompts that hold the navigation keys, in the order they take them: the
+    // first one open gets the key, whatever it then does with it.
+    using Take = void (*) (MasterControlComponent&, int);
+    const Take diskPage = [] (MasterControlComponent& m, int k)
+    { m.handleDiskPageNavKey (k); };
+    const Take midiPage = [] (MasterControlComponent& m, int k)
+    { m.handleMidiPageNavKey (k); };
+    const Take modePage = [] (MasterControlComponent& m, int k)
+    { m.handleModePageNavKey (k); };
+    const Take padPrompt = [] (MasterControlComponent& m, int k)
     {
-        if (key == enter || key == tempo)
-            answerConfirmPage (key == enter);
-        return true;
-    }
-    if (handleDiskPageNavKey (key) || handleMidiPageNavKey (key) || handleModePageNavKey (key))
-        return true;
-    if (isPadPromptPending())
-    {
-        // Tempo cancels, as on every page.
-        if (key == enter || key == tempo)
-            answerPadPrompt (key == enter);
-        return true;
-    }
-    if (pages.selectMixPageActive)
-    {
-        selectMixPageKey (key);
-        return true;
-    }
-    // The other pages and prompts keep their keys; what the keys do there comes with them.
-    return pages.selectMixPageActive || pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive
-           || pages.midiMappingPageActive || pages.undoHistoryPageActive || pages.midiSyncPageActive || prompts.truncateCommitPending
-           || prompts.deletePadPending || pages.eraseStage != 0 || pages.copyStage != 0 || prompts.normalizePending
-           || prompts.resamplePending || prompts.multiModePending;
+        if (k == enter)
+            m.answerPadPrompt (true);
+    };
+    const std::pair<bool, Take> routes[] = {
+        { pages.selectMixPageActive, [] (MasterControlComponent& m, int k)
+          { m.selectMixPageKey (k); } },
+        { confirm.active, [] (MasterControlComponent& m, int k)
+          {
+              if (k == enter || k == tempo)
+                  m.answerConfirmPage (k == enter);
+          } },
+        { pages.saveProjectPageActive, diskPage },
+        { pages.loadProjectPageActive, diskPage },
+        { pages.diskJobPageActive, diskPage },
+        { pages.midiMappingPageActive, midiPage },
+        { pages.undoHistoryPageActive, diskPage },
+        { pages.midiSyncPageActive, midiPage },
+        { pages.sp1200ModePageActive, modePage },
+        { prompts.truncateCommitPending, padPrompt },
+        { prompts.deletePadPending, padPrompt },
+        { pages.eraseStage != 0, [] (MasterControlComponent& m, int k)
+          { m.handleEraseNavKey (k); } },
+        { pages.copyStage != 0, [] (MasterControlComponent& m, int k)
+          { m.handleCopyPageNavKey (k); } },
+        { prompts.normalizePending, padPrompt },
+        { prompts.resamplePending, padPrompt },
+        { prompts.multiModePending, modePage },
+    };
+    for (const auto& [open, take] : routes)
+        if (open)
+        {
+            take (*this, key);
+            return true;
+        }
+    return false;
 }
 
 void MasterControlComponent::handleNavKeyWithNoPage (int key)
@@ -228,35 +249,57 @@ void MasterControlComponent::handleNumpadDigit (int digit)
 
 bool MasterControlComponent::handleDigitOnPage (int digit)
 {
-    if (handleEraseDigit (digit) || handleCopyMenuNumpad (digit))
-        return true;
-    if (confirm.active)
+    // The same order as the navigation keys: the first page or prompt open takes the digit,
+    // and a digit it has no use for does nothing.
+    using Take = void (*) (MasterControlComponent&, int);
+    const Take diskPage = [] (MasterControlComponent& m, int d)
+    { m.handleDiskPageDigit (d); };
+    const Take midiPage = [] (MasterControlComponent& m, int d)
+    { m.handleMidiPageDigit (d); };
+    const Take modePage = [] (MasterControlComponent& m, int d)
+    { m.handleModePageDigit (d); };
+    const Take padPrompt = [] (MasterControlComponent& m, int d)
     {
-        if (digit == 9)
-            answerConfirmPage (true);
-        else if (digit == 0 || digit == 7)
-            answerConfirmPage (false);
-        return true;
-    }
-    if (handleDiskPageDigit (digit) || handleMidiPageDigit (digit) || handleModePageDigit (digit))
-        return true;
-    // The pad functions' pages answer 9 and 7; other digits wait.
-    if (isPadPromptPending())
-    {
-        if (digit == 9 || digit == 7)
-            answerPadPrompt (digit == 9);
-        return true;
-    }
-    if (pages.selectMixPageActive)
-    {
-        if (digit == 9)
-            applyHighlightedMix();
-        return true;
-    }
-    return pages.selectMixPageActive || pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive
-           || pages.midiMappingPageActive || pages.undoHistoryPageActive || pages.midiSyncPageActive || pages.sp1200ModePageActive
-           || prompts.truncateCommitPending || prompts.deletePadPending || pages.eraseStage != 0 || pages.copyStage != 0
-           || prompts.normalizePending || prompts.resamplePending || prompts.multiModePending;
+        if (d == 9 || d == 7)
+            m.answerPadPrompt (d == 9);
+    };
+    const std::pair<bool, Take> routes[] = {
+        { pages.selectMixPageActive, [] (MasterControlComponent& m, int d)
+          {
+              if (d == 9)
+                  m.applyHighlightedMix();
+          } },
+        { confirm.active, [] (MasterControlComponent& m, int d)
+          {
+              if (d == 9)
+                  m.answerConfirmPage (true);
+              else if (d == 0 || d == 7)
+                  m.answerConfirmPage (false);
+          } },
+        { pages.saveProjectPageActive, diskPage },
+        { pages.loadProjectPageActive, diskPage },
+        { pages.diskJobPageActive, diskPage },
+        { pages.midiMappingPageActive, midiPage },
+        { pages.undoHistoryPageActive, diskPage },
+        { pages.midiSyncPageActive, midiPage },
+        { pages.sp1200ModePageActive, modePage },
+        { prompts.truncateCommitPending, padPrompt },
+        { prompts.deletePadPending, padPrompt },
+        { pages.eraseStage != 0, [] (MasterControlComponent& m, int d)
+          { m.handleEraseDigit (d); } },
+        { pages.copyStage != 0, [] (MasterControlComponent& m, int d)
+          { m.handleCopyMenuNumpad (d); } },
+        { prompts.normalizePending, padPrompt },
+        { prompts.resamplePending, padPrompt },
+        { prompts.multiModePending, modePage },
+    };
+    for (const auto& [open, take] : routes)
+        if (open)
+        {
+            take (*this, digit);
+            return true;
+        }
+    return false;
 }
 
 void MasterControlComponent::handleHomeDigit (int digit)

@@ -7,6 +7,7 @@
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
 #include "ui/face/PerformanceModeManager.h"
+#include "ui/lcd/LcdTextWrap.h"
 
 #include <cmath>
 
@@ -16,6 +17,13 @@ namespace
 {
     using Mode = PerformanceModeManager::Mode;
     constexpr int columns = LCDDisplayComponent::columnCount;
+
+    /** A message's rows, at most four, broken at blanks; the last ends in "..." when the text
+        is still too long. */
+    juce::StringArray wrappedMessage (const juce::String& text)
+    {
+        return lcdtext::wrapWords (MasterControlComponent::shortenMessage (text), columns, LCDDisplayComponent::lineCount);
+    }
 } // namespace
 
 //==============================================================================
@@ -352,33 +360,28 @@ bool MasterControlComponent::answerConfirmPage (bool yes)
 
 juce::String MasterControlComponent::shortenMessage (const juce::String& text)
 {
-    auto shown = text;
-    if (shown.length() > maxMessageLength)
-    {
-        // The folder of the last path goes first: the file's name is what tells.
-        const auto separator = juce::jmax (shown.lastIndexOfChar ('\\'), shown.lastIndexOfChar ('/'));
-        if (separator >= 0)
-        {
-            const auto space = shown.substring (0, separator).lastIndexOfChar (' ');
-            shown = shown.substring (0, space + 1) + shown.substring (separator + 1);
-        }
-    }
-    if (shown.length() > maxMessageLength)
-        shown = shown.substring (0, maxMessageLength - 3) + "...";
-    return shown;
+    const auto fits = [] (const juce::String& message)
+    { return message.length() <= maxMessageLength && lcdtext::rowsNeeded (message, columns) <= LCDDisplayComponent::lineCount; };
+    if (fits (text))
+        return text;
+    // The folder of the last path goes first: the file's name is what tells. What is still
+    // too long ends in "..." after its last whole word on the LCD.
+    const auto separator = juce::jmax (text.lastIndexOfChar ('\\'), text.lastIndexOfChar ('/'));
+    if (separator < 0)
+        return text;
+    const auto space = text.substring (0, separator).lastIndexOfChar (' ');
+    return text.substring (0, space + 1) + text.substring (separator + 1);
 }
 
 juce::StringArray MasterControlComponent::messageLines (const juce::String& text)
 {
-    const auto shown = shortenMessage (text);
-    const auto rows = juce::jmax (1, (shown.length() + columns - 1) / columns);
-    const auto first = (LCDDisplayComponent::lineCount - rows) / 2;
+    const auto rows = wrappedMessage (text);
+    const auto first = (LCDDisplayComponent::lineCount - rows.size()) / 2;
     juce::StringArray lines;
     lines.ensureStorageAllocated (LCDDisplayComponent::lineCount);
     for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
     {
-        const auto row = line - first;
-        const auto part = row >= 0 && row < rows ? shown.substring (row * columns, (row + 1) * columns) : juce::String();
+        const auto part = rows[line - first];
         // Centred as the LCD centres a line: the spare columns split, the extra one on the right.
         lines.add ((juce::String::repeatedString (" ", (columns - part.length()) / 2) + part).trimEnd());
     }
@@ -404,11 +407,10 @@ void MasterControlComponent::showLcdMessage (const juce::String& text)
 {
     lcd.clear();
     hideCursor();
-    const auto shown = shortenMessage (text);
-    const auto rows = juce::jmax (1, (shown.length() + columns - 1) / columns);
-    const auto first = (LCDDisplayComponent::lineCount - rows) / 2;
-    for (int row = 0; row < rows && first + row < LCDDisplayComponent::lineCount; ++row)
-        lcd.setLine (first + row, shown.substring (row * columns, (row + 1) * columns), 1);
+    const auto rows = wrappedMessage (text);
+    const auto first = (LCDDisplayComponent::lineCount - rows.size()) / 2;
+    for (int row = 0; row < rows.size(); ++row)
+        lcd.setLine (first + row, rows[row], 1);
     startTransientTimer (messageMs);
 }
 

@@ -104,24 +104,31 @@ void MasterControlComponent::showFaderModePage (int mode)
 {
     if (mode == Mode::none)
         return;
-    writePage (juce::StringArray(), 0);
+    // The lines are built whole and written once: a tick with nothing changed repaints nothing.
+    std::array<std::array<juce::juce_wchar, LCDDisplayComponent::columnCount>, LCDDisplayComponent::lineCount> cells {};
+    for (auto& line : cells)
+        line.fill (' ');
     const char* name = mode == Mode::tune ? "TUNE" : mode == Mode::mix ? "MIX"
                                                  : mode == Mode::pan   ? "PAN"
                                                                        : "";
     for (int i = 0; name[i] != 0; ++i)
-        lcd.setCharacter (i, 0, static_cast<juce::juce_wchar> (name[i]));
+        cells[0][static_cast<size_t> (i)] = static_cast<juce::juce_wchar> (name[i]);
     if (mode == Mode::tune)
     {
-        lcd.setCharacter (0, 1, '<');
-        lcd.setCharacter (3, 1, '>');
+        cells[1][0] = '<';
+        cells[1][3] = '>';
     }
     for (int fader = 0; fader < PerformanceModeManager::numFaders; ++fader)
     {
-        lcd.setCharacter (4 + 2 * fader, LCDDisplayComponent::lineCount - 1, static_cast<juce::juce_wchar> ('1' + fader));
+        cells[LCDDisplayComponent::lineCount - 1][static_cast<size_t> (4 + 2 * fader)] = static_cast<juce::juce_wchar> ('1' + fader);
         const auto value = performanceModes != nullptr ? performanceModes->faderValue (fader) : 0;
-        const auto cells = faderBarCells (value);
-        for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
-            lcd.setCharacter (barFirstColumn + 2 * fader, line, cells[static_cast<size_t> (line)]);
+        const auto bar = faderBarCells (value);
+        for (size_t line = 0; line < bar.size(); ++line)
+            cells[line][static_cast<size_t> (barFirstColumn + 2 * fader)] = bar[line];
     }
+    juce::StringArray lines;
+    for (const auto& line : cells)
+        lines.add (juce::String (juce::CharPointer_UTF32 (line.data()), line.size()));
+    writePage (lines, 0);
 }
 } // namespace tulo

@@ -129,11 +129,14 @@ void MasterControlComponent::showEnvelopePage()
 {
     if (padManager == nullptr)
         return;
-    writePage (juce::StringArray(), 0);
+    // The page is written once, whole: drawn again unchanged it repaints nothing.
     const auto pad = selectedPadForEdit();
     const auto* params = validPadIndex (pad) ? padManager->getPadParametersByIndex (pad) : nullptr;
     if (params == nullptr)
+    {
+        writePage (juce::StringArray(), 0);
         return;
+    }
     const auto& live = params->getLiveSnapshot();
     writePage (juce::StringArray { "Envelope for Pad " + padLabel (pad), juce::String(), "ATK: " + twoDigits (live.attackTime.get()) + "  |  SUS: " + twoDigits (live.sustainLevel.get()), "DK:  " + twoDigits (live.decayTime.get()) + "  |  REL: " + twoDigits (live.releaseTime.get()) },
                0);
@@ -155,12 +158,8 @@ void MasterControlComponent::showTruncatePage()
         return;
     bool multi = false;
     const auto* params = soundPageParameters (multi);
-    writePage (juce::StringArray(), 0);
-    // Right-aligned cell by cell: a name too long for the line starts at column 0 instead.
+    // Right-aligned; a name too long for the line starts at column 0 instead.
     const auto title = "Pad " + padDisplayName() + (multi ? "*" : "");
-    const auto first = juce::jmax (0, LCDDisplayComponent::columnCount - title.length());
-    for (int i = 0; i < title.length() && first + i < LCDDisplayComponent::columnCount; ++i)
-        lcd.setCharacter (first + i, 0, title[i]);
 
     juce::int64 frames = 0;
     const auto sampleId = effectiveSampleIdForPad (*padManager, padManager->getSelectedPad());
@@ -176,9 +175,10 @@ void MasterControlComponent::showTruncatePage()
     const auto start = params != nullptr ? params->getLiveSnapshot().startPoint.get() : 0.0f;
     const auto end = params != nullptr ? params->getLiveSnapshot().endPoint.get() : 0.0f;
     const auto loop = params != nullptr ? params->getLiveSnapshot().loopPoint.get() : 0.0f;
-    lcd.setLine (1, "START: " + juce::String (framesAt (start)), 0);
-    lcd.setLine (2, "END  : " + juce::String (framesAt (end)), 0);
-    lcd.setLine (3, "LOOP : " + (loop <= 0.0f ? juce::String ("OFF") : juce::String (framesAt (loop))), 0);
+    writePage (juce::StringArray { title.length() > LCDDisplayComponent::columnCount ? title : title.paddedLeft (' ', LCDDisplayComponent::columnCount),
+                                   "START: " + juce::String (framesAt (start)), "END  : " + juce::String (framesAt (end)),
+                                   "LOOP : " + (loop <= 0.0f ? juce::String ("OFF") : juce::String (framesAt (loop))) },
+               0);
 }
 
 //==============================================================================

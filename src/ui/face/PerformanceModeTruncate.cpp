@@ -14,8 +14,11 @@
 #include "sampleproc/SampleEdit.h"
 #include "state/BankMultiMode.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tulo
 {
@@ -170,7 +173,13 @@ int PerformanceModeManager::truncateAllowance() const
     if (! regionAllowance || pad < 0 || pad >= numPads)
         return -1;
     const auto allowance = regionAllowance (pad);
-    return allowance < 0 ? -1 : allowance;
+    if (allowance < 0)
+        return -1;
+    // The points index the stored audio: the allowance is counted at that audio's own rate.
+    if (sampleStore == nullptr)
+        return allowance;
+    const auto frames = allowanceInStoredFrames (allowance, *sampleStore, effectiveSampleIdForPad (*pads, pad));
+    return static_cast<int> (std::min<juce::int64> (frames, std::numeric_limits<int>::max()));
 }
 
 void PerformanceModeManager::snapTruncatePoint()

@@ -1,6 +1,7 @@
 #include "ui/lcd/ProjectLcd.h"
 
 #include "project/document/ProjectFolders.h"
+#include "ui/lcd/LcdTextWrap.h"
 
 namespace tulo
 {
@@ -8,13 +9,12 @@ namespace
 {
     constexpr int lcdColumns = 20;
 
-    /** The heading and up to two non-empty lines of the message, each cut to the LCD's width. */
+    /** The heading and up to two non-empty lines of the message, broken at blanks into the
+        three lines below the heading. */
     juce::StringArray failureLines (const juce::String& heading, const juce::String& message)
     {
         juce::StringArray lines { heading };
-        for (const auto& line : juce::StringArray::fromLines (message))
-            if (line.trim().isNotEmpty() && lines.size() < 3)
-                lines.add (line.trim().substring (0, lcdColumns));
+        lines.addArray (lcdtext::wrapLines (message, lcdColumns, 3, 2));
         return lines;
     }
 } // namespace

@@ -37,7 +37,8 @@ LcdLines projectLoadedLines (bool ok, const juce::String& nameOrMessage, int fix
 /** The end of a save: "Saved " and the file's name (its folder below when that is not the
     projects folder), or "Save failed" and the message's first two lines. */
 LcdLines projectSaveFinishedLines (bool ok, const juce::String& pathOrMessage, const juce::File& projectsFolder);
-/** "Export failed" and at most two non-empty lines of `message`, each cut to 20 characters. */
+/** "Export failed" and at most two non-empty lines of `message`, broken between words into
+    the three 20-character lines below it. */
 juce::StringArray exportFailedLines (const juce::String& message);
 /** The success, cancel or failure lines of an export that ended. */
 LcdLines exportFinishedLines (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message);

@@ -111,7 +111,9 @@ void MachineView::clearHistory()
 
 void MachineView::cancelExport()
 {
-    if (auto* doc = document(); doc != nullptr && doc->isExporting())
+    // A live Record Beat capture is no `isExporting` job, yet it is what the page shows: the
+    // document's cancel ends either, and does nothing when neither runs.
+    if (auto* doc = document())
         doc->cancelExport();
 }
 

@@ -9,6 +9,19 @@
 
 namespace tulo
 {
+namespace
+{
+    // The controls' names, in the plate's small print: the height the plate was drawn with
+    // (a share of its height), and on the screen capitals of 9 pixels where the plate has
+    // room. The print is DejaVu Sans Condensed, whose capitals stand at 0.63 of its height.
+    constexpr float printedNameHeight = 0.055f;
+    constexpr float capitalShare = 0.63f;
+    constexpr float readableCapitals = 9.0f;
+    constexpr float nameGap = 4.0f;
+    const juce::Colour darkInk (0xff1c1c1e);
+    const juce::Colour lightInk (0xffe8e4da);
+} // namespace
+
 EffectFaceplateComponent::EffectFaceplateComponent()
 {
     setOpaque (false);
@@ -300,8 +313,46 @@ void EffectFaceplateComponent::paint (juce::Graphics& g)
     if (spec == nullptr)
         return;
 
-    backgroundCache.draw (g, currentBackground(), getLocalBounds().toFloat(), ui::effectiveScaleFor (*this));
+    const auto scale = ui::effectiveScaleFor (*this);
+    const auto& background = currentBackground();
+    backgroundCache.draw (g, background, getLocalBounds().toFloat(), scale);
     paintNeedle (g);
+
+    // The names are live text at the size they are seen. Each keeps to its share of the row
+    // (halfway to the next control shown) and to the plate's foot; a name its room cannot hold
+    // at the readable size takes smaller type, never less than the plate's own print.
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    const auto readable = readableCapitals / capitalShare / juce::jmax (scale, 0.01f);
+    const auto bypassed = isBypassed && isBypassed();
+    for (size_t i = 0; i < knobs.size() && i < spec->knobs.size(); ++i)
+    {
+        const auto& entry = spec->knobs[i];
+        if (entry.label.isEmpty() || ! knobs[i]->isVisible())
+            continue;
+        const auto centre = w * entry.x;
+        auto room = w;
+        for (size_t j = 0; j < knobs.size() && j < spec->knobs.size(); ++j)
+            if (j != i && knobs[j]->isVisible())
+                room = juce::jmin (room, 2.0f * std::abs (w * spec->knobs[j].x - centre) - nameGap);
+        const auto top = entry.style == FaceplateKnobSpec::fader ? h * (entry.faderBottom + 0.02f) : h * (entry.y + 1.22f * entry.size);
+        const auto printed = printedNameHeight * h;
+        auto height = juce::jmax (printed, juce::jmin (readable, h - top));
+        auto font = MachineAssets::europaFont (height);
+        if (const auto width = font.getStringWidthFloat (entry.label); width > room && room > 0.0f)
+            font = MachineAssets::europaFont (height = juce::jmax (printed, height * room / width));
+        // Ink as the plate's paint asks: dark on a light plate, light on a dark one.
+        auto ink = lightInk;
+        if (background.isValid() && w > 0.0f && h > 0.0f)
+        {
+            const auto px = juce::jlimit (0, background.getWidth() - 1, juce::roundToInt (centre / w * static_cast<float> (background.getWidth())));
+            const auto py = juce::jlimit (0, background.getHeight() - 1, juce::roundToInt ((top + 0.5f * height) / h * static_cast<float> (background.getHeight())));
+            if (background.getPixelAt (px, py).getPerceivedBrightness() > 0.55f)
+                ink = darkInk;
+        }
+        g.setColour (bypassed && ink == lightInk ? ink.withMultipliedBrightness (0.55f) : ink);
+        g.setFont (font);
+        g.drawText (entry.label, juce::Rectangle<float> (centre - 0.5f * juce::jmax (room, 0.0f), top, juce::jmax (room, 0.0f), height), juce::Justification::centredTop, false);
+    }
 
     if (! MachineAssets::loaded())
         return;

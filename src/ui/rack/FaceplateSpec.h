@@ -37,6 +37,8 @@ struct FaceplateKnobSpec
     float x = 0.0f, y = 0.0f, size = 0.0f;
     int role = parameter;
     juce::String paramId;
+    /** The name printed below the control (under a fader's slot); the faceplate writes it. */
+    juce::String label;
     int style = line;
     FaceplateImage image = nullptr;
     float imageAngleOffset = 0.0f;

@@ -33,6 +33,26 @@ namespace
 
     /** Whole pixels: the scaled copy is then copied, not resampled again on every paint. */
     juce::Rectangle<float> onPixels (juce::Rectangle<float> area) noexcept { return area.toNearestInt().toFloat(); }
+
+    /** A knob's name on the panel, in design units: its box, and the letters' height the
+        panel was drawn with. */
+    struct KnobName
+    {
+        const char* text;
+        float left, right, top, bottom;
+    };
+    // Beside the EQ knobs (left of channel 1's, right of channel 2's) and above the curve knob.
+    constexpr std::array<KnobName, 7> knobNames { { { "HI", 233, 423, 207, 307 },
+                                                    { "MID", 233, 423, 373, 473 },
+                                                    { "LOW", 233, 423, 534, 634 },
+                                                    { "HI", 918, 1108, 207, 307 },
+                                                    { "MID", 919, 1109, 374, 474 },
+                                                    { "LOW", 917, 1107, 535, 635 },
+                                                    { "CURVE", 560, 760, 2306, 2388 } } };
+    constexpr float designNameHeight = 40.0f;
+    // Bebas's capitals stand at 0.7 of its height; the names want 9 of them on the screen.
+    constexpr float capitalShare = 0.7f;
+    constexpr float readableCapitals = 9.0f;
 } // namespace
 
 MixerComponent::MixerComponent()
@@ -144,6 +164,17 @@ void MixerComponent::paint (juce::Graphics& g)
 
     if (baseImage.isValid())
         scaledBase.draw (g, baseImage, onPixels (at (0, 0, designWidth, designHeight)), scale);
+
+    // The knobs' names are live text at the size they are seen: readable on the screen where
+    // their boxes leave room, never smaller than the panel's own print.
+    const auto readable = readableCapitals / capitalShare / juce::jmax (scale, 0.01f);
+    g.setColour (juce::Colour (0xffe8e6e0).withAlpha (0.8f));
+    for (const auto& name : knobNames)
+    {
+        const auto box = at (name.left, name.top, name.right - name.left, name.bottom - name.top);
+        g.setFont (MachineAssets::bebasFont (juce::jmin (box.getHeight(), juce::jmax (designNameHeight * s, readable))));
+        g.drawText (name.text, box, juce::Justification::centred, false);
+    }
 
     for (int i = 0; i < 6; ++i)
         paintPointer (g, knobCentres[(size_t) i], viewModel != nullptr ? viewModel->eqBand (i / 3, i % 3) : 0.5f);

@@ -9,6 +9,7 @@
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/SampleNames.h"
 
@@ -149,7 +150,8 @@ ChopExportResult ChopExporter::exportChops (int sourcePad, int targetBank, bool 
         PadPoints points;
         if (regionAllowance)
         {
-            const auto allowance = regionAllowance (padIndex);
+            // A chop keeps its source's rate: the engine's frames are counted in its own.
+            const auto allowance = allowanceInStoredFrames (regionAllowance (padIndex), *sampleCache, chop.key);
             const auto* stored = sampleCache->find (chop.key);
             const juce::int64 length = stored != nullptr ? stored->getNumSamples() : chop.audio.getNumSamples();
             if (allowance > 0 && length > allowance)

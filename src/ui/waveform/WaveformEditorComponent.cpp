@@ -703,13 +703,22 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+namespace
+{
+    /** Chop key i (0..7) is down: the number row's digit i + 1 or the keypad's. */
+    bool isChopKeyDown (int i)
+    {
+        return isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i) || isPhysicalKeyDown (keyNumber (PhysicalKey::numpad1) + i);
+    }
+} // namespace
+
 bool WaveformEditorComponent::chopKeyPressed (const juce::KeyPress& key)
 {
     std::array<bool, 8> down {};
     auto anyDown = false;
     for (int i = 0; i < 8; ++i)
     {
-        down[static_cast<size_t> (i)] = isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i);
+        down[static_cast<size_t> (i)] = isChopKeyDown (i);
         anyDown = anyDown || down[static_cast<size_t> (i)];
     }
     if (anyDown)
@@ -741,7 +750,7 @@ bool WaveformEditorComponent::keyStateChanged (bool)
     if (! isSpaceDown())
         spaceHeld = false;
     for (int i = 0; i < 8; ++i)
-        if (! isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i))
+        if (! isChopKeyDown (i))
             chopKeyHeld[static_cast<size_t> (i)] = false;
     return false;
 }

@@ -132,7 +132,8 @@ public:
 
     /** Stores a labelled project checkpoint before a destructive edit. */
     std::function<std::optional<int> (const juce::String&)> captureCheckpoint;
-    /** The pad's region allowance in samples of the shown sample; 0 or less: no limit. */
+    /** The pad's region allowance in engine samples; 0 or less: no limit. The editor counts it
+        in the frames of the pad's stored sample, at that sample's own rate. */
     std::function<juce::int64 (int pad)> regionAllowance;
 
     /** Shows a short notice outside the editor. */

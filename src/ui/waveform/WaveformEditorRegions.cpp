@@ -5,6 +5,7 @@
 #include "engine/interfaces/IEditorPlayback.h"
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 #include "ui/waveform/RegionCommand.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ void WaveformEditorComponent::setPointsFromRange (PadParameters& params, juce::i
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
     if (regionAllowance && isPadIndex (pad))
     {
-        const auto allowance = regionAllowance (pad);
+        // Engine frames from the binding; the points index the pad's stored audio, at its rate.
+        const auto allowance = sampleCache != nullptr ? allowanceInStoredFrames (regionAllowance (pad), *sampleCache, effectiveSampleIdOf (pad)) : regionAllowance (pad);
         if (allowance > 0 && a + allowance < b)
             b = a + allowance;
     }

@@ -9,6 +9,7 @@
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 #include "ui/waveform/TrimCommand.h"
 
 #include <algorithm>
@@ -94,7 +95,8 @@ PadPoints WaveformEditorComponent::defaultPointsFor (int pad, juce::int64 length
     PadPoints points;
     if (regionAllowance && isPadIndex (pad) && length > 0)
     {
-        const auto allowance = regionAllowance (pad);
+        // Engine frames from the binding; the points index the pad's stored audio, at its rate.
+        const auto allowance = sampleCache != nullptr ? allowanceInStoredFrames (regionAllowance (pad), *sampleCache, effectiveSampleIdOf (pad)) : regionAllowance (pad);
         if (allowance > 0 && allowance < length)
         {
             points.endPoint = static_cast<float> (static_cast<double> (allowance) / static_cast<double> (length));
@@ -799,9 +801,10 @@ void WaveformEditorComponent::cropToRange (int pad, const juce::AudioBuffer<floa
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         cropped->copyFrom (c, 0, buffer, c, static_cast<int> (start), static_cast<int> (length));
     const auto key = sid + "#trim:" + juce::String (start) + "-" + juce::String (end);
+    const auto rate = sampleCache->sourceRateFor (sid);
     if (captureCheckpoint)
         captureCheckpoint ("Crop " + padLabel (pad));
-    if (! sampleCommitter->commitSampleToPad (key, std::move (cropped), sampleCache->sourceRateFor (sid)).ok)
+    if (! sampleCommitter->commitSampleToPad (key, std::move (cropped), rate).ok)
         return;
     const auto before = PadEditCommand::captureSnapshot (*params);
     const auto oldName = params->getPadName();

@@ -292,7 +292,7 @@ TEST (EditorLauncherComponent, ItRepaintsOnlyWhileAGlowMoves)
     EXPECT_EQ (repaints.areas[0], f.launcher.buttonRectFor (turntable).expanded (6)) << "only the lit button and its rim";
 }
 
-TEST (EditorLauncherComponent, ALitOrHoveredEntryShowsTheLitButtonAndLabelsPrintOnlyWhenShown)
+TEST (EditorLauncherComponent, ALitOrHoveredEntryShowsTheLitButtonAndEveryEntryItsName)
 {
     LauncherFixture f (385, 1718);
     const auto plain = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
@@ -320,15 +320,21 @@ TEST (EditorLauncherComponent, ALitOrHoveredEntryShowsTheLitButtonAndLabelsPrint
     EXPECT_NEAR (hoveredRim.getBrightness(), litRim.getBrightness(), 0.04f);
     EXPECT_NEAR (hoveredRim.getHue(), litRim.getHue(), 0.04f);
 
-    // Labels are printed into the band above each button only when shown.
-    const auto band = f.launcher.bandRectFor (sequencer).withBottom (f.launcher.buttonRectFor (sequencer).getY());
+    // Each name is written in the band above its button, whether or not the bands take clicks.
+    const auto band = f.launcher.labelRectFor (sequencer);
+    ASSERT_FALSE (band.isEmpty());
+    EXPECT_LE (band.getBottom(), f.launcher.buttonRectFor (sequencer).getY());
+    const auto printed = [&band] (const juce::Image& image)
+    {
+        auto bright = 0;
+        for (int y = band.getY(); y < band.getBottom(); ++y)
+            for (int x = band.getX(); x < band.getRight(); ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        return bright;
+    };
+    EXPECT_GT (printed (hovered), 50);
     f.launcher.setShowLabels (true);
-    const auto labelled = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
-    auto changed = 0;
-    for (int y = band.getY(); y < band.getBottom(); ++y)
-        for (int x = band.getX(); x < band.getRight(); ++x)
-            changed += labelled.getPixelAt (x, y) != hovered.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (changed, 50);
+    EXPECT_EQ (printed (f.launcher.createComponentSnapshot (f.launcher.getLocalBounds())), printed (hovered));
 
     // In the strip a lit cell takes the green outline, the others the dark one.
     f.launcher.setSize (400, 40);

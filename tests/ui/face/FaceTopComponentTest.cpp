@@ -446,7 +446,7 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
     EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 2500);
 
     f.master().onProjectLoaded (false, "Bad zip\nheader wrong at byte 12 of 40", 0, "", "");
-    EXPECT_EQ (f.shownLines(), juce::StringArray ({ "Load failed", "Bad zip", "header wrong at byte", "" }));
+    EXPECT_EQ (f.shownLines(), juce::StringArray ({ "Load failed", "Bad zip", "header wrong at byte", "12 of 40" })) << "broken between words";
     EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 3000);
 
     f.master().onProjectSaveFinished (false, "Disk full");

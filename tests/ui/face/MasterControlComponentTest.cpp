@@ -147,7 +147,12 @@ TEST (MasterControlMessages, TextsFillTheLcdCentredFromTheMiddleAndLongOnesAreSh
     EXPECT_EQ (MasterControlComponent::shortenMessage (juce::String::repeatedString ("x", 75) + "/dir/file.wav"), "file.wav")
         << "a path with no space before it loses everything up to its separator";
     const auto words = juce::String::repeatedString ("word ", 18);
-    EXPECT_EQ (MasterControlComponent::shortenMessage (words + "/tmp/x.wav"), (words + "x.wav").substring (0, 77) + "...") << "still too long";
+    EXPECT_EQ (MasterControlComponent::shortenMessage (words + "/tmp/x.wav"), words + "x.wav");
+    const auto lines = MasterControlComponent::messageLines (words + "/tmp/x.wav");
+    EXPECT_EQ (lines[3].trim(), "word word word...") << "still too long: it ends after a whole word";
+    EXPECT_EQ (lines[0].trim(), "word word word word");
+    // A path in a message that fits stays whole: its folder is part of what it says.
+    EXPECT_EQ (MasterControlComponent::shortenMessage ("Saved to /tmp/x.wav"), "Saved to /tmp/x.wav");
 }
 
 TEST (MasterControlMessages, ASecondMessageReplacesTheFirstAndThePageReturnsAfterIt)
@@ -294,6 +299,50 @@ TEST (MasterControlPages, AFullRedrawEndsAPendingPromptAndAnUnchangedOneRepaints
     f.master().refreshLcdPage();
     f.master().refreshLcdPage();
     EXPECT_EQ (f.master().getLcd().repaintCount(), before);
+}
+
+// The sound and fader pages are drawn again on every fader move and full redraw: one that
+// did not change repaints nothing, and one that did repaints only its changed lines, never a
+// blank page first.
+TEST (MasterControlPages, AnUnchangedSoundOrFaderPageRepaintsNothingAndAChangeOnlyItsLines)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int fader;
+    };
+    using Modes = tulo::PerformanceModeManager;
+    for (const auto& c : { Case { "Envelope", Modes::envelope, 0 }, Case { "Truncate", Modes::truncate, 2 },
+                           Case { "Tune", Modes::tune, 3 }, Case { "Mix", Modes::mix, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        MasterFixture f;
+        f.loadFlatSample (0, 0.5f, 0.5);
+        f.p().getPadManager().selectPad (0);
+        auto& modes = f.top->getPerformanceModeManager();
+        modes.setMode (c.mode);
+        auto& lcd = f.master().getLcd();
+        const auto shown = f.lcdLines();
+        ASSERT_TRUE (shown.joinIntoString ("").isNotEmpty());
+
+        const auto before = lcd.repaintCount();
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            f.master().refreshLcdPage();
+            modes.setFaderValue (c.fader, modes.faderValue (c.fader));
+        }
+        EXPECT_EQ (lcd.repaintCount(), before) << "ticks of a page that did not change";
+        EXPECT_EQ (f.lcdLines(), shown);
+
+        modes.setFaderValue (c.fader, modes.faderValue (c.fader) > 60 ? 20 : 100);
+        const auto after = f.lcdLines();
+        auto changedLines = 0;
+        for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+            changedLines += after[line] != shown[line] ? 1 : 0;
+        EXPECT_GT (changedLines, 0);
+        EXPECT_EQ (lcd.repaintCount() - before, changedLines) << "one repaint per changed line";
+    }
 }
 
 TEST (MasterControlPages, TheMixKnobShowsTheOutputGainWhileDragged)

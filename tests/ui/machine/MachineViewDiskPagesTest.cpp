@@ -364,7 +364,7 @@ TEST_F (DiskPages, UnsavedChangesAskBeforeTheLoadWhichPaintsLoadingFirst)
     EXPECT_FALSE (master().getPageFlags().loadProjectPageActive);
 }
 
-TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsTwoLinesForThreeSeconds)
+TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsWhyForThreeSeconds)
 {
     ASSERT_TRUE (project::projectsFolder().createDirectory());
     const auto broken = project::projectsFolder().getChildFile ("Broken.tulo");
@@ -378,7 +378,6 @@ TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsTwoLinesForThreeSeconds)
                             { return shows ("Load failed"); }));
     EXPECT_EQ (line (0), "Load failed");
     EXPECT_NE (line (1), "");
-    EXPECT_EQ (line (3), "");
     EXPECT_EQ (master().getTransientTimer()->getTimerInterval(), 3000);
     EXPECT_TRUE (master().getPageFlags().loadProjectPageActive);
     EXPECT_FALSE (master().isLoading());
@@ -506,6 +505,70 @@ TEST_F (DiskPages, RecordBeatFromTheFaceShowsItsProgressWhileItRendersThenItsOut
     EXPECT_GT (target.getSize(), 44) << "a real beat was written";
     ASSERT_TRUE (pumpUntil ([this]
                             { return ! doc().isExporting(); }));
+    p().releaseResources();
+}
+
+// The user's way out of a Record Beat that waits for the beat: "0" on its page. What the
+// capture had open goes, the LCD says so, and the next Record Beat captures to its end.
+TEST_F (DiskPages, ZeroCancelsAnArmedRecordBeatAndTheNextOneRecordsToItsEnd)
+{
+    p().prepareToPlay (44100.0, 512);
+    p().getSettingsStore().set (ids::exportRealtimeCapture, true);
+    giveSample (0, "test:a", 0.5f, 26040);
+    auto& transport = engine().getInternalTransport();
+    const auto leftBehind = [this]
+    { return root.findChildFiles (juce::File::findFiles, false, "*_temp*"); };
+    const auto play = [this, &transport] (bool playing, int blocks)
+    {
+        transport.playing.store (playing);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            p().processBlock (buffer, midi);
+            pumpFor (2);
+        }
+    };
+
+    const auto armed = root.getChildFile ("Armed.wav");
+    prompts->chosenFiles.push_back (armed);
+    openDisk (4);
+    type ({ 9 });
+    ASSERT_TRUE (master().getPageFlags().diskJobPageActive);
+    EXPECT_EQ (line (1), "Press Play");
+    EXPECT_EQ (lcd()[3], "0=Cancel");
+    ASSERT_TRUE (pumpUntil ([&leftBehind]
+                            { return leftBehind().size() == 1; }))
+        << "the capture waits with its file open beside the target";
+
+    type ({ 0 });
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return shows ("Export cancelled"); },
+                            10000))
+        << screen();
+    EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
+    EXPECT_TRUE (leftBehind().isEmpty());
+    EXPECT_FALSE (armed.exists());
+    EXPECT_TRUE (doc().checkExportAllowed().ok);
+
+    const auto take = root.getChildFile ("Take.wav");
+    prompts->chosenFiles.push_back (take);
+    openDisk (4);
+    type ({ 9 });
+    ASSERT_TRUE (master().getPageFlags().diskJobPageActive) << screen();
+    play (true, 40);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return doc().isCaptureRecording(); }));
+    play (true, 20);
+    play (false, 4);
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return shows ("Exported") || shows ("Export failed") || shows ("cancelled"); },
+                            20000));
+    EXPECT_EQ (line (0), "Exported Take") << screen();
+    EXPECT_GT (take.getSize(), 44) << "the second take was written";
+    EXPECT_TRUE (leftBehind().isEmpty());
+    EXPECT_TRUE (doc().checkExportAllowed().ok);
     p().releaseResources();
 }
 

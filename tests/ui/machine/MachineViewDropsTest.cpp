@@ -27,6 +27,7 @@ namespace
             // A header that promises audio, then nothing a reader can take.
             folder.getChildFile ("broken.wav").replaceWithText ("RIFF0000WAVEjunkjunkjunkjunk");
             folder.getChildFile ("readme.txt").replaceWithText ("not a sound");
+            folder.getChildFile ("Kick Drum From The Old Session Take 7.txt").replaceWithText ("not a sound");
         }
 
         ~MachineViewDrops() override { folder.deleteRecursively(); }
@@ -109,5 +110,19 @@ TEST_F (MachineViewDrops, AFileThatDoesNotLoadSaysWhyAndLeavesThePadAsItWas)
         EXPECT_EQ (b1().getSampleId(), sample) << c.file;
         EXPECT_EQ (padB1().getDisplayText(), "a440") << c.file;
     }
+}
+
+// A failure too long for one line is broken where a reader breaks it: between words.
+TEST_F (MachineViewDrops, ALongFailureBreaksOnlyBetweenWords)
+{
+    const juce::String name ("Kick Drum From The Old Session Take 7.txt");
+    dropOnB1 (name);
+    juce::StringArray lines;
+    lines.addTokens (lcdText(), "\n", "");
+    lines.trim();
+    EXPECT_EQ (lines, juce::StringArray ({ "Load failed: Not an", "audio file: Kick", "Drum From The Old", "Session Take 7.txt" }));
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), ::LCDDisplayComponent::columnCount) << line;
+    EXPECT_EQ (lines.joinIntoString (" "), "Load failed: Not an audio file: " + name) << "nothing cut, nothing split";
 }
 } // namespace tulo::test

@@ -208,7 +208,7 @@ TEST (MachineViewExports, RefusalsShowOnTheLcdAndOpenNoDialog)
     f.view->exportMixdownVerb();
     EXPECT_TRUE (f.asked.empty());
     ASSERT_EQ (f.lcd.shown.size(), 1u);
-    EXPECT_EQ (f.lcd.shown[0].lines.joinIntoString ("|"), "Export failed|A save is in progres"); // the LCD holds 20 columns
+    EXPECT_EQ (f.lcd.shown[0].lines.joinIntoString ("|"), "Export failed|A save is in|progress"); // broken between words on the 20 columns
     EXPECT_EQ (f.lcd.shown[0].durationMs, 3000);
     EXPECT_EQ (f.lcd.progressEnded, 1);
     tulo::test::pumpUntil ([&f]
@@ -271,7 +271,7 @@ TEST (MachineViewExports, OutcomesReadAsTheLcdAndToastShowThem)
         { "first warning", success ("Record Beat", "beat", { "Loud", "Short" }), { "Exported beat", "Loud" }, 1500, "Exported beat" },
         { "stems", stems, { "Exported set", "5 stems" }, 1500, "Exported set.zip" },
         { "cancelled", cancelled, { "Export cancelled" }, 1500, {} },
-        { "failed", failed, { "Export failed", "first line is longer", "second" }, 3000, "Disk full" },
+        { "failed", failed, { "Export failed", "first line is longer", "than twenty", "second" }, 3000, "Disk full" },
     };
     for (const auto& c : cases)
     {

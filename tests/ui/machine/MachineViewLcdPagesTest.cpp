@@ -453,7 +453,7 @@ TEST_F (LcdPages, ASelfAppendPastNinetyNineBarsIsRefusedAndOneWithinIsOneStep)
         type ({ 9 });
         if (refused)
         {
-            EXPECT_EQ (line (1) + line (2), "Segment too long (max 99 bars)");
+            EXPECT_EQ (line (1) + " " + line (2), "Segment too long (max 99 bars)") << "broken between words";
             EXPECT_EQ (segment.getLengthBars(), 50);
             EXPECT_EQ (undoSteps(), steps);
         }

@@ -199,7 +199,10 @@ TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
     EXPECT_EQ (lcdLine (1), "Are you sure? (y/n)");
     master().getNavButton (MasterControlComponent::tempo).pressFromKey();
     master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
-    EXPECT_FALSE (master().getPendingPrompts().deletePadPending) << "Tempo answers no";
+    EXPECT_TRUE (master().getPendingPrompts().deletePadPending) << "the question holds Tempo";
+    master().getNumpadButton (7).pressFromKey();
+    master().getNumpadButton (7).releaseFromKey();
+    EXPECT_FALSE (master().getPendingPrompts().deletePadPending) << "7 answers no";
     EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
 
     choose (PadContextMenu::deleteSound);

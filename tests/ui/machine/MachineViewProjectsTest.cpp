@@ -162,7 +162,7 @@ TEST (MachineViewProjects, ARunningLoadOrImportRefusesTheNextFile)
     const auto project = t.saveProject (tulo::project::projectsFolder().getChildFile ("Beat.tulo"));
     ASSERT_TRUE (t.doc().load (project).ok);
     t.view->importSp1200Image (project);
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     t.waitForJobs();
 
     // A legacy folder runs its conversion two posted steps later; meanwhile nothing else loads.
@@ -173,7 +173,7 @@ TEST (MachineViewProjects, ARunningLoadOrImportRefusesTheNextFile)
     EXPECT_TRUE (t.view->isImportInProgress());
     const auto shownBefore = t.lcd.shown.size() + 1;
     t.view->importSp1200Image (project);
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     tulo::test::pumpUntil ([&t]
                            { return ! t.view->isImportInProgress(); });
     EXPECT_FALSE (t.view->isImportInProgress());
@@ -198,10 +198,10 @@ TEST (MachineViewProjects, TheWindowsImportsAreRefusedWhileTheMasterControlShows
     panel->startLoad (t.f.home.getFolder().getChildFile ("Other.tulo"));
     ASSERT_TRUE (panel->isLoading());
     t.view->reportImportResult (legacy);
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     EXPECT_FALSE (t.view->isImportInProgress());
     t.view->beginSp12Import (image);
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in progres" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     EXPECT_EQ (t.conversions, 0);
 
     panel->onProjectLoaded (false, "gone", 0, {}, {});
@@ -240,7 +240,7 @@ TEST (MachineViewProjects, AnImportReportCountsConvertedItems)
     EXPECT_EQ (t.lcd.last()[2], "5 values fixed");
     EXPECT_EQ (t.view->getToast().getText(), "Imported Old Beat");
     t.view->announceImportResult (LoadResult::failure ("Bad legacy project\n(config.json unparseable)"), "x", {});
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "Bad legacy project", "(config.json unparse" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "Bad legacy project", "(config.json", "unparseable)" })));
 }
 
 //==============================================================================
@@ -641,7 +641,7 @@ TEST (MachineViewProjects, TheLoadReportNamesWhatTheReadFound)
         EXPECT_EQ (t.lcd.lastDuration(), 2500);
     }
     t.view->showLoadReport (LoadResult::failure ("The project file is damaged beyond use\n\nsecond line of the reason\nthird"), {});
-    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "The project file is ", "second line of the r" })));
+    EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "The project file is", "damaged beyond use", "second line of..." })));
     EXPECT_EQ (t.lcd.lastDuration(), 3000);
 }
 

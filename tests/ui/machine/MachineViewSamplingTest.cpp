@@ -464,8 +464,8 @@ TEST_F (MachineViewSampling, AResampleOfAnEmptyPadSaysWhy)
     ResampleService::RenderedSample failed;
     failed.error = "Pad has no sample";
     service->onResampleDone (4, std::move (failed));
-    // The panel cuts the message into 20-column rows, centred.
-    EXPECT_EQ (lcdText(), juce::StringArray ({ "", "Resample failed: Pad", "    has no sample", "" })) << lcdText().joinIntoString ("|");
+    // The panel breaks the message between words into 20-column rows, centred.
+    EXPECT_EQ (lcdText(), juce::StringArray ({ "", "Resample failed: Pad", "   has no sample", "" })) << lcdText().joinIntoString ("|");
     panel().requestResample (4);
     pumpFor (100);
     EXPECT_EQ (undoSteps(), 0);

@@ -252,6 +252,42 @@ TEST_F (MachineViewTurntable, TheLauncherOpensTheDeckAndAnotherViewClosesIt)
     EXPECT_FALSE (hasDeckTargets (p()));
 }
 
+// The mixer's knob names are live text: at the standalone's default window (less its menu
+// bar) their capitals stand at least 9 pixels high in the print's own colour.
+TEST_F (MachineViewTurntable, TheMixersKnobNamesReadAtTheDefaultWindow)
+{
+    view->setSize (894, 647);
+    view->openView (MachineView::ViewId::turntable);
+    auto& mixer = view->getTurntable()->getMixer();
+    const auto image = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+    // Where the panel has its names, in its design units: beside each EQ knob (left of channel
+    // 1's, right of channel 2's) and above the curve knob.
+    const float names[][4] = { { 233, 207, 423, 307 }, { 233, 373, 423, 473 }, { 233, 534, 423, 634 }, { 918, 207, 1108, 307 }, { 919, 374, 1109, 474 }, { 917, 535, 1107, 635 }, { 560, 2306, 760, 2388 } };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (juce::String (name[0]) + ", " + juce::String (name[1]));
+        const auto box = juce::Rectangle<int>::leftTopRightBottom (mixer.toPixels (name[0], name[1]).x, mixer.toPixels (name[0], name[1]).y,
+                                                                   mixer.toPixels (name[2], name[3]).x, mixer.toPixels (name[2], name[3]).y);
+        const auto area = view->getLocalArea (&mixer, box).getIntersection (image.getBounds());
+        ASSERT_FALSE (area.isEmpty());
+        auto top = area.getBottom(), bottom = area.getY() - 1;
+        auto brightest = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto brightness = image.getPixelAt (x, y).getBrightness();
+                brightest = juce::jmax (brightest, brightness);
+                if (brightness > 0.6f)
+                {
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+            }
+        EXPECT_GE (brightest, 0.7f);
+        EXPECT_GE (bottom - top + 1, 9) << "the name's capitals on the screen";
+    }
+}
+
 TEST_F (MachineViewTurntable, ClosingTheDeckWhileTheHandHoldsItLiftsTheHandInTheEngine)
 {
     view->setSize (1280, 800);

@@ -505,6 +505,53 @@ TEST_F (MachineViewWaveformEdits, TheEditKeysAct)
     EXPECT_TRUE (editor().isSetLoopMode());
 }
 
+// A chop key holds its audition while it is down, whether it is the number row's digit or the
+// keypad's: other keys coming and going do not strike it again, its release lets it go.
+TEST_F (MachineViewWaveformEdits, AKeypadDigitHoldsItsChopsAuditionUntilTheKeyGoesUp)
+{
+    constexpr int chop = 19530;
+    auto sample = bursts (4, chop, 100, static_cast<int> (toneLength));
+    engine().getSampleCache().store ("test:bursts", std::make_unique<juce::AudioBuffer<float>> (sample), rate);
+    pad (0).assignSampleId ("test:bursts");
+    open (0);
+    setRegions ({ { { 0, chop - 1 }, "Chop 1" }, { { chop, 2 * chop - 1 }, "Chop 2" }, { { 2 * chop, 3 * chop - 1 }, "Chop 3" }, { { 3 * chop, 4 * chop - 1 }, "Chop 4" } });
+    engine().stopAllVoices();
+    render (0.1, false);
+
+    tulo::test::FakeKeyboard keyboard;
+    tulo::test::FakeKeyboardScope scope { keyboard };
+    const juce::KeyPress numpadThree (juce::KeyPress::numberPad3, {}, '3');
+    const auto heard = [this]
+    {
+        const auto out = render (0.15, false);
+        return tulo::test::peak (out, 0);
+    };
+    const auto strikeThree = [&]
+    {
+        keyboard.press (PhysicalKey::numpad3);
+        editor().keyStateChanged (true);
+        return editor().keyPressed (numpadThree);
+    };
+
+    ASSERT_TRUE (strikeThree());
+    EXPECT_EQ (editor().getSelectedRegion(), 2);
+    EXPECT_GT (heard(), 0.05f) << "chop 3 sounds";
+
+    keyboard.press (PhysicalKey::q);
+    editor().keyStateChanged (true);
+    keyboard.release (PhysicalKey::q);
+    editor().keyStateChanged (false);
+    editor().keyPressed (numpadThree); // the key's own repeat
+    EXPECT_LT (heard(), 0.01f) << "held, it is not struck again";
+
+    keyboard.release (PhysicalKey::numpad3);
+    editor().keyStateChanged (false);
+    ASSERT_TRUE (strikeThree());
+    EXPECT_GT (heard(), 0.05f) << "released and pressed again, it sounds again";
+    keyboard.release (PhysicalKey::numpad3);
+    editor().keyStateChanged (false);
+}
+
 //==============================================================================
 // Clipboard and crops
 

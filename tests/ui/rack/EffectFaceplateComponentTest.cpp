@@ -504,3 +504,38 @@ TEST (EffectFaceplate, FadersSpanTheirTravelPlusTheCapAndLandTheCapUnderAClick)
     EXPECT_NEAR (fader.getValue(), 1.0, 0.01);
 }
 } // namespace tulo::test
+
+namespace tulo::test
+{
+// A plate's control names are live text: at the size a plate shows at the default window
+// their capitals stand 9 pixels high where the row leaves them room, in the plate's ink.
+TEST (EffectFaceplate, ControlNamesAreLiveTextReadableWhereTheRowHasRoom)
+{
+    ScopedMachineAssets assets;
+    constexpr int saturationType = 4;
+    const auto& spec = specOf (saturationType);
+    const auto& picture = resolveFaceplateImage (spec.background);
+    ASSERT_TRUE (picture.isValid());
+    const auto width = 580;
+    const auto height = juce::roundToInt (static_cast<float> (width) * static_cast<float> (picture.getHeight()) / static_cast<float> (picture.getWidth()));
+    Plate f (&spec, width, height);
+    const auto painted = snapshotOf (f.plate);
+    for (const auto& knob : spec.knobs)
+    {
+        SCOPED_TRACE (knob.label);
+        ASSERT_TRUE (knob.label.isNotEmpty());
+        const auto top = juce::roundToInt (static_cast<float> (height) * (knob.y + 1.22f * knob.size));
+        const auto centre = juce::roundToInt (static_cast<float> (width) * knob.x);
+        const juce::Rectangle<int> area (centre - 40, top, 80, juce::jmin (24, height - top));
+        auto first = area.getBottom(), last = area.getY() - 1;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (painted.getPixelAt (x, y).getBrightness() > 0.75f)
+                {
+                    first = juce::jmin (first, y);
+                    last = juce::jmax (last, y);
+                }
+        EXPECT_GE (last - first + 1, 9) << "the name's capitals below its knob";
+    }
+}
+} // namespace tulo::test
