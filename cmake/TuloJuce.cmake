@@ -65,6 +65,8 @@ if("address" IN_LIST TULO_SANITIZE)
         set_property(SOURCE "${JUCE_MODULES_DIR}/${_tulo_module}/${_tulo_module}.cpp"
             APPEND PROPERTY COMPILE_OPTIONS -fsanitize=address -fno-omit-frame-pointer)
     endforeach()
+    # Whatever links the framework (build tools too) links the sanitizer's runtime with it.
+    target_link_options(tulo_juce INTERFACE -fsanitize=address)
 endif()
 
 # Line tables are enough for JUCE's frames in a backtrace, and much cheaper to build.

@@ -251,6 +251,14 @@ std::optional<juce::MemoryBlock> repairedBody (const char* id, const juce::uint8
     {
         if ((named (name, "MARK") || named (name, "COMT")) && size >= 2)
             return countedNames (body, size, named (name, "MARK"));
+        if (named (name, "cate"))
+        {
+            // Its tags sit at fixed offsets, so their bytes stay; the zeros after them end
+            // every tag the reader looks three bytes into.
+            juce::MemoryBlock padded (body, size);
+            padded.append ("\0\0\0\0", 4);
+            return padded;
+        }
         return std::nullopt;
     }
 

@@ -19,7 +19,8 @@ juce::String decode (const juce::uint8* bytes, size_t size);
 
 /** The body of a WAV chunk (`aiff` false) or an AIFF chunk with every text in it as UTF-8 and
     its layout otherwise kept: the entries of a LIST (INFO and adtl), the fields of a bext,
-    the whole of an axml, iXML or Trkn, the names of MARK and COMT. Nothing for other chunks,
-    whose text cannot change length. The layout must already be known sound. */
+    the whole of an axml, iXML or Trkn, the names of MARK and COMT; the tags of a cate keep
+    their bytes, with four zeros after them that end the last. Nothing for other chunks, whose
+    text cannot change length. The layout must already be known sound. */
 std::optional<juce::MemoryBlock> repairedBody (const char* id, const juce::uint8* body, size_t size, bool aiff);
 } // namespace tulo::chunkText

@@ -70,7 +70,7 @@ namespace
     enum class Verdict
     {
         sound,
-        brokenText, // sound, but its text is not UTF-8: rewritten before a reader sees it
+        rewritten, // sound once rewritten (text that is not UTF-8, tags read past): shown rewritten
         unreadFormat, // sound, but its samples are a kind no framework reader decodes
         refused
     };
@@ -84,7 +84,7 @@ namespace
     Check refuse (const juce::String& why) { return { Verdict::refused, why }; }
 
     /** A chunk's text, once its layout is known sound: broken or not. */
-    Check textCheck (bool whole) { return whole ? Check {} : Check { Verdict::brokenText, {} }; }
+    Check textCheck (bool whole) { return whole ? Check {} : Check { Verdict::rewritten, {} }; }
 
     Check checkBextText (Body body)
     {
@@ -268,8 +268,15 @@ namespace
             return checkPascalStrings (body, true);
         else if (named (id, "COMT"))
             return checkPascalStrings (body, false);
-        else if (named (id, "cate") && ! isText (body.bytes, body.size))
-            return { Verdict::brokenText, {} };
+        else if (named (id, "cate"))
+        {
+            // The reader takes four bytes off the front as a count it skips (reading the rest
+            // of the file for a shorter chunk), then looks three bytes into each tag whatever
+            // is left: the chunk is shown to it with zeros after its tags.
+            if (body.size < 4)
+                return refuse ("its cate chunk is too short");
+            return { Verdict::rewritten, {} };
+        }
         return {};
     }
 
@@ -289,8 +296,8 @@ namespace
         aifc
     };
 
-    /** A chunk whose text is not UTF-8: where it lies and what it holds. */
-    struct TextChunk
+    /** A chunk a reader is shown rewritten: where it lies and what it holds. */
+    struct RewrittenChunk
     {
         juce::int64 offset = 0;
         juce::int64 length = 0; // header, body and padding
@@ -302,7 +309,7 @@ namespace
     {
         juce::String refusal;
         juce::String unreadFormat;
-        std::vector<TextChunk> brokenText;
+        std::vector<RewrittenChunk> rewrites;
     };
 
     /** Where the chunk after the one at `pos` begins: AIFF pads to an even address, RIFF to
@@ -399,14 +406,14 @@ namespace
                     case Verdict::unreadFormat:
                         found.unreadFormat = check.why;
                         break;
-                    case Verdict::brokenText:
+                    case Verdict::rewritten:
                     {
-                        TextChunk text;
+                        RewrittenChunk text;
                         text.offset = pos;
                         text.length = std::min (nextChunk (pos, size, aiff), total) - pos;
                         std::memcpy (text.id, id, 4);
                         text.body = std::move (bytes);
-                        found.brokenText.push_back (std::move (text));
+                        found.rewrites.push_back (std::move (text));
                         break;
                     }
                 }
@@ -459,14 +466,14 @@ namespace
             p[i] = static_cast<juce::uint8> (value >> (8 * i));
     }
 
-    /** The stream with every chunk of broken text rewritten as UTF-8 (a chunk the rewrite
-        cannot keep the layout of is renamed JUNK, which a reader skips), and the outer size
-        grown by what the rewrites added, so the reader still walks to the same chunks. */
-    std::unique_ptr<juce::InputStream> withTextRepaired (std::unique_ptr<juce::InputStream> stream, Findings& found, bool aiff)
+    /** The stream with every chunk that needs it rewritten (text as UTF-8; a chunk whose
+        layout cannot be kept is renamed JUNK, which a reader skips), and the outer size grown
+        by what the rewrites added, so the reader still walks to the same chunks. */
+    std::unique_ptr<juce::InputStream> withChunksRewritten (std::unique_ptr<juce::InputStream> stream, Findings& found, bool aiff)
     {
         std::vector<SplicedInputStream::Splice> splices;
         juce::int64 grown = 0;
-        for (auto& text : found.brokenText)
+        for (auto& text : found.rewrites)
         {
             auto body = chunkText::repairedBody (text.id, static_cast<const juce::uint8*> (text.body.getData()), text.body.getSize(), aiff);
             juce::MemoryOutputStream chunk;
@@ -520,7 +527,7 @@ Inspection inspectChunks (juce::InputStream& stream)
     Inspection inspection;
     inspection.refusal = found.refusal;
     inspection.unreadFormat = found.unreadFormat;
-    inspection.textChunksRewritten = static_cast<int> (found.brokenText.size());
+    inspection.chunksRewritten = static_cast<int> (found.rewrites.size());
     return inspection;
 }
 
@@ -547,11 +554,11 @@ std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::Inp
     if (found.unreadFormat.isNotEmpty())
         return nullptr;
 
-    if (! found.brokenText.empty())
+    if (! found.rewrites.empty())
     {
         char header[12] {};
         const auto aiff = stream->setPosition (0) && stream->read (header, 12) == 12 && named (header, "FORM");
-        stream = withTextRepaired (std::move (stream), found, aiff);
+        stream = withChunksRewritten (std::move (stream), found, aiff);
     }
 
     for (auto* format : formats)

@@ -14,7 +14,8 @@
    their chunk, and the format to the bit depths, frame sizes and channel counts a reader
    handles. A file of more chunks than any real one is refused, not passed on half walked.
    A text chunk that is not valid UTF-8 (old tools write Latin-1, some UTF-16) is shown to the
-   reader rewritten as UTF-8, so its text is kept. Sound files whose samples no framework
+   reader rewritten as UTF-8, so its text is kept, and an AIFF category chunk with zeros after
+   its tags, which its reader looks past. Sound files whose samples no framework
    reader decodes (64-bit float, AIFC compressions) are left to FFmpeg; compressed formats are
    not read here at all: their lengths are claims the framework sizes buffers by, so they go
    to FFmpeg, which grows with what it decodes. */
@@ -35,8 +36,9 @@ struct Inspection
     /** Set for sound bytes whose samples no framework reader decodes (64-bit float, an AIFC
         compression): FFmpeg may read them, within the same bounds. */
     juce::String unreadFormat;
-    /** Chunks whose text a reader is shown rewritten as UTF-8. */
-    int textChunksRewritten = 0;
+    /** Chunks a reader is shown rewritten: text that is not UTF-8 as UTF-8, AIFF category
+        tags with the zeros after them that their reader looks into. */
+    int chunksRewritten = 0;
 };
 
 /** Walks the stream's chunks; the stream is left where it was. */

@@ -335,15 +335,62 @@ TEST (GuardedAudioReader, TextThatIsNotUtf8KeepsItsWordsAndTheChunksAroundIt)
     {
         SCOPED_TRACE (c.what);
         juce::MemoryInputStream stream (c.file, false);
-        EXPECT_EQ (guardedAudio::inspectChunks (stream).textChunksRewritten, 1);
+        EXPECT_EQ (guardedAudio::inspectChunks (stream).chunksRewritten, 1);
 
         const auto read = readThroughTheGuard (c.file);
         ASSERT_NE (read.reader, nullptr) << read.why;
         EXPECT_EQ (read.reader->metadataValues[c.key], cafe);
-        if (juce::String (c.what).contains ("AIFF"))
-            EXPECT_EQ (read.reader->metadataValues["Cue0Offset"], "20");
-        else
-            EXPECT_EQ (read.reader->metadataValues["Loop0End"], "90") << "the chunks after the rewritten one are read where they are";
+        // The chunks after the rewritten one are read where they are.
+        const auto* after = juce::String (c.what).contains ("AIFF") ? "Cue0Offset" : "Loop0End";
+        EXPECT_EQ (read.reader->metadataValues[after], juce::String (juce::String (c.what).contains ("AIFF") ? "20" : "90"));
+        expectTone (*read.reader);
+    }
+}
+
+TEST (GuardedAudioReader, AnAiffCategoryChunkIsReadWithinItsBytes)
+{
+    // The reader skips four bytes, then looks three bytes into a tag at each 50 bytes, or
+    // reads the rest of the file for a chunk shorter than its four.
+    const auto category = [] (const char* tags, size_t size)
+    {
+        juce::MemoryBlock body (4, true);
+        body.append (tags, size);
+        return body;
+    };
+    // A first tag, then a one-byte one at the next tag's place, 50 bytes on.
+    juce::MemoryBlock twoTags (50, true);
+    twoTags.copyFrom ("Drums", 0, 5);
+    twoTags.append ("F", 1);
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock body;
+        const char* tags; // null: whatever the reader makes of them
+        bool refused;
+    } cases[] = {
+        { "a tag of one byte", category ("A", 1), "", false },
+        { "a tag of two bytes", category ("Ab", 2), "", false },
+        { "a whole tag", category ("Abc", 3), "Abc", false },
+        { "a tag cut inside a character", category ("Abc\xc3", 4), nullptr, false },
+        { "a one-byte tag after the first", category (static_cast<const char*> (twoTags.getData()), twoTags.getSize()), "Drums", false },
+        { "shorter than its count", juce::MemoryBlock ("\0\0", 2), "", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = ChunkFile (ChunkFile::Kind::aiff).chunk ("COMM", aiffCommon()).chunk ("cate", c.body).chunk ("SSND", aiffSound()).finish();
+        const auto read = readThroughTheGuard (file);
+        if (c.refused)
+        {
+            EXPECT_EQ (read.why, "its cate chunk is too short");
+            continue;
+        }
+        ASSERT_NE (read.reader, nullptr) << read.why;
+        if (c.tags != nullptr)
+        {
+            EXPECT_EQ (read.reader->metadataValues[juce::AiffAudioFormat::appleTag], juce::String (c.tags));
+        }
         expectTone (*read.reader);
     }
 }

@@ -237,7 +237,7 @@ TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrame
     {
         juce::MemoryInputStream stream (bytesOf (fixture (row.file)), true);
         const auto inspection = guardedAudio::inspectChunks (stream);
-        const auto caught = inspection.refusal.isNotEmpty() || inspection.textChunksRewritten > 0;
+        const auto caught = inspection.refusal.isNotEmpty() || inspection.chunksRewritten > 0;
         EXPECT_EQ (caught, ! juce::String (row.file).endsWith (".flac")) << row.file << ": " << inspection.refusal;
         EXPECT_TRUE (inspection.unreadFormat.isEmpty()) << row.file;
     }
