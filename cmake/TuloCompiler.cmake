@@ -17,7 +17,7 @@ endif()
 
 # Everything our own targets compile with: warnings and, in the sanitizer builds, the
 # sanitizers. JUCE's modules get neither, so their objects are the same in every build folder
-# and ccache compiles them once per machine.
+# and ccache compiles them once per machine (TuloJuce.cmake names the few sanitizer exceptions).
 add_library(tulo_options INTERFACE)
 target_compile_options(tulo_options INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual

@@ -57,6 +57,18 @@ if("thread" IN_LIST TULO_SANITIZE)
     target_compile_options(tulo_juce PRIVATE -fsanitize=thread)
 endif()
 
+# The framework's code that parses bytes from outside (text, XML, streams and zip in juce_core;
+# the audio format readers) is built with AddressSanitizer in the sanitizer build, so that a
+# read past a buffer inside a reader fails a test instead of passing unseen.
+if("address" IN_LIST TULO_SANITIZE)
+    foreach(_tulo_module IN ITEMS juce_core juce_audio_basics juce_audio_formats)
+        set_property(SOURCE "${JUCE_MODULES_DIR}/${_tulo_module}/${_tulo_module}.cpp"
+            APPEND PROPERTY COMPILE_OPTIONS -fsanitize=address -fno-omit-frame-pointer)
+    endforeach()
+    # Whatever links the framework (build tools too) links the sanitizer's runtime with it.
+    target_link_options(tulo_juce INTERFACE -fsanitize=address)
+endif()
+
 # Line tables are enough for JUCE's frames in a backtrace, and much cheaper to build.
 target_compile_options(tulo_juce PRIVATE $<$<CONFIG:Debug>:-g1>)
 

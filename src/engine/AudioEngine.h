@@ -442,6 +442,7 @@ public:
         std::unique_ptr<juce::AudioBuffer<float>> buffer;
         double rate = 0.0;
         int nonFiniteReplaced = 0;
+        juce::String notice; // with a buffer: what the user should know of the file
     };
 
     /** Loads a file into the cache on this thread and points the pad at it. On failure the
@@ -461,7 +462,8 @@ public:
     void assignSampleToPadAsync (int pad, const juce::File& file, std::function<void (LoadResult)> onDone);
 
     /** Cuts the pad's voice in the next block, empties its sample id and makes every load or
-        resample of the pad still in flight stale. The cache keeps the buffer. */
+        resample of the pad still in flight stale. The cache keeps the buffer. A load it
+        overtakes still ends: its completion is told the pad was cleared. */
     void clearPadSample (int pad) override;
     void deletePadSample (int pad) override { clearPadSample (pad); }
 
@@ -841,6 +843,7 @@ private:
     void applyStopAllVoices() noexcept;
 
     std::array<int, numPads> padLoadGeneration {};
+    std::array<int, numPads> padClearedAtGeneration {}; // the load generation a clear moved the pad to
     std::array<int, numPads> padResampleGeneration {};
     // The generation of the resample still running on each pad; 0 when none runs.
     std::array<int, numPads> padResampleRunning {};

@@ -40,7 +40,14 @@ namespace
         processed.buffer = std::move (prepared.buffer);
         processed.rate = prepared.outputRate;
         processed.nonFiniteReplaced = prepared.nonFiniteReplaced;
+        processed.notice = decoded.notice;
         return processed;
+    }
+
+    /** Said to a load a clear overtook, naming the file (or the link's last part). */
+    juce::String clearedText (const juce::String& key)
+    {
+        return "The pad was cleared before " + key.fromLastOccurrenceOf ("/", false, false) + " loaded";
     }
 
     bool isWebScheme (const juce::URL& url)
@@ -144,11 +151,17 @@ void AudioEngine::finishPadLoad (const PadLoadJob& job, DecodedAudio decoded)
     if (engineRate > 0.0 && std::abs (engineRate - rate) > 1.0)
         scheduleCacheReresample (engineRate);
 
-    // A load a newer one or a clear has overtaken stays silent: the pad is no longer its.
+    // A load a newer one has overtaken stays silent: the pad is no longer its, and the newer
+    // load's completion answers for it. One a clear overtook still ends, so that whoever
+    // waits on it (a busy pad, a drop's count) is not left waiting.
     if (stale)
+    {
+        if (padClearedAtGeneration[(size_t) job.pad] > job.generation)
+            report (LoadResult::failure (clearedText (job.key)));
         return;
+    }
     padManager.getPadParametersByIndex (job.pad)->setLoading (false);
-    report (LoadResult::successReplacing (decoded.nonFiniteReplaced));
+    report (LoadResult::successReplacing (decoded.nonFiniteReplaced, decoded.notice));
 }
 
 void AudioEngine::postPadLoadFinish (std::shared_ptr<PadLoadJob> job, DecodedAudio decoded)
@@ -192,6 +205,7 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
                              decoded.buffer = std::move (read.buffer);
                              decoded.rate = read.rate;
                              decoded.error = read.error;
+                             decoded.notice = read.notice;
                              decoded = processDecoded (std::move (decoded), *processing);
                          }
                          catch (const std::bad_alloc&)
@@ -202,7 +216,7 @@ void AudioEngine::assignSampleToPadAsync (int pad, const juce::File& file, std::
                          catch (const std::exception& failure)
                          {
                              decoded = {};
-                             decoded.error = "Could not read audio file: " + path + " (" + failure.what() + ")";
+                             decoded.error = "Could not read audio file: " + juce::File (path).getFileName() + " (" + failure.what() + ")";
                          }
                          postPadLoadFinish (job, std::move (decoded)); });
 }

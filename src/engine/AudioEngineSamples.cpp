@@ -56,7 +56,7 @@ LoadResult AudioEngine::loadSampleToPad (int pad, const juce::File& file)
     const auto path = file.getFullPathName();
     padManager.getPadParametersByIndex (pad)->assignSampleId (path);
     notifySampleAssigned (pad, path);
-    return LoadResult::successReplacing (loaded.nonFiniteReplaced);
+    return loaded; // with what the cache said of the file: cut short, samples silenced
 }
 
 juce::String AudioEngine::fileRefusal (const juce::File& file)
@@ -73,7 +73,7 @@ void AudioEngine::clearPadSample (int pad)
     queue (PadCommandKind::cut, pad, 1.0f);
     auto* parameters = padManager.getPadParametersByIndex (pad);
     parameters->assignSampleId ({});
-    ++padLoadGeneration[(size_t) pad];
+    padClearedAtGeneration[(size_t) pad] = ++padLoadGeneration[(size_t) pad];
     ++padResampleGeneration[(size_t) pad];
     parameters->setLoading (false);
     notifySampleAssigned (pad, {});
@@ -177,6 +177,8 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
     if (! reader->read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
         return decodeFailure ("Could not read audio from URL stream");
     decoded.rate = reader->sampleRate;
+    if (frames < reader->lengthInSamples)
+        decoded.notice = sampleFileDecoder::shorterThanItsHeaderText (name);
     return decoded;
 }
 

@@ -18,11 +18,16 @@ struct LoadResult
     static LoadResult success() { return { true, {}, 0 }; }
     static LoadResult failure (const juce::String& text) { return { false, text, 0 }; }
 
-    static LoadResult successReplacing (int nonFinite)
+    /** A success that says what the user should know of the sound: a notice about the file
+        (it was cut short), then how many samples were silenced. */
+    static LoadResult successReplacing (int nonFinite, const juce::String& notice = {})
     {
-        if (nonFinite <= 0)
-            return success();
-        return { true, juce::String (nonFinite) + (nonFinite == 1 ? " invalid sample" : " invalid samples") + " (NaN or infinite) replaced with silence", nonFinite };
+        juce::StringArray said;
+        said.add (notice);
+        if (nonFinite > 0)
+            said.add (juce::String (nonFinite) + (nonFinite == 1 ? " invalid sample" : " invalid samples") + " (NaN or infinite) replaced with silence");
+        said.removeEmptyStrings();
+        return { true, said.joinIntoString ("; "), std::max (nonFinite, 0) };
     }
 };
 } // namespace tulo

@@ -8,7 +8,7 @@ namespace tulo::fileTypes
 {
 namespace
 {
-    constexpr std::array<const char*, 6> audioExtensions { "wav", "aiff", "aif", "flac", "ogg", "mp3" };
+    constexpr std::array<const char*, 7> audioExtensions { "wav", "aiff", "aif", "aifc", "flac", "ogg", "mp3" };
 
     constexpr std::array<const char*, 9> videoExtensions { "mp4", "mov", "m4a", "m4v", "mkv", "avi", "webm", "ogv", "wmv" };
 

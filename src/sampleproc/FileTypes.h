@@ -7,7 +7,7 @@
    in one has no extension and matches nothing. */
 namespace tulo::fileTypes
 {
-/** wav, aiff, aif, flac, ogg, mp3. */
+/** wav, aiff, aif, aifc, flac, ogg, mp3. */
 bool isAudioFile (const juce::String& nameOrPath);
 
 /** mp4, mov, m4a, m4v, mkv, avi, webm, ogv, wmv: files whose audio track is imported. */

@@ -140,7 +140,7 @@ TEST (UndoableSampleLoader, AFailedLoadDropsItsCheckpointAndRecordsNothing)
     for (const auto& result : { async, sync })
     {
         EXPECT_FALSE (result.ok);
-        EXPECT_EQ (result.message, "File does not exist: " + missing.getFullPathName());
+        EXPECT_EQ (result.message, "File does not exist: missing.wav");
     }
     EXPECT_EQ (t.failedTokens, (std::vector<int> { 100, 101 }));
     EXPECT_EQ (t.steps(), 0);
@@ -185,7 +185,7 @@ TEST (UndoableSampleLoader, AClearMidLoadFreesThePadAndDropsTheLoadsCheckpoint)
                                       { overtaken = r; });
     ASSERT_TRUE (t.loader->isPadBusy (2));
     t.loader->clearPadSample (2);
-    EXPECT_FALSE (t.loader->isPadBusy (2)) << "the engine never answers an overtaken load";
+    EXPECT_FALSE (t.loader->isPadBusy (2)) << "free at once, before the engine answers the overtaken load";
     EXPECT_EQ (t.failedTokens, (std::vector<int> { 100 }));
     pumpFor (300);
     EXPECT_TRUE (t.f.pad (2).getSampleId().isEmpty());
@@ -427,7 +427,7 @@ TEST (UndoableSampleLoader, RefusedAndVanishingFilesLeaveThePadFreeWithItsSound)
 
     const auto refused = t.loadAsync (3, pipe);
     EXPECT_FALSE (refused.ok);
-    EXPECT_EQ (refused.message, "Not a regular file: " + pipe.getFullPathName());
+    EXPECT_EQ (refused.message, "Not a regular file: pipe.wav");
 
     // The job runs only once the file is gone: every pool thread waits for it.
     const auto vanishing = t.wav ("vanishing.wav", 0.2, 900.0);
@@ -446,7 +446,7 @@ TEST (UndoableSampleLoader, RefusedAndVanishingFilesLeaveThePadFreeWithItsSound)
                             { return vanished.has_value(); },
                             10000));
     EXPECT_FALSE (vanished->ok);
-    EXPECT_EQ (vanished->message, "File not found: " + vanishing.getFullPathName());
+    EXPECT_EQ (vanished->message, "File not found: vanishing.wav");
 
     EXPECT_FALSE (t.loader->isPadBusy (3));
     EXPECT_EQ (t.f.pad (3).getSampleId(), keptId);

@@ -1,4 +1,5 @@
 #include "ImportServiceTestSupport.h"
+#include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
 
 namespace tulo::test
@@ -161,6 +162,28 @@ namespace
         expectSummary (summaries[0], { 4, 0, 0, 0, 0, 0, 0 });
         EXPECT_EQ (raw().scalar ("SELECT group_concat(name || ' ' || sample_rate || ' ' || num_channels, ',') FROM (SELECT * FROM samples WHERE analysis_status = 'done' ORDER BY name)"),
                    "aiff-named.wav 44100 2,cut-short.wav 44100 2,flac-named.wav 44100 2,wav-named.aif 44100 2");
+    }
+
+    TEST_F (LibraryImportAnalysisTest, FloatAndAifcFilesOtherProgramsWriteAreListedAndImported)
+    {
+        const auto folder = samples.getChildFile ("Foreign");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        juce::StringArray names;
+        double frequency = 300.0;
+        for (const auto& foreign : foreignFloatAndAifcFiles())
+        {
+            // Each its own sound: the library keeps one row of a sound.
+            const auto tone = makeSineBuffer (1, 22050, 44100.0, frequency += 50.0, 0.5f);
+            ASSERT_TRUE (foreign.write (folder.getChildFile (foreign.name), tone, 44100.0)) << foreign.name;
+            names.add (juce::String (foreign.name) + " 44100 1 22050");
+        }
+        names.sort (false);
+
+        startService().importFolder (folder);
+        ASSERT_TRUE (waitForSummaries (1));
+        expectSummary (summaries[0], { names.size(), 0, 0, 0, 0, 0, 0 });
+        EXPECT_EQ (raw().scalar ("SELECT group_concat(name || ' ' || sample_rate || ' ' || num_channels || ' ' || CAST(ROUND(duration_seconds * sample_rate) AS INTEGER), ',') FROM (SELECT * FROM samples WHERE analysis_status = 'done' ORDER BY name)"),
+                   names.joinIntoString (","));
     }
 
     TEST_F (LibraryImportAnalysisTest, Mp3InAFolderIsImported)

@@ -3,12 +3,16 @@
 #include "edit/UndoableSampleLoader.h"
 #include "project/document/ProjectDocument.h"
 #include "project/format/History.h"
+#include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
+#include "state/Identifiers.h"
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace tulo;
 using namespace tulo::test;
@@ -45,4 +49,76 @@ TEST (PluginProcessorLoading, LoadsOverASoundKeepACheckpointAndAFailedOneDropsIt
     EXPECT_FALSE (loader.loadSampleToPad (0, media.file ("missing.wav")).ok);
     EXPECT_EQ (checkpointLabels (f.p()), juce::StringArray ("Load Sample A1"));
     EXPECT_EQ (f.p().getEditHistory().getUndoManager().getUndoDescriptions().size(), 1);
+}
+
+namespace
+{
+/** Loads the file onto the pad through the processor's own loader, as a drop or the file
+    chooser does, and waits for the answer. */
+LoadResult loadThroughTheProcessor (PluginProcessor& p, int pad, const juce::File& file)
+{
+    std::optional<LoadResult> result;
+    p.getUndoableSampleLoader().assignSampleToPadAsync (pad, juce::URL (file), [&result] (LoadResult r)
+                                                        { result = r; });
+    EXPECT_TRUE (pumpUntil ([&result]
+                            { return result.has_value(); },
+                            10000));
+    return result.value_or (LoadResult::failure ("no answer"));
+}
+} // namespace
+
+TEST (PluginProcessorLoading, FloatAndAifcFilesOtherProgramsWriteLoadOntoAPadAndSound)
+{
+    MediaFolder media;
+    const auto tone = makeToneBuffer (1, 440.0, 44100.0, 22050, 0.5f);
+    for (const auto& foreign : foreignFloatAndAifcFiles())
+    {
+        SCOPED_TRACE (foreign.name);
+        const auto file = media.file (foreign.name);
+        ASSERT_TRUE (foreign.write (file, tone, 44100.0));
+
+        ProcessorFixture f;
+        f.p().prepareToPlay (44100.0, 512);
+        const auto loaded = loadThroughTheProcessor (f.p(), 0, file);
+        ASSERT_TRUE (loaded.ok) << loaded.message;
+        EXPECT_EQ (loaded.message, "");
+
+        const auto out = renderStereo (f.p(), 44100.0, 512, 0.6, true);
+        EXPECT_GT (rms (out, 0, 2000, 16384), 0.05f) << "the pad is heard";
+        EXPECT_NEAR (dominantFrequency (out.getReadPointer (0, 2000), 16384, 44100.0), 440.0, 5.0);
+        EXPECT_LT (rms (out, 0, 24000, 2000), 0.01f) << "and ends with the half second it holds";
+    }
+}
+
+TEST (PluginProcessorLoading, ALoadTheStockSamplesRemovalOvertakesEndsAndLeavesThePadFree)
+{
+    ProcessorFixture f;
+    MediaFolder media;
+    const auto file = media.file ("kick.wav");
+    ASSERT_TRUE (writeAudioFile (file, makeSineBuffer (1, 26040, 26040.0, 120.0, 0.5f), 26040.0));
+    // The pad held a stock sample, as a project records it by its source.
+    auto pad = f.p().getPadManager().getPadParametersByIndex (0)->getTree();
+    pad.setProperty (ids::sampleSource, "stock:Kick2.wav", nullptr);
+
+    std::optional<LoadResult> result;
+    f.p().getUndoableSampleLoader().assignSampleToPadAsync (0, juce::URL (file), [&result] (LoadResult r)
+                                                            { result = r; });
+    ASSERT_TRUE (f.p().getUndoableSampleLoader().isPadBusy (0));
+    // What the settings' "Remove Stock Samples" runs once confirmed.
+    EXPECT_EQ (f.engine().clearStockPads(), 1);
+
+    ASSERT_TRUE (pumpUntil ([&result]
+                            { return result.has_value(); },
+                            10000))
+        << "the overtaken load still ends";
+    EXPECT_FALSE (result->ok);
+    EXPECT_EQ (result->message, "The pad was cleared before kick.wav loaded");
+    EXPECT_FALSE (f.p().getUndoableSampleLoader().isPadBusy (0));
+    EXPECT_FALSE (static_cast<bool> (pad.getProperty (ids::loading, false)));
+    EXPECT_TRUE (pad.getProperty (ids::sampleId).toString().isEmpty());
+    EXPECT_TRUE (f.p().getProjectDocument()->checkSaveAllowed().ok) << "no pad job holds the save back";
+
+    // The pad takes a load again.
+    const auto again = loadThroughTheProcessor (f.p(), 0, file);
+    EXPECT_TRUE (again.ok) << again.message;
 }

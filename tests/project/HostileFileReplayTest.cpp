@@ -128,7 +128,13 @@ INSTANTIATE_TEST_SUITE_P (Shapes,
                                              AudioShape { "pad-load-flac-claims-600s-768k.flac" },
                                              AudioShape { "legacy-axml-overflow.zip" },
                                              AudioShape { "legacy-bext-claims-3.5gib.zip" },
-                                             AudioShape { "legacy-smpl-loops-timeout.zip" }),
+                                             AudioShape { "legacy-smpl-loops-timeout.zip" },
+                                             AudioShape { "rf64-smpl-after-data-claims-4gib.wav" },
+                                             AudioShape { "rf64-smpl-after-data-loops-timeout.wav" },
+                                             AudioShape { "rf64-axml-after-data-cut-utf8.wav" },
+                                             AudioShape { "chunks-4096-then-smpl-claims-4gib.wav" },
+                                             AudioShape { "float64-wav-refused.wav" },
+                                             AudioShape { "legacy-rf64-smpl-loops-timeout.zip" }),
                           [] (const ::testing::TestParamInfo<AudioShape>& shape)
                           {
                               return juce::String (shape.param.file).replaceCharacters ("-.", "__").toStdString();

@@ -21,6 +21,7 @@ TEST (FileTypes, ExtensionDecidesTheKindWithoutRegardToCase)
         { "clip.m4a", false, true, false },
         { "Synth.vst3", false, false, true },
         { "/samples/drums.v2/snare.aif", true, false, false },
+        { "loop.AIFC", true, false, false },
         { "/samples/drums.wav/snare", false, false, false },
         { "loop.flac.bak", false, false, false },
         { "take.MKV", false, true, false },
@@ -41,7 +42,7 @@ TEST (FileTypes, ExtensionDecidesTheKindWithoutRegardToCase)
 TEST (FileTypes, ImportWildcardsListAudioThenVideoExtensions)
 {
     EXPECT_EQ (fileTypes::importWildcards(),
-               "*.wav;*.aiff;*.aif;*.flac;*.ogg;*.mp3;*.mp4;*.mov;*.m4a;*.m4v;*.mkv;*.avi;*.webm;*.ogv;*.wmv");
+               "*.wav;*.aiff;*.aif;*.aifc;*.flac;*.ogg;*.mp3;*.mp4;*.mov;*.m4a;*.m4v;*.mkv;*.avi;*.webm;*.ogv;*.wmv");
 
     // Every pattern the chooser offers is a file the import then accepts.
     for (const auto& pattern : juce::StringArray::fromTokens (fileTypes::importWildcards(), ";", {}))

@@ -2,6 +2,7 @@
 #include "library/ImportServiceTestSupport.h"
 #include "project/document/LegacyZipSupport.h"
 #include "sampleproc/GuardedAudioReader.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,12 @@ const HostileCase hostileCases[] = {
     { "pad-load-extensible-1500ch-ub.wav", true, 16 },
     { "pad-load-flac-claims-600s-768k.flac", false, 1500 },
     { "legacy-bext-claims-3.5gib.wav", true, 0 },
+    // An RF64 file's chunks after its data chunk, which the framework's reader parses too.
+    { "rf64-smpl-after-data-claims-4gib.wav", true, 1 },
+    { "rf64-smpl-after-data-loops-timeout.wav", true, 1 },
+    { "rf64-axml-after-data-cut-utf8.wav", true, 1 },
+    // Past the walk's bound of chunks, a reader would parse what was never walked.
+    { "chunks-4096-then-smpl-claims-4gib.wav", true, 1 },
 };
 
 juce::File fixture (const char* name)
@@ -199,15 +206,40 @@ TEST (HostileAudioFile, LegacyImportRefusesOrReadsEachWavWithinBounds)
     }
 }
 
+TEST (HostileAudioFile, PreviewsRefuseOrPlayWithinBounds)
+{
+    EngineFixture f;
+    for (const auto& row : hostileCases)
+    {
+        const auto file = fixture (row.file);
+        const auto decodes = f.engine.previewDecodeCount();
+        withinBounds (row.file, [&]
+                      {
+                          f.engine.previewFile (file);
+                          ASSERT_TRUE (pumpUntil ([&]
+                                                  { return f.engine.previewDecodeCount() > decodes; },
+                                                  5000)); });
+        // What plays is at most the audio really present, at the engine's rate.
+        const auto out = f.render (static_cast<int> (engineTestRate));
+        int sounding = 0;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (0, i)) > 1.0e-6f)
+                ++sounding;
+        EXPECT_LE (sounding, std::max (1, row.maxFrames)) << row.file;
+        f.engine.stopPreview();
+        f.render (EngineFixture::blockSize * 8);
+    }
+}
+
 TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrameworkWrites)
 {
     for (const auto& row : hostileCases)
     {
         juce::MemoryInputStream stream (bytesOf (fixture (row.file)), true);
-        std::vector<juce::int64> skipped;
-        const auto refusal = guardedAudio::refusal (stream, &skipped);
-        const auto caught = refusal.isNotEmpty() || ! skipped.empty();
-        EXPECT_EQ (caught, ! juce::String (row.file).endsWith (".flac")) << row.file << ": " << refusal;
+        const auto inspection = guardedAudio::inspectChunks (stream);
+        const auto caught = inspection.refusal.isNotEmpty() || inspection.chunksRewritten > 0;
+        EXPECT_EQ (caught, ! juce::String (row.file).endsWith (".flac")) << row.file << ": " << inspection.refusal;
+        EXPECT_TRUE (inspection.unreadFormat.isEmpty()) << row.file;
     }
 
     // Every depth the framework writes, with its metadata chunks, reads back sample for sample.
@@ -258,43 +290,4 @@ TEST (HostileAudioFile, TheGuardRefusesEachDamagedChunkAndPassesTheFilesTheFrame
                     ASSERT_EQ (viaGuard.getSample (c, i), viaPlain.getSample (c, i)) << formatName << bits;
         }
     }
-}
-
-TEST (HostileAudioFile, ATextChunkThatIsNotUtf8CostsOnlyItsMetadata)
-{
-    // Old tools write Latin-1 into INFO text: "café" as one byte 0xe9, broken UTF-8.
-    juce::WavAudioFormat wav;
-    juce::StringPairArray metadata;
-    metadata.set (juce::WavAudioFormat::riffInfoArtist, "cafe kick");
-    juce::AudioBuffer<float> source (1, 300);
-    for (int i = 0; i < source.getNumSamples(); ++i)
-        source.setSample (0, i, static_cast<float> (i % 40) / 64.0f - 0.3f);
-    juce::MemoryBlock bytes;
-    {
-        auto out = std::make_unique<juce::MemoryOutputStream> (bytes, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 1, 16, metadata, 0));
-        ASSERT_NE (writer, nullptr);
-        out.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (source, 0, source.getNumSamples()));
-    }
-    auto* data = static_cast<char*> (bytes.getData());
-    const auto* found = std::search (data, data + bytes.getSize(), "cafe", "cafe" + 4);
-    ASSERT_NE (found, data + bytes.getSize());
-    data[found - data + 3] = static_cast<char> (0xe9);
-
-    juce::MemoryInputStream probe (bytes, false);
-    std::vector<juce::int64> skipped;
-    EXPECT_EQ (guardedAudio::refusal (probe, &skipped), "");
-    EXPECT_EQ (skipped.size(), 1u);
-
-    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
-    juce::String why;
-    const auto reader = guardedAudio::createReader (stream, { &wav }, &why);
-    ASSERT_NE (reader, nullptr) << why;
-    EXPECT_FALSE (reader->metadataValues.containsKey (juce::WavAudioFormat::riffInfoArtist));
-    ASSERT_EQ (reader->lengthInSamples, 300);
-    juce::AudioBuffer<float> read (1, 300);
-    ASSERT_TRUE (reader->read (&read, 0, 300, 0, true, true));
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NEAR (read.getSample (0, i), source.getSample (0, i), 1.0f / 32768.0f) << i;
 }

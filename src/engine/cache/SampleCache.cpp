@@ -172,7 +172,8 @@ LoadResult SampleCache::store (const juce::String& key, std::unique_ptr<Buffer> 
     return storeEntry (key, std::move (buffer), rate, {}, nonFiniteReplaced);
 }
 
-LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced)
+LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced,
+                                    const juce::String& notice)
 {
     if (buffer == nullptr)
         return LoadResult::failure ("Null processed buffer");
@@ -180,6 +181,7 @@ LoadResult SampleCache::storeEntry (const juce::String& key, std::unique_ptr<Buf
     auto& entry = entries[key];
     entry.file = stamp;
     entry.nonFiniteReplaced = nonFiniteReplaced;
+    entry.notice = notice;
     if (entry.buffer != nullptr && entry.generation == generation && sameAudio (*entry.buffer, entry.rate, *buffer, rate))
         return LoadResult::success(); // voices already playing it keep the same buffer
 
@@ -213,12 +215,12 @@ LoadResult SampleCache::loadFile (const juce::File& file)
     const FileStamp stamp { file.getSize(), file.getLastModificationTime().toMilliseconds() };
     if (const auto it = entries.find (path); it != entries.end() && it->second.buffer != nullptr && it->second.generation == generation
                                              && it->second.file == stamp)
-        return LoadResult::successReplacing (it->second.nonFiniteReplaced);
+        return LoadResult::successReplacing (it->second.nonFiniteReplaced, it->second.notice);
 
     auto decoded = sampleFileDecoder::decode (file, *formatManager, maxSampleSeconds);
     if (decoded.buffer == nullptr)
         return LoadResult::failure (decoded.error);
-    return processAndStoreEntry (path, *decoded.buffer, decoded.rate, stamp);
+    return processAndStoreEntry (path, *decoded.buffer, decoded.rate, stamp, decoded.notice);
 }
 
 LoadResult SampleCache::addBuffer (const juce::String& key, const Buffer& buffer, double rate)
@@ -235,13 +237,13 @@ LoadResult SampleCache::processAndStore (const juce::String& key, const Buffer& 
     return processAndStoreEntry (key, buffer, rate, {});
 }
 
-LoadResult SampleCache::processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp)
+LoadResult SampleCache::processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp, const juce::String& notice)
 {
     auto prepared = prepareBuffer (buffer, rate);
     if (! prepared.ok || prepared.buffer == nullptr)
         return LoadResult::failure (prepared.error.isNotEmpty() ? prepared.error : juce::String ("Processing failed"));
-    const auto stored = storeEntry (key, std::move (prepared.buffer), prepared.outputRate, stamp, prepared.nonFiniteReplaced);
-    return stored.ok ? LoadResult::successReplacing (prepared.nonFiniteReplaced) : stored;
+    const auto stored = storeEntry (key, std::move (prepared.buffer), prepared.outputRate, stamp, prepared.nonFiniteReplaced, notice);
+    return stored.ok ? LoadResult::successReplacing (prepared.nonFiniteReplaced, notice) : stored;
 }
 
 LoadResult SampleCache::commitPadBuffer (int pad, const Buffer& buffer, double rate)

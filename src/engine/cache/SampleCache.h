@@ -211,10 +211,12 @@ private:
         juce::int64 sequence = 0;
         FileStamp file;
         int nonFiniteReplaced = 0;
+        juce::String notice; // what a load of the file said of it, said again by a load from here
     };
 
-    LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced);
-    LoadResult processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp);
+    LoadResult storeEntry (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate, FileStamp stamp, int nonFiniteReplaced,
+                           const juce::String& notice = {});
+    LoadResult processAndStoreEntry (const juce::String& key, const Buffer& buffer, double rate, FileStamp stamp, const juce::String& notice = {});
     void replaceEntry (Entry& entry, std::unique_ptr<Buffer> buffer, double rate);
     static double playingRateOf (const Entry& entry) noexcept { return entry.converted != nullptr ? entry.convertedRate : entry.rate; }
     void publishTable();

@@ -56,11 +56,11 @@ std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce
 
 namespace
 {
-    Decoded readAll (juce::AudioFormatReader& reader, const juce::String& path, juce::int64 fileBytes, juce::int64 dataOffset, double maxSeconds)
+    Decoded readAll (juce::AudioFormatReader& reader, const juce::String& name, juce::int64 fileBytes, juce::int64 dataOffset, double maxSeconds)
     {
         const auto frames = readerLimits::framesPresent (reader, fileBytes, dataOffset);
         if (frames <= 0)
-            return failure ("Audio file is empty: " + path);
+            return failure ("Audio file is empty: " + name);
         if (static_cast<double> (frames) / reader.sampleRate > maxSeconds)
             return failure (limitText (maxSeconds));
 
@@ -74,14 +74,17 @@ namespace
             return failure ("Out of memory");
         }
         if (! reader.read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
-            return failure ("Could not read audio file: " + path);
+            return failure ("Could not read audio file: " + name);
         decoded.rate = reader.sampleRate;
+        // A file cut short (a copy or a recording that stopped) keeps what it holds, and says so.
+        if (frames < reader.lengthInSamples)
+            decoded.notice = shorterThanItsHeaderText (name);
         return decoded;
     }
 
     Decoded decodeWithFfmpeg (const juce::File& file, double maxSeconds)
     {
-        const auto path = file.getFullPathName();
+        const auto name = file.getFileName();
         auto result = ffmpegDecode::decodeFile (file, maxSeconds);
         if (result.ok && result.buffer != nullptr)
         {
@@ -97,12 +100,12 @@ namespace
         if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied" || error == "No audio stream")
             return failure (error);
         if (error == "No audio decoded")
-            return failure ("Audio file is empty: " + path);
+            return failure ("Audio file is empty: " + name);
         if (error == "File not found")
-            return failure ("File not found: " + path);
+            return failure ("File not found: " + name);
         if (error == "Not a regular file")
-            return failure ("Not a regular file: " + path);
-        return failure ("Could not read audio file: " + path);
+            return failure ("Not a regular file: " + name);
+        return failure ("Could not read audio file: " + name);
     }
 } // namespace
 
@@ -113,12 +116,17 @@ juce::String refusalFor (const juce::File& file, const juce::String& missingText
         case fileTypes::PathKind::regular:
             return {};
         case fileTypes::PathKind::special:
-            return "Not a regular file: " + file.getFullPathName();
+            return "Not a regular file: " + file.getFileName();
         case fileTypes::PathKind::missing:
         case fileTypes::PathKind::folder:
             break;
     }
-    return missingText + file.getFullPathName();
+    return missingText + file.getFileName();
+}
+
+juce::String shorterThanItsHeaderText (const juce::String& fileName)
+{
+    return fileName + " is shorter than its header says";
 }
 
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds)
@@ -126,21 +134,22 @@ Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats,
     if (const auto refusal = refusalFor (file); refusal.isNotEmpty())
         return failure (refusal);
 
-    const auto path = file.getFullPathName();
+    // Messages name the file: its folders say nothing the user does not know.
+    const auto name = file.getFileName();
     std::unique_ptr<juce::InputStream> stream = file.createInputStream();
     if (stream == nullptr)
-        return failure ("Could not read audio file: " + path);
+        return failure ("Could not read audio file: " + name);
 
     const auto fileBytes = stream->getTotalLength();
     const auto dataOffset = readerLimits::audioDataOffset (*stream);
     juce::String refusal;
-    auto reader = createExactReader (stream, formats, path, &refusal);
+    auto reader = createExactReader (stream, formats, file.getFullPathName(), &refusal);
     if (refusal.isNotEmpty())
-        return failure ("Could not read audio file: " + path);
+        return failure ("Could not read audio file: " + name);
     if (reader == nullptr)
         return decodeWithFfmpeg (file, maxSeconds);
     if (! readerLimits::isPlausible (*reader))
-        return failure ("Could not read audio file: " + path);
+        return failure ("Could not read audio file: " + name);
 
     // More than two channels are folded to stereo by FFmpeg's standard downmix, whichever
     // container they came in.
@@ -149,6 +158,6 @@ Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats,
         reader.reset();
         return decodeWithFfmpeg (file, maxSeconds);
     }
-    return readAll (*reader, path, fileBytes, dataOffset, maxSeconds);
+    return readAll (*reader, name, fileBytes, dataOffset, maxSeconds);
 }
 } // namespace tulo::sampleFileDecoder

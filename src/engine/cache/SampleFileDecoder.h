@@ -18,11 +18,16 @@ struct Decoded
     std::unique_ptr<juce::AudioBuffer<float>> buffer; // null on failure
     double rate = 0.0;
     juce::String error;
+    juce::String notice; // with a buffer: what the user should know of it, else empty
 };
 
 /** Empty for a regular file (links followed); otherwise why the path is refused: the
-    missing-file text or "Not a regular file: ", and the path. Opens nothing. */
+    missing-file text or "Not a regular file: ", and the file's name. Opens nothing. */
 juce::String refusalFor (const juce::File& file, const juce::String& missingText = "File not found: ");
+
+/** The notice of a file whose header claims more audio than it holds: "<name> is shorter
+    than its header says". */
+juce::String shorterThanItsHeaderText (const juce::String& fileName);
 
 /** A reader of an exact format (WAV or AIFF) that accepts the stream's bytes, the one for the
     extension (of a name or path) asked first, through the guarded door; null when none does.
@@ -33,6 +38,8 @@ std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce
                                                             const juce::String& nameOrPath, juce::String* refusal = nullptr);
 
 /** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
-    is refused before its audio is read. */
+    is refused before its audio is read. Failures name the file, not its folders. A WAV or
+    AIFF file cut short of its header's length gives the audio it holds and the notice
+    `shorterThanItsHeaderText`. */
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds);
 } // namespace tulo::sampleFileDecoder

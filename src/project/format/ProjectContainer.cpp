@@ -101,12 +101,13 @@ namespace
         }
     }
 
-    bool stageEntry (StageContext& context,
-                     std::vector<StagedEntry>& entries,
-                     const juce::String& entryName,
-                     EncodedEntry& encoded,
-                     const EncodeKey& key,
-                     const juce::String& stagedName)
+    /** Stages one entry; empty when it went, else the system's cause in words. */
+    juce::String stageEntry (StageContext& context,
+                             std::vector<StagedEntry>& entries,
+                             const juce::String& entryName,
+                             EncodedEntry& encoded,
+                             const EncodeKey& key,
+                             const juce::String& stagedName)
     {
         StagedEntry staged;
         staged.entryName = entryName;
@@ -121,20 +122,23 @@ namespace
 
         if (context.folder.has_value())
         {
+            // The claimed stream keeps the system's reason, so a full disk reads as one.
             staged.stagedFile = context.folder->getChildFile (stagedName);
-            juce::FileOutputStream out (staged.stagedFile, kStreamBufferBytes);
-            if (! out.openedOk() || ! out.write (encoded.bytes->getData(), encoded.bytes->getSize()))
-                return false;
+            const WriterClaim claim (staged.stagedFile);
+            if (! claim.ok())
+                return describeErrno (claim.error());
+            ClaimedFileStream out (claim, kStreamBufferBytes);
+            out.write (encoded.bytes->getData(), encoded.bytes->getSize());
             out.flush();
-            if (out.getStatus().failed())
-                return false;
+            if (out.failed())
+                return describeErrno (out.error());
         }
         else
         {
             staged.bytes = encoded.bytes;
         }
         entries.push_back (std::move (staged));
-        return true;
+        return {};
     }
 
     /** Encodes and stages one pad's or base's audio; the texts name it by `label`. */
@@ -157,8 +161,8 @@ namespace
         EncodedEntry encoded;
         if (auto result = encodePadAudio (*buffer, key, context.cache, encoded); ! result.ok)
             return LoadResult::failure ("pad " + label + ": " + result.message);
-        if (! stageEntry (context, entries, entryName, encoded, key, stagedName))
-            return LoadResult::failure ("Could not stage pad " + label);
+        if (const auto cause = stageEntry (context, entries, entryName, encoded, key, stagedName); cause.isNotEmpty())
+            return LoadResult::failure ("Could not stage pad " + label + ": " + cause);
 
         if (context.releaseAudio && live == nullptr)
             owned.reset();
@@ -495,7 +499,8 @@ LoadResult saveBundleToStream (ProjectBundle& bundle,
         const auto base = temporaryFolder();
         sweepStaleStagingFolders (base);
         context.folder = base.getChildFile ("tulo-save-" + juce::Uuid().toString());
-        context.folder->createDirectory();
+        if (const auto made = context.folder->createDirectory(); made.failed())
+            return LoadResult::failure ("Could not create the save's staging folder: " + describeSystemError (made.getErrorMessage()));
         claim.emplace (*context.folder);
     }
     // The staging folder goes with everything in it, whatever the outcome.

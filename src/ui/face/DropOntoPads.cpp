@@ -39,11 +39,13 @@ juce::String describeDropOutcome (const LoadProgress& progress, int startPad)
 {
     if (progress.succeeded == 0)
         return progress.lastError.isEmpty() ? juce::String ("Load failed") : "Load failed: " + progress.lastError;
+    const auto noted = [&progress] (const juce::String& text)
+    { return progress.lastNotice.isEmpty() ? text : text + ". " + progress.lastNotice; };
     if (progress.succeeded < progress.total)
-        return "Loaded " + juce::String (progress.succeeded) + "/" + juce::String (progress.total);
+        return noted ("Loaded " + juce::String (progress.succeeded) + "/" + juce::String (progress.total));
     if (progress.total == 1)
-        return "Loaded to pad " + padLabel (startPad);
-    return "Loaded " + juce::String (progress.succeeded) + " samples";
+        return noted ("Loaded to pad " + padLabel (startPad));
+    return noted ("Loaded " + juce::String (progress.succeeded) + " samples");
 }
 
 std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const std::vector<juce::URL>& urls, ISampleLoader& loader,
@@ -69,7 +71,11 @@ std::vector<std::pair<int, juce::URL>> authorDropOntoPads (int startPad, const s
 
                                            ++progress->completed;
                                            if (result.ok)
+                                           {
                                                ++progress->succeeded;
+                                               if (result.message.isNotEmpty())
+                                                   progress->lastNotice = result.message;
+                                           }
                                            else
                                                progress->lastError = result.message;
 

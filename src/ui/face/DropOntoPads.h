@@ -23,9 +23,11 @@ namespace machine
         int completed = 0;
         int succeeded = 0;
         juce::String lastError;
+        juce::String lastNotice; // what the last success that said something said of its file
     };
 
-    /** The one text a finished drop shows: success, partial success or the last failure. */
+    /** The one text a finished drop shows: success, partial success or the last failure, and
+        after a success the last word a load said of its file (cut short, samples silenced). */
     juce::String describeDropOutcome (const LoadProgress& progress, int startPad);
 
     /** Loads the first URL onto the start pad and each further one onto the next empty pad

@@ -196,7 +196,9 @@ void MasterControlComponent::dispatchSampleFromFileLoad (const juce::File& file,
                                           {
                                               if (safe == nullptr)
                                                   return;
-                                              safe->showLcdMessage (result.ok ? "Loaded to pad " + padLabel (pad) : "Load failed: " + result.message); });
+                                              // A success can carry a word about the file (cut short, samples silenced).
+                                              const auto loaded = "Loaded to pad " + padLabel (pad) + (result.message.isNotEmpty() ? ". " + result.message : juce::String());
+                                              safe->showLcdMessage (result.ok ? loaded : "Load failed: " + result.message); });
 }
 
 void MasterControlComponent::openPadPrompt (bool& pending, int& padSlot, int pad)

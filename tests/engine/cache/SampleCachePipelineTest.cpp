@@ -83,11 +83,11 @@ TEST (SampleCachePipeline, FailuresGiveTheirTextsAndLeaveTheCacheAlone)
         juce::File file;
         juce::String message;
     } cases[] = {
-        { media.folder, "File not found: " + media.folder.getFullPathName() },
-        { media.file ("absent.wav"), "File not found: " + media.file ("absent.wav").getFullPathName() },
-        { text, "Could not read audio file: " + text.getFullPathName() },
-        { hugeRate, "Could not read audio file: " + hugeRate.getFullPathName() },
-        { emptyWav, "Audio file is empty: " + emptyWav.getFullPathName() },
+        { media.folder, "File not found: " + media.folder.getFileName() },
+        { media.file ("absent.wav"), "File not found: absent.wav" },
+        { text, "Could not read audio file: notes.wav" },
+        { hugeRate, "Could not read audio file: rate.wav" },
+        { emptyWav, "Audio file is empty: empty.wav" },
     };
     for (const auto& c : cases)
     {

@@ -63,6 +63,8 @@ TEST (SampleFileDecoder, AWavCutShortGivesTheFramesItHoldsWhateverItsHeaderClaim
         const auto decoded = sampleFileDecoder::decode (file, cache.getFormatManager(), 600.0);
         ASSERT_NE (decoded.buffer, nullptr) << decoded.error;
         EXPECT_EQ (decoded.buffer->getNumSamples(), c.expected);
+        // The user hears what is there and is told the file is not whole.
+        EXPECT_EQ (decoded.notice, c.present < c.claimed ? file.getFileName() + " is shorter than its header says" : juce::String());
 
         juce::FileInputStream stream (file);
         EXPECT_EQ (readerLimits::audioDataOffset (stream), dataStart (file));
@@ -94,11 +96,11 @@ TEST (SampleFileDecoder, FilesWithNoFramesOrNoRegularFileAreRefusedWithoutReadin
         bool refusedUnopened;
         juce::String error;
     } cases[] = {
-        { headerOnly, false, "Audio file is empty: " + headerOnly.getFullPathName() },
-        { pipe, true, "Not a regular file: " + pipe.getFullPathName() }, // an open would wait for a writer
-        { device, true, "Not a regular file: " + device.getFullPathName() },
-        { dangling, true, "File not found: " + dangling.getFullPathName() },
-        { media.folder, true, "File not found: " + media.folder.getFullPathName() },
+        { headerOnly, false, "Audio file is empty: header-only.wav" },
+        { pipe, true, "Not a regular file: pipe.wav" }, // an open would wait for a writer
+        { device, true, "Not a regular file: device.wav" },
+        { dangling, true, "File not found: dangling.wav" },
+        { media.folder, true, "File not found: " + media.folder.getFileName() },
         { regularLink, false, "" },
     };
     for (const auto& c : cases)

@@ -89,10 +89,10 @@ TEST (AudioEngineAsyncLoad, RefusalsArriveAfterTheCallWithTheirTexts)
           "Invalid pad index: 32" },
         { 2, [&] (AudioEngine& e, auto done)
           { e.assignSampleToPadAsync (2, missing, done); },
-          "File does not exist: " + missing.getFullPathName() },
+          "File does not exist: missing.wav" },
         { 2, [&] (AudioEngine& e, auto done)
           { e.assignSampleToPadAsync (2, juce::URL (missing), done); },
-          "File does not exist: " + missing.getFullPathName() },
+          "File does not exist: missing.wav" },
         { 5, [&] (AudioEngine& e, auto done)
           { e.assignSampleToPadAsync (5, good, done); },
           "Pad hosts an instrument - clear it first" },
@@ -301,16 +301,32 @@ TEST (AudioEngineAsyncLoad, OnlyThePadsNewestRequestChangesIt)
         EXPECT_FALSE (isLoading (f, 2));
     }
     {
-        SCOPED_TRACE ("a clear mid-load");
+        SCOPED_TRACE ("a clear mid-load: the load still ends, and says the pad went");
         Completions done;
         f.engine.assignSampleToPadAsync (3, first, done.next());
         f.engine.clearPadSample (3);
         EXPECT_TRUE (f.pad (3).getSampleId().isEmpty());
         EXPECT_FALSE (isLoading (f, 3));
-        pumpFor (300);
-        EXPECT_EQ (done.calls, 0);
+        ASSERT_TRUE (done.waitFor (1));
+        pumpFor (200);
+        EXPECT_EQ (done.calls, 1);
+        ASSERT_TRUE (done.slots[0].has_value());
+        EXPECT_FALSE (done.slots[0]->ok);
+        EXPECT_EQ (done.slots[0]->message, "The pad was cleared before first.wav loaded");
         EXPECT_TRUE (f.pad (3).getSampleId().isEmpty());
         EXPECT_FALSE (isLoading (f, 3));
+    }
+    {
+        SCOPED_TRACE ("a clear, then a newer load: both loads end, the newer one wins");
+        Completions done;
+        f.engine.assignSampleToPadAsync (4, first, done.next());
+        f.engine.clearPadSample (4);
+        f.engine.assignSampleToPadAsync (4, second, done.next());
+        ASSERT_TRUE (done.waitFor (2));
+        EXPECT_FALSE (done.slots[0]->ok);
+        EXPECT_TRUE (done.slots[1]->ok);
+        EXPECT_EQ (f.pad (4).getSampleId(), second.getFullPathName());
+        EXPECT_FALSE (isLoading (f, 4));
     }
 }
 

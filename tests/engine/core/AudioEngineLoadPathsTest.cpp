@@ -146,22 +146,21 @@ struct LoadPathCase
 {
     const char* name;
     bool loads;
-    const char* messageBeforePath; // the text a failure gives, followed by the path; or a whole text
-    bool followedByPath;
+    const char* message; // what the load says, "<name>" standing for the file's name
 };
 
 const LoadPathCase loadPathCases[] = {
-    { "nonfinite.wav", true, "3 invalid samples (NaN or infinite) replaced with silence", false },
-    { "zero-link.wav", false, "Not a regular file: ", true },
-    { "pipe.wav", false, "Not a regular file: ", true },
-    { "socket.wav", false, "Not a regular file: ", true },
-    { "sparse.wav", false, "Sample exceeds 600s limit", false },
-    { "aiff.wav", true, "", false },
-    { "header-only.wav", false, "Audio file is empty: ", true },
-    { "short.wav", true, "", false },
-    { "click.mp3", true, "", false },
-    { "click.m4a", true, "", false },
-    { "centre.wav", true, "", false },
+    { "nonfinite.wav", true, "3 invalid samples (NaN or infinite) replaced with silence" },
+    { "zero-link.wav", false, "Not a regular file: <name>" },
+    { "pipe.wav", false, "Not a regular file: <name>" },
+    { "socket.wav", false, "Not a regular file: <name>" },
+    { "sparse.wav", false, "Sample exceeds 600s limit" },
+    { "aiff.wav", true, "" },
+    { "header-only.wav", false, "Audio file is empty: <name>" },
+    { "short.wav", true, "<name> is shorter than its header says" },
+    { "click.mp3", true, "" },
+    { "click.m4a", true, "" },
+    { "centre.wav", true, "" },
 };
 
 } // namespace
@@ -182,7 +181,8 @@ TEST (AudioEngineLoadPaths, BothPathsLoadOrRefuseEveryFileAlike)
         for (const auto* outcome : { &immediate, &queued })
         {
             const auto& file = outcome == &immediate ? now.file (c.name) : background.file (c.name);
-            const auto expected = juce::String (c.messageBeforePath) + (c.followedByPath ? file.getFullPathName() : juce::String());
+            // A message names the file, never the folders it lies in.
+            const auto expected = juce::String (c.message).replace ("<name>", file.getFileName());
             EXPECT_EQ (outcome->result.ok, c.loads);
             EXPECT_EQ (outcome->result.message, expected);
             EXPECT_EQ (outcome->audio.has_value(), c.loads);
@@ -286,7 +286,7 @@ TEST (AudioEngineLoadPaths, AFileRemovedWhileItLoadsGivesThePadBackAsItWas)
                             { return reported.has_value(); },
                             10000));
     EXPECT_FALSE (reported->ok);
-    EXPECT_EQ (reported->message, "File not found: " + doomed.getFullPathName());
+    EXPECT_EQ (reported->message, "File not found: doomed.wav");
     EXPECT_FALSE (isLoading (f, 4));
     EXPECT_EQ (pad.getSampleId(), previous.getFullPathName());
     EXPECT_EQ (pad.getPadName(), "Kick");

@@ -96,10 +96,11 @@ TEST (AudioEngineSamples, BadInputLeavesThePadAndTheCacheAsTheyWere)
     auto instrumentTree = f.pad (6).getTree();
     instrumentTree.appendChild (juce::ValueTree (ids::padInstrument), nullptr);
 
+    // A message names the file, not the folders it lies in.
     const auto notFound = [] (const juce::File& file)
-    { return "File does not exist: " + file.getFullPathName(); };
+    { return "File does not exist: " + file.getFileName(); };
     const auto unreadable = [] (const juce::File& file)
-    { return "Could not read audio file: " + file.getFullPathName(); };
+    { return "Could not read audio file: " + file.getFileName(); };
     const struct
     {
         int pad;

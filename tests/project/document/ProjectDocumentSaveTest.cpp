@@ -6,6 +6,7 @@
 #include "project/format/ContainerReader.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -478,6 +479,30 @@ TEST (ProjectDocumentSave, ARefusedSaveNamesTheSystemsCauseAndKeepsTheOldFile)
         EXPECT_EQ (test::listFolder (disk.folder), juce::StringArray ({ "Song.tulo" }));
         EXPECT_EQ (readBack (file).name, "Song");
     }
+}
+
+TEST (ProjectDocumentSave, AStagingFolderOnAFullDiskNamesTheSystemsCauseAndWritesNothing)
+{
+    SaveFixture f;
+    f.doc().setRunJobsInline (true);
+    // The saves stage their audio in the system's temporary folder: here a 1 MB disk.
+    test::ScopedFolderVariable temporary { "TMPDIR", "tulo-staging" };
+    SmallFileSystem disk (temporary.getFolder(), "size=1m");
+    if (! disk.mounted)
+        GTEST_SKIP() << "this process may not mount a small file system: " << std::strerror (disk.failure);
+    f.giveSample (1, "big", 0.5f, 600000, 2); // about 3.6 MB of 24-bit audio
+
+    const auto file = f.root.getChildFile ("Song.tulo");
+    f.listener.finished.clear();
+    ASSERT_TRUE (f.doc().saveAsNamed (file, "Song").ok);
+    ASSERT_EQ (f.listener.finished.size(), 1u);
+    const auto& refused = f.listener.finished[0];
+    EXPECT_FALSE (refused.ok);
+    EXPECT_TRUE (refused.message.startsWith ("Could not stage pad ")) << refused.message;
+    EXPECT_TRUE (refused.message.endsWith (": the disk is full")) << refused.message;
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (test::listFolder (disk.folder), juce::StringArray()) << "the staging folder goes";
+    EXPECT_TRUE (f.doc().isModified());
 }
 
 TEST (ProjectDocumentSave, AKilledSavesCopiesGoAtTheNextOpenAndSaveAndNothingElseDoes)

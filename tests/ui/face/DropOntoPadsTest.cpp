@@ -142,6 +142,27 @@ TEST (DropOntoPads, MixedOutcomesCountInEitherOrder)
     }
 }
 
+TEST (DropOntoPads, AWordALoadSaysOfItsFileFollowsTheOutcome)
+{
+    const auto cut = LoadResult::successReplacing (0, "kick.wav is shorter than its header says");
+    struct Case
+    {
+        int files;
+        std::vector<LoadResult> results;
+        juce::String expected;
+    };
+    for (const auto& c : { Case { 1, { cut }, "Loaded to pad A1. kick.wav is shorter than its header says" },
+                           Case { 2, { cut, LoadResult::success() }, "Loaded 2 samples. kick.wav is shorter than its header says" },
+                           Case { 2, { LoadResult::failure ("bad file"), cut }, "Loaded 1/2. kick.wav is shorter than its header says" } })
+    {
+        DropFixture f;
+        f.drop (0, c.files);
+        for (size_t i = 0; i < c.results.size(); ++i)
+            f.loader.complete (i, c.results[i]);
+        EXPECT_EQ (f.ui.messages, juce::StringArray (c.expected));
+    }
+}
+
 TEST (DropOntoPads, AllFailedShowsTheLastFailure)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "MachineViewTestSupport.h"
 
+#include "sampleproc/MediaFixtures.h"
 #include "support/MessagePump.h"
 #include "support/TemporaryFolder.h"
 #include "ui/face/FaceplateComponent.h"
@@ -28,6 +29,11 @@ namespace
             folder.getChildFile ("broken.wav").replaceWithText ("RIFF0000WAVEjunkjunkjunkjunk");
             folder.getChildFile ("readme.txt").replaceWithText ("not a sound");
             folder.getChildFile ("Kick Drum From The Old Session Take 7.txt").replaceWithText ("not a sound");
+            // A copy that stopped short: its data chunk claims half a second, 3,000 bytes are there.
+            juce::MemoryBlock whole;
+            EXPECT_TRUE (folder.getChildFile ("a440.wav").loadFileAsData (whole));
+            whole.setSize (3000);
+            EXPECT_TRUE (folder.getChildFile ("cut.wav").replaceWithData (whole.getData(), whole.getSize()));
         }
 
         ~MachineViewDrops() override { folder.deleteRecursively(); }
@@ -101,6 +107,8 @@ TEST_F (MachineViewDrops, AFileThatDoesNotLoadSaysWhyAndLeavesThePadAsItWas)
         const char* file;
         juce::String expected;
     };
+    EXPECT_TRUE (direct.message.contains ("broken.wav")) << direct.message;
+    EXPECT_FALSE (direct.message.contains (folder.getFullPathName())) << "the file's name, not where it lies";
     for (const auto& c : { Case { "broken.wav", "Load failed: " + direct.message },
                            Case { "readme.txt", "Load failed: Not an audio file: readme.txt" } })
     {
@@ -124,5 +132,23 @@ TEST_F (MachineViewDrops, ALongFailureBreaksOnlyBetweenWords)
     for (const auto& line : lines)
         EXPECT_LE (line.length(), ::LCDDisplayComponent::columnCount) << line;
     EXPECT_EQ (lines.joinIntoString (" "), "Load failed: Not an audio file: " + name) << "nothing cut, nothing split";
+}
+
+TEST_F (MachineViewDrops, AWavCutShortLoadsWhatItHoldsAndSaysSo)
+{
+    dropOnB1 ("cut.wav");
+    EXPECT_EQ (b1().getSampleId(), folder.getChildFile ("cut.wav").getFullPathName());
+    EXPECT_EQ (lcdText(), shownAs ("Loaded to pad B1. cut.wav is shorter than its header says"));
+
+    // What plays is the audio the file holds: its float frames after the header, at the
+    // engine's rate.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (folder.getChildFile ("cut.wav").loadFileAsData (bytes));
+    const auto heldFrames = static_cast<double> (bytes.getSize() - static_cast<size_t> (findWavChunk (bytes, "data") + 8)) / 4.0;
+    const auto& cache = p().getAudioEngine().getSampleCache();
+    const auto* buffer = cache.find (b1().getSampleId());
+    ASSERT_NE (buffer, nullptr);
+    EXPECT_NEAR (buffer->getNumSamples(), heldFrames * cache.sourceRateFor (b1().getSampleId()) / 44100.0, 4.0);
+    EXPECT_GT (rms (*buffer, 0), 0.2f);
 }
 } // namespace tulo::test

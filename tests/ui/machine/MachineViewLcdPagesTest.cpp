@@ -411,6 +411,30 @@ TEST_F (LcdPages, AFileLoadReportsThePadOrWhyItFailed)
     EXPECT_TRUE (pumpUntil ([this]
                             { return screen().contains ("Load failed:"); }))
         << screen();
+    // The failure names the file, not the folders it lies in.
+    const auto shownAs = [] (const juce::String& message)
+    {
+        auto lines = MasterControlComponent::messageLines (message);
+        for (auto& text : lines)
+            text = text.trim();
+        return lines.joinIntoString ("|");
+    };
+    EXPECT_EQ (screen(), shownAs ("Load failed: Could not read audio file: bad.wav"));
+
+    // A copy cut short loads what it holds, and the LCD says so.
+    const auto cut = folder.getChildFile ("cut.wav");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (wav.loadFileAsData (bytes));
+        bytes.setSize (3000);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    prompts->chosenFiles.push_back (cut);
+    view->launchSampleFromFilePicker();
+    const auto expected = shownAs ("Loaded to pad A1. cut.wav is shorter than its header says");
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return screen() == expected; }))
+        << screen();
     folder.deleteRecursively();
 }
 
