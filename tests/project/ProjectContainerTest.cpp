@@ -308,10 +308,10 @@ TEST_F (ProjectContainerTest, SaveFailuresNameTheirCause)
     auto bundle = twoPadsWithBase();
     bundle.pads[0].audio.reset();
     juce::MemoryBlock bytes;
-    EXPECT_EQ (encodeBundleToMemory (bundle, bytes).message, "pad tulo:A:1 has no audio buffer to write");
+    EXPECT_EQ (encodeBundleToMemory (bundle, bytes).message, "pad A1 has no audio buffer to write");
     EXPECT_EQ (writeBundleToFile (bundle, juce::File()).message, "No file to save to");
 
     auto noBase = twoPadsWithBase();
     noBase.pads[1].base->audio.reset();
-    EXPECT_EQ (encodeBundleToMemory (noBase, bytes).message, "pad tulo:D:8 base has no audio buffer to write");
+    EXPECT_EQ (encodeBundleToMemory (noBase, bytes).message, "pad D8 base has no audio buffer to write");
 }

@@ -54,6 +54,8 @@ juce::String PadAudioRecord::baseEntryPath() const { return entryStem (bank, pad
 
 juce::String PadAudioRecord::sourceLabel() const { return "tulo:" + bankLetter (bank) + ":" + padNumber (pad); }
 
+juce::String PadAudioRecord::padName() const { return bankLetter (bank) + padNumber (pad); }
+
 juce::String PadAudioRecord::renderKey() const { return RenderVariantKey::join (sourceLabel(), edits.layers); }
 
 juce::String PadAudioRecord::baseRenderKey() const

@@ -83,6 +83,9 @@ struct PadAudioRecord
     juce::String baseEntryPath() const;
     /** "tulo:" + bank letter + ":" + pad number: how the pad's audio is known in a saved project. */
     juce::String sourceLabel() const;
+
+    /** Bank letter and pad number ("A2"): how a message names the pad to the user. */
+    juce::String padName() const;
     /** The label joined with the pad's edit layers. */
     juce::String renderKey() const;
     /** The label joined with the base's layers; empty without a base. */

@@ -183,7 +183,7 @@ namespace
                 return LoadResult::failure (cancelledText);
 
             auto& record = bundle.pads[index];
-            const auto label = record.sourceLabel();
+            const auto label = record.padName();
             // Each WAV says the rate its samples are at, so the entry is the stored audio as it is.
             const auto rate = record.sourceRate > 0.0 ? record.sourceRate : rateOf (bundle, record);
             const auto stem = juce::String (static_cast<juce::int64> (index));

@@ -498,8 +498,7 @@ TEST (ProjectDocumentSave, AStagingFolderOnAFullDiskNamesTheSystemsCauseAndWrite
     ASSERT_EQ (f.listener.finished.size(), 1u);
     const auto& refused = f.listener.finished[0];
     EXPECT_FALSE (refused.ok);
-    EXPECT_TRUE (refused.message.startsWith ("Could not stage pad ")) << refused.message;
-    EXPECT_TRUE (refused.message.endsWith (": the disk is full")) << refused.message;
+    EXPECT_EQ (refused.message, "Could not stage pad A2: the disk is full");
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (test::listFolder (disk.folder), juce::StringArray()) << "the staging folder goes";
     EXPECT_TRUE (f.doc().isModified());
