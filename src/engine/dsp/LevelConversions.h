@@ -50,6 +50,13 @@ using DetectorCoefficients = recursionScans::ConstantPole;
 float detectMeanSquares (const float* left, const float* right, recursionScans::ScanState& meanSquare, const DetectorCoefficients& detector,
                          float* meanSquares, int count) noexcept;
 
+/** `detectMeanSquares` for `lanes` detectors over `count` samples each, detector k over
+    `left[k]` and `right[k]` (null: mono) from `states[k]` with `detectors[k]` into
+    `meanSquares[k]`: their recursions interleaved, each giving the values
+    `detectMeanSquares` gives it. */
+void detectMeanSquaresSideBySide (const float* const* left, const float* const* right, recursionScans::ScanState* const* states,
+                                  const DetectorCoefficients* const* detectors, float* const* meanSquares, int lanes, int count) noexcept;
+
 /** `meanSquareToDecibels` in place over `count` values. */
 void meanSquaresToDecibels (float* levels, int count) noexcept;
 

@@ -182,5 +182,81 @@ private:
     float leak = 1.0f, scale = 1.0f;
 };
 
+namespace detail
+{
+    template <int scans>
+    TULO_VECTOR_INLINE void runGroupsSideBySide (const ConstantPole* const* poles, const float* const* x, ScanState* const* states,
+                                                 float* const* y, int full) noexcept
+    {
+        Lanes previous[scans];
+        for (int k = 0; k < scans; ++k)
+            previous[k] = broadcast (states[k]->value);
+        for (int i = 0; i < full; i += width)
+            for (int k = 0; k < scans; ++k)
+            {
+                const auto out = poles[k]->next (x[k] + i, previous[k]);
+                store (y[k] + i, out);
+                previous[k] = broadcast (ScanState::settled (out[width - 1]));
+            }
+        for (int k = 0; k < scans; ++k)
+            states[k]->value = states[k]->groupStart = previous[k][0];
+    }
+} // namespace detail
+
+/** `ConstantPole::run` for `lanes` scans over `count` samples each, scan k with `poles[k]` from
+    `states[k]`, its inputs `x[k]` into its outputs `y[k]` (in place allowed). Each scan first
+    finishes the group it stands in, as `run` would; then the whole groups of the scans run
+    interleaved, four scans at a time, so that each fills the time the others wait on their own
+    recursions; what is left over runs as `run` runs it. Every scan gives the outputs and the
+    state `run` gives it. */
+TULO_VECTOR_INLINE void runSideBySide (const ConstantPole* const* poles, const float* const* x, ScanState* const* states, float* const* y,
+                                       int lanes, int count) noexcept
+{
+    constexpr int together = 4;
+    for (int first = 0; first < lanes; first += together)
+    {
+        const ConstantPole* readyPoles[together];
+        const float* readyInputs[together];
+        ScanState* readyStates[together];
+        float* readyOutputs[together];
+        int readyLeft[together];
+        int ready = 0, fewestGroups = count / width;
+        for (int k = first; k < std::min (lanes, first + together); ++k)
+        {
+            auto& state = *states[k];
+            const auto lead = state.phase == 0 ? 0 : std::min (width - state.phase, count);
+            if (lead > 0)
+                poles[k]->run (x[k], state, y[k], lead);
+            const auto left = count - lead;
+            if (left < width)
+            {
+                if (left > 0)
+                    poles[k]->run (x[k] + lead, state, y[k] + lead, left);
+                continue;
+            }
+            readyPoles[ready] = poles[k];
+            readyInputs[ready] = x[k] + lead;
+            readyStates[ready] = &state;
+            readyOutputs[ready] = y[k] + lead;
+            readyLeft[ready++] = left;
+            fewestGroups = std::min (fewestGroups, left / width);
+        }
+
+        const auto full = fewestGroups * width;
+        switch (ready)
+        {
+            case 1: detail::runGroupsSideBySide<1> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 2: detail::runGroupsSideBySide<2> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 3: detail::runGroupsSideBySide<3> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 4: detail::runGroupsSideBySide<4> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            default: break;
+        }
+        // What is left after the groups they share, as `run` takes it.
+        for (int r = 0; r < ready; ++r)
+            if (readyLeft[r] > full)
+                readyPoles[r]->run (readyInputs[r] + full, *readyStates[r], readyOutputs[r] + full, readyLeft[r] - full);
+    }
+}
+
 #undef TULO_SHUFFLE_LANES
 } // namespace tulo::recursionScans
