@@ -5,6 +5,7 @@
 #include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -13,19 +14,16 @@ namespace tulo
 {
 namespace
 {
-    // The largest sample the detector takes: two squares of it still add up to a finite float.
-    constexpr float largestSquarable = 1.0e19f;
-
     struct Colour
     {
         const recursionScans::ConstantPole& scan;
         float colourLeak;
         const float* meterDecays;
         const float* meterWeights;
-        int stretch;
+        int meterStep;
     };
 
-    constexpr int longestStretch = 64;
+    constexpr int longestStretch = 128;
 
     // The gains applied to a channel, held inside the floats so that no infinite input
     // reaches back into its group: what the channel's colour scan takes.
@@ -82,17 +80,23 @@ namespace
                 powers[i] = (powers[i] + r[i] * r[i]) * 0.5f;
         }
 
-        // The meter needs only its last value: a weighted sum, with no recursion.
+        // The meter needs only its last value: a weighted sum for each step of it, with no
+        // recursion.
         using recursionScans::Lanes;
-        const auto* w = k.meterWeights + k.stretch - m;
-        Lanes sums {};
-        int i = 0;
-        for (; i + recursionScans::width <= m; i += recursionScans::width)
-            sums += recursionScans::load (w + i) * recursionScans::load (powers + i);
-        auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-        for (; i < m; ++i)
-            sum += w[i] * powers[i];
-        meterMeanSquare = k.meterDecays[m] * meterMeanSquare + sum;
+        for (int start = 0; start < m; start += k.meterStep)
+        {
+            const auto length = std::min (k.meterStep, m - start);
+            const auto* w = k.meterWeights + k.meterStep - length;
+            const auto* p = powers + start;
+            Lanes sums {};
+            int i = 0;
+            for (; i + recursionScans::width <= length; i += recursionScans::width)
+                sums += recursionScans::load (w + i) * recursionScans::load (p + i);
+            auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            for (; i < length; ++i)
+                sum += w[i] * p[i];
+            meterMeanSquare = k.meterDecays[(size_t) length] * meterMeanSquare + sum;
+        }
     }
 } // namespace
 
@@ -145,10 +149,10 @@ void CompressorEffect::updateRateCoefficients (double rate) noexcept
     colourScan.set (colourLeak, 1.0f);
     meterLeak = 1.0f - effectMath::onePoleCoefficient (0.3, rate);
     const auto meterPole = 1.0 - static_cast<double> (meterLeak);
-    for (int i = 0; i <= stretch; ++i)
+    for (int i = 0; i <= meterStep; ++i)
         meterDecays[(size_t) i] = static_cast<float> (std::pow (meterPole, i));
-    for (int i = 0; i < stretch; ++i)
-        meterWeights[(size_t) (stretch - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
+    for (int i = 0; i < meterStep; ++i)
+        meterWeights[(size_t) (meterStep - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
 }
 
 bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSamples, Call& call) noexcept
@@ -174,16 +178,13 @@ bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSampl
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
-    effectMath::zeroNonFinite (buffer, 2, n);
+    // A sample whose square would overflow the detector counts as silence, as a non-finite one
+    // (one pass does both, since every non-finite sample is also too loud to square).
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-    // A sample whose square would overflow the detector counts as silence, as a non-finite one.
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = std::abs (left[i]) <= largestSquarable ? left[i] : 0.0f;
-        if (right != nullptr)
-            right[i] = std::abs (right[i]) <= largestSquarable ? right[i] : 0.0f;
-    }
+    levelConversions::keepSquarable (left, n);
+    if (right != nullptr)
+        levelConversions::keepSquarable (right, n);
 
     static_assert (stretch <= compressorGain::mostSamples);
     auto& law = call.law;
@@ -206,14 +207,14 @@ bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSampl
 void CompressorEffect::detect (float* l, float* r, float* levels, int m) noexcept
 {
     levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
-    levelConversions::meanSquaresToDecibels (levels, m);
+    levelConversions::meanSquaresToDecibels (levels, levelConversions::wholeGroups (m));
 }
 
 void CompressorEffect::colour (float* gains, const float* changes, float* l, float* r, int m) noexcept
 {
     // The gains applied, the faint colour that grows with the gain change, and the output meter.
     float driven[2][stretch], scanned[2][stretch];
-    levelConversions::decibelsToGains (gains, m);
+    levelConversions::decibelsToGains (gains, levelConversions::wholeGroups (m));
     drive (gains, l, driven[0], m);
     if (r != nullptr)
         drive (gains, r, driven[1], m);
@@ -222,7 +223,7 @@ void CompressorEffect::colour (float* gains, const float* changes, float* l, flo
     recursionScans::ScanState* states[] { &colourState[0], &colourState[1] };
     float* outputs[] { scanned[0], scanned[1] };
     scanColours (scans, inputs, states, outputs, r != nullptr ? 2 : 1, m);
-    const Colour tint { colourScan, colourLeak, meterDecays.data(), meterWeights.data(), stretch };
+    const Colour tint { colourScan, colourLeak, meterDecays.data(), meterWeights.data(), meterStep };
     shapeAndMeter (tint, changes, driven[0], scanned[0], driven[1], scanned[1], meterMeanSquare, l, r, m);
 }
 
@@ -243,8 +244,8 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
 
     // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
     // recursion, then the gain factors (vectorised again), then the colour and the meter.
-    float levels[stretch];
-    float gains[stretch];
+    float levels[stretch] {};
+    float gains[stretch] {};
     float changes[stretch];
     for (int start = 0; start < call.length; start += stretch)
     {
@@ -263,7 +264,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
 {
     // Each compressor as `process` begins it; those of one mode and length then take their
     // stretches together.
-    constexpr int most = compressorGain::mostLanes;
+    constexpr int most = compressorGain::lanesPerRegister;
     for (int first = 0; first < count; first += most)
     {
         const auto here = juce::jmin (most, count - first);
@@ -292,7 +293,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                     begun[(size_t) k] = false;
                 }
 
-            float levels[most][stretch], gains[most][stretch], changes[most][stretch];
+            float levels[most][stretch] {}, gains[most][stretch] {}, changes[most][stretch];
             float driven[most][2][stretch], scanned[most][2][stretch];
             std::array<compressorGain::GainLaw, most> laws;
             std::array<const float*, most> levelRows;
@@ -330,7 +331,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                 }
                 levelConversions::detectMeanSquaresSideBySide (lefts.data(), rights.data(), states.data(), detectors.data(), levelOutputs.data(), size, m);
                 for (int g = 0; g < size; ++g)
-                    levelConversions::meanSquaresToDecibels (levels[g], m);
+                    levelConversions::meanSquaresToDecibels (levels[g], levelConversions::wholeGroups (m));
                 compressorGain::followLanes (laws.data(), levelRows.data(), gainChange.data(), memory.data(), changeRows.data(), gainRows.data(), size, m);
 
                 // The colour as `colour` makes it, every channel's scan interleaved with the others'.
@@ -343,7 +344,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                 {
                     const auto& call = calls[(size_t) members[(size_t) g]];
                     auto& compressor = *compressors[(size_t) members[(size_t) g]];
-                    levelConversions::decibelsToGains (gains[g], m);
+                    levelConversions::decibelsToGains (gains[g], levelConversions::wholeGroups (m));
                     for (int c = 0; c < (call.right != nullptr ? 2 : 1); ++c)
                     {
                         drive (gains[g], at (c == 0 ? call.left : call.right), driven[g][c], m);
@@ -358,7 +359,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                 {
                     const auto& call = calls[(size_t) members[(size_t) g]];
                     auto& compressor = *compressors[(size_t) members[(size_t) g]];
-                    const Colour tint { compressor.colourScan, compressor.colourLeak, compressor.meterDecays.data(), compressor.meterWeights.data(), stretch };
+                    const Colour tint { compressor.colourScan, compressor.colourLeak, compressor.meterDecays.data(), compressor.meterWeights.data(), meterStep };
                     shapeAndMeter (tint, changes[g], driven[g][0], scanned[g][0], driven[g][1], scanned[g][1], compressor.meterMeanSquare, at (call.left),
                                    at (call.right), m);
                 }

@@ -43,7 +43,9 @@ public:
     float meterLevelDb() const override { return meterDb.load (std::memory_order_relaxed); }
 
 private:
-    static constexpr int stretch = 64;
+    // Stretches of 128 samples (a block the render makes is one); the meter steps every 64.
+    static constexpr int stretch = 128;
+    static constexpr int meterStep = 64;
 
     /** One call's curve and channels, as its start leaves them. */
     struct Call
@@ -76,9 +78,9 @@ private:
     recursionScans::ConstantPole colourScan;
     float colourLeak = 0.0f, meterLeak = 0.0f;
     // The meter's step over n samples: its state times meterDecays[n], plus the powers
-    // weighted by meterWeights[stretch - n ..] (the latest sample weighs most).
-    std::array<float, stretch + 1> meterDecays {};
-    std::array<float, stretch> meterWeights {};
+    // weighted by meterWeights[meterStep - n ..] (the latest sample weighs most).
+    std::array<float, meterStep + 1> meterDecays {};
+    std::array<float, meterStep> meterWeights {};
 
     recursionScans::ScanState detectorMeanSquare;
     float gainChangeDb = 0.0f;

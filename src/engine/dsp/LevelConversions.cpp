@@ -52,6 +52,18 @@ TULO_TARGET_CLONES float detectMeanSquares (const float* left, const float* righ
     return detector.run (meanSquares, meanSquare, meanSquares, count);
 }
 
+TULO_TARGET_CLONES void keepSquarable (float* samples, int count) noexcept
+{
+    // By the magnitude's bits, which order as the magnitudes do (NaN above them all), and an
+    // integer mask, so that the loop vectorises.
+    constexpr auto largest = std::bit_cast<std::uint32_t> (largestSquarable);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
+        samples[i] = std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= largest));
+    }
+}
+
 TULO_TARGET_CLONES void meanSquaresToDecibels (float* levels, int count) noexcept
 {
     for (int i = 0; i < count; ++i)

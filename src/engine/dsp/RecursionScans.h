@@ -68,6 +68,28 @@ TULO_VECTOR_INLINE Lanes shiftedUp (Lanes v, Lanes fill) noexcept
         return TULO_SHUFFLE_LANES (v, fill, 8, 9, 10, 11, 0, 1, 2, 3);
 }
 
+/** Eight rows of eight lanes become eight lanes of eight rows: `v[r][k]` becomes `v[k][r]`. */
+TULO_VECTOR_INLINE void transposeEight (Lanes* v) noexcept
+{
+    Lanes t[width], u[width];
+    for (int r = 0; r < width; r += 2)
+    {
+        t[r] = TULO_SHUFFLE_LANES (v[r], v[r + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[r + 1] = TULO_SHUFFLE_LANES (v[r], v[r + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int r = 0; r < width; r += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            u[r + 2 * h] = TULO_SHUFFLE_LANES (t[r + h], t[r + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[r + 2 * h + 1] = TULO_SHUFFLE_LANES (t[r + h], t[r + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int r = 0; r < 4; ++r)
+    {
+        v[r] = TULO_SHUFFLE_LANES (u[r], u[r + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        v[r + 4] = TULO_SHUFFLE_LANES (u[r], u[r + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 TULO_VECTOR_INLINE bool anyLane (LaneMask m) noexcept
 {
     std::uint64_t words[4];
@@ -152,16 +174,21 @@ public:
                 continue;
             }
 
+            // Loops of a fixed length, each place tested: a copy of a length known only here
+            // would become a call.
             const auto take = std::min (width - state.phase, count - i);
-            for (int j = 0; j < take; ++j)
-                state.pending[state.phase + j] = x[i + j];
-            float inputs[width] {};
-            for (int j = 0; j < state.phase + take; ++j)
-                inputs[j] = state.pending[j];
+            const auto filled = state.phase + take;
+            for (int j = 0; j < width; ++j)
+                if (j >= state.phase && j < filled)
+                    state.pending[j] = x[i + j - state.phase];
+            float inputs[width];
+            for (int j = 0; j < width; ++j)
+                inputs[j] = j < filled ? state.pending[j] : 0.0f;
             float outputs[width];
             store (outputs, next (inputs, broadcast (state.groupStart)));
-            for (int j = 0; j < take; ++j)
-                y[i + j] = outputs[state.phase + j];
+            for (int j = 0; j < width; ++j)
+                if (j < take)
+                    y[i + j] = outputs[state.phase + j];
             state.phase += take;
             i += take;
             state.value = outputs[state.phase - 1];

@@ -10,9 +10,6 @@ namespace tulo
 {
 namespace
 {
-    // The largest sample the detector takes: two squares of it still add up to a finite float.
-    constexpr float largestSquarable = 1.0e19f;
-
     // Both channels take the stretch's gains.
     TULO_TARGET_CLONES void applyGains (const float* gains, float* left, float* right, int m) noexcept
     {
@@ -59,58 +56,75 @@ namespace stripGain
         using recursionScans::LaneMask;
         using recursionScans::Lanes;
         constexpr int width = recursionScans::width;
-        constexpr int vectors = mostLanes / width;
+        static_assert (lanesPerRegister == width && mostSamples % width == 0);
         m = m < mostSamples ? m : mostSamples;
-        lanes = lanes < mostLanes ? lanes : mostLanes;
         const auto select = [] (LaneMask where, Lanes whereSet, Lanes otherwise) noexcept
         { return (Lanes) (((LaneMask) whereSet & where) | ((LaneMask) otherwise & ~where)); };
 
-        // Lane by lane what `follow` keeps in scalars; the lanes past the last run on silence.
-        Lanes threshold[vectors] {}, slope[vectors] {}, makeup[vectors] {}, attack[vectors] {}, release[vectors] {}, g[vectors] {};
-        for (int k = 0; k < lanes; ++k)
+        for (int first = 0; first < lanes; first += width)
         {
-            const auto v = k / width, j = k % width;
-            threshold[v][j] = curves[k].threshold;
-            slope[v][j] = curves[k].slope;
-            makeup[v][j] = curves[k].makeup;
-            attack[v][j] = curves[k].attack;
-            release[v][j] = curves[k].release;
-            g[v][j] = changes[k];
-        }
+            const auto here = lanes - first < width ? lanes - first : width;
 
-        // Sample i of every lane in one row.
-        Lanes rows[mostSamples][vectors];
-        for (int i = 0; i < m; ++i)
-            for (int v = 0; v < vectors; ++v)
-                rows[i][v] = Lanes {} - 120.0f;
-        for (int k = 0; k < lanes; ++k)
-            for (int i = 0; i < m; ++i)
-                rows[i][k / width][k % width] = levels[k][i];
-
-        // The curve, operation for operation as `follow` works it out.
-        for (int i = 0; i < m; ++i)
-            for (int v = 0; v < vectors; ++v)
+            // Lane by lane what `follow` keeps in scalars; the lanes past the last run on silence.
+            Lanes threshold {}, slope {}, makeup {}, attack {}, release {}, g {};
+            for (int k = 0; k < here; ++k)
             {
-                const auto over = rows[i][v] - threshold[v];
+                const auto& curve = curves[first + k];
+                threshold[k] = curve.threshold;
+                slope[k] = curve.slope;
+                makeup[k] = curve.makeup;
+                attack[k] = curve.attack;
+                release[k] = curve.release;
+                g[k] = changes[first + k];
+            }
+
+            // Sample i of every lane in row i, eight rows at a time.
+            Lanes rows[mostSamples];
+            for (int i = 0; i < m; i += width)
+            {
+                Lanes block[width];
+                for (int k = 0; k < width; ++k)
+                    if (k < here && i + width <= m)
+                        block[k] = recursionScans::load (levels[first + k] + i);
+                    else
+                        for (int j = 0; j < width; ++j)
+                            block[k][j] = k < here && i + j < m ? levels[first + k][i + j] : -120.0f;
+                recursionScans::transposeEight (block);
+                for (int j = 0; j < width; ++j)
+                    rows[i + j] = block[j];
+            }
+
+            // The curve, operation for operation as `follow` works it out, then the recursion,
+            // each lane waiting on itself only.
+            for (int i = 0; i < m; ++i)
+            {
+                const auto over = rows[i] - threshold;
                 const auto knee = (over + 3.0f) * (over + 3.0f) / 12.0f;
                 const auto above = select ((over > -3.0f) & (over < 3.0f), knee, select (over < 0.0f, Lanes {}, over));
-                rows[i][v] = above * slope[v];
+                rows[i] = above * slope;
             }
-
-        // The recursion, each lane waiting on itself only.
-        for (int i = 0; i < m; ++i)
-            for (int v = 0; v < vectors; ++v)
-            {
-                const auto target = rows[i][v];
-                g[v] = target + (g[v] - target) * select (g[v] > target, attack[v], release[v]);
-                rows[i][v] = g[v] + makeup[v];
-            }
-
-        for (int k = 0; k < lanes; ++k)
-        {
             for (int i = 0; i < m; ++i)
-                gains[k][i] = rows[i][k / width][k % width];
-            changes[k] = g[k / width][k % width];
+            {
+                const auto target = rows[i];
+                g = target + (g - target) * select (g > target, attack, release);
+                rows[i] = g + makeup;
+            }
+
+            for (int i = 0; i < m; i += width)
+            {
+                Lanes block[width];
+                for (int j = 0; j < width; ++j)
+                    block[j] = rows[i + j];
+                recursionScans::transposeEight (block);
+                for (int k = 0; k < here; ++k)
+                    if (i + width <= m)
+                        recursionScans::store (gains[first + k] + i, block[k]);
+                    else
+                        for (int j = 0; i + j < m; ++j)
+                            gains[first + k][i + j] = block[k][j];
+            }
+            for (int k = 0; k < here; ++k)
+                changes[first + k] = g[k];
         }
     }
 } // namespace stripGain
@@ -155,13 +169,9 @@ void StripCompressor::makeSquarable (float* l, float* r, int m) noexcept
 {
     // A non-finite sample would freeze the detector at NaN, and one whose square overflows at
     // infinity: treat both as silence.
-    for (int i = 0; i < m; ++i)
-    {
-        if (! (std::abs (l[i]) <= largestSquarable))
-            l[i] = 0.0f;
-        if (r != nullptr && ! (std::abs (r[i]) <= largestSquarable))
-            r[i] = 0.0f;
-    }
+    levelConversions::keepSquarable (l, m);
+    if (r != nullptr)
+        levelConversions::keepSquarable (r, m);
 }
 
 void StripCompressor::detect (float* l, float* r, float* levels, int m) noexcept
@@ -169,26 +179,27 @@ void StripCompressor::detect (float* l, float* r, float* levels, int m) noexcept
     makeSquarable (l, r, m);
     // An input so loud that its square overflows starts the detector again from silence.
     levelConversions::detectMeanSquares (l, r, meanSquare, detector, levels, m);
-    levelConversions::meanSquaresToDecibels (levels, m);
+    levelConversions::meanSquaresToDecibels (levels, levelConversions::wholeGroups (m));
 }
 
 void StripCompressor::applyStretch (float g, float* gains, float* l, float* r, int m) noexcept
 {
     gainDb = std::isfinite (g) ? g : 0.0f;
-    levelConversions::decibelsToGains (gains, m);
+    levelConversions::decibelsToGains (gains, levelConversions::wholeGroups (m));
     applyGains (gains, l, r, m);
 }
 
-// In stretches of up to 64 samples: the detector's recursion, then the levels (no recursion,
-// so they vectorise), then the gain's recursion, then the gains and the multiplication
-// (vectorised again).
-constexpr int stretch = 64;
+// In stretches of up to 128 samples (a block the render makes is one): the detector's
+// recursion, then the levels (no recursion, so they vectorise), then the gain's recursion, then
+// the gains and the multiplication (vectorised again). The stretches do not change the sound:
+// the detector's groups and the gain's recursion run on across them.
+constexpr int stretch = 128;
 static_assert (stretch <= stripGain::mostSamples);
 
 void StripCompressor::run (const stripGain::Curve& curve, float* left, float* right, int n) noexcept
 {
-    float levels[stretch];
-    float gains[stretch];
+    float levels[stretch] {};
+    float gains[stretch] {};
     for (int start = 0; start < n; start += stretch)
     {
         const auto m = juce::jmin (stretch, n - start);
@@ -250,9 +261,9 @@ void StripCompressor::processSideBySide (StripCompressor* const* compressors, ju
         lanes[(size_t) numLanes++] = { &compressor, left, right };
     }
 
-    constexpr int most = stripGain::mostLanes;
-    float levels[most][stretch];
-    float gains[most][stretch];
+    constexpr int most = stripGain::lanesPerRegister;
+    float levels[most][stretch] {};
+    float gains[most][stretch] {};
     const float* levelRows[most];
     float* levelOutputs[most];
     float* gainRows[most];
@@ -291,7 +302,7 @@ void StripCompressor::processSideBySide (StripCompressor* const* compressors, ju
             }
             levelConversions::detectMeanSquaresSideBySide (lefts, rights, states, detectors, levelOutputs, here, m);
             for (int k = 0; k < here; ++k)
-                levelConversions::meanSquaresToDecibels (levels[k], m);
+                levelConversions::meanSquaresToDecibels (levels[k], levelConversions::wholeGroups (m));
             stripGain::followLanes (curves.data() + first, levelRows, changes, gainRows, here, m);
             for (int k = 0; k < here; ++k)
                 group[k].compressor->applyStretch (changes[k], gains[k], at (group[k].left), at (group[k].right), m);

@@ -17,18 +17,18 @@ namespace stripGain
     };
 
     /** The most levels one call takes. */
-    constexpr int mostSamples = 64;
+    constexpr int mostSamples = 128;
 
     /** The gain's recursion over `m` (at most `mostSamples`) levels from the gain change `g`:
         the gains with makeup into `gains`; returns the last change. Audio thread. */
     float follow (const Curve& curve, const float* levels, float g, float* gains, int m) noexcept;
 
-    /** The most compressors `followLanes` takes. */
-    constexpr int mostLanes = 16;
+    /** How many compressors share a register in `followLanes`. */
+    constexpr int lanesPerRegister = 8;
 
-    /** `follow` for up to `mostLanes` compressors at once, eight to a register: lane k from the
-        change `changes[k]` over `levels[k]` with `curves[k]`, its gains into `gains[k]` and its
-        last change back into `changes[k]`, each with the bits `follow` gives it. Audio thread. */
+    /** `follow` for `lanes` compressors at once, eight to a register: lane k from the change
+        `changes[k]` over `levels[k]` with `curves[k]`, its gains into `gains[k]` and its last
+        change back into `changes[k]`, each with the bits `follow` gives it. Audio thread. */
     void followLanes (const Curve* curves, const float* const* levels, float* changes, float* const* gains, int lanes, int m) noexcept;
 } // namespace stripGain
 
