@@ -47,6 +47,13 @@ void Effect::prepare (double newSampleRate, int newMaxBlockSize)
 
 void Effect::reset() { snapRampsAndRestartRandom(); }
 
+void Effect::processSideBySide (Effect* const* effects, juce::AudioBuffer<float>* const* buffers, const EffectTransport* const* transports,
+                                int count, int numSamples)
+{
+    for (int k = 0; k < count; ++k)
+        effects[k]->process (*buffers[k], numSamples, transports[k], nullptr);
+}
+
 void Effect::snapRampsAndRestartRandom() noexcept
 {
     for (int i = 0; i < paramCount; ++i)

@@ -96,6 +96,14 @@ public:
                           const EffectTransport* transport,
                           const float* sidechain) = 0;
 
+    /** Audio thread: `process` on each of `count` effects of this one's type (this one among
+        them), effect k over the first `numSamples` samples of `*buffers[k]` with
+        `transports[k]` (null for none) and no sidechain. An effect whose recursions can share
+        registers with others of its kind runs them side by side, each giving the bits its own
+        `process` gives; by default they run one after another. */
+    virtual void processSideBySide (Effect* const* effects, juce::AudioBuffer<float>* const* buffers, const EffectTransport* const* transports,
+                                    int count, int numSamples);
+
     /** How many samples the output lags the input; the chain delays its dry path by it. */
     virtual int latencySamples() const { return 0; }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 using namespace tulo;
 using test::ChainFixture;
 using test::makeSlot;
@@ -581,5 +585,113 @@ TEST (EffectChain, ItsStatedTailCoversWhatItsEffectsStillSoundAfterTheirInput)
         bypassed ? slot.setProperty (ids::bypass, true, nullptr) : slot.setProperty (ids::wetDry, 0.0, nullptr);
         f.chain.rebuildFromTree();
         EXPECT_EQ (f.chain.publishedTail().samples, 0) << (bypassed ? "bypassed" : "fully dry");
+    }
+}
+
+namespace
+{
+/** Chains of every kind the side-by-side pass meets: equalisers and compressors in both modes,
+    effects with nothing to share, a partly wet compressor, a latent equaliser, a fully dry
+    one, an empty chain, and chains on a mono buffer. */
+juce::ValueTree sideBySideChain (int kind, juce::int64 firstId)
+{
+    using test::chainOf;
+    switch (kind)
+    {
+        case 0: return chainOf ({ makeSlot (EffectType::graphicEq, firstId, 0, { { "band1", 3.0f }, { "band5", -2.0f }, { "band8", 4.0f } }),
+                                  makeSlot (EffectType::qvx160Compressor, firstId + 1, 1) });
+        case 1: return chainOf ({ makeSlot (EffectType::saturation, firstId, 0, { { "drive", 6.0f } }), makeSlot (EffectType::gain, firstId + 1, 1, { { "gain", -3.0f } }) });
+        case 2: return chainOf ({ makeSlot (EffectType::graphicEq, firstId, 0, { { "band2", -4.0f } }),
+                                  makeSlot (EffectType::qvx160Compressor, firstId + 1, 1, { { "mode", 1.0f }, { "knee", 6.0f }, { "threshold", -24.0f } }) });
+        case 3:
+        {
+            auto chain = chainOf ({ makeSlot (EffectType::qvx160Compressor, firstId, 0, { { "ratio", 10.0f } }),
+                                    makeSlot (EffectType::graphicEq, firstId + 1, 1, { { "band3", 6.0f }, { "band4", 2.0f } }) });
+            chain.getChild (0).setProperty (ids::wetDry, 0.6, nullptr);
+            return chain;
+        }
+        case 4: return chainOf ({ makeSlot (EffectType::qv560Eq, firstId, 0, { { "band4", 5.0f } }), makeSlot (EffectType::qvx160Compressor, firstId + 1, 1) });
+        case 5:
+        {
+            auto chain = chainOf ({ makeSlot (EffectType::graphicEq, firstId, 0, { { "band6", 9.0f } }),
+                                    makeSlot (EffectType::qvx160Compressor, firstId + 1, 1, { { "threshold", -30.0f } }) });
+            chain.getChild (0).setProperty (ids::wetDry, 0.0, nullptr);
+            return chain;
+        }
+        case 6: return chainOf ({});
+        default: return chainOf ({ makeSlot (EffectType::graphicEq, firstId, 0, { { "band1", -6.0f }, { "band2", 2.0f }, { "band7", 3.0f }, { "band8", -1.0f } }),
+                                   makeSlot (EffectType::qvx160Compressor, firstId + 1, 1, { { "threshold", -20.0f }, { "ratio", 2.0f }, { "output", 4.0f } }),
+                                   makeSlot (EffectType::saturation, firstId + 2, 2) });
+    }
+}
+} // namespace
+
+// Chains run side by side, each with its own effects and sound, give every chain the bits it
+// gives run alone, at every block size the render meets and past the prepared size, while a
+// compressor's threshold glides; and the side-by-side pass allocates nothing.
+TEST (EffectChain, SideBySideGivesEveryChainTheBitsItGivesAlone)
+{
+    constexpr int kinds = 8;
+    constexpr int count = 2 * kinds + 2;
+    constexpr int length = 4000;
+    for (const auto blockSize : { 1, 7, 128, 512, 1300 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        std::vector<std::unique_ptr<EffectChain>> together, alone;
+        std::vector<juce::AudioBuffer<float>> audio, expected;
+        for (int k = 0; k < count; ++k)
+        {
+            for (auto* set : { &together, &alone })
+            {
+                set->push_back (std::make_unique<EffectChain>());
+                set->back()->tree = sideBySideChain (k % kinds, 100 + 10 * k);
+                set->back()->prepare (test::engineRate, 512);
+            }
+            // The last two run on one channel.
+            audio.push_back (k < 2 * kinds ? noiseBuffer (length, (unsigned) k + 1) : test::makeBuffer ({ test::makeNoise (length, 0.5f, (unsigned) k) }));
+            expected.push_back (audio.back());
+        }
+
+        const EffectTransport transport { 100.0, 3.0, true };
+        std::size_t allocations = 0;
+        int block = 0;
+        for (int start = 0; start < length; start += blockSize, ++block)
+        {
+            if (start >= length / 2 && start - blockSize < length / 2)
+                for (auto* set : { &together, &alone })
+                    for (int k = 0; k < count; k += kinds)
+                        (*set)[(size_t) k]->setParamFor (100 + 10 * k + 1, "threshold", -36.0f); // glides on the audio side
+
+            const auto n = juce::jmin (blockSize, length - start);
+            const auto offset = block % 3;
+            std::vector<juce::AudioBuffer<float>> views;
+            views.reserve ((size_t) count);
+            std::vector<juce::AudioBuffer<float>*> buffers;
+            std::vector<EffectChain*> chains;
+            for (int k = 0; k < count; ++k)
+            {
+                views.emplace_back (audio[(size_t) k].getArrayOfWritePointers(), audio[(size_t) k].getNumChannels(), start, n);
+                buffers.push_back (&views.back());
+                chains.push_back (together[(size_t) k].get());
+                juce::AudioBuffer<float> view (expected[(size_t) k].getArrayOfWritePointers(), expected[(size_t) k].getNumChannels(), start, n);
+                alone[(size_t) k]->process (view, n, offset, &transport);
+            }
+            const test::AllocationCounter counter;
+            EffectChain::processSideBySide (chains.data(), buffers.data(), count, n, offset, &transport);
+            allocations += counter.allocations();
+        }
+
+        EXPECT_EQ (allocations, 0u);
+        for (int k = 0; k < count; ++k)
+        {
+            for (int c = 0; c < audio[(size_t) k].getNumChannels(); ++c)
+                EXPECT_EQ (std::memcmp (audio[(size_t) k].getReadPointer (c), expected[(size_t) k].getReadPointer (c), sizeof (float) * (size_t) length), 0)
+                    << "chain " << k << ", channel " << c;
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            const auto id = 100 + 10 * k + 1;
+            EXPECT_EQ (together[(size_t) k]->gainReductionDbFor (id), alone[(size_t) k]->gainReductionDbFor (id)) << "chain " << k;
+        }
     }
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -23,6 +25,11 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
 {
     tulo::ChannelStrip strip;
     strip.prepare (engineRate);
+    // Strips side by side, as the voice host runs its pads' and groups' strips.
+    constexpr size_t stripsBeside = 5;
+    std::array<tulo::ChannelStrip, stripsBeside> besides;
+    for (auto& other : besides)
+        other.prepare (engineRate);
     tulo::DeckEq deck;
     deck.prepare (engineRate);
     auto buses = std::make_unique<tulo::OutputBusStates>();
@@ -75,6 +82,20 @@ TEST (RenderPathAllocation, StripsOutputStagesAndConvertersAllocateNothing)
         strip.setSettings (settings);
         strip.process (engine, n, (i & 1) != 0);
         strip.applyFader (engine, n);
+
+        std::array<juce::AudioBuffer<float>, stripsBeside> pairs;
+        std::array<juce::AudioBuffer<float>*, stripsBeside> pairPointers;
+        std::array<tulo::ChannelStrip*, stripsBeside> stripPointers;
+        for (size_t s = 0; s < stripsBeside; ++s)
+        {
+            // Some glide, some hold still; one stays neutral.
+            if (s > 0 && (i + (int) s) % 3 != 0)
+                besides[s].setSettings (settings);
+            pairs[s] = juce::AudioBuffer<float> (engine.getArrayOfWritePointers() + 2 * s, 2, juce::jmax (n, 0));
+            pairPointers[s] = &pairs[s];
+            stripPointers[s] = &besides[s];
+        }
+        tulo::ChannelStrip::processSideBySide (stripPointers.data(), pairPointers.data(), (int) stripsBeside, n, (i & 1) != 0);
         (*bank)[0].update (engine, n);
         juce::ignoreUnused (snapshot->read (*rows, generation));
 

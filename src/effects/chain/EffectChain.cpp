@@ -9,6 +9,7 @@
 #include "state/Identifiers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -378,77 +379,81 @@ void EffectChain::processList (const ActiveList& list,
                                int startOffset,
                                const EffectTransport* transport) noexcept
 {
+    for (int position = 0; position < list.count; ++position)
+        processPosition (list, position, buffer, numSamples, startOffset, transport);
+}
+
+void EffectChain::processPosition (const ActiveList& list, int position, juce::AudioBuffer<float>& buffer, int numSamples, int startOffset,
+                                   const EffectTransport* transport) noexcept
+{
     using Vector = juce::FloatVectorOperations;
     const auto n = numSamples;
     const auto channels = juce::jmin (2, buffer.getNumChannels());
 
-    for (int position = 0; position < list.count; ++position)
+    auto* effect = list.entries[(size_t) position].effect;
+    if (effect == nullptr)
+        return;
+
+    const auto wet = effect->wet.load (std::memory_order_relaxed);
+    const auto* sidechain = sidechainFor (*effect, list.entries[(size_t) position].sidechainSource, startOffset, n);
+    const auto partial = wet > fullyDry && wet < fullyWet;
+    const auto latency = juce::jlimit (0, maxDryDelaySamples, effect->latencySamples());
+
+    // The dry path of a latent effect runs through its position's delay line on every
+    // block, whatever the wet amount, so that it stays continuous.
+    if (latency > 0 && n > 0)
     {
-        auto* effect = list.entries[(size_t) position].effect;
-        if (effect == nullptr)
-            continue;
-
-        const auto wet = effect->wet.load (std::memory_order_relaxed);
-        const auto* sidechain = sidechainFor (*effect, list.entries[(size_t) position].sidechainSource, startOffset, n);
-        const auto partial = wet > fullyDry && wet < fullyWet;
-        const auto latency = juce::jlimit (0, maxDryDelaySamples, effect->latencySamples());
-
-        // The dry path of a latent effect runs through its position's delay line on every
-        // block, whatever the wet amount, so that it stays continuous.
-        if (latency > 0 && n > 0)
-        {
-            auto& delay = positionDelays[(size_t) position];
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* sequence = latencyScratch.getWritePointer (c);
-                auto* line = delay.getWritePointer (c);
-                Vector::copy (sequence, line, latency);
-                Vector::copy (sequence + latency, buffer.getReadPointer (c), n);
-                if (partial)
-                    Vector::copy (dryBuffer.getWritePointer (c), sequence, n);
-                Vector::copy (line, sequence + n, latency);
-            }
-        }
-
-        if (wet >= fullyWet)
-        {
-            runEffect (*effect, buffer, n, transport, sidechain);
-            silenceNonFinite (buffer, channels, n);
-            continue;
-        }
-
-        if (wet <= fullyDry)
-        {
-            effect->requestFlush();
-            continue;
-        }
-
-        const auto inputWasClear = buffer.hasBeenCleared();
-        if (latency == 0)
-            for (int c = 0; c < channels; ++c)
-            {
-                if (inputWasClear)
-                    Vector::clear (dryBuffer.getWritePointer (c), n);
-                else
-                    Vector::copy (dryBuffer.getWritePointer (c), buffer.getReadPointer (c), n);
-            }
-
-        runEffect (*effect, buffer, n, transport, sidechain);
-        silenceNonFinite (buffer, channels, n);
-
-        const auto outputIsClear = buffer.hasBeenCleared();
+        auto& delay = positionDelays[(size_t) position];
         for (int c = 0; c < channels; ++c)
         {
-            if (outputIsClear)
-            {
-                Vector::copyWithMultiply (buffer.getWritePointer (c), dryBuffer.getReadPointer (c), 1.0f - wet, n);
-            }
+            auto* sequence = latencyScratch.getWritePointer (c);
+            auto* line = delay.getWritePointer (c);
+            Vector::copy (sequence, line, latency);
+            Vector::copy (sequence + latency, buffer.getReadPointer (c), n);
+            if (partial)
+                Vector::copy (dryBuffer.getWritePointer (c), sequence, n);
+            Vector::copy (line, sequence + n, latency);
+        }
+    }
+
+    if (wet >= fullyWet)
+    {
+        runEffect (*effect, buffer, n, transport, sidechain);
+        silenceNonFinite (buffer, channels, n);
+        return;
+    }
+
+    if (wet <= fullyDry)
+    {
+        effect->requestFlush();
+        return;
+    }
+
+    const auto inputWasClear = buffer.hasBeenCleared();
+    if (latency == 0)
+        for (int c = 0; c < channels; ++c)
+        {
+            if (inputWasClear)
+                Vector::clear (dryBuffer.getWritePointer (c), n);
             else
-            {
-                auto* out = buffer.getWritePointer (c);
-                Vector::multiply (out, wet, n);
-                Vector::addWithMultiply (out, dryBuffer.getReadPointer (c), 1.0f - wet, n);
-            }
+                Vector::copy (dryBuffer.getWritePointer (c), buffer.getReadPointer (c), n);
+        }
+
+    runEffect (*effect, buffer, n, transport, sidechain);
+    silenceNonFinite (buffer, channels, n);
+
+    const auto outputIsClear = buffer.hasBeenCleared();
+    for (int c = 0; c < channels; ++c)
+    {
+        if (outputIsClear)
+        {
+            Vector::copyWithMultiply (buffer.getWritePointer (c), dryBuffer.getReadPointer (c), 1.0f - wet, n);
+        }
+        else
+        {
+            auto* out = buffer.getWritePointer (c);
+            Vector::multiply (out, wet, n);
+            Vector::addWithMultiply (out, dryBuffer.getReadPointer (c), 1.0f - wet, n);
         }
     }
 }
@@ -473,11 +478,7 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int
     {
         EffectTransport local;
         if (transport != nullptr)
-        {
-            local = *transport;
-            if (offset > 0 && local.bpm > 0.0 && sampleRate > 0.0)
-                local.ppqPosition += local.bpm / 60.0 * offset / sampleRate;
-        }
+            local = transportAt (*transport, offset);
 
         processList (*list, piece, length, offset, transport != nullptr ? &local : nullptr);
     };
@@ -506,6 +507,124 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, int numSamples, int
 
         if (wasClear && ! view.hasBeenCleared())
             buffer.getWritePointer (0); // the buffer holds sound now
+    }
+}
+
+EffectTransport EffectChain::transportAt (const EffectTransport& transport, int offset) const noexcept
+{
+    auto local = transport;
+    if (offset > 0 && local.bpm > 0.0 && sampleRate > 0.0)
+        local.ppqPosition += local.bpm / 60.0 * offset / sampleRate;
+    return local;
+}
+
+bool EffectChain::runsWhole (const ActiveList& list, int position, int channels, int numSamples, int startOffset) const noexcept
+{
+    // The tests `processPosition` and `runEffect` make, in their order: fully wet with no dry
+    // delay line, no sidechain, and not cut at glide steps.
+    const auto& entry = list.entries[(size_t) position];
+    auto& effect = *entry.effect;
+    return effect.wet.load (std::memory_order_relaxed) >= fullyWet && juce::jlimit (0, maxDryDelaySamples, effect.latencySamples()) == 0
+           && sidechainFor (effect, entry.sidechainSource, startOffset, numSamples) == nullptr
+           && (numSamples <= effect.samplesToNextGlideStep() || channels > 31 || ! effect.isGliding());
+}
+
+void EffectChain::processSideBySide (EffectChain* const* chains, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                     int startOffset, const EffectTransport* transport) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (count > mostSideBySide)
+    {
+        processSideBySide (chains + mostSideBySide, buffers + mostSideBySide, count - mostSideBySide, numSamples, startOffset, transport);
+        count = mostSideBySide;
+    }
+
+    // The chains that run as one piece; the others run as `process` runs them.
+    struct Entry
+    {
+        EffectChain* chain;
+        const ActiveList* list;
+        juce::AudioBuffer<float>* buffer;
+        int length;
+        EffectTransport local;
+    };
+    std::array<Entry, mostSideBySide> entries;
+    int numEntries = 0, longest = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        auto& chain = *chains[k];
+        jassert (std::find (chains, chains + k, chains[k]) == chains + k); // each chain once
+        auto& buffer = *buffers[k];
+        const auto total = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+        const auto capacity = chain.dryBuffer.getNumSamples();
+        if (capacity == 0 || total > capacity || buffer.getNumChannels() == 0)
+        {
+            chain.process (buffer, numSamples, startOffset, transport);
+            continue;
+        }
+
+        const auto* list = chain.published.load();
+        if (list == nullptr)
+            continue;
+        chain.acknowledgedVersion.store (list->version);
+        if (list->count == 0)
+            continue;
+
+        entries[(size_t) numEntries++] = { &chain, list, &buffer, total, transport != nullptr ? chain.transportAt (*transport, startOffset) : EffectTransport {} };
+        longest = juce::jmax (longest, list->count);
+    }
+
+    for (int position = 0; position < longest; ++position)
+    {
+        std::array<Effect*, mostSideBySide> effects;
+        std::array<juce::AudioBuffer<float>*, mostSideBySide> together;
+        std::array<const EffectTransport*, mostSideBySide> transports;
+        std::array<int, mostSideBySide> lengths;
+        std::array<bool, mostSideBySide> waiting {};
+        int numWaiting = 0;
+        for (int e = 0; e < numEntries; ++e)
+        {
+            auto& entry = entries[(size_t) e];
+            if (position >= entry.list->count || entry.list->entries[(size_t) position].effect == nullptr)
+                continue;
+
+            const auto channels = juce::jmin (2, entry.buffer->getNumChannels());
+            const auto* local = transport != nullptr ? &entry.local : nullptr;
+            if (! entry.chain->runsWhole (*entry.list, position, channels, entry.length, startOffset))
+            {
+                entry.chain->processPosition (*entry.list, position, *entry.buffer, entry.length, startOffset, local);
+                continue;
+            }
+            effects[(size_t) numWaiting] = entry.list->entries[(size_t) position].effect;
+            together[(size_t) numWaiting] = entry.buffer;
+            transports[(size_t) numWaiting] = local;
+            lengths[(size_t) numWaiting] = entry.length;
+            waiting[(size_t) numWaiting++] = true;
+        }
+
+        // Those of one type and length, together.
+        for (int first = 0; first < numWaiting; ++first)
+        {
+            if (! waiting[(size_t) first])
+                continue;
+            const auto type = effects[(size_t) first]->getType();
+            std::array<Effect*, mostSideBySide> kind;
+            std::array<juce::AudioBuffer<float>*, mostSideBySide> kindBuffers;
+            std::array<const EffectTransport*, mostSideBySide> kindTransports;
+            int numKind = 0;
+            for (int w = first; w < numWaiting; ++w)
+                if (waiting[(size_t) w] && lengths[(size_t) w] == lengths[(size_t) first] && effects[(size_t) w]->getType() == type)
+                {
+                    kind[(size_t) numKind] = effects[(size_t) w];
+                    kindBuffers[(size_t) numKind] = together[(size_t) w];
+                    kindTransports[(size_t) numKind++] = transports[(size_t) w];
+                    waiting[(size_t) w] = false;
+                }
+
+            kind[0]->processSideBySide (kind.data(), kindBuffers.data(), kindTransports.data(), numKind, lengths[(size_t) first]);
+            for (int k = 0; k < numKind; ++k)
+                silenceNonFinite (*kindBuffers[(size_t) k], juce::jmin (2, kindBuffers[(size_t) k]->getNumChannels()), lengths[(size_t) first]);
+        }
     }
 }
 

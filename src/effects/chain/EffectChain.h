@@ -133,6 +133,18 @@ public:
         the transport position. Never allocates, locks or waits. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, int startOffset, const EffectTransport* transport) noexcept;
 
+    /** The most chains `processSideBySide` takes at once. */
+    static constexpr int mostSideBySide = 32;
+
+    /** Audio thread: `process` on up to `mostSideBySide` chains at once, chain k over the first
+        `numSamples` samples of `*buffers[k]`, all at `startOffset` with one transport. Position
+        by position, the effects of one type that run fully wet, without a latency or a
+        sidechain and with no glide step inside the block, run side by side
+        (`Effect::processSideBySide`); everything else runs as `process` runs it. Each chain
+        gives the bits its own `process` would. Never allocates, locks or waits. */
+    static void processSideBySide (EffectChain* const* chains, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                   int startOffset, const EffectTransport* transport) noexcept;
+
     /** Audio thread: the summed latency of the published effects that are not fully dry. */
     int publishedLatencySamples() const noexcept;
 
@@ -211,6 +223,12 @@ private:
     void retireAwaiting();
 
     void processList (const ActiveList& list, juce::AudioBuffer<float>& buffer, int numSamples, int startOffset, const EffectTransport* transport) noexcept;
+    void processPosition (const ActiveList& list, int position, juce::AudioBuffer<float>& buffer, int numSamples, int startOffset,
+                          const EffectTransport* transport) noexcept;
+    /** Whether the list's effect at the position would run as one call of its `process`, fully
+        wet, without a latency or a sidechain, over a block of n samples in this chain. */
+    bool runsWhole (const ActiveList& list, int position, int channels, int numSamples, int startOffset) const noexcept;
+    EffectTransport transportAt (const EffectTransport& transport, int offset) const noexcept;
     const float* sidechainFor (const Effect& effect, int source, int startOffset, int numSamples) const noexcept;
     void runEffect (Effect& effect, juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport* transport,
                     const float* sidechain) const noexcept;

@@ -5,6 +5,8 @@
 #include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,41 +14,52 @@ namespace tulo
 {
 namespace
 {
-    // The largest sample the detector takes: two squares of it still add up to a finite float.
-    constexpr float largestSquarable = 1.0e19f;
-
     struct Colour
     {
         const recursionScans::ConstantPole& scan;
         float colourLeak;
         const float* meterDecays;
         const float* meterWeights;
-        int stretch;
+        int meterStep;
     };
 
-    // The gains applied, the faint colour that grows with the gain change, and the output meter.
-    TULO_TARGET_CLONES void colourAndMeter (const Colour k, const float* gains, const float* changes, recursionScans::ScanState& leftState,
-                                            recursionScans::ScanState& rightState,
-                                            float& meterMeanSquare, float* l, float* r, int m) noexcept
+    constexpr int longestStretch = 128;
+
+    // The gains applied to a channel, held inside the floats so that no infinite input
+    // reaches back into its group: what the channel's colour scan takes.
+    TULO_TARGET_CLONES void drive (const float* gains, const float* x, float* driven, int m) noexcept
     {
         using vectorMath::mask;
         using vectorMath::select;
-        constexpr int most = 64;
-        float weights[most], driven[most], states[most], powers[most];
+        constexpr auto largest = std::numeric_limits<float>::max();
+        for (int i = 0; i < m; ++i)
+        {
+            const auto y = x[i] * gains[i];
+            driven[i] = select (mask (y < -largest), -largest, select (mask (largest < y), largest, y));
+        }
+    }
+
+    // The channels' colour scans, interleaved.
+    TULO_TARGET_CLONES void scanColours (const recursionScans::ConstantPole* const* scans, const float* const* driven,
+                                         recursionScans::ScanState* const* states, float* const* scanned, int lanes, int m) noexcept
+    {
+        recursionScans::runSideBySide (scans, driven, states, scanned, lanes, m);
+    }
+
+    // The faint colour that grows with the gain change, from each channel's drive and scan, and
+    // the output meter.
+    TULO_TARGET_CLONES void shapeAndMeter (const Colour k, const float* changes, const float* drivenLeft, const float* scannedLeft,
+                                           const float* drivenRight, const float* scannedRight, float& meterMeanSquare, float* l, float* r,
+                                           int m) noexcept
+    {
+        using vectorMath::mask;
+        using vectorMath::select;
+        float weights[longestStretch], powers[longestStretch];
         for (int i = 0; i < m; ++i)
             weights[i] = 1.0f + 0.06f * std::abs (changes[i]);
 
-        const auto colour = [&] (float* x, recursionScans::ScanState& state)
+        const auto shape = [&] (float* x, const float* driven, const float* states)
         {
-            // Held inside the floats, so that no infinite input reaches back into its group.
-            constexpr auto largest = std::numeric_limits<float>::max();
-            for (int i = 0; i < m; ++i)
-            {
-                const auto y = x[i] * gains[i];
-                driven[i] = select (mask (y < -largest), -largest, select (mask (largest < y), largest, y));
-            }
-            k.scan.run (driven, state, states, m);
-
             for (int i = 0; i < m; ++i)
             {
                 const auto y = driven[i];
@@ -57,27 +70,33 @@ namespace
             }
         };
 
-        colour (l, leftState);
+        shape (l, drivenLeft, scannedLeft);
         for (int i = 0; i < m; ++i)
             powers[i] = l[i] * l[i];
         if (r != nullptr)
         {
-            colour (r, rightState);
+            shape (r, drivenRight, scannedRight);
             for (int i = 0; i < m; ++i)
                 powers[i] = (powers[i] + r[i] * r[i]) * 0.5f;
         }
 
-        // The meter needs only its last value: a weighted sum, with no recursion.
+        // The meter needs only its last value: a weighted sum for each step of it, with no
+        // recursion.
         using recursionScans::Lanes;
-        const auto* w = k.meterWeights + k.stretch - m;
-        Lanes sums {};
-        int i = 0;
-        for (; i + recursionScans::width <= m; i += recursionScans::width)
-            sums += recursionScans::load (w + i) * recursionScans::load (powers + i);
-        auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-        for (; i < m; ++i)
-            sum += w[i] * powers[i];
-        meterMeanSquare = k.meterDecays[m] * meterMeanSquare + sum;
+        for (int start = 0; start < m; start += k.meterStep)
+        {
+            const auto length = std::min (k.meterStep, m - start);
+            const auto* w = k.meterWeights + k.meterStep - length;
+            const auto* p = powers + start;
+            Lanes sums {};
+            int i = 0;
+            for (; i + recursionScans::width <= length; i += recursionScans::width)
+                sums += recursionScans::load (w + i) * recursionScans::load (p + i);
+            auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            for (; i < length; ++i)
+                sum += w[i] * p[i];
+            meterMeanSquare = k.meterDecays[(size_t) length] * meterMeanSquare + sum;
+        }
     }
 } // namespace
 
@@ -130,18 +149,18 @@ void CompressorEffect::updateRateCoefficients (double rate) noexcept
     colourScan.set (colourLeak, 1.0f);
     meterLeak = 1.0f - effectMath::onePoleCoefficient (0.3, rate);
     const auto meterPole = 1.0 - static_cast<double> (meterLeak);
-    for (int i = 0; i <= stretch; ++i)
+    for (int i = 0; i <= meterStep; ++i)
         meterDecays[(size_t) i] = static_cast<float> (std::pow (meterPole, i));
-    for (int i = 0; i < stretch; ++i)
-        meterWeights[(size_t) (stretch - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
+    for (int i = 0; i < meterStep; ++i)
+        meterWeights[(size_t) (meterStep - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
 }
 
-void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
+bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSamples, Call& call) noexcept
 {
     const auto n = juce::jmin (numSamples, buffer.getNumSamples());
     const auto numChannels = buffer.getNumChannels();
     if (n < 1 || numChannels == 0)
-        return;
+        return false;
 
     syncRampTargets (numSamples);
     const auto thresholdDb = advanceRamp (threshold);
@@ -159,25 +178,16 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
-    effectMath::zeroNonFinite (buffer, 2, n);
+    // A sample whose square would overflow the detector counts as silence, as a non-finite one
+    // (one pass does both, since every non-finite sample is also too loud to square).
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-    // A sample whose square would overflow the detector counts as silence, as a non-finite one.
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = std::abs (left[i]) <= largestSquarable ? left[i] : 0.0f;
-        if (right != nullptr)
-            right[i] = std::abs (right[i]) <= largestSquarable ? right[i] : 0.0f;
-    }
-
-    // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
-    // recursion, then the gain factors (vectorised again), then the colour and the meter.
-    float levels[stretch];
-    float gains[stretch];
-    float changes[stretch];
+    levelConversions::keepSquarable (left, n);
+    if (right != nullptr)
+        levelConversions::keepSquarable (right, n);
 
     static_assert (stretch <= compressorGain::mostSamples);
-    compressorGain::GainLaw law;
+    auto& law = call.law;
     law.thresholdDb = thresholdDb;
     law.kneeDb = kneeDb;
     law.slope = slope;
@@ -188,25 +198,181 @@ void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples
     law.memoryRise = msPerSample / 250.0f;
     law.memoryFall = msPerSample / 500.0f;
     law.rate = static_cast<float> (rate);
-    const Colour tint { colourScan, colourLeak, meterDecays.data(), meterWeights.data(), stretch };
+    call.left = left;
+    call.right = right;
+    call.length = n;
+    return true;
+}
 
-    for (int start = 0; start < n; start += stretch)
-    {
-        const auto m = juce::jmin (stretch, n - start);
-        auto* l = left + start;
-        auto* r = right != nullptr ? right + start : nullptr;
+void CompressorEffect::detect (float* l, float* r, float* levels, int m) noexcept
+{
+    levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
+    levelConversions::meanSquaresToDecibels (levels, levelConversions::wholeGroups (m));
+}
 
-        levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
-        levelConversions::meanSquaresToDecibels (levels, m);
-        compressorGain::follow (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
-        levelConversions::decibelsToGains (gains, m);
-        colourAndMeter (tint, gains, changes, colourState[0], colourState[1], meterMeanSquare, l, r, m);
-    }
+void CompressorEffect::colour (float* gains, const float* changes, float* l, float* r, int m) noexcept
+{
+    // The gains applied, the faint colour that grows with the gain change, and the output meter.
+    float driven[2][stretch], scanned[2][stretch];
+    levelConversions::decibelsToGains (gains, levelConversions::wholeGroups (m));
+    drive (gains, l, driven[0], m);
+    if (r != nullptr)
+        drive (gains, r, driven[1], m);
+    const recursionScans::ConstantPole* scans[] { &colourScan, &colourScan };
+    const float* inputs[] { driven[0], driven[1] };
+    recursionScans::ScanState* states[] { &colourState[0], &colourState[1] };
+    float* outputs[] { scanned[0], scanned[1] };
+    scanColours (scans, inputs, states, outputs, r != nullptr ? 2 : 1, m);
+    const Colour tint { colourScan, colourLeak, meterDecays.data(), meterWeights.data(), meterStep };
+    shapeAndMeter (tint, changes, driven[0], scanned[0], driven[1], scanned[1], meterMeanSquare, l, r, m);
+}
 
+void CompressorEffect::finishCall() noexcept
+{
     // Inputs too loud to square would leave the meter at infinity; it starts again from silence.
     meterMeanSquare = effectMath::flushed (meterMeanSquare);
 
     const auto level = effectMath::meanSquareDb (meterMeanSquare);
     meterDb.store (level >= -200.0f && level <= 200.0f ? level : -120.0f, std::memory_order_relaxed);
+}
+
+void CompressorEffect::process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*)
+{
+    Call call;
+    if (! beginCall (buffer, numSamples, call))
+        return;
+
+    // In stretches: the detector's recursion, then its levels in dB (vectorised), then the gain's
+    // recursion, then the gain factors (vectorised again), then the colour and the meter.
+    float levels[stretch] {};
+    float gains[stretch] {};
+    float changes[stretch];
+    for (int start = 0; start < call.length; start += stretch)
+    {
+        const auto m = juce::jmin (stretch, call.length - start);
+        auto* l = call.left + start;
+        auto* r = call.right != nullptr ? call.right + start : nullptr;
+        detect (l, r, levels, m);
+        compressorGain::follow (call.law, levels, gainChangeDb, releaseMemory, changes, gains, m);
+        colour (gains, changes, l, r, m);
+    }
+    finishCall();
+}
+
+void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuffer<float>* const* buffers, const EffectTransport* const*,
+                                          int count, int numSamples)
+{
+    // Each compressor as `process` begins it; those of one mode and length then take their
+    // stretches together.
+    constexpr int most = compressorGain::lanesPerRegister;
+    for (int first = 0; first < count; first += most)
+    {
+        const auto here = juce::jmin (most, count - first);
+        std::array<CompressorEffect*, most> compressors;
+        std::array<Call, most> calls;
+        std::array<bool, most> begun {};
+        for (int k = 0; k < here; ++k)
+        {
+            compressors[(size_t) k] = static_cast<CompressorEffect*> (effects[first + k]);
+            begun[(size_t) k] = compressors[(size_t) k]->beginCall (*buffers[first + k], numSamples, calls[(size_t) k]);
+        }
+
+        for (int lead = 0; lead < here; ++lead)
+        {
+            if (! begun[(size_t) lead])
+                continue;
+
+            // The group: every begun compressor of the lead's mode and length.
+            std::array<int, most> members;
+            int size = 0;
+            for (int k = lead; k < here; ++k)
+                if (begun[(size_t) k] && calls[(size_t) k].law.manual == calls[(size_t) lead].law.manual
+                    && calls[(size_t) k].length == calls[(size_t) lead].length)
+                {
+                    members[(size_t) size++] = k;
+                    begun[(size_t) k] = false;
+                }
+
+            float levels[most][stretch] {}, gains[most][stretch] {}, changes[most][stretch];
+            float driven[most][2][stretch], scanned[most][2][stretch];
+            std::array<compressorGain::GainLaw, most> laws;
+            std::array<const float*, most> levelRows;
+            std::array<float*, most> gainRows, changeRows;
+            std::array<float, most> gainChange, memory;
+            std::array<const float*, most> lefts, rights;
+            std::array<float*, most> levelOutputs;
+            std::array<recursionScans::ScanState*, most> states;
+            std::array<const levelConversions::DetectorCoefficients*, most> detectors;
+            for (int g = 0; g < size; ++g)
+            {
+                auto& compressor = *compressors[(size_t) members[(size_t) g]];
+                laws[(size_t) g] = calls[(size_t) members[(size_t) g]].law;
+                states[(size_t) g] = &compressor.detectorMeanSquare;
+                detectors[(size_t) g] = &compressor.detector;
+                levelOutputs[(size_t) g] = levels[g];
+                levelRows[(size_t) g] = levels[g];
+                gainRows[(size_t) g] = gains[g];
+                changeRows[(size_t) g] = changes[g];
+                gainChange[(size_t) g] = compressor.gainChangeDb;
+                memory[(size_t) g] = compressor.releaseMemory;
+            }
+
+            const auto length = calls[(size_t) lead].length;
+            for (int start = 0; start < length; start += stretch)
+            {
+                const auto m = juce::jmin (stretch, length - start);
+                const auto at = [start] (float* channel)
+                { return channel != nullptr ? channel + start : nullptr; };
+                for (int g = 0; g < size; ++g)
+                {
+                    const auto& call = calls[(size_t) members[(size_t) g]];
+                    lefts[(size_t) g] = at (call.left);
+                    rights[(size_t) g] = at (call.right);
+                }
+                levelConversions::detectMeanSquaresSideBySide (lefts.data(), rights.data(), states.data(), detectors.data(), levelOutputs.data(), size, m);
+                for (int g = 0; g < size; ++g)
+                    levelConversions::meanSquaresToDecibels (levels[g], levelConversions::wholeGroups (m));
+                compressorGain::followLanes (laws.data(), levelRows.data(), gainChange.data(), memory.data(), changeRows.data(), gainRows.data(), size, m);
+
+                // The colour as `colour` makes it, every channel's scan interleaved with the others'.
+                std::array<const recursionScans::ConstantPole*, 2 * most> scans;
+                std::array<const float*, 2 * most> scanInputs;
+                std::array<recursionScans::ScanState*, 2 * most> scanStates;
+                std::array<float*, 2 * most> scanOutputs;
+                int numScans = 0;
+                for (int g = 0; g < size; ++g)
+                {
+                    const auto& call = calls[(size_t) members[(size_t) g]];
+                    auto& compressor = *compressors[(size_t) members[(size_t) g]];
+                    levelConversions::decibelsToGains (gains[g], levelConversions::wholeGroups (m));
+                    for (int c = 0; c < (call.right != nullptr ? 2 : 1); ++c)
+                    {
+                        drive (gains[g], at (c == 0 ? call.left : call.right), driven[g][c], m);
+                        scans[(size_t) numScans] = &compressor.colourScan;
+                        scanInputs[(size_t) numScans] = driven[g][c];
+                        scanStates[(size_t) numScans] = &compressor.colourState[(size_t) c];
+                        scanOutputs[(size_t) numScans++] = scanned[g][c];
+                    }
+                }
+                scanColours (scans.data(), scanInputs.data(), scanStates.data(), scanOutputs.data(), numScans, m);
+                for (int g = 0; g < size; ++g)
+                {
+                    const auto& call = calls[(size_t) members[(size_t) g]];
+                    auto& compressor = *compressors[(size_t) members[(size_t) g]];
+                    const Colour tint { compressor.colourScan, compressor.colourLeak, compressor.meterDecays.data(), compressor.meterWeights.data(), meterStep };
+                    shapeAndMeter (tint, changes[g], driven[g][0], scanned[g][0], driven[g][1], scanned[g][1], compressor.meterMeanSquare, at (call.left),
+                                   at (call.right), m);
+                }
+            }
+
+            for (int g = 0; g < size; ++g)
+            {
+                auto& compressor = *compressors[(size_t) members[(size_t) g]];
+                compressor.gainChangeDb = gainChange[(size_t) g];
+                compressor.releaseMemory = memory[(size_t) g];
+                compressor.finishCall();
+            }
+        }
+    }
 }
 } // namespace tulo

@@ -1,6 +1,7 @@
 #include "effects/dynamics/CompressorGainLaw.h"
 
 #include "effects/EffectMath.h"
+#include "engine/dsp/RecursionScans.h"
 #include "engine/dsp/TargetClones.h"
 #include "engine/dsp/VectorMath.h"
 
@@ -94,5 +95,149 @@ TULO_TARGET_CLONES void follow (const GainLaw& lawIn, const float* levels, float
 
     gainChangeDb = change;
     releaseMemory = memory;
+}
+
+namespace
+{
+    using recursionScans::LaneMask;
+    using recursionScans::Lanes;
+    constexpr int width = recursionScans::width;
+    typedef std::uint32_t UnsignedLanes __attribute__ ((vector_size (32)));
+    static_assert (lanesPerRegister == width && mostSamples % width == 0);
+
+    TULO_VECTOR_INLINE Lanes choose (LaneMask where, Lanes whereSet, Lanes otherwise) noexcept
+    {
+        return (Lanes) (((LaneMask) whereSet & where) | ((LaneMask) otherwise & ~where));
+    }
+
+    // The lane forms of the helpers above, the same comparisons.
+    TULO_VECTOR_INLINE Lanes atLeastLanes (Lanes value, Lanes floor) noexcept { return choose (value > floor, value, floor); }
+
+    TULO_VECTOR_INLINE Lanes linearCoefficientLanes (Lanes milliseconds, Lanes sampleRate) noexcept
+    {
+        return atLeastLanes (1.0f - 1.0f / (milliseconds * 0.001f * sampleRate), Lanes {});
+    }
+
+    /** Eight lanes of one mode: each sample's curve, time constants and recursions in one pass,
+        every quantity as `follow` works it out for the lane. */
+    template <bool manual>
+    TULO_TARGET_CLONES void followRows (const GainLaw* laws, const float* const* levels, float* gainChangeDb, float* releaseMemory,
+                                        float* const* changesOut, float* const* gainsOut, int lanes, int m) noexcept
+    {
+        // What `follow` keeps in scalars, lane by lane; the lanes past the last run on silence.
+        Lanes threshold {}, kneeDb {}, slope {}, outputDb {}, manualAttack {}, manualRelease {}, memoryRise {}, memoryFall {}, rate {},
+            change {}, memory {};
+        LaneMask knee {};
+        for (int k = 0; k < lanes; ++k)
+        {
+            const auto& law = laws[k];
+            threshold[k] = law.thresholdDb;
+            kneeDb[k] = law.kneeDb;
+            knee[k] = law.kneeDb > 0.0001f ? -1 : 0;
+            slope[k] = law.slope;
+            outputDb[k] = law.outputDb;
+            manualAttack[k] = law.manualAttack;
+            manualRelease[k] = law.manualRelease;
+            memoryRise[k] = law.memoryRise;
+            memoryFall[k] = law.memoryFall;
+            rate[k] = law.rate;
+            change[k] = gainChangeDb[k];
+            memory[k] = releaseMemory[k];
+        }
+
+        // Sample i of every lane in row i, eight rows at a time.
+        Lanes rows[mostSamples];
+        for (int i = 0; i < m; i += width)
+        {
+            Lanes block[width];
+            for (int k = 0; k < width; ++k)
+                if (k < lanes && i + width <= m)
+                    block[k] = recursionScans::load (levels[k] + i);
+                else
+                    for (int j = 0; j < width; ++j)
+                        block[k][j] = k < lanes && i + j < m ? levels[k][i + j] : -120.0f;
+            recursionScans::transposeEight (block);
+            for (int j = 0; j < width; ++j)
+                rows[i + j] = block[j];
+        }
+
+        constexpr auto lowest = std::bit_cast<std::uint32_t> (1.0e-15f), highest = std::bit_cast<std::uint32_t> (1.0e30f);
+        for (int i = 0; i < m; ++i)
+        {
+            const auto overshoot = rows[i] - threshold;
+            const auto into = overshoot + kneeDb * 0.5f;
+            const auto inKnee = knee & (overshoot > -kneeDb * 0.5f) & (overshoot < kneeDb * 0.5f);
+            const auto effective = choose (inKnee, into * into / (2.0f * kneeDb), atLeastLanes (overshoot, Lanes {}));
+            const auto target = effective * slope;
+
+            Lanes attack, release;
+            if constexpr (manual)
+            {
+                attack = manualAttack;
+                release = manualRelease;
+            }
+            else
+            {
+                // The release memory waits on itself; the coefficients do not.
+                const auto risen = memory + memoryRise;
+                const auto fallen = memory - memoryFall;
+                memory = choose (effective > 0.0f, choose (risen < 1.0f, risen, Lanes {} + 1.0f), choose (fallen > 0.0f, fallen, Lanes {}));
+                const auto autoAttackMs = 150.0f / (effective + 4.0f);
+                const auto limited = choose (autoAttackMs < 3.0f, Lanes {} + 3.0f, choose (30.0f < autoAttackMs, Lanes {} + 30.0f, autoAttackMs));
+                attack = linearCoefficientLanes (limited, rate);
+                release = linearCoefficientLanes (80.0f + 320.0f * memory, rate);
+            }
+
+            // The change's recursion, settling by a mask.
+            auto c = target + (change - target) * choose (target < change, attack, release);
+            const auto magnitudeBits = (UnsignedLanes) c & 0x7fffffffu;
+            change = choose ((LaneMask) (magnitudeBits - lowest > highest - lowest), Lanes {}, c);
+            rows[i] = change;
+        }
+
+        for (int i = 0; i < m; i += width)
+        {
+            Lanes block[width], withOutput[width];
+            for (int j = 0; j < width; ++j)
+            {
+                block[j] = rows[i + j];
+                withOutput[j] = rows[i + j] + outputDb;
+            }
+            recursionScans::transposeEight (block);
+            recursionScans::transposeEight (withOutput);
+            for (int k = 0; k < lanes; ++k)
+                if (i + width <= m)
+                {
+                    recursionScans::store (changesOut[k] + i, block[k]);
+                    recursionScans::store (gainsOut[k] + i, withOutput[k]);
+                }
+                else
+                    for (int j = 0; i + j < m; ++j)
+                    {
+                        changesOut[k][i + j] = block[k][j];
+                        gainsOut[k][i + j] = withOutput[k][j];
+                    }
+        }
+        for (int k = 0; k < lanes; ++k)
+        {
+            gainChangeDb[k] = change[k];
+            if constexpr (! manual)
+                releaseMemory[k] = memory[k];
+        }
+    }
+} // namespace
+
+void followLanes (const GainLaw* laws, const float* const* levels, float* gainChangeDb, float* releaseMemory, float* const* changes,
+                  float* const* gains, int lanes, int m) noexcept
+{
+    m = m < mostSamples ? m : mostSamples;
+    if (m <= 0)
+        return;
+    for (int first = 0; first < lanes; first += width)
+    {
+        const auto here = lanes - first < width ? lanes - first : width;
+        (laws[first].manual ? followRows<true> : followRows<false>) (laws + first, levels + first, gainChangeDb + first, releaseMemory + first,
+                                                                     changes + first, gains + first, here, m);
+    }
 }
 } // namespace tulo::compressorGain

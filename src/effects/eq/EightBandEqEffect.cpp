@@ -83,4 +83,21 @@ void EightBandEqEffect::processBands (float* left, float* right, int numSamples)
     iir::runStereoCascade<eqDesign::numBands> (count, designs.data(), order.data(), states[0].data(), rightStates, left, right,
                                                numSamples);
 }
+
+int EightBandEqEffect::describeBandLanes (float* left, float* right, iir::CascadeLane* lanes, int& numLanes) noexcept
+{
+    numLanes = 0;
+    int count = 0;
+    for (int band = 0; band < eqDesign::numBands; ++band)
+        if (! resting[(size_t) band])
+            laneOrder[(size_t) count++] = band;
+    if (count == 0 || left == nullptr)
+        return 0;
+
+    // A mono buffer leaves the right channel's history alone, as `processBands` does.
+    lanes[numLanes++] = { left, designs.data(), laneOrder.data(), states[0].data() };
+    if (right != nullptr)
+        lanes[numLanes++] = { right, designs.data(), laneOrder.data(), states[1].data() };
+    return count;
+}
 } // namespace tulo

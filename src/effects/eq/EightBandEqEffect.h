@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/eq/EqBandDesign.h"
+#include "engine/mix/CascadeLanes.h"
 
 #include <array>
 
@@ -46,11 +47,18 @@ protected:
         are not at rest, in order, in place. */
     void processBands (float* left, float* right, int numSamples) noexcept;
 
+    /** Audio thread: the work of `processBands` as lanes for `iir::runCascadeLanes`, one for the
+        left channel and one for the right when it is not null, written into `lanes`; returns
+        the number of sections they run (0: none, and no lane written). The lanes point into this
+        effect, which must not process otherwise until they have run. */
+    int describeBandLanes (float* left, float* right, iir::CascadeLane* lanes, int& numLanes) noexcept;
+
 private:
     eqDesign::BandDesigns designs;
     eqDesign::BandStates states {};
     BandGains designedDb {};
     std::array<bool, eqDesign::numBands> resting {};
+    std::array<int, eqDesign::numBands> laneOrder {};
     bool designed = false;
 };
 } // namespace tulo

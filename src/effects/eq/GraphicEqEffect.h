@@ -15,6 +15,10 @@ public:
     EffectType getType() const override { return EffectType::graphicEq; }
     void process (juce::AudioBuffer<float>& buffer, int numSamples, const EffectTransport*, const float*) override;
 
+    /** The bands of equalisers with as many moving bands run side by side. */
+    void processSideBySide (Effect* const* effects, juce::AudioBuffer<float>* const* buffers, const EffectTransport* const* transports, int count,
+                            int numSamples) override;
+
 private:
     BandShape shapeFor (int band, float gainDb) const noexcept override;
 };

@@ -68,6 +68,28 @@ TULO_VECTOR_INLINE Lanes shiftedUp (Lanes v, Lanes fill) noexcept
         return TULO_SHUFFLE_LANES (v, fill, 8, 9, 10, 11, 0, 1, 2, 3);
 }
 
+/** Eight rows of eight lanes become eight lanes of eight rows: `v[r][k]` becomes `v[k][r]`. */
+TULO_VECTOR_INLINE void transposeEight (Lanes* v) noexcept
+{
+    Lanes t[width], u[width];
+    for (int r = 0; r < width; r += 2)
+    {
+        t[r] = TULO_SHUFFLE_LANES (v[r], v[r + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[r + 1] = TULO_SHUFFLE_LANES (v[r], v[r + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int r = 0; r < width; r += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            u[r + 2 * h] = TULO_SHUFFLE_LANES (t[r + h], t[r + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[r + 2 * h + 1] = TULO_SHUFFLE_LANES (t[r + h], t[r + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int r = 0; r < 4; ++r)
+    {
+        v[r] = TULO_SHUFFLE_LANES (u[r], u[r + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        v[r + 4] = TULO_SHUFFLE_LANES (u[r], u[r + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 TULO_VECTOR_INLINE bool anyLane (LaneMask m) noexcept
 {
     std::uint64_t words[4];
@@ -152,16 +174,21 @@ public:
                 continue;
             }
 
+            // Loops of a fixed length, each place tested: a copy of a length known only here
+            // would become a call.
             const auto take = std::min (width - state.phase, count - i);
-            for (int j = 0; j < take; ++j)
-                state.pending[state.phase + j] = x[i + j];
-            float inputs[width] {};
-            for (int j = 0; j < state.phase + take; ++j)
-                inputs[j] = state.pending[j];
+            const auto filled = state.phase + take;
+            for (int j = 0; j < width; ++j)
+                if (j >= state.phase && j < filled)
+                    state.pending[j] = x[i + j - state.phase];
+            float inputs[width];
+            for (int j = 0; j < width; ++j)
+                inputs[j] = j < filled ? state.pending[j] : 0.0f;
             float outputs[width];
             store (outputs, next (inputs, broadcast (state.groupStart)));
-            for (int j = 0; j < take; ++j)
-                y[i + j] = outputs[state.phase + j];
+            for (int j = 0; j < width; ++j)
+                if (j < take)
+                    y[i + j] = outputs[state.phase + j];
             state.phase += take;
             i += take;
             state.value = outputs[state.phase - 1];
@@ -181,6 +208,82 @@ private:
     float decays[width] {};
     float leak = 1.0f, scale = 1.0f;
 };
+
+namespace detail
+{
+    template <int scans>
+    TULO_VECTOR_INLINE void runGroupsSideBySide (const ConstantPole* const* poles, const float* const* x, ScanState* const* states,
+                                                 float* const* y, int full) noexcept
+    {
+        Lanes previous[scans];
+        for (int k = 0; k < scans; ++k)
+            previous[k] = broadcast (states[k]->value);
+        for (int i = 0; i < full; i += width)
+            for (int k = 0; k < scans; ++k)
+            {
+                const auto out = poles[k]->next (x[k] + i, previous[k]);
+                store (y[k] + i, out);
+                previous[k] = broadcast (ScanState::settled (out[width - 1]));
+            }
+        for (int k = 0; k < scans; ++k)
+            states[k]->value = states[k]->groupStart = previous[k][0];
+    }
+} // namespace detail
+
+/** `ConstantPole::run` for `lanes` scans over `count` samples each, scan k with `poles[k]` from
+    `states[k]`, its inputs `x[k]` into its outputs `y[k]` (in place allowed). Each scan first
+    finishes the group it stands in, as `run` would; then the whole groups of the scans run
+    interleaved, four scans at a time, so that each fills the time the others wait on their own
+    recursions; what is left over runs as `run` runs it. Every scan gives the outputs and the
+    state `run` gives it. */
+TULO_VECTOR_INLINE void runSideBySide (const ConstantPole* const* poles, const float* const* x, ScanState* const* states, float* const* y,
+                                       int lanes, int count) noexcept
+{
+    constexpr int together = 4;
+    for (int first = 0; first < lanes; first += together)
+    {
+        const ConstantPole* readyPoles[together];
+        const float* readyInputs[together];
+        ScanState* readyStates[together];
+        float* readyOutputs[together];
+        int readyLeft[together];
+        int ready = 0, fewestGroups = count / width;
+        for (int k = first; k < std::min (lanes, first + together); ++k)
+        {
+            auto& state = *states[k];
+            const auto lead = state.phase == 0 ? 0 : std::min (width - state.phase, count);
+            if (lead > 0)
+                poles[k]->run (x[k], state, y[k], lead);
+            const auto left = count - lead;
+            if (left < width)
+            {
+                if (left > 0)
+                    poles[k]->run (x[k] + lead, state, y[k] + lead, left);
+                continue;
+            }
+            readyPoles[ready] = poles[k];
+            readyInputs[ready] = x[k] + lead;
+            readyStates[ready] = &state;
+            readyOutputs[ready] = y[k] + lead;
+            readyLeft[ready++] = left;
+            fewestGroups = std::min (fewestGroups, left / width);
+        }
+
+        const auto full = fewestGroups * width;
+        switch (ready)
+        {
+            case 1: detail::runGroupsSideBySide<1> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 2: detail::runGroupsSideBySide<2> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 3: detail::runGroupsSideBySide<3> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            case 4: detail::runGroupsSideBySide<4> (readyPoles, readyInputs, readyStates, readyOutputs, full); break;
+            default: break;
+        }
+        // What is left after the groups they share, as `run` takes it.
+        for (int r = 0; r < ready; ++r)
+            if (readyLeft[r] > full)
+                readyPoles[r]->run (readyInputs[r] + full, *readyStates[r], readyOutputs[r] + full, readyLeft[r] - full);
+    }
+}
 
 #undef TULO_SHUFFLE_LANES
 } // namespace tulo::recursionScans

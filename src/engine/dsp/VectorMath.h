@@ -56,7 +56,8 @@ TULO_VECTOR_INLINE float log (float x) noexcept
     const auto bits = std::bit_cast<std::uint32_t> (x);
     const auto mantissa = bits & 0x007fffffu;
     // Mantissa taken into [√½, √2), so that the polynomial runs around 1.
-    const auto small = static_cast<std::uint32_t> (mantissa < 0x003504f3u); // below √½ × 2
+    // Below √½ × 2; compared as signed integers (one instruction where unsigned takes two).
+    const auto small = static_cast<std::uint32_t> (static_cast<std::int32_t> (mantissa) < 0x003504f3);
     const auto e = static_cast<float> (static_cast<int> (bits >> 23) - 126 - static_cast<int> (small));
     const auto m = std::bit_cast<float> (mantissa | (0x3f000000u + (small << 23)));
     const auto z = m - 1.0f;

@@ -181,6 +181,41 @@ private:
         bool operator== (const ChainIdentity&) const = default;
     };
 
+    /** The strips and chains of one pass of a block, gathered to run side by side. */
+    struct SideBySide
+    {
+        std::array<ChannelStrip*, ChannelStrip::mostSideBySide> strips {};
+        std::array<Buffer*, ChannelStrip::mostSideBySide> stripBuffers {};
+        int numStrips = 0;
+        std::array<EffectChain*, EffectChain::mostSideBySide> chains {};
+        std::array<Buffer*, EffectChain::mostSideBySide> chainBuffers {};
+        int numChains = 0;
+
+        void clear() noexcept { numStrips = numChains = 0; }
+
+        void addStrip (ChannelStrip& strip, Buffer& buffer) noexcept
+        {
+            jassert (numStrips < (int) strips.size());
+            strips[(size_t) numStrips] = &strip;
+            stripBuffers[(size_t) numStrips++] = &buffer;
+        }
+
+        void addChain (EffectChain& chain, Buffer& buffer) noexcept
+        {
+            jassert (numChains < (int) chains.size());
+            chains[(size_t) numChains] = &chain;
+            chainBuffers[(size_t) numChains++] = &buffer;
+        }
+    };
+
+    /** What a group's start leaves for its finish: whether its chain's tail runs, and for how long. */
+    struct GroupPlan
+    {
+        int window = 0;
+        bool tailRuns = false;
+        ChainTail stated;
+    };
+
     /** What lets a chain sound on after its input ended: the window runs from the last span
         with input, up to the chain's stated tail (4 s at most), and ends early once the sound
         has stayed below the silence level for longer than the chain's longest delay. */
@@ -199,17 +234,17 @@ private:
     void planLatency (const MixOverlay* overlay) noexcept;
     EffectChain* chainForPad (int pad, const MixOverlay* overlay) noexcept;
     EffectChain* chainForGroup (int group, const MixOverlay* overlay) noexcept;
-    void runPadStrip (int pad) noexcept;
+    void runStrip (ChannelStrip& strip, const StripLife& life, float* const* channels, Buffer& wholeBlock, int m, bool compressorFirst) noexcept;
     void feedGroupLives (int m) noexcept;
     void restStrips() noexcept;
-    void runGroupStrip (int group, Buffer& view) noexcept;
     void finishPad (int pad, Buffer& bus, int group, int start, int m) noexcept;
     void runTail (int pad, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
     static ChainIdentity identityOf (const EffectChain* chain) noexcept;
     static void armTail (TailState& tail, const EffectChain* chain) noexcept;
     int tailWindow (const TailState& tail, const EffectChain* chain, ChainTail& stated) const noexcept;
     void closeTailSpan (TailState& tail, Buffer& bus, int m, int window, int longestDelay) noexcept;
-    void runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept;
+    void startGroup (int group, int start, int m, const MixOverlay* overlay, bool compressorFirst) noexcept;
+    void finishGroup (Buffer& out, int group, int start, int m) noexcept;
     void routeGroup (Buffer& out, const Buffer& view, int group, int start, int m) noexcept;
     void updateMeter (int tap, const Buffer& buffer, int m) noexcept;
 
@@ -254,6 +289,11 @@ private:
     IStemSink* stemSink = nullptr;
 
     Buffer padBuses; // pad p on channels 2p and 2p + 1, over a whole block
+    // Views of the block's buses, kept from the strips' pass to the chains' and the rest.
+    std::array<Buffer, numPads> padBlockViews, padStripViews;
+    std::array<Buffer, numGroups> groupViews, groupStripViews;
+    std::array<GroupPlan, numGroups> groupPlans {};
+    SideBySide sideBySide;
     Buffer instrumentBuffer;
     Buffer groupBus;
     std::array<TailState, numPads> padTails {};

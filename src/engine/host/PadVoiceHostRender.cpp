@@ -155,6 +155,11 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
     feedsWhole.fill (false);
     groupUsed.fill (false);
 
+    // The pads' strips, then their chains, run side by side; what follows them runs pad by pad
+    // in order, since the pads add into their groups in that order.
+    const auto compressorFirst = getCompressorBeforeEq();
+    std::array<bool, numPads> mixing {};
+    sideBySide.clear();
     for (int pad = 0; pad < numPads; ++pad)
     {
         // A pad whose sound stopped still mixes while its strip rings out.
@@ -162,20 +167,36 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
         if (! padSounded[(size_t) pad] && ! ringing)
             continue;
 
+        mixing[(size_t) pad] = true;
         fillPadBusTo (pad, m);
-        auto bus = padView (pad, 0, m);
+        auto& bus = padBlockViews[(size_t) pad];
+        bus = padView (pad, 0, m);
+        if (sidechain != nullptr)
+            sidechain->addSource (pad, bus, start, m);
+
+        stripRan[(size_t) pad] = true;
+        if (padLives[(size_t) pad].finishedRuns() > 0)
+            runStrip (padStrips[(size_t) pad], padLives[(size_t) pad], padBuses.getArrayOfWritePointers() + 2 * pad, padStripViews[(size_t) pad], m,
+                      compressorFirst);
+    }
+    ChannelStrip::processSideBySide (sideBySide.strips.data(), sideBySide.stripBuffers.data(), sideBySide.numStrips, m, compressorFirst);
+
+    for (int pad = 0; pad < numPads; ++pad)
+        if (auto* chain = mixing[(size_t) pad] ? chainForPad (pad, overlay) : nullptr)
+            sideBySide.addChain (*chain, padBlockViews[(size_t) pad]);
+    EffectChain::processSideBySide (sideBySide.chains.data(), sideBySide.chainBuffers.data(), sideBySide.numChains, m, start, &transport);
+
+    for (int pad = 0; pad < numPads; ++pad)
+    {
+        if (! mixing[(size_t) pad])
+            continue;
+
+        auto& bus = padBlockViews[(size_t) pad];
         const auto voiceGroup = voiceGroupOfPad[(size_t) pad];
         const auto group = voiceGroup != 0            ? voiceGroup
                            : padSounded[(size_t) pad] ? clampGroup (instrumentHost.getPadMixGroup (pad))
                                                       : clampGroup (padGroup[(size_t) pad]);
-
-        if (sidechain != nullptr)
-            sidechain->addSource (pad, bus, start, m);
-
-        runPadStrip (pad);
         auto* chain = chainForPad (pad, overlay);
-        if (chain != nullptr)
-            chain->process (bus, m, start, &transport);
         feedsWhole[(size_t) pad] = chain != nullptr && chain->publishedCount() > 0;
 
         padGroup[(size_t) pad] = group;
@@ -205,10 +226,22 @@ void PadVoiceHost::mixPads (Buffer& out, int start, int m, const EffectTransport
     for (auto& life : groupLives)
         life.finishBlock (streamPosition, m);
 
+    // The groups as the pads: strips, then chains, side by side, and the rest in order.
     groupRan.fill (false);
+    sideBySide.clear();
     for (int group = 1; group <= numGroups; ++group)
         if (groupUsed[(size_t) group - 1] || groupTails[(size_t) group - 1].armed || groupLives[(size_t) group - 1].finishedRuns() > 0)
-            runGroup (out, group, start, m, transport, overlay);
+            startGroup (group, start, m, overlay, compressorFirst);
+    ChannelStrip::processSideBySide (sideBySide.strips.data(), sideBySide.stripBuffers.data(), sideBySide.numStrips, m, compressorFirst);
+
+    for (int group = 1; group <= numGroups; ++group)
+        if (auto* chain = groupRan[(size_t) group - 1] ? chainForGroup (group, overlay) : nullptr)
+            sideBySide.addChain (*chain, groupViews[(size_t) group - 1]);
+    EffectChain::processSideBySide (sideBySide.chains.data(), sideBySide.chainBuffers.data(), sideBySide.numChains, m, start, &transport);
+
+    for (int group = 1; group <= numGroups; ++group)
+        if (groupRan[(size_t) group - 1])
+            finishGroup (out, group, start, m);
 
     // A fader glides on through silence, so its steps fall where they would with sound.
     for (int pad = 0; pad < numPads; ++pad)
@@ -339,33 +372,27 @@ EffectChain* PadVoiceHost::chainForGroup (int group, const MixOverlay* overlay) 
     return overlay != nullptr ? overlay->groupChain (group) : &groupChains[(size_t) group - 1];
 }
 
-void PadVoiceHost::runPadStrip (int pad) noexcept
+void PadVoiceHost::runStrip (ChannelStrip& strip, const StripLife& life, float* const* channels, Buffer& wholeBlock, int m,
+                             bool compressorFirst) noexcept
 {
-    // Outside its runs the strip rests and the bus is silent.
-    auto& strip = padStrips[(size_t) pad];
-    const auto& life = padLives[(size_t) pad];
-    stripRan[(size_t) pad] = true;
-    for (int r = 0; r < life.finishedRuns(); ++r)
+    // Outside its runs the strip rests and the bus is silent. A strip that runs through the
+    // whole block waits to run beside the others.
+    if (life.finishedRuns() == 1 && life.run (0).begin == 0 && life.run (0).end == m && m > 0)
     {
-        const auto& run = life.run (r);
-        if (run.fresh)
+        if (life.run (0).fresh)
             strip.reset();
-        auto view = padView (pad, run.begin, run.end - run.begin);
-        strip.process (view, run.end - run.begin, getCompressorBeforeEq());
+        wholeBlock = Buffer (channels, 2, 0, m);
+        sideBySide.addStrip (strip, wholeBlock);
+        return;
     }
-}
 
-void PadVoiceHost::runGroupStrip (int group, Buffer& view) noexcept
-{
-    auto& strip = groupStrips[(size_t) group - 1];
-    const auto& life = groupLives[(size_t) group - 1];
     for (int r = 0; r < life.finishedRuns(); ++r)
     {
         const auto& run = life.run (r);
         if (run.fresh)
             strip.reset();
-        Buffer part (view.getArrayOfWritePointers(), 2, run.begin, run.end - run.begin);
-        strip.process (part, run.end - run.begin, getCompressorBeforeEq());
+        Buffer part (channels, 2, run.begin, run.end - run.begin);
+        strip.process (part, run.end - run.begin, compressorFirst);
     }
 }
 
@@ -456,12 +483,13 @@ void PadVoiceHost::runTail (int pad, int start, int m, const EffectTransport& tr
     finishPad (pad, bus, clampGroup (padGroup[(size_t) pad]), start, m);
 }
 
-void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const EffectTransport& transport, const MixOverlay* overlay) noexcept
+void PadVoiceHost::startGroup (int group, int start, int m, const MixOverlay* overlay, bool compressorFirst) noexcept
 {
     const auto fed = groupUsed[(size_t) group - 1];
     auto& tail = groupTails[(size_t) group - 1];
     auto* chain = chainForGroup (group, overlay);
-    Buffer view (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
+    auto& view = groupViews[(size_t) group - 1];
+    view = Buffer (groupBus.getArrayOfWritePointers() + 2 * group - 2, 2, m);
 
     // Without a pad feeding it, a group runs only while its chain's tail lasts.
     // Nor without one while its strip rings out. Pads whose strips only ring out feed it
@@ -470,18 +498,17 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
     for (int pad = 0; pad < numPads && ! voiced; ++pad)
         voiced = padGroup[(size_t) pad] == group && (padSounded[(size_t) pad] || feedsWhole[(size_t) pad]);
 
-    ChainTail stated;
-    auto window = 0;
-    auto tailRuns = false;
+    auto& plan = groupPlans[(size_t) group - 1];
+    plan = {};
     if (fed && voiced)
     {
         armTail (tail, chain);
     }
     else
     {
-        window = tailWindow (tail, chain, stated);
-        tailRuns = tail.elapsed < window;
-        if (! tailRuns)
+        plan.window = tailWindow (tail, chain, plan.stated);
+        plan.tailRuns = tail.elapsed < plan.window;
+        if (! plan.tailRuns)
         {
             tail.armed = false;
             if (! fed && groupLives[(size_t) group - 1].finishedRuns() == 0)
@@ -494,14 +521,19 @@ void PadVoiceHost::runGroup (Buffer& out, int group, int start, int m, const Eff
         sidechain->addSource (31 + group, view, start, m);
 
     groupRan[(size_t) group - 1] = true;
+    const auto& life = groupLives[(size_t) group - 1];
+    if (life.finishedRuns() > 0)
+        runStrip (groupStrips[(size_t) group - 1], life, view.getArrayOfWritePointers(), groupStripViews[(size_t) group - 1], m, compressorFirst);
+}
+
+void PadVoiceHost::finishGroup (Buffer& out, int group, int start, int m) noexcept
+{
+    auto& view = groupViews[(size_t) group - 1];
+    const auto& plan = groupPlans[(size_t) group - 1];
+    if (plan.tailRuns)
+        closeTailSpan (groupTails[(size_t) group - 1], view, m, plan.window, plan.stated.longestDelay);
+
     auto& strip = groupStrips[(size_t) group - 1];
-    runGroupStrip (group, view);
-
-    if (chain != nullptr)
-        chain->process (view, m, start, &transport);
-    if (tailRuns)
-        closeTailSpan (tail, view, m, window, stated.longestDelay);
-
     updateMeter (meterTaps::groupPreFader (group), view, m);
     strip.applyFader (view, m);
     groupFaderRan[(size_t) group - 1] = true;

@@ -50,7 +50,10 @@ namespace
         typedef std::int32_t LaneBits __attribute__ ((vector_size (32)));
         const LaneBits magnitudeBits = LaneBits {} + 0x7fffffff;
         Lanes left {}, right {}, mid {};
-        for (int start = 0; start + lanes <= n; start += lanes)
+        // The last eight samples as one more group where the groups leave some over: a sample
+        // seen twice changes no maximum.
+        const auto last = n - lanes;
+        for (int start = 0; start <= last; start = start < last && start + lanes > last ? last : start + lanes)
         {
             Lanes a, b;
             std::memcpy (&a, l + start, sizeof (a));
@@ -67,7 +70,8 @@ namespace
         std::memcpy (peaks.right, &right, sizeof (right));
         std::memcpy (peaks.mid, &mid, sizeof (mid));
 #else
-        for (int start = 0; start + lanes <= n; start += lanes)
+        const auto last = n - lanes;
+        for (int start = 0; start <= last; start = start < last && start + lanes > last ? last : start + lanes)
             for (int j = 0; j < lanes; ++j)
             {
                 const auto a = l[start + j], b = r[start + j];
@@ -105,7 +109,7 @@ void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) n
             right = largerMagnitude (right, peaks.right[j]);
             mid = largerMagnitude (mid, peaks.mid[j]);
         }
-        for (int i = n - n % lanes; i < n; ++i)
+        for (int i = n < lanes ? 0 : n; i < n; ++i)
         {
             left = largerMagnitude (left, l[i]);
             right = largerMagnitude (right, r[i]);

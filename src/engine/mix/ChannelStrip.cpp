@@ -1,5 +1,6 @@
 #include "engine/mix/ChannelStrip.h"
 
+#include <array>
 #include <cmath>
 
 namespace tulo
@@ -129,13 +130,7 @@ void ChannelStrip::processPiece (juce::AudioBuffer<float>& buffer, int start, in
     if (n <= 0)
         return;
 
-    const auto gainDb = gain.skip (glideSamples);
-    if (gainDb != 0.0f)
-    {
-        const auto factor = gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb * 0.05f);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.applyGain (c, start, n, factor);
-    }
+    applyGainStage (buffer, start, n, glideSamples);
 
     // The EQ and the compressor read the first two channels only; a view of them needs no
     // allocation.
@@ -149,6 +144,67 @@ void ChannelStrip::processPiece (juce::AudioBuffer<float>& buffer, int start, in
     {
         eq.process (piece, n, glideSamples);
         compressor.process (piece, n, glideSamples);
+    }
+}
+
+void ChannelStrip::applyGainStage (juce::AudioBuffer<float>& buffer, int start, int n, int glideSamples) noexcept
+{
+    const auto gainDb = gain.skip (glideSamples);
+    if (gainDb != 0.0f)
+    {
+        const auto factor = gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb * 0.05f);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.applyGain (c, start, n, factor);
+    }
+}
+
+void ChannelStrip::processSideBySide (ChannelStrip* const* strips, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                      bool compressorFirst) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    if (count > mostSideBySide)
+    {
+        processSideBySide (strips + mostSideBySide, buffers + mostSideBySide, count - mostSideBySide, numSamples, compressorFirst);
+        count = mostSideBySide;
+    }
+
+    // The strips that hold still take the path `process` takes without a glide, stage by
+    // stage side by side; the rest run alone.
+    std::array<juce::AudioBuffer<float>*, mostSideBySide> steadyBuffers;
+    std::array<StripEq*, mostSideBySide> eqs;
+    std::array<StripCompressor*, mostSideBySide> compressors;
+    int steady = 0;
+    for (int s = 0; s < count; ++s)
+    {
+        auto& strip = *strips[s];
+        auto& buffer = *buffers[s];
+        if (strip.isBypassed() || strip.gain.isSmoothing() || strip.eq.isGliding() || strip.compressor.isGliding())
+        {
+            strip.process (buffer, numSamples, compressorFirst);
+            continue;
+        }
+
+        strip.processGrid.advance (numSamples);
+        const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+        if (n <= 0)
+            continue;
+
+        strip.applyGainStage (buffer, 0, n, 0);
+        steadyBuffers[(size_t) steady] = &buffer;
+        eqs[(size_t) steady] = &strip.eq;
+        compressors[(size_t) steady++] = &strip.compressor;
+    }
+
+    if (compressorFirst)
+    {
+        StripCompressor::processSideBySide (compressors.data(), steadyBuffers.data(), steady, numSamples, 0);
+        StripEq::processSideBySide (eqs.data(), steadyBuffers.data(), steady, numSamples, 0);
+    }
+    else
+    {
+        StripEq::processSideBySide (eqs.data(), steadyBuffers.data(), steady, numSamples, 0);
+        StripCompressor::processSideBySide (compressors.data(), steadyBuffers.data(), steady, numSamples, 0);
     }
 }
 

@@ -55,6 +55,16 @@ public:
         in place; nothing while bypassed. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, bool compressorFirst) noexcept;
 
+    /** The most strips `processSideBySide` takes at once. */
+    static constexpr int mostSideBySide = 32;
+
+    /** `process` for up to `mostSideBySide` strips at once, each over the first n samples of
+        its own buffer: the EQ sections and the compressors' gain recursions of the strips that
+        hold still run side by side, and a strip that glides runs as `process` runs it. Each
+        strip gives the bits its own `process` would. */
+    static void processSideBySide (ChannelStrip* const* strips, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                   bool compressorFirst) noexcept;
+
     /** Advances the fader by n samples and multiplies the first n samples of every channel by
         it, unless the strip is bypassed or the fader is exactly 1. */
     void applyFader (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -76,6 +86,7 @@ private:
     void applyTargets (const ChannelStripSettings& values, bool immediately) noexcept;
     void runFader (juce::AudioBuffer<float>* buffer, int numSamples) noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples, bool compressorFirst) noexcept;
+    void applyGainStage (juce::AudioBuffer<float>& buffer, int start, int numSamples, int glideSamples) noexcept;
 
     juce::SmoothedValue<float> gain;
     StripEq eq;

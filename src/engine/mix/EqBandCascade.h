@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/mix/CascadeLanes.h"
 #include "engine/mix/IirSections.h"
 #include "engine/mix/StereoSectionCascade.h"
 
@@ -80,10 +81,39 @@ public:
             rightStates = spare.data();
         }
         iir::runStereoCascade<numBands> (count, designs.data(), order.data(), states[0].data(), rightStates, left, right, n);
+        settle (left, right, n);
+    }
 
-        for (int c = 0; c < channels; ++c)
-            if (! iir::replaceNonFinite (buffer.getWritePointer (c), n))
-                for (auto& state : states[(size_t) c])
+    /** The work of `process` as lanes for `iir::runCascadeLanes`, to run beside other cascades:
+        the bands set in `activeBands`, in band order, over `left` and (when not null) `right`,
+        one lane each into `lanes`. Returns the number of sections the lanes run (0: nothing to
+        run); `numLanes` receives how many lanes were written. The lanes point into this
+        cascade, which must not run otherwise until they have run and `settle` has followed. */
+    int describeLanes (std::uint32_t activeBands, float* left, float* right, iir::CascadeLane* lanes, int& numLanes) noexcept
+    {
+        numLanes = 0;
+        int count = 0;
+        for (int b = 0; b < numBands; ++b)
+            if (((activeBands >> b) & 1u) != 0)
+                laneOrder[(size_t) count++] = b;
+        if (count == 0 || left == nullptr)
+            return 0;
+
+        // A missing right channel's history stays as it is, as `process` leaves it.
+        lanes[numLanes++] = { left, designs.data(), laneOrder.data(), states[0].data() };
+        if (right != nullptr)
+            lanes[numLanes++] = { right, designs.data(), laneOrder.data(), states[1].data() };
+        return count;
+    }
+
+    /** After the sections ran over n samples: a channel whose output turned non-finite gets 0
+        there and starts again from a clean history, rather than staying poisoned. */
+    void settle (float* left, float* right, int n) noexcept
+    {
+        float* channels[] { left, right };
+        for (size_t c = 0; c < 2; ++c)
+            if (channels[c] != nullptr && ! iir::replaceNonFinite (channels[c], n))
+                for (auto& state : states[c])
                     state.reset();
     }
 
@@ -102,5 +132,6 @@ private:
     std::array<float, numBands> appliedDb {};
     Designs designs {};
     std::array<States, 2> states {}; // per channel, in band order
+    std::array<int, numBands> laneOrder {};
 };
 } // namespace tulo

@@ -68,11 +68,8 @@ bool StripEq::isGliding() const noexcept
                         { return band.isSmoothing(); });
 }
 
-void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept
+std::uint32_t StripEq::advanceBands (int glideSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
     // A band at exactly 0 dB is skipped, so its history freezes until it moves again.
     std::uint32_t active = 0;
     for (int b = 0; b < numBands; ++b)
@@ -82,7 +79,64 @@ void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int gli
             active |= 1u << b;
         filters.setBandDecibels (b, value);
     }
+    return active;
+}
 
-    filters.process (buffer, numSamples, active);
+void StripEq::process (juce::AudioBuffer<float>& buffer, int numSamples, int glideSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    filters.process (buffer, numSamples, advanceBands (glideSamples));
+}
+
+void StripEq::processSideBySide (StripEq* const* eqs, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                 int glideSamples) noexcept
+{
+    count = juce::jmin (count, mostSideBySide);
+    if (numSamples <= 0 || count <= 0)
+        return;
+
+    // Each EQ's lanes, filed by how many sections they run.
+    std::array<iir::CascadeLane, 2 * mostSideBySide> lanes;
+    std::array<int, 2 * mostSideBySide> sections {};
+    std::array<int, mostSideBySide> length {}; // 0 where nothing runs
+    int numLanes = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        auto& buffer = *buffers[e];
+        const auto n = juce::jmin (numSamples, buffer.getNumSamples());
+        const auto channels = juce::jmin (2, buffer.getNumChannels());
+        const auto active = eqs[e]->advanceBands (glideSamples);
+        if (n <= 0 || channels == 0 || active == 0)
+            continue;
+
+        int written = 0;
+        const auto sectionCount = eqs[e]->filters.describeLanes (active, buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr,
+                                                                 lanes.data() + numLanes, written);
+        // As `process`, an EQ with no band to run leaves its buffer alone.
+        if (sectionCount > 0)
+            length[(size_t) e] = n;
+        // Lanes of one call share a length: an EQ handed a shorter buffer runs alone.
+        if (sectionCount > 0 && n < numSamples)
+        {
+            iir::runCascadeLanes (sectionCount, lanes.data() + numLanes, written, n);
+            written = 0;
+        }
+        for (int k = 0; k < written; ++k)
+            sections[(size_t) (numLanes + k)] = sectionCount;
+        numLanes += written;
+    }
+
+    static_assert (2 * mostSideBySide <= iir::mostLanesByCount);
+    iir::runCascadeLanesByCount (lanes.data(), sections.data(), numLanes, numSamples);
+
+    for (int e = 0; e < count; ++e)
+    {
+        auto& buffer = *buffers[e];
+        const auto channels = juce::jmin (2, buffer.getNumChannels());
+        if (length[(size_t) e] > 0 && channels > 0)
+            eqs[e]->filters.settle (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, length[(size_t) e]);
+    }
 }
 } // namespace tulo

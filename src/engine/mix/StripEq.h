@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 namespace tulo
 {
@@ -48,7 +49,20 @@ public:
     /** True while any band is on its way to a new target. */
     bool isGliding() const noexcept;
 
+    /** The most EQs `processSideBySide` takes at once. */
+    static constexpr int mostSideBySide = 32;
+
+    /** `process` for up to `mostSideBySide` EQs at once, each over the first n samples of the
+        first two channels of its own buffer: the sections of EQs with as many moving bands
+        run side by side, each giving the bits its own `process` would. Audio thread. */
+    static void processSideBySide (StripEq* const* eqs, juce::AudioBuffer<float>* const* buffers, int count, int numSamples,
+                                   int glideSamples) noexcept;
+
 private:
+    /** Advances the bands by `glideSamples`, redesigns the moved ones and returns the bits of
+        the bands that run (a band at exactly 0 dB is skipped). */
+    std::uint32_t advanceBands (int glideSamples) noexcept;
+
     std::array<juce::SmoothedValue<float>, numBands> bands;
     EqBandCascade<numBands> filters;
 

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/AdcModel.h"
 #include "engine/dsp/DacQuantizer.h"
+#include "engine/dsp/TargetClones.h"
 #include "engine/voice/VoicePositions.h"
 #include "engine/voice/VoiceReader.h"
 #include "engine/voice/VoiceRegion.h"
@@ -40,6 +41,23 @@ namespace
             case PadVoice::AudioMode::monoR: std::copy (right, right + n, left); break;
             case PadVoice::AudioMode::stereo: break;
         }
+    }
+
+    /** The gains of a run of an open voice: each sample's scale and offset, as the run's gathering
+        writes them for an audible sample; true when every sample of the run is audible, so that
+        the gathering has nothing to leave out. */
+    TULO_TARGET_CLONES bool scaleRun (const float* envelopeGains, int run, float velocity, float volume, float fade, int firstOffset,
+                                      float* scales, int* offsets) noexcept
+    {
+        int audible = 0;
+        for (int j = 0; j < run; ++j)
+        {
+            const auto gain = envelopeGains[j] * velocity;
+            scales[j] = gain * volume * fade;
+            offsets[j] = firstOffset + j;
+            audible += gain >= silentGain ? 1 : 0;
+        }
+        return audible == run;
     }
 
     /** Adds scale × sample × gain at each offset; a stretch without gaps (the usual case) in one
@@ -294,17 +312,24 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
             return 0;
         envelope.nextOutputs (envelopeGains, run);
         const auto fade = static_cast<float> (seekFade);
-        int audible = 0;
-        for (int j = 0; j < run; ++j)
+        // Mostly every sample of the run is audible, and the positions are read as they are.
+        auto audible = run;
+        const auto* reads = positions;
+        if (! scaleRun (envelopeGains, run, velocity, volume, fade, k, scales + pending, offsets + pending))
         {
-            // Written for every sample and kept only for the audible ones, without a branch.
-            const auto gain = envelopeGains[j] * velocity;
-            readPositions[audible] = positions[j];
-            scales[pending + audible] = gain * volume * fade;
-            offsets[pending + audible] = k + j;
-            audible += gain >= silentGain ? 1 : 0;
+            audible = 0;
+            for (int j = 0; j < run; ++j)
+            {
+                // Written for every sample and kept only for the audible ones, without a branch.
+                const auto gain = envelopeGains[j] * velocity;
+                readPositions[audible] = positions[j];
+                scales[pending + audible] = gain * volume * fade;
+                offsets[pending + audible] = k + j;
+                audible += gain >= silentGain ? 1 : 0;
+            }
+            reads = readPositions;
         }
-        reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
+        reader.read (reads, effectiveStep, audible, lefts + pending, rights + pending);
         pending += audible;
         position = positions[run - 1] + effectiveStep;
         if (pending == stretch)

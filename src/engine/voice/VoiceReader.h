@@ -2,6 +2,9 @@
 
 #include "engine/dsp/SampleReaders.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tulo
 {
 /** How a voice reads its buffer during one block: the clean mode through the windowed sinc,
@@ -58,6 +61,14 @@ public:
                     readSampleSincStereo (buffer, positions[i], effectiveStep, firstTap, lastTap, l[i], r[i]);
                 return;
             case Mode::nearest:
+                // Whole positions one sample apart inside the buffer (a pad at its own pitch)
+                // read the samples as they lie.
+                if (const auto first = readsInPlace (positions, n); first >= 0)
+                {
+                    std::copy (left + first, left + first + n, l);
+                    std::copy (right + first, right + first + n, r);
+                    return;
+                }
                 for (int i = 0; i < n; ++i)
                 {
                     l[i] = readNearest (left, length, positions[i]);
@@ -72,6 +83,18 @@ public:
     }
 
 private:
+    /** The first index when the n positions are the whole indices first, first + 1, … all
+        inside the buffer (so that the nearest samples are those), else −1. */
+    int readsInPlace (const double* positions, int n) const noexcept
+    {
+        if (n <= 0 || ! (positions[0] >= 0.0) || positions[0] + n > static_cast<double> (length) || positions[0] != std::floor (positions[0]))
+            return -1;
+        auto consecutive = true;
+        for (int i = 1; i < n; ++i)
+            consecutive = consecutive && positions[i] == positions[0] + static_cast<double> (i);
+        return consecutive ? static_cast<int> (positions[0]) : -1;
+    }
+
     enum class Mode
     {
         sinc,

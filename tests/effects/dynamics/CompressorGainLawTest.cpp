@@ -150,3 +150,62 @@ TEST (CompressorGainLaw, TheGainFollowsTheCurve)
         EXPECT_FLOAT_EQ (gains[63], changes[63]);
     }
 }
+
+// Compressors side by side, each lane with its own law and its own levels, give each the bits
+// of the one loop, whatever their number, the mode they share and the stretch.
+TEST (CompressorGainLaw, LanesSideBySideGiveEachTheOneLoopsBits)
+{
+    const char* signals[] = { "silence", "steady loud", "slow sweep", "around the knee", "bursts", "random jumps", "infinite now and then" };
+    constexpr int length = 3000;
+    for (const auto manual : { false, true })
+        for (const auto lanes : { 1, 5, 8, 9, 16 })
+            for (const auto stretch : { 64, 1, 7, 33 })
+            {
+                SCOPED_TRACE (testing::Message() << (manual ? "manual, " : "auto, ") << lanes << " lanes, stretch " << stretch);
+                std::vector<GainLaw> laws;
+                std::vector<std::vector<float>> levels, changes, gains, expectedChanges, expectedGains;
+                std::vector<float> change ((size_t) lanes, 0.0f), memory ((size_t) lanes, 0.0f);
+                for (int k = 0; k < lanes; ++k)
+                {
+                    // Lane by lane another threshold, knee, ratio and output, another signal,
+                    // and a change and memory of its own to start from.
+                    laws.push_back (makeLaw (-40.0f + 3.0f * (float) k, manual ? (float) ((k * 5) % 25) : 0.0f, 1.5f + 2.5f * (float) k, (float) (k % 5) - 2.0f,
+                                             manual, k % 2 == 0 ? 26040.0f : 48000.0f));
+                    levels.push_back (levelsFor (signals[(size_t) k % std::size (signals)], length));
+                    change[(size_t) k] = -0.5f * (float) k;
+                    memory[(size_t) k] = manual ? 0.0f : 0.05f * (float) k;
+                    for (auto* rows : { &changes, &gains, &expectedChanges, &expectedGains })
+                        rows->emplace_back ((size_t) length);
+                }
+                auto expectedChange = change, expectedMemory = memory;
+
+                for (int start = 0; start < length; start += stretch)
+                {
+                    const auto m = std::min (stretch, length - start);
+                    const auto at = (size_t) start;
+                    std::vector<const float*> levelRows;
+                    std::vector<float*> changeRows, gainRows;
+                    for (int k = 0; k < lanes; ++k)
+                    {
+                        levelRows.push_back (levels[(size_t) k].data() + at);
+                        changeRows.push_back (changes[(size_t) k].data() + at);
+                        gainRows.push_back (gains[(size_t) k].data() + at);
+                        followOneLoop (laws[(size_t) k], levels[(size_t) k].data() + at, expectedChange[(size_t) k], expectedMemory[(size_t) k],
+                                       expectedChanges[(size_t) k].data() + at, expectedGains[(size_t) k].data() + at, m);
+                    }
+                    compressorGain::followLanes (laws.data(), levelRows.data(), change.data(), memory.data(), changeRows.data(), gainRows.data(), lanes, m);
+                }
+
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const auto lane = (size_t) k;
+                    int differing = 0;
+                    for (size_t i = 0; i < (size_t) length; ++i)
+                        differing += std::bit_cast<std::uint32_t> (changes[lane][i]) != std::bit_cast<std::uint32_t> (expectedChanges[lane][i])
+                                     || std::bit_cast<std::uint32_t> (gains[lane][i]) != std::bit_cast<std::uint32_t> (expectedGains[lane][i]);
+                    EXPECT_EQ (differing, 0) << "lane " << k;
+                    EXPECT_EQ (std::bit_cast<std::uint32_t> (change[lane]), std::bit_cast<std::uint32_t> (expectedChange[lane])) << "lane " << k;
+                    EXPECT_EQ (std::bit_cast<std::uint32_t> (memory[lane]), std::bit_cast<std::uint32_t> (expectedMemory[lane])) << "lane " << k;
+                }
+            }
+}

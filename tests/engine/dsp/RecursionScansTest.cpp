@@ -1,4 +1,5 @@
 #include "engine/dsp/RecursionScans.h"
+#include "engine/dsp/LevelConversions.h"
 
 #include "support/SignalAnalysis.h"
 
@@ -96,4 +97,59 @@ TEST (RecursionScans, AStateSettlesToSilence)
     pole.run (x.data(), state, y.data(), 8);
     EXPECT_TRUE (std::isfinite (state.value));
     EXPECT_GT (state.value, 0.0f);
+}
+
+// Detectors side by side, each with its own leak, inputs and place in its groups of eight, in
+// one or two channels, give each the bits of its own detector run alone, however the stream is
+// cut: the side-by-side scans take only whole groups, the rest as the plain scan does.
+TEST (RecursionScans, DetectorsSideBySideGiveEachItsOwnBits)
+{
+    constexpr int lanes = 7;
+    const std::string names[] = { "noise", "impulses", "step", "burst then silence", "tiny" };
+    for (const auto blockSize : { 1, 3, 7, 8, 9, 64, 333 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        std::vector<tulo::levelConversions::DetectorCoefficients> detectors (lanes);
+        std::vector<ScanState> states (lanes), expectedStates (lanes);
+        std::vector<std::vector<float>> lefts, rights, outputs, expected;
+        for (int k = 0; k < lanes; ++k)
+        {
+            detectors[(size_t) k].set (k % 2 == 0 ? 0.01f : 1.0e-3f * (float) (k + 1), 0.5f);
+            lefts.push_back (inputFor (names[(size_t) k % std::size (names)]));
+            rights.push_back (inputFor (names[(size_t) (k + 2) % std::size (names)]));
+            outputs.emplace_back ((size_t) length);
+            expected.emplace_back ((size_t) length);
+            // A few samples ahead of the others, so that lane by lane the groups stand elsewhere.
+            std::vector<float> warm ((size_t) k, 0.25f), ignored ((size_t) k + 1);
+            tulo::levelConversions::detectMeanSquares (warm.data(), nullptr, states[(size_t) k], detectors[(size_t) k], ignored.data(), k);
+            tulo::levelConversions::detectMeanSquares (warm.data(), nullptr, expectedStates[(size_t) k], detectors[(size_t) k], ignored.data(), k);
+        }
+
+        for (int done = 0; done < length; done += blockSize)
+        {
+            const auto n = std::min (blockSize, length - done);
+            std::vector<const float*> l, r;
+            std::vector<ScanState*> s;
+            std::vector<const tulo::levelConversions::DetectorCoefficients*> d;
+            std::vector<float*> y;
+            for (int k = 0; k < lanes; ++k)
+            {
+                const auto mono = k % 3 == 1;
+                l.push_back (lefts[(size_t) k].data() + done);
+                r.push_back (mono ? nullptr : rights[(size_t) k].data() + done);
+                s.push_back (&states[(size_t) k]);
+                d.push_back (&detectors[(size_t) k]);
+                y.push_back (outputs[(size_t) k].data() + done);
+                tulo::levelConversions::detectMeanSquares (l.back(), r.back(), expectedStates[(size_t) k], detectors[(size_t) k],
+                                                           expected[(size_t) k].data() + done, n);
+            }
+            tulo::levelConversions::detectMeanSquaresSideBySide (l.data(), r.data(), s.data(), d.data(), y.data(), lanes, n);
+        }
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            EXPECT_EQ (std::memcmp (outputs[(size_t) k].data(), expected[(size_t) k].data(), sizeof (float) * (size_t) length), 0) << "lane " << k;
+            EXPECT_EQ (std::memcmp (&states[(size_t) k], &expectedStates[(size_t) k], sizeof (ScanState)), 0) << "lane " << k;
+        }
+    }
 }

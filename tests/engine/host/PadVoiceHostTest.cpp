@@ -371,3 +371,63 @@ TEST (PadVoiceHost, AStripRingsOutToTheSameSampleAtEveryBlockSize)
         }
     }
 }
+
+// The strips and chains of the pads, and of their groups, run side by side: each pad, in a
+// group of its own on an output pair of its own, gives there the bits it gives playing alone,
+// whatever the spans.
+TEST (PadVoiceHost, APadSoundsBesideTheOthersAsItSoundsAlone)
+{
+    constexpr int pads = 12;
+    constexpr int length = 3000;
+    const auto render = [] (int soloPad, int span)
+    {
+        HostFixture f;
+        tulo::StripParamSnapshot snapshot;
+        tulo::StripParamSnapshot::Rows rows {};
+        for (int p = 0; p < pads; ++p)
+            for (auto* row : { &rows[(size_t) p], &rows[(size_t) tulo::StripParamSnapshot::groupRow (p + 1)] })
+            {
+                row->set (tulo::StripField::eqHi, (float) (p % 3) * 2.0f);
+                row->set (tulo::StripField::eqLow, -2.0f);
+                row->set (tulo::StripField::comp, p % 4 == 3 ? 0.0f : 0.2f + 0.1f * (float) (p % 5));
+            }
+        snapshot.publish (rows, true);
+        f.host.setStripSnapshot (&snapshot);
+        f.host.setGroupsAlsoToMain (false);
+
+        std::vector<juce::AudioBuffer<float>> sounds;
+        sounds.reserve (pads);
+        for (int p = 0; p < pads; ++p)
+        {
+            f.host.setGroupRouting (p + 1, stereoTo (2 * p));
+            for (auto* chain : { &f.host.padChain (p), &f.host.groupChain (p + 1) })
+            {
+                const auto id = 1000 + 10 * p + (chain == &f.host.padChain (p) ? 0 : 5);
+                chain->tree = p % 2 == 0 ? chainOf ({ makeSlot (tulo::EffectType::graphicEq, id, 0, { { "band2", 4.0f }, { "band6", -3.0f } }),
+                                                      makeSlot (tulo::EffectType::qvx160Compressor, id + 1, 1, { { "threshold", -30.0f } }) })
+                                         : chainOf ({ makeSlot (tulo::EffectType::saturation, id, 0, { { "drive", 9.0f } }) });
+                chain->rebuildFromTree();
+            }
+            sounds.push_back (sampleBuffer (makeNoise (length, 0.6f, 40u + (unsigned) p)));
+        }
+        for (int p = 0; p < pads; ++p)
+            if (soloPad < 0 || soloPad == p)
+                f.start (p, p, p + 1, &sounds[(size_t) p], -0.8f + 0.15f * (float) p);
+        return f.render (length, 2 * pads, span);
+    };
+
+    for (const auto span : { 7, 128, 300 })
+    {
+        const auto together = render (-1, span);
+        for (int p = 0; p < pads; ++p)
+        {
+            const auto alone = render (p, span);
+            for (int c = 2 * p; c < 2 * p + 2; ++c)
+            {
+                EXPECT_GT (rms (together, c), 0.01f) << "pad " << p;
+                EXPECT_EQ (std::memcmp (together.getReadPointer (c), alone.getReadPointer (c), sizeof (float) * (size_t) length), 0)
+                    << "pad " << p << ", channel " << c << ", spans of " << span;
+            }
+        }
+    }
+}

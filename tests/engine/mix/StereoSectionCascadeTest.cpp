@@ -1,71 +1,15 @@
 #include "engine/mix/StereoSectionCascade.h"
 #include "engine/mix/IirSections.h"
 
+#include "support/SectionCascadeReference.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
-#include <limits>
-#include <random>
-#include <string>
 #include <vector>
 
 using namespace tulo;
-
-namespace
-{
-/** The cascade one channel and one section at a time, in the order of terms the vector form
-    keeps, with its settling written as the two comparisons it began as: the bits to match. */
-void cascadeOneByOne (int count, const iir::SectionCoefficients* coefficients, iir::SectionHistory* leftHistories,
-                      iir::SectionHistory* rightHistories, float* left, float* right, int n)
-{
-    constexpr double settleLevel = 1.0e-20;
-    const auto step = [] (const iir::SectionCoefficients& c, iir::SectionHistory& h, double x)
-    {
-        auto y = c.b1 * h.x1 + c.b2 * h.x2 + c.b0 * x - c.a2 * h.y2 - c.a1 * h.y1;
-        y = y > settleLevel || y < -settleLevel ? y : 0.0;
-        h = { x, h.x1, y, h.y1 };
-        return y;
-    };
-    for (int i = 0; i < n; ++i)
-    {
-        double l = left[i];
-        double r = right != nullptr ? right[i] : 0.0f;
-        for (int b = 0; b < count; ++b)
-        {
-            l = step (coefficients[b], leftHistories[b], l);
-            r = step (coefficients[b], rightHistories[b], r);
-        }
-        left[i] = static_cast<float> (l);
-        if (right != nullptr)
-            right[i] = static_cast<float> (r);
-    }
-}
-
-/** Noise, a tone, a hit decaying into silence (where the sections settle), values about the
-    settling level, and a NaN in the middle. */
-std::vector<float> signalFor (const std::string& name, int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<float> x ((size_t) length);
-    for (int i = 0; i < length; ++i)
-    {
-        auto& v = x[(size_t) i];
-        if (name == "noise")
-            v = 0.5f * noise (generator);
-        else if (name == "tone")
-            v = 0.8f * std::sin ((float) i * 0.07f);
-        else if (name == "hit into silence")
-            v = i < 300 ? noise (generator) * (1.0f - (float) i / 300.0f) : 0.0f;
-        else if (name == "about the settling level")
-            v = 1.0e-20f * noise (generator) * (i % 3 == 0 ? 4.0f : 0.5f);
-        else if (name == "a NaN")
-            v = i == 1000 ? std::numeric_limits<float>::quiet_NaN() : 0.3f * noise (generator);
-    }
-    return x;
-}
-} // namespace
 
 TEST (StereoSectionCascade, GivesTheOneByOneBitsOnEverySignalAndCount)
 {
@@ -83,7 +27,7 @@ TEST (StereoSectionCascade, GivesTheOneByOneBitsOnEverySignalAndCount)
             for (const auto blockSize : { 1, 7, 128 })
                 for (const auto mono : { false, true })
                 {
-                    auto left = signalFor (signal, length, 1), right = signalFor (signal, length, 2);
+                    auto left = test::cascadeSignal (signal, length, 1), right = test::cascadeSignal (signal, length, 2);
                     auto expectedLeft = left, expectedRight = right;
                     iir::SectionHistory histories[2][8] {}, expectedHistories[2][8] {};
                     for (int start = 0; start < length; start += blockSize)
@@ -92,8 +36,8 @@ TEST (StereoSectionCascade, GivesTheOneByOneBitsOnEverySignalAndCount)
                         const auto at = (size_t) start;
                         iir::runStereoCascade<8> (count, sections.data(), order, histories[0], histories[1], left.data() + at,
                                                   mono ? nullptr : right.data() + at, n);
-                        cascadeOneByOne (count, sections.data(), expectedHistories[0], expectedHistories[1], expectedLeft.data() + at,
-                                         mono ? nullptr : expectedRight.data() + at, n);
+                        tulo::test::cascadeOneByOne (count, sections.data(), expectedHistories[0], expectedHistories[1], expectedLeft.data() + at,
+                                                     mono ? nullptr : expectedRight.data() + at, n);
                     }
                     int differing = 0;
                     for (size_t i = 0; i < (size_t) length; ++i)

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -423,6 +427,127 @@ TEST (StripCompressor, GainPassesGiveTheOneLoopsBits)
             }
             EXPECT_EQ (std::memcmp (gains.data(), expected.data(), gains.size() * sizeof (float)), 0) << amount << ", stretch " << stretch;
             EXPECT_EQ (std::memcmp (&g, &expectedG, sizeof g), 0) << amount;
+        }
+    }
+}
+
+// Compressors side by side, each with its own curve and levels, give each the one loop's bits,
+// whatever their number and the stretch.
+TEST (StripCompressor, GainLanesGiveEachTheOneLoopsBits)
+{
+    const auto rate = static_cast<float> (engineRate);
+    const auto attack = std::exp (-1.0f / (0.01f * rate)), release = std::exp (-1.0f / (0.12f * rate));
+    constexpr int length = 3000;
+    for (const auto lanes : { 1, 3, 8, 11, 16 })
+        for (const auto stretch : { 64, 1, 13 })
+        {
+            SCOPED_TRACE (testing::Message() << lanes << " lanes, stretch " << stretch);
+            juce::Random random (5 + lanes);
+            std::vector<tulo::stripGain::Curve> curves;
+            std::vector<std::vector<float>> levels, gains, expected;
+            std::vector<float> g, expectedG;
+            for (int k = 0; k < lanes; ++k)
+            {
+                const auto amount = 0.05f + 0.95f * (float) k / 16.0f;
+                const auto ratio = 1.0f + 5.0f * amount, threshold = -30.0f * amount;
+                curves.push_back ({ threshold, 1.0f / ratio - 1.0f, juce::jmin ((1.0f - 1.0f / ratio) * (-threshold * 0.5f), 6.0f), attack, release });
+                // Through the knee, far above and below it, the floor and the knee's edges.
+                std::vector<float> lane ((size_t) length);
+                for (size_t i = 0; i < lane.size(); ++i)
+                {
+                    const auto phase = (int) (i / 300 + (size_t) k) % 4;
+                    lane[i] = phase == 0   ? threshold + 12.0f * (random.nextFloat() - 0.5f)
+                              : phase == 1 ? -120.0f
+                              : phase == 2 ? threshold + (i % 2 == 0 ? 3.0f : -3.0f)
+                                           : -60.0f + 70.0f * random.nextFloat();
+                }
+                levels.push_back (lane);
+                gains.emplace_back ((size_t) length);
+                expected.emplace_back ((size_t) length);
+                g.push_back (-1.0f * (float) k);
+            }
+            expectedG = g;
+
+            for (int start = 0; start < length; start += stretch)
+            {
+                const auto m = std::min (stretch, length - start);
+                std::vector<const float*> levelRows;
+                std::vector<float*> gainRows;
+                for (int k = 0; k < lanes; ++k)
+                {
+                    levelRows.push_back (levels[(size_t) k].data() + start);
+                    gainRows.push_back (gains[(size_t) k].data() + start);
+                    expectedG[(size_t) k] = followOneLoop (curves[(size_t) k], levels[(size_t) k].data() + start, expectedG[(size_t) k],
+                                                           expected[(size_t) k].data() + start, m);
+                }
+                tulo::stripGain::followLanes (curves.data(), levelRows.data(), g.data(), gainRows.data(), lanes, m);
+            }
+            for (int k = 0; k < lanes; ++k)
+            {
+                EXPECT_EQ (std::memcmp (gains[(size_t) k].data(), expected[(size_t) k].data(), sizeof (float) * (size_t) length), 0) << "lane " << k;
+                EXPECT_EQ (std::memcmp (&g[(size_t) k], &expectedG[(size_t) k], sizeof (float)), 0) << "lane " << k;
+            }
+        }
+}
+
+// Compressors run side by side, each with its own amount on its own signal, in one or two
+// channels, give the bits each gives alone, at every block size.
+TEST (StripCompressor, SideBySideGivesEachTheBitsItGivesAlone)
+{
+    constexpr int length = 4500;
+    const std::string names[] = { "steady noise", "transient and release", "crossing the threshold", "silence", "denormal-small", "non-finite samples" };
+    constexpr int count = 9;
+    for (const int blockSize : { 1, 7, 128, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        std::vector<std::unique_ptr<tulo::StripCompressor>> together, alone;
+        std::vector<juce::AudioBuffer<float>> inputs, outputs, expected;
+        for (int k = 0; k < count; ++k)
+        {
+            for (auto* set : { &together, &alone })
+            {
+                set->push_back (std::make_unique<tulo::StripCompressor>());
+                set->back()->prepare (engineRate);
+                // One at 0 does nothing at all; one glides.
+                set->back()->setAmountNow (k == 4 ? 0.0f : 0.1f * (float) (k + 1));
+                if (k == 6)
+                    set->back()->setAmountTarget (0.2f);
+            }
+            const auto input = signalFor (names[(size_t) k % std::size (names)], length);
+            const auto channels = k % 3 == 2 ? 1 : 2;
+            inputs.emplace_back (channels, length);
+            for (int c = 0; c < channels; ++c)
+                inputs.back().copyFrom (c, 0, input, c, 0, length);
+            outputs.push_back (inputs.back());
+            expected.push_back (inputs.back());
+        }
+
+        for (int done = 0; done < length; done += blockSize)
+        {
+            const auto n = juce::jmin (blockSize, length - done);
+            std::vector<juce::AudioBuffer<float>> views;
+            views.reserve (count);
+            std::vector<juce::AudioBuffer<float>*> viewPointers;
+            std::vector<tulo::StripCompressor*> compressors;
+            for (int k = 0; k < count; ++k)
+            {
+                auto& out = outputs[(size_t) k];
+                views.emplace_back (out.getArrayOfWritePointers(), out.getNumChannels(), done, n);
+                viewPointers.push_back (&views.back());
+                compressors.push_back (together[(size_t) k].get());
+                juce::AudioBuffer<float> block (expected[(size_t) k].getArrayOfWritePointers(), expected[(size_t) k].getNumChannels(), done, n);
+                alone[(size_t) k]->process (block, n);
+            }
+            tulo::StripCompressor::processSideBySide (compressors.data(), viewPointers.data(), count, n, n);
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            for (int c = 0; c < outputs[(size_t) k].getNumChannels(); ++c)
+                EXPECT_EQ (std::memcmp (outputs[(size_t) k].getReadPointer (c), expected[(size_t) k].getReadPointer (c), sizeof (float) * (size_t) length), 0)
+                    << "compressor " << k << ", channel " << c;
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (together[(size_t) k]->getGainReductionDb()), std::bit_cast<std::uint32_t> (alone[(size_t) k]->getGainReductionDb()))
+                << "compressor " << k;
         }
     }
 }

@@ -45,9 +45,14 @@ TEST (UpdateNoticeState, OnlyTheFirstPublicationCounts)
 TEST (UpdateNoticeState, TheProcessKeepsOneRecord)
 {
     // Whichever publication came first in this process stays; a later one changes nothing.
-    vyr::update::publishNoticeState (true, "3.0.0", "https://example.test/tulo/3.0.0");
+    // Another test in the same process may have published first (a check that found nothing).
+    const auto ours = vyr::update::publishNoticeState (true, "3.0.0", "https://example.test/tulo/3.0.0");
     const auto first = vyr::update::currentNoticeState();
-    EXPECT_NE (first.version, "");
+    if (ours)
+    {
+        EXPECT_EQ (first, (UpdateNoticeState { true, "3.0.0", "https://example.test/tulo/3.0.0" }));
+    }
+    EXPECT_FALSE (vyr::update::publishNoticeState (true, "3.0.1", "https://example.test/tulo/3.0.1"));
 
     EXPECT_FALSE (vyr::update::publishNoticeState (false, "0.0.1", "https://example.test/other"));
     EXPECT_EQ (vyr::update::currentNoticeState(), first);
