@@ -5,6 +5,8 @@
 #include "sampleproc/analysis/AudioFingerprint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/library/LibraryRowThumbnails.h"
+#include "ui/library/LibrarySampleList.h"
 
 #include <sqlite3.h>
 
@@ -112,7 +114,7 @@ void BM_LibraryPanelWheelStep (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = tulo::bench::threadCpuSeconds();
-        viewport.setViewPosition (0, (steps % 200) * tulo::LibraryBrowserComponent::rowHeight);
+        viewport.setViewPosition (0, (steps % 200) * tulo::LibrarySampleList::rowHeight);
         p.paintAll();
         total += tulo::bench::threadCpuSeconds() - start;
         ++steps;
@@ -150,8 +152,8 @@ void BM_LibraryPanelThumbnailPoll (benchmark::State& state)
     for (auto _ : state)
     {
         // The visible rows ask again once their pictures are gone.
-        p.panel->getThumbnails().images.clear();
-        p.panel->getThumbnails().missing.clear();
+        p.panel->getThumbnails().getCache().images().clear();
+        p.panel->getThumbnails().getCache().missing().clear();
         p.paintAll();
         const auto start = tulo::bench::threadCpuSeconds();
         p.panel->thumbPollTick();

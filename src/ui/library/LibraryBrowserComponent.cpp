@@ -3,96 +3,64 @@
 #include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "state/PadManager.h"
+#include "ui/face/MachineLookAndFeel.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/library/LibraryAudition.h"
+#include "ui/library/LibraryBrowseControls.h"
+#include "ui/library/LibraryColumnHeader.h"
+#include "ui/library/LibraryContextMenus.h"
+#include "ui/library/LibraryImportStatus.h"
+#include "ui/library/LibraryListPointer.h"
+#include "ui/library/LibraryPadContentHashes.h"
+#include "ui/library/LibraryPalette.h"
+#include "ui/library/LibraryPanelRows.h"
+#include "ui/library/LibraryPreview.h"
+#include "ui/library/LibraryPrompts.h"
+#include "ui/library/LibraryResizeHandle.h"
+#include "ui/library/LibraryRowThumbnails.h"
+#include "ui/library/LibrarySampleList.h"
+#include "ui/library/LibraryStarOverlay.h"
 
 namespace tulo
 {
-namespace
-{
-    constexpr juce::uint32 panelFill = 0xFF1E1E1E;
-    constexpr juce::uint32 headerFill = 0xFF262626;
-    constexpr juce::uint32 titleColour = 0xFFCCCCCC;
-    constexpr juce::uint32 accent = 0xFF2796DD;
-    constexpr juce::uint32 secondary = 0xFF888888;
-    constexpr int gap = 8;
-    constexpr int rowPixels = 34;
-} // namespace
-
 LibraryBrowserComponent::LibraryBrowserComponent (PluginProcessor& owner)
-    : processor (owner), viewModel (owner.getLibraryStore())
+    : processor (owner),
+      lookAndFeel (std::make_shared<MachineLookAndFeel>()),
+      viewModel (owner.getLibraryStore()),
+      services (owner.getLibraryStore(), owner.getLibraryImportService())
 {
     setLookAndFeel (lookAndFeel.get());
 
-    addFolderButton = makeButton ("Add Folder...");
-    addFolderButton->onClick = [this]
-    { beginAddFolder(); };
-    rescanButton = makeButton ("Rescan");
-    rescanButton->onClick = [this]
-    { requestRescan(); };
-    cancelButton = makeButton ("Cancel");
-    cancelButton->onClick = [this]
-    {
-        if (auto* service = processor.getLibraryImportService())
-            service->cancel();
-    };
-    addAndMakeVisible (*addFolderButton);
-    addAndMakeVisible (*rescanButton);
-    addChildComponent (*cancelButton);
-
-    statusLabel = std::make_unique<juce::Label>();
-    statusLabel->setFont (MachineAssets::europaFont (13.0f));
-    statusLabel->setColour (juce::Label::textColourId, juce::Colour (secondary));
-    statusLabel->setJustificationType (juce::Justification::topLeft);
-    addAndMakeVisible (*statusLabel);
+    importStatus = std::make_unique<LibraryImportStatus> (services, viewModel, *this);
     addAndMakeVisible (helpButton);
+    prompts = std::make_unique<LibraryPrompts> (viewModel, lookAndFeel, list);
+    audition = std::make_unique<LibraryAudition> (&processor.getAudioEngine(), processor.getPadManager(), list, *this);
+    preview = std::make_unique<LibraryPreview> (&processor.getAudioEngine(), services, viewModel, list, *this);
+    controls = std::make_unique<LibraryBrowseControls> (viewModel, *prompts, *this);
+    addAndMakeVisible (list);
 
-    addFolderButton->setComponentID ("library.add-folder");
-    rescanButton->setComponentID ("library.rescan");
-    cancelButton->setComponentID ("library.cancel");
-    statusLabel->setComponentID ("library.status");
+    if (services.isLibraryReady())
+        viewModel.writer = services.getImportService();
 
-    buildBrowseControls();
-    viewModel.addListener (this);
-
-    auto* service = processor.getLibraryImportService();
-    auto* store = processor.getLibraryStore();
-    if (service != nullptr && store != nullptr && store->isOpen())
-        viewModel.writer = service;
-
-    preview = &processor.getAudioEngine();
-    audition = &processor.getAudioEngine();
-    previewPollTimer.callback = [this]
-    { previewPollTick(); };
-    processor.getPadManager().addListener (this);
-
-    auditionBanner = std::make_unique<juce::Label>();
-    auditionBanner->setFont (MachineAssets::europaFont (13.0f));
-    auditionBanner->setColour (juce::Label::textColourId, juce::Colour (accent));
-    auditionBanner->setJustificationType (juce::Justification::centredLeft);
-    auditionBanner->setComponentID ("library.audition-banner");
-    addChildComponent (*auditionBanner);
-    auditionStopButton = makeButton ("Stop");
-    auditionStopButton->onClick = [this]
-    { stopAudition(); };
-    auditionStopButton->setComponentID ("library.audition-stop");
-    addChildComponent (*auditionStopButton);
-    thumbPollTimer.callback = [this]
-    { thumbPollTick(); };
-
-    setWantsKeyboardFocus (true);
-    starOverlay = std::make_unique<StarOverlay> (*this);
+    padHashes = std::make_unique<LibraryPadContentHashes> (services.getStore(), processor.getPadManager());
+    thumbnails = std::make_unique<LibraryRowThumbnails> (services, list);
+    menus = std::make_unique<LibraryContextMenus> (LibraryContextMenus::Parts { viewModel, services, *prompts, *audition, list, lookAndFeel });
+    pointer = std::make_unique<LibraryListPointer> (list, viewModel, *menus, *prompts);
+    sampleList = std::make_unique<LibrarySampleList> (LibrarySampleList::Parts { viewModel, list, services, *preview, *audition, *thumbnails, *pointer, processor.getSettingsStore() },
+                                                      [this]
+                                                      { onViewModelChanged(); });
+    starOverlay = std::make_unique<LibraryStarOverlay> (list, viewModel, *pointer, *sampleList, *prompts);
     addChildComponent (*starOverlay);
-    listMouseWatcher = std::make_unique<ListMouseWatcher> (*this);
-    list->addMouseListener (listMouseWatcher.get(), true);
-    longPressTimer.callback = [this]
-    { onLongPress(); };
-    saveSearchButton->onClick = [this]
-    { promptSaveSmartCollection(); };
-    resizeHandle = std::make_unique<ResizeHandle> (*this);
+    columnHeader = std::make_unique<LibraryColumnHeader> (viewModel);
+    resizeHandle = std::make_unique<LibraryResizeHandle> ([this] (int x)
+                                                          {
+        if (hookups.onWidthDragged)
+            hookups.onWidthDragged (x); });
     resizeHandle->setComponentID ("library.resize");
     addAndMakeVisible (*resizeHandle);
+    setWantsKeyboardFocus (true);
 
-    if (service != nullptr)
+    if (auto* service = services.getImportService())
     {
         juce::Component::SafePointer<LibraryBrowserComponent> self (this);
         service->setOnFinished ([self] (const library::LibraryImportService::Summary& summary)
@@ -105,58 +73,28 @@ LibraryBrowserComponent::LibraryBrowserComponent (PluginProcessor& owner)
                                               self->onSamplesAnalysed (ids); });
     }
 
-    // JUCE's own chooser; the callback keeps the chooser alive and drops out once the panel is gone.
-    launchFolderChooser = [this] (FolderChoice done)
-    {
-        folderChooser = std::make_shared<juce::FileChooser> ("Add Folder to Library", juce::File(), juce::String());
-        std::weak_ptr<juce::FileChooser> held = folderChooser;
-        folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                    [done = std::move (done), held] (const juce::FileChooser& chooser)
-                                    {
-                                        auto keep = held.lock();
-                                        done (chooser.getResult());
-                                    });
-    };
-
     viewModel.reloadAll();
     viewModel.rebuildRows();
     viewModel.notifyListeners();
-    statusLabel->setText (statusText(), juce::dontSendNotification);
-    onViewModelChanged();
+    importStatus->refreshStatusLabel();
+    sampleList->followViewModel();
 }
 
 LibraryBrowserComponent::~LibraryBrowserComponent()
 {
-    stopTimer();
-    thumbPollTimer.stopTimer();
-    previewPollTimer.stopTimer();
-    if (preview != nullptr)
-        preview->stopPreview();
-    processor.getPadManager().removeListener (this);
-    if (audition != nullptr)
-        audition->stopAudition();
-    searchDebounce.stopTimer();
-    longPressTimer.stopTimer();
-    list->removeMouseListener (listMouseWatcher.get());
-    viewModel.removeListener (this);
-    if (auto* service = processor.getLibraryImportService())
+    if (auto* service = services.getImportService())
     {
         service->setOnFinished ({});
         service->setOnWaveformsReady ({});
     }
-    list->setModel (nullptr);
+    // The parts go in reverse order: the list's model, the pointer's watcher and the timers
+    // stop, then the preview and the audition, then the dialogs.
     setLookAndFeel (nullptr);
 }
 
-std::unique_ptr<LibraryBrowserComponent::FlatButton> LibraryBrowserComponent::makeButton (const juce::String& label)
+void LibraryBrowserComponent::setHookups (Hookups toUse)
 {
-    return std::make_unique<FlatButton> (*this, label);
-}
-
-bool LibraryBrowserComponent::importRunning() const
-{
-    const auto* service = processor.getLibraryImportService();
-    return service != nullptr && service->isBatchActive();
+    hookups = std::move (toUse);
 }
 
 //==============================================================================
@@ -175,116 +113,35 @@ void LibraryBrowserComponent::resized()
         helpButton.setBounds (cell.withSizeKeepingCentre (std::min (cell.getWidth(), 32), std::min (cell.getHeight(), 32)));
     }
 
-    auto area = juce::Rectangle<int> (0, header, inner, std::max (height - header, 0)).reduced (gap);
-    if (area.getWidth() < 0 || area.getHeight() < 0)
-        area = { area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0) };
-    auto takeRow = [&area]
-    { return area.removeFromTop (std::min (rowPixels, area.getHeight())); };
-    auto takeGap = [&area]
-    { area.removeFromTop (std::min (gap, area.getHeight())); };
-    auto fromRight = [] (juce::Rectangle<int>& row, int w, juce::Component& c)
-    {
-        c.setBounds (row.removeFromRight (std::min (w, row.getWidth())));
-        row.removeFromRight (std::min (gap, row.getWidth()));
-    };
+    LibraryPanelRows rows (juce::Rectangle<int> (0, header, inner, std::max (height - header, 0)).reduced (LibraryPanelRows::gap));
+    const auto running = services.isImportRunning();
+    auto toolbar = rows.takeRow();
+    LibraryPanelRows::fromRight (toolbar, 34, preview->getPreviewButton());
+    importStatus->layoutToolbar (toolbar, running);
+    rows.takeGap();
+    controls->layoutSearchAndFilters (rows);
+    audition->layoutBannerRow (rows);
+    controls->layoutMatchStrip (rows);
 
-    const auto running = importRunning();
-    auto toolbar = takeRow();
-    fromRight (toolbar, 34, *previewButton);
-    cancelButton->setVisible (running);
-    if (running)
-        fromRight (toolbar, 80, *cancelButton);
-    fromRight (toolbar, 80, *rescanButton);
-    addFolderButton->setBounds (toolbar);
-    takeGap();
-
-    auto search = takeRow();
-    fromRight (search, 72, *filterButton);
-    searchBox->setBounds (search);
-    takeGap();
-
-    const auto filters = viewModel.filtersVisible;
-    for (auto* c : std::initializer_list<juce::Component*> { bpmLabel.get(), bpmMinField.get(), bpmMaxField.get(), keyLabel.get(), keyBox.get(),
-                                                             lengthLabel.get(), lengthMinField.get(), lengthMaxField.get() })
-        c->setVisible (filters);
-    if (filters)
+    auto& area = rows.getRest();
+    const auto empty = viewModel.rows.empty();
+    importStatus->layoutStatusLine (area, empty, running);
+    if (empty)
     {
-        auto split = [&] (juce::Label& label, juce::TextEditor& low, juce::TextEditor& high)
-        {
-            auto row = takeRow();
-            label.setBounds (row.removeFromLeft (std::min (42, row.getWidth())));
-            row.removeFromLeft (std::min (gap, row.getWidth()));
-            low.setBounds (row.removeFromLeft (std::max ((row.getWidth() - gap) / 2, 0)));
-            row.removeFromLeft (std::min (gap, row.getWidth()));
-            high.setBounds (row);
-            takeGap();
-        };
-        split (*bpmLabel, *bpmMinField, *bpmMaxField);
-        auto keyRow = takeRow();
-        keyLabel->setBounds (keyRow.removeFromLeft (std::min (42, keyRow.getWidth())));
-        keyRow.removeFromLeft (std::min (gap, keyRow.getWidth()));
-        keyBox->setBounds (keyRow);
-        takeGap();
-        split (*lengthLabel, *lengthMinField, *lengthMaxField);
-    }
-
-    const auto auditioning = audition != nullptr && audition->isAuditioning();
-    auditionBanner->setVisible (auditioning);
-    auditionStopButton->setVisible (auditioning);
-    if (auditioning)
-    {
-        auto row = takeRow();
-        fromRight (row, 72, *auditionStopButton);
-        auditionBanner->setBounds (row);
-        takeGap();
-    }
-
-    const auto matching = viewModel.matchActive;
-    for (auto* c : std::initializer_list<juce::Component*> { matchLabel.get(), matchClearButton.get(), matchKeyButton.get(), matchLoopsButton.get() })
-        c->setVisible (matching);
-    saveSearchButton->setVisible (matching || viewModel.hasActiveFilter());
-    if (matching)
-    {
-        auto first = takeRow();
-        fromRight (first, 64, *matchClearButton);
-        fromRight (first, 76, *saveSearchButton);
-        matchLabel->setBounds (first);
-        takeGap();
-        auto second = takeRow();
-        matchKeyButton->setBounds (second.removeFromLeft (std::min (second.getWidth(), std::max ((second.getWidth() - gap) / 2, 0))));
-        second.removeFromLeft (std::min (gap, second.getWidth()));
-        matchLoopsButton->setBounds (second);
-        takeGap();
-    }
-    else if (saveSearchButton->isVisible())
-    {
-        saveSearchButton->setBounds (takeRow());
-        takeGap();
-    }
-
-    if (viewModel.rows.empty())
-    {
-        list->setVisible (false);
+        list.setVisible (false);
         starOverlay->setVisible (false);
-        columnHeaderValid = false;
-        hoveredColumn = -1;
-        statusLabel->setBounds (area.removeFromTop (std::min (area.getHeight(), 48)));
-        statusLabel->setVisible (true);
+        columnHeader->clear();
         return;
     }
-
-    statusLabel->setVisible (running);
-    if (running)
-        statusLabel->setBounds (area.removeFromTop (std::min (area.getHeight(), 22)));
-    const auto headerArea = area.removeFromTop (std::min (area.getHeight(), rowPixels));
-    list->setBounds (area);
-    list->setVisible (true);
-    auto rowWidth = list->getViewport() != nullptr ? list->getViewport()->getViewWidth() : 0;
+    const auto headerArea = area.removeFromTop (std::min (area.getHeight(), LibraryPanelRows::rowPixels));
+    list.setBounds (area);
+    list.setVisible (true);
+    auto rowWidth = list.getViewport() != nullptr ? list.getViewport()->getViewWidth() : 0;
     if (rowWidth <= 0)
-        rowWidth = list->getWidth();
-    layoutColumnHeader (headerArea.withWidth (rowWidth));
+        rowWidth = list.getWidth();
+    columnHeader->layoutColumnHeader (headerArea.withWidth (rowWidth));
 
-    const auto listBounds = list->getBounds();
+    const auto listBounds = list.getBounds();
     starOverlay->setBounds (listBounds.withTrimmedLeft (std::max (listBounds.getWidth() - 44, 0)));
     starOverlay->setVisible (true);
     starOverlay->toFront (false);
@@ -292,6 +149,7 @@ void LibraryBrowserComponent::resized()
 
 void LibraryBrowserComponent::paint (juce::Graphics& g)
 {
+    using namespace libraryPalette;
     g.fillAll (juce::Colour (panelFill));
     const auto header = std::min (getHeight(), headerHeight);
     g.setColour (juce::Colour (headerFill));
@@ -306,7 +164,7 @@ void LibraryBrowserComponent::paint (juce::Graphics& g)
     const auto rest = title.substring (1);
     const auto firstWidth = juce::roundToInt (std::ceil (bold.getStringWidthFloat (first)));
     const auto restWidth = juce::roundToInt (std::ceil (regular.getStringWidthFloat (rest)));
-    g.setColour (juce::Colour (titleColour));
+    g.setColour (juce::Colour (text));
     g.setFont (bold);
     g.drawText (first, 8, centre - 13, firstWidth, 26, juce::Justification::centredLeft, false);
     g.setFont (regular);
@@ -316,11 +174,16 @@ void LibraryBrowserComponent::paint (juce::Graphics& g)
 
     const auto x = static_cast<float> (closeArea.getX() + (closeArea.getWidth() - 24) / 2) + 6.72f;
     const auto y = static_cast<float> (closeArea.getY() + (closeArea.getHeight() - 24) / 2) + 6.72f;
-    g.setColour (juce::Colour (closeHovered ? 0xFFFFFFFF : titleColour));
+    g.setColour (juce::Colour (closeHovered ? 0xFFFFFFFF : text));
     g.drawLine (x, y, x + 10.56f, y + 10.56f, 2.4f);
     g.drawLine (x, y + 10.56f, x + 10.56f, y, 2.4f);
 
-    paintColumnHeader (g);
+    columnHeader->paintColumnHeader (g);
+}
+
+void LibraryBrowserComponent::paintOverChildren (juce::Graphics& g)
+{
+    importStatus->paintDropHighlight (g, getLocalBounds());
 }
 
 void LibraryBrowserComponent::mouseMove (const juce::MouseEvent& e)
@@ -331,12 +194,8 @@ void LibraryBrowserComponent::mouseMove (const juce::MouseEvent& e)
         closeHovered = over;
         repaint (closeArea.expanded (2));
     }
-    const auto column = hitTestColumnHeader (e.getPosition());
-    if (column != hoveredColumn)
-    {
-        hoveredColumn = column;
-        repaint (columnHeader);
-    }
+    if (columnHeader->setHoveredColumn (columnHeader->hitTestColumnHeader (e.getPosition())))
+        repaint (columnHeader->getArea());
 }
 
 void LibraryBrowserComponent::mouseExit (const juce::MouseEvent&)
@@ -346,27 +205,20 @@ void LibraryBrowserComponent::mouseExit (const juce::MouseEvent&)
         closeHovered = false;
         repaint (closeArea.expanded (2));
     }
-    if (hoveredColumn != -1)
-    {
-        hoveredColumn = -1;
-        repaint (columnHeader);
-    }
+    if (columnHeader->setHoveredColumn (-1))
+        repaint (columnHeader->getArea());
 }
 
 void LibraryBrowserComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (closeArea.contains (e.getPosition()))
     {
-        if (onCloseRequested)
-            onCloseRequested();
+        if (hookups.onCloseRequested)
+            hookups.onCloseRequested();
         return;
     }
-    const auto column = hitTestColumnHeader (e.getPosition());
-    if (column < 0)
-        return;
-    static constexpr std::array<int, 4> fields { 0, 2, 3, 4 };
-    viewModel.cycleSort (fields[static_cast<size_t> (column)]);
-    repaint (columnHeader);
+    if (columnHeader->press (e.getPosition()))
+        repaint (columnHeader->getArea());
 }
 
 bool LibraryBrowserComponent::keyPressed (const juce::KeyPress& key)
@@ -376,7 +228,7 @@ bool LibraryBrowserComponent::keyPressed (const juce::KeyPress& key)
         if (! spaceHeld)
         {
             spaceHeld = true;
-            togglePreview();
+            preview->togglePreview();
         }
         return true;
     }
@@ -398,25 +250,24 @@ void LibraryBrowserComponent::focusLost (FocusChangeType)
 
 help::HelpTarget LibraryBrowserComponent::helpTargetAt (juce::Point<int> position)
 {
+    using ViewModel = library::LibraryBrowserViewModel;
     if (closeArea.contains (position))
         return { "view.close", closeArea.withSizeKeepingCentre (24, 24) };
-    if (const auto column = hitTestColumnHeader (position); column >= 0)
-    {
-        static const std::array<const char*, 4> ids { "library.sort.name", "library.sort.bpm", "library.sort.key", "library.sort.length" };
-        return { ids[static_cast<size_t> (column)], columnCells[static_cast<size_t> (column)] };
-    }
-    if (! list->isVisible() || ! list->getBounds().contains (position))
+    if (const auto column = columnHeader->hitTestColumnHeader (position); column >= 0)
+        return columnHeader->helpTargetOf (column);
+    if (! list.isVisible() || ! list.getBounds().contains (position))
         return {};
-    auto* viewport = list->getViewport();
-    const auto local = position - list->getPosition();
+    constexpr auto rowHeight = LibrarySampleList::rowHeight;
+    auto* viewport = list.getViewport();
+    const auto local = position - list.getPosition();
     const auto scroll = viewport != nullptr ? viewport->getViewPositionY() : 0;
     const auto row = (local.y + scroll) / rowHeight;
-    if (row < 0 || row >= getNumRows())
+    if (row < 0 || row >= static_cast<int> (viewModel.rows.size()))
         return {};
     const auto& r = viewModel.rowAt (row);
-    const auto rowWidth = viewport != nullptr && viewport->getViewWidth() > 0 ? viewport->getViewWidth() : list->getWidth();
-    const auto rowArea = juce::Rectangle<int> (list->getX(), list->getY() + row * rowHeight - scroll, rowWidth, rowHeight);
-    const auto clipped = rowArea.getIntersection (list->getBounds());
+    const auto rowWidth = viewport != nullptr && viewport->getViewWidth() > 0 ? viewport->getViewWidth() : list.getWidth();
+    const auto rowArea = juce::Rectangle<int> (list.getX(), list.getY() + row * rowHeight - scroll, rowWidth, rowHeight);
+    const auto clipped = rowArea.getIntersection (list.getBounds());
     auto part = [&] (int from, int w)
     { return juce::Rectangle<int> (rowArea.getX() + from, rowArea.getY(), w, rowHeight).getIntersection (clipped); };
     if (r.isMessage)
@@ -456,46 +307,15 @@ help::HelpTarget LibraryBrowserComponent::helpTargetAt (juce::Point<int> positio
 
 void LibraryBrowserComponent::onViewModelChanged()
 {
-    const auto remembered = selectedSampleId;
-    const auto previous = std::exchange (suppressSelectionSync, true);
-    list->updateContent();
-    if (remembered >= 0)
-    {
-        int found = -1;
-        for (int i = 0; i < getNumRows(); ++i)
-        {
-            const auto& r = viewModel.rowAt (i);
-            if (r.kind == ViewModel::sample && ! r.isMessage && r.record.id == remembered)
-            {
-                found = i;
-                break;
-            }
-        }
-        if (found >= 0)
-        {
-            list->selectRow (found, false, true);
-            selectedSampleId = remembered;
-        }
-        else
-        {
-            selectedSampleId = -1;
-            list->deselectAllRows();
-        }
-    }
-    suppressSelectionSync = previous;
-    refreshMatchStrip();
-    statusLabel->setText (statusText(), juce::dontSendNotification);
+    controls->refreshMatchStrip();
+    importStatus->refreshStatusLabel();
     resized();
     repaint();
 }
 
 void LibraryBrowserComponent::panelShown()
 {
-    if (importRunning())
-    {
-        importWasRunning = true;
-        startTimer (125);
-    }
+    importStatus->panelShown();
     viewModel.reloadAll();
     viewModel.rebuildRows();
     viewModel.notifyListeners();
@@ -506,8 +326,48 @@ void LibraryBrowserComponent::panelShown()
 
 void LibraryBrowserComponent::panelHidden()
 {
-    stopTimer();
+    importStatus->panelHidden();
     stopPreview();
     stopAudition();
 }
+
+void LibraryBrowserComponent::onImportFinished (const library::LibraryImportService::Summary& summary)
+{
+    importStatus->noteImportFinished (summary);
+    thumbnails->forgetMissing();
+    viewModel.reloadAll();
+    viewModel.rebuildRows();
+    viewModel.notifyListeners();
+    importStatus->refreshStatusLabel();
+    padHashes->reconcilePadContentHashes();
+}
+
+//==============================================================================
+// Operations whose work lives in a part.
+
+void LibraryBrowserComponent::stopPreview() { preview->stopPreview(); }
+void LibraryBrowserComponent::stopAudition() { audition->stopAudition(); }
+void LibraryBrowserComponent::onPadSampleAssigned (int pad, int64_t sampleId, juce::String padSampleId) { padHashes->onPadSampleAssigned (pad, sampleId, std::move (padSampleId)); }
+void LibraryBrowserComponent::refreshStatusLabel() { importStatus->refreshStatusLabel(); }
+bool LibraryBrowserComponent::isInterestedInFileDrag (const juce::StringArray& files) { return importStatus->isInterestedInFileDrag (files); }
+void LibraryBrowserComponent::fileDragMove (const juce::StringArray& files, int, int) { importStatus->fileDragMove (files); }
+void LibraryBrowserComponent::fileDragExit (const juce::StringArray&) { importStatus->fileDragExit(); }
+void LibraryBrowserComponent::filesDropped (const juce::StringArray& files, int, int) { importStatus->filesDropped (files); }
+void LibraryBrowserComponent::applyBpmFilter() { controls->applyBpmFilter(); }
+std::optional<double> LibraryBrowserComponent::parseNumberField (const juce::TextEditor* field) { return LibraryBrowseControls::parseNumberField (field); }
+juce::String LibraryBrowserComponent::formatNumberField (double value) { return LibraryBrowseControls::formatNumberField (value); }
+void LibraryBrowserComponent::previewPollTick() { preview->previewPollTick(); }
+void LibraryBrowserComponent::toggleAuditionForRow (int64_t sampleId, const juce::String& path, const juce::String& name) { audition->toggleAuditionForRow (sampleId, path, name); }
+bool LibraryBrowserComponent::isAuditioningSample (int64_t id) const { return audition->isAuditioningSample (id); }
+bool LibraryBrowserComponent::selectedPadHasInstrument() const { return audition->selectedPadHasInstrument(); }
+bool LibraryBrowserComponent::isLibraryReady() const { return services.isLibraryReady(); }
+void LibraryBrowserComponent::reconcilePadContentHashes() { padHashes->reconcilePadContentHashes(); }
+void LibraryBrowserComponent::requestRescan() { importStatus->requestRescan(); }
+void LibraryBrowserComponent::addLibraryFolder (const juce::String& folder) { importStatus->addLibraryFolder (folder); }
+std::vector<juce::String> LibraryBrowserComponent::directoriesAmong (const juce::StringArray& files) { return LibraryImportStatus::directoriesAmong (files); }
+juce::String LibraryBrowserComponent::statusText() const { return importStatus->statusText(); }
+bool LibraryBrowserComponent::showContextMenuForRow (int row, juce::Point<int> screenPosition) { return menus->showContextMenuForRow (row, screenPosition); }
+int64_t LibraryBrowserComponent::parentCollectionIdForRow (int row) const { return menus->parentCollectionIdForRow (row); }
+void LibraryBrowserComponent::thumbPollTick() { thumbnails->thumbPollTick(); }
+void LibraryBrowserComponent::onSamplesAnalysed (const std::vector<int64_t>& ids) { thumbnails->onSamplesAnalysed (ids); }
 } // namespace tulo

@@ -147,13 +147,12 @@ void MachineView::wireSidePanels()
     if (libraryBrowser != nullptr)
     {
         libraryBrowser->getHelpButton().setHelpModeViewModel (&helpMode);
-        libraryBrowser->onCloseRequested = [this]
-        { closeLibraryBrowser(); };
-        libraryBrowser->onWidthDragged = [this] (int x)
-        {
-            libraryPanelWidth = x; // the layout clamps it
-            resized();
-        };
+        libraryBrowser->setHookups ({ .onCloseRequested = [this]
+                                      { closeLibraryBrowser(); },
+                                      .onWidthDragged = [this] (int x)
+                                      {
+                                          libraryPanelWidth = x; // the layout clamps it
+                                          resized(); } });
     }
 }
 

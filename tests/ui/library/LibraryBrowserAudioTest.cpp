@@ -6,6 +6,8 @@
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/library/LibraryPadContentHashes.h"
+#include "ui/library/LibraryPreview.h"
 
 namespace
 {
@@ -88,15 +90,15 @@ TEST_F (LibraryBrowserAudio, SelectingOneSampleIsHeardAndSelectingTwoStopsIt)
     EXPECT_LT (rmsOf (render (0.1)), 1.0e-4f) << "silent before";
 
     select ({ rowOf (kick) });
-    EXPECT_EQ (p.getPreviewedSampleId(), kick);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick);
     ASSERT_TRUE (renderUntil ([&]
-                              { return p.isPreviewShownPlaying(); }));
+                              { return p.getPreview().isPreviewShownPlaying(); }));
     EXPECT_GT (rmsOf (render (0.2)), 0.05f) << "the preview sounds in the processor's output";
     EXPECT_EQ (button ("library.preview").getLabel(), "Stop");
     EXPECT_EQ (button ("library.preview").getIconStyle(), 2);
 
     select ({ rowOf (kick), rowOf (snare) });
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     render (0.05);
     EXPECT_LT (rmsOf (render (0.1)), 1.0e-3f) << "two selected stop it";
     EXPECT_EQ (button ("library.preview").getLabel(), "Preview");
@@ -104,13 +106,13 @@ TEST_F (LibraryBrowserAudio, SelectingOneSampleIsHeardAndSelectingTwoStopsIt)
     // Off: selecting previews nothing; the Preview button plays the first selected row.
     setAutoPreview (false);
     select ({ rowOf (snare) });
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     click (button ("library.preview"));
-    EXPECT_EQ (p.getPreviewedSampleId(), snare);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), snare);
     ASSERT_TRUE (renderUntil ([&]
-                              { return p.isPreviewShownPlaying(); }));
+                              { return p.getPreview().isPreviewShownPlaying(); }));
     click (button ("library.preview"));
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     render (0.05);
     EXPECT_FALSE (engine().isPreviewPlaying());
     EXPECT_LT (rmsOf (render (0.1)), 1.0e-3f);
@@ -124,12 +126,12 @@ TEST_F (LibraryBrowserAudio, AFileThatNeverPlaysIsIdleAfter250Polls)
     samplesFolder().getChildFile ("broken.wav").replaceWithText ("not a wave file");
     setAutoPreview (true);
     select ({ rowOf (broken) });
-    ASSERT_EQ (p.getPreviewedSampleId(), broken);
+    ASSERT_EQ (p.getPreview().getPreviewedSampleId(), broken);
     for (int i = 0; i < 249; ++i)
         p.previewPollTick();
-    EXPECT_EQ (p.getPreviewedSampleId(), broken);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), broken);
     p.previewPollTick();
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     EXPECT_EQ (button ("library.preview").getLabel(), "Preview");
 }
 
@@ -181,7 +183,7 @@ TEST_F (LibraryBrowserAudio, ADroppedSampleGetsItsHashOnceAnalysedUnlessItsPadCh
     pad4->assignSampleId ("library:kick");
     p.onPadSampleAssigned (3, kick, "library:kick");
     p.onPadSampleAssigned (4, kick, "library:kick");
-    EXPECT_EQ (p.getPendingPadHashes().size(), 2u) << "kept while the analysis is pending";
+    EXPECT_EQ (p.getPadContentHashes().getPendingPadHashes().size(), 2u) << "kept while the analysis is pending";
 
     pad4->assignSampleId ("something-else");
     Update update;
@@ -191,6 +193,6 @@ TEST_F (LibraryBrowserAudio, ADroppedSampleGetsItsHashOnceAnalysedUnlessItsPadCh
     p.reconcilePadContentHashes();
     EXPECT_EQ (pad3->getPadContentHash(), std::optional<juce::int64> (777));
     EXPECT_FALSE (pad4->getPadContentHash().has_value());
-    EXPECT_TRUE (p.getPendingPadHashes().empty());
+    EXPECT_TRUE (p.getPadContentHashes().getPendingPadHashes().empty());
 }
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "sampleproc/analysis/AudioFingerprint.h"
 #include "ui/face/DragDescriptors.h"
+#include "ui/library/LibraryColumnHeader.h"
+#include "ui/library/LibraryResizeHandle.h"
+#include "ui/library/LibraryRowThumbnails.h"
+#include "ui/library/LibrarySampleList.h"
 #include "ui/waveform/KeyColours.h"
 
 namespace
@@ -72,7 +76,7 @@ TEST_F (LibraryBrowserLayout, ASearchFindingNothingShowsOnlyTheStatusLine)
     auto& p = makePanel();
     p.getViewModel().setSearchText ("nothing-like-this");
     EXPECT_FALSE (p.getList().isVisible());
-    EXPECT_FALSE (p.isColumnHeaderValid());
+    EXPECT_FALSE (p.getColumnHeader().isColumnHeaderValid());
     EXPECT_TRUE (child ("library.status")->isVisible());
     EXPECT_EQ (status(), "No matches.");
     EXPECT_EQ (child ("library.status")->getHeight(), 48);
@@ -86,8 +90,9 @@ TEST_F (LibraryBrowserLayout, TheHeaderPaintsItsColoursAndTheCloseBoxSortsNothin
     add ("kick.wav");
     auto& p = makePanel();
     int closed = 0;
-    p.onCloseRequested = [&closed]
-    { ++closed; };
+    p.setHookups ({ .onCloseRequested = [&closed]
+                    { ++closed; },
+                    .onWidthDragged = {} });
     const auto image = snapshotOf (p);
     EXPECT_EQ (argbAt (image, 150, 5), 0xFF262626u);
     EXPECT_EQ (argbAt (image, 150, 790), 0xFF1E1E1Eu);
@@ -110,7 +115,7 @@ TEST_F (LibraryBrowserLayout, ThreeClicksOnBpmSortUpDownThenBackWithoutAnArrow)
          { u.bpm = 120.0; });
     auto& p = makePanel();
     openAllSamples();
-    const auto cell = p.getColumnCell (1);
+    const auto cell = p.getColumnHeader().getColumnCell (1);
     const auto at = cell.getCentre().toFloat();
     struct Step
     {
@@ -142,7 +147,7 @@ TEST_F (LibraryBrowserLayout, SampleRowsShowSelectionMissingFilesAndDragTheirIds
         juce::Image image (juce::Image::ARGB, 286, 44, true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xFF1E1E1E));
-        p.paintListBoxItem (index, g, 286, 44, selected);
+        p.getSampleList().paintListBoxItem (index, g, 286, 44, selected);
         return image;
     };
     const auto plain = paintRow (row, false);
@@ -160,11 +165,11 @@ TEST_F (LibraryBrowserLayout, SampleRowsShowSelectionMissingFilesAndDragTheirIds
     // Only sample rows travel: a folder or header row alone starts no drag.
     juce::SparseSet<int> rows;
     rows.addRange ({ 0, static_cast<int> (p.getViewModel().rows.size()) });
-    EXPECT_EQ (p.getDragSourceDescription (rows).toString(), dragdrop::makeLibrarySamples ({ kick, snare }));
-    EXPECT_TRUE (p.getDragSourceDescription (rows).toString().startsWith ("librarySample:"));
+    EXPECT_EQ (p.getSampleList().getDragSourceDescription (rows).toString(), dragdrop::makeLibrarySamples ({ kick, snare }));
+    EXPECT_TRUE (p.getSampleList().getDragSourceDescription (rows).toString().startsWith ("librarySample:"));
     juce::SparseSet<int> headerOnly;
     headerOnly.addRange ({ 0, 1 });
-    EXPECT_TRUE (p.getDragSourceDescription (headerOnly).isVoid());
+    EXPECT_TRUE (p.getSampleList().getDragSourceDescription (headerOnly).isVoid());
 }
 
 TEST_F (LibraryBrowserLayout, TheKeyCellShowsTheKeysColourAndDimsALowConfidence)
@@ -187,7 +192,7 @@ TEST_F (LibraryBrowserLayout, TheKeyCellShowsTheKeysColourAndDimsALowConfidence)
         {
             juce::Graphics g (image);
             g.fillAll (juce::Colour (0xFF1E1E1E));
-            p.paintListBoxItem (static_cast<int> (row), g, 286, 44, false);
+            p.getSampleList().paintListBoxItem (static_cast<int> (row), g, 286, 44, false);
         }
         int best = 1000;
         for (int y = 0; y < 44; ++y)
@@ -222,18 +227,18 @@ TEST_F (LibraryBrowserLayout, ThumbnailsShowKnownPeaksAndAskForTheOthersOnce)
         juce::Image image (juce::Image::ARGB, 286, 44, true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xFF1E1E1E));
-        p.paintListBoxItem (index, g, 286, 44, false);
+        p.getSampleList().paintListBoxItem (index, g, 286, 44, false);
         return image;
     };
     for (const auto id : { good, bad, none })
         paintRow (id, rowOf (id));
-    EXPECT_EQ (p.pendingThumbnailCount(), 3u);
+    EXPECT_EQ (p.getThumbnails().pendingThumbnailCount(), 3u);
     p.thumbPollTick();
-    EXPECT_EQ (p.pendingThumbnailCount(), 0u);
-    ASSERT_NE (p.getThumbnails().images.find (good), nullptr);
-    EXPECT_TRUE (p.getThumbnails().missing.contains (bad));
-    EXPECT_TRUE (p.getThumbnails().missing.contains (none));
-    EXPECT_EQ (p.getRegenerationRequested(), (std::unordered_set<int64_t> { bad }));
+    EXPECT_EQ (p.getThumbnails().pendingThumbnailCount(), 0u);
+    ASSERT_NE (p.getThumbnails().getCache().images().find (good), nullptr);
+    EXPECT_TRUE (p.getThumbnails().getCache().missing().contains (bad));
+    EXPECT_TRUE (p.getThumbnails().getCache().missing().contains (none));
+    EXPECT_EQ (p.getThumbnails().getRegenerationRequested(), (std::unordered_set<int64_t> { bad }));
 
     // The peaks show faintly behind the row: bright columns over the dark ground, none where
     // the placeholder line is all a row without a picture gets.
@@ -246,12 +251,12 @@ TEST_F (LibraryBrowserLayout, ThumbnailsShowKnownPeaksAndAskForTheOthersOnce)
     // Later paints ask nothing again.
     paintRow (bad, rowOf (bad));
     paintRow (none, rowOf (none));
-    EXPECT_EQ (p.pendingThumbnailCount(), 0u);
+    EXPECT_EQ (p.getThumbnails().pendingThumbnailCount(), 0u);
     p.onSamplesAnalysed ({ none });
     paintRow (none, rowOf (none));
-    EXPECT_EQ (p.pendingThumbnailCount(), 1u);
+    EXPECT_EQ (p.getThumbnails().pendingThumbnailCount(), 1u);
     p.thumbPollTick();
-    EXPECT_EQ (p.getRegenerationRequested().size(), 1u);
+    EXPECT_EQ (p.getThumbnails().getRegenerationRequested().size(), 1u);
 }
 
 //==============================================================================
@@ -369,15 +374,11 @@ TEST_F (LibraryBrowseControls, NumberFieldsParseSwapAndMarkTheFilter)
 
 TEST (LibraryBrowserWidgets, FlatButtonsActOnReleaseInsideAndDrawTheirIcons)
 {
-    TemporaryHome home;
-    const LibraryWrapperScope scope (juce::AudioProcessor::wrapperType_VST3);
-    PluginProcessor processor;
-    tulo::LibraryBrowserComponent browser (processor);
-    tulo::LibraryBrowserComponent::FlatButton button (browser, "Go");
+    tulo::LibraryFlatButton button ("Go");
     button.setSize (34, 30);
     int clicks = 0;
-    button.onClick = [&clicks]
-    { ++clicks; };
+    button.setOnClick ([&clicks]
+                       { ++clicks; });
     button.mouseUp (pointerEvent (button, { 40.0f, 10.0f }, { 10.0f, 10.0f }));
     EXPECT_EQ (clicks, 0) << "released outside";
     button.mouseUp (pointerEvent (button, { 10.0f, 10.0f }, { 10.0f, 10.0f }));
@@ -396,7 +397,7 @@ TEST (LibraryBrowserWidgets, FlatButtonsActOnReleaseInsideAndDrawTheirIcons)
     EXPECT_EQ (image.getPixelAt (15, 15).getARGB(), 0xFF2796DDu);
 
     // The handle's edge line and grip.
-    tulo::LibraryBrowserComponent::ResizeHandle handle (browser);
+    tulo::LibraryResizeHandle handle ({});
     handle.setSize (1, 60);
     const auto strip = snapshotOf (handle);
     EXPECT_EQ (strip.getPixelAt (0, 5).getARGB(), 0xFF333333u);

@@ -3,6 +3,12 @@
 #include "engine/AudioEngine.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
+#include "ui/library/LibraryContextMenus.h"
+#include "ui/library/LibraryImportStatus.h"
+#include "ui/library/LibraryListPointer.h"
+#include "ui/library/LibraryPreview.h"
+#include "ui/library/LibraryPrompts.h"
+#include "ui/library/LibrarySampleList.h"
 
 #include <map>
 
@@ -29,7 +35,7 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         if (panel != nullptr)
-            for (auto* window : { panel->getTextPrompt(), panel->getConfirmation() })
+            for (auto* window : { panel->getPrompts().getTextPrompt(), panel->getPrompts().getConfirmation() })
                 if (window != nullptr)
                     window->exitModalState (0);
         for (int tries = 0; tries < 120 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++tries)
@@ -50,15 +56,16 @@ protected:
         return p;
     }
 
-    juce::AlertWindow* waitFor (juce::AlertWindow* (Panel::*slot)() const noexcept)
+    juce::AlertWindow* waitFor (juce::AlertWindow* (tulo::LibraryPrompts::*slot)() const noexcept)
     {
-        for (int tries = 0; tries < 40 && (panel.get()->*slot)() == nullptr; ++tries)
+        auto& prompts = panel->getPrompts();
+        for (int tries = 0; tries < 40 && (prompts.*slot)() == nullptr; ++tries)
             pumpFor (10);
-        return (panel.get()->*slot)();
+        return (prompts.*slot)();
     }
 
-    juce::AlertWindow* prompt() { return waitFor (&Panel::getTextPrompt); }
-    juce::AlertWindow* confirmation() { return waitFor (&Panel::getConfirmation); }
+    juce::AlertWindow* prompt() { return waitFor (&tulo::LibraryPrompts::getTextPrompt); }
+    juce::AlertWindow* confirmation() { return waitFor (&tulo::LibraryPrompts::getConfirmation); }
 
     static juce::String nameText (juce::AlertWindow& window) { return window.getTextEditorContents ("name"); }
 
@@ -151,7 +158,7 @@ using LibraryBrowserPromptsDisplay = LibraryDisplayFixture;
 TEST_F (LibraryBrowserPromptsDisplay, NamesAreTrimmedAndBlanksCloseWithoutAWrite)
 {
     auto& p = showPanel();
-    p.promptCreateCollection();
+    p.getPrompts().promptCreateCollection();
     auto* window = prompt();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "New Collection");
@@ -159,17 +166,17 @@ TEST_F (LibraryBrowserPromptsDisplay, NamesAreTrimmedAndBlanksCloseWithoutAWrite
     EXPECT_EQ (buttonsOf (*window), "OK|Cancel");
     EXPECT_EQ (nameText (*window), "");
     answer (*window, "   ", 1);
-    EXPECT_EQ (p.getTextPrompt(), nullptr);
-    EXPECT_EQ (p.getConfirmation(), nullptr) << "no message";
+    EXPECT_EQ (p.getPrompts().getTextPrompt(), nullptr);
+    EXPECT_EQ (p.getPrompts().getConfirmation(), nullptr) << "no message";
     pumpFor (100);
     EXPECT_TRUE (store().listCollections().empty());
 
-    p.promptCreateCollection();
+    p.getPrompts().promptCreateCollection();
     answer (*prompt(), "Drums", 0);
     pumpFor (100);
     EXPECT_TRUE (store().listCollections().empty()) << "Cancel writes nothing";
 
-    p.promptCreateCollection();
+    p.getPrompts().promptCreateCollection();
     answer (*prompt(), "  Drums  ", 1);
     ASSERT_TRUE (settle ([&]
                          { return collectionNames() == std::vector<juce::String> { "Drums" }; }));
@@ -180,19 +187,19 @@ TEST_F (LibraryBrowserPromptsDisplay, ASecondPromptWhileOneIsOpenDoesNothing)
 {
     const auto id = store().createCollection ("Drums");
     auto& p = showPanel();
-    p.promptRenameCollection (id, "Drums");
+    p.getPrompts().promptRenameCollection (id, "Drums");
     auto* first = prompt();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "Rename Collection");
     EXPECT_EQ (nameText (*first), "Drums");
-    p.promptRenameCollection (id, "Other");
-    EXPECT_EQ (p.getTextPrompt(), first);
+    p.getPrompts().promptRenameCollection (id, "Other");
+    EXPECT_EQ (p.getPrompts().getTextPrompt(), first);
     EXPECT_EQ (nameText (*first), "Drums");
 
     // A confirmation opens beside it.
-    p.confirmDeleteCollection (id, "Drums");
+    p.getPrompts().confirmDeleteCollection (id, "Drums");
     ASSERT_NE (confirmation(), nullptr);
-    close (*p.getConfirmation(), 0);
+    close (*p.getPrompts().getConfirmation(), 0);
 
     answer (*first, "Kit", 1);
     ASSERT_TRUE (settle ([&]
@@ -216,7 +223,7 @@ TEST_F (LibraryBrowserPromptsDisplay, TheBpmPromptAcceptsTempoTextsAndExplainsTh
                            Accepted { "92.5", 92.5 } })
     {
         store().setUserBpm (kick, std::nullopt);
-        p.promptSetBpm (kick, std::nullopt);
+        p.getPrompts().promptSetBpm (kick, std::nullopt);
         auto* window = prompt();
         ASSERT_NE (window, nullptr) << c.text;
         EXPECT_EQ (window->getName(), "Set BPM");
@@ -226,12 +233,12 @@ TEST_F (LibraryBrowserPromptsDisplay, TheBpmPromptAcceptsTempoTextsAndExplainsTh
         ASSERT_TRUE (settle ([&]
                              { return bpm() == std::optional<double> (c.value); }))
             << c.text;
-        EXPECT_EQ (p.getConfirmation(), nullptr) << c.text;
+        EXPECT_EQ (p.getPrompts().getConfirmation(), nullptr) << c.text;
     }
 
     for (const auto* text : { "19.9", "1000", "1.2.3", "fast" })
     {
-        p.promptSetBpm (kick, bpm());
+        p.getPrompts().promptSetBpm (kick, bpm());
         answer (*prompt(), text, 1);
         auto* message = confirmation();
         ASSERT_NE (message, nullptr) << text;
@@ -243,16 +250,16 @@ TEST_F (LibraryBrowserPromptsDisplay, TheBpmPromptAcceptsTempoTextsAndExplainsTh
         EXPECT_EQ (bpm(), std::optional<double> (92.5)) << text << " changes nothing";
     }
 
-    p.promptSetBpm (kick, bpm());
+    p.getPrompts().promptSetBpm (kick, bpm());
     answer (*prompt(), "", 1);
-    EXPECT_EQ (p.getConfirmation(), nullptr) << "an empty text closes quietly";
+    EXPECT_EQ (p.getPrompts().getConfirmation(), nullptr) << "an empty text closes quietly";
 
     // The first text of the prompt.
-    EXPECT_EQ (Panel::bpmPromptText (120.004), "120");
-    EXPECT_EQ (Panel::bpmPromptText (92.5), "92.50");
-    EXPECT_EQ (Panel::bpmPromptText (0.0), "");
-    EXPECT_EQ (Panel::bpmPromptText (std::nullopt), "");
-    p.promptSetBpm (kick, 120.004);
+    EXPECT_EQ (tulo::LibraryPrompts::bpmPromptText (120.004), "120");
+    EXPECT_EQ (tulo::LibraryPrompts::bpmPromptText (92.5), "92.50");
+    EXPECT_EQ (tulo::LibraryPrompts::bpmPromptText (0.0), "");
+    EXPECT_EQ (tulo::LibraryPrompts::bpmPromptText (std::nullopt), "");
+    p.getPrompts().promptSetBpm (kick, 120.004);
     EXPECT_EQ (nameText (*prompt()), "120");
 }
 
@@ -274,17 +281,17 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
     };
     const std::vector<Case> cases {
         { [&]
-          { p.confirmRemoveSample (other, "other.wav"); },
+          { p.getPrompts().confirmRemoveSample (other, "other.wav"); },
           "Remove from Library", "Remove \"other.wav\" from the library? The file on disk is not deleted.", "Remove" },
         { [&]
-          { p.confirmRemoveFolder ("Kit/Sub", kit + "/Sub"); },
+          { p.getPrompts().confirmRemoveFolder ("Kit/Sub", kit + "/Sub"); },
           "Remove Folder from Library",
           "Remove folder \"" + kit + "/Sub\" and all its samples (including subfolders) from the library? The files on disk are not deleted.", "Remove" },
         { [&]
-          { p.confirmDeleteCollection (collectionId, "Drums"); },
+          { p.getPrompts().confirmDeleteCollection (collectionId, "Drums"); },
           "Delete Collection", "Delete collection \"Drums\"? Samples are not deleted.", "Delete" },
         { [&]
-          { p.confirmDeleteSmartCollection (searchId, "Fast"); },
+          { p.getPrompts().confirmDeleteSmartCollection (searchId, "Fast"); },
           "Delete Saved Search", "Delete saved search \"Fast\"? The samples it lists are not affected.", "Delete" },
     };
     for (const auto& c : cases)
@@ -303,7 +310,7 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
     EXPECT_TRUE (store().getRecord (kick).has_value()) << "a sub-folder takes only its own samples";
     EXPECT_EQ (store().listRoots().size(), 1u) << "and leaves the root";
 
-    p.confirmRemoveFolder ("Kit", kit);
+    p.getPrompts().confirmRemoveFolder ("Kit", kit);
     close (*confirmation(), 1);
     ASSERT_TRUE (settle ([&]
                          { return ! store().getRecord (kick).has_value(); }));
@@ -311,7 +318,7 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
 
     // Cancel runs nothing.
     const auto kept = add ("kept.wav");
-    p.confirmRemoveSample (kept, "kept.wav");
+    p.getPrompts().confirmRemoveSample (kept, "kept.wav");
     close (*confirmation(), 0);
     pumpFor (100);
     EXPECT_TRUE (store().getRecord (kept).has_value());
@@ -322,13 +329,13 @@ TEST_F (LibraryBrowserPromptsDisplay, ABrowserDestroyedWithDialogsOpenRunsNoneOf
     const auto kick = add ("kick.wav");
     const auto collectionId = store().createCollection ("Drums");
     auto& p = showPanel();
-    p.promptCreateCollection();
+    p.getPrompts().promptCreateCollection();
     auto* window = prompt();
     ASSERT_NE (window, nullptr);
     window->getTextEditor ("name")->setText ("Never");
-    p.confirmRemoveSample (kick, "kick.wav");
+    p.getPrompts().confirmRemoveSample (kick, "kick.wav");
     ASSERT_NE (confirmation(), nullptr);
-    auto late = p.makeOrgWriteCompletion();
+    auto late = p.getPrompts().makeOrgWriteCompletion();
 
     panel.reset();
     pumpFor (100);
@@ -355,7 +362,7 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
     };
     for (const auto& c : { Case { 2, true, "New Collection", "" }, Case { 7, true, "Set BPM", "92.50" }, Case { 4, false, "Remove from Library", "" } })
     {
-        p.makeSampleContextMenu (rowOf (kick)).onResult (c.item);
+        p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (c.item);
         auto* window = c.textPrompt ? prompt() : confirmation();
         ASSERT_NE (window, nullptr) << c.item;
         EXPECT_EQ (window->getName(), c.title);
@@ -366,7 +373,7 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
         close (*window, 0);
     }
 
-    p.promptNewCollectionAndAdd (kick);
+    p.getPrompts().promptNewCollectionAndAdd (kick);
     answer (*prompt(), "Picks", 1);
     // The collection is made and then filled inside one write: wait for both.
     ASSERT_TRUE (settle ([&]
@@ -375,7 +382,7 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
                              return all.size() == 1 && all.front().name == "Picks" && all.front().memberCount == 1; }));
 
     const auto first = store().listCollections().front();
-    p.makeCollectionContextMenu (first.id, first.name).onResult (1);
+    p.getMenus().makeCollectionContextMenu (first.id, first.name).onResult (1);
     ASSERT_NE (prompt(), nullptr);
     EXPECT_EQ (prompt()->getName(), "Rename Collection");
     EXPECT_EQ (nameText (*prompt()), "Picks");
@@ -384,7 +391,7 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
     const auto folderRow = std::find_if (rows.begin(), rows.end(), [] (const ViewModel::Row& r)
                                          { return r.kind == ViewModel::folder; });
     ASSERT_NE (folderRow, rows.end());
-    p.makeFolderContextMenu (static_cast<int> (folderRow - rows.begin())).onResult (1);
+    p.getMenus().makeFolderContextMenu (static_cast<int> (folderRow - rows.begin())).onResult (1);
     ASSERT_NE (confirmation(), nullptr);
     EXPECT_EQ (confirmation()->getName(), "Remove Folder from Library");
     close (*confirmation(), 0);
@@ -425,10 +432,10 @@ protected:
     void release (juce::Point<int> at) { send (at, {}); }
 
     /** A point of the panel on a list row, x from the list's left. */
-    juce::Point<int> onRow (int row, int x = 100, int y = Panel::rowHeight / 2) const
+    juce::Point<int> onRow (int row, int x = 100, int y = tulo::LibrarySampleList::rowHeight / 2) const
     {
         auto& list = panel->getList();
-        return { list.getX() + x, list.getY() + row * Panel::rowHeight + y };
+        return { list.getX() + x, list.getY() + row * tulo::LibrarySampleList::rowHeight + y };
     }
 
     int rowKeyed (const juce::String& key) const
@@ -470,8 +477,8 @@ TEST_F (LibraryBrowserPointerDisplay, HoldingASampleOpensItsMenuWhereItWasPresse
     const auto row = rowOf (kick);
     const auto at = onRow (row, 60);
     press (at);
-    EXPECT_TRUE (p.getLongPressTimer().isTimerRunning());
-    EXPECT_EQ (p.getLongPressTimer().getTimerInterval(), Panel::longPressMilliseconds);
+    EXPECT_TRUE (p.getListPointer().getLongPressTimer().isTimerRunning());
+    EXPECT_EQ (p.getListPointer().getLongPressTimer().getTimerInterval(), tulo::LibraryListPointer::longPressMilliseconds);
     auto* menu = findMenuWindow (80);
     ASSERT_NE (menu, nullptr) << "after the long press";
     EXPECT_TRUE (itemsOf (*menu).contains ("Favorite"));
@@ -480,7 +487,7 @@ TEST_F (LibraryBrowserPointerDisplay, HoldingASampleOpensItsMenuWhereItWasPresse
     release (at);
     pumpFor (50);
     EXPECT_EQ (findMenuWindow (1), menu) << "the release chose nothing";
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     EXPECT_EQ (p.getViewModel().rowAt (row).record.favorite, 0);
 }
 
@@ -495,7 +502,7 @@ TEST_F (LibraryBrowserPointerDisplay, MovingMoreThan8PixelsCancelsTheLongPressAn
     // 8 px still clicks.
     press (onRow (alpha, 60));
     dragTo (onRow (alpha, 68));
-    EXPECT_TRUE (p.getLongPressTimer().isTimerRunning());
+    EXPECT_TRUE (p.getListPointer().getLongPressTimer().isTimerRunning());
     release (onRow (alpha, 68));
     EXPECT_TRUE (isOpen ("f:Alpha"));
     press (onRow (alpha, 60));
@@ -505,7 +512,7 @@ TEST_F (LibraryBrowserPointerDisplay, MovingMoreThan8PixelsCancelsTheLongPressAn
     // 9 px neither clicks nor long-presses.
     press (onRow (alpha, 60));
     dragTo (onRow (alpha, 69));
-    EXPECT_FALSE (p.getLongPressTimer().isTimerRunning());
+    EXPECT_FALSE (p.getListPointer().getLongPressTimer().isTimerRunning());
     release (onRow (alpha, 69));
     EXPECT_FALSE (isOpen ("f:Alpha"));
     pumpFor (700);
@@ -514,7 +521,7 @@ TEST_F (LibraryBrowserPointerDisplay, MovingMoreThan8PixelsCancelsTheLongPressAn
     // A press at the bottom of one folder and a release at the top of the next.
     const auto beta = rowKeyed ("f:Beta");
     ASSERT_EQ (beta, alpha + 1);
-    press (onRow (alpha, 60, Panel::rowHeight - 2));
+    press (onRow (alpha, 60, tulo::LibrarySampleList::rowHeight - 2));
     release (onRow (beta, 60, 1));
     EXPECT_FALSE (isOpen ("f:Alpha"));
     EXPECT_FALSE (isOpen ("f:Beta"));
@@ -525,7 +532,7 @@ TEST_F (LibraryBrowserPointerDisplay, OnlyTheRightEdgeOfTheCollectionsHeaderAdds
     auto& p = showPanel();
     const auto header = [&p]
     {
-        for (int i = 0; i < p.getNumRows(); ++i)
+        for (int i = 0; i < p.getSampleList().getNumRows(); ++i)
             if (p.getViewModel().rowAt (i).kind == ViewModel::collectionsHeader)
                 return i;
         return -1;
@@ -535,7 +542,7 @@ TEST_F (LibraryBrowserPointerDisplay, OnlyTheRightEdgeOfTheCollectionsHeaderAdds
     press (onRow (header, width - 45));
     release (onRow (header, width - 45));
     pumpFor (50);
-    EXPECT_EQ (p.getTextPrompt(), nullptr);
+    EXPECT_EQ (p.getPrompts().getTextPrompt(), nullptr);
     press (onRow (header, width - 44));
     release (onRow (header, width - 44));
     auto* window = prompt();
@@ -563,8 +570,8 @@ TEST_F (LibraryBrowserPointerDisplay, RemovingOneOfTwoSameNamedRootsThroughItsMe
     // Both imported the user's way: "Add Folder..." and the chosen folder.
     auto& p = showPanel();
     juce::File chosen;
-    p.launchFolderChooser = [&chosen] (Panel::FolderChoice done)
-    { done (chosen); };
+    p.getImportStatus().setFolderChooser ([&chosen] (tulo::LibraryImportStatus::FolderChoice done)
+                                          { done (chosen); });
     for (const auto& folder : { first, second })
     {
         chosen = folder;
@@ -605,7 +612,7 @@ TEST_F (LibraryBrowserPointerDisplay, RemovingOneOfTwoSameNamedRootsThroughItsMe
 
     // Each root is a row of its own, saying where it lies.
     std::vector<juce::String> labels;
-    for (int i = 0; i < p.getNumRows(); ++i)
+    for (int i = 0; i < p.getSampleList().getNumRows(); ++i)
         if (p.getViewModel().rowAt (i).kind == ViewModel::folder)
             labels.push_back (p.getViewModel().rowAt (i).label);
     EXPECT_EQ (labels, (std::vector<juce::String> { "Loops (" + first.getParentDirectory().getFullPathName() + ")",
@@ -696,17 +703,17 @@ TEST_F (LibraryBrowserKeysDisplay, HoldingSpaceTogglesThePreviewOnce)
     auto& p = showPanel();
     openAllSamples();
     p.getList().selectRow (rowOf (kick));
-    ASSERT_EQ (p.getPreviewedSampleId(), -1);
+    ASSERT_EQ (p.getPreview().getPreviewedSampleId(), -1);
 
     EXPECT_TRUE (space());
-    EXPECT_EQ (p.getPreviewedSampleId(), kick);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick);
     ASSERT_TRUE (renderUntil ([&]
-                              { return p.isPreviewShownPlaying(); }));
+                              { return p.getPreview().isPreviewShownPlaying(); }));
     EXPECT_TRUE (space()) << "a repeat of the held key";
-    EXPECT_EQ (p.getPreviewedSampleId(), kick) << "toggles nothing more";
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick) << "toggles nothing more";
     p.keyStateChanged (false);
     EXPECT_TRUE (space());
-    EXPECT_EQ (p.getPreviewedSampleId(), -1) << "released and pressed again: stopped";
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1) << "released and pressed again: stopped";
 
     EXPECT_FALSE (space (juce::ModifierKeys::shiftModifier));
     EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a')));
@@ -714,11 +721,11 @@ TEST_F (LibraryBrowserKeysDisplay, HoldingSpaceTogglesThePreviewOnce)
     // Focus lost while held: the next Space toggles.
     p.keyStateChanged (false);
     EXPECT_TRUE (space());
-    EXPECT_EQ (p.getPreviewedSampleId(), kick);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick);
     ASSERT_TRUE (renderUntil ([&]
-                              { return p.isPreviewShownPlaying(); }));
+                              { return p.getPreview().isPreviewShownPlaying(); }));
     p.focusLost (juce::Component::focusChangedDirectly);
     EXPECT_TRUE (space());
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
 }
 } // namespace

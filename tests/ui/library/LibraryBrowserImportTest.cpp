@@ -1,5 +1,7 @@
 #include "ui/library/LibraryPanelTestSupport.h"
 
+#include "ui/library/LibraryImportStatus.h"
+
 namespace
 {
 using namespace tulo::test;
@@ -33,7 +35,7 @@ TEST_F (LibraryBrowserImport, TheSummaryBecomesTheStatusLine)
                            Case { summary (0, 0, 0, 0, 2), "Import cancelled." }, Case { summary (1, 0, 1, 0, 0, 2, 3), "Imported 1, 2 relinked, 1 failed, 3 skipped." } })
     {
         p.onImportFinished (c.summary);
-        EXPECT_EQ (p.getLastImportMessage(), c.text);
+        EXPECT_EQ (p.getImportStatus().getLastImportMessage(), c.text);
         EXPECT_EQ (status(), c.text);
     }
 }
@@ -43,9 +45,9 @@ TEST_F (LibraryBrowserImport, AChosenFolderIsImportedWithProgressAndASummary)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (writeTone (samplesFolder().getChildFile ("drums/t" + juce::String (i) + ".wav"), i + 1));
     auto& p = makePanel();
-    std::vector<Panel::FolderChoice> choosers;
-    p.launchFolderChooser = [&choosers] (Panel::FolderChoice done)
-    { choosers.push_back (std::move (done)); };
+    std::vector<tulo::LibraryImportStatus::FolderChoice> choosers;
+    p.getImportStatus().setFolderChooser ([&choosers] (tulo::LibraryImportStatus::FolderChoice done)
+                                          { choosers.push_back (std::move (done)); });
     click (button ("library.add-folder"));
     click (button ("library.add-folder"));
     ASSERT_EQ (choosers.size(), 1u) << "one chooser at a time";
@@ -59,9 +61,9 @@ TEST_F (LibraryBrowserImport, AChosenFolderIsImportedWithProgressAndASummary)
                                     const auto text = p.statusText();
                                     EXPECT_TRUE (text.startsWith ("Importing ") && text.contains (" / ") && text.endsWith ("...")) << text;
                                 }
-                                return p.getLastImportMessage().isNotEmpty(); },
+                                return p.getImportStatus().getLastImportMessage().isNotEmpty(); },
                             20000));
-    EXPECT_EQ (p.getLastImportMessage(), "Imported 3.");
+    EXPECT_EQ (p.getImportStatus().getLastImportMessage(), "Imported 3.");
     ASSERT_TRUE (pumpUntil ([&]
                             { return status() == "Imported 3." || ! child ("library.status")->isVisible(); },
                             2000));

@@ -6,6 +6,8 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/library/LibraryBrowserTestSupport.h"
+#include "ui/library/LibraryContextMenus.h"
+#include "ui/library/LibrarySampleList.h"
 
 namespace
 {
@@ -108,7 +110,7 @@ TEST_F (LibraryBrowserMenus, AReadySamplesMenuListsItsItemsInOrderWithTheirIds)
     ASSERT_GE (row, 0);
     EXPECT_EQ (p.parentCollectionIdForRow (row), drums);
 
-    const auto menu = p.makeSampleContextMenu (row);
+    const auto menu = p.getMenus().makeSampleContextMenu (row);
     EXPECT_EQ (describe (menu.menu), (std::vector<juce::String> { "1 Favorite", "Add to Collection>", "3 Remove from Collection", "---",
                                                                   "6 Audition on selected pad", "---", "Find matches>", "---", "Set Type>",
                                                                   "7 Set BPM...", "Set Key>", "---", "5 Re-analyze", "4 Remove from Library" }));
@@ -133,7 +135,7 @@ TEST_F (LibraryBrowserMenus, AReadySamplesMenuListsItsItemsInOrderWithTheirIds)
     const auto elsewhere = rowUnder ("all", kick);
     ASSERT_GE (elsewhere, 0);
     EXPECT_EQ (p.parentCollectionIdForRow (elsewhere), -1);
-    const auto lines = describe (p.makeSampleContextMenu (elsewhere).menu);
+    const auto lines = describe (p.getMenus().makeSampleContextMenu (elsewhere).menu);
     EXPECT_EQ (std::count (lines.begin(), lines.end(), "3 Remove from Collection"), 0);
 }
 
@@ -154,7 +156,7 @@ TEST_F (LibraryBrowserMenus, TicksFollowTheShownKeyTheClassAndTheFavourite)
     openAllSamples();
     p.getViewModel().toggleFavorite (aMinor, false, {});
 
-    const auto minorMenu = p.makeSampleContextMenu (rowOf (aMinor));
+    const auto minorMenu = p.getMenus().makeSampleContextMenu (rowOf (aMinor));
     EXPECT_EQ (describe (minorMenu.menu)[0], "1 Unfavorite");
     const auto& keys = submenu (minorMenu.menu, "Set Key");
     EXPECT_EQ (describe (keys), (std::vector<juce::String> { "Major>", "Minor> *", "---", "2000199 No Key" }));
@@ -162,7 +164,7 @@ TEST_F (LibraryBrowserMenus, TicksFollowTheShownKeyTheClassAndTheFavourite)
     EXPECT_EQ (ticked (submenu (keys, "Major")), "");
     EXPECT_EQ (ticked (submenu (minorMenu.menu, "Set Type")), "Snare");
 
-    const auto atonalMenu = p.makeSampleContextMenu (rowOf (atonal));
+    const auto atonalMenu = p.getMenus().makeSampleContextMenu (rowOf (atonal));
     EXPECT_EQ (describe (atonalMenu.menu)[0], "1 Favorite");
     EXPECT_EQ (ticked (submenu (atonalMenu.menu, "Set Key")), "No Key") << "a pitch class alone shows no key";
     EXPECT_EQ (ticked (submenu (atonalMenu.menu, "Set Type")), "");
@@ -179,7 +181,7 @@ TEST_F (LibraryBrowserMenus, RowsWithoutAMenuOpenNothing)
     auto& model = p.getViewModel();
     model.startMatch (*store().getRecord (kick), 0);
     int groups = 0;
-    for (int i = 0; i < p.getNumRows(); ++i)
+    for (int i = 0; i < p.getSampleList().getNumRows(); ++i)
     {
         const auto& r = model.rowAt (i);
         if (r.kind == ViewModel::matchGroup || r.isMessage)
@@ -192,7 +194,7 @@ TEST_F (LibraryBrowserMenus, RowsWithoutAMenuOpenNothing)
     model.clearMatch();
     ASSERT_FALSE (model.matchActive);
     int checked = 0;
-    for (int i = 0; i < p.getNumRows(); ++i)
+    for (int i = 0; i < p.getSampleList().getNumRows(); ++i)
     {
         const auto& r = model.rowAt (i);
         const auto none = r.kind == ViewModel::favorites || r.kind == ViewModel::allSamples || r.kind == ViewModel::smartGroup || r.isMessage;
@@ -204,7 +206,7 @@ TEST_F (LibraryBrowserMenus, RowsWithoutAMenuOpenNothing)
     }
     EXPECT_GE (checked, 3);
     EXPECT_FALSE (p.showContextMenuForRow (-1, { 10, 10 }));
-    EXPECT_FALSE (p.showContextMenuForRow (p.getNumRows(), { 10, 10 }));
+    EXPECT_FALSE (p.showContextMenuForRow (p.getSampleList().getNumRows(), { 10, 10 }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
@@ -235,7 +237,7 @@ TEST (LibraryBrowserMenusClosed, WithTheStoreClosedOnlyTheItemsThatNeedNoLibrary
     sample.record.analysisStatus = "done";
     model.rows = { parent, sample };
 
-    const auto menu = panel.makeSampleContextMenu (1);
+    const auto menu = panel.getMenus().makeSampleContextMenu (1);
     EXPECT_EQ (describe (menu.menu), (std::vector<juce::String> { "1 Favorite", "Add to Collection>", "3 Remove from Collection", "---", "5 Re-analyze",
                                                                   "4 Remove from Library" }));
     EXPECT_EQ (describe (submenu (menu.menu, "Add to Collection")), (std::vector<juce::String> { "2 New Collection..." })) << "no separator";
@@ -258,7 +260,7 @@ TEST_F (LibraryBrowserMenus, TheAuditionItemFollowsThePadAndTheAuditioningSample
                             5000));
     auto hasItem = [&p, this] (int64_t id, const juce::String& line)
     {
-        const auto lines = describe (p.makeSampleContextMenu (rowOf (id)).menu);
+        const auto lines = describe (p.getMenus().makeSampleContextMenu (rowOf (id)).menu);
         return std::find (lines.begin(), lines.end(), line) != lines.end();
     };
     EXPECT_TRUE (hasItem (kick, "6 Stop audition"));
@@ -272,12 +274,12 @@ TEST_F (LibraryBrowserMenus, TheAuditionItemFollowsThePadAndTheAuditioningSample
     ASSERT_TRUE (p.selectedPadHasInstrument());
     ASSERT_TRUE (engine.isAuditioning());
     EXPECT_TRUE (hasItem (kick, "6 Stop audition"));
-    const auto other = describe (p.makeSampleContextMenu (rowOf (snare)).menu);
+    const auto other = describe (p.getMenus().makeSampleContextMenu (rowOf (snare)).menu);
     EXPECT_EQ (std::count_if (other.begin(), other.end(), [] (const juce::String& line)
                               { return line.startsWith ("6 "); }),
                0);
 
-    p.makeSampleContextMenu (rowOf (kick)).onResult (6);
+    p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (6);
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! engine.isAuditioning(); },
                             5000));
@@ -297,30 +299,30 @@ TEST_F (LibraryBrowserMenus, ChosenItemsWriteTheStoreAndPatchTheRowsAtOnce)
     auto record = [this] (int64_t id)
     { return *store().getRecord (id); };
 
-    p.makeSampleContextMenu (rowOf (kick)).onResult (1);
+    p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (1);
     EXPECT_EQ (p.getViewModel().rowAt (rowOf (kick)).record.favorite, 1) << "the star shows at once";
     ASSERT_TRUE (settle ([&]
                          { return record (kick).favorite == 1; }));
     EXPECT_EQ (p.getViewModel().rowAt (rowOf (kick)).record.favorite, 1) << "and stays after the reload";
 
-    p.makeSampleContextMenu (rowOf (kick)).onResult (2000122);
+    p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (2000122);
     EXPECT_EQ (p.getViewModel().rowAt (rowOf (kick)).record.keyPc, std::optional<int> (9));
     ASSERT_TRUE (settle ([&]
                          { return record (kick).keyPc == std::optional<int> (9); }));
     EXPECT_EQ (record (kick).keyMode, std::optional<int> (1));
     EXPECT_EQ (record (kick).keyConfidence, std::optional<double> (1.0));
 
-    p.makeSampleContextMenu (rowOf (keyed)).onResult (2000199);
+    p.getMenus().makeSampleContextMenu (rowOf (keyed)).onResult (2000199);
     ASSERT_TRUE (settle ([&]
                          { return ! record (keyed).keyPc.has_value(); }));
     EXPECT_EQ (record (keyed).tonal, std::optional<int> (1)) << "clearing the key keeps the sound tonal";
 
-    p.makeSampleContextMenu (rowOf (kick)).onResult (2000002);
+    p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (2000002);
     ASSERT_TRUE (settle ([&]
                          { return record (kick).sampleClass == std::optional<juce::String> ("snare"); }));
 
     // Dismissed, or chosen after the panel is gone: nothing.
-    auto late = p.makeSampleContextMenu (rowOf (kick));
+    auto late = p.getMenus().makeSampleContextMenu (rowOf (kick));
     late.onResult (0);
     panel.reset();
     late.onResult (1);
@@ -338,7 +340,7 @@ TEST_F (LibraryBrowserMenus, ACollectionDeletedWhileTheMenuWasOpenIsSkipped)
     InlineWriter writer (store());
     p.getViewModel().writer = &writer;
 
-    const auto menu = p.makeSampleContextMenu (rowOf (kick));
+    const auto menu = p.getMenus().makeSampleContextMenu (rowOf (kick));
     store().deleteCollection (gone);
     p.getViewModel().reloadCollections();
     menu.onResult (100);
@@ -360,7 +362,7 @@ TEST_F (LibraryBrowserMenus, FindMatchesSeedsAMatchFromTheStoredRecord)
     auto& p = makePanel();
     openAllSamples();
     p.getViewModel().setSearchText ("kick");
-    p.makeSampleContextMenu (rowOf (kick)).onResult (1000002);
+    p.getMenus().makeSampleContextMenu (rowOf (kick)).onResult (1000002);
     EXPECT_TRUE (p.getViewModel().matchActive);
     EXPECT_EQ (p.getViewModel().matchSeed.id, kick);
     EXPECT_EQ (p.getViewModel().matchSeed.bpm, std::optional<double> (100.0));
@@ -374,7 +376,7 @@ TEST_F (LibraryBrowserMenus, ReanalyzeMarksTheSamplePendingAndAnalysesItAgain)
     auto& p = makePanel();
     openAllSamples();
     ASSERT_TRUE (writeTone (samplesFolder().getChildFile ("kick.wav"), 99, 22050));
-    const auto menu = p.makeSampleContextMenu (rowOf (kick));
+    const auto menu = p.getMenus().makeSampleContextMenu (rowOf (kick));
 
     // Writes run before analyses: a held write after the marking keeps the analysis waiting.
     ThreadGate first, second;

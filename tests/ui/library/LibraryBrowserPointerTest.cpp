@@ -2,6 +2,9 @@
 
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
+#include "ui/library/LibraryPreview.h"
+#include "ui/library/LibrarySampleList.h"
+#include "ui/library/LibraryStarOverlay.h"
 
 namespace
 {
@@ -14,7 +17,7 @@ protected:
     juce::Point<int> onRow (int row, int overlayX) const
     {
         auto& overlay = panel->getStarOverlay();
-        return { overlay.getX() + overlayX, panel->getList().getY() + row * Panel::rowHeight + Panel::rowHeight / 2 };
+        return { overlay.getX() + overlayX, panel->getList().getY() + row * tulo::LibrarySampleList::rowHeight + tulo::LibrarySampleList::rowHeight / 2 };
     }
 
     bool reachesTheList (juce::Point<int> at) const
@@ -52,7 +55,7 @@ TEST_F (LibraryBrowserStars, TheLeft30PixelsOfASampleRowToggleItsStarWithoutPrev
 
     pressOverlay (onRow (row, 29));
     EXPECT_EQ (p.getViewModel().rowAt (row).record.favorite, 1) << "at once";
-    EXPECT_EQ (p.getPreviewedSampleId(), -1);
+    EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     EXPECT_EQ (p.getList().getNumSelectedRows(), 0);
     ASSERT_TRUE (pumpUntil ([&]
                             { return store().getRecord (kick)->favorite == 1; },
@@ -66,7 +69,7 @@ TEST_F (LibraryBrowserStars, TheLeft30PixelsOfASampleRowToggleItsStarWithoutPrev
 
     // Rows that are not samples: the click reaches the list.
     int others = 0;
-    for (int i = 0; i < p.getNumRows(); ++i)
+    for (int i = 0; i < p.getSampleList().getNumRows(); ++i)
     {
         const auto& r = p.getViewModel().rowAt (i);
         if (r.kind == ViewModel::folder || r.isMessage || r.kind == ViewModel::allSamples)

@@ -8,6 +8,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/library/LibraryFlatButton.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ protected:
 
     juce::Component* child (const juce::String& id) const { return panel->findChildWithID (id); }
 
-    Panel::FlatButton& button (const juce::String& id) const { return *dynamic_cast<Panel::FlatButton*> (child (id)); }
+    LibraryFlatButton& button (const juce::String& id) const { return *dynamic_cast<LibraryFlatButton*> (child (id)); }
 
     juce::String status() const { return dynamic_cast<juce::Label*> (child ("library.status"))->getText(); }
 

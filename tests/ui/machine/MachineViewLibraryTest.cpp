@@ -10,6 +10,7 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/library/LibraryPadContentHashes.h"
 #include "ui/machine/MachineView.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST (MachineViewLibrary, ALibrarySampleDroppedWithoutAHashGetsItOnceAnalysed)
     ASSERT_TRUE (view.loadLibrarySamplesOntoPads (5, { id }));
     auto* pad = f.p().getPadManager().getPadParametersByIndex (5);
     ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return ! panel.getPendingPadHashes().empty() || pad->getPadContentHash().has_value(); },
+                                        { return ! panel.getPadContentHashes().getPendingPadHashes().empty() || pad->getPadContentHash().has_value(); },
                                         10000));
     // Whoever analyses it first, the pad ends with the library's hash.
     tulo::library::LibraryStore::AnalysisUpdate update;

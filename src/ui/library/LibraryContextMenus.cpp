@@ -1,7 +1,12 @@
-#include "ui/library/LibraryBrowserComponent.h"
+#include "ui/library/LibraryContextMenus.h"
 
-#include "engine/interfaces/IPadAuditionOverlay.h"
-#include "processor/PluginProcessor.h"
+#include "library/LibraryImportService.h"
+#include "library/LibraryStore.h"
+#include "ui/face/MachineLookAndFeel.h"
+#include "ui/library/LibraryAudition.h"
+#include "ui/library/LibraryBrowserViewModel.h"
+#include "ui/library/LibraryPrompts.h"
+#include "ui/library/LibraryServices.h"
 
 #include <algorithm>
 
@@ -9,6 +14,8 @@ namespace tulo
 {
 namespace
 {
+    using ViewModel = library::LibraryBrowserViewModel;
+
     enum SampleItem : int
     {
         favoriteItem = 1,
@@ -29,31 +36,36 @@ namespace
     const std::array<const char*, 12> pitchNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 } // namespace
 
-int64_t LibraryBrowserComponent::parentCollectionIdForRow (int row) const
+LibraryContextMenus::LibraryContextMenus (Parts actingThrough) : parts (std::move (actingThrough)) {}
+
+LibraryContextMenus::~LibraryContextMenus() = default;
+
+int64_t LibraryContextMenus::parentCollectionIdForRow (int row) const
 {
-    if (row < 0 || row >= static_cast<int> (viewModel.rows.size()))
+    const auto& rows = parts.viewModel.rows;
+    if (row < 0 || row >= static_cast<int> (rows.size()))
         return -1;
-    const auto depth = viewModel.rows[static_cast<size_t> (row)].depth;
+    const auto depth = rows[static_cast<size_t> (row)].depth;
     for (auto i = row - 1; i >= 0; --i)
     {
-        const auto& r = viewModel.rows[static_cast<size_t> (i)];
+        const auto& r = rows[static_cast<size_t> (i)];
         if (r.depth < depth)
             return r.kind == ViewModel::collection && ! r.isSavedSearch ? r.id : -1;
     }
     return -1;
 }
 
-bool LibraryBrowserComponent::showContextMenuForRow (int row, juce::Point<int> screenPosition)
+bool LibraryContextMenus::showContextMenuForRow (int row, juce::Point<int> screenPosition)
 {
-    if (row < 0 || row >= getNumRows())
+    if (row < 0 || row >= static_cast<int> (parts.viewModel.rows.size()))
         return false;
-    const auto r = viewModel.rowAt (row);
+    const auto r = parts.viewModel.rowAt (row);
     if (r.isMessage)
         return false;
     switch (r.kind)
     {
         case ViewModel::collectionsHeader:
-            promptCreateCollection();
+            parts.prompts.promptCreateCollection();
             return true;
         case ViewModel::collection:
             if (r.isSavedSearch)
@@ -76,53 +88,55 @@ bool LibraryBrowserComponent::showContextMenuForRow (int row, juce::Point<int> s
     return false;
 }
 
-void LibraryBrowserComponent::launchContextMenu (ContextMenu contextMenu, juce::Point<int> screenPosition)
+void LibraryContextMenus::launchContextMenu (ContextMenu contextMenu, juce::Point<int> screenPosition)
 {
     if (contextMenu.menu.getNumItems() == 0 || ! contextMenu.onResult)
         return;
-    contextMenu.menu.setLookAndFeel (lookAndFeel.get());
+    contextMenu.menu.setLookAndFeel (parts.lookAndFeel.get());
     // The handler keeps the look-and-feel alive until the menu's window has gone.
     contextMenu.menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
-                                    [handler = std::move (contextMenu.onResult), looks = lookAndFeel] (int result)
+                                    [handler = std::move (contextMenu.onResult), looks = parts.lookAndFeel] (int result)
                                     { handler (result); });
 }
 
-void LibraryBrowserComponent::showSampleContextMenu (int row, juce::Point<int> screenPosition)
+void LibraryContextMenus::showSampleContextMenu (int row, juce::Point<int> screenPosition)
 {
     launchContextMenu (makeSampleContextMenu (row), screenPosition);
 }
 
-void LibraryBrowserComponent::showFolderContextMenu (int row, juce::Point<int> screenPosition)
+void LibraryContextMenus::showFolderContextMenu (int row, juce::Point<int> screenPosition)
 {
     launchContextMenu (makeFolderContextMenu (row), screenPosition);
 }
 
-void LibraryBrowserComponent::showCollectionContextMenu (int64_t collectionId, const juce::String& name, juce::Point<int> screenPosition)
+void LibraryContextMenus::showCollectionContextMenu (int64_t collectionId, const juce::String& name, juce::Point<int> screenPosition)
 {
     launchContextMenu (makeCollectionContextMenu (collectionId, name), screenPosition);
 }
 
-void LibraryBrowserComponent::showSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name, juce::Point<int> screenPosition)
+void LibraryContextMenus::showSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name, juce::Point<int> screenPosition)
 {
     launchContextMenu (makeSmartCollectionContextMenu (smartCollectionId, name), screenPosition);
 }
 
-LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSampleContextMenu (int row)
+LibraryContextMenus::ContextMenu LibraryContextMenus::makeSampleContextMenu (int row)
 {
-    if (row < 0 || row >= getNumRows())
+    auto& viewModel = parts.viewModel;
+    if (row < 0 || row >= static_cast<int> (viewModel.rows.size()))
         return {};
     const auto& r = viewModel.rowAt (row);
     if (r.kind != ViewModel::sample || r.isMessage)
         return {};
 
     const auto record = r.record;
-    const auto ready = isLibraryReady();
+    const auto ready = parts.services.isLibraryReady();
     const auto favourite = record.favorite != 0;
     const auto parentCollection = parentCollectionIdForRow (row);
     // -1: the row shows no key.
     const auto shownPitch = record.keyPc.has_value() && record.tonal.value_or (0) != 0 ? *record.keyPc : -1;
     const auto shownMode = record.keyMode.value_or (0);
-    const auto auditioningThis = isAuditioningSample (record.id);
+    auto& audition = parts.audition;
+    const auto auditioningThis = audition.isAuditioningSample (record.id);
 
     ContextMenu result;
     auto& menu = result.menu;
@@ -142,7 +156,7 @@ LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSampleContextM
     if (parentCollection >= 0)
         menu.addItem (removeFromCollectionItem, "Remove from Collection");
 
-    if (audition != nullptr && ready && (auditioningThis || (! selectedPadHasInstrument() && ! selectedPadBankInMultiMode())))
+    if (audition.hasAudition() && ready && (auditioningThis || (! audition.selectedPadHasInstrument() && ! audition.selectedPadBankInMultiMode())))
     {
         menu.addSeparator();
         menu.addItem (auditionItem, auditioningThis ? "Stop audition" : "Audition on selected pad");
@@ -184,42 +198,43 @@ LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSampleContextM
     menu.addItem (removeFromLibraryItem, "Remove from Library");
 
     const auto wasAnalysed = record.analysisStatus == "done";
-    juce::Component::SafePointer<LibraryBrowserComponent> self (this);
+    juce::WeakReference<LibraryContextMenus> self (this);
     result.onResult = [self, record, favourite, parentCollection, collectionIds, wasAnalysed] (int chosen)
     {
         if (chosen == 0 || self == nullptr)
             return;
-        auto& browser = *self;
-        auto& model = browser.viewModel;
+        auto& with = self->parts;
+        auto& model = with.viewModel;
+        auto& prompts = with.prompts;
         const auto id = record.id;
         if (chosen == favoriteItem)
         {
-            model.toggleFavorite (id, favourite, browser.makeOrgWriteCompletion());
-            browser.list->repaint();
+            model.toggleFavorite (id, favourite, prompts.makeOrgWriteCompletion());
+            with.rows.repaint();
         }
         else if (chosen == newCollectionItem)
-            browser.promptNewCollectionAndAdd (id);
+            prompts.promptNewCollectionAndAdd (id);
         else if (chosen == removeFromCollectionItem)
         {
             if (parentCollection >= 0)
-                model.removeSampleFromCollection (parentCollection, id, browser.makeOrgWriteCompletion());
+                model.removeSampleFromCollection (parentCollection, id, prompts.makeOrgWriteCompletion());
         }
         else if (chosen == removeFromLibraryItem)
-            browser.confirmRemoveSample (id, record.name);
+            prompts.confirmRemoveSample (id, record.name);
         else if (chosen == reanalyzeItem)
         {
-            if (browser.isLibraryReady())
-                browser.processor.getLibraryImportService()->reanalyze (id, record.path, browser.makeOrgWriteCompletion(), wasAnalysed);
+            if (with.services.isLibraryReady())
+                with.services.getImportService()->reanalyze (id, record.path, prompts.makeOrgWriteCompletion(), wasAnalysed);
         }
         else if (chosen == auditionItem)
         {
-            if (browser.isAuditioningSample (id))
-                browser.stopAudition();
+            if (with.audition.isAuditioningSample (id))
+                with.audition.stopAudition();
             else
-                browser.toggleAuditionForRow (id, record.path, record.name);
+                with.audition.toggleAuditionForRow (id, record.path, record.name);
         }
         else if (chosen == setBpmItem)
-            browser.promptSetBpm (id, record.bpm);
+            prompts.promptSetBpm (id, record.bpm);
         else if (chosen >= firstCollectionItem && chosen < firstCollectionItem + static_cast<int> (collectionIds.size()))
         {
             // A collection deleted while the menu was open is skipped.
@@ -227,83 +242,82 @@ LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSampleContextM
             const auto& current = model.collections;
             if (std::any_of (current.begin(), current.end(), [collectionId] (const auto& c)
                              { return c.id == collectionId; }))
-                model.addSampleToCollection (collectionId, id, browser.makeOrgWriteCompletion());
+                model.addSampleToCollection (collectionId, id, prompts.makeOrgWriteCompletion());
         }
         else if (chosen >= firstMatchItem && chosen <= firstMatchItem + 2)
         {
-            if (auto* store = browser.processor.getLibraryStore())
+            if (auto* store = with.services.getStore())
                 if (const auto seed = store->getRecord (id))
                     model.startMatch (*seed, chosen - firstMatchItem);
         }
         else if (chosen >= firstClassItem && chosen < firstClassItem + static_cast<int> (ViewModel::classLabels().size()))
         {
-            model.setUserClass (id, ViewModel::classLabels()[static_cast<size_t> (chosen - firstClassItem)].first, browser.makeOrgWriteCompletion());
-            browser.list->repaint();
+            model.setUserClass (id, ViewModel::classLabels()[static_cast<size_t> (chosen - firstClassItem)].first, prompts.makeOrgWriteCompletion());
+            with.rows.repaint();
         }
         else if (chosen >= firstMajorKeyItem && chosen < firstMajorKeyItem + 24)
         {
             const auto offset = chosen - firstMajorKeyItem;
-            model.setUserKey (id, offset % 12, chosen >= firstMinorKeyItem ? 1 : 0, browser.makeOrgWriteCompletion());
-            browser.list->repaint();
+            model.setUserKey (id, offset % 12, chosen >= firstMinorKeyItem ? 1 : 0, prompts.makeOrgWriteCompletion());
+            with.rows.repaint();
         }
         else if (chosen == noKeyItem)
         {
-            model.setUserKey (id, std::nullopt, 0, browser.makeOrgWriteCompletion());
-            browser.list->repaint();
+            model.setUserKey (id, std::nullopt, 0, prompts.makeOrgWriteCompletion());
+            with.rows.repaint();
         }
     };
     return result;
 }
 
-LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeFolderContextMenu (int row)
+LibraryContextMenus::ContextMenu LibraryContextMenus::makeFolderContextMenu (int row)
 {
     ContextMenu result;
-    if (row < 0 || row >= getNumRows() || viewModel.rowAt (row).kind != ViewModel::folder)
+    auto& viewModel = parts.viewModel;
+    if (row < 0 || row >= static_cast<int> (viewModel.rows.size()) || viewModel.rowAt (row).kind != ViewModel::folder)
         return result;
     const auto& r = viewModel.rowAt (row);
     result.menu.addItem (1, "Remove Folder from Library");
-    juce::Component::SafePointer<LibraryBrowserComponent> self (this);
+    juce::WeakReference<LibraryContextMenus> self (this);
     result.onResult = [self, folderKey = r.path, folderPath = r.folderPath] (int chosen)
     {
         if (chosen == 1 && self != nullptr)
-            self->confirmRemoveFolder (folderKey, folderPath);
+            self->parts.prompts.confirmRemoveFolder (folderKey, folderPath);
     };
     return result;
 }
 
-LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeCollectionContextMenu (int64_t collectionId, const juce::String& name)
+LibraryContextMenus::ContextMenu LibraryContextMenus::makeRenameDeleteMenu (std::function<void (LibraryPrompts&)> rename, std::function<void (LibraryPrompts&)> remove)
 {
     ContextMenu result;
     result.menu.addItem (1, "Rename...");
     result.menu.addItem (2, "Delete...");
-    juce::Component::SafePointer<LibraryBrowserComponent> self (this);
-    result.onResult = [self, collectionId, name] (int chosen)
+    juce::WeakReference<LibraryContextMenus> self (this);
+    result.onResult = [self, rename = std::move (rename), remove = std::move (remove)] (int chosen)
     {
         if (self == nullptr)
             return;
         if (chosen == 1)
-            self->promptRenameCollection (collectionId, name);
+            rename (self->parts.prompts);
         else if (chosen == 2)
-            self->confirmDeleteCollection (collectionId, name);
+            remove (self->parts.prompts);
     };
     return result;
 }
 
-LibraryBrowserComponent::ContextMenu LibraryBrowserComponent::makeSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name)
+LibraryContextMenus::ContextMenu LibraryContextMenus::makeCollectionContextMenu (int64_t collectionId, const juce::String& name)
 {
-    ContextMenu result;
-    result.menu.addItem (1, "Rename...");
-    result.menu.addItem (2, "Delete...");
-    juce::Component::SafePointer<LibraryBrowserComponent> self (this);
-    result.onResult = [self, smartCollectionId, name] (int chosen)
-    {
-        if (self == nullptr)
-            return;
-        if (chosen == 1)
-            self->promptRenameSmartCollection (smartCollectionId, name);
-        else if (chosen == 2)
-            self->confirmDeleteSmartCollection (smartCollectionId, name);
-    };
-    return result;
+    return makeRenameDeleteMenu ([collectionId, name] (LibraryPrompts& prompts)
+                                 { prompts.promptRenameCollection (collectionId, name); },
+                                 [collectionId, name] (LibraryPrompts& prompts)
+                                 { prompts.confirmDeleteCollection (collectionId, name); });
+}
+
+LibraryContextMenus::ContextMenu LibraryContextMenus::makeSmartCollectionContextMenu (int64_t smartCollectionId, const juce::String& name)
+{
+    return makeRenameDeleteMenu ([smartCollectionId, name] (LibraryPrompts& prompts)
+                                 { prompts.promptRenameSmartCollection (smartCollectionId, name); },
+                                 [smartCollectionId, name] (LibraryPrompts& prompts)
+                                 { prompts.confirmDeleteSmartCollection (smartCollectionId, name); });
 }
 } // namespace tulo
