@@ -4,6 +4,7 @@
 #include "effects/EffectType.h"
 #include "processor/PluginProcessor.h"
 #include "ui/settings/HostSlotsPanel.h"
+#include "ui/settings/MacrosSettingsTab.h"
 #include "ui/settings/SettingsView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,7 +49,8 @@ void BM_MacrosPageTick (benchmark::State& state)
     }
     const auto fraction = cpu / static_cast<double> (state.iterations()) / frameSeconds;
     state.counters["frame_fraction"] = fraction;
-    tulo::bench::reportAim (state, 0.02, fraction < 0.02 && view.getMacrosPanel() != nullptr);
+    auto* page = view.currentPage<tulo::MacrosSettingsTab>();
+    tulo::bench::reportAim (state, 0.02, fraction < 0.02 && page != nullptr && page->getPanel() != nullptr);
 }
 
 void BM_MacroPickerModelBuild (benchmark::State& state)

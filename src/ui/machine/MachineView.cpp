@@ -26,6 +26,7 @@
 #include "ui/dialogs/PadMidiDialog.h"
 #include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
+#include "ui/face/ColourText.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -266,20 +267,11 @@ void MachineView::makeFaceAndViews()
         adoptViewRow (row);
 }
 
-std::optional<juce::Colour> MachineView::parseFaceColour (const juce::String& text)
-{
-    const auto digits = text.trim();
-    if ((digits.length() != 6 && digits.length() != 8) || ! digits.containsOnly ("0123456789abcdefABCDEF"))
-        return std::nullopt;
-    const auto value = static_cast<juce::uint32> (digits.getHexValue64());
-    return juce::Colour (digits.length() == 6 ? (0xff000000u | value) : value);
-}
-
 void MachineView::applyFaceTints()
 {
     auto& settings = processor.getSettingsStore();
     for (int slot = 0; slot < static_cast<int> (tintSettings.size()); ++slot)
-        MachineAssets::setSkinColour (slot, parseFaceColour (settings.get (*tintSettings[static_cast<std::size_t> (slot)]).toString()));
+        MachineAssets::setSkinColour (slot, tulo::parseColourText (settings.get (*tintSettings[static_cast<std::size_t> (slot)]).toString()));
 }
 
 void MachineView::bringMidiAssignToggleToFront()

@@ -502,10 +502,6 @@ public:
         view's shape, without the launcher's column. */
     static bool isNarrowView (int width, int height) noexcept { return width > 0 && width < height; }
 
-    /** A face colour setting: 6 (RRGGBB, opaque) or 8 (AARRGGBB) hexadecimal digits, spaces
-        around allowed; anything else is no colour. */
-    static std::optional<juce::Colour> parseFaceColour (const juce::String& text);
-
     /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
     void fitEditorToView (juce::Component* editor);
     void fitDialogToView (juce::Component* dialog);

@@ -65,11 +65,11 @@ void MachineView::makeSettingsView()
     textureLibrary = tulo::CustomImageLibrary::makeTextureLibrary (tulo::project::texturesFolder());
     settingsView->setTextureLibrary (textureLibrary.get());
     chromeImageCache = std::make_unique<tulo::LibraryImageCache>();
-    settingsView->machineSnapshotProvider = [this] (int width)
-    {
+    settingsView->setMachineSnapshotProvider ([this] (int width)
+                                              {
         // The face alone, without the faceplate's background, so a preview can put a chosen
         // texture behind it.
-        tulo::SettingsView::MachineChromeSnapshot snapshot;
+        tulo::MachineChromeSnapshot snapshot;
         const auto w = contentContainer.getWidth();
         const auto h = contentContainer.getHeight();
         if (w <= 0 || h <= 0 || faceplate == nullptr || width <= 0)
@@ -79,15 +79,13 @@ void MachineView::makeSettingsView()
         faceplate->suppressBackground = false;
         snapshot.machineBounds = { 0, 0, w, h };
         snapshot.faceBounds = faceplate->getBounds();
-        return snapshot;
-    };
-    settingsView->onOpenManual = [this]
-    {
+        return snapshot; });
+    settingsView->setOnOpenManual ([this]
+                                   {
         if (userManualHook)
-            userManualHook();
-    };
-    settingsView->onSp1200ModeRequested = [this] (int mode)
-    { requestSp1200Mode (mode); };
+            userManualHook(); });
+    settingsView->setOnSp1200ModeRequested ([this] (int mode)
+                                            { requestSp1200Mode (mode); });
     settingsView->setHelpModeViewModel (&helpMode);
 }
 
@@ -98,15 +96,14 @@ void MachineView::setNewsAvailable (bool available)
         return;
     if (! available)
     {
-        settingsView->onShowNews = {};
+        settingsView->setOnShowNews ({});
         return;
     }
-    settingsView->onShowNews = [this]
-    {
+    settingsView->setOnShowNews ([this]
+                                 {
         settingsView->close();
         if (newsHook)
-            newsHook();
-    };
+            newsHook(); });
 }
 
 void MachineView::showSettings()

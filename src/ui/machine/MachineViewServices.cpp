@@ -14,6 +14,7 @@
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
+#include "ui/face/ColourText.h"
 #include "ui/face/DragDescriptors.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
@@ -312,7 +313,7 @@ void MachineView::installLcdLookProviders (LCDDisplayComponent& lcd)
 juce::Colour MachineView::lcdTextColour() const
 {
     const auto text = processor.getSettingsStore().get (tulo::ids::lcdTextColor).toString();
-    return text.isEmpty() ? juce::Colour (defaultLcdTextColour) : juce::Colour::fromString (text);
+    return tulo::parseColourText (text, tulo::ColourTextRule::anyDigits).value_or (juce::Colour (defaultLcdTextColour));
 }
 
 void MachineView::clearPadInstrument (int pad)

@@ -93,6 +93,11 @@ juce::String settingLabel (const juce::Identifier& key)
     return found != table.end() ? found->second : key.toString();
 }
 
+juce::String settingHelpId (const juce::Identifier& key)
+{
+    return "setting." + key.toString();
+}
+
 std::vector<SettingChoice> settingChoices (const juce::Identifier& key)
 {
     namespace id = tulo::ids;

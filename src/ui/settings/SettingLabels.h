@@ -22,6 +22,8 @@ struct SettingTextChoice
 
 /** The caption of a settings key; the key's own text for a key without one. */
 juce::String settingLabel (const juce::Identifier& key);
+/** "setting." and the key: the component and help id of the key's caption and control. */
+juce::String settingHelpId (const juce::Identifier& key);
 
 /** The list a number-valued key is picked from, empty for keys not picked from a list. */
 std::vector<SettingChoice> settingChoices (const juce::Identifier& key);

@@ -3,58 +3,88 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsKeyTable.h"
 #include "processor/SettingsStore.h"
-#include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
-#include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/help/HelpModeHost.h"
-#include "ui/midi/MidiSettingsPanel.h"
-#include "ui/settings/PluginsSettingsPanel.h"
+#include "ui/settings/AppearanceSettingsTab.h"
+#include "ui/settings/AudioSettingsTab.h"
+#include "ui/settings/ColourCallOuts.h"
+#include "ui/settings/DescriptorSettingsTab.h"
+#include "ui/settings/EngineSettingsTab.h"
+#include "ui/settings/FilesSettingsTab.h"
+#include "ui/settings/HelpSettingsTab.h"
+#include "ui/settings/ImagePickerSection.h"
+#include "ui/settings/MacrosSettingsTab.h"
+#include "ui/settings/MidiSettingsTab.h"
+#include "ui/settings/PluginsSettingsTab.h"
 #include "ui/settings/SettingLabels.h"
+#include "ui/settings/SettingsPrompts.h"
+#include "ui/settings/SettingsRowModel.h"
+#include "ui/settings/StorageSettingsTab.h"
 
 namespace tulo
 {
 namespace
 {
-    struct TabRow
-    {
-        SettingsView::Tab tab;
-        const char* label;
-        const char* word;
-    };
-
-    using T = SettingsView::Tab;
-    constexpr TabRow tabRows[] {
-        { T::audio, "Audio", "audio" },
-        { T::engine, "Engine", "engine" },
-        { T::metronome, "Metronome", "metronome" },
-        { T::midi, "MIDI", "midi" },
-        { T::appearance, "Appearance", "appearance" },
-        { T::plugins, "Plugins", "plugins" },
-        { T::storage, "Storage", "storage" },
-        { T::macros, "Macros", "macros" },
-        { T::turntable, "Turntable", "turntable" },
-        { T::library, "Library", "library" },
-        { T::help, "Help", "help" },
-        { T::files, "Files", "files" },
-    };
-
-    const TabRow* findTabRow (SettingsView::Tab tab)
-    {
-        for (const auto& row : tabRows)
-            if (row.tab == tab)
-                return &row;
-        return nullptr;
-    }
-
-    SettingsView::TabInfo infoOf (SettingsView::Tab tab)
-    {
-        return { tab, findTabRow (tab)->label };
-    }
-
-    constexpr juce::uint32 sidebarSeparatorAlpha = 0x40;
+    constexpr int maximumHeaderHeight = 44;
+    constexpr int sidebarWidth = 150;
 } // namespace
 
-SettingsView::SettingsView (PluginProcessor& owner) : processor (owner), prompts (SettingsPrompts::makeFrameworkPrompts())
+/** The view as its pages see it. */
+class SettingsView::PageHost final : public SettingsPageHost
+{
+public:
+    explicit PageHost (SettingsView& owner) : view (owner) {}
+
+    PluginProcessor& processor() override { return view.processor; }
+    SettingsStore& settings() override { return view.processor.getSettingsStore(); }
+    juce::Component& content() override { return view.content; }
+    SettingsRowModel& rows() override { return *view.rows; }
+    const SettingsViewHooks& hooks() const override { return view.hooks; }
+    SettingsPrompts& prompts() override { return *view.prompts; }
+    RenamePadDialog& renameDialog() override { return view.renameDialog; }
+    int viewportInnerWidth() const override { return view.viewport.getWidth() - view.viewport.getScrollBarThickness(); }
+
+    void askToConfirm (const juce::String& title, const juce::String& text, const juce::String& confirmText, std::function<void()> action) override
+    {
+        view.confirmDialog.onConfirm = std::move (action);
+        view.confirmDialog.show (title, text, confirmText);
+    }
+
+    void showNotice (const juce::String& title, const juce::String& message) override { askToConfirm (title, message, "OK", nullptr); }
+    void refreshRowValues() override { view.refreshRowValues(); }
+    void relayout() override { view.resized(); }
+
+    void rebuildLater() override
+    {
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<SettingsView> (&view)]
+                                         {
+                                             if (auto* later = weak.get())
+                                                 later->rebuildTabContent(); });
+    }
+
+    void close() override { view.close(); }
+
+    void repaintMachine() override
+    {
+        if (auto* top = view.getTopLevelComponent())
+            top->repaint();
+    }
+
+    void listenToDevices (juce::ChangeBroadcaster& devices) override { view.listenToDevices (devices); }
+
+private:
+    SettingsView& view;
+};
+
+SettingsView::SettingsView (PluginProcessor& owner)
+    : processor (owner),
+      prompts (SettingsPrompts::makeFrameworkPrompts()),
+      pageHost (std::make_unique<PageHost> (*this)),
+      rows (std::make_unique<SettingsRowModel> (content)),
+      backgroundPicker (std::make_unique<ImagePickerSection> (*pageHost, ids::machineBackground, "Background", "settings.appearance.background")),
+      texturePicker (std::make_unique<ImagePickerSection> (*pageHost, ids::machineTexture, "Texture", "settings.appearance.texture")),
+      colourCallOuts (std::make_unique<ColourCallOuts> (*this))
 {
     setComponentID ("settingsView");
     setWantsKeyboardFocus (true);
@@ -67,13 +97,6 @@ SettingsView::SettingsView (PluginProcessor& owner) : processor (owner), prompts
 
     rebuildTabContent();
 
-    backgroundPicker.settingKey = ids::machineBackground;
-    backgroundPicker.title = "Background";
-    backgroundPicker.helpId = "settings.appearance.background";
-    texturePicker.settingKey = ids::machineTexture;
-    texturePicker.title = "Texture";
-    texturePicker.helpId = "settings.appearance.texture";
-
     renameDialog.getRenameButton().setButtonText ("Add");
     addChildComponent (renameDialog);
     addChildComponent (confirmDialog);
@@ -82,29 +105,24 @@ SettingsView::SettingsView (PluginProcessor& owner) : processor (owner), prompts
 SettingsView::~SettingsView()
 {
     stopTimer();
-    if (deviceManager != nullptr)
-        deviceManager->removeChangeListener (this);
-    dismissColourCallOuts();
-    // Rows first: their callbacks point into the view.
-    rowRefreshers.clear();
+    stopListeningToDevices();
+    colourCallOuts->dismissAll();
+    // Rows first: their callbacks point into the page and the view.
+    rows->clear();
     content.removeAllChildren();
-    clearAppearanceTab();
-    pluginsPanel.reset();
-    clearAudioTab();
-    filesInfoLabel.reset();
-    storagePanel.reset();
-    macrosPanel.reset();
-    rowControls.clear();
-    rowLabels.clear();
-    sectionHeaders.clear();
-    actionButtons.clear();
+    page.reset();
+    backgroundPicker->clear();
+    texturePicker->clear();
     setLookAndFeel (nullptr);
 }
 
-SettingsStore& SettingsView::settings() noexcept
-{
-    return processor.getSettingsStore();
-}
+void SettingsView::setOnOpenManual (std::function<void()> callback) { hooks.onOpenManual = std::move (callback); }
+
+void SettingsView::setOnShowNews (std::function<void()> callback) { hooks.onShowNews = std::move (callback); }
+
+void SettingsView::setOnSp1200ModeRequested (std::function<void (int)> callback) { hooks.onSp1200ModeRequested = std::move (callback); }
+
+void SettingsView::setMachineSnapshotProvider (std::function<MachineChromeSnapshot (int)> provider) { hooks.machineSnapshotProvider = std::move (provider); }
 
 void SettingsView::setPrompts (std::unique_ptr<SettingsPrompts> replacement)
 {
@@ -112,34 +130,12 @@ void SettingsView::setPrompts (std::unique_ptr<SettingsPrompts> replacement)
 }
 
 //==============================================================================
-std::vector<SettingsView::TabInfo> SettingsView::visibleTabs (bool isStandalone)
-{
-    std::vector<TabInfo> tabs;
-    for (const auto tab : { T::audio, T::engine, T::metronome, T::midi, T::appearance, T::turntable, T::library, T::files, T::plugins })
-        tabs.push_back (infoOf (tab));
-    if (! isStandalone)
-        tabs.push_back (infoOf (T::macros));
-    if (tulo::project::audioStoreFolder() != juce::File())
-        tabs.push_back (infoOf (T::storage));
-    tabs.push_back (infoOf (T::help));
-    return tabs;
-}
-
 std::vector<SettingsView::TabInfo> SettingsView::visibleTabs() const
 {
     return visibleTabs (processor.isStandaloneWrapper());
 }
 
-juce::String SettingsView::tabHelpId (Tab tab)
-{
-    const auto* row = findTabRow (tab);
-    return row != nullptr ? juce::String ("settings.tab.") + row->word : juce::String();
-}
-
-juce::String SettingsView::settingHelpId (const juce::Identifier& key)
-{
-    return "setting." + key.toString();
-}
+juce::String SettingsView::settingHelpId (const juce::Identifier& key) { return tulo::settingHelpId (key); }
 
 juce::Rectangle<int> SettingsView::fromProjectBadgeBounds() const
 {
@@ -191,69 +187,84 @@ void SettingsView::syncFromProjectFlag()
     }
 }
 
+std::unique_ptr<SettingsPage> SettingsView::makePage (Tab tab)
+{
+    auto& host = *pageHost;
+    const auto descriptor = [&host] (SettingsSection section)
+    { return std::make_unique<DescriptorSettingsTab> (host, static_cast<int> (section)); };
+    switch (tab)
+    {
+        case Tab::audio: return std::make_unique<AudioSettingsTab> (host);
+        case Tab::metronome: return descriptor (SettingsSection::metronome);
+        case Tab::midi: return std::make_unique<MidiSettingsTab> (host);
+        case Tab::appearance: return std::make_unique<AppearanceSettingsTab> (host, *backgroundPicker, *texturePicker, *colourCallOuts);
+        case Tab::turntable: return descriptor (SettingsSection::turntable);
+        case Tab::library: return descriptor (SettingsSection::library);
+        case Tab::plugins: return std::make_unique<PluginsSettingsTab> (host);
+        case Tab::storage: return std::make_unique<StorageSettingsTab> (host);
+        case Tab::macros: return std::make_unique<MacrosSettingsTab> (host);
+        case Tab::help: return std::make_unique<HelpSettingsTab> (host);
+        case Tab::files: return std::make_unique<FilesSettingsTab> (host);
+        case Tab::engine:
+        default: return std::make_unique<EngineSettingsTab> (host);
+    }
+}
+
 void SettingsView::rebuildTabContent()
 {
-    if (deviceManager != nullptr)
-        deviceManager->removeChangeListener (this);
-    deviceManager = nullptr;
+    stopListeningToDevices();
 
-    rowRefreshers.clear();
+    // Refreshers first: they point at the controls the rest of this takes away.
+    rows->clear();
     content.removeAllChildren();
-    clearAppearanceTab();
-    if (currentTab != Tab::plugins)
-        pluginsPanel.reset();
-    clearAudioTab();
-    filesInfoLabel.reset();
-    storagePanel.reset();
-    if (currentTab != Tab::macros)
-        macrosPanel.reset();
-    rowControls.clear();
-    rowLabels.clear();
-    layoutEntries.clear();
-    sectionHeaders.clear();
-    actionButtons.clear();
-    inputStageRowsVisible = false;
-    outputStageRowsVisible = false;
-    if (currentTab != Tab::midi)
-        midiPanel.reset();
-
-    switch (currentTab)
+    // A page kept for the same tab keeps what it keeps across rebuilds (the plug-in, MIDI and
+    // macro pages); another tab's page goes whole.
+    if (page == nullptr || pageTab != currentTab)
     {
-        case Tab::audio: buildAudioTab(); break;
-        case Tab::metronome: buildDescriptorTab (static_cast<int> (SettingsSection::metronome)); break;
-        case Tab::midi:
-            buildDescriptorTab (static_cast<int> (SettingsSection::midi));
-            addMidiPanel();
-            break;
-        case Tab::appearance: buildDescriptorTab (static_cast<int> (SettingsSection::appearance)); break;
-        case Tab::turntable: buildDescriptorTab (static_cast<int> (SettingsSection::turntable)); break;
-        case Tab::library: buildDescriptorTab (static_cast<int> (SettingsSection::library)); break;
-        case Tab::plugins:
-        case Tab::storage: buildPanelTab (currentTab); break;
-        case Tab::macros: buildMacrosTab(); break;
-        case Tab::help: buildHelpTab(); break;
-        case Tab::files: buildFilesTab(); break;
-        case Tab::engine:
-        default: buildDescriptorTab (static_cast<int> (SettingsSection::engine)); break;
+        page.reset();
+        page = makePage (currentTab);
+        pageTab = currentTab;
     }
+    page->build();
 
     resized();
     viewport.setViewPosition (0, 0);
 }
 
-void SettingsView::addToContent (juce::Component& component)
-{
-    content.addAndMakeVisible (component, -1);
-}
-
 void SettingsView::refreshRowValues()
 {
-    // Refreshers set values without notification, so none of them reaches a row's callback
-    // (which could rebuild the list under this loop).
-    for (const auto& refresh : rowRefreshers)
-        if (refresh)
-            refresh();
+    rows->refresh();
     syncFromProjectFlag();
+}
+
+void SettingsView::listenToDevices (juce::ChangeBroadcaster& devices)
+{
+    deviceManager = &devices;
+    devices.addChangeListener (this);
+    applyingInitialDeviceState = true;
+    changeListenerCallback (&devices);
+    applyingInitialDeviceState = false;
+}
+
+void SettingsView::stopListeningToDevices()
+{
+    if (deviceManager != nullptr)
+        deviceManager->removeChangeListener (this);
+    deviceManager = nullptr;
+}
+
+void SettingsView::setBackgroundLibrary (CustomImageLibrary* library)
+{
+    backgroundPicker->setLibrary (library);
+    if (currentTab == Tab::appearance)
+        rebuildTabContent();
+}
+
+void SettingsView::setTextureLibrary (CustomImageLibrary* library)
+{
+    texturePicker->setLibrary (library);
+    if (currentTab == Tab::appearance)
+        rebuildTabContent();
 }
 
 //==============================================================================
@@ -262,7 +273,7 @@ void SettingsView::paint (juce::Graphics& g)
     using namespace settingsColours;
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto headerHeight = juce::jmin (h, 44);
+    const auto headerHeight = juce::jmin (h, maximumHeaderHeight);
 
     g.fillAll (juce::Colour (background));
     g.setColour (juce::Colour (header));
@@ -286,19 +297,7 @@ void SettingsView::paint (juce::Graphics& g)
         g.drawText ("FROM PROJECT", badge, juce::Justification::centred, false);
     }
 
-    const auto tabs = visibleTabs();
-    for (int i = 0; i < static_cast<int> (tabs.size()) && i < tabBounds.size(); ++i)
-    {
-        const auto bounds = tabBounds[i];
-        const auto current = tabs[static_cast<size_t> (i)].tab == currentTab;
-        g.setColour (juce::Colour (current ? accent : i == hoveredTab ? highlight
-                                                                      : text));
-        g.setFont (current ? settingsBoldFont (15.0f) : settingsRegularFont (15.0f));
-        g.drawText (tabs[static_cast<size_t> (i)].label, bounds.getX() + 4, bounds.getY(), juce::jmax (bounds.getWidth() - 8, 0), bounds.getHeight(),
-                    juce::Justification::centredLeft, true);
-        g.setColour (juce::Colour (dimmed).withAlpha (static_cast<juce::uint8> (sidebarSeparatorAlpha)));
-        g.fillRect (bounds.getX(), bounds.getBottom() - 1, bounds.getWidth(), 1);
-    }
+    tabBar.paint (g, visibleTabs(), currentTab);
 }
 
 void SettingsView::mouseMove (const juce::MouseEvent& event)
@@ -309,25 +308,15 @@ void SettingsView::mouseMove (const juce::MouseEvent& event)
         closeHovered = overClose;
         repaint (closeBounds);
     }
-    auto hovered = -1;
-    for (int i = 0; i < tabBounds.size(); ++i)
-        if (tabBounds[i].contains (event.getPosition()))
-        {
-            hovered = i;
-            break;
-        }
-    if (hovered != hoveredTab)
-    {
-        hoveredTab = hovered;
+    if (tabBar.setHoveredTab (tabBar.tabAt (event.getPosition())))
         repaint();
-    }
 }
 
 void SettingsView::mouseExit (const juce::MouseEvent&)
 {
-    const auto wasSet = closeHovered || hoveredTab >= 0;
+    const auto wasSet = closeHovered || tabBar.getHoveredTab() >= 0;
     closeHovered = false;
-    hoveredTab = -1;
+    tabBar.setHoveredTab (-1);
     if (wasSet)
         repaint();
 }
@@ -340,12 +329,9 @@ void SettingsView::mouseDown (const juce::MouseEvent& event)
         return;
     }
     const auto tabs = visibleTabs();
-    for (int i = 0; i < tabBounds.size() && i < static_cast<int> (tabs.size()); ++i)
-        if (tabBounds[i].contains (event.getPosition()))
-        {
-            selectTab (tabs[static_cast<size_t> (i)].tab);
-            return;
-        }
+    const auto index = tabBar.tabAt (event.getPosition());
+    if (index >= 0 && index < static_cast<int> (tabs.size()))
+        selectTab (tabs[static_cast<size_t> (index)].tab);
 }
 
 bool SettingsView::keyPressed (const juce::KeyPress& key)
@@ -362,22 +348,54 @@ bool SettingsView::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
+void SettingsView::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto headerHeight = juce::jmin (h, maximumHeaderHeight);
+
+    confirmDialog.setBounds (0, 0, w, h);
+    renameDialog.setBounds (0, 0, w, h);
+
+    // Scaled layouts of the owner ask for a larger corner on the view or one of its parents.
+    const auto inset = closeCornerInset (*this);
+    closeBounds = { w - inset - 40, 8, 28, 28 };
+    helpButton.setBounds (w - inset - 80, 8, 28, 28);
+
+    const auto sidebar = juce::jmin (w, sidebarWidth);
+    tabBar.layout (static_cast<int> (visibleTabs().size()), headerHeight + 8, h - headerHeight - 16, sidebar);
+
+    viewport.setBounds (sidebar + 16, headerHeight + 12, juce::jmax (w - sidebar - 32, 0), juce::jmax (h - headerHeight - 24, 0));
+    const auto vw = viewport.getWidth();
+    const auto vh = viewport.getHeight();
+    const auto needed = contentHeight (vh);
+    const auto contentWidth = needed > vh ? juce::jmax (vw - viewport.getScrollBarThickness(), 10) : juce::jmax (vw, 10);
+    content.setSize (contentWidth, juce::jmax (vh, needed));
+
+    if (page != nullptr)
+        page->layout (content.getLocalBounds());
+}
+
+int SettingsView::contentHeight (int available) const
+{
+    return page != nullptr ? page->contentHeight (available) : available;
+}
+
+//==============================================================================
 void SettingsView::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (auto* selector = dynamic_cast<juce::ColourSelector*> (source))
     {
-        handleColourSelectorChange (*selector);
+        if (auto* appearance = currentPage<AppearanceSettingsTab>())
+            appearance->colourChosen (*selector);
         return;
     }
     if (source == nullptr || source != deviceManager)
         return;
-    settings().saveAll();
+    processor.getSettingsStore().saveAll();
     if (applyingInitialDeviceState || currentTab != Tab::audio)
         return;
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<SettingsView> (this)]
-                                     {
-                                         if (auto* view = weak.get())
-                                             view->rebuildTabContent(); });
+    pageHost->rebuildLater();
 }
 
 help::HelpTarget SettingsView::helpTargetAt (juce::Point<int> position)
@@ -387,21 +405,17 @@ help::HelpTarget SettingsView::helpTargetAt (juce::Point<int> position)
     if (fromProjectActive && fromProjectBadgeBounds().contains (position))
         return { "settings.from-project", fromProjectBadgeBounds() };
     const auto tabs = visibleTabs();
-    for (int i = 0; i < tabBounds.size() && i < static_cast<int> (tabs.size()); ++i)
-        if (tabBounds[i].contains (position))
-            return { tabHelpId (tabs[static_cast<size_t> (i)].tab), tabBounds[i] };
+    const auto index = tabBar.tabAt (position);
+    if (index >= 0 && index < static_cast<int> (tabs.size()))
+        return { tabHelpId (tabs[static_cast<size_t> (index)].tab), getTabBounds()[index] };
     return {};
 }
 
 void SettingsView::timerCallback()
 {
     refreshRowValues();
-    if (pluginsPanel != nullptr)
-        pluginsPanel->updateStatus();
-    // Mappings change elsewhere too (undo, MIDI assign, a project load).
-    if (macrosPanel != nullptr)
-        macrosPanel->viewModel.refresh();
-    pollMidiPanel();
+    if (page != nullptr)
+        page->tick();
 
     // Offered again only when nothing is being clicked or asked: a rebuild under a held
     // mouse button or an open menu would pull the control away from the user.

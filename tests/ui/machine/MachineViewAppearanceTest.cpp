@@ -5,6 +5,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/machine/MachineViewTestSupport.h"
 #include "ui/settings/CustomImageLibrary.h"
+#include "ui/settings/ImagePickerSection.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsViewTestSupport.h"
 
@@ -59,7 +60,7 @@ struct MachineViewAppearance : tulo::test::MachineViewFixture
 TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
 {
     ASSERT_NE (view->getBackgroundLibrary(), nullptr);
-    ASSERT_EQ (view->getSettingsView()->getBackgroundPicker().library, view->getBackgroundLibrary());
+    ASSERT_EQ (view->getSettingsView()->getBackgroundPicker().getLibrary(), view->getBackgroundLibrary());
     const juce::Point<int> corner (3, 3); // outside the face at 1280 x 800
     ASSERT_FALSE (view->getContentContainer().getBoundsInParent().contains (corner));
 
@@ -70,7 +71,7 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
     auto& settings = *view->getSettingsView();
     view->showSettings();
     settings.selectTab (tulo::SettingsView::Tab::appearance);
-    auto* stoneRow = settings.getBackgroundPicker().rows[1];
+    auto* stoneRow = settings.getBackgroundPicker().getRows()[1];
     ASSERT_NE (stoneRow, nullptr);
     tulo::test::clickOn (*stoneRow);
     EXPECT_EQ (p().getSettingsStore().get (id::machineBackground).toString(), "stone");
@@ -110,8 +111,8 @@ TEST_F (MachineViewAppearance, ACustomTextureCoversTheFaceplateAndStockLeavesIts
 TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFaceplatesBackground)
 {
     auto& settings = *view->getSettingsView();
-    ASSERT_TRUE (static_cast<bool> (settings.machineSnapshotProvider));
-    const auto shot = settings.machineSnapshotProvider (640);
+    ASSERT_TRUE (static_cast<bool> (settings.getHooks().machineSnapshotProvider));
+    const auto shot = settings.getHooks().machineSnapshotProvider (640);
     ASSERT_TRUE (shot.image.isValid());
     EXPECT_EQ (shot.machineBounds, juce::Rectangle<int> (0, 0, 1117, 839));
     EXPECT_EQ (shot.faceBounds, view->getFaceplate()->getBounds());
@@ -134,5 +135,5 @@ TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFacepl
     const auto whole = view->getContentContainer().createComponentSnapshot ({ 0, 0, 1117, 839 }, true, 640.0f / 1117.0f);
     EXPECT_GT (clearSpots (shot.image), 0);
     EXPECT_EQ (clearSpots (whole), 0);
-    EXPECT_EQ (settings.machineSnapshotProvider (0).image.isValid(), false);
+    EXPECT_EQ (settings.getHooks().machineSnapshotProvider (0).image.isValid(), false);
 }

@@ -163,27 +163,6 @@ TEST (MachineViewObject, AHundredViewsComeAndGoWhileASampleLoadsAndLeaveNothingB
     }
 }
 
-TEST (MachineViewObject, FaceColourTextsAreSixOrEightHexDigits)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<juce::uint32> argb;
-    };
-    for (const auto& c : { Case { "FF0000", 0xffff0000u }, Case { "80FF0000", 0x80ff0000u }, Case { " 00ff7f\n", 0xff00ff7fu },
-                           Case { "F00", std::nullopt }, Case { "#FF0000", std::nullopt }, Case { "", std::nullopt },
-                           Case { "FF00000", std::nullopt }, Case { "GG0000", std::nullopt }, Case { "FF 0000", std::nullopt } })
-    {
-        SCOPED_TRACE (juce::String ("\"") + c.text + "\"");
-        const auto colour = MachineView::parseFaceColour (c.text);
-        ASSERT_EQ (colour.has_value(), c.argb.has_value());
-        if (colour.has_value())
-        {
-            EXPECT_EQ (colour->getARGB(), *c.argb);
-        }
-    }
-}
-
 TEST (MachineViewObject, EachViewSetsTheSharedTintSlotsFromItsSettings)
 {
     const TintSlotsReset reset;

@@ -115,19 +115,19 @@ TEST_F (MachineViewSettingsView, TheManualAndNewsEntriesReachTheWindowsHooks)
     { ++manuals; };
     view->newsHook = [&news]
     { ++news; };
-    ASSERT_TRUE (settings.onOpenManual);
-    settings.onOpenManual();
+    ASSERT_TRUE (settings.getHooks().onOpenManual);
+    settings.getHooks().onOpenManual();
     EXPECT_EQ (manuals, 1);
 
-    EXPECT_FALSE (settings.onShowNews);
+    EXPECT_FALSE (settings.getHooks().onShowNews);
     view->setNewsAvailable (true);
-    ASSERT_TRUE (settings.onShowNews);
+    ASSERT_TRUE (settings.getHooks().onShowNews);
     view->showSettings();
     ASSERT_TRUE (settings.isVisible());
-    settings.onShowNews();
+    settings.getHooks().onShowNews();
     EXPECT_EQ (news, 1);
     EXPECT_FALSE (settings.isVisible());
     EXPECT_FALSE (settings.isTimerRunning());
     view->setNewsAvailable (false);
-    EXPECT_FALSE (settings.onShowNews);
+    EXPECT_FALSE (settings.getHooks().onShowNews);
 }

@@ -2,6 +2,7 @@
 
 #include "support/MessagePump.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
+#include "ui/settings/MidiSettingsTab.h"
 #include "ui/settings/SettingsView.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ namespace
 
         MidiSettingsPanel& panel()
         {
-            auto* found = view->getMidiSettingsPanel();
+            auto* found = view->currentPage<MidiSettingsTab>()->getPanel();
             EXPECT_NE (found, nullptr);
             return *found;
         }
@@ -98,7 +99,9 @@ TEST (MidiSettingsPanel, AnAlsaVirtualPortIsListedInTheStandalone)
     auto view = std::make_unique<SettingsView> (f->p());
     view->setSize (900, 700);
     view->selectTab (SettingsView::Tab::midi);
-    auto* panel = view->getMidiSettingsPanel();
+    auto* page = view->currentPage<MidiSettingsTab>();
+    ASSERT_NE (page, nullptr);
+    auto* panel = page->getPanel();
     ASSERT_NE (panel, nullptr);
     juce::StringArray names;
     for (int i = 0; i < panel->getDeviceCombo().getNumItems(); ++i)

@@ -6,6 +6,7 @@
 #include "processor/FakeControls.h"
 #include "processor/HostParamBridge.h"
 #include "ui/rack/MacroTargetPickerComponent.h"
+#include "ui/settings/MacrosSettingsTab.h"
 #include "ui/settings/SettingsViewTestSupport.h"
 
 namespace
@@ -73,7 +74,7 @@ struct SettingsViewMacrosTab : ::testing::Test
         registerPadControls (controls);
         f.view->open();
         f.selectTab (Tab::macros);
-        auto* panel = f.view->getMacrosPanel();
+        auto* panel = tulo::test::panelOf<tulo::MacrosSettingsTab> (*f.view);
         EXPECT_NE (panel, nullptr);
         panel->viewModel.resetAllToDefaults();
         f.p().getEditHistory().clear();
@@ -205,7 +206,7 @@ TEST_F (SettingsViewMacrosTab, AFreshInstanceListsTheDefaultMapOnItsOwnControls)
     // No reset and no stand-in controls: the page as a new plug-in instance opens it.
     f.view->open();
     f.selectTab (Tab::macros);
-    auto* panel = f.view->getMacrosPanel();
+    auto* panel = tulo::test::panelOf<tulo::MacrosSettingsTab> (*f.view);
     ASSERT_NE (panel, nullptr);
     ASSERT_EQ (panel->viewModel.rows.size(), 64u);
     for (const auto& row : panel->viewModel.rows)
@@ -269,7 +270,7 @@ TEST_F (SettingsViewMacrosTab, AnUndoShowsWithinOneTickAndLearnHidesTheView)
 
     // The same page survives a rebuild of its own tab.
     f.view->rebuildTabContent();
-    EXPECT_EQ (f.view->getMacrosPanel(), &panel);
+    EXPECT_EQ (tulo::test::panelOf<tulo::MacrosSettingsTab> (*f.view), &panel);
 
     tulo::test::clickOn (*panel.getSlotRow (3)->learnButton);
     EXPECT_FALSE (f.view->isVisible());

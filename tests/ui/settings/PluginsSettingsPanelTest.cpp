@@ -5,7 +5,9 @@
 #include "processor/PluginProcessor.h"
 #include "processor/TemporaryHome.h"
 #include "support/MessagePump.h"
+#include "ui/settings/PluginsSettingsTab.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ namespace
         ~PluginsPageFixture() { view.reset(); }
 
         PluginListStore& store() { return processor->getPluginListStore(); }
-        PluginsSettingsPanel& panel() { return *view->getPluginsPanel(); }
+        PluginsSettingsPanel& panel() { return *panelOf<PluginsSettingsTab> (*view); }
 
         /** The plug-in state as the settings file holds it, read by a store of its own. */
         std::unique_ptr<PluginListStore> reread() const { return std::make_unique<PluginListStore> (SettingsStore::makeOptions(), SettingsStore::fileLock()); }
@@ -124,7 +126,7 @@ namespace
 
 TEST_F (PluginsSettingsPanelTest, TheTabBuildsThePageAndLaysOutItsScanButtons)
 {
-    ASSERT_NE (view->getPluginsPanel(), nullptr);
+    ASSERT_NE (panelOf<PluginsSettingsTab> (*view), nullptr);
     EXPECT_EQ (panel().getParentComponent(), &view->getContent());
     EXPECT_EQ (panel().getBounds(), view->getContent().getLocalBounds());
 
@@ -142,7 +144,7 @@ TEST_F (PluginsSettingsPanelTest, TheTabBuildsThePageAndLaysOutItsScanButtons)
 
     // Another tab drops the page; coming back builds a new one.
     view->selectTab (SettingsView::Tab::engine);
-    EXPECT_EQ (view->getPluginsPanel(), nullptr);
+    EXPECT_EQ (panelOf<PluginsSettingsTab> (*view), nullptr);
 }
 
 TEST_F (PluginsSettingsPanelTest, TheStatusCountsKnownPlugins)

@@ -5,7 +5,12 @@
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/settings/AppearanceSettingsTab.h"
+#include "ui/settings/ButtonsPadsSection.h"
 #include "ui/settings/CustomImageLibrary.h"
+#include "ui/settings/ImagePickerSection.h"
+#include "ui/settings/LcdAppearanceSection.h"
+#include "ui/settings/MachineTextureSection.h"
 
 namespace tulo::test
 {
@@ -31,15 +36,14 @@ namespace
             textures = CustomImageLibrary::makeTextureLibrary (folder.getChildFile ("Textures"));
             view->setBackgroundLibrary (backgrounds.get());
             view->setTextureLibrary (textures.get());
-            view->machineSnapshotProvider = [this] (int width)
-            {
-                ++snapshots;
-                lastWidth = width;
-                SettingsView::MachineChromeSnapshot shot;
-                shot.machineBounds = { 0, 0, 1000, 800 };
-                shot.faceBounds = { 0, 100, 1000, 600 };
-                return shot;
-            };
+            view->setMachineSnapshotProvider ([this] (int width)
+                                              {
+                                                  ++snapshots;
+                                                  lastWidth = width;
+                                                  MachineChromeSnapshot shot;
+                                                  shot.machineBounds = { 0, 0, 1000, 800 };
+                                                  shot.faceBounds = { 0, 100, 1000, 600 };
+                                                  return shot; });
             selectTab (SettingsView::Tab::appearance);
         }
 
@@ -62,7 +66,13 @@ namespace
             return result.id;
         }
 
-        juce::Component* row (SettingsView::ImagePickerSection& picker, int index) { return picker.rows[index]; }
+        juce::Component* row (ImagePickerSection& picker, int index) { return picker.getRows()[index]; }
+
+        /** The appearance tab's page: rebuilt with every selection of the tab. */
+        AppearanceSettingsTab& appearance() { return *view->currentPage<AppearanceSettingsTab>(); }
+        LcdAppearanceSection& lcd() { return appearance().lcd(); }
+        MachineTextureSection& texture() { return appearance().texture(); }
+        ButtonsPadsSection& buttonsPads() { return appearance().buttonsPads(); }
 
         void clickRow (juce::Component& target, juce::Point<int> at)
         {
@@ -92,8 +102,8 @@ namespace
 TEST_F (SettingsViewAppearance, ARowStoresItsIdAndTheSelectionFollows)
 {
     auto& picker = view->getBackgroundPicker();
-    ASSERT_EQ (picker.rows.size(), 3);
-    EXPECT_EQ (picker.rows[0]->getBounds().getHeight(), 48);
+    ASSERT_EQ (picker.getRows().size(), 3);
+    EXPECT_EQ (picker.getRows()[0]->getBounds().getHeight(), 48);
     clickRow (*row (picker, 1), { 10, 10 });
     EXPECT_EQ (stored (ids::machineBackground).toString(), "stone");
 
@@ -109,7 +119,7 @@ TEST_F (SettingsViewAppearance, ARowStoresItsIdAndTheSelectionFollows)
         const char* proposed;
     };
     for (const auto& c : { Case { "file:///home/me/my%20pic.v2.png", "my pic.v2" }, Case { "file:///tmp/\xe6\x97\xa5\xe6\x9c\xac.png", "Custom" }, Case { "plain", "plain" } })
-        EXPECT_EQ (SettingsView::proposedImageName (juce::String (juce::CharPointer_UTF8 (c.chosen))), c.proposed) << c.chosen;
+        EXPECT_EQ (ImagePickerSection::proposedImageName (juce::String (juce::CharPointer_UTF8 (c.chosen))), c.proposed) << c.chosen;
 }
 
 TEST_F (SettingsViewAppearance, AddingAndDeletingACustomImageGoesThroughTheChooserAndTheDialogs)
@@ -118,7 +128,7 @@ TEST_F (SettingsViewAppearance, AddingAndDeletingACustomImageGoesThroughTheChoos
     const auto file = folder.getChildFile ("my pic.v2.png");
     writePng (file, juce::Colours::green);
     prompts->chosenFiles.push_back (file);
-    view->launchImageChooser (picker);
+    picker.launchImageChooser();
     ASSERT_EQ (prompts->choosers.size(), 1u);
     EXPECT_EQ (prompts->choosers[0].title, "Add background image");
     EXPECT_EQ (prompts->choosers[0].patterns, "*.jpg;*.jpeg;*.png");
@@ -127,7 +137,7 @@ TEST_F (SettingsViewAppearance, AddingAndDeletingACustomImageGoesThroughTheChoos
     EXPECT_EQ (rename.getNameField().getText(), "my pic.v2");
     rename.commit();
 
-    ASSERT_EQ (picker.rows.size(), 4);
+    ASSERT_EQ (picker.getRows().size(), 4);
     const auto id = stored (ids::machineBackground).toString();
     EXPECT_TRUE (id.startsWith ("custom-"));
     EXPECT_EQ (backgrounds->getCustomEntries().back().name, "my pic.v2");
@@ -136,7 +146,7 @@ TEST_F (SettingsViewAppearance, AddingAndDeletingACustomImageGoesThroughTheChoos
     const auto junk = folder.getChildFile ("notes.png");
     junk.replaceWithText ("hello");
     prompts->chosenFiles.push_back (junk);
-    view->launchImageChooser (picker);
+    picker.launchImageChooser();
     auto& confirm = view->getConfirmDialog();
     ASSERT_TRUE (confirm.isVisible());
     EXPECT_EQ (confirm.getTitle().getText(), "Couldn't Add Background");
@@ -152,23 +162,23 @@ TEST_F (SettingsViewAppearance, AddingAndDeletingACustomImageGoesThroughTheChoos
     EXPECT_EQ (stored (ids::machineBackground).toString(), id) << "the cross does not select";
     confirm.confirm();
     EXPECT_EQ (stored (ids::machineBackground).toString(), "wood");
-    EXPECT_EQ (picker.rows.size(), 3);
+    EXPECT_EQ (picker.getRows().size(), 3);
     EXPECT_FALSE (backgrounds->isKnownId (id));
 }
 
 TEST_F (SettingsViewAppearance, TheTextureControlsShowOnlyForACustomTextureAndWriteOnRelease)
 {
     EXPECT_EQ (lastWidth, 640);
-    auto* preview = view->getTexturePreview();
+    auto* preview = texture().getTexturePreview();
     ASSERT_NE (preview, nullptr);
     EXPECT_EQ (preview->getWidth(), 300) << "a 1000 x 800 machine in a 320 column";
     EXPECT_EQ (preview->getHeight(), 240);
-    EXPECT_EQ (view->texturePreviewSize (320), juce::Rectangle<int> (0, 0, 300, 240));
+    EXPECT_EQ (texture().texturePreviewSize (320), juce::Rectangle<int> (0, 0, 300, 240));
 
     auto& picker = view->getTexturePicker();
-    ASSERT_EQ (picker.rows.size(), 1);
-    EXPECT_FALSE (view->getTextureFitBox()->isVisible());
-    EXPECT_EQ (picker.rows[0]->getY(), preview->getBottom() + 14) << "hidden rows take no height";
+    ASSERT_EQ (picker.getRows().size(), 1);
+    EXPECT_FALSE (texture().getTextureFitBox()->isVisible());
+    EXPECT_EQ (picker.getRows()[0]->getY(), preview->getBottom() + 14) << "hidden rows take no height";
 
     const auto id = importTexture ("Grain");
     textures->setTextureSettings (id, { 1, false, 0.4f, 0.2f }, true);
@@ -178,14 +188,14 @@ TEST_F (SettingsViewAppearance, TheTextureControlsShowOnlyForACustomTextureAndWr
     selectTab (SettingsView::Tab::appearance);
     clickRow (*row (picker, 1), { 10, 10 });
     EXPECT_EQ (stored (ids::machineTexture).toString(), id);
-    auto* brightness = view->getTextureBrightnessSlider();
+    auto* brightness = texture().getTextureBrightnessSlider();
     ASSERT_TRUE (brightness->isVisible());
-    EXPECT_EQ (view->getTextureFitBox()->getSelectedId(), 2);
-    EXPECT_FALSE (view->getTexturedToggle()->getToggleState());
+    EXPECT_EQ (texture().getTextureFitBox()->getSelectedId(), 2);
+    EXPECT_FALSE (texture().getTexturedToggle()->getToggleState());
     EXPECT_DOUBLE_EQ (brightness->getValue(), 40.0);
-    EXPECT_DOUBLE_EQ (view->getTextureBlurSlider()->getValue(), 20.0);
+    EXPECT_DOUBLE_EQ (texture().getTextureBlurSlider()->getValue(), 20.0);
     EXPECT_EQ (index.loadFileAsString(), before) << "showing the values writes nothing";
-    EXPECT_EQ (picker.rows[0]->getY(), view->getTextureBlurSlider()->getBottom() + 10);
+    EXPECT_EQ (picker.getRows()[0]->getY(), texture().getTextureBlurSlider()->getBottom() + 10);
 
     // A drag repaints as it goes and writes once, on release.
     brightness->onDragStart();
@@ -223,9 +233,9 @@ TEST_F (SettingsViewAppearance, AFailedTextureIndexWriteIsShown)
     view->setTextureLibrary (replacement.get());
     textures = std::move (replacement);
     clickRow (*row (view->getTexturePicker(), 1), { 10, 10 });
-    ASSERT_TRUE (view->getTexturedToggle()->isVisible());
+    ASSERT_TRUE (texture().getTexturedToggle()->isVisible());
 
-    view->getTextureFitBox()->setSelectedId (2, juce::sendNotificationSync);
+    texture().getTextureFitBox()->setSelectedId (2, juce::sendNotificationSync);
     auto& confirm = view->getConfirmDialog();
     ASSERT_TRUE (confirm.isVisible());
     EXPECT_EQ (confirm.getTitle().getText(), "Couldn't Save Texture");
@@ -239,10 +249,10 @@ TEST_F (SettingsViewAppearance, TheLcdTextColourIsChosenAsItLooksAndStoredBefore
     store().set (ids::lcdTextColor, "ff020202");
     selectTab (SettingsView::Tab::engine);
     selectTab (SettingsView::Tab::appearance);
-    auto* swatch = view->getLcdTextColourButton();
+    auto* swatch = lcd().getLcdTextColourButton();
     ASSERT_NE (swatch, nullptr);
     EXPECT_EQ (swatch->findColour (juce::TextButton::buttonColourId).getARGB(), 0xfffdfdfdu);
-    EXPECT_EQ (view->getLcdPreview()->getHeight(), 135) << "the LCD's aspect in a 320 column";
+    EXPECT_EQ (lcd().getLcdPreview()->getHeight(), 135) << "the LCD's aspect in a 320 column";
 
     juce::ColourSelector selector;
     selector.setName ("lcdTextColour");
@@ -251,9 +261,9 @@ TEST_F (SettingsViewAppearance, TheLcdTextColourIsChosenAsItLooksAndStoredBefore
     EXPECT_EQ (stored (ids::lcdTextColor).toString(), "ffffffff");
     EXPECT_EQ (swatch->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff000000u);
 
-    view->getLcdHueSlider()->setValue (360.0, juce::sendNotificationSync);
+    lcd().getLcdHueSlider()->setValue (360.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (static_cast<double> (stored (ids::lcdBgHue)), 1.0);
-    view->getLcdSaturationSlider()->setValue (200.0, juce::sendNotificationSync);
+    lcd().getLcdSaturationSlider()->setValue (200.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (static_cast<double> (stored (ids::lcdBgSat)), 2.0);
 }
 
@@ -279,24 +289,24 @@ TEST_F (SettingsViewAppearance, FaceColoursReadOnlyWholeHexAndResetStoresNothing
 
     // Quick changes cost one picture of the machine.
     const auto taken = snapshots;
-    view->setButtonColour (0, juce::Colour (0xff102030));
-    view->setButtonColour (1, juce::Colour (0x40a0b0c0));
-    view->setButtonColour (2, juce::Colours::red);
+    buttonsPads().setButtonColour (0, juce::Colour (0xff102030));
+    buttonsPads().setButtonColour (1, juce::Colour (0x40a0b0c0));
+    buttonsPads().setButtonColour (2, juce::Colours::red);
     EXPECT_EQ (stored (ids::redButtonColor).toString(), "ffa0b0c0") << "stored opaque";
-    EXPECT_EQ (view->getButtonColourSwatch (0)->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff102030u);
+    EXPECT_EQ (buttonsPads().getButtonColourSwatch (0)->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff102030u);
     runMessages();
     EXPECT_EQ (snapshots, taken + 1);
 
-    view->getResetColoursButton()->onClick();
+    buttonsPads().getResetColoursButton()->onClick();
     for (const auto* key : { &ids::buttonColor, &ids::redButtonColor, &ids::padColor })
         EXPECT_EQ (stored (*key).toString(), "") << key->toString();
     for (int slot = 0; slot < 3; ++slot)
     {
         EXPECT_FALSE (MachineAssets::skinOverride (slot).has_value());
-        EXPECT_EQ (view->getButtonColourSwatch (slot)->findColour (juce::TextButton::buttonColourId), MachineAssets::skinColour (slot));
+        EXPECT_EQ (buttonsPads().getButtonColourSwatch (slot)->findColour (juce::TextButton::buttonColourId), MachineAssets::skinColour (slot));
     }
 
-    auto* hints = view->getShortcutHintsToggle();
+    auto* hints = appearance().getShortcutHintsToggle();
     hints->setToggleState (false, juce::dontSendNotification);
     hints->onClick();
     EXPECT_FALSE (ShortcutHintBadge::areHintsShown());
@@ -321,17 +331,17 @@ TEST_F (SettingsViewAppearanceDisplay, AViewDestroyedWithAColourCallOutOpenLeave
                 ++count;
         return count;
     };
-    f.view->openLcdTextColourSelector();
-    f.view->openButtonColourSelector (2);
+    f.lcd().openLcdTextColourSelector();
+    f.buttonsPads().openButtonColourSelector (2);
     runMessages();
     EXPECT_EQ (countCallOuts(), 2);
-    ASSERT_NE (f.view->getLcdColourSelector(), nullptr);
+    ASSERT_NE (f.lcd().getLcdColourSelector(), nullptr);
 
     // Toggling the inversion moves the open selector without storing anything.
-    auto* invert = f.view->getLcdInvertToggle();
+    auto* invert = f.lcd().getLcdInvertToggle();
     invert->setToggleState (true, juce::dontSendNotification);
     invert->onClick();
-    EXPECT_EQ (f.view->getLcdColourSelector()->getCurrentColour().getARGB(), 0xfffdfdfdu);
+    EXPECT_EQ (f.lcd().getLcdColourSelector()->getCurrentColour().getARGB(), 0xfffdfdfdu);
     EXPECT_EQ (store().get (ids::lcdTextColor).toString(), "ff020202");
 
     f.view.reset();

@@ -6,6 +6,7 @@
 #include "processor/TemporaryHome.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "ui/settings/AudioSettingsTab.h"
 #include "ui/settings/SettingsView.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -290,11 +291,13 @@ TEST_F (SettingsViewAudioTest, AGroupSentToAPairIsRoutedWithoutAnUndoStep)
 {
     processor->setDeviceOutputChannels (8);
     build();
-    const auto& boxes = view->getRoutingBoxes();
+    auto* audio = view->currentPage<AudioSettingsTab>();
+    ASSERT_NE (audio, nullptr);
+    const auto& boxes = audio->getRoutingBoxes();
     const auto groups = processor->usedMixGroups();
     ASSERT_EQ (boxes.size(), static_cast<int> (groups.size()));
     ASSERT_FALSE (groups.empty());
-    EXPECT_EQ (view->getRoutingLabels()[0]->getText(), "Group " + juce::String (groups[0]));
+    EXPECT_EQ (audio->getRoutingLabels()[0]->getText(), "Group " + juce::String (groups[0]));
 
     const auto outputs = processor->outputChannelNames();
     const auto choice = std::find_if (outputs.begin(), outputs.end(), [] (const auto& o)
@@ -317,9 +320,11 @@ TEST_F (SettingsViewAudioTest, AGroupSentToAPairIsRoutedWithoutAnUndoStep)
 
     processor->setDeviceOutputChannels (0);
     build();
-    ASSERT_EQ (view->getRoutingLabels().size(), 1);
-    EXPECT_EQ (view->getRoutingLabels()[0]->getText(), "No audio outputs available.");
-    EXPECT_TRUE (view->getRoutingBoxes().isEmpty());
+    audio = view->currentPage<AudioSettingsTab>();
+    ASSERT_NE (audio, nullptr);
+    ASSERT_EQ (audio->getRoutingLabels().size(), 1);
+    EXPECT_EQ (audio->getRoutingLabels()[0]->getText(), "No audio outputs available.");
+    EXPECT_TRUE (audio->getRoutingBoxes().isEmpty());
 }
 
 TEST (SettingsViewAudioPlugin, ThePluginShowsTheHostNoticeAndTheRouting)
@@ -330,12 +335,14 @@ TEST (SettingsViewAudioPlugin, ThePluginShowsTheHostNoticeAndTheRouting)
     SettingsView view (processor);
     view.setSize (800, 600);
     view.selectTab (SettingsView::Tab::audio);
-    ASSERT_NE (view.getHostNoticeLabel(), nullptr);
-    EXPECT_EQ (view.getHostNoticeLabel()->getText(), "Host controls audio I/O.\n\nThe device, sample rate, and buffer size are set by your DAW.");
+    auto* audio = view.currentPage<AudioSettingsTab>();
+    ASSERT_NE (audio, nullptr);
+    ASSERT_NE (audio->getHostNoticeLabel(), nullptr);
+    EXPECT_EQ (audio->getHostNoticeLabel()->getText(), "Host controls audio I/O.\n\nThe device, sample rate, and buffer size are set by your DAW.");
     EXPECT_FALSE (view.isListeningToDevices());
-    EXPECT_NE (view.getRoutingViewport(), nullptr);
+    EXPECT_NE (audio->getRoutingViewport(), nullptr);
     for (auto* child : view.getContent().getChildren())
         EXPECT_EQ (dynamic_cast<juce::ComboBox*> (child), nullptr) << child->getComponentID();
-    EXPECT_EQ (view.getHostNoticeLabel()->getBounds().getHeight(), 96);
+    EXPECT_EQ (audio->getHostNoticeLabel()->getBounds().getHeight(), 96);
 }
 } // namespace tulo::test

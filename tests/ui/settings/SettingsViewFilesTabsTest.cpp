@@ -2,7 +2,9 @@
 
 #include "project/document/ProjectFolders.h"
 #include "support/TemporaryFolder.h"
+#include "ui/settings/FilesSettingsTab.h"
 #include "ui/settings/StoragePanel.h"
+#include "ui/settings/StorageSettingsTab.h"
 
 namespace
 {
@@ -50,7 +52,7 @@ struct SettingsViewStorageTab : SettingsViewFilesTabs
     tulo::StoragePanel& openStorage()
     {
         selectTab (Tab::storage);
-        auto* panel = view->getStoragePanel();
+        auto* panel = tulo::test::panelOf<tulo::StorageSettingsTab> (*view);
         EXPECT_NE (panel, nullptr);
         return *panel;
     }
@@ -85,7 +87,9 @@ TEST_F (SettingsViewFilesTabs, AChosenTuloFolderStoresItsParentAndDocumentsStore
     selectTab (Tab::files);
     auto* change = byId<juce::TextButton> ("settings.files.change");
     auto* useDocuments = byId<juce::TextButton> ("settings.files.default");
-    auto* info = view->getFilesInfoLabel();
+    auto* files = page<tulo::FilesSettingsTab>();
+    ASSERT_NE (files, nullptr);
+    auto* info = files->getFilesInfoLabel();
     ASSERT_NE (change, nullptr);
     ASSERT_NE (useDocuments, nullptr);
     ASSERT_NE (info, nullptr);
@@ -100,23 +104,23 @@ TEST_F (SettingsViewFilesTabs, AChosenTuloFolderStoresItsParentAndDocumentsStore
     EXPECT_TRUE (useDocuments->isEnabled());
 
     // On a case-sensitive file system a folder "tulo" is not the program's folder.
-    view->applyTuloFolderLocation (music.getChildFile ("tulo"));
+    files->applyTuloFolderLocation (music.getChildFile ("tulo"));
     EXPECT_EQ (stored (id::tuloFolderLocation).toString(), music.getChildFile ("tulo").getFullPathName());
 
-    view->applyTuloFolderLocation (tulo::project::documentsFolder());
+    files->applyTuloFolderLocation (tulo::project::documentsFolder());
     EXPECT_EQ (stored (id::tuloFolderLocation).toString(), "");
     EXPECT_FALSE (useDocuments->isEnabled());
     EXPECT_EQ (info->getText(), "Projects and exports are saved in " + tulo::project::documentsFolder().getChildFile ("Tulo").getFullPathName());
 
-    view->applyTuloFolderLocation (music);
+    files->applyTuloFolderLocation (music);
     tulo::test::clickOn (*useDocuments);
     EXPECT_EQ (stored (id::tuloFolderLocation).toString(), "");
 
     // A cancelled chooser stores nothing.
-    view->applyTuloFolderLocation (music);
+    files->applyTuloFolderLocation (music);
     tulo::test::clickOn (*change);
     EXPECT_EQ (stored (id::tuloFolderLocation).toString(), music.getFullPathName());
-    view->applyTuloFolderLocation ({});
+    files->applyTuloFolderLocation ({});
     music.deleteRecursively();
 }
 
@@ -130,9 +134,9 @@ TEST_F (SettingsViewFilesTabs, HelpRowsCallTheViewsCallbacksAndNewsOnlyWhenOffer
     tulo::test::clickOn (*manual); // nothing set: nothing happens
 
     auto manuals = 0;
-    view->onOpenManual = [&manuals]
-    { ++manuals; };
-    view->onShowNews = [] {};
+    view->setOnOpenManual ([&manuals]
+                           { ++manuals; });
+    view->setOnShowNews ([] {});
     selectTab (Tab::engine);
     selectTab (Tab::help);
     ASSERT_NE (byId<juce::TextButton> ("settings.help.news"), nullptr);
@@ -190,7 +194,7 @@ TEST_F (SettingsViewStorageTab, ClicksTickFreeRowsAndDeletionWaitsForTheConfirma
     dialog.confirm();
     EXPECT_TRUE (old.existsAsFile());
 
-    auto& fresh = *view->getStoragePanel();
+    auto& fresh = *tulo::test::panelOf<tulo::StorageSettingsTab> (*view);
     fresh.selectOld();
     EXPECT_TRUE (fresh.getModel().rows[0].selected);
     EXPECT_FALSE (fresh.getModel().rows[1].selected);

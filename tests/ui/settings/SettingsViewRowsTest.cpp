@@ -149,8 +149,8 @@ TEST_F (SettingsViewRows, ChoiceRowsStoreTheChosenValues)
 
     // With it, the owner decides and the row shows what was decided.
     std::vector<int> asked;
-    view->onSp1200ModeRequested = [&asked] (int mode)
-    { asked.push_back (mode); };
+    view->setOnSp1200ModeRequested ([&asked] (int mode)
+                                    { asked.push_back (mode); });
     control<juce::ComboBox> (id::sp1200Mode)->setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (asked, std::vector<int> { 0 });
     EXPECT_EQ (static_cast<int> (store().get (id::sp1200Mode)), 2);

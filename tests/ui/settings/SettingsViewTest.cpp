@@ -6,6 +6,7 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/midi/MidiSettingsPanel.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
+#include "ui/settings/MidiSettingsTab.h"
 
 namespace
 {
@@ -255,7 +256,7 @@ TEST_F (SettingsViewFrame, EachDescriptorTabShowsItsKeysCaptionsInTableOrder)
             shown.add (caption->getText());
         EXPECT_EQ (shown, c.captions) << SettingsView::tabHelpId (c.tab);
         // The MIDI tab's page follows its rows.
-        const auto* panel = view->getMidiSettingsPanel();
+        const auto* panel = tulo::test::panelOf<tulo::MidiSettingsTab> (*view);
         EXPECT_EQ (panel != nullptr, c.tab == Tab::midi);
         EXPECT_EQ (view->contentHeight (0), 40 * c.captions.size() + 12 + (panel != nullptr ? panel->contentHeight() : 0));
     }

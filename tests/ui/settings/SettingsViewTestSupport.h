@@ -45,6 +45,14 @@ struct ScriptedSettingsPrompts final : SettingsPrompts
     std::shared_ptr<Shared> shared;
 };
 
+/** The panel of the view's current tab, or null while another tab shows. */
+template <typename Page>
+auto* panelOf (SettingsView& view)
+{
+    auto* page = view.currentPage<Page>();
+    return page != nullptr ? page->getPanel() : nullptr;
+}
+
 /** A mouse event on the component as the framework delivers it. */
 inline juce::MouseEvent settingsMouseEvent (juce::Component& component, juce::Point<int> position)
 {
@@ -118,6 +126,13 @@ struct SettingsViewFixture : ::testing::Test, ProcessorFixture
     }
 
     void selectTab (SettingsView::Tab tab) { view->selectTab (tab); }
+
+    /** The current tab's page, or null while another tab shows. */
+    template <typename Page>
+    Page* page()
+    {
+        return view->currentPage<Page>();
+    }
 
     std::shared_ptr<ScriptedSettingsPrompts::Shared> prompts = std::make_shared<ScriptedSettingsPrompts::Shared>();
     std::unique_ptr<SettingsView> view;

@@ -1,6 +1,7 @@
-#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsRowModel.h"
 
-#include "ui/settings/PluginsSettingsPanel.h"
+#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsPage.h"
 
 #include <cmath>
 
@@ -8,8 +9,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int maximumHeaderHeight = 44;
-    constexpr int sidebarWidth = 150;
     constexpr int plainRowHeight = 40;
     constexpr int entryRowHeight = 32;
     constexpr int indentWidth = 18;
@@ -22,89 +21,94 @@ namespace
     }
 } // namespace
 
-int SettingsView::closeCornerInset() const
+SettingsRowModel::SettingsRowModel (juce::Component& parent) : content (parent) {}
+
+SettingsRowModel::~SettingsRowModel() { clear(); }
+
+void SettingsRowModel::addToContent (juce::Component& component)
 {
-    // Scaled layouts of the owner ask for a larger corner on the view or one of its parents.
-    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
-        if (const auto* inset = c->getProperties().getVarPointer ("tuloCloseCornerInset"))
-            return static_cast<int> (*inset);
-    return 0;
+    content.addAndMakeVisible (component, -1);
 }
 
-bool SettingsView::isGroupShown (int group) const noexcept
+juce::Label& SettingsRowModel::addCaption (const juce::String& text, const juce::String& componentId)
+{
+    auto* caption = rowLabels.add (new juce::Label ({}, text));
+    caption->setColour (juce::Label::textColourId, juce::Colour (settingsColours::text));
+    caption->setFont (settingsRegularFont (15.0f));
+    caption->setComponentID (componentId);
+    addToContent (*caption);
+    return *caption;
+}
+
+void SettingsRowModel::addRefresher (std::function<void()> refresher)
+{
+    rowRefreshers.push_back (std::move (refresher));
+}
+
+void SettingsRowModel::refresh() const
+{
+    for (const auto& refresh : rowRefreshers)
+        if (refresh)
+            refresh();
+}
+
+void SettingsRowModel::addSectionHeader (const juce::String& title)
+{
+    auto* header = sectionHeaders.add (ui::makeSectionHeader (title).release());
+    addToContent (*header);
+    layoutEntries.push_back ({ SettingsLayoutEntry::Kind::sectionHeader, sectionHeaders.size() - 1, false, 0 });
+}
+
+void SettingsRowModel::addSubHeading (const juce::String& title, int group)
+{
+    auto* header = sectionHeaders.add (new AppSubSectionHeader (title));
+    addToContent (*header);
+    layoutEntries.push_back ({ SettingsLayoutEntry::Kind::subHeading, sectionHeaders.size() - 1, false, group });
+}
+
+juce::TextButton& SettingsRowModel::addActionButton (const juce::String& text)
+{
+    auto* button = new juce::TextButton (text);
+    actionButtons.add (button);
+    addToContent (*button);
+    layoutEntries.push_back ({ SettingsLayoutEntry::Kind::actionButton, actionButtons.size() - 1, false, 0 });
+    return *button;
+}
+
+void SettingsRowModel::addRowEntry (int index, bool indented, int group)
+{
+    layoutEntries.push_back ({ SettingsLayoutEntry::Kind::row, index, indented, group });
+}
+
+bool SettingsRowModel::toggleGroup (int group)
+{
+    auto& shown = group == 1 ? inputStageRowsVisible : outputStageRowsVisible;
+    shown = ! shown;
+    return shown;
+}
+
+void SettingsRowModel::clear()
+{
+    // Refreshers first: they point at the controls.
+    rowRefreshers.clear();
+    rowControls.clear();
+    rowLabels.clear();
+    layoutEntries.clear();
+    sectionHeaders.clear();
+    actionButtons.clear();
+    inputStageRowsVisible = false;
+    outputStageRowsVisible = false;
+}
+
+bool SettingsRowModel::isGroupShown (int group) const noexcept
 {
     return group == 0 || (group == 1 && inputStageRowsVisible) || (group == 2 && outputStageRowsVisible);
 }
 
-void SettingsView::resized()
+int SettingsRowModel::contentHeight() const
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto headerHeight = juce::jmin (h, maximumHeaderHeight);
-
-    confirmDialog.setBounds (0, 0, w, h);
-    renameDialog.setBounds (0, 0, w, h);
-
-    const auto inset = closeCornerInset();
-    closeBounds = { w - inset - 40, 8, 28, 28 };
-    helpButton.setBounds (w - inset - 80, 8, 28, 28);
-
-    const auto sidebar = juce::jmin (w, sidebarWidth);
-    tabBounds.clearQuick();
-    auto left = juce::jmax (h - headerHeight - 16, 0);
-    auto y = headerHeight + 8;
-    for (size_t i = 0; i < visibleTabs().size(); ++i)
-    {
-        const auto tabHeight = juce::jmin (38, left);
-        tabBounds.add ({ 8, y, juce::jmax (sidebar - 16, 0), tabHeight });
-        y += tabHeight;
-        left -= tabHeight;
-    }
-
-    viewport.setBounds (sidebar + 16, headerHeight + 12, juce::jmax (w - sidebar - 32, 0), juce::jmax (h - headerHeight - 24, 0));
-    const auto vw = viewport.getWidth();
-    const auto vh = viewport.getHeight();
-    const auto needed = contentHeight (vh);
-    const auto contentWidth = needed > vh ? juce::jmax (vw - viewport.getScrollBarThickness(), 10) : juce::jmax (vw, 10);
-    content.setSize (contentWidth, juce::jmax (vh, needed));
-
-    auto area = content.getLocalBounds();
-    if (currentTab == Tab::plugins && pluginsPanel != nullptr)
-    {
-        pluginsPanel->setBounds (area);
-        return;
-    }
-    if (routingViewport != nullptr || hostNoticeLabel != nullptr)
-    {
-        layoutAudioTab (area);
-        return;
-    }
-    if (storagePanel != nullptr || macrosPanel != nullptr)
-    {
-        for (juce::Component* panel : { static_cast<juce::Component*> (storagePanel.get()), static_cast<juce::Component*> (macrosPanel.get()) })
-            if (panel != nullptr)
-                panel->setBounds (area);
-        return;
-    }
-    if (currentTab == Tab::appearance && lcdPreview != nullptr)
-    {
-        layoutAppearance (area);
-        return;
-    }
-    if (filesInfoLabel != nullptr)
-        filesInfoLabel->setBounds (takeTop (area, 40));
-    layoutRows (area);
-    layoutMidiPanel (area);
-}
-
-int SettingsView::contentHeight (int available) const
-{
-    if (currentTab == Tab::plugins || currentTab == Tab::storage || currentTab == Tab::macros || routingViewport != nullptr || hostNoticeLabel != nullptr)
-        return available;
-    if (currentTab == Tab::appearance && lcdPreview != nullptr)
-        return appearanceContentHeight();
     if (layoutEntries.empty())
-        return plainRowHeight * (rowLabels.size() + (filesInfoLabel != nullptr ? 1 : 0)) + 12 + midiPanelHeight();
+        return plainRowHeight * rowLabels.size() + 12;
 
     auto height = 12;
     auto headings = 0;
@@ -120,10 +124,10 @@ int SettingsView::contentHeight (int available) const
             case SettingsLayoutEntry::Kind::actionButton: height += entryRowHeight; break;
         }
     }
-    return height + midiPanelHeight();
+    return height;
 }
 
-void SettingsView::layoutRows (juce::Rectangle<int>& area)
+void SettingsRowModel::layoutRows (juce::Rectangle<int>& area)
 {
     const auto font = settingsRegularFont (15.0f);
     auto widest = 0.0f;
@@ -205,7 +209,7 @@ void SettingsView::layoutRows (juce::Rectangle<int>& area)
     }
 }
 
-void SettingsView::layoutRow (juce::Rectangle<int>& area, int index, int indent, int height)
+void SettingsRowModel::layoutRow (juce::Rectangle<int>& area, int index, int indent, int height)
 {
     auto line = takeTop (area, height);
     line.removeFromLeft (juce::jmin (indent, line.getWidth()));
@@ -218,7 +222,7 @@ void SettingsView::layoutRow (juce::Rectangle<int>& area, int index, int indent,
         placeControl (*control, controlBounds);
 }
 
-void SettingsView::placeControl (juce::Component& control, juce::Rectangle<int> bounds) const
+void SettingsRowModel::placeControl (juce::Component& control, juce::Rectangle<int> bounds) const
 {
     if (dynamic_cast<juce::ToggleButton*> (&control) != nullptr)
     {
@@ -229,4 +233,8 @@ void SettingsView::placeControl (juce::Component& control, juce::Rectangle<int> 
     }
     control.setBounds (bounds.reduced (4));
 }
+
+void SettingsRowsPage::layout (juce::Rectangle<int> area) { host.rows().layoutRows (area); }
+
+int SettingsRowsPage::contentHeight (int) const { return host.rows().contentHeight(); }
 } // namespace tulo

@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsView.h"
+#include "ui/settings/AudioSettingsTab.h"
 
 #include "engine/sampling/AudioInputManager.h"
 #include "midi/OutputDeviceFollower.h"
@@ -7,13 +7,13 @@
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
 #include "state/PadGroupModel.h"
+#include "ui/settings/SettingsLook.h"
+#include "ui/settings/SettingsRowModel.h"
 
 namespace tulo
 {
 namespace
 {
-    constexpr juce::uint32 captionColour = 0xffcccccc;
-    constexpr juce::uint32 noticeColour = 0xff888888;
     constexpr int maximumDeviceChannels = 64;
 
     struct InputChoice
@@ -50,7 +50,11 @@ namespace
     }
 } // namespace
 
-void SettingsView::clearAudioTab()
+AudioSettingsTab::AudioSettingsTab (SettingsPageHost& owner) : host (owner) {}
+
+AudioSettingsTab::~AudioSettingsTab() { clear(); }
+
+void AudioSettingsTab::clear()
 {
     routingBoxes.clear();
     routingLabels.clear();
@@ -60,62 +64,58 @@ void SettingsView::clearAudioTab()
     hostNoticeLabel.reset();
 }
 
-void SettingsView::buildAudioTab()
+void AudioSettingsTab::build()
 {
+    clear();
+    auto& processor = host.processor();
     // The follower exists only in the standalone program, on the window's device manager.
     auto* follower = processor.isStandaloneWrapper() ? processor.getOutputDeviceFollower() : nullptr;
     auto* devices = follower != nullptr ? &follower->getDeviceManager() : nullptr;
     if (devices != nullptr)
     {
         buildAudioDevicePanel (*devices);
-        deviceManager = devices;
-        devices->addChangeListener (this);
-        applyingInitialDeviceState = true;
-        changeListenerCallback (devices);
-        applyingInitialDeviceState = false;
+        host.listenToDevices (*devices);
     }
     else
     {
         hostNoticeLabel = std::make_unique<juce::Label> ("pluginAudioPanel", "Host controls audio I/O.\n\nThe device, sample rate, and buffer size are set by your DAW.");
         hostNoticeLabel->setJustificationType (juce::Justification::centred);
-        hostNoticeLabel->setColour (juce::Label::textColourId, juce::Colour (noticeColour));
+        hostNoticeLabel->setColour (juce::Label::textColourId, juce::Colour (settingsColours::dimmed));
         hostNoticeLabel->setFont (settingsRegularFont (16.0f));
         hostNoticeLabel->setComponentID ("settings.audio.host-controlled");
-        addToContent (*hostNoticeLabel);
+        host.content().addAndMakeVisible (*hostNoticeLabel);
     }
     buildRoutingSection();
 }
 
-juce::ComboBox* SettingsView::addDeviceRow (const juce::String& caption, const juce::String& helpId)
+juce::ComboBox& AudioSettingsTab::addDeviceRow (const juce::String& caption, const juce::String& helpId)
 {
-    auto* label = rowLabels.add (new juce::Label ({}, caption));
-    label->setColour (juce::Label::textColourId, juce::Colour (captionColour));
-    label->setFont (settingsRegularFont (15.0f));
-    label->setComponentID (helpId);
-    addToContent (*label);
-    auto* box = new juce::ComboBox();
-    rowControls.add (box);
-    box->setComponentID (helpId);
-    addToContent (*box);
+    auto& rows = host.rows();
+    rows.addCaption (caption, helpId);
+    auto& box = rows.addControl (std::make_unique<juce::ComboBox>());
+    box.setComponentID (helpId);
+    rows.addToContent (box);
     return box;
 }
 
-void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
+void AudioSettingsTab::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
 {
+    auto& processor = host.processor();
+    auto& settings = host.settings();
     auto* type = devices.getCurrentDeviceTypeObject();
     auto* device = devices.getCurrentAudioDevice();
     const auto setup = devices.getAudioDeviceSetup();
-    const juce::WeakReference<SettingsView> weak (this);
+    const juce::WeakReference<SettingsPageHost> weak (&host);
     auto* managerPointer = &devices;
 
     if (type != nullptr)
     {
         const auto names = type->getDeviceNames (false);
-        auto* box = addDeviceRow ("Output", "setting.selectedOutputDevice");
+        auto* box = &addDeviceRow ("Output", "setting.selectedOutputDevice");
         box->addItem ("System Default", 1);
         for (int i = 0; i < names.size(); ++i)
             box->addItem (names[i], i + 2);
-        const auto stored = settings().get (ids::selectedOutputDevice).toString();
+        const auto stored = settings.get (ids::selectedOutputDevice).toString();
         const auto index = stored.isEmpty() ? -1 : names.indexOf (stored);
         box->setSelectedId (index >= 0 ? index + 2 : 1, juce::dontSendNotification);
         box->onChange = [weak, box, names, managerPointer]
@@ -155,7 +155,7 @@ void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
     const auto channels = juce::jmin (recorded, maximumDeviceChannels);
     if (channels >= 4)
     {
-        auto* box = addDeviceRow ("Main Output", "setting.mainOutputChannel");
+        auto* box = &addDeviceRow ("Main Output", "setting.mainOutputChannel");
         for (int i = 1; i < channels; i += 2)
             box->addItem ("Out " + juce::String (i) + "-" + juce::String (i + 1), (i - 1) / 2 + 1);
         auto offset = processor.getMainOutputChannel();
@@ -170,19 +170,16 @@ void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
                 return;
             view->settings().set (ids::mainOutputChannel, (id - 1) * 2);
             // Later: this box is deleted by the rebuild.
-            juce::MessageManager::callAsync ([weak]
-                                             {
-                                                 if (auto* later = weak.get())
-                                                     later->rebuildTabContent(); });
+            view->rebuildLater();
         };
     }
 
     if (type != nullptr && type->hasSeparateInputsAndOutputs())
     {
-        const auto storedDevice = settings().get (ids::selectedInputDevice).toString();
+        const auto storedDevice = settings.get (ids::selectedInputDevice).toString();
         int storedFirst = -1, storedWidth = 0;
-        AudioInputManager::parseChannelPair (settings().get (ids::selectedInputChannels).toString(), storedFirst, storedWidth);
-        auto* box = addDeviceRow ("Input", "setting.selectedInputDevice");
+        AudioInputManager::parseChannelPair (settings.get (ids::selectedInputChannels).toString(), storedFirst, storedWidth);
+        auto* box = &addDeviceRow ("Input", "setting.selectedInputDevice");
         box->addItem ("System Default", 1);
         std::vector<InputChoice> choices;
         for (const auto& inputName : type->getDeviceNames (true))
@@ -248,7 +245,7 @@ void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
     if (device != nullptr)
     {
         const auto rates = device->getAvailableSampleRates();
-        auto* box = addDeviceRow ("Sample Rate", "settings.audio.sample-rate");
+        auto* box = &addDeviceRow ("Sample Rate", "settings.audio.sample-rate");
         for (int i = 0; i < rates.size(); ++i)
         {
             box->addItem (juce::String (juce::roundToInt (rates[i])) + " Hz", i + 1);
@@ -267,7 +264,7 @@ void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
 
         const auto sizes = device->getAvailableBufferSizes();
         const auto rate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
-        auto* sizeBox = addDeviceRow ("Buffer Size", "settings.audio.buffer-size");
+        auto* sizeBox = &addDeviceRow ("Buffer Size", "settings.audio.buffer-size");
         for (int i = 0; i < sizes.size(); ++i)
         {
             const auto ms = static_cast<double> (sizes[i]) * 1000.0 / rate;
@@ -287,41 +284,42 @@ void SettingsView::buildAudioDevicePanel (juce::AudioDeviceManager& devices)
     }
 }
 
-void SettingsView::buildRoutingSection()
+void AudioSettingsTab::buildRoutingSection()
 {
+    auto& processor = host.processor();
     routingHeader = ui::makeSectionHeader ("Group Routing");
     routingHeader->setComponentID ("settings.audio.group-routing");
-    addToContent (*routingHeader);
+    host.content().addAndMakeVisible (*routingHeader);
     routingContent = std::make_unique<juce::Component>();
     routingViewport = std::make_unique<juce::Viewport>();
     routingViewport->setScrollBarsShown (true, false);
     routingViewport->setViewedComponent (routingContent.get(), false);
-    addToContent (*routingViewport);
+    host.content().addAndMakeVisible (*routingViewport);
 
     const auto groups = processor.usedMixGroups();
     const auto outputs = processor.outputChannelNames();
     if (outputs.empty())
     {
         auto* label = routingLabels.add (new juce::Label ({}, "No audio outputs available."));
-        label->setColour (juce::Label::textColourId, juce::Colour (noticeColour));
+        label->setColour (juce::Label::textColourId, juce::Colour (settingsColours::dimmed));
         label->setFont (settingsRegularFont (14.0f));
         routingContent->addAndMakeVisible (*label);
         return;
     }
 
-    const juce::WeakReference<SettingsView> weak (this);
+    const juce::WeakReference<SettingsPageHost> weak (&host);
     auto& routing = processor.getChannelRoutingModel();
     for (const auto group : groups)
     {
         auto* label = routingLabels.add (new juce::Label ({}, PadGroupModel::defaultGroupName (group)));
-        label->setColour (juce::Label::textColourId, juce::Colour (captionColour));
+        label->setColour (juce::Label::textColourId, juce::Colour (settingsColours::text));
         label->setFont (settingsRegularFont (14.0f));
         label->setComponentID ("settings.audio.group-routing");
         routingContent->addAndMakeVisible (*label);
 
         auto* box = routingBoxes.add (new juce::ComboBox());
         box->setColour (juce::ComboBox::backgroundColourId, juce::Colour (settingsColours::background));
-        box->setColour (juce::ComboBox::textColourId, juce::Colour (captionColour));
+        box->setColour (juce::ComboBox::textColourId, juce::Colour (settingsColours::text));
         box->setColour (juce::ComboBox::outlineColourId, juce::Colour (settingsColours::accent));
         box->setComponentID ("settings.audio.group-routing");
         for (size_t i = 0; i < outputs.size(); ++i)
@@ -343,14 +341,14 @@ void SettingsView::buildRoutingSection()
             if (view == nullptr || id < 1 || id > static_cast<int> (outputs.size()))
                 return;
             const auto& output = outputs[static_cast<size_t> (id - 1)];
-            view->processor.getChannelRoutingModel().setChannelOutput (channel, output.channel, output.width);
-            view->processor.applyChannelRouting();
+            view->processor().getChannelRoutingModel().setChannelOutput (channel, output.channel, output.width);
+            view->processor().applyChannelRouting();
         };
         routingContent->addAndMakeVisible (*box);
     }
 }
 
-void SettingsView::layoutAudioTab (juce::Rectangle<int> area)
+void AudioSettingsTab::layout (juce::Rectangle<int> area)
 {
     if (hostNoticeLabel != nullptr && routingViewport == nullptr)
     {
@@ -361,7 +359,7 @@ void SettingsView::layoutAudioTab (juce::Rectangle<int> area)
     if (hostNoticeLabel != nullptr)
         hostNoticeLabel->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 96)));
     else
-        layoutRows (area);
+        host.rows().layoutRows (area);
     area.removeFromTop (juce::jmin (area.getHeight(), 24));
     routingHeader->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 32)));
     area.removeFromTop (juce::jmin (area.getHeight(), 16));
