@@ -47,14 +47,16 @@ struct GridScene
             hit.eventId = sequencer.nextEventId++;
             segment.addEvent (hit);
         }
-        grid.sequencerModel = &sequencer;
-        grid.sampleCache = &engine.getSampleCache();
-        grid.setPadManager (&pads);
-        grid.recompilePlayback = [] {};
-        grid.isTransportPlaying = []
+        tulo::DrumGridEditorServices services;
+        services.sequencerModel = &sequencer;
+        services.sampleCache = &engine.getSampleCache();
+        services.padManager = &pads;
+        services.recompilePlayback = [] {};
+        services.isTransportPlaying = []
         { return true; };
-        grid.transportPosition = [this]
+        services.transportPosition = [this]
         { return position; };
+        grid.setServices (std::move (services));
         grid.setBounds (0, 0, width, height);
         grid.open();
         // Every thumbnail built, as after the first few ticks.
@@ -122,8 +124,10 @@ void drumGridPlayheadTick (benchmark::State& state)
 void drumGridHitDragStep (benchmark::State& state)
 {
     GridScene scene;
-    scene.grid.isTransportPlaying = []
+    auto services = scene.grid.getServices();
+    services.isTransportPlaying = []
     { return false; };
+    scene.grid.setServices (std::move (services));
     auto& segment = scene.sequencer.getSegment (readActiveSegment (scene.sequencer));
     const auto hit = segment.getEvent (0);
     const auto row = scene.grid.rowForHit (hit);

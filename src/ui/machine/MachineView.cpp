@@ -208,48 +208,50 @@ void MachineView::makeFaceAndViews()
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
     auto& grid = *drumGridEditor;
     auto& engine = processor.getAudioEngine();
-    grid.sequencerModel = &processor.getSequencerModel();
-    grid.editHistory = &processor.getEditHistory();
-    grid.internalTransport = &engine.getInternalTransport();
-    grid.padTrigger = &engine;
-    grid.sampleCache = &engine.getSampleCache();
-    grid.setPadManager (&processor.getPadManager());
-    grid.captureCheckpoint = [this] (const juce::String& label)
+    tulo::DrumGridEditorServices gridServices;
+    gridServices.sequencerModel = &processor.getSequencerModel();
+    gridServices.editHistory = &processor.getEditHistory();
+    gridServices.internalTransport = &engine.getInternalTransport();
+    gridServices.padTrigger = &engine;
+    gridServices.sampleCache = &engine.getSampleCache();
+    gridServices.padManager = &processor.getPadManager();
+    gridServices.captureCheckpoint = [this] (const juce::String& label)
     { return processor.captureCheckpoint (label); };
-    grid.recompilePlayback = [this]
+    gridServices.recompilePlayback = [this]
     { processor.recompilePlayback(); };
-    grid.isRecording = [this]
+    gridServices.isRecording = [this]
     { return processor.getRecorder().isRecording(); };
-    grid.startRecording = [this]
+    gridServices.startRecording = [this]
     { processor.getRecorder().startRecording(); };
-    grid.stopRecording = [this]
+    gridServices.stopRecording = [this]
     { processor.getRecorder().stopRecording(); };
-    grid.showStatus = [this] (const juce::String& text)
+    gridServices.showStatus = [this] (const juce::String& text)
     { toast.show (text); };
-    grid.sp1200Mode = [&engine]
+    gridServices.sp1200Mode = [&engine]
     { return engine.getSp1200Mode(); };
-    grid.isTransportPlaying = [&engine]
+    gridServices.isTransportPlaying = [&engine]
     { return engine.wasLastBlockPlaying(); };
-    grid.transportPosition = [&engine]
+    gridServices.transportPosition = [&engine]
     { return engine.getPlayPositionQuarterNotes(); };
-    grid.isExternalClock = [&engine]
+    gridServices.isExternalClock = [&engine]
     { return engine.isFollowingExternalTransport(); };
-    grid.transportTempo = [&engine]
+    gridServices.transportTempo = [&engine]
     { return engine.getCurrentTransport().snapshot().bpm; };
-    grid.getProjectTempo = [this]
+    gridServices.getProjectTempo = [this]
     { return processor.getProjectBpm(); };
-    grid.setProjectTempo = [this] (double bpm)
+    gridServices.setProjectTempo = [this] (double bpm)
     { processor.setProjectBpm (bpm); };
-    grid.playingSongStep = [&engine]
+    gridServices.playingSongStep = [&engine]
     { return engine.getScheduler().getCurrentSongStep(); };
     // Asked from the grid's timer: a lookup that never adds the song.
-    grid.segmentOfSongStep = [this] (int step)
+    gridServices.segmentOfSongStep = [this] (int step)
     {
         auto& songs = processor.getSongModel();
         return songs.segmentOfStep (tulo::readActiveSong (songs), step);
     };
-    grid.onMuteSoloChanged = [this]
+    gridServices.onMuteSoloChanged = [this]
     { processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel()); };
+    grid.setServices (std::move (gridServices));
     // The machine view has no compact layout for the grid.
     grid.setMinimumRowHeights (0, 0);
     grid.setMidiAssignController (&processor.getMidiAssign());

@@ -1,9 +1,39 @@
 #include "DrumGridDrawing.h"
 
+#include "state/Identifiers.h"
+#include "state/PadParameters.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/waveform/SampleNames.h"
 
 namespace tulo::drumgrid
 {
+juce::String padLabel (int pad)
+{
+    if (pad < 0 || pad > 31)
+        return "--";
+    return juce::String::charToString (static_cast<juce::juce_wchar> ('A' + pad / 8)) + juce::String (pad % 8 + 1);
+}
+
+bool padHostsInstrument (const PadParameters& pad)
+{
+    return pad.getTree().getChildWithName (ids::padInstrument).isValid();
+}
+
+juce::String laneLabel (const PadParameters& pad)
+{
+    if (pad.getSampleId().isNotEmpty())
+    {
+        const auto name = pad.getPadName();
+        return name.isNotEmpty() ? name : samplenames::padDisplayName (pad);
+    }
+    if (padHostsInstrument (pad))
+    {
+        const auto name = pad.getTree().getChildWithName (ids::padInstrument).getChildWithName (ids::hostedPlugin)[ids::pluginName].toString();
+        return name.isNotEmpty() ? name : juce::String ("Instrument");
+    }
+    return {};
+}
+
 juce::Colour padColour (int n)
 {
     static constexpr juce::uint32 table[] = { 0xffe53935, 0xfffb8c00, 0xfffdd835, 0xff43a047, 0xff00acc1, 0xff3949ab, 0xff8e24aa, 0xffec407a };

@@ -2,6 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace tulo
+{
+class PadParameters;
+}
+
 namespace tulo::drumgrid
 {
 /** The drum grid's palette, shared by its painting and its tests. */
@@ -29,6 +34,12 @@ namespace colours
     constexpr juce::uint32 pressedOverlay = 0x50000000;
     constexpr juce::uint32 auditionedOverlay = 0x40000000;
 } // namespace colours
+
+/** A pad's bank letter and slot, "A1" to "D8"; "--" outside the 32 pads. */
+juce::String padLabel (int pad);
+/** A lane's name: the pad's name or its sample's, a hosted instrument's, or empty. */
+juce::String laneLabel (const PadParameters& pad);
+bool padHostsInstrument (const PadParameters& pad);
 
 /** The colour of pad or row n: eight colours repeated. */
 juce::Colour padColour (int n);

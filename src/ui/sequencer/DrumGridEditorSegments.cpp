@@ -8,311 +8,154 @@
 #include "edit/SequenceEditCommand.h"
 #include "engine/interfaces/IPadTrigger.h"
 #include "engine/transport/InternalTransportSource.h"
-#include "processor/PluginProcessor.h"
 #include "state/IPadManager.h"
 #include "state/SequencerModel.h"
-#include "ui/face/assets/MachineAssets.h"
+#include "ui/sequencer/DrumGridHitEdits.h"
+#include "ui/sequencer/DrumGridTempoSwing.h"
 
-#include <cmath>
-
-/* The grid's whole-segment operations, tempo and swing entry, mute and solo, undo and redo,
-   run/stop and the audition of rows. */
+/* The grid's whole-segment operations, mute and solo, undo and redo, run/stop and the
+   audition of rows. */
 namespace tulo
 {
-namespace
-{
-    constexpr int swingSettings[] = { 50, 54, 58, 63, 67, 71 };
-
-    /** A typed number: digits with at most one point and at least one digit. */
-    std::optional<double> parseEntry (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty() || ! trimmed.containsAnyOf ("0123456789") || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
-            return std::nullopt;
-        return trimmed.getDoubleValue();
-    }
-} // namespace
 
 void DrumGridEditorComponent::copySegment()
 {
-    if (sequencerModel == nullptr)
+    if (services.sequencerModel == nullptr)
         return;
-    const auto index = activeSegmentIndex();
-    if (sequencerModel->segmentHasEvents (index))
+    const auto index = services.activeSegmentIndex();
+    if (services.sequencerModel->segmentHasEvents (index))
     {
         copiedSegment = index;
-        say ("Copied Seg " + juce::String (index + 1));
+        services.say ("Copied Seg " + juce::String (index + 1));
     }
     else
     {
-        say ("Nothing to copy");
+        services.say ("Nothing to copy");
     }
 }
 
 void DrumGridEditorComponent::pasteSegment()
 {
-    if (sequencerModel == nullptr || isGestureActive())
+    if (services.sequencerModel == nullptr || isGestureActive())
         return;
     if (copiedSegment < 0)
-        return say ("Nothing copied");
+        return services.say ("Nothing copied");
     const auto source = copiedSegment;
-    const auto target = activeSegmentIndex();
-    if (! sequencerModel->segmentHasEvents (source))
-        return say ("Nothing to copy");
+    const auto target = services.activeSegmentIndex();
+    if (! services.sequencerModel->segmentHasEvents (source))
+        return services.say ("Nothing to copy");
 
     const auto done = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
     {
         if (safe == nullptr)
             return;
         safe->clearHitSelection();
-        safe->notifyHitsChanged();
+        safe->services.notifyHitsChanged();
         safe->markPlayheadStale();
         safe->clampTimeZoomAndScroll();
         safe->repaint();
     };
-    if (sequencerModel->segmentHasEvents (target))
+    if (services.sequencerModel->segmentHasEvents (target))
     {
-        const auto sum = sequencerModel->getSegment (source).getLengthBars() + sequencerModel->getSegment (target).getLengthBars();
+        const auto sum = services.sequencerModel->getSegment (source).getLengthBars() + services.sequencerModel->getSegment (target).getLengthBars();
         if (sum >= 100)
-            return say ("Segment too long (max 99 bars)");
-        auto command = SegmentAppendCommand::create (sequencerModel, source, target);
+            return services.say ("Segment too long (max 99 bars)");
+        auto command = SegmentAppendCommand::create (services.sequencerModel, source, target);
         if (command == nullptr)
-            return say ("Nothing to copy");
+            return services.say ("Nothing to copy");
         command->onChanged = done;
-        performCommand (std::move (command), -1, "Append Segment");
-        say ("Append Segment");
+        edits->performCommand (std::move (command), -1, "Append Segment");
+        services.say ("Append Segment");
         return;
     }
-    auto command = SegmentDuplicateCommand::create (sequencerModel, source, target);
+    auto command = SegmentDuplicateCommand::create (services.sequencerModel, source, target);
     if (command == nullptr)
-        return say ("Nothing to copy");
+        return services.say ("Nothing to copy");
     command->onChanged = done;
-    performCommand (std::move (command), -1, "Duplicate Segment");
-    say ("Duplicate Segment");
+    edits->performCommand (std::move (command), -1, "Duplicate Segment");
+    services.say ("Duplicate Segment");
 }
 
 void DrumGridEditorComponent::clearSegment()
 {
-    if (sequencerModel == nullptr)
+    if (services.sequencerModel == nullptr)
         return;
-    auto hits = segmentHits();
+    auto hits = services.segmentHits();
     if (hits.empty())
         return;
-    const auto index = activeSegmentIndex();
-    if (captureCheckpoint)
-        captureCheckpoint ("Clear Segment " + juce::String (index).paddedLeft ('0', 2));
+    const auto index = services.activeSegmentIndex();
+    if (services.captureCheckpoint)
+        services.captureCheckpoint ("Clear Segment " + juce::String (index).paddedLeft ('0', 2));
     clearHitSelection();
-    pendingEditLabel = "Clear Segment";
-    performEdit (SequenceEditCommand::createClearSegment (sequencerModel, index, std::move (hits)));
-    say ("Clear Segment");
+    edits->performEdit (SequenceEditCommand::createClearSegment (services.sequencerModel, index, std::move (hits)), "Clear Segment");
+    services.say ("Clear Segment");
 }
 
 void DrumGridEditorComponent::stepLength (int delta)
 {
-    if (sequencerModel == nullptr || isGestureActive())
+    if (services.sequencerModel == nullptr || isGestureActive())
         return;
-    const auto index = activeSegmentIndex();
-    const auto current = sequencerModel->hasSegment (index) ? sequencerModel->getSegment (index).getLengthBars() : 2;
+    const auto index = services.activeSegmentIndex();
+    const auto current = services.sequencerModel->hasSegment (index) ? services.sequencerModel->getSegment (index).getLengthBars() : 2;
     const auto next = juce::jlimit (1, 99, current + delta);
     if (next == current)
         return;
-    auto command = SegmentLengthCommand::create (sequencerModel, index, next);
+    auto command = SegmentLengthCommand::create (services.sequencerModel, index, next);
     if (command == nullptr)
         return;
     command->onChanged = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
     {
         if (safe == nullptr)
             return;
-        safe->notifyHitsChanged();
+        safe->services.notifyHitsChanged();
         safe->markPlayheadStale();
         safe->clampTimeZoomAndScroll();
         safe->repaint();
     };
-    performCommand (std::move (command), -1, "Set Segment Length");
+    edits->performCommand (std::move (command), -1, "Set Segment Length");
 }
 
 void DrumGridEditorComponent::stepSegment (int delta)
 {
-    if (sequencerModel == nullptr)
+    if (services.sequencerModel == nullptr)
         return;
-    const auto target = juce::jlimit (0, 99, activeSegmentIndex() + delta);
-    if (target == activeSegmentIndex())
+    const auto target = juce::jlimit (0, 99, services.activeSegmentIndex() + delta);
+    if (target == services.activeSegmentIndex())
         return;
-    writeActiveSegment (*sequencerModel, target);
-    clearHitSelection();
-    notifyHitsChanged();
-    playheadTick = -1;
-    markPlayheadStale();
-    resized();
-    clampTimeZoomAndScroll();
-    repaint();
-}
-
-//==============================================================================
-double DrumGridEditorComponent::currentSwing() const
-{
-    if (auto* segment = activeSegment())
-        return segment->getSwing();
-    return 50.0;
-}
-
-void DrumGridEditorComponent::setSwingFromUi (double percent)
-{
-    if (sequencerModel == nullptr)
-        return;
-    auto value = percent;
-    if (sp1200Mode && sp1200Mode() != 0)
-        value = PluginProcessor::swingPercentForSetting (static_cast<int> (std::round (value)));
-    value = juce::jlimit (0.0, 100.0, value);
-    const auto current = currentSwing();
-    if (value == current || std::abs (value - current) <= std::numeric_limits<double>::epsilon() * juce::jmax (std::abs (value), std::abs (current)))
-        return;
-    auto command = SegmentSwingCommand::create (sequencerModel, activeSegmentIndex(), value);
-    if (command == nullptr)
-        return;
-    command->onChanged = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
-    {
-        if (safe == nullptr)
-            return;
-        safe->notifyHitsChanged();
-        safe->repaint();
-    };
-    performCommand (std::move (command), -1, "Set Swing");
-    say ("Set Swing: " + juce::String (juce::roundToInt (value)) + "%");
-    repaint();
-}
-
-juce::PopupMenu DrumGridEditorComponent::buildSwingMenu() const
-{
-    juce::PopupMenu menu;
-    const auto shown = juce::roundToInt (currentSwing());
-    for (int i = 0; i < 6; ++i)
-        menu.addItem (i + 1, juce::String (swingSettings[i]) + "%", true, shown == swingSettings[i]);
-    if (! (sp1200Mode && sp1200Mode() != 0))
-    {
-        menu.addSeparator();
-        menu.addItem (100, juce::String::fromUTF8 ("Manual\xe2\x80\xa6"));
-    }
-    return menu;
-}
-
-void DrumGridEditorComponent::openSwingMenu()
-{
-    showMenu (buildSwingMenu(), areas.swing, [this] (int result)
-              { handleSwingMenuResult (result); });
-}
-
-void DrumGridEditorComponent::handleSwingMenuResult (int result)
-{
-    if (result >= 1 && result <= 6)
-        setSwingFromUi (swingSettings[result - 1]);
-    else if (result == 100)
-        openSwingEditor();
-}
-
-void DrumGridEditorComponent::openSwingEditor()
-{
-    if (areas.swing.getWidth() <= 0 || areas.swing.getHeight() <= 0)
-        return;
-    swingEditor.setBounds (areas.swing);
-    swingEditor.setFont (MachineAssets::lcdFont (12.0f));
-    swingEditor.setText (juce::String (juce::roundToInt (currentSwing())), juce::dontSendNotification);
-    swingEditor.setVisible (true);
-    swingEditor.toFront (true);
-    takeFocus (swingEditor);
-    swingEditor.selectAll();
-}
-
-void DrumGridEditorComponent::commitSwingEditor()
-{
-    if (! swingEditor.isVisible())
-        return;
-    const auto text = swingEditor.getText();
-    swingEditor.setVisible (false);
-    if (const auto value = parseEntry (text))
-        setSwingFromUi (*value);
-    takeFocus (*this);
-    repaint();
-}
-
-//==============================================================================
-void DrumGridEditorComponent::setTempoFromUi (double bpm)
-{
-    if (isExternalClock && isExternalClock())
-        return;
-    const auto value = juce::jlimit (30.0, 400.0, bpm);
-    if (setProjectTempo)
-        setProjectTempo (value);
-    else if (internalTransport != nullptr)
-        internalTransport->bpm.store (value > 0.0 ? value : 90.0);
-    repaint();
-}
-
-double DrumGridEditorComponent::currentTempo() const
-{
-    if (isExternalClock && isExternalClock() && transportTempo)
-        return transportTempo();
-    if (getProjectTempo)
-        return getProjectTempo();
-    if (internalTransport != nullptr)
-        return internalTransport->bpm.load();
-    return 90.0;
-}
-
-void DrumGridEditorComponent::openTempoEditor()
-{
-    if (areas.tempo.getWidth() <= 0 || areas.tempo.getHeight() <= 0)
-        return;
-    tempoEditor.setBounds (areas.tempo);
-    tempoEditor.setFont (MachineAssets::lcdFont (12.0f));
-    tempoEditor.setText (juce::String (currentTempo(), 1), juce::dontSendNotification);
-    tempoEditor.setVisible (true);
-    tempoEditor.toFront (true);
-    takeFocus (tempoEditor);
-    tempoEditor.selectAll();
-}
-
-void DrumGridEditorComponent::commitTempoEditor()
-{
-    if (! tempoEditor.isVisible())
-        return;
-    const auto text = tempoEditor.getText();
-    tempoEditor.setVisible (false);
-    if (const auto value = parseEntry (text); value.has_value() && *value > 0.0)
-        setTempoFromUi (*value);
-    takeFocus (*this);
-    repaint();
+    writeActiveSegment (*services.sequencerModel, target);
+    services.notifyHitsChanged();
+    refreshAfterSegmentChange();
 }
 
 //==============================================================================
 void DrumGridEditorComponent::toggleMute (int pad)
 {
-    if (sequencerModel != nullptr && pad >= 0 && pad <= 31)
-        toggleMixerState (MixerEditCommand::mute, pad, ! sequencerModel->isPadMuted (pad));
+    if (services.sequencerModel != nullptr && pad >= 0 && pad <= 31)
+        toggleMixerState (MixerEditCommand::mute, pad, ! services.sequencerModel->isPadMuted (pad));
 }
 
 void DrumGridEditorComponent::toggleSolo (int pad)
 {
-    if (sequencerModel != nullptr && pad >= 0 && pad <= 31)
-        toggleMixerState (MixerEditCommand::solo, pad, ! sequencerModel->isPadSoloed (pad));
+    if (services.sequencerModel != nullptr && pad >= 0 && pad <= 31)
+        toggleMixerState (MixerEditCommand::solo, pad, ! services.sequencerModel->isPadSoloed (pad));
 }
 
 void DrumGridEditorComponent::toggleMixerState (int kind, int pad, bool newState)
 {
-    auto command = MixerEditCommand::create (kind, sequencerModel, pad, newState);
+    auto command = MixerEditCommand::create (kind, services.sequencerModel, pad, newState);
     if (command == nullptr)
         return;
     command->onChanged = [safe = juce::Component::SafePointer<DrumGridEditorComponent> (this)]
     {
         if (safe == nullptr)
             return;
-        if (safe->onMuteSoloChanged)
-            safe->onMuteSoloChanged();
+        if (safe->services.onMuteSoloChanged)
+            safe->services.onMuteSoloChanged();
         safe->repaint();
     };
     const auto label = MixerEditCommand::labelFor (kind, newState);
-    performCommand (std::move (command), pad, label);
-    say (label);
+    edits->performCommand (std::move (command), pad, label);
+    services.say (label);
 }
 
 //==============================================================================
@@ -328,33 +171,33 @@ void DrumGridEditorComponent::redo()
 
 void DrumGridEditorComponent::historyStep (bool redo)
 {
-    if (editHistory == nullptr || isGestureActive())
+    if (services.editHistory == nullptr || isGestureActive())
         return;
-    const auto& steps = editHistory->getUndoManager();
+    const auto& steps = services.editHistory->getUndoManager();
     const auto name = redo ? steps.getRedoDescription() : steps.getUndoDescription();
-    if (! (redo ? editHistory->redo() : editHistory->undo()))
+    if (! (redo ? services.editHistory->redo() : services.editHistory->undo()))
         return;
     pruneSelection();
     clampTimeZoomAndScroll();
     repaint();
-    say (juce::String (redo ? "Redo: " : "Undo: ") + (name.isNotEmpty() ? name : juce::String ("Edit")));
+    services.say (juce::String (redo ? "Redo: " : "Undo: ") + (name.isNotEmpty() ? name : juce::String ("Edit")));
 }
 
 void DrumGridEditorComponent::togglePlayStop()
 {
-    if (internalTransport == nullptr)
+    if (services.internalTransport == nullptr)
         return;
-    if (internalTransport->playing.load())
+    if (services.internalTransport->playing.load())
     {
-        if (isRecording && isRecording() && stopRecording)
-            stopRecording();
-        internalTransport->playing.store (false);
+        if (services.recording() && services.stopRecording)
+            services.stopRecording();
+        services.internalTransport->playing.store (false);
     }
     else
     {
         // The position first: the audio thread must not play a block from the old place.
-        internalTransport->positionQuarterNotes.store (0.0);
-        internalTransport->playing.store (true);
+        services.internalTransport->positionQuarterNotes.store (0.0);
+        services.internalTransport->playing.store (true);
     }
     playheadTick = -1;
     markPlayheadStale();
@@ -363,7 +206,7 @@ void DrumGridEditorComponent::togglePlayStop()
 
 bool DrumGridEditorComponent::isPlaying() const
 {
-    return internalTransport != nullptr && internalTransport->playing.load();
+    return services.internalTransport != nullptr && services.internalTransport->playing.load();
 }
 
 void DrumGridEditorComponent::stopAudition()
@@ -375,12 +218,12 @@ void DrumGridEditorComponent::stopAudition()
     auditionRow = -1;
     auditionPad = -1;
     auditionIsNote = false;
-    if (padTrigger != nullptr && pad >= 0)
+    if (services.padTrigger != nullptr && pad >= 0)
     {
         if (note)
-            padTrigger->releasePadDirect (pad);
+            services.padTrigger->releasePadDirect (pad);
         else
-            padTrigger->releasePad (pad);
+            services.padTrigger->releasePad (pad);
     }
     repaint();
 }
@@ -389,13 +232,13 @@ void DrumGridEditorComponent::auditionPianoKey (int row)
 {
     stopAudition();
     const auto pad = currentPad();
-    if (padManager == nullptr || pad < 0 || ! isRowInPitchWindow (row))
+    if (services.padManager == nullptr || pad < 0 || ! isRowInPitchWindow (row))
         return;
     auditionRow = row;
     auditionPad = pad;
     auditionIsNote = true;
-    if (padTrigger != nullptr)
-        padTrigger->triggerPadDirect (pad, 1.0f, static_cast<float> (48 - juce::jlimit (0, 87, row)) - currentPadPitch());
+    if (services.padTrigger != nullptr)
+        services.padTrigger->triggerPadDirect (pad, 1.0f, static_cast<float> (48 - juce::jlimit (0, 87, row)) - currentPadPitch());
     repaint();
 }
 
@@ -408,10 +251,10 @@ void DrumGridEditorComponent::auditionLane (int row)
     auditionRow = row;
     auditionPad = pad;
     auditionIsNote = false;
-    if (padManager != nullptr)
-        padManager->selectPad (pad);
-    if (padTrigger != nullptr)
-        padTrigger->triggerPad (pad, 1.0f);
+    if (services.padManager != nullptr)
+        services.padManager->selectPad (pad);
+    if (services.padTrigger != nullptr)
+        services.padTrigger->triggerPad (pad, 1.0f);
     repaint();
 }
 } // namespace tulo

@@ -9,17 +9,6 @@ namespace tulo
 namespace
 {
     using Action = editorActionKey::SongTimeline;
-
-    bool holds (juce::Rectangle<int> r, juce::Point<int> p)
-    {
-        return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
-    }
-
-    juce::Rectangle<int> united (juce::Rectangle<int> a, juce::Rectangle<int> b)
-    {
-        return a.isEmpty() ? b : b.isEmpty() ? a
-                                             : a.getUnion (b);
-    }
 } // namespace
 
 std::vector<ControlDescriptor> SongTimelineComponent::buildAssignDescriptors()
@@ -183,31 +172,31 @@ help::HelpTarget SongTimelineComponent::helpTargetAt (juce::Point<int> p)
     const auto layout = getSwitchLayout();
     const std::pair<const char*, juce::Rectangle<int>> regions[] = {
         { "view.close", closeButton },
-        { "timeline.view-switch", united (layout.graphic, layout.timelineLabel) },
+        { "timeline.view-switch", layout.graphic.getUnion (layout.timelineLabel) },
         { "timeline.play", playButton },
         { "timeline.undo", undoButton },
         { "timeline.redo", redoButton },
         { "timeline.insert", insertButton },
         { "timeline.delete", deleteButton },
-        { "timeline.segment", united (segmentStepper.left, segmentStepper.right) },
-        { "timeline.repeat", united (repeatStepper.left, repeatStepper.right) },
-        { "timeline.tempo", united (tempoStepper.left, tempoStepper.right) },
-        { "timeline.swing", united (swingStepper.left, swingStepper.right) },
-        { "timeline.transpose", united (transposeStepper.left, transposeStepper.right) },
-        { "timeline.mix", united (mixStepper.left, mixStepper.right) },
+        { "timeline.segment", segmentStepper.left.getUnion (segmentStepper.right) },
+        { "timeline.repeat", repeatStepper.left.getUnion (repeatStepper.right) },
+        { "timeline.tempo", tempoStepper.left.getUnion (tempoStepper.right) },
+        { "timeline.swing", swingStepper.left.getUnion (swingStepper.right) },
+        { "timeline.transpose", transposeStepper.left.getUnion (transposeStepper.right) },
+        { "timeline.mix", mixStepper.left.getUnion (mixStepper.right) },
     };
     for (const auto& [id, area] : regions)
-        if (holds (area, p))
+        if (area.contains (p))
             return { id, area };
 
-    if (holds (laneArea, p))
+    if (laneArea.contains (p))
     {
         static const char* const lanes[] = { "timeline.lane.tempo", "timeline.lane.swing", "timeline.lane.transpose", "timeline.lane.mix" };
         const auto lane = juce::jmin (3, (p.y - laneArea.getY()) / 24);
         return { lanes[lane], { laneArea.getX(), laneArea.getY() + 24 * lane, laneArea.getWidth(), 24 } };
     }
 
-    if (viewModel == nullptr || ! holds (blockArea, p))
+    if (viewModel == nullptr || ! blockArea.contains (p))
         return {};
 
     const auto blocks = viewModel->buildBlocks();
@@ -222,13 +211,13 @@ help::HelpTarget SongTimelineComponent::helpTargetAt (juce::Point<int> p)
         {
             const auto centre = juce::roundToInt (x + (w - 2.0f) / 2.0f);
             const juce::Rectangle<int> play (centre - 12, blockArea.getBottom() - 39, 24, 24);
-            if (holds (play, p))
+            if (play.contains (p))
                 return { "timeline.block-play", play };
         }
-        if (const auto block = juce::Rectangle<float> (x, top, w - 2.0f, height).getSmallestIntegerContainer(); holds (block, p))
+        if (const auto block = juce::Rectangle<float> (x, top, w - 2.0f, height).getSmallestIntegerContainer(); block.contains (p))
             return { "timeline.block", block };
     }
-    if (const auto add = juce::Rectangle<float> (geometry.addLeft, top, 50.0f, height).getSmallestIntegerContainer(); holds (add, p))
+    if (const auto add = juce::Rectangle<float> (geometry.addLeft, top, 50.0f, height).getSmallestIntegerContainer(); add.contains (p))
         return { "timeline.add-step", add };
     return {};
 }

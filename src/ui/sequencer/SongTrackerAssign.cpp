@@ -7,17 +7,6 @@ namespace tulo
 namespace
 {
     using Action = editorActionKey::SongTracker;
-
-    bool holds (juce::Rectangle<int> r, juce::Point<int> p)
-    {
-        return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
-    }
-
-    juce::Rectangle<int> united (juce::Rectangle<int> a, juce::Rectangle<int> b)
-    {
-        return a.isEmpty() ? b : b.isEmpty() ? a
-                                             : a.getUnion (b);
-    }
 } // namespace
 
 std::vector<ControlDescriptor> SongTrackerComponent::buildAssignDescriptors()
@@ -129,9 +118,9 @@ help::HelpTarget SongTrackerComponent::helpTargetAt (juce::Point<int> p)
 {
     const std::pair<const char*, juce::Rectangle<int>> regions[] = {
         { "view.close", closeButton },
-        { "tracker.view-switch", united (switchLayout.graphic, switchLayout.timelineLabel) },
+        { "tracker.view-switch", switchLayout.graphic.getUnion (switchLayout.timelineLabel) },
         { "tracker.play", playButton },
-        { "tracker.song", united (songPrev, songNext) },
+        { "tracker.song", songPrev.getUnion (songNext) },
         { "tracker.undo", undoButton },
         { "tracker.redo", redoButton },
         { "tracker.insert", insertButton },
@@ -143,7 +132,7 @@ help::HelpTarget SongTrackerComponent::helpTargetAt (juce::Point<int> p)
         { "tracker.arrows", downButton },
     };
     for (const auto& [id, area] : regions)
-        if (holds (area, p))
+        if (area.contains (p))
             return { id, area };
 
     static const char* const columnIds[numColumns] = { "tracker.col.step", "tracker.col.segment", "tracker.col.repeats", "tracker.col.tempo",
@@ -151,13 +140,13 @@ help::HelpTarget SongTrackerComponent::helpTargetAt (juce::Point<int> p)
     const auto column = columnAt (p.x);
     const auto left = column >= 0 ? columnEdges[static_cast<size_t> (column)] : 0;
     const auto width = column >= 0 ? columnEdges[static_cast<size_t> (column) + 1] - left : 0;
-    if (holds (headerStrip, p))
+    if (headerStrip.contains (p))
     {
         if (column < 0)
             return {};
         return { columnIds[column], { left, headerStrip.getY(), width, headerStrip.getHeight() } };
     }
-    if (viewModel == nullptr || ! holds (rowsArea, p) || column < 0)
+    if (viewModel == nullptr || ! rowsArea.contains (p) || column < 0)
         return {};
     const auto row = rowAt (p.y);
     if (row < 0)

@@ -156,19 +156,21 @@ TEST_F (MachineViewDrumGrid, APlayingSongStepSwitchesTheSegmentAndAddsNoSong)
 {
     auto& songs = p().getSongModel();
     const auto songCount = songs.getSongsTree().getNumChildren();
-    EXPECT_EQ (grid().segmentOfSongStep (0), -1);
+    EXPECT_EQ (grid().getServices().segmentOfSongStep (0), -1);
     EXPECT_EQ (songs.getSongsTree().getNumChildren(), songCount) << "the lookup creates no song";
 
     SongStep step;
     step.segmentRef = 5;
     step.stepId = songs.nextStepId++;
     songs.getOrCreateSong (readActiveSong (songs)).insertStep (0, step);
-    EXPECT_EQ (grid().segmentOfSongStep (0), 5);
-    EXPECT_EQ (grid().segmentOfSongStep (1), -1);
+    EXPECT_EQ (grid().getServices().segmentOfSongStep (0), 5);
+    EXPECT_EQ (grid().getServices().segmentOfSongStep (1), -1);
 
     view->openView (ViewId::sequencer);
-    grid().playingSongStep = []
+    auto services = grid().getServices();
+    services.playingSongStep = []
     { return 0; };
+    grid().setServices (services);
     grid().timerCallback();
     EXPECT_EQ (readActiveSegment (seq()), 5);
 }

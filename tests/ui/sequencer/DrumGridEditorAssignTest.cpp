@@ -6,6 +6,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
 #include "ui/face/help/HelpTopicEntry.h"
+#include "ui/midi/AssignableHotspots.h"
 #include "ui/sequencer/EditorActionKeys.h"
 
 using namespace tulo;

@@ -50,8 +50,10 @@ TEST_F (DrumGridGeometry, DivisionsFromQuantizeCodesAndTheirTicks)
 
 TEST_F (DrumGridGeometry, SpPitchWindowsFollowThePadPitch)
 {
-    grid().sp1200Mode = []
+    auto services = grid().getServices();
+    services.sp1200Mode = []
     { return 1; };
+    grid().setServices (services);
     grid().setMode (1);
     const std::tuple<float, int, int> cases[] = { { 0.0f, 41, 56 }, { 12.0f, 33, 44 }, { -20.0f, 57, 64 } };
     for (const auto& [pitch, top, bottom] : cases)
@@ -90,10 +92,12 @@ TEST_F (DrumGridGeometry, RowHeaderButtonsOfASixtyPixelRow)
 TEST_F (DrumGridGeometry, SongFollowTakesOnlySegmentsOfTheMachine)
 {
     int segmentOfStep = 100;
-    grid().playingSongStep = []
+    auto services = grid().getServices();
+    services.playingSongStep = []
     { return 0; };
-    grid().segmentOfSongStep = [&segmentOfStep] (int)
+    services.segmentOfSongStep = [&segmentOfStep] (int)
     { return segmentOfStep; };
+    grid().setServices (services);
     const auto before = readActiveSegment (seq());
     for (const auto value : { 100, -1 })
     {
@@ -109,7 +113,9 @@ TEST_F (DrumGridGeometry, SongFollowTakesOnlySegmentsOfTheMachine)
 TEST_F (DrumGridGeometry, QueriesLayoutAndTimerAddNoSegmentNode)
 {
     // The processor's own compile reads the active segment; this check is of the editor's reads.
-    grid().recompilePlayback = nullptr;
+    auto services = grid().getServices();
+    services.recompilePlayback = nullptr;
+    grid().setServices (services);
     writeActiveSegment (seq(), 42);
     ASSERT_FALSE (seq().hasSegment (42));
     openGrid();
@@ -235,14 +241,17 @@ TEST_F (DrumGridGeometry, OpenShowsAllPadsUnzoomedAtTheSegmentsDivisionAroundThe
 
 TEST_F (DrumGridGeometry, APlayheadBeforeTheStartWrapsFromTheSegmentsEnd)
 {
-    grid().isTransportPlaying = []
+    auto services = grid().getServices();
+    services.isTransportPlaying = []
     { return true; };
-    grid().transportPosition = []
+    services.transportPosition = []
     { return -0.5; };
+    grid().setServices (services);
     grid().timerCallback();
     EXPECT_EQ (grid().getPlayheadTick(), 7680 - 480);
-    grid().transportPosition = []
+    services.transportPosition = []
     { return 8.25; };
+    grid().setServices (services);
     grid().timerCallback();
     EXPECT_EQ (grid().getPlayheadTick(), 240) << "two bars later it is the same place";
 }

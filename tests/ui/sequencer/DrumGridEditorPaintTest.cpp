@@ -79,10 +79,12 @@ TEST_F (DrumGridPaint, ThePlayheadIsATwoPixelBlueBarOnlyWhileInsideTheLane)
 {
     bool playing = true;
     double position = 1.0;
-    grid().isTransportPlaying = [&]
+    auto services = grid().getServices();
+    services.isTransportPlaying = [&]
     { return playing; };
-    grid().transportPosition = [&]
+    services.transportPosition = [&]
     { return position; };
+    grid().setServices (services);
     const auto& lane = grid().getAreas().lane;
     const auto y = grid().rowBounds (3).getCentreY();
     const juce::Colour blue (drumgrid::colours::blue);
@@ -124,10 +126,12 @@ TEST_F (DrumGridPaint, ThePlayheadIsATwoPixelBlueBarOnlyWhileInsideTheLane)
 TEST_F (DrumGridPaint, ATickRepaintsOnlyThePlayheadColumnsAndAQuietTickNothing)
 {
     double position = 1.0;
-    grid().isTransportPlaying = []
+    auto services = grid().getServices();
+    services.isTransportPlaying = []
     { return true; };
-    grid().transportPosition = [&]
+    services.transportPosition = [&]
     { return position; };
+    grid().setServices (services);
     grid().timerCallback();
     grid().timerCallback();
     auto& recorder = RepaintRecorder::installIn (grid());
@@ -196,7 +200,9 @@ TEST (DrumGridPaintFallbacks, WithoutTheAssetsEveryElementHasItsPlainFormAndNoLe
     SequencerModel sequencer (root);
     sequencer.getSegment (readActiveSegment (sequencer));
     DrumGridEditorComponent grid;
-    grid.sequencerModel = &sequencer;
+    DrumGridEditorServices services;
+    services.sequencerModel = &sequencer;
+    grid.setServices (services);
     grid.setBounds (0, 0, DrumGridFixture::width, DrumGridFixture::height);
     grid.open();
     const auto image = snapshotOf (grid);
@@ -223,7 +229,9 @@ TEST (DrumGridPaintFallbacks, PianoKeysFallBackToPlainWhiteAndBlackFaces)
     juce::ValueTree root ("project");
     SequencerModel sequencer (root);
     DrumGridEditorComponent grid;
-    grid.sequencerModel = &sequencer;
+    DrumGridEditorServices services;
+    services.sequencerModel = &sequencer;
+    grid.setServices (services);
     grid.setBounds (0, 0, DrumGridFixture::width, DrumGridFixture::height);
     grid.open();
     grid.setMode (1);

@@ -79,11 +79,13 @@ TEST_F (DrumGridSegments, ClearTakesACheckpointOnlyWhenThereIsSomethingToClear)
 {
     activate (7);
     std::vector<juce::String> checkpoints;
-    grid().captureCheckpoint = [&checkpoints] (const juce::String& label) -> std::optional<int>
+    auto services = grid().getServices();
+    services.captureCheckpoint = [&checkpoints] (const juce::String& label) -> std::optional<int>
     {
         checkpoints.push_back (label);
         return 1;
     };
+    grid().setServices (services);
     const auto steps = undoSteps();
     grid().clearSegment();
     EXPECT_TRUE (checkpoints.empty());
@@ -99,8 +101,10 @@ TEST_F (DrumGridSegments, ClearTakesACheckpointOnlyWhenThereIsSomethingToClear)
 TEST_F (DrumGridSegments, SwingFollowsTheSpSettingsOrTheWholeRange)
 {
     int spMode = 1;
-    grid().sp1200Mode = [&spMode]
+    auto services = grid().getServices();
+    services.sp1200Mode = [&spMode]
     { return spMode; };
+    grid().setServices (services);
     const std::pair<double, double> spCases[] = { { 60.0, 58.0 }, { 61.0, 63.0 }, { 52.0, 50.0 }, { 56.0, 54.0 } };
     for (const auto& [asked, stored] : spCases)
     {

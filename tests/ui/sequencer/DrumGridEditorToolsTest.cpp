@@ -586,10 +586,12 @@ TEST_F (DrumGridTools, TempoBoxDragsClicksAndYieldsToAnExternalClock)
     stroke (box, box - juce::Point<float> (0.0f, 8.0f));
     EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo + 2.0);
 
-    grid().isExternalClock = []
+    auto services = grid().getServices();
+    services.isExternalClock = []
     { return true; };
-    grid().transportTempo = []
+    services.transportTempo = []
     { return 120.0; };
+    grid().setServices (services);
     stroke (box, box - juce::Point<float> (0.0f, 40.0f));
     EXPECT_DOUBLE_EQ (p().getProjectBpm(), tempo + 2.0);
 }

@@ -1,4 +1,4 @@
-#include "DrumGridEditorComponent.h"
+#include "DrumGridPainter.h"
 
 #include "edit/EditHistory.h"
 #include "engine/transport/InternalTransportSource.h"
@@ -8,6 +8,11 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ArrowTriangle.h"
 #include "ui/sequencer/DrumGridDrawing.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
+#include "ui/sequencer/DrumGridGeometry.h"
+#include "ui/sequencer/DrumGridGestures.h"
+#include "ui/sequencer/DrumGridHitWaveforms.h"
+#include "ui/sequencer/DrumGridSelection.h"
 #include "ui/waveform/CanvasShading.h"
 
 #include <cmath>
@@ -49,47 +54,53 @@ namespace
         g.setColour (juce::Colour (colours::disabledOverlay));
         g.fillRect (area);
     }
+
+    /** Whether a row shows in the lane and in what this paint redraws. */
+    bool showsRow (juce::Rectangle<int> bounds, juce::Rectangle<int> lane, juce::Rectangle<int> clip)
+    {
+        return bounds.getBottom() > lane.getY() && bounds.getY() < lane.getBottom() && bounds.getHeight() > 0 && bounds.getBottom() > clip.getY()
+               && bounds.getY() < clip.getBottom();
+    }
+
+    bool isHovered (const DrumGridPainter::Frame& frame, juce::Rectangle<int> area)
+    {
+        return frame.hover.has_value() && area.contains (*frame.hover);
+    }
 } // namespace
 
-bool DrumGridEditorComponent::isHovered (juce::Rectangle<int> area) const
+DrumGridPainter::DrumGridPainter (const DrumGridEditorServices& editorServices, const DrumGridViewState& viewState, const DrumGridGeometry& gridGeometry,
+                                  const DrumGridSelection& gridSelection, const DrumGridGestures& gridGestures, DrumGridHitWaveforms& waveforms)
+    : services (editorServices), state (viewState), geometry (gridGeometry), selection (gridSelection), gestures (gridGestures), hitWaveforms (waveforms)
 {
-    return hoverPoint.has_value() && area.contains (*hoverPoint);
 }
 
-juce::Rectangle<int> DrumGridEditorComponent::playheadColumn (int tick) const
+void DrumGridPainter::reset()
 {
-    if (tick < 0 || areas.lane.isEmpty())
-        return {};
-    const auto x = tickToX (tick);
-    if (x < static_cast<float> (areas.lane.getX()) || x > static_cast<float> (areas.lane.getRight()))
-        return {};
-    auto bottom = areas.lane.getBottom();
-    if (isPiano() && drawable (areas.velocityLane))
-        bottom = juce::jmax (bottom, areas.velocityLane.getBottom());
-    return { static_cast<int> (std::floor (x)) - 2, areas.lane.getY(), 5, bottom - areas.lane.getY() };
+    shadowSprites.clear();
 }
 
 //==============================================================================
-void DrumGridEditorComponent::drawHitWaveform (juce::Graphics& g, const SequencerEvent& hit, juce::Rectangle<float> rect, juce::Colour colour,
-                                               float opacity, double tps)
+void DrumGridPainter::drawHitWaveform (juce::Graphics& g, const SequencerEvent& hit, juce::Rectangle<float> rect, juce::Colour colour,
+                                       float opacity, double tps)
 {
-    const auto gate = padUsesGate (hit.eventPad) && hit.gateLength > 0;
-    hitWaveforms.drawHitWaveform (g, hit, rect, areas.lane, colour, opacity, tps, gate, [this, &hit] (float pitch)
-                                  { return pitchRatio (pitch, hit); });
+    const auto gate = geometry.padUsesGate (hit.eventPad) && hit.gateLength > 0;
+    hitWaveforms.drawHitWaveform (g, hit, rect, state.areas.lane, colour, opacity, tps, gate, [this, &hit] (float pitch)
+                                  { return geometry.pitchRatio (pitch, hit); });
 }
 
-void DrumGridEditorComponent::paint (juce::Graphics& g)
+void DrumGridPainter::paint (juce::Graphics& g, const Frame& frame)
 {
-    hitWaveforms.setSources (padManager, sampleCache);
+    const auto& areas = state.areas;
+    hitWaveforms.setSources (services.padManager, services.sampleCache);
     hitWaveforms.beginPaint();
 
     if (const auto texture = skinImage ("bgtexture_png"); texture.isValid())
-        g.drawImage (texture, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.drawImage (texture, frame.bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
     else
         g.fillAll (juce::Colour (colours::background));
 
-    paintHeader (g);
-    paintToolbar (g);
+    paintHeader (g, frame);
+    paintToolbar (g, frame);
     paintCaptions (g);
 
     const auto lane = areas.lane;
@@ -104,30 +115,29 @@ void DrumGridEditorComponent::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (band);
-        if (isPiano())
-            paintPianoKeys (g);
+        if (geometry.isPiano())
+            paintPianoKeys (g, frame);
         else
-            paintPadRowHeaders (g);
+            paintPadRowHeaders (g, frame);
         paintGridLines (g);
     }
-    if (! isPiano() && drawable (band))
+    if (! geometry.isPiano() && drawable (band))
         paintRowSeparators (g);
 
     paintHits (g);
     paintLaneOverlays (g);
-    assignHotspots.paintOverlays (g);
-    paintPlayhead (g);
 }
 
 //==============================================================================
-void DrumGridEditorComponent::paintHeader (juce::Graphics& g)
+void DrumGridPainter::paintHeader (juce::Graphics& g, const Frame& frame)
 {
+    const auto& areas = state.areas;
     const auto top = areas.background.getY();
     if (const auto strip = skinImage ("headerfooterbg_png"); strip.isValid())
     {
         juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (0, 0, getWidth(), top + 46);
-        g.drawImage (strip, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.reduceClipRegion (0, 0, frame.bounds.getWidth(), top + 46);
+        g.drawImage (strip, frame.bounds.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
     // Each word's first letter in the bold cut, the rest in the regular one.
@@ -135,12 +145,12 @@ void DrumGridEditorComponent::paintHeader (juce::Graphics& g)
     const auto plain = sansFont (27.0f);
     const auto baseline = static_cast<float> (top) + (46.0f - (plain.getAscent() + plain.getDescent())) / 2.0f + plain.getAscent();
     g.setColour (juce::Colour (colours::darkGlyph));
-    drawBoldInitials (g, isPiano() ? "Piano Roll" : "Sequencer Grid", static_cast<float> (areas.background.getX() + 16), baseline, bold, plain);
+    drawBoldInitials (g, geometry.isPiano() ? "Piano Roll" : "Sequencer Grid", static_cast<float> (areas.background.getX() + 16), baseline, bold, plain);
 
     const auto& sw = areas.modeSwitch;
     if (drawable (sw))
     {
-        drawFitted (g, skinImage (isPiano() ? "switchpiano_png" : "switchdrum_png"), sw);
+        drawFitted (g, skinImage (geometry.isPiano() ? "switchpiano_png" : "switchdrum_png"), sw);
         const auto labelTop = sw.getCentreY() - 13;
         const juce::Rectangle<int> gridBox (sw.getX() - 58, labelTop, 46, 16);
         const juce::Rectangle<int> pianoBox (sw.getRight() + 12, labelTop, 46, 16);
@@ -154,20 +164,22 @@ void DrumGridEditorComponent::paintHeader (juce::Graphics& g)
             const auto gridCentre = static_cast<float> (gridBox.getRight()) - font.getStringWidthFloat ("Grid") / 2.0f;
             const auto pianoCentre = static_cast<float> (pianoBox.getX()) + font.getStringWidthFloat ("Piano") / 2.0f;
             const auto ledTop = static_cast<float> (labelTop + 17);
-            MachineAssets::drawLed (g, { gridCentre - 5.0f, ledTop, 10.0f, 10.0f }, ! isPiano());
-            MachineAssets::drawLed (g, { pianoCentre - 5.0f, ledTop, 10.0f, 10.0f }, isPiano());
+            MachineAssets::drawLed (g, { gridCentre - 5.0f, ledTop, 10.0f, 10.0f }, ! geometry.isPiano());
+            MachineAssets::drawLed (g, { pianoCentre - 5.0f, ledTop, 10.0f, 10.0f }, geometry.isPiano());
         }
     }
     drawCross (g, areas.closeButton, juce::Colour (colours::darkGlyph));
 }
 
-void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
+void DrumGridPainter::paintToolbar (juce::Graphics& g, const Frame& frame)
 {
-    drawValueBox (g, areas.bankButton, isPiano() ? padLabel (currentPad()) : showAllPads ? juce::String ("All")
-                                                                                         : juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bankFilter)));
-    drawValueBox (g, areas.divisionButton, divisionLabel (division));
+    const auto& areas = state.areas;
+    drawValueBox (g, areas.bankButton, geometry.isPiano() ? padLabel (geometry.currentPad()) : state.showAllPads ? juce::String ("All")
+                                                                                                                 : juce::String::charToString (static_cast<juce::juce_wchar> ('A' + state.bankFilter)));
+    drawValueBox (g, areas.divisionButton, DrumGridGeometry::divisionLabel (state.division));
 
-    const auto running = isTransportPlaying ? isTransportPlaying() : internalTransport != nullptr && internalTransport->playing.load();
+    const auto running = services.isTransportPlaying ? services.isTransportPlaying()
+                                                     : services.internalTransport != nullptr && services.internalTransport->playing.load();
     const auto& play = areas.playButton;
     if (drawable (play))
     {
@@ -184,7 +196,7 @@ void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
     }
     if (drawable (areas.recordButton))
     {
-        if (const auto face = skinLoaded() ? MachineAssets::redButton (isHovered (areas.recordButton)) : juce::Image(); face.isValid())
+        if (const auto face = skinLoaded() ? MachineAssets::redButton (isHovered (frame, areas.recordButton)) : juce::Image(); face.isValid())
             drawFitted (g, face, areas.recordButton);
         else
             fillRounded (g, areas.recordButton, juce::Colour (colours::record), 4.0f);
@@ -192,7 +204,7 @@ void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
     if (skinLoaded())
     {
         MachineAssets::drawLed (g, areas.playLed.toFloat(), running);
-        MachineAssets::drawLed (g, areas.recordLed.toFloat(), isRecording && isRecording());
+        MachineAssets::drawLed (g, areas.recordLed.toFloat(), services.recording());
     }
     g.setColour (juce::Colour (colours::lightGrey));
     g.setFont (sansFont (13.0f));
@@ -200,28 +212,28 @@ void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
         if (drawable (button))
             g.drawText (text, button.getX() - 7, play.getBottom() + 2, button.getWidth() + 14, 14, juce::Justification::centred, false);
 
-    const auto arrow = [&g, this] (juce::Rectangle<int> area, ArrowDirection direction)
+    const auto arrow = [&g, &frame] (juce::Rectangle<int> area, ArrowDirection direction)
     {
         if (! drawable (area))
             return;
-        drawButtonBackground (g, area, isHovered (area));
+        drawButtonBackground (g, area, isHovered (frame, area));
         drawArrowTriangle (g, area.toFloat(), direction, juce::Colour (colours::darkGlyph), 0.3f);
     };
     arrow (areas.segmentPrev, ArrowDirection::left);
     arrow (areas.segmentNext, ArrowDirection::right);
     arrow (areas.lengthPrev, ArrowDirection::left);
     arrow (areas.lengthNext, ArrowDirection::right);
-    auto* segment = activeSegment();
-    const auto segmentIndex = sequencerModel != nullptr ? activeSegmentIndex() : -1;
+    auto* segment = services.activeSegment();
+    const auto segmentIndex = services.sequencerModel != nullptr ? services.activeSegmentIndex() : -1;
     drawValueBox (g, areas.segmentDisplay, segmentIndex >= 0 ? juce::String (segmentIndex).paddedLeft ('0', 2) : juce::String (segmentIndex));
-    drawValueBox (g, areas.lengthDisplay, juce::String (segment != nullptr ? segment->getLengthBars() : sequencerModel != nullptr ? 2
-                                                                                                                                  : 0));
+    drawValueBox (g, areas.lengthDisplay, juce::String (segment != nullptr ? segment->getLengthBars() : services.sequencerModel != nullptr ? 2
+                                                                                                                                           : 0));
 
-    const auto toolbarImage = [&g, this] (juce::Rectangle<int> area, const char* image, bool enabled)
+    const auto toolbarImage = [&g, &frame] (juce::Rectangle<int> area, const char* image, bool enabled)
     {
         if (! drawable (area))
             return;
-        const auto hovered = enabled && isHovered (area);
+        const auto hovered = enabled && isHovered (frame, area);
         if (skinLoaded())
             drawIconButton (g, area, skinImage (image), 0.22f, hovered);
         else
@@ -229,13 +241,13 @@ void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
         if (! enabled)
             disable (g, area);
     };
-    toolbarImage (areas.zoomIn, "zoom_png", timeZoom < 127.9999);
-    toolbarImage (areas.zoomOut, "unzoom_png", timeZoom > 1.0001);
+    toolbarImage (areas.zoomIn, "zoom_png", state.timeZoom < 127.9999);
+    toolbarImage (areas.zoomOut, "unzoom_png", state.timeZoom > 1.0001);
 
     if (drawable (areas.follow))
     {
-        drawHeaderButton (g, areas.follow, {}, isHovered (areas.follow));
-        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.follow.toFloat().getCentre()), followPlayhead);
+        drawHeaderButton (g, areas.follow, {}, isHovered (frame, areas.follow));
+        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.follow.toFloat().getCentre()), state.followPlayhead);
     }
     if (drawable (areas.clear))
     {
@@ -245,24 +257,25 @@ void DrumGridEditorComponent::paintToolbar (juce::Graphics& g)
             fillRounded (g, areas.clear, juce::Colour (colours::red), 4.0f);
         drawCross (g, areas.clear, juce::Colours::white);
     }
-    drawHeaderButton (g, areas.copy, {}, isHovered (areas.copy));
-    drawHeaderButton (g, areas.paste, {}, isHovered (areas.paste));
+    drawHeaderButton (g, areas.copy, {}, isHovered (frame, areas.copy));
+    drawHeaderButton (g, areas.paste, {}, isHovered (frame, areas.paste));
     if (drawable (areas.select))
     {
-        drawIconButton (g, areas.select, skinImage ("select_png"), 0.12f, selectMode || isHovered (areas.select));
-        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.select.toFloat().getCentre()), selectMode);
+        drawIconButton (g, areas.select, skinImage ("select_png"), 0.12f, selection.isSelectMode() || isHovered (frame, areas.select));
+        MachineAssets::drawLed (g, juce::Rectangle<float> (10.0f, 10.0f).withCentre (areas.select.toFloat().getCentre()), selection.isSelectMode());
     }
-    drawValueBox (g, areas.tempo, juce::String (currentTempo(), 1));
-    drawValueBox (g, areas.swing, juce::String (juce::roundToInt (currentSwing())) + "%");
+    drawValueBox (g, areas.tempo, juce::String (frame.tempo, 1));
+    drawValueBox (g, areas.swing, juce::String (juce::roundToInt (frame.swing)) + "%");
 
-    const auto* history = editHistory != nullptr ? &editHistory->getUndoManager() : nullptr;
+    const auto* history = services.editHistory != nullptr ? &services.editHistory->getUndoManager() : nullptr;
     toolbarImage (areas.undo, "undo_png", history != nullptr && history->canUndo());
     toolbarImage (areas.redo, "redo_png", history != nullptr && history->canRedo());
 }
 
-void DrumGridEditorComponent::paintCaptions (juce::Graphics& g)
+void DrumGridPainter::paintCaptions (juce::Graphics& g)
 {
-    const auto* segment = activeSegment();
+    const auto& areas = state.areas;
+    const auto* segment = services.activeSegment();
     const auto hasHits = segment != nullptr && segment->getNumEvents() > 0;
     const std::pair<juce::Rectangle<int>, juce::String> captions[] = {
         { areas.undo, "Undo" },
@@ -276,7 +289,7 @@ void DrumGridEditorComponent::paintCaptions (juce::Graphics& g)
         { areas.copy, "Copy" },
         { areas.select, "Select" },
         { areas.paste, hasHits ? "Append" : "Paste" },
-        { areas.bankButton, isPiano() ? "Pad" : "Bank" },
+        { areas.bankButton, geometry.isPiano() ? "Pad" : "Bank" },
         { areas.divisionButton, "Grid" },
         { areas.swing, "Swing" },
         { areas.tempo, "Tempo" },
@@ -286,27 +299,27 @@ void DrumGridEditorComponent::paintCaptions (juce::Graphics& g)
 }
 
 //==============================================================================
-void DrumGridEditorComponent::paintPianoKeys (juce::Graphics& g)
+void DrumGridPainter::paintPianoKeys (juce::Graphics& g, const Frame& frame)
 {
+    const auto& areas = state.areas;
     const auto& lane = areas.lane;
     const auto& column = areas.rowHeader;
     const auto accent = juce::Colour (colours::accent);
-    const auto padRow = juce::jlimit (0, 87, 48 - juce::roundToInt (currentPadPitch()));
-    const auto keyLeft = column.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 18 : 12);
+    const auto padRow = juce::jlimit (0, 87, 48 - juce::roundToInt (geometry.currentPadPitch()));
+    const auto keyLeft = column.getX() + (state.hasMinimumRowHeights() ? 18 : 12);
     const auto white = skinImage ("pianokeywhite_png");
     const auto black = skinImage ("pianokeyblack_png");
     const auto clip = g.getClipBounds();
-    for (int row = 0; row < rowCount(); ++row)
+    for (int row = 0; row < geometry.rowCount(); ++row)
     {
-        const auto bounds = rowBounds (row);
-        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
-            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
+        const auto bounds = geometry.rowBounds (row);
+        if (! showsRow (bounds, lane, clip))
             continue;
         const juce::Rectangle<int> key (keyLeft, bounds.getY(), juce::jmax (1, column.getRight() - keyLeft), bounds.getHeight());
-        const auto pc = pitchClassOfRow (row);
+        const auto pc = geometry.pitchClassOfRow (row);
         const auto isBlack = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
         const auto blackWidth = juce::jmax (1, juce::roundToInt (0.62 * key.getWidth()));
-        const auto inWindow = isRowInPitchWindow (row);
+        const auto inWindow = geometry.isRowInPitchWindow (row);
 
         if (row == padRow)
         {
@@ -344,12 +357,12 @@ void DrumGridEditorComponent::paintPianoKeys (juce::Graphics& g)
             g.setColour (accent.withAlpha (0.45f));
             g.fillRoundedRectangle (key.toFloat().reduced (0.5f), 2.5f);
         }
-        if (auditionIsNote && auditionRow == row)
+        if (frame.auditionIsNote && frame.auditionRow == row)
         {
             g.setColour (juce::Colours::black.withAlpha (0.18f));
             g.fillRoundedRectangle (key.toFloat().reduced (0.5f), 2.5f);
         }
-        if (keySelected[static_cast<std::size_t> (row)])
+        if (selection.isRowSelected (row))
         {
             g.setColour (accent.withAlpha (0.35f));
             g.fillRect (key);
@@ -373,10 +386,11 @@ void DrumGridEditorComponent::paintPianoKeys (juce::Graphics& g)
     }
 }
 
-void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
+void DrumGridPainter::paintPadRowHeaders (juce::Graphics& g, const Frame& frame)
 {
+    const auto& areas = state.areas;
     const auto& lane = areas.lane;
-    const auto left = areas.rowHeader.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 22 : 16);
+    const auto left = areas.rowHeader.getX() + (state.hasMinimumRowHeights() ? 22 : 16);
     const auto accent = juce::Colour (colours::accent);
     const auto skin = skinLoaded();
     const auto& stripImage = MachineAssets::stripLabelPlate();
@@ -386,11 +400,11 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
     const auto padFace = skin ? MachineAssets::pad() : juce::Image();
     const auto lampLit = skinImage ("solomuteled_png");
 
-    const auto imageButton = [&g, this] (const juce::Image& image, juce::Rectangle<int> area)
+    const auto imageButton = [&g, &frame] (const juce::Image& image, juce::Rectangle<int> area)
     {
         if (! drawable (area))
             return;
-        if (isHovered (area))
+        if (isHovered (frame, area))
         {
             drawFitted (g, image, area.toFloat().withSizeKeepingCentre (0.92f * area.getWidth(), 0.92f * area.getHeight()).toNearestInt());
             g.setColour (juce::Colour (colours::pressedOverlay));
@@ -401,41 +415,40 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
     };
 
     const auto clip = g.getClipBounds();
-    for (int row = 0; row < rowCount(); ++row)
+    for (int row = 0; row < geometry.rowCount(); ++row)
     {
-        const auto bounds = rowBounds (row);
-        if (bounds.getBottom() <= lane.getY() || bounds.getY() >= lane.getBottom() || bounds.getHeight() <= 0
-            || bounds.getBottom() <= clip.getY() || bounds.getY() >= clip.getBottom())
+        const auto bounds = geometry.rowBounds (row);
+        if (! showsRow (bounds, lane, clip))
             continue;
-        const auto pad = padForRow (row);
+        const auto pad = geometry.padForRow (row);
         const auto header = juce::Rectangle<int>::leftTopRightBottom (left, bounds.getY(), lane.getX(), bounds.getBottom());
         if (header.getRight() <= clip.getX())
             continue;
         if (skin && stripImage.isValid())
             drawFitted (g, stripImage, header);
-        if (isRowSelected (row))
+        if (selection.isRowSelected (row))
         {
             g.setColour (accent.withAlpha (0.28f));
             g.fillRect (header);
         }
 
-        if (const auto button = padButtonBounds (row); drawable (button))
+        if (const auto button = geometry.padButtonBounds (row); drawable (button))
         {
             auto face = button;
-            if (auditionRow == row && ! auditionIsNote)
+            if (frame.auditionRow == row && ! frame.auditionIsNote)
                 face = button.toFloat().withSizeKeepingCentre (0.98f * button.getWidth(), 0.98f * button.getHeight()).toNearestInt();
             if (padFace.isValid())
                 drawFitted (g, padFace, face);
             else
                 fillRounded (g, face, juce::Colour (colours::darkFace).brighter (0.1f), 3.0f);
-            if (auditionRow == row && ! auditionIsNote)
+            if (frame.auditionRow == row && ! frame.auditionIsNote)
             {
                 g.setColour (juce::Colour (colours::auditionedOverlay));
                 g.fillRoundedRectangle (button.toFloat().reduced (2.0f), 4.0f);
             }
             g.setColour (padColour (row));
             g.fillRect (button.withWidth (juce::jmin (4, button.getWidth())));
-            const auto* parameters = padParameters (pad);
+            const auto* parameters = services.padParameters (pad);
             const auto label = padLabel (pad) + (parameters != nullptr ? " - " + laneLabel (*parameters) : juce::String());
             g.setColour (juce::Colour (colours::rowLabel));
             g.setFont (sansFont (juce::jlimit (11.0f, 20.0f, 0.16f * static_cast<float> (button.getWidth()))));
@@ -444,11 +457,11 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
                 drawInstrumentBadge (g, button);
         }
 
-        const auto mute = muteButtonBounds (row);
-        const auto solo = soloButtonBounds (row);
-        const auto clear = clearButtonBounds (row);
-        const auto muted = sequencerModel != nullptr && pad >= 0 && sequencerModel->isPadMuted (pad);
-        const auto soloed = sequencerModel != nullptr && pad >= 0 && sequencerModel->isPadSoloed (pad);
+        const auto mute = geometry.muteButtonBounds (row);
+        const auto solo = geometry.soloButtonBounds (row);
+        const auto clear = geometry.clearButtonBounds (row);
+        const auto muted = services.sequencerModel != nullptr && pad >= 0 && services.sequencerModel->isPadMuted (pad);
+        const auto soloed = services.sequencerModel != nullptr && pad >= 0 && services.sequencerModel->isPadSoloed (pad);
         if (skin && muteFace.isValid())
             imageButton (muteFace, mute);
         else if (drawable (mute))
@@ -468,7 +481,7 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
             g.drawText ("S", solo, juce::Justification::centred, false);
         }
         if (skin)
-            for (const auto& [lamp, lit] : { std::pair { muteLampBounds (row), muted }, std::pair { soloLampBounds (row), soloed } })
+            for (const auto& [lamp, lit] : { std::pair { geometry.muteLampBounds (row), muted }, std::pair { geometry.soloLampBounds (row), soloed } })
                 if (drawable (lamp))
                 {
                     drawFitted (g, lampBase, lamp);
@@ -483,7 +496,7 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
                 fillRounded (g, clear, juce::Colour (colours::red), 3.0f);
             drawCross (g, clear, juce::Colours::white);
         }
-        if (isRowSelected (row))
+        if (selection.isRowSelected (row))
         {
             g.setColour (accent);
             g.drawRect (juce::Rectangle<int>::leftTopRightBottom (left, bounds.getY() + 1, lane.getX(), bounds.getBottom() - 1), 2);
@@ -491,14 +504,15 @@ void DrumGridEditorComponent::paintPadRowHeaders (juce::Graphics& g)
     }
 }
 
-void DrumGridEditorComponent::paintRowSeparators (juce::Graphics& g)
+void DrumGridPainter::paintRowSeparators (juce::Graphics& g)
 {
+    const auto& areas = state.areas;
     const auto& lane = areas.lane;
-    const auto left = areas.rowHeader.getX() + ((minGridRowHeight > 0 || minPianoRowHeight > 0) ? 22 : 16);
+    const auto left = areas.rowHeader.getX() + (state.hasMinimumRowHeights() ? 22 : 16);
     g.setColour (juce::Colour (skinLoaded() ? colours::separatorWithAssets : colours::separatorPlain));
-    for (int boundary = 0; boundary <= rowCount(); ++boundary)
+    for (int boundary = 0; boundary <= geometry.rowCount(); ++boundary)
     {
-        const auto y = lane.getY() + rowTop (boundary) - rowScroll;
+        const auto y = lane.getY() + geometry.rowTop (boundary) - state.rowScroll;
         if (y < lane.getY() || y > lane.getBottom())
             continue;
         juce::Path bar;
@@ -511,21 +525,22 @@ void DrumGridEditorComponent::paintRowSeparators (juce::Graphics& g)
 }
 
 //==============================================================================
-void DrumGridEditorComponent::paintGridLines (juce::Graphics& g)
+void DrumGridPainter::paintGridLines (juce::Graphics& g)
 {
-    const auto T = segmentTicks();
+    const auto& areas = state.areas;
+    const auto T = geometry.segmentTicks();
     if (T <= 0)
         return;
     const auto& lane = areas.lane;
-    const auto D = divisionTicks();
-    const auto Q = sequencerModel != nullptr ? ppq() : 960;
-    const auto* segment = activeSegment();
+    const auto D = geometry.divisionTicks();
+    const auto Q = services.ppq();
+    const auto* segment = services.activeSegment();
     const auto B = segment != nullptr ? segment->ticksPerBar (Q) : Q * 4;
     const auto grey = juce::Colour (colours::lightGrey);
     const auto clip = g.getClipBounds().getIntersection (lane);
     const auto vertical = [&g, &lane, &clip, this] (int tick)
     {
-        const auto x = tickToX (tick) - 0.5f;
+        const auto x = geometry.tickToX (tick) - 0.5f;
         if (x + 1.0f < static_cast<float> (clip.getX()) || x > static_cast<float> (clip.getRight()))
             return;
         g.fillRect (juce::Rectangle<float> (x, static_cast<float> (lane.getY()), 1.0f, static_cast<float> (lane.getHeight())));
@@ -544,33 +559,34 @@ void DrumGridEditorComponent::paintGridLines (juce::Graphics& g)
             vertical (t);
         }
     g.setColour (grey.withAlpha (0.1f));
-    for (int boundary = 0; boundary <= rowCount(); ++boundary)
+    for (int boundary = 0; boundary <= geometry.rowCount(); ++boundary)
     {
-        const auto y = static_cast<float> (lane.getY() + rowTop (boundary) - rowScroll) - 0.5f;
+        const auto y = static_cast<float> (lane.getY() + geometry.rowTop (boundary) - state.rowScroll) - 0.5f;
         if (y + 1.0f < static_cast<float> (lane.getY()) || y > static_cast<float> (lane.getBottom()))
             continue;
         g.fillRect (juce::Rectangle<float> (static_cast<float> (lane.getX()), y, static_cast<float> (lane.getWidth()), 1.0f));
     }
 }
 
-void DrumGridEditorComponent::paintHits (juce::Graphics& g)
+void DrumGridPainter::paintHits (juce::Graphics& g)
 {
+    const auto& areas = state.areas;
     const auto& lane = areas.lane;
-    if (segmentTicks() <= 0 || ! drawable (lane))
+    if (geometry.segmentTicks() <= 0 || ! drawable (lane))
         return;
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (lane);
     // Only what the repaint asked for is drawn: a playhead tick repaints two thin columns.
     const auto laneF = lane.toFloat().getIntersection (g.getClipBounds().toFloat());
-    const auto tps = ticksPerSecond();
-    const auto piano = isPiano();
-    const auto pianoColour = padColour (currentPad());
-    for (const auto& hit : segmentHits())
+    const auto tps = geometry.ticksPerSecond();
+    const auto piano = geometry.isPiano();
+    const auto pianoColour = padColour (geometry.currentPad());
+    for (const auto& hit : services.segmentHits())
     {
-        const auto row = rowForHit (hit);
+        const auto row = geometry.rowForHit (hit);
         if (row < 0)
             continue;
-        const auto r = hitRect (hit, row);
+        const auto r = geometry.hitRect (hit, row);
         if (r.getRight() + 12.0f < laneF.getX() || r.getX() - 12.0f > laneF.getRight() || r.getBottom() + 12.0f < laneF.getY()
             || r.getY() - 12.0f > laneF.getBottom())
             continue;
@@ -587,7 +603,7 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
 
         drawHitWaveform (g, hit, r, c, a, tps);
 
-        if (hit.eventPad >= 0 && hit.eventPad < 32 && padUsesGate (hit.eventPad))
+        if (hit.eventPad >= 0 && hit.eventPad < 32 && geometry.padUsesGate (hit.eventPad))
         {
             const auto u = juce::jmin (0.45f * r.getHeight(), 8.0f);
             const auto m = r.getCentreY();
@@ -602,7 +618,7 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
                 g.fillPath (left);
             }
         }
-        if (hit.eventId == primaryHitId || std::find (selectedHitIds.begin(), selectedHitIds.end(), hit.eventId) != selectedHitIds.end())
+        if (selection.isHitSelected (hit.eventId))
         {
             g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (242)));
             g.drawRoundedRectangle (r.expanded (1.0f), 2.0f, 1.6f);
@@ -610,7 +626,7 @@ void DrumGridEditorComponent::paintHits (juce::Graphics& g)
     }
 }
 
-void DrumGridEditorComponent::paintHitShadow (juce::Graphics& g, juce::Rectangle<float> r, float a)
+void DrumGridPainter::paintHitShadow (juce::Graphics& g, juce::Rectangle<float> r, float a)
 {
     // Six rounded rectangles, each grown by 1.1 px more, in black at 0.06 of the hit's opacity.
     const auto drawLayers = [] (juce::Graphics& target, juce::Rectangle<float> body, float opacity)
@@ -650,11 +666,12 @@ void DrumGridEditorComponent::paintHitShadow (juce::Graphics& g, juce::Rectangle
     g.drawImageAt (found->second, juce::roundToInt (shadow.getX()) - margin, juce::roundToInt (shadow.getY()) - margin);
 }
 
-void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
+void DrumGridPainter::paintLaneOverlays (juce::Graphics& g)
 {
+    const auto& areas = state.areas;
     CanvasShading::drawEdgeFade (g, areas.lane, 14.0f, 0.58f);
 
-    if (dragMode == DragMode::marquee && marqueeRect.getWidth() > 0.0f && marqueeRect.getHeight() > 0.0f)
+    if (const auto marqueeRect = gestures.shownMarquee(); marqueeRect.getWidth() > 0.0f && marqueeRect.getHeight() > 0.0f)
     {
         g.setColour (juce::Colours::white.withAlpha (0.1f));
         g.fillRect (marqueeRect);
@@ -662,7 +679,7 @@ void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
         g.drawRect (marqueeRect, 1.0f);
     }
 
-    if (const auto badge = deleteBadgeBounds(); ! badge.isEmpty())
+    if (const auto badge = gestures.deleteBadgeBounds(); ! badge.isEmpty())
     {
         fillRounded (g, badge, juce::Colour (colours::darkFace), 4.0f);
         g.setColour (withAlpha (colours::blue, 0.8f));
@@ -671,26 +688,25 @@ void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
     }
 
     const auto& strip = areas.velocityLane;
-    if (isPiano() && drawable (strip) && segmentTicks() > 0)
+    if (geometry.isPiano() && drawable (strip) && geometry.segmentTicks() > 0)
     {
         g.setColour (scaledRgb (juce::Colour (colours::lane), 1.0f / 1.2f));
         g.fillRect (strip);
         g.setColour (withAlpha (colours::lightGrey, 0.1f));
         g.drawRect (strip, 1);
-        const auto colour = padColour (currentPad());
-        const auto pad = currentPad();
+        const auto colour = padColour (geometry.currentPad());
+        const auto pad = geometry.currentPad();
         const auto low = static_cast<float> (areas.lane.getX() - 4);
         const auto high = static_cast<float> (areas.lane.getRight() + 4);
         const auto barSpace = static_cast<float> (strip.getHeight() - 4);
-        for (const auto& hit : segmentHits())
+        for (const auto& hit : services.segmentHits())
         {
             if (hit.eventPad != pad)
                 continue;
-            const auto x = tickToX (hit.tick);
+            const auto x = geometry.tickToX (hit.tick);
             if (x < low || x > high)
                 continue;
-            const auto selected = hit.eventId == primaryHitId
-                                  || std::find (selectedHitIds.begin(), selectedHitIds.end(), hit.eventId) != selectedHitIds.end();
+            const auto selected = selection.isHitSelected (hit.eventId);
             const auto h = barSpace * juce::jlimit (0.0f, 1.0f, hit.velocity);
             g.setColour (colour.withAlpha (selected ? 0.95f : 0.55f));
             g.fillRect (juce::Rectangle<float> (x - 1.5f, static_cast<float> (strip.getBottom() - 2) - h, 3.0f, h));
@@ -698,16 +714,17 @@ void DrumGridEditorComponent::paintLaneOverlays (juce::Graphics& g)
     }
 }
 
-void DrumGridEditorComponent::paintPlayhead (juce::Graphics& g)
+void DrumGridPainter::paintPlayhead (juce::Graphics& g, int playheadTick) const
 {
-    if (playheadTick < 0 || segmentTicks() <= 0)
+    const auto& areas = state.areas;
+    if (playheadTick < 0 || geometry.segmentTicks() <= 0)
         return;
     const auto& lane = areas.lane;
-    const auto x = tickToX (playheadTick);
+    const auto x = geometry.tickToX (playheadTick);
     if (x < static_cast<float> (lane.getX()) || x > static_cast<float> (lane.getRight()))
         return;
     auto bottom = static_cast<float> (lane.getBottom());
-    if (isPiano() && drawable (areas.velocityLane))
+    if (geometry.isPiano() && drawable (areas.velocityLane))
         bottom = static_cast<float> (areas.velocityLane.getBottom());
     g.setColour (juce::Colour (colours::blue));
     g.fillRect (juce::Rectangle<float> (x - 1.0f, static_cast<float> (lane.getY()), 2.0f, bottom - static_cast<float> (lane.getY())));
