@@ -2,6 +2,7 @@
 
 #include "engine/dsp/AdcModel.h"
 #include "engine/dsp/DacQuantizer.h"
+#include "engine/dsp/TargetClones.h"
 #include "engine/voice/VoicePositions.h"
 #include "engine/voice/VoiceReader.h"
 #include "engine/voice/VoiceRegion.h"
@@ -44,7 +45,7 @@ namespace
 
     /** Adds scale × sample × gain at each offset; a stretch without gaps (the usual case) in one
         straight loop. */
-    void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
+    TULO_TARGET_CLONES void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
     {
         if (offsets[n - 1] - offsets[0] == n - 1)
         {
@@ -55,6 +56,21 @@ namespace
         }
         for (int j = 0; j < n; ++j)
             out[offsets[j]] += scales[j] * samples[j] * gain;
+    }
+
+    /** The gains of a run as the voice takes them one at a time, the envelope's times the
+        velocity, and the scale of each (gain × volume × fade); true when every one is audible,
+        so that the run needs no gathering. */
+    TULO_TARGET_CLONES bool scaleRun (const float* envelopeGains, int n, float velocity, float volume, float fade, float* scales) noexcept
+    {
+        int audible = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto gain = envelopeGains[j] * velocity;
+            scales[j] = gain * volume * fade;
+            audible += gain >= silentGain ? 1 : 0;
+        }
+        return audible == n;
     }
 } // namespace
 
@@ -294,18 +310,28 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
             return 0;
         envelope.nextOutputs (envelopeGains, run);
         const auto fade = static_cast<float> (seekFade);
-        int audible = 0;
-        for (int j = 0; j < run; ++j)
+        if (scaleRun (envelopeGains, run, velocity, volume, fade, scales + pending))
         {
-            // Written for every sample and kept only for the audible ones, without a branch.
-            const auto gain = envelopeGains[j] * velocity;
-            readPositions[audible] = positions[j];
-            scales[pending + audible] = gain * volume * fade;
-            offsets[pending + audible] = k + j;
-            audible += gain >= silentGain ? 1 : 0;
+            for (int j = 0; j < run; ++j)
+                offsets[pending + j] = k + j;
+            reader.readRun (positions, effectiveStep, run, lefts + pending, rights + pending);
+            pending += run;
         }
-        reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
-        pending += audible;
+        else
+        {
+            int audible = 0;
+            for (int j = 0; j < run; ++j)
+            {
+                // Written for every sample and kept only for the audible ones, without a branch.
+                const auto gain = envelopeGains[j] * velocity;
+                readPositions[audible] = positions[j];
+                scales[pending + audible] = gain * volume * fade;
+                offsets[pending + audible] = k + j;
+                audible += gain >= silentGain ? 1 : 0;
+            }
+            reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
+            pending += audible;
+        }
         position = positions[run - 1] + effectiveStep;
         if (pending == stretch)
             flush();

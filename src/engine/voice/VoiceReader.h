@@ -2,6 +2,9 @@
 
 #include "engine/dsp/SampleReaders.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tulo
 {
 /** How a voice reads its buffer during one block: the clean mode through the windowed sinc,
@@ -57,18 +60,29 @@ public:
                 for (int i = 0; i < n; ++i)
                     readSampleSincStereo (buffer, positions[i], effectiveStep, firstTap, lastTap, l[i], r[i]);
                 return;
-            case Mode::nearest:
-                for (int i = 0; i < n; ++i)
-                {
-                    l[i] = readNearest (left, length, positions[i]);
-                    r[i] = readNearest (right, length, positions[i]);
-                }
-                return;
+            case Mode::nearest: readNearestRun (left, right, length, positions, n, l, r); return;
             case Mode::snappedLinear:
                 for (int i = 0; i < n; ++i)
                     read (positions[i], effectiveStep, l[i], r[i]);
                 return;
         }
+    }
+
+    /** `read` over a run whose positions are the running sums from `positions[0]` by
+        `effectiveStep`. A whole start stepping by one sample (a pad at its own pitch) reads
+        each sample as it is, so the run is a copy of the buffer. */
+    void readRun (const double* positions, double effectiveStep, int n, float* l, float* r) const noexcept
+    {
+        const auto start = n > 0 ? positions[0] : 0.0;
+        if (mode == Mode::nearest && effectiveStep == 1.0 && start >= 0.0 && start == std::floor (start)
+            && start + n <= static_cast<double> (length))
+        {
+            const auto first = static_cast<int> (start);
+            std::copy (left + first, left + first + n, l);
+            std::copy (right + first, right + first + n, r);
+            return;
+        }
+        read (positions, effectiveStep, n, l, r);
     }
 
 private:
