@@ -23,8 +23,9 @@
 // 24-bit WAV file, every pad strip with EQ and compressor, two-effect chains on group 1 and
 // the master; the same as stems (four groups and the master); and the voices and strips alone
 // with no chains, written at the engine rate. The export benchmark renders a 3-minute song
-// (11 hits a second over a 32-pad kit) the same way at 44.1 and 48 kHz, timing the export's
-// one thread by CPU and by wall clock. The files go to a folder of the run's own.
+// (11 hits a second over a 32-pad kit) the same way at 44.1 and 48 kHz, timing the export by
+// the CPU of every thread of the process (as `/usr/bin/time` times Hydrogen's) and by wall
+// clock. The files go to a folder of the run's own.
 namespace
 {
 /** The first `pads` pad strips with their EQ and compressor working. */
@@ -203,10 +204,10 @@ void songExportThreeMinutes (benchmark::State& state)
     for (auto _ : state)
     {
         song.processor->prepareOfflineRender();
-        const auto cpuStart = tulo::bench::threadCpuSeconds();
+        const auto cpuStart = tulo::bench::processCpuSeconds();
         const auto wallStart = tulo::bench::wallSeconds();
         const auto outcome = tulo::project::renderProjectOffline (*song.processor, request, nullptr, {});
-        cpuSeconds += tulo::bench::threadCpuSeconds() - cpuStart;
+        cpuSeconds += tulo::bench::processCpuSeconds() - cpuStart;
         wallSeconds += tulo::bench::wallSeconds() - wallStart;
         if (! outcome.ok)
         {
@@ -215,10 +216,15 @@ void songExportThreeMinutes (benchmark::State& state)
         }
         audioSeconds += static_cast<double> (outcome.lengthFrames) / request.outputRate;
     }
-    state.counters["song_seconds"] = audioSeconds / static_cast<double> (state.iterations());
+    const auto iterations = static_cast<double> (state.iterations());
+    state.counters["song_seconds"] = audioSeconds / iterations;
+    state.counters["cpu_seconds"] = cpuSeconds / iterations;
+    state.counters["wall_seconds"] = wallSeconds / iterations;
     state.counters["x_realtime_cpu"] = audioSeconds / cpuSeconds;
     state.counters["x_realtime_wall"] = audioSeconds / wallSeconds;
-    tulo::bench::reportAim (state, 300.0, audioSeconds / juce::jmax (cpuSeconds, wallSeconds) >= 300.0);
+    constexpr double aim = 300.0;
+    state.counters["ratio_to_aim"] = audioSeconds / juce::jmax (cpuSeconds, wallSeconds) / aim;
+    tulo::bench::reportAim (state, aim, audioSeconds / juce::jmax (cpuSeconds, wallSeconds) >= aim);
 }
 
 void renderSong (benchmark::State& state, bool chains, bool stems, bool atEngineRate)

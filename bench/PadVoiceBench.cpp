@@ -8,8 +8,9 @@
 #include <vector>
 
 // 32 voices, the whole pool, playing at once for 10 s of engine time, rendered in blocks of
-// 512 as the voice host does: once with the machine's own read and once with the clean
-// (windowed-sinc) read two octaves up, where the kernel is four times as wide.
+// 512 as the voice host does: with the machine's own read at pitches from −6 to +6 semitones,
+// the same with every voice filter, every pad at its own pitch (as most hits of a song are),
+// and the clean (windowed-sinc) read two octaves up, where the kernel is four times as wide.
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -21,6 +22,7 @@ enum class Workload
 {
     sp1200,
     sp1200Filtered,
+    sp1200OwnPitch,
     cleanUpTwoOctaves
 };
 
@@ -62,7 +64,9 @@ struct VoicePool
                 filter.chebyshevPreset = 1 + i % 4;
                 filter.channelFilterEnabled = true;
             }
-            const auto pitch = workload == Workload::cleanUpTwoOctaves ? 24.0f : static_cast<float> (i % 13 - 6);
+            auto pitch = workload == Workload::cleanUpTwoOctaves ? 24.0f : static_cast<float> (i % 13 - 6);
+            if (workload == Workload::sp1200OwnPitch)
+                pitch = 0.0f;
             voice->start (&sample, 1.0f, i, pitch, { 0, 31, 0, 0 }, filter, settings, nullptr, engineRate, false, -1, true);
             voices.push_back (std::move (voice));
         }
@@ -99,9 +103,11 @@ void renderPool (benchmark::State& state, Workload workload)
 
 void padVoicesSp1200 (benchmark::State& state) { renderPool (state, Workload::sp1200); }
 void padVoicesSp1200AllFilters (benchmark::State& state) { renderPool (state, Workload::sp1200Filtered); }
+void padVoicesSp1200AtTheirOwnPitch (benchmark::State& state) { renderPool (state, Workload::sp1200OwnPitch); }
 void padVoicesCleanUpTwoOctaves (benchmark::State& state) { renderPool (state, Workload::cleanUpTwoOctaves); }
 } // namespace
 
 BENCHMARK (padVoicesSp1200)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (padVoicesSp1200AllFilters)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (padVoicesSp1200AtTheirOwnPitch)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (padVoicesCleanUpTwoOctaves)->Unit (benchmark::kMillisecond)->MinTime (2.0);

@@ -29,6 +29,14 @@ inline double threadCpuSeconds() noexcept
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
 }
 
+/** Seconds of CPU time used by every thread of the process so far. */
+inline double processCpuSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+}
+
 /** Seconds on a steady wall clock. */
 inline double wallSeconds() noexcept
 {

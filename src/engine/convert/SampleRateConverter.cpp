@@ -114,15 +114,28 @@ namespace
 #if defined(__GNUC__) && ! defined(__clang__)
             if constexpr (pair)
             {
-                // Both channels' sums reduced together, pair by pair in the order of
-                // `sumOfLanes`: the same additions, a third as many instructions.
-                using Picks = long long __attribute__ ((vector_size (64)));
-                const HoldLanes firsts = __builtin_shuffle (sumA, sumB, Picks { 0, 2, 4, 6, 8, 10, 12, 14 })
-                                         + __builtin_shuffle (sumA, sumB, Picks { 1, 3, 5, 7, 9, 11, 13, 15 });
-                const HoldLanes seconds = __builtin_shuffle (firsts, Picks { 0, 2, 4, 6, 0, 2, 4, 6 })
-                                          + __builtin_shuffle (firsts, Picks { 1, 3, 5, 7, 1, 3, 5, 7 });
-                const HoldLanes totals = __builtin_shuffle (seconds, Picks { 0, 2, 0, 2, 0, 2, 0, 2 })
-                                         + __builtin_shuffle (seconds, Picks { 1, 3, 1, 3, 1, 3, 1, 3 });
+                // Both channels' sums reduced together in the order of `sumOfLanes`, a half
+                // of four lanes at a time so that every step but the last two stays within
+                // the halves: neighbours first (a0 + a1, b0 + b1, a2 + a3, b2 + b3, and so on
+                // in the upper half), then the pairs of neighbours, then the two halves.
+                using Half = double __attribute__ ((vector_size (32)));
+                using HalfPicks = long long __attribute__ ((vector_size (32)));
+                using Two = double __attribute__ ((vector_size (16)));
+                Half aLow, aHigh, bLow, bHigh;
+                std::memcpy (&aLow, &sumA, sizeof (Half));
+                std::memcpy (&aHigh, reinterpret_cast<const char*> (&sumA) + sizeof (Half), sizeof (Half));
+                std::memcpy (&bLow, &sumB, sizeof (Half));
+                std::memcpy (&bHigh, reinterpret_cast<const char*> (&sumB) + sizeof (Half), sizeof (Half));
+                const Half low = __builtin_shuffle (aLow, bLow, HalfPicks { 0, 4, 2, 6 })
+                                 + __builtin_shuffle (aLow, bLow, HalfPicks { 1, 5, 3, 7 });
+                const Half high = __builtin_shuffle (aHigh, bHigh, HalfPicks { 0, 4, 2, 6 })
+                                  + __builtin_shuffle (aHigh, bHigh, HalfPicks { 1, 5, 3, 7 });
+                const Half quarters = __builtin_shuffle (low, high, HalfPicks { 0, 1, 4, 5 })
+                                      + __builtin_shuffle (low, high, HalfPicks { 2, 3, 6, 7 });
+                Two first, second;
+                std::memcpy (&first, &quarters, sizeof (Two));
+                std::memcpy (&second, reinterpret_cast<const char*> (&quarters) + sizeof (Two), sizeof (Two));
+                const auto totals = first + second;
                 outA[k] = static_cast<float> (totals[0]);
                 outB[k] = static_cast<float> (totals[1]);
             }
@@ -180,6 +193,43 @@ namespace
         passes = advanced >= 1.0 ? 1 : 0;
         return passes != 0 ? advanced - 1.0 : advanced;
 #endif
+    }
+
+    /** Where the hold's timing stands between two outputs. */
+    struct HoldTiming
+    {
+        double phase;
+        int consumed, next, ringIndex;
+    };
+
+    // The timing of a stretch below one input sample per output, with a table of weights: the
+    // outputs' ring indices after their pushes and their weight rows, up to `room` of them and
+    // no more than `pushLimit` pushes on; returns how many. A pass of its own, so that the
+    // phase's chain of one add, compare and select per output is all that waits, with every
+    // value in a register. The phase stays within a rounding of a multiple of 1 / q, so the
+    // nearest row holds its weights; row q is phase 1, met just before a whole input sample.
+    TULO_NOINLINE int tabledTiming (HoldTiming& timing, double r, int room, int pushLimit, const double* rowTable, int rowCount,
+                                    int stride, int* ends, const double** rows) noexcept
+    {
+        auto phase = timing.phase;
+        auto consumed = timing.consumed, next = timing.next, ringIndex = timing.ringIndex;
+        const auto firstNext = next;
+        const auto rowsPerPhase = static_cast<double> (rowCount);
+        int m = 0;
+        for (; m < room && (m == 0 || next - firstNext <= pushLimit); ++m)
+        {
+            // The samples that have passed since the last output, counted without a branch.
+            const auto pushes = std::max (0, consumed + 1 - next);
+            next += pushes;
+            ringIndex = (ringIndex + pushes) & ringMask;
+            ends[m] = ringIndex;
+            rows[m] = rowTable + (size_t) static_cast<int> (phase * rowsPerPhase + 0.5) * (size_t) stride;
+            int passes = 0;
+            phase = advanceBelowOne (phase, r, passes);
+            consumed += passes;
+        }
+        timing = { phase, consumed, next, ringIndex };
+        return m;
     }
 
     // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
@@ -644,8 +694,18 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
     {
         const auto firstRingIndex = ringIndex;
         const auto firstNext = next;
+        const auto room = juce::jmin (holdStretch, numOutput - stretchStart);
         int m = 0;
-        for (; m < holdStretch && stretchStart + m < numOutput && (m == 0 || next - firstNext <= pushLimit); ++m)
+        if (rowCount > 0 && oneSampleAtMost)
+        {
+            HoldTiming timing { phase, consumed, next, ringIndex };
+            m = tabledTiming (timing, r, room, pushLimit, rowTable, rowCount, stride, ends, rows);
+            phase = timing.phase;
+            consumed = timing.consumed;
+            next = timing.next;
+            ringIndex = timing.ringIndex;
+        }
+        for (; m < room && (m == 0 || next - firstNext <= pushLimit); ++m)
         {
             // The samples that have passed since the last output, counted without a branch.
             const auto pushes = juce::jmax (0, consumed + 1 - next);
@@ -655,8 +715,6 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
 
             if (rowCount > 0)
             {
-                // The phase stays within a rounding of a multiple of 1 / q, so the nearest row
-                // holds its weights; row q is phase 1, met just before a whole input sample.
                 rows[m] = rowTable + (size_t) static_cast<int> (phase * rowCount + 0.5) * (size_t) stride;
             }
             else

@@ -1,5 +1,8 @@
 #include "engine/dsp/SampleReaders.h"
 
+#include "engine/dsp/TargetClones.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -280,6 +283,29 @@ namespace
 float windowedSincKernel (double u) noexcept
 {
     return kernelTable.at (static_cast<float> (u));
+}
+
+// Rounding half away from zero and then clamping to the buffer gives what this does: a
+// position below zero rounds to at most 0, and one past the last sample to at least the last.
+// The clamp of the rounded sum comes before the conversion, so that every value converts, and
+// a NaN position reads the first sample, as it does there.
+TULO_TARGET_CLONES void readNearestRun (const float* left, const float* right, int length, const double* positions, int n,
+                                        float* l, float* r) noexcept
+{
+    constexpr int chunk = 64;
+    const auto lastPlusHalf = static_cast<double> (length) - 0.5;
+    int indices[chunk];
+    for (int first = 0; first < n; first += chunk)
+    {
+        const auto m = std::min (chunk, n - first);
+        for (int i = 0; i < m; ++i)
+            indices[i] = static_cast<int> (std::min (std::max (0.0, positions[first + i]) + 0.5, lastPlusHalf));
+        for (int i = 0; i < m; ++i)
+        {
+            l[first + i] = left[indices[i]];
+            r[first + i] = right[indices[i]];
+        }
+    }
 }
 
 float readSampleNearest (const juce::AudioBuffer<float>& buffer, int channel, double position) noexcept

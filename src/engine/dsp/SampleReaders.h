@@ -36,6 +36,11 @@ inline float readLinear (const float* samples, int length, double position) noex
     return a + (b - a) * static_cast<float> (position - base);
 }
 
+/** `readNearest` of two channels (`right` may equal `left`) at each of `n` positions, into
+    `l[0..n)` and `r[0..n)`: the indices worked out several at a time, the same samples. */
+void readNearestRun (const float* left, const float* right, int length, const double* positions, int n,
+                     float* l, float* r) noexcept;
+
 /** The sample at the position rounded to the nearest integer (halves away from zero),
     clamped to the buffer. */
 float readSampleNearest (const juce::AudioBuffer<float>& buffer, int channel, double position) noexcept;

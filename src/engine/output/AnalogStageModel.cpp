@@ -1,6 +1,7 @@
 #include "engine/output/AnalogStageModel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tulo
 {
@@ -136,6 +137,67 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
         const auto bottom = -(rail - headroom);
         const auto stepLimit = maxStep;
         const auto limit = clipLimit;
+        auto& first = channels[0];
+        auto& second = channels[1];
+#if defined(__GNUC__)
+        // Both channels in one register (lanes 2 and 3 idle at 0): lane by lane the arithmetic of
+        // `bare`, the slew limit's last values kept there from one sample to the next. A sample
+        // that is not finite, or that reaches a rail, is rare and takes the plain path.
+        using Four = float __attribute__ ((vector_size (16)));
+        using FourBits = std::int32_t __attribute__ ((vector_size (16)));
+        const FourBits magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        const auto largest = std::numeric_limits<float>::max();
+        const auto all = [] (float x) noexcept
+        { return Four { x, x, x, x }; };
+        const auto lowestStep = all (-stepLimit), highestStep = all (stepLimit), lowest = all (-limit), highest = all (limit);
+        Four previous { first.previous, second.previous, 0.0f, 0.0f };
+        for (int i = 0; i < n; ++i)
+        {
+            auto v = 8.0f * Four { left[i], right[i], 0.0f, 0.0f };
+            const auto finite = reinterpret_cast<Four> (reinterpret_cast<FourBits> (v) & magnitude) <= largest;
+            if (__builtin_expect ((finite[0] & finite[1]) == 0, 0))
+            {
+                first.previous = previous[0];
+                second.previous = previous[1];
+                processBusSample (first, left[i], saturation, slew);
+                processBusSample (second, right[i], saturation, slew);
+                previous = Four { first.previous, second.previous, 0.0f, 0.0f };
+                continue;
+            }
+            if (slew)
+            {
+                auto change = v - previous;
+                change = change < lowestStep ? lowestStep : change;
+                change = highestStep < change ? highestStep : change;
+                v = previous + change;
+            }
+            previous = v;
+
+            auto d = v + 0.0f;
+            if (saturation)
+            {
+                const auto beyond = (d > top) | (d < bottom);
+                if (__builtin_expect ((beyond[0] | beyond[1]) != 0, 0))
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        if (d[lane] > top)
+                            d[lane] = top + 1.0f - std::exp (-(d[lane] - top));
+                        else if (d[lane] < bottom)
+                            d[lane] = bottom - (1.0f - std::exp (d[lane] - bottom));
+                    }
+            }
+            d = d < lowest ? lowest : d;
+            d = highest < d ? highest : d;
+            auto out = d - 0.0f;
+            out = out < lowest ? lowest : out;
+            out = highest < out ? highest : out;
+            out = out * 0.125f;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        first.previous = previous[0];
+        second.previous = previous[1];
+#else
         auto bare = [=] (float& previous, float v) noexcept
         {
             if (slew)
@@ -155,8 +217,6 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
             return juce::jlimit (-limit, limit, d - e);
         };
 
-        auto& first = channels[0];
-        auto& second = channels[1];
         auto previousLeft = first.previous, previousRight = second.previous;
         for (int i = 0; i < n; ++i)
         {
@@ -177,6 +237,7 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
         }
         first.previous = previousLeft;
         second.previous = previousRight;
+#endif
         first.inverted = second.inverted = false;
         return;
     }

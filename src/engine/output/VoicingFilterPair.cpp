@@ -1,6 +1,14 @@
 #include "engine/output/VoicingFilterPair.h"
 
+#include "engine/dsp/TargetClones.h"
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tulo
 {
@@ -122,6 +130,85 @@ void VoicingFilterPair::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+namespace
+{
+#if defined(__GNUC__)
+    using Four = float __attribute__ ((vector_size (16)));
+    using FourBits = std::int32_t __attribute__ ((vector_size (16)));
+
+    // Whether any lane's test holds: one move of the sign bits where SSE has it.
+    inline bool anyLane (FourBits test) noexcept
+    {
+#if defined(__SSE2__)
+        return _mm_movemask_ps (reinterpret_cast<__m128> (test)) != 0;
+#else
+        return (test[0] | test[1] | test[2] | test[3]) != 0;
+#endif
+    }
+
+    /** The two pairs' sections in series on both channels, all four recursions in one
+        register: lanes 0 and 1 the first pair's left and right on sample k, lanes 2 and 3 the
+        second pair's on sample k − 1, fed by what the first gave there. Lane by lane the
+        arithmetic of `stepPair`, which is that of `guardedSample` on each side: an output that
+        is not finite (as any from an input that is not) clears its lane's history and gives 0,
+        and a state below the settling level becomes 0. Either is rare while sound plays, so a
+        predicted branch handles them and no sample waits on a select. */
+    TULO_TARGET_CLONES void runInSeries (const iir::SectionCoefficients& c, const iir::SectionCoefficients& d, iir::SectionState* states,
+                                         float* left, float* right, int n) noexcept
+    {
+        const Four b0 { c.b0, c.b0, d.b0, d.b0 }, b1 { c.b1, c.b1, d.b1, d.b1 }, b2 { c.b2, c.b2, d.b2, d.b2 };
+        const Four a1 { c.a1, c.a1, d.a1, d.a1 }, a2 { c.a2, c.a2, d.a2, d.a2 };
+        Four s1 { states[0].s1, states[1].s1, states[2].s1, states[3].s1 };
+        Four s2 { states[0].s2, states[1].s2, states[2].s2, states[3].s2 };
+        const FourBits magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        const auto absolute = [magnitude] (Four v) noexcept
+        { return reinterpret_cast<Four> (reinterpret_cast<FourBits> (v) & magnitude); };
+        const auto step = [&] (Four x) noexcept
+        {
+            auto y = b0 * x + s1;
+            auto next1 = b1 * x - a1 * y + s2;
+            auto next2 = b2 * x - a2 * y;
+            const auto failed = ! (absolute (y) <= std::numeric_limits<float>::max());
+            const auto small1 = absolute (next1) < 1.0e-20f;
+            const auto small2 = absolute (next2) < 1.0e-20f;
+            const auto any = failed | small1 | small2;
+            if (__builtin_expect (anyLane (any), 0))
+            {
+                next1 = reinterpret_cast<Four> (reinterpret_cast<FourBits> (next1) & ~(small1 | failed));
+                next2 = reinterpret_cast<Four> (reinterpret_cast<FourBits> (next2) & ~(small2 | failed));
+                y = reinterpret_cast<Four> (reinterpret_cast<FourBits> (y) & ~failed);
+            }
+            s1 = next1;
+            s2 = next2;
+            return y;
+        };
+        // Steps that move only some lanes keep the others' histories as they were.
+        const auto stepLanes = [&] (Four x, FourBits moving) noexcept
+        {
+            const auto kept1 = s1, kept2 = s2;
+            const auto y = step (x);
+            s1 = reinterpret_cast<Four> ((reinterpret_cast<FourBits> (s1) & moving) | (reinterpret_cast<FourBits> (kept1) & ~moving));
+            s2 = reinterpret_cast<Four> ((reinterpret_cast<FourBits> (s2) & moving) | (reinterpret_cast<FourBits> (kept2) & ~moving));
+            return y;
+        };
+
+        auto y = stepLanes (Four { left[0], right[0], 0.0f, 0.0f }, FourBits { -1, -1, 0, 0 });
+        for (int k = 1; k < n; ++k)
+        {
+            y = step (Four { left[k], right[k], y[0], y[1] });
+            left[k - 1] = y[2];
+            right[k - 1] = y[3];
+        }
+        y = stepLanes (Four { 0.0f, 0.0f, y[0], y[1] }, FourBits { 0, 0, -1, -1 });
+        left[n - 1] = y[2];
+        right[n - 1] = y[3];
+
+        for (int lane = 0; lane < 4; ++lane)
+            states[lane] = { s1[lane], s2[lane] };
+    }
+#endif
+} // namespace
+
 void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilterPair& second, juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.getNumChannels() < 2)
@@ -131,11 +218,21 @@ void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilter
         return;
     }
 
-    // Each sample goes through the first pair and then the second, as two passes would take
-    // it, but the second's recursion now runs beside the first's.
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     const auto n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+#if defined(__GNUC__)
+    iir::SectionState states[4] { first.states[0], first.states[1], second.states[0], second.states[1] };
+    runInSeries (first.design, second.design, states, left, right, n);
+    first.states[0] = states[0];
+    first.states[1] = states[1];
+    second.states[0] = states[2];
+    second.states[1] = states[3];
+#else
+    // Each sample goes through the first pair and then the second, as two passes would take
+    // it, but the second's recursion now runs beside the first's.
     auto firstLeft = first.states[0], firstRight = first.states[1];
     auto secondLeft = second.states[0], secondRight = second.states[1];
     const auto c = first.design;
@@ -152,5 +249,6 @@ void VoicingFilterPair::processInSeries (VoicingFilterPair& first, VoicingFilter
     first.states[1] = firstRight;
     second.states[0] = secondLeft;
     second.states[1] = secondRight;
+#endif
 }
 } // namespace tulo

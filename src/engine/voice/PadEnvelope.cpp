@@ -5,7 +5,9 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tulo
 {
@@ -117,10 +119,19 @@ TULO_TARGET_CLONES void PadEnvelope::nextOutputs (float* gains, int n) noexcept
         const auto run = std::min (n - i, std::max (1, tickPeriod - tickCounter) - 1);
         auto smoothed = output;
         const auto goalStep = targetStep;
-        for (int j = 0; j < run; ++j)
+        // A held level (a sustain, the endless decay) soon leaves the output where one more
+        // step gives back the same bits; from there on every step does, so the run is a fill.
+        if (run > 0 && std::bit_cast<std::uint32_t> (smoothed * keep + goalStep) == std::bit_cast<std::uint32_t> (smoothed))
         {
-            smoothed = smoothed * keep + goalStep;
-            gains[i + j] = smoothed;
+            std::fill (gains + i, gains + i + run, smoothed);
+        }
+        else
+        {
+            for (int j = 0; j < run; ++j)
+            {
+                smoothed = smoothed * keep + goalStep;
+                gains[i + j] = smoothed;
+            }
         }
         output = smoothed;
         tickCounter += run;

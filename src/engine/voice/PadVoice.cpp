@@ -43,26 +43,9 @@ namespace
         }
     }
 
-    /** The gains of a run of an open voice: each sample's scale and offset, as the run's gathering
-        writes them for an audible sample; true when every sample of the run is audible, so that
-        the gathering has nothing to leave out. */
-    TULO_TARGET_CLONES bool scaleRun (const float* envelopeGains, int run, float velocity, float volume, float fade, int firstOffset,
-                                      float* scales, int* offsets) noexcept
-    {
-        int audible = 0;
-        for (int j = 0; j < run; ++j)
-        {
-            const auto gain = envelopeGains[j] * velocity;
-            scales[j] = gain * volume * fade;
-            offsets[j] = firstOffset + j;
-            audible += gain >= silentGain ? 1 : 0;
-        }
-        return audible == run;
-    }
-
     /** Adds scale × sample × gain at each offset; a stretch without gaps (the usual case) in one
         straight loop. */
-    void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
+    TULO_TARGET_CLONES void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
     {
         if (offsets[n - 1] - offsets[0] == n - 1)
         {
@@ -73,6 +56,21 @@ namespace
         }
         for (int j = 0; j < n; ++j)
             out[offsets[j]] += scales[j] * samples[j] * gain;
+    }
+
+    /** The gains of a run as the voice takes them one at a time, the envelope's times the
+        velocity, and the scale of each (gain × volume × fade); true when every one is audible,
+        so that the run needs no gathering. */
+    TULO_TARGET_CLONES bool scaleRun (const float* envelopeGains, int n, float velocity, float volume, float fade, float* scales) noexcept
+    {
+        int audible = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto gain = envelopeGains[j] * velocity;
+            scales[j] = gain * volume * fade;
+            audible += gain >= silentGain ? 1 : 0;
+        }
+        return audible == n;
     }
 } // namespace
 
@@ -312,12 +310,16 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
             return 0;
         envelope.nextOutputs (envelopeGains, run);
         const auto fade = static_cast<float> (seekFade);
-        // Mostly every sample of the run is audible, and the positions are read as they are.
-        auto audible = run;
-        const auto* reads = positions;
-        if (! scaleRun (envelopeGains, run, velocity, volume, fade, k, scales + pending, offsets + pending))
+        if (scaleRun (envelopeGains, run, velocity, volume, fade, scales + pending))
         {
-            audible = 0;
+            for (int j = 0; j < run; ++j)
+                offsets[pending + j] = k + j;
+            reader.readRun (positions, effectiveStep, run, lefts + pending, rights + pending);
+            pending += run;
+        }
+        else
+        {
+            int audible = 0;
             for (int j = 0; j < run; ++j)
             {
                 // Written for every sample and kept only for the audible ones, without a branch.
@@ -327,10 +329,9 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
                 offsets[pending + audible] = k + j;
                 audible += gain >= silentGain ? 1 : 0;
             }
-            reads = readPositions;
+            reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
+            pending += audible;
         }
-        reader.read (reads, effectiveStep, audible, lefts + pending, rights + pending);
-        pending += audible;
         position = positions[run - 1] + effectiveStep;
         if (pending == stretch)
             flush();

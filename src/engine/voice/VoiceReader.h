@@ -60,21 +60,7 @@ public:
                 for (int i = 0; i < n; ++i)
                     readSampleSincStereo (buffer, positions[i], effectiveStep, firstTap, lastTap, l[i], r[i]);
                 return;
-            case Mode::nearest:
-                // Whole positions one sample apart inside the buffer (a pad at its own pitch)
-                // read the samples as they lie.
-                if (const auto first = readsInPlace (positions, n); first >= 0)
-                {
-                    std::copy (left + first, left + first + n, l);
-                    std::copy (right + first, right + first + n, r);
-                    return;
-                }
-                for (int i = 0; i < n; ++i)
-                {
-                    l[i] = readNearest (left, length, positions[i]);
-                    r[i] = readNearest (right, length, positions[i]);
-                }
-                return;
+            case Mode::nearest: readNearestRun (left, right, length, positions, n, l, r); return;
             case Mode::snappedLinear:
                 for (int i = 0; i < n; ++i)
                     read (positions[i], effectiveStep, l[i], r[i]);
@@ -82,19 +68,24 @@ public:
         }
     }
 
-private:
-    /** The first index when the n positions are the whole indices first, first + 1, … all
-        inside the buffer (so that the nearest samples are those), else −1. */
-    int readsInPlace (const double* positions, int n) const noexcept
+    /** `read` over a run whose positions are the running sums from `positions[0]` by
+        `effectiveStep`. A whole start stepping by one sample (a pad at its own pitch) reads
+        each sample as it is, so the run is a copy of the buffer. */
+    void readRun (const double* positions, double effectiveStep, int n, float* l, float* r) const noexcept
     {
-        if (n <= 0 || ! (positions[0] >= 0.0) || positions[0] + n > static_cast<double> (length) || positions[0] != std::floor (positions[0]))
-            return -1;
-        auto consecutive = true;
-        for (int i = 1; i < n; ++i)
-            consecutive = consecutive && positions[i] == positions[0] + static_cast<double> (i);
-        return consecutive ? static_cast<int> (positions[0]) : -1;
+        const auto start = n > 0 ? positions[0] : 0.0;
+        if (mode == Mode::nearest && effectiveStep == 1.0 && start >= 0.0 && start == std::floor (start)
+            && start + n <= static_cast<double> (length))
+        {
+            const auto first = static_cast<int> (start);
+            std::copy (left + first, left + first + n, l);
+            std::copy (right + first, right + first + n, r);
+            return;
+        }
+        read (positions, effectiveStep, n, l, r);
     }
 
+private:
     enum class Mode
     {
         sinc,

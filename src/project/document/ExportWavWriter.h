@@ -44,6 +44,9 @@ public:
     bool isOpen() const noexcept { return writer != nullptr; }
     bool hasFailed() const noexcept { return failed; }
     const juce::File& getTarget() const noexcept { return target; }
+    /** The file being written until `commit` moves it over the target; none when not open. */
+    juce::File getTemporaryFile() const { return temp != nullptr ? temp->getFile() : juce::File(); }
+    int getBitDepth() const noexcept { return bitDepth; }
     std::int64_t getFramesWritten() const noexcept { return framesWritten; }
     /** Samples that did not fit the integer range (non-finite ones included). */
     std::int64_t getClippedSamples() const noexcept { return clippedSamples; }

@@ -7,6 +7,7 @@
 #include "midi/MidiInputDrain.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ExportWavWriter.h"
+#include "project/format/WriteBehind.h"
 #include "state/BankMultiMode.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
@@ -20,6 +21,9 @@ namespace tulo::project
 namespace
 {
     constexpr int maxDrainBlocks = 16;
+    // Each file goes to the disk in the background every 4 MB, so that the fsync of its
+    // commit has little left to wait for.
+    constexpr std::int64_t writeBehindBytes = 4 << 20;
     constexpr float silenceThreshold = 2.5118864e-4f; // 10^-3.6, about −72 dBFS
 
     /** Zeroes through the write pointers: the engine writes these blocks through views, so
@@ -148,6 +152,8 @@ namespace
         juce::AudioBuffer<float> converted;
         std::int64_t producedFrames = 0;
         std::int64_t writtenFrames = 0;
+        int writeBehindSlot = -1;
+        std::int64_t framesSentBehind = 0;
     };
 
     /** Renders until no pad voice sounds, at most 16 blocks. */
@@ -231,6 +237,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
         error = "Bad export format";
 
     std::vector<std::unique_ptr<StemWriter>> writers;
+    auto writeBehind = std::make_unique<WriteBehind>();
     auto addStemWriter = [&] (int group, int pad, const juce::File& file)
     {
         auto stem = std::make_unique<StemWriter>();
@@ -241,6 +248,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
             error = opened.message;
             return;
         }
+        stem->writeBehindSlot = writeBehind->add (stem->writer.getTemporaryFile());
         auto converter = std::make_unique<SampleRateConverter>();
         converter->setMode (processor.getOutputConverterMode());
         converter->prepare (R, F, 2, B);
@@ -417,6 +425,11 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                         if (! stem->writer.write (*source, skip, static_cast<int> (count)))
                             writeFailed = true;
                         stem->writtenFrames += count;
+                        if ((stem->writtenFrames - stem->framesSentBehind) * request.bitDepth / 4 >= writeBehindBytes)
+                        {
+                            writeBehind->request (stem->writeBehindSlot);
+                            stem->framesSentBehind = stem->writtenFrames;
+                        }
                     }
                     allDone = allDone && stem->writtenFrames >= end;
                 }
@@ -436,6 +449,9 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
             }
         }
     }
+
+    // A flush still under way finishes here, before the files are committed or discarded.
+    writeBehind.reset();
 
     RenderOutcome outcome;
     auto discardAll = [&writers]

@@ -1,4 +1,5 @@
 #include "engine/convert/SampleRateConverter.h"
+#include "support/ReferenceHoldConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -168,5 +169,73 @@ TEST (SampleRateConverterHold, EachChannelMatchesTheSameChannelConvertedAlone)
         starvedTogether->process (feed, 20, out, block, ~std::uint64_t { 0 });
         starvedAlone->process (feedAlone, 20, outAlone, block, ~std::uint64_t { 0 });
         EXPECT_EQ (std::memcmp (outAlone.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) block), 0);
+    }
+}
+
+// The hold's sums are reduced within halves of four lanes and its timing is worked out in a
+// pass of its own; the samples stay those of the converter before, bit for bit: at the device
+// rates (with their tables of weights) and at rates without one, for one, two, three and
+// five channels with some falling idle, in blocks of one sample, a few, the export's and more
+// than prepared, fed exactly or short.
+TEST (SampleRateConverterHold, GivesTheReferenceConvertersSamplesBitForBit)
+{
+    struct Case
+    {
+        double rate;
+        int channels;
+        int block;
+        bool starved; // every fifth block gets only half the input it asks for
+    };
+    const Case cases[] {
+        { 44100.0, 2, 512, false },
+        { 48000.0, 2, 512, false },
+        { 96000.0, 2, 128, false },
+        { 88200.0, 3, 7, false },
+        { 44100.0, 1, 1, false },
+        { 48000.0, 5, 333, true },
+        { 44100.5, 2, 128, false },
+        { 37800.0, 2, 2048, false },
+        { 26040.0 * 1.0001, 2, 64, true },
+    };
+    constexpr int prepared = 512, numOutput = 6000;
+    const auto base = noiseAndSine (9000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "to " << c.rate << " Hz, " << c.channels << " channels, blocks of " << c.block
+                                         << (c.starved ? ", short of input" : ""));
+        juce::AudioBuffer<float> input (c.channels, base.getNumSamples());
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (ch, i, (ch == 4 ? 4.0f : 1.0f) * base.getSample (ch % 2, (i + 97 * ch) % base.getNumSamples()));
+
+        SampleRateConverter converter;
+        converter.setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter.prepare (engineRate, c.rate, c.channels, prepared);
+        tulo::test::ReferenceHoldConverter reference;
+        reference.prepare (engineRate, c.rate, c.channels, prepared);
+        ASSERT_EQ (converter.getLatencySamples(), reference.getLatencySamples());
+
+        juce::AudioBuffer<float> feed (c.channels, 2 * c.block + 64), out (c.channels, c.block), expected (c.channels, c.block);
+        int read = 0, index = 0;
+        for (int done = 0; done < numOutput; done += c.block, ++index)
+        {
+            ASSERT_EQ (converter.getInputNeeded (c.block), reference.getInputNeeded (c.block));
+            auto need = converter.getInputNeeded (c.block);
+            if (c.starved && index % 5 == 4)
+                need /= 2;
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < need; ++i)
+                    feed.setSample (ch, i, input.getSample (ch, (read + i) % input.getNumSamples()));
+            read += need;
+            // The third channel and the fifth fall idle now and then.
+            const auto active = index % 9 == 4 || index % 9 == 5 ? std::uint64_t { 0x3 } : ~std::uint64_t { 0 };
+            converter.process (feed, need, out, c.block, active);
+            reference.process (feed, need, expected, c.block, active);
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (std::memcmp (out.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) c.block), 0)
+                    << "channel " << ch << ", output block " << index;
+            ASSERT_EQ (converter.getPendingCount(), reference.getPendingCount());
+        }
+        EXPECT_GT (out.getMagnitude (0, 0, c.block), 0.1f);
     }
 }

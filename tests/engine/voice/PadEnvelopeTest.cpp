@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using tulo::EnvelopeSettings;
@@ -123,41 +125,47 @@ TEST (PadEnvelope, IndicesOutsideTheTablesAreClamped)
 // The voice takes its gains a run at a time: through attack, decay, sustain, a release part
 // way (with and without the zipper) and on into idle, any run length must give the samples
 // one call at a time gives, bit for bit.
+// A run between ticks is a fill where the output holds (a sustain, the endless decay, a
+// full sustain level): every run gives the bits of the one-at-a-time steps, held or moving.
 TEST (PadEnvelope, GainsARunAtATimeMatchOneAtATime)
 {
-    for (const bool zipper : { false, true })
-        for (const int runLength : { 1, 5, 64, 177, 1000 })
-        {
-            SCOPED_TRACE (testing::Message() << "zipper " << zipper << ", runs of " << runLength);
-            PadEnvelope single, runs;
-            for (auto* envelope : { &single, &runs })
+    const EnvelopeSettings shapes[] = { { 6, 12, 10, 9 }, { 0, 31, 0, 0 }, { 3, 4, 31, 2 }, { 0, 8, 0, 0 } };
+    for (const auto& shape : shapes)
+        for (const bool zipper : { false, true })
+            for (const int runLength : { 1, 5, 64, 177, 1000 })
             {
-                envelope->prepare (rate);
-                envelope->setQuantise (zipper);
-                envelope->start ({ 6, 12, 10, 9 }, 1.0);
-            }
+                SCOPED_TRACE (testing::Message() << "envelope " << shape.attackTime << "/" << shape.decayTime << "/" << shape.sustainLevel
+                                                 << "/" << shape.releaseTime << ", zipper " << zipper << ", runs of " << runLength);
+                PadEnvelope single, runs;
+                for (auto* envelope : { &single, &runs })
+                {
+                    envelope->prepare (rate);
+                    envelope->setQuantise (zipper);
+                    envelope->start (shape, 1.0);
+                }
 
-            constexpr int length = 30000, releaseAt = 9000;
-            std::vector<float> gains ((size_t) length);
-            for (int done = 0; done < length;)
-            {
-                const auto n = std::min ({ runLength, length - done, done < releaseAt ? releaseAt - done : length });
-                runs.nextOutputs (gains.data() + done, n);
-                done += n;
-                if (done == releaseAt)
-                    runs.release();
-            }
+                constexpr int length = 30000, releaseAt = 9000;
+                std::vector<float> gains ((size_t) length);
+                for (int done = 0; done < length;)
+                {
+                    const auto n = std::min ({ runLength, length - done, done < releaseAt ? releaseAt - done : length });
+                    runs.nextOutputs (gains.data() + done, n);
+                    done += n;
+                    if (done == releaseAt)
+                        runs.release();
+                }
 
-            for (int i = 0; i < length; ++i)
-            {
-                if (i == releaseAt)
-                    single.release();
-                ASSERT_EQ (gains[(size_t) i], single.nextOutput()) << "sample " << i;
+                for (int i = 0; i < length; ++i)
+                {
+                    if (i == releaseAt)
+                        single.release();
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (gains[(size_t) i]), std::bit_cast<std::uint32_t> (single.nextOutput()))
+                        << "sample " << i;
+                }
+                EXPECT_TRUE (single.isIdle());
+                EXPECT_TRUE (runs.isIdle());
+                EXPECT_GT (*std::max_element (gains.begin(), gains.end()), 0.9f);
             }
-            EXPECT_TRUE (single.isIdle());
-            EXPECT_TRUE (runs.isIdle());
-            EXPECT_GT (*std::max_element (gains.begin(), gains.end()), 0.9f);
-        }
 }
 
 namespace

@@ -1,0 +1,582 @@
+#include "support/ReferenceHoldConverter.h"
+
+#include "engine/convert/BandLimitedStep.h"
+#include "engine/dsp/TargetClones.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if JUCE_MSVC
+#define TULO_NOINLINE __declspec(noinline)
+#else
+#define TULO_NOINLINE __attribute__ ((noinline))
+#endif
+
+namespace tulo::test
+{
+namespace
+{
+    constexpr int ringSize = 128;
+    constexpr int ringMask = ringSize - 1;
+
+    bool isChannelActive (std::uint64_t mask, int channel) noexcept
+    {
+        return ((mask >> channel) & 1u) != 0;
+    }
+
+    // Clones for the baseline, AVX2 and AVX-512: the hold's sums keep the order of their eight
+    // accumulators in all three and nothing is contracted, so all three give the same bits.
+#if ! defined(TULO_NO_TARGET_CLONES) && defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#if defined(TULO_ONLY_FMA_CLONES)
+#define TULO_HOLD_CLONES __attribute__ ((target ("arch=x86-64-v3")))
+#else
+#define TULO_HOLD_CLONES __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#endif
+#define TULO_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+#define TULO_HOLD_CLONES
+#define TULO_ALWAYS_INLINE inline
+#endif
+
+    // The hold's eight independent sums, as one vector of the widest width the clone has.
+#if defined(__GNUC__)
+    using HoldLanes = double __attribute__ ((vector_size (64)));
+#else
+    // Elsewhere eight plain lanes, summed in the same order.
+    struct HoldLanes
+    {
+        double lanes[8];
+
+        double operator[] (int i) const noexcept { return lanes[i]; }
+
+        HoldLanes operator* (const HoldLanes& other) const noexcept
+        {
+            HoldLanes product;
+            for (int i = 0; i < 8; ++i)
+                product.lanes[i] = lanes[i] * other.lanes[i];
+            return product;
+        }
+
+        HoldLanes& operator+= (const HoldLanes& other) noexcept
+        {
+            for (int i = 0; i < 8; ++i)
+                lanes[i] += other.lanes[i];
+            return *this;
+        }
+    };
+#endif
+
+    // By reference: a vector this wide passed by value would change the ABI between clones.
+    TULO_ALWAYS_INLINE void loadLanes (HoldLanes& v, const double* p) noexcept
+    {
+        std::memcpy (&v, p, sizeof (v));
+    }
+
+    TULO_ALWAYS_INLINE float sumOfLanes (const HoldLanes& a) noexcept
+    {
+        return static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
+    }
+
+    // Each output of a stretch for one channel, or two sharing their weight rows: the ring
+    // weighted by that output's row, the window ending at the ring index after its pushes.
+    // `blocks` is stride / 8 when known when compiled, else 0.
+    template <int blocks, bool pair>
+    TULO_ALWAYS_INLINE void sumStretch (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                        const int* ends, const double* const* rows, int stride) noexcept
+    {
+        const auto count = blocks > 0 ? blocks : stride / 8;
+        const auto back = ringSize - (stride - 1);
+        for (int k = 0; k < numOutput; ++k)
+        {
+            const auto* w = rows[k];
+            const auto* a = ringA + ends[k] + back;
+            const auto* b = ringB + ends[k] + back;
+            HoldLanes sumA {}, sumB {};
+            for (int j = 0; j < count; ++j)
+            {
+                HoldLanes weights, samples;
+                loadLanes (weights, w + 8 * j);
+                loadLanes (samples, a + 8 * j);
+                sumA += samples * weights;
+                if constexpr (pair)
+                {
+                    loadLanes (samples, b + 8 * j);
+                    sumB += samples * weights;
+                }
+            }
+#if defined(__GNUC__) && ! defined(__clang__)
+            if constexpr (pair)
+            {
+                // Both channels' sums reduced together, pair by pair in the order of
+                // `sumOfLanes`: the same additions, a third as many instructions.
+                using Picks = long long __attribute__ ((vector_size (64)));
+                const HoldLanes firsts = __builtin_shuffle (sumA, sumB, Picks { 0, 2, 4, 6, 8, 10, 12, 14 })
+                                         + __builtin_shuffle (sumA, sumB, Picks { 1, 3, 5, 7, 9, 11, 13, 15 });
+                const HoldLanes seconds = __builtin_shuffle (firsts, Picks { 0, 2, 4, 6, 0, 2, 4, 6 })
+                                          + __builtin_shuffle (firsts, Picks { 1, 3, 5, 7, 1, 3, 5, 7 });
+                const HoldLanes totals = __builtin_shuffle (seconds, Picks { 0, 2, 0, 2, 0, 2, 0, 2 })
+                                         + __builtin_shuffle (seconds, Picks { 1, 3, 1, 3, 1, 3, 1, 3 });
+                outA[k] = static_cast<float> (totals[0]);
+                outB[k] = static_cast<float> (totals[1]);
+            }
+            else
+            {
+                outA[k] = sumOfLanes (sumA);
+            }
+#else
+            outA[k] = sumOfLanes (sumA);
+            if constexpr (pair)
+                outB[k] = sumOfLanes (sumB);
+#endif
+        }
+    }
+
+    template <bool pair>
+    TULO_ALWAYS_INLINE void sumStretchOfStride (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                                const int* ends, const double* const* rows, int stride) noexcept
+    {
+        switch (stride)
+        {
+            case 16: sumStretch<2, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 24: sumStretch<3, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 40: sumStretch<5, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            case 56: sumStretch<7, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+            default: sumStretch<0, pair> (ringA, ringB, outA, outB, numOutput, ends, rows, stride); break;
+        }
+    }
+
+    TULO_NOINLINE TULO_HOLD_CLONES void sumStretchPair (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
+                                                        const int* ends, const double* const* rows, int stride) noexcept
+    {
+        sumStretchOfStride<true> (ringA, ringB, outA, outB, numOutput, ends, rows, stride);
+    }
+
+    TULO_NOINLINE TULO_HOLD_CLONES void sumStretchSingle (const double* ring, float* out, int numOutput,
+                                                          const int* ends, const double* const* rows, int stride) noexcept
+    {
+        sumStretchOfStride<false> (ring, ring, out, out, numOutput, ends, rows, stride);
+    }
+
+    // The phase after one output below one input sample per output: phase + r, less 1 when
+    // that reaches 1 (`passes` says so). Both results are formed and a mask keeps one, so the
+    // chain from one output to the next is an add, a compare and a select, with no branch.
+    inline double advanceBelowOne (double phase, double r, int& passes) noexcept
+    {
+#if defined(__SSE2__)
+        const auto advanced = _mm_add_sd (_mm_set_sd (phase), _mm_set_sd (r));
+        const auto one = _mm_set_sd (1.0);
+        const auto reached = _mm_cmpge_sd (advanced, one);
+        passes = _mm_movemask_pd (reached) & 1;
+        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (reached, _mm_sub_sd (advanced, one)), _mm_andnot_pd (reached, advanced)));
+#else
+        const auto advanced = phase + r;
+        passes = advanced >= 1.0 ? 1 : 0;
+        return passes != 0 ? advanced - 1.0 : advanced;
+#endif
+    }
+
+    // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
+    // the pending input, then the last value held once the input runs out.
+    void pushStretch (double* ring, int ringIndex, const float* input, int available, int next, int count) noexcept
+    {
+        auto held = ring[ringIndex];
+        for (int p = 0; p < count; ++p, ++next)
+        {
+            ringIndex = (ringIndex + 1) & ringMask;
+            if (next < available)
+                held = static_cast<double> (input[next]);
+            ring[ringIndex] = held;
+            ring[ringIndex + ringSize] = held;
+        }
+    }
+
+    // The output smoother of one channel, or of two in one pass so that their recursions overlap.
+    template <typename Smoother>
+    void smoothStretch (float* a, Smoother& sa, float* b, Smoother* sb, int numOutput) noexcept
+    {
+        const auto ga = sa.g, ma = sa.m;
+        auto xa = sa.x1, ya = sa.y1;
+        if (sb == nullptr)
+        {
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto x = a[k];
+                ya = (x + xa) * ga + ya * ma;
+                xa = x;
+                a[k] = ya;
+            }
+        }
+        else
+        {
+            const auto gb = sb->g, mb = sb->m;
+            auto xb = sb->x1, yb = sb->y1;
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto inA = a[k], inB = b[k];
+                ya = (inA + xa) * ga + ya * ma;
+                yb = (inB + xb) * gb + yb * mb;
+                xa = inA;
+                xb = inB;
+                a[k] = ya;
+                b[k] = yb;
+            }
+            sb->x1 = xb;
+            sb->y1 = yb;
+        }
+        sa.x1 = xa;
+        sa.y1 = ya;
+    }
+
+    // q of the ratio p / q in lowest terms when both rates are whole numbers of hertz, p < q
+    // and q ≤ limit; else 0.
+    int wholeRatioDenominator (double inputRate, double outputRate, int limit) noexcept
+    {
+        if (inputRate != std::floor (inputRate) || outputRate != std::floor (outputRate) || outputRate > 1.0e9)
+            return 0;
+        const auto p = static_cast<long long> (inputRate), q = static_cast<long long> (outputRate);
+        if (p <= 0 || p >= q || q / std::gcd (p, q) > limit)
+            return 0;
+        return static_cast<int> (q / std::gcd (p, q));
+    }
+
+    // Weight of the sample j places back: the part of the band-limited step inside its hold
+    // interval, whose start lies (j + phase) / r output samples in the past. Stored oldest
+    // first, so that each channel's sum reads its ring forwards. The steps come first and the
+    // differences after, and the table is read at a clamped index, so that both loops
+    // vectorise; the values are those of the step written case by case.
+    TULO_NOINLINE TULO_TARGET_CLONES void holdStepWeights (const float* table, double phase, double entriesPerInputSample,
+                                                           int taps, double* weights, int stride) noexcept
+    {
+        double steps[ringSize + 1] {};
+        constexpr auto last = static_cast<double> (bandLimitedStepSize - 1);
+        for (int j = 0; j <= taps; ++j)
+        {
+            const auto position = (j + phase) * entriesPerInputSample;
+            const auto inside = (position > 0.0) & (position < last);
+            const auto safe = inside ? position : 0.0;
+            const auto index = static_cast<int> (safe);
+            const auto fraction = safe - index;
+            const auto interpolated = table[index] + (static_cast<double> (table[index + 1]) - table[index]) * fraction;
+            steps[j] = inside ? interpolated : (position <= 0.0 ? 0.0 : 1.0);
+        }
+
+        weights[stride - 1] = steps[0];
+        for (int j = 1; j <= taps; ++j)
+            weights[stride - 1 - j] = steps[j] - steps[j - 1];
+    }
+} // namespace
+
+ReferenceHoldConverter::ReferenceHoldConverter() = default;
+ReferenceHoldConverter::~ReferenceHoldConverter() = default;
+
+void ReferenceHoldConverter::prepare (double inputRate, double outputRate, int newNumChannels, int newMaxOutputBlock)
+{
+    ratio = (inputRate > 0.0 && outputRate > 0.0) ? inputRate / outputRate : 1.0;
+    numChannels = newNumChannels >= 2 ? newNumChannels : 1;
+    jassert (ratio <= 1.000000001); // the hold converts up only
+
+    const auto channelCount = static_cast<size_t> (numChannels);
+    holdStates = std::vector<HoldState> (channelCount);
+    stepTable = &bandLimitedStepTable();
+
+    const auto fc = juce::jmin (0.45 * outputRate, 16000.0);
+    const auto k = std::tan (juce::MathConstants<double>::pi * fc / outputRate);
+    OnePoleSmoother smoother;
+    smoother.m = static_cast<float> ((1.0 - k) / (1.0 + k));
+    smoother.g = (1.0f - smoother.m) * 0.5f;
+    smoothers.assign (channelCount, smoother);
+
+    maxOutputBlock = juce::jmax (1, newMaxOutputBlock);
+    capacity = static_cast<int> (std::ceil (maxOutputBlock * ratio)) + 76;
+    if (pending.getNumChannels() != numChannels || pending.getNumSamples() != capacity)
+        pending.setSize (numChannels, capacity);
+
+    holdChannels.assign (channelCount, 0);
+    holdTaps = juce::jmin (static_cast<int> (std::ceil (64.0 * ratio)) + 1, ringSize - 1);
+    holdWeightStride = (holdTaps + 1 + 7) & ~7; // padded with zero weights on the oldest side
+    phaseTable.clear();
+    phaseRowsStart = 0;
+    phaseRows = 0;
+    holdWeights.assign ((size_t) holdStretch * (size_t) holdWeightStride, 0.0);
+    holdEnds.assign ((size_t) holdStretch, 0);
+    holdRows.assign ((size_t) holdStretch, nullptr);
+
+    const auto q = wholeRatioDenominator (inputRate, outputRate, maxPhaseRows);
+    if (q > 0)
+    {
+        phaseRows = q;
+        // Rows start on a cache line (a stride is a whole number of lines), so that no
+        // weight load straddles two.
+        phaseTable.assign ((size_t) (q + 1) * (size_t) holdWeightStride + 7, 0.0);
+        const auto misalignment = reinterpret_cast<std::uintptr_t> (phaseTable.data()) % 64;
+        phaseRowsStart = misalignment == 0 ? 0 : static_cast<int> ((64 - misalignment) / sizeof (double));
+        const auto entriesPerInputSample = bandLimitedStepsPerSample / ratio;
+        for (int i = 0; i <= q; ++i)
+            holdStepWeights (stepTable->data(), i / static_cast<double> (q), entriesPerInputSample, holdTaps,
+                             phaseTable.data() + phaseRowsStart + (size_t) i * (size_t) holdWeightStride, holdWeightStride);
+    }
+
+    reset();
+}
+
+void ReferenceHoldConverter::reset() noexcept
+{
+    for (auto& state : holdStates)
+    {
+        state.phase = 0.0;
+        state.ringIndex = 0;
+        state.headInRing = false;
+        state.ring.fill (0.0);
+    }
+    for (auto& smoother : smoothers)
+        smoother.x1 = smoother.y1 = 0.0f;
+
+    pending.clear();
+    pendingCount = 0;
+    idleChannels = 0;
+}
+
+int ReferenceHoldConverter::getInputNeeded (int numOutput) const noexcept
+{
+    const auto needed = static_cast<int> (std::ceil (juce::jmax (0, numOutput) * ratio)) - pendingCount + 8;
+    return juce::jmax (0, needed);
+}
+
+void ReferenceHoldConverter::process (const juce::AudioBuffer<float>& input, int numInput,
+                                      juce::AudioBuffer<float>& output, int numOutput, std::uint64_t activeChannels) noexcept
+{
+    numInput = juce::jlimit (0, input.getNumSamples(), numInput);
+    numOutput = juce::jlimit (0, output.getNumSamples(), numOutput);
+
+    if (numOutput <= maxOutputBlock)
+    {
+        processChunk (input, 0, numInput, output, 0, numOutput, activeChannels);
+        return;
+    }
+
+    // Longer than pending was sized for: feed each piece what it needs, the last one the rest.
+    int inputUsed = 0;
+    for (int produced = 0; produced < numOutput;)
+    {
+        const auto m = juce::jmin (maxOutputBlock, numOutput - produced);
+        const auto remainingInput = numInput - inputUsed;
+        const auto feed = produced + m >= numOutput ? remainingInput : juce::jmin (remainingInput, getInputNeeded (m));
+        inputUsed += processChunk (input, inputUsed, feed, output, produced, m, activeChannels);
+        produced += m;
+    }
+}
+
+int ReferenceHoldConverter::processChunk (const juce::AudioBuffer<float>& input, int inputStart, int numInput,
+                                          juce::AudioBuffer<float>& output, int outputStart, int numOutput,
+                                          std::uint64_t activeChannels) noexcept
+{
+    const auto channels = juce::jmin (pending.getNumChannels(), output.getNumChannels(), numChannels);
+    if (channels <= 0)
+        return 0; // nothing to convert into: accept nothing rather than count samples never stored
+
+    const auto accepted = juce::jmin (numInput, juce::jmax (0, capacity - pendingCount));
+    const auto available = pendingCount + accepted;
+    int consumed = 0;
+    if (idleChannels != 0)
+        resynchroniseReturningChannels (channels, activeChannels);
+
+    int processedCount = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        if (c >= 1 && c < maxIdleChannels && ! isChannelActive (activeChannels, c))
+        {
+            idleChannels |= std::uint64_t { 1 } << c;
+            output.clear (c, outputStart, numOutput);
+            continue;
+        }
+        appendInput (c, input, inputStart, accepted);
+        holdChannels[(size_t) processedCount++] = c;
+    }
+
+    consumed = holdProcess (available, processedCount, output, outputStart, numOutput);
+    const auto remaining = juce::jmax (0, available - consumed);
+
+    for (int i = 0; i < processedCount; i += 2)
+    {
+        const auto c = holdChannels[(size_t) i];
+        const auto paired = i + 1 < processedCount;
+        const auto d = paired ? holdChannels[(size_t) i + 1] : c;
+        smoothStretch (output.getWritePointer (c) + outputStart, smoothers[(size_t) c],
+                       output.getWritePointer (d) + outputStart, paired ? &smoothers[(size_t) d] : nullptr, numOutput);
+    }
+
+    for (int i = 0; i < processedCount; ++i)
+    {
+        const auto c = holdChannels[(size_t) i];
+        auto* p = pending.getWritePointer (c);
+        if (remaining > 0 && consumed > 0)
+            std::memmove (p, p + consumed, sizeof (float) * (size_t) remaining);
+        if (remaining == 0)
+            holdStates[(size_t) c].headInRing = false;
+    }
+    pendingCount = remaining;
+    return accepted;
+}
+
+void ReferenceHoldConverter::appendInput (int channel, const juce::AudioBuffer<float>& input, int inputStart, int accepted) noexcept
+{
+    if (accepted <= 0)
+        return;
+
+    auto* destination = pending.getWritePointer (channel) + pendingCount;
+    if (input.getNumChannels() == 0)
+    {
+        juce::FloatVectorOperations::clear (destination, accepted);
+        return;
+    }
+
+    const auto* source = input.getReadPointer (juce::jmin (input.getNumChannels() - 1, channel)) + inputStart;
+    juce::FloatVectorOperations::copy (destination, source, accepted);
+}
+
+void ReferenceHoldConverter::resynchroniseReturningChannels (int channels, std::uint64_t activeChannels) noexcept
+{
+    const auto& leader = holdStates[0];
+    const auto last = juce::jmin (channels, maxIdleChannels);
+    for (int c = 1; c < last; ++c)
+    {
+        const auto bit = std::uint64_t { 1 } << c;
+        if ((idleChannels & bit) == 0 || (activeChannels & bit) == 0)
+            continue;
+
+        // Rejoins from silence, in step with channel 0.
+        auto& state = holdStates[(size_t) c];
+        state.phase = leader.phase;
+        state.ringIndex = leader.ringIndex;
+        state.headInRing = leader.headInRing;
+        state.ring.fill (0.0);
+        smoothers[(size_t) c].x1 = smoothers[(size_t) c].y1 = 0.0f;
+        if (pendingCount > 0)
+            juce::FloatVectorOperations::clear (pending.getWritePointer (c), pendingCount);
+        idleChannels &= ~bit;
+    }
+}
+
+int ReferenceHoldConverter::holdProcess (int available, int processedCount,
+                                         juce::AudioBuffer<float>& output, int outputStart, int numOutput) noexcept
+{
+    if (processedCount <= 0)
+        return 0;
+
+    // Every processed channel shares channel 0's timing (returning channels copy it), so the
+    // timing and the step weights are worked out once per output sample, a stretch at a
+    // time, and then each channel runs through the stretch with its ring in cache.
+    const auto& leader = holdStates[(size_t) holdChannels[0]];
+    const auto r = ratio;
+    const auto taps = holdTaps;
+    const auto stride = holdWeightStride;
+    const auto* table = stepTable->data();
+    const auto entriesPerInputSample = bandLimitedStepsPerSample / r;
+
+    auto phase = leader.phase;
+    // The phase stays in [0, 1), so below one input sample per output at most one passes.
+    const auto oneSampleAtMost = r < 1.0;
+    auto ringIndex = leader.ringIndex;
+    auto next = leader.headInRing ? 1 : 0;
+    auto consumed = 0;
+
+    // Each stretch's pushes go into the rings before its sums read them, so a stretch pushes
+    // no more than the ring holds beyond one window (an output pushes two samples at most).
+    const auto pushLimit = ringSize - stride - 2;
+    jassert (pushLimit >= 0);
+    auto* ends = holdEnds.data();
+    auto* rows = holdRows.data();
+    const auto* rowTable = phaseTable.data() + phaseRowsStart;
+    const auto rowCount = phaseRows;
+
+    for (int stretchStart = 0; stretchStart < numOutput;)
+    {
+        const auto firstRingIndex = ringIndex;
+        const auto firstNext = next;
+        int m = 0;
+        for (; m < holdStretch && stretchStart + m < numOutput && (m == 0 || next - firstNext <= pushLimit); ++m)
+        {
+            // The samples that have passed since the last output, counted without a branch.
+            const auto pushes = juce::jmax (0, consumed + 1 - next);
+            next += pushes;
+            ringIndex = (ringIndex + pushes) & ringMask;
+            ends[m] = ringIndex;
+
+            if (rowCount > 0)
+            {
+                // The phase stays within a rounding of a multiple of 1 / q, so the nearest row
+                // holds its weights; row q is phase 1, met just before a whole input sample.
+                rows[m] = rowTable + (size_t) static_cast<int> (phase * rowCount + 0.5) * (size_t) stride;
+            }
+            else
+            {
+                auto* weights = holdWeights.data() + (size_t) m * (size_t) stride;
+                holdStepWeights (table, phase, entriesPerInputSample, taps, weights, stride);
+                rows[m] = weights;
+            }
+
+            if (oneSampleAtMost)
+            {
+                int passes = 0;
+                phase = advanceBelowOne (phase, r, passes);
+                consumed += passes;
+            }
+            else
+            {
+                const auto advanced = phase + r;
+                const auto whole = std::floor (advanced);
+                consumed += static_cast<int> (whole);
+                phase = advanced - whole;
+            }
+        }
+
+        const auto pushCount = next - firstNext;
+        for (int i = 0; i < processedCount; ++i)
+        {
+            const auto c = holdChannels[(size_t) i];
+            pushStretch (holdStates[(size_t) c].ring.data(), firstRingIndex, pending.getReadPointer (c), available, firstNext, pushCount);
+        }
+
+        // Channels two at a time, sharing each weight row.
+        for (int i = 0; i < processedCount; i += 2)
+        {
+            const auto c = holdChannels[(size_t) i];
+            auto* outA = output.getWritePointer (c) + outputStart + stretchStart;
+            if (i + 1 < processedCount)
+            {
+                const auto d = holdChannels[(size_t) i + 1];
+                sumStretchPair (holdStates[(size_t) c].ring.data(), holdStates[(size_t) d].ring.data(),
+                                outA, output.getWritePointer (d) + outputStart + stretchStart, m, ends, rows, stride);
+            }
+            else
+            {
+                sumStretchSingle (holdStates[(size_t) c].ring.data(), outA, m, ends, rows, stride);
+            }
+        }
+        stretchStart += m;
+    }
+
+    const auto headInRing = consumed < next;
+    for (int i = 0; i < processedCount; ++i)
+    {
+        auto& state = holdStates[(size_t) holdChannels[(size_t) i]];
+        state.phase = phase;
+        state.ringIndex = ringIndex;
+        state.headInRing = headInRing;
+    }
+    return consumed;
+}
+
+int ReferenceHoldConverter::getLatencySamples() const noexcept
+{
+    if (std::abs (ratio - 1.0) < 1.0e-12)
+        return 0;
+    const auto smoothing = smoothers.empty() ? 0.0 : smoothers[0].m / (1.0 - smoothers[0].m) + 0.5;
+    return static_cast<int> (std::round (32.0 + 0.5 / juce::jmax (ratio, 1.0e-9) + smoothing));
+}
+} // namespace tulo::test

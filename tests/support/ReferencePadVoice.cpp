@@ -1,0 +1,660 @@
+#include "support/ReferencePadVoice.h"
+
+#include "engine/dsp/AdcModel.h"
+#include "engine/dsp/DacQuantizer.h"
+#include "engine/dsp/SampleReaders.h"
+#include "engine/voice/VoiceRegion.h"
+#include "state/PadParameterRules.h"
+#include "state/PadParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tulo::test
+{
+namespace
+{
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<juce::int64>::is_always_lock_free);
+
+    // The positions, the reader and the block converter model as the voice had them.
+    int fillPositions (double start, double step, double end, int room, double* positions) noexcept
+    {
+        int run = 0;
+        if (step >= 0.0 && step == std::floor (step) && start == std::floor (start) && std::abs (start) + room * step < 0x1p52)
+        {
+            positions[0] = start; // as it is, a −0 included
+            for (int j = 1; j < room; ++j)
+                positions[j] = start + static_cast<double> (j) * step;
+            for (int j = 0; j < room; ++j)
+                run += positions[j] < end ? 1 : 0;
+            return run;
+        }
+        for (auto p = start; run < room && p < end; p += step)
+            positions[run++] = p;
+        return run;
+    }
+
+    /** How a voice read its buffer during one block: the clean mode through the windowed sinc,
+        the machine mode by its nearest sample, or, with extra clean or fine pitch on top of the
+        machine pitch, on the machine's sample grid scaled by that pitch, interpolated linearly. */
+    class ReferenceVoiceReader
+    {
+    public:
+        /** `first` and `last` bound the sinc taps (the region); `extra` is the clean × fine ratio. */
+        ReferenceVoiceReader (const juce::AudioBuffer<float>& source, int first, int last, bool sinc, double extra) noexcept
+            : buffer (source),
+              left (source.getReadPointer (0)),
+              right (source.getNumChannels() > 1 ? source.getReadPointer (1) : left),
+              length (source.getNumSamples()),
+              firstTap (first),
+              lastTap (last),
+              extraRatio (extra),
+              mode (sinc ? Mode::sinc : (extra == 1.0 ? Mode::nearest : Mode::snappedLinear))
+        {
+        }
+
+        /** The source must have at least one channel and one sample. */
+        void read (double position, double effectiveStep, float& l, float& r) const noexcept
+        {
+            switch (mode)
+            {
+                case Mode::sinc:
+                    readSampleSincStereo (buffer, position, effectiveStep, firstTap, lastTap, l, r);
+                    return;
+                case Mode::nearest:
+                    l = readNearest (left, length, position);
+                    r = readNearest (right, length, position);
+                    return;
+                case Mode::snappedLinear:
+                {
+                    const auto grid = static_cast<double> (roundHalfAwayFromZero ((position - firstTap) / extraRatio));
+                    const auto snapped = firstTap + grid * extraRatio;
+                    l = readLinear (left, length, snapped);
+                    r = readLinear (right, length, snapped);
+                    return;
+                }
+            }
+        }
+
+        /** `read` at each of `n` positions, into `l[0..n)` and `r[0..n)`: the mode chosen once
+            for the lot, so that the reads of a stretch do not wait on one another. */
+        void read (const double* positions, double effectiveStep, int n, float* l, float* r) const noexcept
+        {
+            switch (mode)
+            {
+                case Mode::sinc:
+                    for (int i = 0; i < n; ++i)
+                        readSampleSincStereo (buffer, positions[i], effectiveStep, firstTap, lastTap, l[i], r[i]);
+                    return;
+                case Mode::nearest:
+                    for (int i = 0; i < n; ++i)
+                    {
+                        l[i] = readNearest (left, length, positions[i]);
+                        r[i] = readNearest (right, length, positions[i]);
+                    }
+                    return;
+                case Mode::snappedLinear:
+                    for (int i = 0; i < n; ++i)
+                        read (positions[i], effectiveStep, l[i], r[i]);
+                    return;
+            }
+        }
+
+    private:
+        enum class Mode
+        {
+            sinc,
+            nearest,
+            snappedLinear
+        };
+
+        const juce::AudioBuffer<float>& buffer;
+        const float* left;
+        const float* right;
+        int length;
+        int firstTap, lastTap;
+        double extraRatio;
+        Mode mode;
+    };
+
+    void referenceQuantizeBlock (const DacErrorTable& table, float* samples, int n) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        // Clipping after the scaling instead of before gives the same codes: the scaling by 2^15
+        // is exact, and anything from 32767 up (after rounding, from 32768) is cut to code 2047.
+        const auto lowest = _mm_set1_ps (-32768.0f);
+        const auto highest = _mm_set1_ps (32767.0f);
+        const auto scale = _mm_set1_ps (32768.0f);
+        const auto offset = _mm_set1_epi32 (2048);
+        const auto step = _mm_set1_ps (1.0f / 2048.0f);
+        for (; i + 4 <= n; i += 4)
+        {
+            auto x = _mm_loadu_ps (samples + i);
+            x = _mm_and_ps (x, _mm_cmpeq_ps (x, x)); // NaN gives 0
+            x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (x, scale), lowest), highest);
+            const auto code = _mm_srai_epi32 (_mm_cvtps_epi32 (x), 4);
+
+            alignas (16) std::int32_t index[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_add_epi32 (code, offset));
+            const auto error = _mm_setr_ps (table[static_cast<size_t> (index[0])], table[static_cast<size_t> (index[1])],
+                                            table[static_cast<size_t> (index[2])], table[static_cast<size_t> (index[3])]);
+            _mm_storeu_ps (samples + i, _mm_mul_ps (_mm_add_ps (_mm_cvtepi32_ps (code), error), step));
+        }
+#endif
+        for (; i < n; ++i)
+            samples[i] = quantizeWithDacError (table, samples[i]);
+    }
+
+    constexpr float silentGain = 0.0001f;
+    constexpr double seekFadeStep = 1.0 / 48.0;
+    const float logLoopFadeFloor = std::log (1.0e-5f); // a loop fades out to −100 dB
+
+    double fraction (double value) noexcept { return value - std::floor (value); }
+
+    ReferencePadVoice::AudioMode audioModeFrom (int mode) noexcept
+    {
+        return static_cast<ReferencePadVoice::AudioMode> (juce::jlimit (0, 3, mode));
+    }
+
+    void applyAudioModeToBlock (ReferencePadVoice::AudioMode mode, float* left, float* right, int n) noexcept
+    {
+        switch (mode)
+        {
+            case ReferencePadVoice::AudioMode::monoSum:
+                for (int i = 0; i < n; ++i)
+                    left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+                break;
+            case ReferencePadVoice::AudioMode::monoL: std::copy (left, left + n, right); break;
+            case ReferencePadVoice::AudioMode::monoR: std::copy (right, right + n, left); break;
+            case ReferencePadVoice::AudioMode::stereo: break;
+        }
+    }
+
+    /** Adds scale × sample × gain at each offset; a stretch without gaps (the usual case) in one
+        straight loop. */
+    void addPanned (const float* samples, const float* scales, const int* offsets, int n, float gain, float* out) noexcept
+    {
+        if (offsets[n - 1] - offsets[0] == n - 1)
+        {
+            auto* dense = out + offsets[0];
+            for (int j = 0; j < n; ++j)
+                dense[j] += scales[j] * samples[j] * gain;
+            return;
+        }
+        for (int j = 0; j < n; ++j)
+            out[offsets[j]] += scales[j] * samples[j] * gain;
+    }
+} // namespace
+
+ReferencePadVoice::ReferencePadVoice()
+{
+    prepare (sampleRate);
+    reset();
+}
+
+void ReferencePadVoice::prepare (double rate)
+{
+    sampleRate = rate;
+    envelope.prepare (rate);
+    filters.prepare (rate);
+    declick.prepare (rate, declickMilliseconds);
+}
+
+void ReferencePadVoice::reset()
+{
+    sounding.exchange (false);
+    pad.exchange (-1);
+    sourcePad.exchange (-1);
+    playPosition.store (-1, std::memory_order_relaxed);
+    platterAngle.store (-1.0f, std::memory_order_relaxed);
+    samplesPerRevolution.store (-1, std::memory_order_relaxed);
+    buffer.store (nullptr, std::memory_order_release);
+    padParameters = nullptr;
+
+    position = 0.0;
+    step = 1.0;
+    regionStart = regionEnd = 0;
+    looping = false;
+    loopStart = 0;
+    loopLength = 0.0;
+    loopCount = 0;
+    cleanPitch = 0.0f;
+    cleanRatio = 1.0;
+    fineCents = 0.0f;
+    fineRatio = 1.0;
+    seekState = 0;
+    seekFade = 1.0;
+    seekTarget = -1;
+    platterPhase = 0.0;
+    smoothedRate = 0.0;
+
+    envelope.reset();
+    filters.clear();
+    declick.reset();
+    releaseWhenOpen = false;
+}
+
+void ReferencePadVoice::start (const juce::AudioBuffer<float>* newBuffer, float newVelocity, int newPad, float pitch,
+                               const EnvelopeSettings& envelopeSettings, const FilterSettings& filterSettings,
+                               const VoiceSettings& voiceSettings, const PadParameters* parameters,
+                               double bufferRate, bool useFixedSettings, int newSourcePad, bool quantisePitch)
+{
+    padParameters = parameters;
+    buffer.store (newBuffer, std::memory_order_release);
+    fixedSettings = useFixedSettings;
+    const auto length = newBuffer != nullptr ? newBuffer->getNumSamples() : 0;
+
+    const auto region = VoiceRegion::fromFractions (length, voiceSettings.startFraction, voiceSettings.endFraction, voiceSettings.loopFraction);
+    regionStart = region.start;
+    regionEnd = region.end;
+    looping = region.looping;
+    loopStart = region.loopStart;
+    loopLength = region.loopLength;
+    loopCount = 0;
+    position = regionStart;
+
+    volume = voiceSettings.volume;
+    audioMode = audioModeFrom (voiceSettings.audioMode);
+    triggerMode = voiceSettings.gateMode ? 1 : 0;
+    channelAssignment = voiceSettings.channel;
+    mixGroup = voiceSettings.outputBus;
+    setPan (voiceSettings.pan, true);
+
+    pitchMode = voiceSettings.cleanPitchMode ? PitchMode::clean : PitchMode::sp1200;
+    pitchSemitones = std::isfinite (pitch) ? std::round (pitch) : 0.0f;
+    step = voicePitchRatio (pitch, pitchMode == PitchMode::clean, quantisePitch) * voiceRateFactor (bufferRate, sampleRate);
+    setCleanPitch (voiceSettings.cleanPitch, true);
+    setFineCents (voiceSettings.fineCents, true);
+
+    velocity = newVelocity;
+    pad.exchange (newPad);
+    sourcePad.exchange (newSourcePad >= 0 ? newSourcePad : newPad);
+
+    const auto seconds = length > 0 && sampleRate > 0.0 ? (regionEnd - regionStart) / sampleRate : 0.0;
+    envelope.start (envelopeSettings, seconds);
+    filters.start (filterSettings);
+    declick.startFadeIn();
+    releaseWhenOpen = false;
+
+    seekState = 0;
+    seekFade = 1.0;
+    seekTarget = -1;
+    platterPhase = 0.0;
+    smoothedRate = externalRate != nullptr ? *externalRate : 0.0;
+
+    sounding.exchange (true);
+}
+
+void ReferencePadVoice::setPan (float newPan, bool force) noexcept
+{
+    // The stored pan is not clamped; outside −1..1 the law would invert a channel's phase.
+    newPan = clampFinite (newPan, -1.0f, 1.0f, 0.0f);
+    if (! force && newPan == pan)
+        return;
+
+    pan = newPan;
+    const auto theta = (pan + 1.0f) * 0.5f * juce::MathConstants<float>::halfPi;
+    gainLeft = std::cos (theta);
+    gainRight = std::sin (theta);
+}
+
+void ReferencePadVoice::setCleanPitch (float semitones, bool force) noexcept
+{
+    semitones = limitCleanPitch (semitones);
+    if (! force && semitones == cleanPitch)
+        return;
+
+    cleanPitch = semitones;
+    cleanRatio = std::pow (2.0, cleanPitch / 12.0);
+}
+
+void ReferencePadVoice::setFineCents (float cents, bool force) noexcept
+{
+    cents = limitFineCents (cents);
+    if (! force && cents == fineCents)
+        return;
+
+    fineCents = cents;
+    fineRatio = std::pow (2.0, fineCents / 1200.0);
+}
+
+void ReferencePadVoice::refreshLiveValues() noexcept
+{
+    if (padParameters == nullptr)
+        return;
+
+    const auto& live = padParameters->getLiveSnapshot();
+    volume = live.volume.get();
+    setPan (live.pan.get(), false);
+    audioMode = audioModeFrom (live.audioMode.get());
+    setCleanPitch (cleanPitchAllowed ? live.turntableCleanPitch.get() : 0.0f, false);
+    setFineCents (live.finePitchCents.get(), false);
+}
+
+float ReferencePadVoice::loopFade() const noexcept
+{
+    const auto intoPass = position < loopStart ? 0.0 : (position - loopStart) / loopLength;
+    const auto x = (intoPass + loopCount - loopFadeStart) / static_cast<double> (loopLimit - loopFadeStart);
+    if (x <= 0.0)
+        return 1.0f;
+    return std::exp (logLoopFadeFloor * static_cast<float> (std::min (x, 1.0)));
+}
+
+int ReferencePadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || source == nullptr)
+        return 0;
+
+    first = std::max (first, 0);
+    count = std::min (count, destination.getNumSamples() - first);
+    if (count <= 0 || destination.getNumChannels() == 0)
+        return 0;
+
+    const auto length = source->getNumSamples();
+    const auto numChannels = source->getNumChannels();
+    if (length <= 0 || numChannels <= 0)
+    {
+        reset();
+        return 0;
+    }
+
+    refreshLiveValues();
+
+    const auto extra = cleanRatio * fineRatio;
+    const auto endPos = static_cast<double> (regionEnd - 1);
+    const auto external = externalRate != nullptr;
+    const auto baseStep = step * extra;
+    auto effectiveStep = baseStep;
+
+    double revolution = 0.0, wrapLength = 0.0, rateSmoothing = 0.0;
+    if (external)
+    {
+        revolution = step * 1.8 * sampleRate;
+        wrapLength = std::max (revolution, endPos - regionStart);
+        rateSmoothing = 1.0 - std::exp (-1.0 / (sampleRate * 0.005));
+    }
+
+    const ReferenceVoiceReader reader (*source, regionStart, regionEnd - 1, external || pitchMode == PitchMode::clean, extra);
+    auto* outLeft = destination.getWritePointer (0, first);
+    auto* outRight = destination.getNumChannels() > 1 ? destination.getWritePointer (1, first) : nullptr;
+    const auto* inl = dacModelActive && converter != nullptr ? &converter->getInlTable() : nullptr;
+    // Settings change only between blocks, so a voice whose filters all rest skips them for the block.
+    const auto filtered = ! filters.isIdle();
+
+    // The audible samples gather in stretches; the converter model, the audio mode, the filters
+    // and the pan then run over a stretch at a time, each stage as it would on one sample at a
+    // time (the filters see the same samples in the same order).
+    constexpr int stretch = 64;
+    float lefts[stretch], rights[stretch], scales[stretch];
+    int offsets[stretch];
+    int pending = 0;
+    const auto flush = [&]() noexcept
+    {
+        if (pending == 0)
+            return;
+        if (inl != nullptr)
+        {
+            referenceQuantizeBlock (*inl, lefts, pending);
+            referenceQuantizeBlock (*inl, rights, pending);
+        }
+        applyAudioModeToBlock (audioMode, lefts, rights, pending);
+        if (filtered)
+            filters.processBlock (lefts, rights, pending);
+        addPanned (lefts, scales, offsets, pending, gainLeft, outLeft);
+        if (outRight != nullptr)
+            addPanned (rights, scales, offsets, pending, gainRight, outRight);
+        pending = 0;
+    };
+
+    // The usual stretch of a one-shot: the fade open, no loop, no platter, the region's end not
+    // yet reached. Nothing but the envelope changes the gain there, so its gains come a run at
+    // a time, and the run ends where the per-sample path below would first do anything else.
+    // The positions are stepped first (the same sums as one at a time), the audible ones
+    // gathered, then read together: no read waits on the step before it.
+    float envelopeGains[stretch];
+    double positions[stretch], readPositions[stretch];
+    const auto openRun = [&] (int k) noexcept
+    {
+        const auto room = std::min (count - k, stretch - pending);
+        const auto run = fillPositions (position, effectiveStep, endPos, room, positions);
+        if (run == 0)
+            return 0;
+        envelope.nextOutputs (envelopeGains, run);
+        const auto fade = static_cast<float> (seekFade);
+        int audible = 0;
+        for (int j = 0; j < run; ++j)
+        {
+            // Written for every sample and kept only for the audible ones, without a branch.
+            const auto gain = envelopeGains[j] * velocity;
+            readPositions[audible] = positions[j];
+            scales[pending + audible] = gain * volume * fade;
+            offsets[pending + audible] = k + j;
+            audible += gain >= silentGain ? 1 : 0;
+        }
+        reader.read (readPositions, effectiveStep, audible, lefts + pending, rights + pending);
+        pending += audible;
+        position = positions[run - 1] + effectiveStep;
+        if (pending == stretch)
+            flush();
+        return run;
+    };
+    const auto runsOpen = ! external && ! looping && ! holdWithoutEnvelope;
+
+    for (int k = 0; k < count; ++k)
+    {
+        if (releaseWhenOpen && declick.getState() != DeclickFade::State::fadingIn)
+            release();
+
+        if (runsOpen && declick.getState() == DeclickFade::State::open)
+            if (const auto run = openRun (k); run > 0)
+            {
+                k += run - 1;
+                continue;
+            }
+
+        const auto declickState = declick.getState();
+        if (declickState == DeclickFade::State::done
+            || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))
+        {
+            flush();
+            reset();
+            return k;
+        }
+
+        if (! external)
+        {
+            if (position >= endPos)
+            {
+                if (looping && loopCount + 1 < loopLimit)
+                {
+                    ++loopCount;
+                    position = position - endPos + loopStart;
+                }
+                else
+                {
+                    release();
+                }
+            }
+        }
+        else
+        {
+            smoothedRate += (*externalRate - smoothedRate) * rateSmoothing;
+            effectiveStep = baseStep * smoothedRate;
+
+            if (seekState == 1)
+            {
+                seekFade -= seekFadeStep;
+                if (seekFade <= 0.0)
+                {
+                    seekFade = 0.0;
+                    if (revolution > 0.0)
+                        platterPhase = fraction (platterPhase + (position - static_cast<double> (seekTarget)) / revolution);
+                    position = static_cast<double> (seekTarget);
+                    seekState = 2;
+                }
+            }
+            else if (seekState == 2)
+            {
+                seekFade += seekFadeStep;
+                if (seekFade >= 1.0)
+                {
+                    seekFade = 1.0;
+                    seekState = 0;
+                    seekTarget = -1;
+                }
+            }
+        }
+
+        auto gain = (holdWithoutEnvelope ? 1.0f : envelope.nextOutput()) * velocity * declick.nextGain();
+        if (looping)
+            gain *= loopFade();
+
+        if (gain >= silentGain)
+        {
+            float left = 0.0f, right = 0.0f;
+            // Past the end of the sound a platter plays silence.
+            if (! external || position < endPos)
+                reader.read (position, effectiveStep, left, right);
+
+            lefts[pending] = left;
+            rights[pending] = right;
+            scales[pending] = gain * volume * static_cast<float> (seekFade);
+            offsets[pending] = k;
+            if (++pending == stretch)
+                flush();
+        }
+
+        if (! external)
+        {
+            if (position < endPos)
+                position += effectiveStep;
+        }
+        else
+        {
+            position += effectiveStep;
+            if (wrapLength <= 0.0)
+            {
+                position = regionStart;
+            }
+            else
+            {
+                const auto offset = position - regionStart;
+                if (offset < 0.0 || offset >= wrapLength)
+                {
+                    const auto wraps = std::floor (offset / wrapLength);
+                    position -= wraps * wrapLength;
+                    if (revolution > 0.0)
+                        platterPhase = fraction (platterPhase + wraps * wrapLength / revolution);
+                }
+            }
+        }
+    }
+
+    flush();
+    publishPositions (revolution);
+    return count;
+}
+
+void ReferencePadVoice::publishPositions (double revolution) noexcept
+{
+    playPosition.store (static_cast<juce::int64> (roundHalfAwayFromZero (position)), std::memory_order_relaxed);
+    if (externalRate != nullptr && step > 0.0 && revolution > 0.0)
+    {
+        platterAngle.store (static_cast<float> (fraction ((position - regionStart) / revolution + platterPhase)), std::memory_order_relaxed);
+        samplesPerRevolution.store (static_cast<juce::int64> (roundHalfAwayFromZero (revolution * cleanRatio * fineRatio)), std::memory_order_relaxed);
+    }
+    else
+    {
+        platterAngle.store (-1.0f, std::memory_order_relaxed);
+        samplesPerRevolution.store (-1, std::memory_order_relaxed);
+    }
+}
+
+void ReferencePadVoice::release() noexcept
+{
+    releaseWhenOpen = false;
+    declick.startFadeOut();
+    envelope.releaseBehindFade();
+}
+
+void ReferencePadVoice::releaseDeclickOnly() noexcept
+{
+    releaseWhenOpen = false;
+    declick.startFadeOut();
+}
+
+void ReferencePadVoice::noteOff() noexcept
+{
+    const auto mode = padParameters != nullptr ? padParameters->getLiveSnapshot().triggerMode.get() : triggerMode;
+    if (mode == 0)
+        return;
+    if (declick.getState() == DeclickFade::State::fadingIn)
+        releaseWhenOpen = true;
+    else
+        release();
+}
+
+void ReferencePadVoice::setRange (float startFraction, float endFraction, float loopFraction) noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || source == nullptr || externalRate != nullptr)
+        return;
+
+    const auto region = VoiceRegion::fromFractions (source->getNumSamples(), startFraction, endFraction, loopFraction);
+    regionStart = region.start;
+    regionEnd = region.end;
+    looping = region.looping;
+    loopStart = region.loopStart;
+    loopLength = region.loopLength;
+}
+
+void ReferencePadVoice::setChebyshev (int preset, float brightness) noexcept
+{
+    filters.setChebyshev (preset, brightness);
+}
+
+void ReferencePadVoice::applyFilterSettings (const FilterSettings& settings) noexcept
+{
+    filters.apply (settings);
+}
+
+void ReferencePadVoice::replaceBuffer (const juce::AudioBuffer<float>* newBuffer) noexcept
+{
+    const auto* current = buffer.load (std::memory_order_relaxed);
+    if (! sounding.load (std::memory_order_relaxed) || current == nullptr || newBuffer == nullptr
+        || externalRate != nullptr || looping || newBuffer->getNumSamples() <= regionEnd)
+        return;
+
+    buffer.store (newBuffer, std::memory_order_release);
+    regionEnd = newBuffer->getNumSamples();
+}
+
+void ReferencePadVoice::seek (juce::int64 targetPosition) noexcept
+{
+    if (externalRate == nullptr)
+        return;
+
+    seekTarget = juce::jlimit (static_cast<juce::int64> (regionStart),
+                               static_cast<juce::int64> (std::max (regionStart, regionEnd - 1)),
+                               targetPosition);
+    seekState = 1;
+}
+
+float ReferencePadVoice::sampleAt (int channel, double atPosition) const noexcept
+{
+    const auto* source = buffer.load (std::memory_order_relaxed);
+    return source != nullptr ? readSampleNearest (*source, channel, atPosition) : 0.0f;
+}
+
+void ReferencePadVoice::setLoopLimit (int limit, int fadeStartRepeat) noexcept
+{
+    loopLimit = std::max (1, limit);
+    loopFadeStart = juce::jlimit (0, loopLimit - 1, fadeStartRepeat);
+}
+} // namespace tulo::test
