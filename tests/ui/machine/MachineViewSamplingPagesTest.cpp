@@ -54,6 +54,8 @@ struct SamplingPages : MachineViewFixture
     void script()
     {
         tulo::MasterControlSamplingServices s;
+        // The file chooser stays the machine view's: the script answers it through the prompts.
+        s.chooseSamplingFile = master().getServices().sampling.chooseSamplingFile;
         auto& f = fake;
         s.openSamplingInput = [&f]
         {
