@@ -4,6 +4,8 @@
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlSamplingPages.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/face/MenuNavigationManager.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/ScreenModeManager.h"
@@ -17,7 +19,7 @@
 
 namespace
 {
-constexpr int ticksPerSecond = 1000 / tulo::MasterControlComponent::samplingMeterMs;
+constexpr int ticksPerSecond = 1000 / tulo::MasterControlSamplingPages::samplingMeterMs;
 constexpr double aim = 0.01;
 
 void BM_SamplingMeterSecondOnTheRecordPage (benchmark::State& state)
@@ -37,7 +39,7 @@ void BM_SamplingMeterSecondOnTheRecordPage (benchmark::State& state)
         master.setBounds (0, 0, 600, 300);
 
         float level = 0.0f;
-        tulo::MasterControlComponent::SamplingServices s;
+        tulo::MasterControlSamplingServices s;
         s.openSamplingInput = []
         { return 0; };
         s.isSamplingSourceOpen = []
@@ -48,7 +50,7 @@ void BM_SamplingMeterSecondOnTheRecordPage (benchmark::State& state)
         { return level; };
         s.inputDeviceName = []
         { return juce::String ("Line In"); };
-        master.setSamplingServices (std::move (s));
+        master.setServices (std::move (s));
         master.enterSampling (0, true, 0);
         master.handleNumpadDigit (9); // the pad confirmed: the record page
 
@@ -59,7 +61,7 @@ void BM_SamplingMeterSecondOnTheRecordPage (benchmark::State& state)
         {
             ++step;
             level = 0.5f + 0.5f * std::sin (0.7f * static_cast<float> (step));
-            master.samplingMeterTick();
+            master.getSamplingPages().samplingMeterTick();
             juce::Graphics g (frame);
             lcd.paintEntireComponent (g, false);
         };

@@ -532,7 +532,7 @@ void PluginEditor::releaseNumpadDigit (int digit)
     if (auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr)
     {
         master->getNumpadButton (digit).releaseFromKey();
-        master->numpadKeyReleased (digit);
+        master->handleNumpadRelease (digit);
     }
 }
 
@@ -632,7 +632,7 @@ void PluginEditor::releaseHeldDigits()
         if (master != nullptr)
         {
             master->getNumpadButton (digit).releaseFromKey();
-            master->numpadKeyReleased (digit);
+            master->handleNumpadRelease (digit);
         }
     }
 }

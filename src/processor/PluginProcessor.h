@@ -113,11 +113,9 @@ struct ReadReport;
     the engine was prepared for, settles the transport of each chunk and converts the
     engine's rate to the outer one.
 
-    Parts of the machine that are not built yet (the MIDI router and ports, plug-in
-    hosting, the library and the online services) have no member; the host's notes reach
-    the pads through a stand-in that maps notes to pads. The standalone program opens the
-    MIDI devices itself, in the device manager's slots, and plays what they deliver in place
-    of its window's MIDI.
+    The host's MIDI and the devices' reach the pads through the MIDI router. The standalone
+    program opens the MIDI devices itself, in the device manager's slots, and plays what they
+    deliver in place of its window's MIDI.
 
     Everything runs on the message thread unless it says otherwise. */
 class PluginProcessor final : public juce::AudioProcessor, public tulo::IFaceHost, private juce::Timer

@@ -4,6 +4,7 @@
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,12 @@ struct KeyRouting : KeysFixture
         loadFlatSample (0, 0.5f, 0.5);
         loadFlatSample (1, 0.5f, 0.5);
         p().getPadManager().selectPad (0);
-        master().cancelExport = [this]
-        { heard.push_back ("cancel"); };
-        master().requestResample = [this] (int)
-        { heard.push_back ("resample"); };
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                    { services.cancelExport = [this]
+                                      { heard.push_back ("cancel"); }; });
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::pad, [&] (auto& services)
+                                    { services.requestResample = [this] (int)
+                                      { heard.push_back ("resample"); }; });
     }
 
     void press (int key)
@@ -63,8 +66,8 @@ struct KeyRouting : KeysFixture
         tulo::test::pumpFor (20);
     }
 
-    MasterControlComponent::PageFlags& pages() { return master().editPageFlags(); }
-    MasterControlComponent::PendingPrompts& prompts() { return master().editPendingPrompts(); }
+    tulo::PageFlags& pages() { return master().editPageFlags(); }
+    tulo::PendingPrompts& prompts() { return master().editPendingPrompts(); }
     bool heardOf (const char* what) const { return std::find (heard.begin(), heard.end(), what) != heard.end(); }
     bool padHasSample (int pad) { return p().getPadManager().getPadParametersByIndex (pad)->getSampleId().isNotEmpty(); }
 
@@ -86,10 +89,10 @@ struct Row
 const std::vector<Row>& routingOrder()
 {
     using M = MasterControlComponent;
-    const auto cleared = [] (bool MasterControlComponent::PageFlags::*flag)
+    const auto cleared = [] (bool tulo::PageFlags::*flag)
     { return [flag] (KeyRouting& f)
       { return ! (f.master().getPageFlags().*flag); }; };
-    const auto still = [] (bool MasterControlComponent::PendingPrompts::*flag)
+    const auto still = [] (bool tulo::PendingPrompts::*flag)
     { return [flag] (KeyRouting& f)
       { return f.master().getPendingPrompts().*flag; }; };
     const auto padPromptAnswered = [] (KeyRouting& f)
@@ -101,7 +104,7 @@ const std::vector<Row>& routingOrder()
     static const std::vector<Row> rows {
         { "Select Mix", [] (KeyRouting& f)
           { f.pages().selectMixPageActive = true; },
-          M::tempo, 0, cleared (&M::PageFlags::selectMixPageActive), [] (KeyRouting& f)
+          M::tempo, 0, cleared (&tulo::PageFlags::selectMixPageActive), [] (KeyRouting& f)
           { return f.master().isConfirmPageOpen() && f.master().getPageFlags().selectMixPageActive; } },
         { "confirm page", [] (KeyRouting& f)
           { f.master().showConfirmPage (
@@ -115,10 +118,10 @@ const std::vector<Row>& routingOrder()
           { return f.heardOf ("no"); } },
         { "Save Project", [] (KeyRouting& f)
           { f.pages().saveProjectPageActive = true; },
-          M::tempo, 0, cleared (&M::PageFlags::saveProjectPageActive), cleared (&M::PageFlags::saveProjectPageActive) },
+          M::tempo, 0, cleared (&tulo::PageFlags::saveProjectPageActive), cleared (&tulo::PageFlags::saveProjectPageActive) },
         { "Load Project", [] (KeyRouting& f)
           { f.pages().loadProjectPageActive = true; },
-          M::tempo, 0, cleared (&M::PageFlags::loadProjectPageActive), cleared (&M::PageFlags::loadProjectPageActive) },
+          M::tempo, 0, cleared (&tulo::PageFlags::loadProjectPageActive), cleared (&tulo::PageFlags::loadProjectPageActive) },
         { "export page", [] (KeyRouting& f)
           { f.pages().diskJobPageActive = true; },
           M::tempo, 0, [] (KeyRouting& f)
@@ -127,17 +130,17 @@ const std::vector<Row>& routingOrder()
           { return f.heardOf ("cancel"); } },
         { "MIDI mapping", [] (KeyRouting& f)
           { f.pages().midiMappingPageActive = true; },
-          M::tempo, 0, cleared (&M::PageFlags::midiMappingPageActive), cleared (&M::PageFlags::midiMappingPageActive) },
+          M::tempo, 0, cleared (&tulo::PageFlags::midiMappingPageActive), cleared (&tulo::PageFlags::midiMappingPageActive) },
         { "Undo History", [] (KeyRouting& f)
           { f.pages().undoHistoryPageActive = true; },
-          M::tempo, 0, cleared (&M::PageFlags::undoHistoryPageActive), cleared (&M::PageFlags::undoHistoryPageActive) },
+          M::tempo, 0, cleared (&tulo::PageFlags::undoHistoryPageActive), cleared (&tulo::PageFlags::undoHistoryPageActive) },
         // These two pages take no digits: the prompts below them must not get one either.
         { "MIDI Sync", [] (KeyRouting& f)
           { f.pages().midiSyncPageActive = true; },
-          M::tempo, 7, cleared (&M::PageFlags::midiSyncPageActive), still (&M::PendingPrompts::truncateCommitPending) },
+          M::tempo, 7, cleared (&tulo::PageFlags::midiSyncPageActive), still (&tulo::PendingPrompts::truncateCommitPending) },
         { "SP-1200 Mode", [] (KeyRouting& f)
           { f.pages().sp1200ModePageActive = true; },
-          M::tempo, 7, cleared (&M::PageFlags::sp1200ModePageActive), still (&M::PendingPrompts::truncateCommitPending) },
+          M::tempo, 7, cleared (&tulo::PageFlags::sp1200ModePageActive), still (&tulo::PendingPrompts::truncateCommitPending) },
         { "truncation prompt", [] (KeyRouting& f)
           { f.prompts().truncateCommitPending = true; },
           M::enter, 9, padPromptAnswered, padPromptAnswered },

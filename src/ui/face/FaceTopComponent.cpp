@@ -110,7 +110,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     const auto checkpoint = [&host = services.host] (const juce::String& label)
     { return host.captureCheckpoint (label); };
     performanceModes.captureCheckpoint = checkpoint;
-    masterControl.captureCheckpoint = checkpoint;
+    masterControl.setCheckpointCapture (checkpoint);
     masterControl.setPerformanceModeManager (&performanceModes);
 
     services.surfaceBinder.attach (&performanceModes, &menuNavigation, &screenMode);
@@ -144,8 +144,8 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
         masterControl.setLiveEraseHelpVisible (false);
         masterControl.refreshLcdPage();
     };
-    masterControl.onLiveEraseHelpDismissed = [this]
-    { liveErase->stop(); };
+    masterControl.setOnLiveEraseHelpDismissed ([this]
+                                               { liveErase->stop(); });
 
     performance.updateMultiLamp();
 
@@ -166,8 +166,8 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     { showKeypadOverlay (false); };
     addChildComponent (portraitNumpad);
 
-    masterControl.onLcdTapped = [this]
-    { toggleKeypadOverlay(); };
+    masterControl.setOnLcdTapped ([this]
+                                  { toggleKeypadOverlay(); });
 
     songFollowTimer.startTimer (songFollowIntervalMs);
 }
@@ -517,14 +517,13 @@ void FaceTopComponent::eraseShortPress()
         liveErase->stop();
     else if (masterControl.isErasePageOpen())
         masterControl.closeErasePage();
-    else if (masterControl.hasSequencerModel())
+    else
         masterControl.openErasePage();
 }
 
 void FaceTopComponent::songFollowTick()
 {
-    if (masterControl.isPlaybackReadoutIdle())
-        masterControl.refreshPlaybackReadout();
+    masterControl.updateTransportDisplay();
     followPlayingSongStep();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/face/PortraitNumpadComponent.h"
 #include "ui/face/ProgrammingComponent.h"
 #include "ui/face/ScreenModeManager.h"
+#include "ui/face/SongEditViewModel.h"
 #include "ui/face/SongModeActivator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

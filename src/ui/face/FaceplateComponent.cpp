@@ -55,8 +55,8 @@ void FaceplateComponent::wireHooks()
     // flashing it on the grid.
     faceBottom->setPadContextActions (&master);
     faceBottom->setAnalysisController (&master.getPadAnalysis());
-    master.onFlashPad = [this] (int pad)
-    { faceBottom->getPadGrid().flashPad (pad); };
+    master.setOnFlashPad ([this] (int pad)
+                          { faceBottom->getPadGrid().flashPad (pad); });
     faceBottom->isSongEditActive = [this]
     { return faceTop->getScreenModeManager().getMode() == ScreenModeManager::songMode && faceTop->isSongStepEditing(); };
     faceTop->getPerformanceModeManager().onMultiModeChanged = [this]

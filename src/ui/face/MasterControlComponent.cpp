@@ -1,18 +1,15 @@
-#include "MasterControlComponent.h"
+// The master control panel itself: its children, its parts and the parts of the machine the
+// face attaches, the listeners it registers, and the services it hands on.
 
-#include "edit/EditHistory.h"
-#include "edit/MixerStripCommands.h"
-#include "edit/PadDerivedRenderer.h"
-#include "edit/PadLookup.h"
-#include "edit/UndoableSampleLoader.h"
-#include "engine/interfaces/ISampleLoader.h"
+#include "ui/face/MasterControlParts.h"
+
+#include "edit/MidiAssignController.h"
 #include "state/IPadManager.h"
-#include "state/MachineCounts.h"
 #include "state/PadParameterRules.h"
 #include "state/SequencerModel.h"
-#include "ui/face/PerformanceModeManager.h"
-#include "ui/face/ScreenModeManager.h"
 #include "ui/face/assets/MachineAssets.h"
+
+#include <cmath>
 
 namespace tulo
 {
@@ -36,8 +33,41 @@ namespace
     }
 } // namespace
 
+MasterControlComponent::Parts::Parts (MasterControlComponent& panel, EditHistory& history, SequencerModel& sequencer)
+    : links (history, sequencer),
+      screen (panel.lcd, [&panel]
+              {
+                  // A report over a pad's question gives way to the question again.
+                  auto& actions = panel.parts->padActions;
+                  if (actions.isPadPromptPending())
+                      actions.drawPadPromptPage();
+                  else
+                      panel.refreshLcdPage(); }),
+      context { screen, pages, prompts, links, panel },
+      confirm (screen),
+      preview (context),
+      home (context, services.transport),
+      tempo (context, services.transport, services.mode, home, *panel.navButtons[left], *panel.navButtons[right]),
+      modes (context, services.mode),
+      songEdit (context, home),
+      padActions (context, services.pad, services.mix),
+      disk (context, confirm, services.disk),
+      midi (context, confirm, services.midi),
+      mix (context, services.mix, *panel.knobs[0]),
+      segments (context, services.transport, { home, tempo, modes }),
+      sequence (context, services.transport, services.mode, *panel.knobs[1]),
+      sound (context, services.mode),
+      effects (context),
+      sampling (context, services.sampling),
+      order (context, services.mode, { confirm, disk, midi, modes, mix, segments, sequence, sound, effects, sampling, preview, songEdit, home, tempo }),
+      keys (context, { order, confirm, disk, midi, modes, mix, padActions, segments, sequence, sound, effects, sampling, songEdit, tempo, home, *panel.numpadButtons[0], *panel.numpadButtons[1] }),
+      dispatch (context, services.disk, { confirm, disk, midi, modes, mix, padActions, preview, sampling, segments, songEdit, sound, tempo }),
+      reactions (context, services.transport, { disk, midi, modes, segments, sequence, sound, effects, sampling, preview, songEdit, home, tempo }),
+      layout ({ panel, panel.sectionTitle, panel.lcd, panel.navButtons, panel.numpadButtons, panel.knobs, panel.settingsButton, panel.undoButton, panel.redoButton })
+{
+}
+
 MasterControlComponent::MasterControlComponent (EditHistory& editHistory, SequencerModel& sequencerModel)
-    : history (editHistory), sequencer (sequencerModel)
 {
     setComponentID ("masterControl");
     addAndMakeVisible (sectionTitle);
@@ -95,30 +125,33 @@ MasterControlComponent::MasterControlComponent (EditHistory& editHistory, Sequen
         knobs[i]->setComponentID (knobIds[i]);
         addAndMakeVisible (*knobs[i]);
     }
+
+    parts = std::make_unique<Parts> (*this, editHistory, sequencerModel);
+
     auto& mixKnob = *knobs[0];
     mixKnob.onValueChange = [this, &mixKnob]
     {
-        if (setMasterFader)
+        if (const auto& setMasterFader = parts->services.mix.setMasterFader)
             setMasterFader (gainFromFaderPosition (static_cast<float> (std::trunc (mixKnob.getValue()))));
-        if (pages.mixKnobDragging)
+        if (parts->pages.mixKnobDragging)
             refreshLcdPage();
     };
     mixKnob.onDragStart = [this]
     {
-        pages.mixKnobDragging = true;
+        parts->pages.mixKnobDragging = true;
         refreshLcdPage();
     };
     mixKnob.onDragEnd = [this]
     {
-        pages.mixKnobDragging = false;
+        parts->pages.mixKnobDragging = false;
         refreshLcdPage();
     };
     auto& metronomeKnob = *knobs[1];
-    metronomeKnob.onValueChange = [this, &metronomeKnob]
+    metronomeKnob.onValueChange = [this, &metronomeKnob, &sequencerModel]
     {
         const auto level = juce::jlimit (0.0f, 1.0f, static_cast<float> (std::trunc (metronomeKnob.getValue())) / 127.0f);
-        sequencer.setMetronomeGain (level);
-        if (setMetronomeGain)
+        sequencerModel.setMetronomeGain (level);
+        if (const auto& setMetronomeGain = parts->services.mix.setMetronomeGain)
             setMetronomeGain (level);
     };
 
@@ -131,270 +164,41 @@ MasterControlComponent::~MasterControlComponent()
     setScreenModeManager (nullptr);
     setPerformanceModeManager (nullptr);
     setPadManager (nullptr);
-    transientTimer.reset();
-}
-
-void MasterControlComponent::setPerformanceModeManager (PerformanceModeManager* manager)
-{
-    if (performanceModes != nullptr)
-        performanceModes->removeListener (static_cast<PerformanceModeManager::Listener*> (this));
-    performanceModes = manager;
-    if (performanceModes != nullptr)
-        performanceModes->addListener (static_cast<PerformanceModeManager::Listener*> (this));
-    watchHistoryForPerformanceModes (performanceModes != nullptr);
-}
-
-void MasterControlComponent::setPadManager (IPadManager* manager)
-{
-    if (padManager != nullptr)
-        padManager->removeListener (this);
-    padManager = manager;
-    padAnalysis.setPadManager (manager);
-    if (padManager != nullptr)
-        padManager->addListener (this);
+    parts->screen.cancelMessage();
 }
 
 //==============================================================================
-bool MasterControlComponent::padHasSound (int pad) const
-{
-    return padManager != nullptr && effectiveSampleIdForPad (*padManager, pad).isNotEmpty();
-}
+// Services and callbacks.
 
-bool MasterControlComponent::padHostsInstrument (int pad) const
-{
-    return padManager != nullptr && padHasInstrument (*padManager, pad);
-}
-
-bool MasterControlComponent::isPadBusy (int pad) const
-{
-    const auto* loader = dynamic_cast<const UndoableSampleLoader*> (sampleLoader);
-    return loader != nullptr && loader->isPadBusy (pad);
-}
-
-void MasterControlComponent::loadSound (int pad)
-{
-    if (! validPad (pad) || padHostsInstrument (pad))
-        return;
-    if (padManager != nullptr && padManager->getSelectedPad() != pad)
-        padManager->selectPad (pad);
-    launchSampleFromFilePicker (pad);
-}
-
-void MasterControlComponent::launchSampleFromFilePicker (int pad)
-{
-    // The chooser is the machine view's, so a test can script it; its file comes back to
-    // dispatchSampleFromFileLoad.
-    if (validPad (pad) && sampleLoader != nullptr && chooseSampleFile)
-        chooseSampleFile (pad);
-}
-
-void MasterControlComponent::dispatchSampleFromFileLoad (const juce::File& file, int pad)
-{
-    if (sampleLoader == nullptr || ! validPad (pad))
-        return;
-    sampleLoader->assignSampleToPadAsync (pad, juce::URL (file), [safe = juce::Component::SafePointer<MasterControlComponent> (this), pad] (LoadResult result)
-                                          {
-                                              if (safe == nullptr)
-                                                  return;
-                                              // A success can carry a word about the file (cut short, samples silenced).
-                                              const auto loaded = "Loaded to pad " + padLabel (pad) + (result.message.isNotEmpty() ? ". " + result.message : juce::String());
-                                              safe->showLcdMessage (result.ok ? loaded : "Load failed: " + result.message); });
-}
-
-void MasterControlComponent::openPadPrompt (bool& pending, int& padSlot, int pad)
-{
-    transientTimer.reset();
-    padSlot = pad;
-    pending = true;
-    if (onFlashPad)
-        onFlashPad (pad);
-    drawPadPromptPage();
-}
-
-void MasterControlComponent::drawPadPromptPage()
-{
-    juce::StringArray lines;
-    if (prompts.truncateCommitPending)
-        lines = { "Make Truncation", "Permanent?", "(yes / no)", "Cannot be undone" };
-    else if (prompts.deletePadPending)
-        lines = { "Delete Pad " + padLabel (prompts.deletePadIndex) + "?", "Are you sure? (y/n)", juce::String(), "<  20  >" };
-    else if (prompts.normalizePending)
-        lines = { "Normalize Sound", juce::String(), juce::String(), "Confirm? (yes/no)" };
-    else if (prompts.resamplePending)
-        lines = { "Resample Pad " + padLabel (prompts.resamplePad), juce::String(), juce::String(), "Confirm? (yes/no)" };
-    else
-        return;
-    writePage (lines, 1);
-}
-
-bool MasterControlComponent::answerPadPrompt (bool yes)
-{
-    if (! isPadPromptPending())
-        return false;
-    const auto was = prompts;
-    cancelPendingPrompts();
-    // The prompts in the order the keys reach them: the first one open is the one answered.
-    if (yes && was.truncateCommitPending)
-    {
-        makeTruncationPermanent();
-        return true;
-    }
-    if (yes && was.deletePadPending)
-    {
-        if (sampleLoader != nullptr)
-            sampleLoader->deletePadSample (was.deletePadIndex);
-        if (was.deletePadFromMenu && menuNavigation != nullptr && isMenuOpen())
-        {
-            menuNavigation->closeMenu();
-            return true;
-        }
-    }
-    else if (yes && was.normalizePending && padDerivedRenderer != nullptr)
-    {
-        static const char* const outcomes[] = { "Normalized Pad ", "Silent Pad ", "Already Full Pad ", "Normalize Failed " };
-        const auto code = juce::jlimit (0, 3, padDerivedRenderer->normalizePad (was.normalizePad));
-        showLcdMessage (outcomes[code] + padLabel (was.normalizePad));
-        return true;
-    }
-    else if (yes && was.resamplePending && requestResample)
-    {
-        requestResample (was.resamplePad);
-    }
-    refreshLcdPage();
-    return true;
-}
-
-bool MasterControlComponent::deleteSound (int pad)
-{
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.deletePadPending)
-        return false;
-    openPadPrompt (prompts.deletePadPending, prompts.deletePadIndex, pad);
-    prompts.deletePadFromMenu = false;
-    return true;
-}
-
-void MasterControlComponent::normalizeSound (int pad)
-{
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.normalizePending)
-        return;
-    openPadPrompt (prompts.normalizePending, prompts.normalizePad, pad);
-}
-
-void MasterControlComponent::reverseSound (int pad)
-{
-    if (! validPad (pad) || padHostsInstrument (pad) || padDerivedRenderer == nullptr)
-        return;
-    const auto code = padDerivedRenderer->reversePad (pad);
-    if (code == 0)
-        showLcdMessage ("Reversed Pad " + padLabel (pad));
-    else if (code == 1)
-        showLcdMessage ("Pad " + padLabel (pad) + " Restored");
-}
-
-void MasterControlComponent::resamplePad (int pad)
-{
-    if (! validPad (pad) || ! padHasSound (pad) || isPadBusy (pad) || prompts.resamplePending)
-        return;
-    openPadPrompt (prompts.resamplePending, prompts.resamplePad, pad);
-}
-
-void MasterControlComponent::editWaveform (int pad)
-{
-    if (validPad (pad) && ! padHostsInstrument (pad) && editPadWaveform)
-        editPadWaveform (pad);
-}
-
-void MasterControlComponent::toggleMute (int pad)
-{
-    if (! validPad (pad))
-        return;
-    const auto muted = ! sequencer.isPadMuted (pad);
-    if (auto command = MixerEditCommand::create (MixerEditCommand::mute, &sequencer, pad, muted))
-    {
-        command->onChanged = recountMuteSolo;
-        history.perform (command.release(), pad, MixerEditCommand::labelFor (MixerEditCommand::mute, muted));
-    }
-}
-
-void MasterControlComponent::toggleSolo (int pad)
-{
-    if (! validPad (pad))
-        return;
-    const auto soloed = ! sequencer.isPadSoloed (pad);
-    if (auto command = MixerEditCommand::create (MixerEditCommand::solo, &sequencer, pad, soloed))
-    {
-        command->onChanged = recountMuteSolo;
-        history.perform (command.release(), pad, MixerEditCommand::labelFor (MixerEditCommand::solo, soloed));
-    }
-}
-
-bool MasterControlComponent::isPadMuted (int pad) { return validPad (pad) && sequencer.isPadMuted (pad); }
-bool MasterControlComponent::isPadSoloed (int pad) { return validPad (pad) && sequencer.isPadSoloed (pad); }
-
-void MasterControlComponent::renamePad (int pad)
-{
-    if (validPad (pad) && openPadRename)
-        openPadRename (pad);
-}
-
-void MasterControlComponent::assignMidi (int pad)
-{
-    if (validPad (pad) && assignPadMidi)
-        assignPadMidi (pad);
-}
-
-void MasterControlComponent::editMidiNote (int pad)
-{
-    if (validPad (pad) && editPadMidi)
-        editPadMidi (pad);
-}
-
-void MasterControlComponent::loadInstrument (int pad)
-{
-    if (validPad (pad) && openPadEffectPicker)
-        openPadEffectPicker (pad);
-}
-
-void MasterControlComponent::openInstrument (int pad)
-{
-    if (validPad (pad) && openPadInstrumentEditor)
-        openPadInstrumentEditor (pad);
-}
-
-void MasterControlComponent::clearInstrument (int pad)
-{
-    if (validPad (pad) && clearPadInstrument)
-        clearPadInstrument (pad);
-}
-
-bool MasterControlComponent::isInstrumentReady (int pad)
-{
-    return validPad (pad) && isPadInstrumentReady && isPadInstrumentReady (pad);
-}
-
-juce::String MasterControlComponent::instrumentStatusText (int pad)
-{
-    return validPad (pad) && padInstrumentStatus ? padInstrumentStatus (pad) : juce::String();
-}
-
-//==============================================================================
-bool MasterControlComponent::expectedService (const char* name) const
-{
-    const juce::String service (name);
-    if (service == "saveToDisk")
-        return ! standalone;
-    if (service == "importFromDisk")
-        return standalone;
-    return true;
-}
+void MasterControlComponent::setServices (MasterControlTransportServices services) { parts->services.transport = std::move (services); }
+void MasterControlComponent::setServices (MasterControlMixServices services) { parts->services.mix = std::move (services); }
+void MasterControlComponent::setServices (MasterControlModeServices services) { parts->services.mode = std::move (services); }
+void MasterControlComponent::setServices (MasterControlDiskServices services) { parts->services.disk = std::move (services); }
+void MasterControlComponent::setServices (MasterControlPadServices services) { parts->services.pad = std::move (services); }
+void MasterControlComponent::setServices (MasterControlMidiServices services) { parts->services.midi = std::move (services); }
+void MasterControlComponent::setServices (MasterControlSamplingServices services) { parts->services.sampling = std::move (services); }
+const MasterControlServices& MasterControlComponent::getServices() const noexcept { return parts->services; }
 
 void MasterControlComponent::forEachService (const ServiceVisitor& visit) const
 {
-    TULO_MASTER_CONTROL_SERVICES (TULO_VISIT_SERVICE)
-    sampling.forEachService ([&visit] (ServiceMember member)
-                             {
-                                 member.group = "sampling";
-                                 visit (member); });
+    visit ({ "onFlashPad", parts->padActions.hasFlashPad() });
+    parts->services.forEachService (visit, isStandalone());
+}
+
+void MasterControlComponent::setStandalone (bool isStandalone) noexcept { parts->midi.setStandalone (isStandalone); }
+bool MasterControlComponent::isStandalone() const noexcept { return parts->midi.isStandalone(); }
+
+void MasterControlComponent::setOnFlashPad (std::function<void (int pad)> callback) { parts->padActions.setOnFlashPad (std::move (callback)); }
+void MasterControlComponent::setCheckpointCapture (std::function<std::optional<int> (const juce::String& label)> capture) { parts->segments.setCheckpointCapture (std::move (capture)); }
+void MasterControlComponent::setOnLiveEraseHelpDismissed (std::function<void()> callback) { parts->segments.setOnLiveEraseHelpDismissed (std::move (callback)); }
+void MasterControlComponent::setOnLcdTapped (std::function<void()> callback) { parts->layout.setOnLcdTapped (std::move (callback)); }
+void MasterControlComponent::setOnSegmentOrSongChanged (std::function<void()> callback) { parts->reactions.setOnSegmentOrSongChanged (std::move (callback)); }
+
+void MasterControlComponent::setTitleButtonActions (std::function<void()> settings, std::function<void()> undo, std::function<void()> redo)
+{
+    onSettings = std::move (settings);
+    onUndo = std::move (undo);
+    onRedo = std::move (redo);
 }
 
 void MasterControlComponent::setUndoRedoEnabled (bool canUndo, bool canRedo)
@@ -403,9 +207,125 @@ void MasterControlComponent::setUndoRedoEnabled (bool canUndo, bool canRedo)
     redoButton.setEnabled (canRedo);
 }
 
-void MasterControlComponent::showLiveEraseHelp()
+//==============================================================================
+// The attached parts of the machine.
+
+void MasterControlComponent::setMenuNavigationManager (MenuNavigationManager* manager)
 {
-    liveEraseHelpShown = true;
-    writePage ({ "[Live Erase]", "Hold a pad while", "recording to erase", "individual notes" }, 1);
+    if (auto* old = parts->links.menuNavigation())
+    {
+        old->removeListener (static_cast<MenuNavigationManager::Listener*> (this));
+        old->getNumpad().removeListener (this);
+    }
+    parts->links.setMenuNavigation (manager);
+    if (manager == nullptr)
+        return;
+    manager->addListener (static_cast<MenuNavigationManager::Listener*> (this));
+    manager->getNumpad().addListener (this);
+    showHomeScreen();
 }
+
+MenuNavigationManager* MasterControlComponent::getMenuNavigationManager() const noexcept { return parts->links.menuNavigation(); }
+
+void MasterControlComponent::setScreenModeManager (ScreenModeManager* manager)
+{
+    if (auto* old = parts->links.screenMode())
+        old->removeListener (static_cast<ScreenModeManager::Listener*> (this));
+    parts->links.setScreenMode (manager);
+    if (manager == nullptr)
+        return;
+    manager->addListener (static_cast<ScreenModeManager::Listener*> (this));
+    showHomeScreen();
+}
+
+void MasterControlComponent::setPerformanceModeManager (PerformanceModeManager* manager)
+{
+    if (auto* old = parts->links.performanceModes())
+        old->removeListener (static_cast<PerformanceModeManager::Listener*> (this));
+    parts->links.setPerformanceModes (manager);
+    if (manager != nullptr)
+        manager->addListener (static_cast<PerformanceModeManager::Listener*> (this));
+    parts->effects.watchHistory (manager != nullptr);
+}
+
+void MasterControlComponent::setPadManager (IPadManager* manager)
+{
+    if (auto* old = parts->links.padManager())
+        old->removeListener (this);
+    parts->links.setPadManager (manager);
+    padAnalysis.setPadManager (manager);
+    if (manager != nullptr)
+        manager->addListener (this);
+}
+
+void MasterControlComponent::setSampleCache (SampleCache* cache) noexcept
+{
+    parts->links.setSampleCache (cache);
+    padAnalysis.setSampleCache (cache);
+}
+
+void MasterControlComponent::setSampleLoader (ISampleLoader* loader) noexcept { parts->links.setSampleLoader (loader); }
+void MasterControlComponent::setPadDerivedRenderer (PadDerivedRenderer* renderer) noexcept { parts->links.setPadDerivedRenderer (renderer); }
+PadDerivedRenderer* MasterControlComponent::getPadDerivedRenderer() const noexcept { return parts->links.padDerivedRenderer(); }
+void MasterControlComponent::setSongModel (SongModel* model) noexcept { parts->links.setSongModel (model); }
+void MasterControlComponent::setSongEditViewModel (SongEditViewModel* viewModel) { parts->songEdit.setSongEditViewModel (viewModel); }
+
+void MasterControlComponent::setMixModels (MixesModel* mixes, EffectsController* effects, PadGroupModel* groups, MasterStripModel* master) noexcept
+{
+    parts->links.setEffectsController (effects);
+    parts->mix.setMixModels (mixes, groups, master);
+}
+
+void MasterControlComponent::setMidiAssignController (MidiAssignController* controller)
+{
+    // Tempo, Left, Right and Enter on button slots 5..8, the keypad on 9..18, the Mix and
+    // Metronome knobs on knob slots 0 and 1; null only leaves the old controller.
+    assignController = controller;
+    for (int key = 0; key < numNavButtons; ++key)
+        navButtons[static_cast<size_t> (key)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::button, 5 + key));
+    for (int digit = 0; digit < numDigits; ++digit)
+        numpadButtons[static_cast<size_t> (digit)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::button, 9 + digit));
+    for (int knob = 0; knob < numKnobs; ++knob)
+        knobs[static_cast<size_t> (knob)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::knob, knob));
+}
+
+void MasterControlComponent::watchProjectMetadata (juce::ValueTree metadata) { parts->home.watchProjectMetadata (std::move (metadata)); }
+void MasterControlComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) { parts->home.valueTreePropertyChanged (tree, property); }
+
+MasterControlDiskPages& MasterControlComponent::getDiskPages() noexcept { return parts->disk; }
+MasterControlSamplingPages& MasterControlComponent::getSamplingPages() noexcept { return parts->sampling; }
+MasterControlSegmentPages& MasterControlComponent::getSegmentPages() noexcept { return parts->segments; }
+MasterControlSoundPages& MasterControlComponent::getSoundPages() noexcept { return parts->sound; }
+MasterControlTempoPage& MasterControlComponent::getTempoPage() noexcept { return parts->tempo; }
+
+//==============================================================================
+// Layout and painting.
+
+void MasterControlComponent::setCompactLayout (bool compact) { parts->layout.setCompactLayout (compact); }
+void MasterControlComponent::setNarrowLayout (bool narrow) { parts->layout.setNarrowLayout (narrow); }
+void MasterControlComponent::setNarrowKnobSize (int size) { parts->layout.setNarrowKnobSize (size); }
+bool MasterControlComponent::isCompactLayout() const noexcept { return parts->layout.isCompactLayout(); }
+bool MasterControlComponent::isNarrowLayout() const noexcept { return parts->layout.isNarrowLayout(); }
+int MasterControlComponent::getNarrowKnobSize() const noexcept { return parts->layout.getNarrowKnobSize(); }
+void MasterControlComponent::paint (juce::Graphics& g) { parts->layout.paint (g); }
+void MasterControlComponent::resized() { parts->layout.layOut(); }
+
+//==============================================================================
+// The listeners.
+
+void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id) { parts->dispatch.menuChanged (id); }
+void MasterControlComponent::highlightChanged (MenuNavigationManager::MenuId id, int index) { parts->dispatch.highlightChanged (id, index); }
+void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId id, int number) { parts->dispatch.submenuSelected (id, number); }
+void MasterControlComponent::digitEntered (int digit, int position) { parts->dispatch.digitEntered (digit, position); }
+void MasterControlComponent::numberEntered (int) { parts->dispatch.numberEntered(); }
+void MasterControlComponent::entryCancelled() { parts->dispatch.entryCancelled(); }
+void MasterControlComponent::entryCleared() { parts->dispatch.entryCleared(); }
+void MasterControlComponent::modeChanged (int) { parts->reactions.modeChanged(); }
+void MasterControlComponent::segmentChanged (int segment) { parts->reactions.segmentChanged (segment); }
+void MasterControlComponent::songChanged (int song) { parts->reactions.songChanged (song); }
+void MasterControlComponent::tempoChanged (double) { parts->reactions.tempoChanged(); }
+void MasterControlComponent::performanceModeChanged (int mode) { parts->reactions.performanceModeChanged (mode); }
+void MasterControlComponent::faderValueChanged (int fader, int value) { parts->reactions.faderValueChanged (fader, value); }
+void MasterControlComponent::bankSwitched (int) { parts->reactions.bankSwitched(); }
+void MasterControlComponent::selectedPadChanged (int pad) { parts->reactions.selectedPadChanged (pad); }
 } // namespace tulo

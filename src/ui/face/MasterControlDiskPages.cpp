@@ -2,10 +2,14 @@
 // Record Beat progress with their results, and the undo history. Every file job is the machine
 // view's; the pages only ask, show and wait for the reports.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlDiskPages.h"
 
 #include "project/document/ProjectFolders.h"
+#include "ui/face/MasterControlConfirmPage.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/lcd/FaceValueHelpers.h"
 #include "ui/lcd/LcdTextWrap.h"
+#include "ui/lcd/ProjectLcd.h"
 
 #include <cmath>
 
@@ -13,6 +17,7 @@ namespace tulo
 {
 namespace
 {
+    using enum LcdNavKeys::Key;
     constexpr int columns = LCDDisplayComponent::columnCount;
     constexpr int pageNameMax = 18;
     constexpr int shortNameMax = 12;
@@ -32,56 +37,40 @@ namespace
         const auto dot = name.lastIndexOfChar ('.');
         return dot >= 0 ? name.substring (0, dot) : name;
     }
+
+    juce::String fileBaseName (const juce::File& file)
+    {
+        return baseNameOfPath (file.getFullPathName());
+    }
+
+    juce::String progressBar (float fraction)
+    {
+        // Halves go to the even count, as the rounding of the hardware's bar did.
+        const auto filled = static_cast<int> (std::nearbyint (juce::jlimit (0.0f, 1.0f, fraction) * static_cast<float> (barCells)));
+        return "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (".", barCells - filled) + "]";
+    }
+
+    juce::StringArray errorLines (const juce::String& text)
+    {
+        return lcdtext::wrapLines (text, columns, 3, 2);
+    }
 } // namespace
+
+MasterControlDiskPages::MasterControlDiskPages (const MasterControlPageContext& context, MasterControlConfirmPage& confirmPage, const MasterControlDiskServices& diskServices)
+    : screen (context.screen), lcd (context.screen.lcd()), pages (context.pages), host (context.host), confirm (confirmPage), services (diskServices)
+{
+}
 
 //==============================================================================
 // Texts.
 
-juce::String MasterControlComponent::fileBaseName (const juce::File& file)
-{
-    return baseNameOfPath (file.getFullPathName());
-}
-
-juce::String MasterControlComponent::pageNameLimit (const juce::String& name)
-{
-    return name.length() > pageNameMax ? name.substring (0, pageNameMax - 1) + "~" : name;
-}
-
-juce::String MasterControlComponent::shortProjectName (const juce::String& name, bool dirty)
+juce::String MasterControlDiskPages::shortProjectName (const juce::String& name, bool dirty)
 {
     const auto shown = name.length() > shortNameMax ? name.substring (0, shortNameMax - 1) + "~" : name;
     return dirty ? shown + "*" : shown;
 }
 
-juce::String MasterControlComponent::progressBar (float fraction)
-{
-    // Halves go to the even count, as the rounding of the hardware's bar did.
-    const auto filled = static_cast<int> (std::nearbyint (juce::jlimit (0.0f, 1.0f, fraction) * static_cast<float> (barCells)));
-    return "[" + juce::String::repeatedString ("#", filled) + juce::String::repeatedString (".", barCells - filled) + "]";
-}
-
-juce::StringArray MasterControlComponent::errorLines (const juce::String& text)
-{
-    return lcdtext::wrapLines (text, columns, 3, 2);
-}
-
-juce::String MasterControlComponent::counterTitle (const juce::String& title, int index, int count)
-{
-    const auto counter = juce::String (index + 1) + "/" + juce::String (count);
-    const auto blanks = columns - title.length() - counter.length();
-    return (blanks > 0 ? title + juce::String::repeatedString (" ", blanks) + counter : title + counter).substring (0, columns);
-}
-
-juce::String MasterControlComponent::shortenedPath (const juce::String& path)
-{
-    const auto separator = juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
-    if (separator < 0)
-        return path;
-    const auto blank = path.substring (0, separator).lastIndexOfChar (' ');
-    return path.substring (0, blank + 1) + path.substring (separator + 1);
-}
-
-juce::String MasterControlComponent::formatHistoryRow (int position, const HistoryRow& row)
+juce::String MasterControlDiskPages::formatHistoryRow (int position, const UndoHistoryRow& row)
 {
     const juce::String mark (row.flag ? "" : "!");
     auto text = juce::String (position) + " " + row.label;
@@ -93,15 +82,31 @@ juce::String MasterControlComponent::formatHistoryRow (int position, const Histo
 //==============================================================================
 // The confirm page's callers.
 
-void MasterControlComponent::showDescribedConfirmPage (int item, const juce::String& titleText, std::function<void()> onYes)
+void MasterControlDiskPages::showDescribedConfirmPage (int item, const juce::String& titleText, std::function<void()> onYes)
 {
-    const auto detail = exportSubject ? exportSubject (item) : juce::String();
-    showConfirmPage (titleText, detail, std::move (onYes));
-    confirm.described = true;
-    drawConfirmPage();
+    const auto detail = services.exportSubject ? services.exportSubject (item) : juce::String();
+    confirm.show (titleText, detail, std::move (onYes));
+    confirm.showAsDescribed();
 }
 
-void MasterControlComponent::redrawPageUnderConfirm()
+bool MasterControlDiskPages::answerConfirmPage (bool yes)
+{
+    if (! confirm.answer (yes))
+        return false;
+    if (! confirm.isOpen() && ! loading && ! undoHistoryRestoring && ! screen.isMessageShowing())
+        redrawPageUnderConfirm();
+    return true;
+}
+
+void MasterControlDiskPages::closeAll()
+{
+    closeSaveProjectPage();
+    closeLoadProjectPage();
+    closeDiskJobPage();
+    closeUndoHistoryPage();
+}
+
+void MasterControlDiskPages::redrawPageUnderConfirm()
 {
     if (pages.saveProjectPageActive)
         showSaveProjectPage();
@@ -112,37 +117,37 @@ void MasterControlComponent::redrawPageUnderConfirm()
     else if (pages.undoHistoryPageActive)
         showUndoHistoryPage();
     else
-        refreshLcdPage();
+        host.refreshLcdPage();
 }
 
 //==============================================================================
 // The save page.
 
-void MasterControlComponent::openSaveProjectPage()
+void MasterControlDiskPages::openSaveProjectPage()
 {
-    transientTimer.reset();
+    screen.cancelMessage();
     pages.saveProjectPageActive = true;
-    confirm.active = false;
+    confirm.close();
     saveOption = 0;
     showSaveProjectPage();
 }
 
-void MasterControlComponent::showSaveProjectPage()
+void MasterControlDiskPages::showSaveProjectPage()
 {
     juce::StringArray lines { "Save Project" };
     std::array<int, LCDDisplayComponent::lineCount> alignment { alignCentre, alignLeft, alignLeft, alignLeft };
-    if (isSaving && isSaving())
+    if (services.isSaving && services.isSaving())
     {
-        const auto name = projectName ? projectName() : juce::String();
-        const auto named = name.isNotEmpty() || (hasProjectFile && hasProjectFile());
+        const auto name = services.projectName ? services.projectName() : juce::String();
+        const auto named = name.isNotEmpty() || (services.hasProjectFile && services.hasProjectFile());
         lines.add ("Saving...");
-        lines.add (progressBar (saveProgress ? saveProgress() : 0.0f));
-        lines.add (named ? shortProjectName (name, hasUnsavedChanges && hasUnsavedChanges()) : juce::String ("(untitled)"));
+        lines.add (progressBar (services.saveProgress ? services.saveProgress() : 0.0f));
+        lines.add (named ? shortProjectName (name, services.hasUnsavedChanges && services.hasUnsavedChanges()) : juce::String ("(untitled)"));
         alignment = { alignCentre, alignCentre, alignLeft, alignCentre };
     }
-    else if (saveToDisk)
+    else if (services.saveToDisk)
     {
-        const auto hasFile = hasProjectFile && hasProjectFile();
+        const auto hasFile = services.hasProjectFile && services.hasProjectFile();
         lines.add (juce::String (saveOption == 0 ? ">" : " ") + (hasFile ? "Save" : "Save As..."));
         lines.add (juce::String (saveOption == 1 ? ">" : " ") + "Save to Disk...");
         lines.add ("9=Select 0=Exit");
@@ -154,51 +159,47 @@ void MasterControlComponent::showSaveProjectPage()
         lines.add ("Confirm? (yes/no)");
         alignment[3] = alignCentre;
     }
-    writePage (lines, alignment);
+    screen.writePage (lines, alignment);
 }
 
-void MasterControlComponent::savePageSelect()
+void MasterControlDiskPages::savePageSelect()
 {
-    if (isSaving && isSaving())
+    if (services.isSaving && services.isSaving())
         return;
-    if (saveOption == 1 && saveToDisk)
+    if (saveOption == 1 && services.saveToDisk)
     {
-        auto chosen = saveToDisk;
+        auto chosen = services.saveToDisk;
         closeSaveProjectPage();
         chosen();
         return;
     }
-    if (hasProjectFile && hasProjectFile())
+    if (services.hasProjectFile && services.hasProjectFile())
     {
-        if (saveInPlace)
-            saveInPlace();
+        if (services.saveInPlace)
+            services.saveInPlace();
     }
-    else if (openSaveNameDialog)
+    else if (services.openSaveNameDialog)
     {
-        openSaveNameDialog (projectName ? projectName() : juce::String());
+        services.openSaveNameDialog (services.projectName ? services.projectName() : juce::String());
     }
 }
 
-void MasterControlComponent::closeSaveProjectPage()
+void MasterControlDiskPages::closeSaveProjectPage()
 {
     if (! pages.saveProjectPageActive)
         return;
     pages.saveProjectPageActive = false;
-    const auto confirmWasOpen = std::exchange (confirm.active, false);
-    confirm.onYes = nullptr;
-    auto onNo = std::exchange (confirm.onNo, {});
-    if (confirmWasOpen && onNo)
-        onNo();
+    confirm.closeAsNo();
     if (saveProgressTimer != nullptr)
         saveProgressTimer->stopTimer();
-    showHomeScreen();
+    host.showHomeScreen();
 }
 
-void MasterControlComponent::onProjectSaveStarted()
+void MasterControlDiskPages::onProjectSaveStarted()
 {
     const auto redraw = [this]
     {
-        if (pages.saveProjectPageActive && ! confirm.active)
+        if (pages.saveProjectPageActive && ! confirm.isOpen())
             showSaveProjectPage();
     };
     if (saveProgressTimer == nullptr)
@@ -207,7 +208,7 @@ void MasterControlComponent::onProjectSaveStarted()
     redraw();
 }
 
-void MasterControlComponent::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
+void MasterControlDiskPages::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
 {
     if (saveProgressTimer != nullptr)
         saveProgressTimer->stopTimer();
@@ -215,7 +216,7 @@ void MasterControlComponent::onProjectSaveFinished (bool ok, const juce::String&
     {
         auto lines = errorLines (pathOrMessage);
         lines.insert (0, "Save failed");
-        showLines (lines, failureMs);
+        screen.showLines (lines, failureMs);
         return;
     }
     closeSaveProjectPage();
@@ -223,23 +224,23 @@ void MasterControlComponent::onProjectSaveFinished (bool ok, const juce::String&
     const auto elsewhere = pathOrMessage.isNotEmpty() && juce::File::isAbsolutePath (pathOrMessage)
                            && juce::File (pathOrMessage).getParentDirectory() != project::projectsFolder();
     if (elsewhere)
-        showLines ({ first, shortenedPath (pathOrMessage) }, messageMs);
+        screen.showLines ({ first, shortenedPath (pathOrMessage) }, MasterControlScreen::messageMs);
     else
-        showLcdMessage (first);
+        screen.showMessage (first);
 }
 
 //==============================================================================
 // The load page.
 
-int MasterControlComponent::getLoadRowCount() const
+int MasterControlDiskPages::getLoadRowCount() const
 {
-    return loadFiles.size() + (openFromDisk ? 1 : 0);
+    return loadFiles.size() + (services.openFromDisk ? 1 : 0);
 }
 
-void MasterControlComponent::openLoadProjectPage()
+void MasterControlDiskPages::openLoadProjectPage()
 {
-    transientTimer.reset();
-    loadFiles = savedProjectFiles ? savedProjectFiles() : juce::Array<juce::File>();
+    screen.cancelMessage();
+    loadFiles = services.savedProjectFiles ? services.savedProjectFiles() : juce::Array<juce::File>();
     loadIndex = 0;
     loadTop = 0;
     pages.loadProjectPageActive = true;
@@ -247,17 +248,17 @@ void MasterControlComponent::openLoadProjectPage()
     showLoadProjectPage();
 }
 
-void MasterControlComponent::showLoadProjectPage()
+void MasterControlDiskPages::showLoadProjectPage()
 {
     if (loading)
         return;
     const auto rows = getLoadRowCount();
     if (rows == 0)
     {
-        writePage (juce::StringArray { "Load Project", "No saved projects", "", "0=Exit" }, 0);
+        screen.writePage (juce::StringArray { "Load Project", "No saved projects", "", "0=Exit" }, 0);
         return;
     }
-    const auto fromDisk = static_cast<bool> (openFromDisk);
+    const auto fromDisk = static_cast<bool> (services.openFromDisk);
     juce::StringArray lines { counterTitle ("Load Project", loadIndex, rows) };
     for (int row = loadTop; row < loadTop + visibleRows; ++row)
     {
@@ -271,19 +272,19 @@ void MasterControlComponent::showLoadProjectPage()
             name = name.substring (0, 17) + "~";
         lines.add ((row == loadIndex ? ">" : " ") + name);
     }
-    if (isSaving && isSaving())
+    if (services.isSaving && services.isSaving())
         lines.set (3, "Saving...");
-    writePage (lines, 0);
+    screen.writePage (lines, 0);
 }
 
-void MasterControlComponent::startLoadOfHighlighted()
+void MasterControlDiskPages::startLoadOfHighlighted()
 {
-    if (isSaving && isSaving())
+    if (services.isSaving && services.isSaving())
         return;
-    const auto fromDisk = static_cast<bool> (openFromDisk);
+    const auto fromDisk = static_cast<bool> (services.openFromDisk);
     if (fromDisk && loadIndex == 0)
     {
-        auto chosen = openFromDisk;
+        auto chosen = services.openFromDisk;
         closeLoadProjectPage();
         chosen();
         return;
@@ -293,7 +294,7 @@ void MasterControlComponent::startLoadOfHighlighted()
         confirmThenLoad (loadFiles[fileIndex]);
 }
 
-void MasterControlComponent::loadPageDigit (int digit)
+void MasterControlDiskPages::loadPageDigit (int digit)
 {
     if (loading)
         return;
@@ -303,7 +304,7 @@ void MasterControlComponent::loadPageDigit (int digit)
         startLoadOfHighlighted();
 }
 
-void MasterControlComponent::loadPageNav (int key)
+void MasterControlDiskPages::loadPageNav (int key)
 {
     if (loading)
         return;
@@ -325,7 +326,7 @@ void MasterControlComponent::loadPageNav (int key)
     showLoadProjectPage();
 }
 
-void MasterControlComponent::closeLoadProjectPage()
+void MasterControlDiskPages::closeLoadProjectPage()
 {
     if (! pages.loadProjectPageActive)
         return;
@@ -334,61 +335,61 @@ void MasterControlComponent::closeLoadProjectPage()
     loadIndex = 0;
     loadTop = 0;
     loadFiles.clear();
-    showHomeScreen();
+    host.showHomeScreen();
 }
 
-void MasterControlComponent::loadProjectFile (const juce::File& file)
+void MasterControlDiskPages::loadProjectFile (const juce::File& file)
 {
-    if (file == juce::File() || loading || (isSaving && isSaving()))
+    if (file == juce::File() || loading || (services.isSaving && services.isSaving()))
         return;
     if (! pages.loadProjectPageActive)
         openLoadProjectPage();
     confirmThenLoad (file);
 }
 
-void MasterControlComponent::confirmThenLoad (const juce::File& file)
+void MasterControlDiskPages::confirmThenLoad (const juce::File& file)
 {
-    if (hasUnsavedChanges && hasUnsavedChanges())
+    if (services.hasUnsavedChanges && services.hasUnsavedChanges())
     {
-        showConfirmPage ("Discard changes?", pageNameLimit (fileBaseName (file)), [this, file]
-                         {
-                             if (discardChanges)
-                                 discardChanges();
+        confirm.show ("Discard changes?", pageNameLimit (fileBaseName (file)), [this, file]
+                      {
+                             if (services.discardChanges)
+                                 services.discardChanges();
                              startLoad (file); });
         return;
     }
     startLoad (file);
 }
 
-void MasterControlComponent::startLoad (const juce::File& file)
+void MasterControlDiskPages::startLoad (const juce::File& file)
 {
     loading = true;
     // A message ending now would draw over the lines of the load.
-    transientTimer.reset();
+    screen.cancelMessage();
     lcd.clear();
-    hideCursor();
+    screen.hideCursor();
     lcd.setLine (1, "Loading", alignCentre);
     lcd.setLine (2, pageNameLimit (fileBaseName (file)), alignCentre);
     // The LCD gets painted before the load takes the message thread.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MasterControlComponent> (this), file]
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MasterControlDiskPages> (this), file]
                                      {
                                          if (safe == nullptr)
                                              return;
-                                         if (safe->loadHook)
-                                             safe->loadHook (file);
+                                         if (safe->services.loadHook)
+                                             safe->services.loadHook (file);
                                          else
                                              safe->loading = false; });
 }
 
-void MasterControlComponent::startSp12Import (const juce::File& file)
+void MasterControlDiskPages::startSp12Import (const juce::File& file)
 {
     loading = true;
-    transientTimer.reset();
+    screen.cancelMessage();
     lcd.clear();
-    hideCursor();
+    screen.hideCursor();
     lcd.setLine (1, "LOADING SEQUENCES", alignCentre);
     // Each line is painted before the next step; the conversion itself holds the thread.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MasterControlComponent> (this), file]
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MasterControlDiskPages> (this), file]
                                      {
                                          if (safe == nullptr)
                                              return;
@@ -397,20 +398,20 @@ void MasterControlComponent::startSp12Import (const juce::File& file)
                                                                           {
                                                                               if (safe == nullptr)
                                                                                   return;
-                                                                              if (safe->importSp1200File)
-                                                                                  safe->importSp1200File (file);
+                                                                              if (safe->services.importSp1200File)
+                                                                                  safe->services.importSp1200File (file);
                                                                               else
                                                                                   safe->loading = false; }); });
 }
 
-void MasterControlComponent::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
+void MasterControlDiskPages::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
 {
     loading = false;
     if (! ok)
     {
         auto lines = errorLines (nameOrMessage);
         lines.insert (0, "Load failed");
-        showLines (lines, failureMs);
+        screen.showLines (lines, failureMs);
         return;
     }
     closeLoadProjectPage();
@@ -422,17 +423,17 @@ void MasterControlComponent::onProjectLoaded (bool ok, const juce::String& nameO
     if (secondDetail.isNotEmpty())
         lines.add (secondDetail);
     if (lines.size() == 1)
-        showLcdMessage (lines[0]);
+        screen.showMessage (lines[0]);
     else
-        showLines (lines, loadedLinesMs);
+        screen.showLines (lines, loadedLinesMs);
 }
 
 //==============================================================================
 // The disk job page.
 
-void MasterControlComponent::onExportStarted (const juce::String& titleText, const juce::String& detail)
+void MasterControlDiskPages::onExportStarted (const juce::String& titleText, const juce::String& detail)
 {
-    transientTimer.reset();
+    screen.cancelMessage();
     diskJobTitle = titleText;
     diskJobDetail = detail;
     pages.diskJobPageActive = true;
@@ -445,39 +446,39 @@ void MasterControlComponent::onExportStarted (const juce::String& titleText, con
     diskJobTimer->startTimer (progressTickMs);
 }
 
-void MasterControlComponent::showDiskJobPage()
+void MasterControlDiskPages::showDiskJobPage()
 {
     juce::String status;
     auto statusAlignment = alignCentre;
-    const auto position = recordBeatPosition ? recordBeatPosition() : juce::int64 { -1 };
-    if (recordBeatPosition && position == 0)
+    const auto position = services.recordBeatPosition ? services.recordBeatPosition() : juce::int64 { -1 };
+    if (services.recordBeatPosition && position == 0)
         status = "Press Play";
-    else if (recordBeatPosition && position == -2)
+    else if (services.recordBeatPosition && position == -2)
         status = "Finishing...";
-    else if (recordBeatPosition && position > 0)
+    else if (services.recordBeatPosition && position > 0)
     {
         const auto seconds = position - 1;
         status = "REC " + juce::String (seconds / 60).paddedLeft ('0', 2) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
     }
     else
     {
-        status = progressBar (exportProgress ? exportProgress() : 0.0f);
+        status = progressBar (services.exportProgress ? services.exportProgress() : 0.0f);
         statusAlignment = alignLeft;
     }
-    writePage (juce::StringArray { diskJobTitle, status, pageNameLimit (diskJobDetail), juce::String ("0=Cancel") }, { alignCentre, statusAlignment, alignCentre, alignLeft });
+    screen.writePage (juce::StringArray { diskJobTitle, status, pageNameLimit (diskJobDetail), juce::String ("0=Cancel") }, { alignCentre, statusAlignment, alignCentre, alignLeft });
 }
 
-void MasterControlComponent::closeDiskJobPage()
+void MasterControlDiskPages::closeDiskJobPage()
 {
     if (! pages.diskJobPageActive)
         return;
     pages.diskJobPageActive = false;
     if (diskJobTimer != nullptr)
         diskJobTimer->stopTimer();
-    showHomeScreen();
+    host.showHomeScreen();
 }
 
-void MasterControlComponent::endProgressDisplay()
+void MasterControlDiskPages::endProgressDisplay()
 {
     if (saveProgressTimer != nullptr)
         saveProgressTimer->stopTimer();
@@ -486,21 +487,21 @@ void MasterControlComponent::endProgressDisplay()
     closeDiskJobPage();
 }
 
-void MasterControlComponent::onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
+void MasterControlDiskPages::onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
 {
     if (diskJobTimer != nullptr)
         diskJobTimer->stopTimer();
     closeDiskJobPage();
     const auto shown = exportFinishedLines (ok, cancelled, name, detail, message);
-    showLines (shown.lines, shown.durationMs);
+    screen.showLines (shown.lines, shown.durationMs);
 }
 
 //==============================================================================
 // The undo history page.
 
-void MasterControlComponent::reloadHistoryRows()
+void MasterControlDiskPages::reloadHistoryRows()
 {
-    undoHistoryRows = historyRows ? historyRows() : std::vector<HistoryRow>();
+    undoHistoryRows = services.historyRows ? services.historyRows() : std::vector<UndoHistoryRow>();
     const auto last = juce::jmax (static_cast<int> (undoHistoryRows.size()) - 1, 0);
     undoHistoryIndex = juce::jlimit (0, last, undoHistoryIndex);
     auto top = undoHistoryTop;
@@ -511,9 +512,9 @@ void MasterControlComponent::reloadHistoryRows()
     undoHistoryTop = juce::jlimit (0, last, top);
 }
 
-void MasterControlComponent::openUndoHistoryPage()
+void MasterControlDiskPages::openUndoHistoryPage()
 {
-    transientTimer.reset();
+    screen.cancelMessage();
     undoHistoryIndex = 0;
     undoHistoryTop = 0;
     reloadHistoryRows();
@@ -522,23 +523,23 @@ void MasterControlComponent::openUndoHistoryPage()
     showUndoHistoryPage();
 }
 
-void MasterControlComponent::showUndoHistoryPage()
+void MasterControlDiskPages::showUndoHistoryPage()
 {
     if (undoHistoryRestoring)
         return;
     const auto count = static_cast<int> (undoHistoryRows.size());
     if (count == 0)
     {
-        writePage (juce::StringArray { "Undo History", "No history", "", "0=Exit" }, 0);
+        screen.writePage (juce::StringArray { "Undo History", "No history", "", "0=Exit" }, 0);
         return;
     }
     juce::StringArray lines { counterTitle ("Undo History", undoHistoryIndex, count) };
     for (int row = undoHistoryTop; row < undoHistoryTop + visibleRows; ++row)
         lines.add (row < count ? (row == undoHistoryIndex ? ">" : " ") + formatHistoryRow (row + 1, undoHistoryRows[static_cast<size_t> (row)]) : juce::String());
-    writePage (lines, 0);
+    screen.writePage (lines, 0);
 }
 
-void MasterControlComponent::closeUndoHistoryPage()
+void MasterControlDiskPages::closeUndoHistoryPage()
 {
     if (! pages.undoHistoryPageActive)
         return;
@@ -547,10 +548,10 @@ void MasterControlComponent::closeUndoHistoryPage()
     undoHistoryIndex = 0;
     undoHistoryTop = 0;
     undoHistoryRows.clear();
-    showHomeScreen();
+    host.showHomeScreen();
 }
 
-void MasterControlComponent::undoHistoryDigit (int digit)
+void MasterControlDiskPages::undoHistoryDigit (int digit)
 {
     if (undoHistoryRestoring)
         return;
@@ -561,23 +562,23 @@ void MasterControlComponent::undoHistoryDigit (int digit)
     }
     else if (digit == 7 && count > 0)
     {
-        showConfirmPage ("Clear history?", juce::String (count) + (count == 1 ? " checkpoint" : " checkpoints"), [this]
-                         { clearHistoryConfirmed(); });
+        confirm.show ("Clear history?", juce::String (count) + (count == 1 ? " checkpoint" : " checkpoints"), [this]
+                      { clearHistoryConfirmed(); });
     }
     else if (digit == 9 && undoHistoryIndex < count)
     {
         const auto row = undoHistoryRows[static_cast<size_t> (undoHistoryIndex)];
         if (! row.flag)
         {
-            showLines ({ "Checkpoint audio", "missing" }, historyMessageMs);
+            screen.showLines ({ "Checkpoint audio", "missing" }, historyMessageMs);
             return;
         }
-        showConfirmPage ("Restore?", juce::String (undoHistoryIndex + 1) + " " + row.label, [this, id = row.number, label = row.label]
-                         { restoreCheckpointConfirmed (id, label); });
+        confirm.show ("Restore?", juce::String (undoHistoryIndex + 1) + " " + row.label, [this, id = row.number, label = row.label]
+                      { restoreCheckpointConfirmed (id, label); });
     }
 }
 
-void MasterControlComponent::undoHistoryNav (int key)
+void MasterControlDiskPages::undoHistoryNav (int key)
 {
     if (key == tempo)
     {
@@ -600,43 +601,43 @@ void MasterControlComponent::undoHistoryNav (int key)
     showUndoHistoryPage();
 }
 
-void MasterControlComponent::clearHistoryConfirmed()
+void MasterControlDiskPages::clearHistoryConfirmed()
 {
-    if (clearHistory)
-        clearHistory();
+    if (services.clearHistory)
+        services.clearHistory();
     reloadHistoryRows();
-    showLcdMessage ("History cleared");
+    screen.showMessage ("History cleared");
 }
 
-void MasterControlComponent::restoreCheckpointConfirmed (int id, const juce::String& label)
+void MasterControlDiskPages::restoreCheckpointConfirmed (int id, const juce::String& label)
 {
     undoHistoryRestoring = true;
     lcd.clear();
-    hideCursor();
+    screen.hideCursor();
     lcd.setLine (1, "Restoring", alignCentre);
     lcd.setLine (2, pageNameLimit (label), alignCentre);
     // "Restoring" is painted before the restore holds the message thread.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MasterControlComponent> (this), id]
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MasterControlDiskPages> (this), id]
                                      {
                                          if (safe == nullptr)
                                              return;
-                                         const auto result = safe->restoreHistoryEntry ? safe->restoreHistoryEntry (id)
+                                         const auto result = safe->services.restoreHistoryEntry ? safe->services.restoreHistoryEntry (id)
                                                                                        : project::LoadResult::failure ("Restore unavailable");
                                          safe->undoHistoryRestoring = false;
                                          if (result.ok)
                                          {
                                              safe->closeUndoHistoryPage();
-                                             safe->showLcdMessage ("Restored");
+                                             safe->screen.showMessage ("Restored");
                                              return;
                                          }
                                          safe->reloadHistoryRows();
-                                         safe->showLines (juce::StringArray::fromLines (result.message), historyMessageMs); });
+                                         safe->screen.showLines (juce::StringArray::fromLines (result.message), historyMessageMs); });
 }
 
 //==============================================================================
 // Keys on the Disk pages.
 
-bool MasterControlComponent::handleDiskPageNavKey (int key)
+bool MasterControlDiskPages::handleNavKey (int key)
 {
     if (pages.saveProjectPageActive)
     {
@@ -644,7 +645,7 @@ bool MasterControlComponent::handleDiskPageNavKey (int key)
             closeSaveProjectPage();
         else if (key == enter)
             savePageSelect();
-        else if (saveToDisk && ! (isSaving && isSaving()))
+        else if (services.saveToDisk && ! (services.isSaving && services.isSaving()))
         {
             saveOption = key == left ? 0 : 1;
             showSaveProjectPage();
@@ -658,8 +659,8 @@ bool MasterControlComponent::handleDiskPageNavKey (int key)
     }
     if (pages.diskJobPageActive)
     {
-        if (key == tempo && cancelExport)
-            cancelExport();
+        if (key == tempo && services.cancelExport)
+            services.cancelExport();
         return true;
     }
     if (pages.undoHistoryPageActive)
@@ -670,7 +671,7 @@ bool MasterControlComponent::handleDiskPageNavKey (int key)
     return false;
 }
 
-bool MasterControlComponent::handleDiskPageDigit (int digit)
+bool MasterControlDiskPages::handleDigit (int digit)
 {
     if (pages.saveProjectPageActive)
     {
@@ -687,8 +688,8 @@ bool MasterControlComponent::handleDiskPageDigit (int digit)
     }
     if (pages.diskJobPageActive)
     {
-        if (digit == 0 && cancelExport)
-            cancelExport();
+        if (digit == 0 && services.cancelExport)
+            services.cancelExport();
         return true;
     }
     if (pages.undoHistoryPageActive)

@@ -1,7 +1,24 @@
 // The master control's function dispatch: what a chosen item of the Set-up and Disk menus does,
 // and what moving the highlight or opening and closing a menu ends.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlDispatch.h"
+
+#include "ui/face/MasterControlConfirmPage.h"
+#include "ui/face/MasterControlDiskPages.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlMidiPages.h"
+#include "ui/face/MasterControlMixPages.h"
+#include "ui/face/MasterControlModePages.h"
+#include "ui/face/MasterControlPadActions.h"
+#include "ui/face/MasterControlPreviewPages.h"
+#include "ui/face/MasterControlSamplingPages.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlSegmentPages.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/MasterControlSongEdit.h"
+#include "ui/face/MasterControlSoundPages.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 #include "edit/PadLookup.h"
 #include "state/IPadManager.h"
@@ -13,6 +30,7 @@ namespace tulo
 namespace
 {
     using Mode = PerformanceModeManager::Mode;
+    constexpr int columns = LCDDisplayComponent::columnCount;
 
     /** The Set-up item whose page a performance mode is; 0 for the other modes. */
     int setupItemOfMode (int mode)
@@ -30,63 +48,25 @@ namespace
     }
 } // namespace
 
-void MasterControlComponent::cancelAllPrompts()
+MasterControlDispatch::MasterControlDispatch (const MasterControlPageContext& contextToUse, const MasterControlDiskServices& diskServices, Pages pagesToUse)
+    : context (contextToUse), screen (contextToUse.screen), pages (contextToUse.pages), prompts (contextToUse.prompts), links (contextToUse.links), services (diskServices), parts (pagesToUse)
 {
-    cancelPendingPrompts();
-    prompts.multiModePending = false;
-    prompts.multiModeItem = 0;
-    prompts.multiModeBank = -1;
-    pages.eraseStage = 0;
-    pages.copyStage = 0;
-}
-
-void MasterControlComponent::resetMidiPages()
-{
-    pages.midiSyncPageActive = false;
-    pages.midiSyncRow = 0;
-    pages.midiMappingPageActive = false;
-    midiMappingIndex = 0;
-    midiMappingTop = 0;
-    midiMappingVerb = 0;
-    midiMappingChoices.clear();
-    midiMappingLoadStage = false;
-    midiMappingLoadDevice = {};
-}
-
-void MasterControlComponent::resetMenuHighlight()
-{
-    if (menuNavigation != nullptr)
-        menuNavigation->resetHighlight();
-}
-
-void MasterControlComponent::leavePerformanceMode()
-{
-    // Leaving the channel assignment would commit it; that commit comes with its page.
-    if (performanceModes != nullptr && performanceModes->getMode() != Mode::none)
-        performanceModes->setMode (Mode::none);
-}
-
-void MasterControlComponent::switchToMode (int mode)
-{
-    if (performanceModes == nullptr || performanceModes->getMode() == mode)
-        return;
-    performanceModes->setMode (mode);
 }
 
 //==============================================================================
-void MasterControlComponent::submenuSelected (MenuNavigationManager::MenuId id, int number)
+void MasterControlDispatch::submenuSelected (MenuNavigationManager::MenuId id, int number)
 {
     if (id == MenuNavigationManager::setup)
         submenuSelectedInSetup (number);
     else if (id == MenuNavigationManager::disk)
         submenuSelectedInDisk (number);
     else if (id == MenuNavigationManager::midi)
-        submenuSelectedInMidi (number);
+        parts.midi.submenuSelected (number);
     else if (id == MenuNavigationManager::sample)
-        submenuSelectedInSample (number);
+        parts.sampling.submenuSelected (number);
 }
 
-void MasterControlComponent::submenuSelectedInSetup (int number)
+void MasterControlDispatch::submenuSelectedInSetup (int number)
 {
     // The menu stays open: the mode's page is drawn above it.
     switch (number)
@@ -95,83 +75,81 @@ void MasterControlComponent::submenuSelectedInSetup (int number)
         case 11:
         case 12:
         case 13:
-            beginMultiModePrompt (number);
+            parts.modes.beginMultiModePrompt (number);
             return;
         case 20:
         {
-            if (padManager == nullptr || sampleLoader == nullptr)
+            if (links.padManager() == nullptr || links.sampleLoader() == nullptr)
                 return;
-            if (menuNavigation == nullptr || ! menuNavigation->isConfirmingSelection())
+            if (links.menuNavigation() == nullptr || ! links.menuNavigation()->isConfirmingSelection())
             {
                 // Typed or clicked: the item's yes/no preview first.
-                if (menuNavigation != nullptr)
-                    menuNavigation->activateHighlight();
-                refreshLcdPage();
+                if (links.menuNavigation() != nullptr)
+                    links.menuNavigation()->activateHighlight();
+                context.host.refreshLcdPage();
                 return;
             }
-            const auto pad = padManager->getSelectedPad();
-            if (activeMultiBank() != -1)
-                showLcdMessage ("Exit Multi mode first");
-            else if (padHasSound (pad))
+            const auto pad = links.padManager()->getSelectedPad();
+            if (parts.modes.activeMultiBank() != -1)
+                screen.showMessage ("Exit Multi mode first");
+            else if (links.padHasSound (pad))
             {
-                menuNavigation->activateHighlight();
-                if (deleteSound (pad))
+                links.menuNavigation()->activateHighlight();
+                if (parts.padActions.deleteSound (pad))
                 {
                     prompts.deletePadFromMenu = true;
-                    menuNavigation->keepMenuAfterConfirm();
+                    links.menuNavigation()->keepMenuAfterConfirm();
                 }
                 else
-                    refreshLcdPage();
+                    context.host.refreshLcdPage();
             }
             else
-                showLcdMessage ("No sample on Pad " + padDisplayName());
+                screen.showMessage ("No sample on Pad " + links.padDisplayName());
             return;
         }
         case 21:
-            resetMenuHighlight();
-            pages.sp1200ModePageActive = true;
-            showSp1200ModePage();
+            parts.modes.openSp1200ModePage();
             return;
         default:
             break;
     }
-    if (performanceModes == nullptr)
+    if (links.performanceModes() == nullptr)
         return;
     switch (number)
     {
         case 14:
-            if (padManager != nullptr)
-                switchToMode (Mode::filters);
+            if (links.padManager() != nullptr)
+                links.switchToMode (Mode::filters);
             break;
         case 15:
-            switchToMode (Mode::masterEffects);
+            links.switchToMode (Mode::masterEffects);
             break;
         case 16:
-            if (padManager != nullptr)
-                switchToMode (Mode::padEffects);
+            if (links.padManager() != nullptr)
+                links.switchToMode (Mode::padEffects);
             break;
         case 17:
-            if (padManager != nullptr)
-                switchToMode (Mode::channelAssign);
+            if (links.padManager() != nullptr)
+                links.switchToMode (Mode::channelAssign);
             break;
         case 18:
-            if (padManager != nullptr)
-                switchToMode (Mode::envelope);
+            if (links.padManager() != nullptr)
+                links.switchToMode (Mode::envelope);
             break;
         case 19:
         {
-            if (padManager == nullptr)
+            if (links.padManager() == nullptr)
                 break;
-            const auto pad = padManager->getSelectedPad();
-            if (padHasSound (pad))
+            const auto pad = links.padManager()->getSelectedPad();
+            if (links.padHasSound (pad))
             {
-                truncatePad = pad;
-                switchToMode (Mode::truncate);
+                parts.sound.setTruncatePad (pad);
+                links.switchToMode (Mode::truncate);
             }
             else
             {
-                showLcdMessage ("No sample on Pad " + padLabel (validPad (pad) ? pad : 0));
-                resetMenuHighlight();
+                screen.showMessage ("No sample on Pad " + padLabel (validPad (pad) ? pad : 0));
+                links.resetMenuHighlight();
             }
             break;
         }
@@ -180,36 +158,36 @@ void MasterControlComponent::submenuSelectedInSetup (int number)
     }
 }
 
-void MasterControlComponent::confirmClear (const juce::String& titleText, std::function<bool()> clear, const juce::String& done)
+void MasterControlDispatch::confirmClear (const juce::String& titleText, std::function<bool()> clear, const juce::String& done)
 {
     // The clear may be refused (an export renders the project): only a done one says so.
     auto action = [this, clear = std::move (clear), done]
     {
         if (clear && clear())
-            showLcdMessage (done);
+            screen.showMessage (done);
     };
     // A yes already given on the highlighted item runs the clear at once.
-    if (menuNavigation == nullptr || menuNavigation->isHighlightActive())
+    if (links.menuNavigation() == nullptr || links.menuNavigation()->isHighlightActive())
     {
         action();
         return;
     }
-    menuNavigation->closeMenu();
-    showConfirmPage (titleText, {}, std::move (action));
+    links.menuNavigation()->closeMenu();
+    parts.confirm.show (titleText, {}, std::move (action));
 }
 
-void MasterControlComponent::submenuSelectedInDisk (int number)
+void MasterControlDispatch::submenuSelectedInDisk (int number)
 {
     const auto closeMenu = [this]
     {
-        if (menuNavigation != nullptr)
-            menuNavigation->closeMenu();
+        if (links.menuNavigation() != nullptr)
+            links.menuNavigation()->closeMenu();
     };
     const auto exportConfirm = [this, &closeMenu] (int item, const char* titleText, const std::function<void()>& job)
     {
         closeMenu();
-        showDescribedConfirmPage (item, titleText, [job]
-                                  {
+        parts.disk.showDescribedConfirmPage (item, titleText, [job]
+                                             {
                                       if (job)
                                           job(); });
     };
@@ -218,87 +196,87 @@ void MasterControlComponent::submenuSelectedInDisk (int number)
     {
         case 1:
             closeMenu();
-            openSaveProjectPage();
+            parts.disk.openSaveProjectPage();
             break;
         case 2:
             closeMenu();
-            openLoadProjectPage();
+            parts.disk.openLoadProjectPage();
             break;
         case 3:
-            exportConfirm (3, "Export Pad", exportPad);
+            exportConfirm (3, "Export Pad", services.exportPad);
             break;
         case 4:
-            exportConfirm (4, "Record Beat", exportRecordBeat);
+            exportConfirm (4, "Record Beat", services.exportRecordBeat);
             break;
         case 5:
-            exportConfirm (5, "Export Stems", exportStems);
+            exportConfirm (5, "Export Stems", services.exportStems);
             break;
         case 6:
         case 7:
         case 8:
         {
-            if (isRecording && isRecording())
+            if (services.isRecording && services.isRecording())
             {
-                showLcdMessage ("Stop recording first");
+                screen.showMessage ("Stop recording first");
                 return;
             }
             if (number == 6)
             {
-                const auto bank = padManager != nullptr ? padManager->getActiveBank() : 0;
-                const auto letter = bank >= 0 && bank < numBanks ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?");
+                const auto bank = links.padManager() != nullptr ? links.padManager()->getActiveBank() : 0;
+                const auto letter = bankLetter (bank);
                 confirmClear (
                     "Clear Bank " + letter + "?", [this, bank]
-                    { return clearBank && clearBank (bank); },
+                    { return services.clearBank && services.clearBank (bank); },
                     "Bank " + letter + " cleared");
             }
             else if (number == 7)
             {
                 confirmClear (
                     "Clear All Banks?", [this]
-                    { return clearAllBanks && clearAllBanks(); },
+                    { return services.clearAllBanks && services.clearAllBanks(); },
                     "All banks cleared");
             }
             else
             {
                 confirmClear (
                     "Clear Seg/Songs?", [this]
-                    { return clearSegmentsAndSongs && clearSegmentsAndSongs(); },
+                    { return services.clearSegmentsAndSongs && services.clearSegmentsAndSongs(); },
                     "Seg+Songs cleared");
             }
             break;
         }
         case 11:
             closeMenu();
-            if (newProject)
-                newProject();
+            if (services.newProject)
+                services.newProject();
             break;
         case 12:
             closeMenu();
-            if (importFromDisk)
-                importFromDisk();
+            if (services.importFromDisk)
+                services.importFromDisk();
             else
-                showLcdMessage ("Import standalone");
+                screen.showMessage ("Import standalone");
             break;
         case 13:
         case 14:
         {
             closeMenu();
-            const auto& job = number == 13 ? exportSp12 : exportHfe;
+            const auto& job = number == 13 ? services.exportSp12 : services.exportHfe;
             if (job)
                 exportConfirm (number, number == 13 ? "SP-1200 disk" : "SP-1200 HFE", job);
             else
-                showLcdMessage ("Export standalone");
+                screen.showMessage ("Export standalone");
             break;
         }
         case 15:
             closeMenu();
-            openUndoHistoryPage();
+            parts.disk.openUndoHistoryPage();
             break;
         case 9:
-            defineMixFromDesk();
+            parts.mix.defineMixFromDesk();
             break;
         case 10:
-            openSelectMixPage();
+            parts.mix.openSelectMixPage();
             break;
         default:
             break;
@@ -306,80 +284,109 @@ void MasterControlComponent::submenuSelectedInDisk (int number)
 }
 
 //==============================================================================
-void MasterControlComponent::highlightChanged (MenuNavigationManager::MenuId id, int index)
+void MasterControlDispatch::highlightChanged (MenuNavigationManager::MenuId id, int index)
 {
     if (id == MenuNavigationManager::midi)
-        resetMidiPages();
+        parts.midi.reset();
     else if (id == MenuNavigationManager::setup)
     {
         pages.sp1200ModePageActive = false;
     }
-    cancelAllPrompts();
+    context.cancelAllPrompts();
 
-    const auto ownItem = setupItemOfMode (performanceMode());
-    if (ownItem != 0 && menuNavigation != nullptr)
+    const auto ownItem = setupItemOfMode (links.performanceMode());
+    if (ownItem != 0 && links.menuNavigation() != nullptr)
     {
-        const auto& items = menuNavigation->getMenu (MenuNavigationManager::setup).items;
+        const auto& items = links.menuNavigation()->getMenu (MenuNavigationManager::setup).items;
         const auto highlighted = index >= 0 && index < static_cast<int> (items.size()) ? items[static_cast<size_t> (index)].number : -1;
         if (highlighted == ownItem)
         {
             // The highlight is on the mode's own item: its page stays.
-            refreshLcdPage();
+            context.host.refreshLcdPage();
             return;
         }
-        leavePerformanceMode();
+        links.leavePerformanceMode();
     }
-    refreshLcdPage();
+    context.host.refreshLcdPage();
 }
 
-void MasterControlComponent::menuChanged (MenuNavigationManager::MenuId id)
+void MasterControlDispatch::menuChanged (MenuNavigationManager::MenuId id)
 {
     const auto opened = id != MenuNavigationManager::none;
-    cancelAllPrompts();
-    if (opened && confirm.active && ! pages.saveProjectPageActive && ! pages.loadProjectPageActive && ! pages.diskJobPageActive
+    context.cancelAllPrompts();
+    if (opened && parts.confirm.isOpen() && ! pages.saveProjectPageActive && ! pages.loadProjectPageActive && ! pages.diskJobPageActive
         && ! pages.undoHistoryPageActive)
-        answerConfirmPage (false);
+        parts.disk.answerConfirmPage (false);
     if (pages.liveEraseHelpVisible)
-        dismissLiveEraseHelp();
+        parts.segments.dismissLiveEraseHelp();
     pages.selectMixPageActive = false;
 
     if (opened)
-        endSongStepEditing();
+        parts.songEdit.endSongStepEditing();
     // Opening a menu closes the tempo page.
-    if (opened && tempoEntryActive)
-    {
-        tempoEntryActive = false;
-        tempoDigitCount = 0;
-        setNavKeyRepeat();
-    }
+    if (opened && parts.tempo.isTempoEntryActive())
+        parts.tempo.close();
 
-    const auto confirming = menuNavigation != nullptr && menuNavigation->isConfirmingSelection();
-    const auto mode = performanceMode();
+    const auto confirming = links.menuNavigation() != nullptr && links.menuNavigation()->isConfirmingSelection();
+    const auto mode = links.performanceMode();
     if (mode != Mode::none && ! confirming)
     {
         // A menu opening leaves every mode; one closing only the modes with a page.
         if (opened || (mode >= Mode::truncate && mode <= Mode::sampling))
-            leavePerformanceMode();
+            links.leavePerformanceMode();
     }
 
     if (pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive || pages.undoHistoryPageActive)
-    {
-        closeSaveProjectPage();
-        closeLoadProjectPage();
-        closeDiskJobPage();
-        closeUndoHistoryPage();
-    }
-    resetMidiPages();
+        parts.disk.closeAll();
+    parts.midi.reset();
     pages.sp1200ModePageActive = false;
 
     if (opened)
     {
-        showMenuTitlePage (id);
+        parts.preview.showMenuTitlePage (id);
         return;
     }
     // A confirmed choice that closed the menu leaves its message showing.
-    if (confirming && isTransientMessageShowing())
+    if (confirming && screen.isMessageShowing())
         return;
-    refreshLcdPage();
+    context.host.refreshLcdPage();
+}
+
+//==============================================================================
+// The keypad entry of an item number.
+
+void MasterControlDispatch::digitEntered (int digit, int position)
+{
+    if (links.menuNavigation() == nullptr)
+        return;
+    const auto expected = links.menuNavigation()->getCurrentMenuId() == MenuNavigationManager::setup ? 2 : 1;
+    if (position == 0)
+    {
+        screen.lcd().clear();
+        if (const auto* menu = links.menuNavigation()->getCurrentMenu())
+            screen.lcd().setLine (0, menu->title, 1);
+    }
+    const auto firstColumn = (columns - expected) / 2;
+    screen.lcd().setCharacter (firstColumn + position, 1, static_cast<juce::juce_wchar> ('0' + digit));
+    if (position + 1 < expected)
+        screen.blinkCursorAt (firstColumn + position + 1, 1);
+    else
+        screen.hideCursor();
+}
+
+void MasterControlDispatch::numberEntered()
+{
+    screen.hideCursor();
+}
+
+void MasterControlDispatch::entryCancelled()
+{
+    screen.hideCursor();
+}
+
+void MasterControlDispatch::entryCleared()
+{
+    if (links.isMenuOpen())
+        parts.preview.showMenuTitlePage (links.menuNavigation()->getCurrentMenuId());
 }
 } // namespace tulo

@@ -2,7 +2,11 @@
 // effect, parameters, sidechain and wet/dry as the faders set them, the Add effect list and
 // the Remove effect question.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlEffectPages.h"
+
+#include "edit/EditHistory.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
 
 #include "edit/PadLookup.h"
 #include "edit/effects/EffectsController.h"
@@ -19,6 +23,7 @@ namespace tulo
 namespace
 {
     using Mode = PerformanceModeManager::Mode;
+    using enum LcdNavKeys::Key;
     constexpr int slotCount = 8;
     constexpr int sidechainSources = 64;
     constexpr int lcdColumns = LCDDisplayComponent::columnCount;
@@ -39,16 +44,26 @@ namespace
     }
 } // namespace
 
-juce::String MasterControlComponent::effectNameForType (int type, const juce::String& key)
+MasterControlEffectPages::MasterControlEffectPages (const MasterControlPageContext& context)
+    : screen (context.screen), pages (context.pages), links (context.links), host (context.host)
+{
+}
+
+MasterControlEffectPages::~MasterControlEffectPages()
+{
+    watchHistory (false);
+}
+
+juce::String MasterControlEffectPages::effectNameForType (int type, const juce::String& key)
 {
     if (type != 0)
         return effectCatalogue::displayName (static_cast<EffectType> (type));
     return key.isNotEmpty() ? key : juce::String ("?");
 }
 
-bool MasterControlComponent::fxTarget (int& target, int& index, juce::String& title, bool& multi) const
+bool MasterControlEffectPages::fxTarget (int& target, int& index, juce::String& title, bool& multi) const
 {
-    const auto mode = performanceMode();
+    const auto mode = links.performanceMode();
     multi = false;
     if (mode == Mode::masterEffects)
     {
@@ -60,51 +75,51 @@ bool MasterControlComponent::fxTarget (int& target, int& index, juce::String& ti
     if (mode != Mode::padEffects)
         return false;
     target = static_cast<int> (EffectChainTarget::pad);
-    if (padManager == nullptr)
+    if (links.padManager() == nullptr)
     {
         index = 0;
         title = "Pad FX";
         return true;
     }
-    index = selectedPadForEdit();
-    multi = index != padManager->getSelectedPad();
+    index = links.selectedPadForEdit();
+    multi = index != links.padManager()->getSelectedPad();
     title = "Pad " + padLabel (index) + " FX";
     return true;
 }
 
-juce::ValueTree MasterControlComponent::fxSlotNode (int target, int index) const
+juce::ValueTree MasterControlEffectPages::fxSlotNode (int target, int index) const
 {
-    if (effectsController == nullptr || performanceModes == nullptr)
+    if (links.effectsController() == nullptr || links.performanceModes() == nullptr)
         return {};
-    return effectsController->slotTree (static_cast<EffectChainTarget> (target), index, performanceModes->getFxSlot());
+    return links.effectsController()->slotTree (static_cast<EffectChainTarget> (target), index, links.performanceModes()->getFxSlot());
 }
 
-void MasterControlComponent::showMasterFxPage()
+void MasterControlEffectPages::showMasterFxPage()
 {
     showFxSlotPage (static_cast<int> (EffectChainTarget::master), 0, "Master FX", false);
 }
 
-void MasterControlComponent::showPadFxPage()
+void MasterControlEffectPages::showPadFxPage()
 {
     int target = 0, index = 0;
     juce::String title = "Pad FX";
     bool multi = false;
-    if (padManager != nullptr)
+    if (links.padManager() != nullptr)
     {
-        index = selectedPadForEdit();
-        multi = index != padManager->getSelectedPad();
+        index = links.selectedPadForEdit();
+        multi = index != links.padManager()->getSelectedPad();
         title = "Pad " + padLabel (index) + " FX";
     }
     showFxSlotPage (target, index, title, multi);
 }
 
-juce::String MasterControlComponent::fxTitleLine (const juce::String& title, bool multi) const
+juce::String MasterControlEffectPages::fxTitleLine (const juce::String& title, bool multi) const
 {
-    const auto slot = performanceModes != nullptr ? performanceModes->getFxSlot() : 0;
+    const auto slot = links.performanceModes() != nullptr ? links.performanceModes()->getFxSlot() : 0;
     return title + (multi ? "*" : "") + "  Slot " + juce::String (slot + 1) + "/" + juce::String (slotCount);
 }
 
-void MasterControlComponent::showFxSlotPage (int target, int index, const juce::String& title, bool multi)
+void MasterControlEffectPages::showFxSlotPage (int target, int index, const juce::String& title, bool multi)
 {
     if (pages.fxPickerOpen)
     {
@@ -119,7 +134,7 @@ void MasterControlComponent::showFxSlotPage (int target, int index, const juce::
     const auto slot = fxSlotNode (target, index);
     if (! slot.isValid())
     {
-        writePage (juce::StringArray { fxTitleLine (title, multi), "-- empty --", "Enter = add fx", "or use FX rack" }, 0);
+        screen.writePage (juce::StringArray { fxTitleLine (title, multi), "-- empty --", "Enter = add fx", "or use FX rack" }, 0);
         return;
     }
     const auto key = slot[ids::effectType].toString();
@@ -136,9 +151,9 @@ void MasterControlComponent::showFxSlotPage (int target, int index, const juce::
     const auto bypassed = static_cast<bool> (slot.getProperty (ids::bypass, false));
     const auto n = static_cast<int> (fxPreviewParams.size());
     const auto sidechain = fxPreviewEffect != nullptr && fxPreviewEffect->usesSidechain();
-    const auto focus = performanceModes != nullptr ? performanceModes->getFxParamFocus() : 0;
+    const auto focus = links.performanceModes() != nullptr ? links.performanceModes()->getFxParamFocus() : 0;
     const auto fader = [this] (int i)
-    { return i >= 0 && i < PerformanceModeManager::numFaders && performanceModes != nullptr ? performanceModes->faderValue (i) : 0; };
+    { return i >= 0 && i < PerformanceModeManager::numFaders && links.performanceModes() != nullptr ? links.performanceModes()->faderValue (i) : 0; };
 
     juce::String paramLine;
     if (sidechain && focus == n)
@@ -177,17 +192,17 @@ void MasterControlComponent::showFxSlotPage (int target, int index, const juce::
     const auto mix = wetFader >= 1 && wetFader < PerformanceModeManager::numFaders
                          ? static_cast<double> (fader (wetFader)) / 127.0
                          : juce::jlimit (0.0, 1.0, static_cast<double> (slot.getProperty (ids::wetDry, 1.0)));
-    writePage (juce::StringArray { fxTitleLine (title, multi), effectNameForType (type, key) + (bypassed ? "  (BYP)" : ""), paramLine,
-                                   "Wet/Dry: " + juce::String (static_cast<int> (std::lround (mix * 100.0))) + "%" },
-               0);
+    screen.writePage (juce::StringArray { fxTitleLine (title, multi), effectNameForType (type, key) + (bypassed ? "  (BYP)" : ""), paramLine,
+                                          "Wet/Dry: " + juce::String (static_cast<int> (std::lround (mix * 100.0))) + "%" },
+                      0);
 }
 
-juce::String MasterControlComponent::fxParamText (int parameter) const
+juce::String MasterControlEffectPages::fxParamText (int parameter) const
 {
     if (parameter < 0 || parameter >= static_cast<int> (fxPreviewParams.size()))
         return {};
     const auto& d = fxPreviewParams[static_cast<size_t> (parameter)];
-    const auto faderValue = parameter < PerformanceModeManager::numFaders && performanceModes != nullptr ? performanceModes->faderValue (parameter) : 0;
+    const auto faderValue = parameter < PerformanceModeManager::numFaders && links.performanceModes() != nullptr ? links.performanceModes()->faderValue (parameter) : 0;
     const auto value = d.minValue + (d.maxValue - d.minValue) * static_cast<float> (faderValue) / 127.0f;
     juce::String text;
     if (const auto count = d.choices.size(); count > 0)
@@ -202,68 +217,68 @@ juce::String MasterControlComponent::fxParamText (int parameter) const
     return d.name + ": " + text;
 }
 
-void MasterControlComponent::showFxPickerPage (const juce::String& titleLine)
+void MasterControlEffectPages::showFxPickerPage (const juce::String& titleLine)
 {
     const auto& order = effectCatalogue::pickerOrder();
     const auto name = order.empty() ? juce::String ("(none)")
                                     : effectCatalogue::displayName (order[static_cast<size_t> (juce::jlimit (0, static_cast<int> (order.size()) - 1, pages.fxPickerIndex))]);
-    writePage (juce::StringArray { titleLine, "Add effect:", juce::String::fromUTF8 ("\xe2\x97\x80 ") + name + juce::String::fromUTF8 (" \xe2\x96\xb6"), "Enter=add  7=No" }, { 0, 0, 1, 0 });
+    screen.writePage (juce::StringArray { titleLine, "Add effect:", juce::String::fromUTF8 ("\xe2\x97\x80 ") + name + juce::String::fromUTF8 (" \xe2\x96\xb6"), "Enter=add  7=No" }, { 0, 0, 1, 0 });
 }
 
-void MasterControlComponent::showFxRemovePage (int target, int index, const juce::String& titleLine)
+void MasterControlEffectPages::showFxRemovePage (int target, int index, const juce::String& titleLine)
 {
     const auto slot = fxSlotNode (target, index);
     const auto key = slot[ids::effectType].toString();
     const auto name = slot.isValid() ? effectNameForType (static_cast<int> (effectCatalogue::typeForKey (key)), key) : juce::String ("(empty)");
-    writePage (juce::StringArray { titleLine, "Remove effect?", juce::String::fromUTF8 ("\xe2\x96\xb6 ") + name, "Enter=yes  7=No" }, { 0, 0, 1, 0 });
+    screen.writePage (juce::StringArray { titleLine, "Remove effect?", juce::String::fromUTF8 ("\xe2\x96\xb6 ") + name, "Enter=yes  7=No" }, { 0, 0, 1, 0 });
 }
 
-void MasterControlComponent::closeFxPicker()
+void MasterControlEffectPages::closeFxPicker()
 {
     pages.fxPickerOpen = false;
 }
 
-void MasterControlComponent::cancelFxRemove()
+void MasterControlEffectPages::cancelFxRemove()
 {
     pages.fxRemovePending = false;
-    if (performanceModes != nullptr)
-        performanceModes->setTruncatePromptOpen (false);
+    if (links.performanceModes() != nullptr)
+        links.performanceModes()->setTruncatePromptOpen (false);
 }
 
-void MasterControlComponent::addPickedEffect()
+void MasterControlEffectPages::addPickedEffect()
 {
     pages.fxPickerOpen = false;
     int target = 0, index = 0;
     juce::String title;
     bool multi = false;
-    if (effectsController == nullptr || performanceModes == nullptr || ! fxTarget (target, index, title, multi))
+    if (links.effectsController() == nullptr || links.performanceModes() == nullptr || ! fxTarget (target, index, title, multi))
         return;
     const auto& order = effectCatalogue::pickerOrder();
     if ((target == static_cast<int> (EffectChainTarget::pad) && (index < 0 || index >= numPads)) || pages.fxPickerIndex < 0
         || pages.fxPickerIndex >= static_cast<int> (order.size()))
         return;
-    const auto slot = performanceModes->getFxSlot();
-    if (effectsController->addEffect (static_cast<EffectChainTarget> (target), index, order[static_cast<size_t> (pages.fxPickerIndex)], slot) != 0)
-        performanceModes->selectFxSlot (slot);
+    const auto slot = links.performanceModes()->getFxSlot();
+    if (links.effectsController()->addEffect (static_cast<EffectChainTarget> (target), index, order[static_cast<size_t> (pages.fxPickerIndex)], slot) != 0)
+        links.performanceModes()->selectFxSlot (slot);
 }
 
-void MasterControlComponent::removeSlotEffect()
+void MasterControlEffectPages::removeSlotEffect()
 {
     cancelFxRemove();
     int target = 0, index = 0;
     juce::String title;
     bool multi = false;
-    if (performanceModes == nullptr || ! fxTarget (target, index, title, multi))
+    if (links.performanceModes() == nullptr || ! fxTarget (target, index, title, multi))
         return;
-    const auto slotIndex = performanceModes->getFxSlot();
+    const auto slotIndex = links.performanceModes()->getFxSlot();
     const auto padOk = target != static_cast<int> (EffectChainTarget::pad) || (index >= 0 && index < numPads);
-    if (effectsController != nullptr && padOk)
+    if (links.effectsController() != nullptr && padOk)
         if (const auto slot = fxSlotNode (target, index); slot.isValid())
-            effectsController->removeEffect (static_cast<EffectChainTarget> (target), index, static_cast<juce::int64> (slot[ids::effectInstanceId]));
-    performanceModes->selectFxSlot (slotIndex);
+            links.effectsController()->removeEffect (static_cast<EffectChainTarget> (target), index, static_cast<juce::int64> (slot[ids::effectInstanceId]));
+    links.performanceModes()->selectFxSlot (slotIndex);
 }
 
-void MasterControlComponent::handleFxNavKey (int key)
+void MasterControlEffectPages::handleNavKey (int key)
 {
     const auto count = static_cast<int> (effectCatalogue::pickerOrder().size());
     if (pages.fxPickerOpen)
@@ -279,20 +294,20 @@ void MasterControlComponent::handleFxNavKey (int key)
             removeSlotEffect();
     }
     else if (key == left || key == right)
-        performanceModes->stepFxSlot (key == left ? -1 : 1);
+        links.performanceModes()->stepFxSlot (key == left ? -1 : 1);
     else if (key == enter)
     {
         int target = 0, index = 0;
         juce::String title;
         bool multi = false;
-        const auto reachable = effectsController != nullptr && fxTarget (target, index, title, multi)
+        const auto reachable = links.effectsController() != nullptr && fxTarget (target, index, title, multi)
                                && (target != static_cast<int> (EffectChainTarget::pad) || (index >= 0 && index < numPads));
         if (reachable)
         {
             if (fxSlotNode (target, index).isValid())
             {
                 pages.fxRemovePending = true;
-                performanceModes->setTruncatePromptOpen (true);
+                links.performanceModes()->setTruncatePromptOpen (true);
             }
             else
             {
@@ -301,10 +316,10 @@ void MasterControlComponent::handleFxNavKey (int key)
             }
         }
     }
-    refreshLcdPage();
+    host.refreshLcdPage();
 }
 
-void MasterControlComponent::handleFxDigit (int digit)
+void MasterControlEffectPages::handleDigit (int digit)
 {
     if (pages.fxPickerOpen)
     {
@@ -325,9 +340,33 @@ void MasterControlComponent::handleFxDigit (int digit)
             return;
     }
     else if (digit >= 1 && digit <= slotCount)
-        performanceModes->selectFxSlot (digit - 1);
+        links.performanceModes()->selectFxSlot (digit - 1);
     else
         return;
-    refreshLcdPage();
+    host.refreshLcdPage();
+}
+
+//==============================================================================
+void MasterControlEffectPages::watchHistory (bool watch)
+{
+    if (watch == (historyWatch != nullptr))
+        return;
+    if (watch)
+    {
+        historyWatch = std::make_unique<HistoryWatch> (*this);
+        links.history().addChangeListener (historyWatch.get());
+        return;
+    }
+    links.history().removeChangeListener (historyWatch.get());
+    historyWatch.reset();
+}
+
+void MasterControlEffectPages::HistoryWatch::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto* modes = owner.links.performanceModes();
+    if (modes == nullptr || (modes->getMode() != Mode::masterEffects && modes->getMode() != Mode::padEffects))
+        return;
+    modes->selectFxSlot (modes->getFxSlot());
+    owner.host.refreshLcdPage();
 }
 } // namespace tulo

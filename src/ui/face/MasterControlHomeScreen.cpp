@@ -1,18 +1,20 @@
-// The master control's home screen: the segment or song and the tempo on line 0, the song's
-// time on line 2 and the position bar on line 3, which the face's song-follow timer keeps
-// moving; the project tempo it follows and the MIDI assign targets of its keys and knobs.
+#include "ui/face/MasterControlHomeScreen.h"
 
-#include "MasterControlComponent.h"
-
-#include "edit/MidiAssignController.h"
 #include "state/Identifiers.h"
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
-#include "ui/face/PerformanceModeManager.h"
+#include "state/SongModel.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/ScreenModeManager.h"
 #include "ui/lcd/FaceValueHelpers.h"
 #include "ui/lcd/PositionBarPattern.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tulo
 {
@@ -25,6 +27,7 @@ namespace
     constexpr int countInBarPixels = (columns - 1) * 8;
     constexpr int tempoColumn = 11;
     constexpr juce::juce_wchar noteSign = 0x266A;
+    using enum LcdNavKeys::Key;
 
     /** The number after "/" of a time signature, 4 when there is none or it is below 1. */
     int denominatorOf (const juce::String& timeSignature)
@@ -35,29 +38,40 @@ namespace
     }
 } // namespace
 
+MasterControlHomeScreen::MasterControlHomeScreen (const MasterControlPageContext& context, const MasterControlTransportServices& transportServices)
+    : screen (context.screen), links (context.links), services (transportServices)
+{
+}
+
+MasterControlHomeScreen::~MasterControlHomeScreen()
+{
+    if (watchedMetadata.isValid())
+        watchedMetadata.removeListener (this);
+}
+
 //==============================================================================
 // Line 0.
 
-juce::String MasterControlComponent::homeTempoField() const
+juce::String MasterControlHomeScreen::homeTempoField() const
 {
-    const auto text = screenMode != nullptr ? screenMode->formatTempo().trimStart() : juce::String ("90.00");
+    const auto text = links.screenMode() != nullptr ? links.screenMode()->formatTempo().trimStart() : juce::String ("90.00");
     // Whole, so a shorter tempo written over a longer one leaves none of its digits behind.
     return (" = " + text).substring (0, columns - tempoColumn).paddedRight (' ', columns - tempoColumn);
 }
 
-void MasterControlComponent::showHomeScreen()
+void MasterControlHomeScreen::show()
 {
-    hideCursor();
-    const auto song = screenMode != nullptr && screenMode->getMode() == ScreenModeManager::songMode;
+    screen.hideCursor();
+    const auto song = links.screenMode() != nullptr && links.screenMode()->getMode() == ScreenModeManager::songMode;
     int number = 0;
     if (song)
-        number = screenMode->getSong();
+        number = links.screenMode()->getSong();
     else
-        number = readActiveSegment (sequencer);
+        number = readActiveSegment (links.sequencer());
     auto line = ((song ? "Song " : "Seg ") + juce::String (juce::jlimit (0, 99, number)).paddedLeft ('0', 2)).paddedRight (' ', 10);
     line << juce::String::charToString (noteSign) << homeTempoField();
-    lcd.setLine (0, line, 0);
-    lcd.setLine (1, {}, 0);
+    screen.lcd().setLine (0, line, 0);
+    screen.lcd().setLine (1, {}, 0);
     drawPositionBar();
     drawSongTimeLine();
 }
@@ -65,29 +79,29 @@ void MasterControlComponent::showHomeScreen()
 //==============================================================================
 // Line 2.
 
-void MasterControlComponent::drawSongTimeLine()
+void MasterControlHomeScreen::drawSongTimeLine()
 {
     juce::String text;
-    if (screenMode != nullptr && screenMode->getMode() == ScreenModeManager::songMode && songTime)
+    if (links.screenMode() != nullptr && links.screenMode()->getMode() == ScreenModeManager::songMode && services.songTime)
     {
-        const auto running = isTransportPlaying && songTickPosition && isTransportPlaying();
-        const auto position = running ? songTickPosition() : juce::int64 { -1 };
+        const auto running = services.isTransportPlaying && services.songTickPosition && services.isTransportPlaying();
+        const auto position = running ? services.songTickPosition() : juce::int64 { -1 };
         double elapsed = 0.0, total = 0.0;
-        if (songTime (position, elapsed, total))
+        if (services.songTime (position, elapsed, total))
             text = running ? formatMinutesSeconds (elapsed) + "/" + formatMinutesSeconds (total) : formatMinutesSeconds (total);
     }
-    lcd.setLine (timeLine, text.substring (0, columns), 2);
+    screen.lcd().setLine (timeLine, text.substring (0, columns), 2);
 }
 
 //==============================================================================
 // Line 3.
 
-void MasterControlComponent::drawPositionBar()
+void MasterControlHomeScreen::drawPositionBar()
 {
     const auto emptyBar = [this]
-    { lcd.setLine (barLine, {}, 0); };
+    { screen.lcd().setLine (barLine, {}, 0); };
 
-    if (! isTransportPlaying || ! transportPosition || ! songTickPosition || ! songStepLengths || ! isTransportPlaying())
+    if (! services.isTransportPlaying || ! services.transportPosition || ! services.songTickPosition || ! services.songStepLengths || ! services.isTransportPlaying())
     {
         emptyBar();
         return;
@@ -98,24 +112,24 @@ void MasterControlComponent::drawPositionBar()
     auto pixels = fullBarPixels;
     int countInDigit = -1;
 
-    if (const auto songTick = songTickPosition(); songTick >= 0)
+    if (const auto songTick = services.songTickPosition(); songTick >= 0)
     {
-        units = songStepLengths();
+        units = services.songStepLengths();
         playhead = songTick;
     }
     else
     {
-        const auto recording = isRecorderRecording && isRecorderRecording();
-        if (screenMode != nullptr && screenMode->getMode() == ScreenModeManager::songMode && ! recording)
+        const auto recording = services.isRecorderRecording && services.isRecorderRecording();
+        if (links.screenMode() != nullptr && links.screenMode()->getMode() == ScreenModeManager::songMode && ! recording)
         {
             emptyBar();
             return;
         }
-        const auto ppq = static_cast<juce::int64> (juce::jmax (1, sequencer.getPpqResolution()));
+        const auto ppq = static_cast<juce::int64> (juce::jmax (1, links.sequencer().getPpqResolution()));
         juce::int64 bars = 2, ticksPerBar = ppq * 4, ticksPerBeat = ppq;
-        if (const auto active = readActiveSegment (sequencer); sequencer.hasSegment (active))
+        if (const auto active = readActiveSegment (links.sequencer()); links.sequencer().hasSegment (active))
         {
-            auto& segment = sequencer.getSegment (active);
+            auto& segment = links.sequencer().getSegment (active);
             bars = readSegmentLengthBars (segment.getTree());
             ticksPerBar = segment.ticksPerBar (static_cast<int> (ppq));
             ticksPerBeat = ppq * 4 / denominatorOf (segment.getTimeSignature());
@@ -125,7 +139,7 @@ void MasterControlComponent::drawPositionBar()
             emptyBar();
             return;
         }
-        const auto p = transportPosition();
+        const auto p = services.transportPosition();
         if (! std::isfinite (p))
         {
             emptyBar();
@@ -157,76 +171,135 @@ void MasterControlComponent::drawPositionBar()
     }
     if (countInDigit < 0)
     {
-        lcd.setPixelStrip (0, std::move (pattern));
+        screen.lcd().setPixelStrip (0, std::move (pattern));
         return;
     }
-    lcd.setPixelStrip (1, std::move (pattern));
-    lcd.setCharacter (0, barLine, static_cast<juce::juce_wchar> ('0' + countInDigit));
-}
-
-//==============================================================================
-
-bool MasterControlComponent::isHomeScreenShown() const
-{
-    if (pages.mixKnobDragging || pages.liveEraseHelpVisible || isSongStepEditing() || pages.selectMixPageActive || pages.eraseStage != 0
-        || pages.copyStage != 0)
-        return false;
-    if (menuNavigation == nullptr || isMenuOpen() || performanceMode() != PerformanceModeManager::none)
-        return false;
-    const bool busy[] = { confirm.active, pages.saveProjectPageActive, pages.loadProjectPageActive, pages.diskJobPageActive,
-                          pages.midiMappingPageActive, pages.undoHistoryPageActive, pages.midiSyncPageActive, pages.sp1200ModePageActive,
-                          prompts.truncateCommitPending, prompts.deletePadPending, prompts.normalizePending, prompts.resamplePending,
-                          prompts.multiModePending, pages.fxPickerOpen, pages.fxRemovePending };
-    for (const auto flag : busy)
-        if (flag)
-            return false;
-    return ! isTransientMessageShowing();
-}
-
-void MasterControlComponent::updateTransportDisplay()
-{
-    if (! isHomeScreenShown())
-        return;
-    drawPositionBar();
-    drawSongTimeLine();
+    screen.lcd().setPixelStrip (1, std::move (pattern));
+    screen.lcd().setCharacter (0, barLine, static_cast<juce::juce_wchar> ('0' + countInDigit));
 }
 
 //==============================================================================
 // The project tempo.
 
-void MasterControlComponent::watchProjectMetadata (juce::ValueTree metadata)
+void MasterControlHomeScreen::watchProjectMetadata (juce::ValueTree metadata)
 {
     if (watchedMetadata.isValid())
-        watchedMetadata.removeListener (&songScreenLink);
+        watchedMetadata.removeListener (this);
     watchedMetadata = std::move (metadata);
     if (watchedMetadata.isValid())
-        watchedMetadata.addListener (&songScreenLink);
+        watchedMetadata.addListener (this);
     followProjectTempo();
 }
 
-void MasterControlComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+void MasterControlHomeScreen::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (tree == watchedMetadata && property == ids::bpm)
         followProjectTempo();
 }
 
-void MasterControlComponent::followProjectTempo()
+void MasterControlHomeScreen::followProjectTempo()
 {
-    if (projectTempo && screenMode != nullptr)
-        screenMode->setTempo (projectTempo());
+    if (services.projectTempo && links.screenMode() != nullptr)
+        links.screenMode()->setTempo (services.projectTempo());
 }
 
 //==============================================================================
-// MIDI assign.
+// The keys.
 
-void MasterControlComponent::setMidiAssignController (MidiAssignController* controller)
+void MasterControlHomeScreen::handleNavKey (int key)
 {
-    assignController = controller;
-    for (int key = 0; key < numNavButtons; ++key)
-        navButtons[static_cast<size_t> (key)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::button, 5 + key));
-    for (int digit = 0; digit < numDigits; ++digit)
-        numpadButtons[static_cast<size_t> (digit)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::button, 9 + digit));
-    for (int knob = 0; knob < numKnobs; ++knob)
-        knobs[static_cast<size_t> (knob)]->setMidiAssignTarget (controller, ControlAddress::makePositional (SurfaceFamily::knob, knob));
+    if (links.screenMode() == nullptr)
+        return;
+    dropNumberEntry();
+    if (key == enter)
+        return;
+    syncScreenModeWithModels();
+    const auto step = key == left ? -1 : 1;
+    if (links.screenMode()->getMode() == ScreenModeManager::songMode)
+        links.screenMode()->setSong (links.screenMode()->getSong() + step);
+    else
+        links.screenMode()->setSegment (links.screenMode()->getSegment() + step);
+}
+
+void MasterControlHomeScreen::syncScreenModeWithModels()
+{
+    if (links.screenMode() == nullptr)
+        return;
+    links.screenMode()->setSegmentQuietly (juce::jlimit (0, 99, readActiveSegment (links.sequencer())));
+    if (links.songModel() != nullptr)
+        links.screenMode()->setSongQuietly (juce::jlimit (0, 99, readActiveSong (*links.songModel())));
+}
+
+void MasterControlHomeScreen::handleDigit (int digit)
+{
+    if (links.screenMode() == nullptr)
+        return;
+    flushHeldDigit();
+    // 0 and 1 wait for their release: held, they mute or solo the pad pressed meanwhile.
+    if (digit <= 1)
+        heldDigit = digit;
+    else
+        enterNumberDigit (digit);
+}
+
+void MasterControlHomeScreen::flushHeldDigit()
+{
+    if (heldDigit < 0)
+        return;
+    enterNumberDigit (std::exchange (heldDigit, -1));
+}
+
+void MasterControlHomeScreen::enterNumberDigit (int digit)
+{
+    if (links.screenMode() == nullptr || numberDigitCount >= static_cast<int> (numberDigits.size()))
+        return;
+    const auto firstColumn = links.screenMode()->getMode() == ScreenModeManager::songMode ? 5 : 4;
+    numberDigits[static_cast<size_t> (numberDigitCount)] = digit;
+    screen.lcd().setCharacter (firstColumn + numberDigitCount, 0, static_cast<juce::juce_wchar> ('0' + digit));
+    ++numberDigitCount;
+    numberEntryActive = true;
+    if (numberDigitCount == static_cast<int> (numberDigits.size()))
+        commitNumberEntry();
+    else
+        screen.blinkCursorAt (firstColumn + numberDigitCount, 0);
+}
+
+void MasterControlHomeScreen::commitNumberEntry()
+{
+    const auto value = juce::jlimit (0, 99, numberDigits[0] * 10 + numberDigits[1]);
+    numberEntryActive = false;
+    numberDigitCount = 0;
+    syncScreenModeWithModels();
+    if (links.screenMode()->getMode() == ScreenModeManager::songMode)
+        links.screenMode()->setSong (value);
+    else
+        links.screenMode()->setSegment (value);
+    show();
+}
+
+void MasterControlHomeScreen::dropNumberEntry()
+{
+    if (! numberEntryActive && numberDigitCount == 0 && heldDigit < 0)
+        return;
+    numberEntryActive = false;
+    numberDigitCount = 0;
+    heldDigit = -1;
+    show();
+}
+
+bool MasterControlHomeScreen::releaseHeldDigit (int digit)
+{
+    if (digit != heldDigit)
+        return false;
+    heldDigit = -1;
+    return true;
+}
+
+void MasterControlHomeScreen::clearNumberEntry()
+{
+    numberEntryActive = false;
+    numberDigitCount = 0;
+    heldDigit = -1;
+    show();
 }
 } // namespace tulo

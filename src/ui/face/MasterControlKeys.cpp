@@ -1,14 +1,29 @@
 // The master control's keys: the navigation keys and the keypad routed to the page that holds
-// them, the home screen's number entry with its held 0 and 1, and the tempo page.
+// them, and the held 0 and 1 that mute or solo a pad.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlKeys.h"
 
-#include "edit/EditHistory.h"
-#include "edit/MixerStripCommands.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
-#include "state/SequencerModel.h"
-#include "state/SongModel.h"
+#include "ui/face/ButtonComponent.h"
+#include "ui/face/MasterControlConfirmPage.h"
+#include "ui/face/MasterControlDiskPages.h"
+#include "ui/face/MasterControlEffectPages.h"
+#include "ui/face/MasterControlHomeScreen.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlMidiPages.h"
+#include "ui/face/MasterControlMixPages.h"
+#include "ui/face/MasterControlModePages.h"
+#include "ui/face/MasterControlPadActions.h"
+#include "ui/face/MasterControlPageOrder.h"
+#include "ui/face/MasterControlSamplingPages.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlSegmentPages.h"
+#include "ui/face/MasterControlSequencePages.h"
+#include "ui/face/MasterControlSongEdit.h"
+#include "ui/face/MasterControlSoundPages.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/face/MenuNavigationManager.h"
 #include "ui/face/PerformanceModeManager.h"
 
 #include <utility>
@@ -18,13 +33,19 @@ namespace tulo
 namespace
 {
     using Mode = PerformanceModeManager::Mode;
-    constexpr int tempoFirstColumn = 14;
+    using enum LcdNavKeys::Key;
+    constexpr int externalSyncMessageMs = 2500;
 } // namespace
+
+MasterControlKeys::MasterControlKeys (const MasterControlPageContext& context, Routes routesToUse)
+    : pages (context.pages), prompts (context.prompts), links (context.links), screen (context.screen), routes (routesToUse)
+{
+}
 
 //==============================================================================
 // Navigation keys.
 
-void MasterControlComponent::handleNavKey (int key)
+void MasterControlKeys::handleNavKey (int key)
 {
     if (key < tempo || key > enter)
         return;
@@ -35,7 +56,7 @@ void MasterControlComponent::handleNavKey (int key)
         handler (key);
         return;
     }
-    if (handleSongStepNavKey (key))
+    if (routes.songEdit.handleNavKey (key))
         return;
     if (handleNavKeyOnPage (key))
         return;
@@ -45,29 +66,29 @@ void MasterControlComponent::handleNavKey (int key)
         handleNavKeyWithNoPage (key);
 }
 
-bool MasterControlComponent::handleNavKeyOnPage (int key)
+bool MasterControlKeys::handleNavKeyOnPage (int key)
 {
     // The pages and prompts that hold the navigation keys, in the order they take them: the
     // first one open gets the key, whatever it then does with it.
-    using Take = void (*) (MasterControlComponent&, int);
-    const Take diskPage = [] (MasterControlComponent& m, int k)
-    { m.handleDiskPageNavKey (k); };
-    const Take midiPage = [] (MasterControlComponent& m, int k)
-    { m.handleMidiPageNavKey (k); };
-    const Take modePage = [] (MasterControlComponent& m, int k)
-    { m.handleModePageNavKey (k); };
-    const Take padPrompt = [] (MasterControlComponent& m, int k)
+    using Take = void (*) (MasterControlKeys&, int);
+    const Take diskPage = [] (MasterControlKeys& m, int k)
+    { m.routes.disk.handleNavKey (k); };
+    const Take midiPage = [] (MasterControlKeys& m, int k)
+    { m.routes.midi.handleNavKey (k); };
+    const Take modePage = [] (MasterControlKeys& m, int k)
+    { m.routes.modes.handleNavKey (k); };
+    const Take padPrompt = [] (MasterControlKeys& m, int k)
     {
         if (k == enter)
-            m.answerPadPrompt (true);
+            m.routes.padActions.answerPadPrompt (true);
     };
-    const std::pair<bool, Take> routes[] = {
-        { pages.selectMixPageActive, [] (MasterControlComponent& m, int k)
-          { m.selectMixPageKey (k); } },
-        { confirm.active, [] (MasterControlComponent& m, int k)
+    const std::pair<bool, Take> takers[] = {
+        { pages.selectMixPageActive, [] (MasterControlKeys& m, int k)
+          { m.routes.mix.selectMixPageKey (k); } },
+        { routes.confirm.isOpen(), [] (MasterControlKeys& m, int k)
           {
               if (k == enter || k == tempo)
-                  m.answerConfirmPage (k == enter);
+                  m.routes.disk.answerConfirmPage (k == enter);
           } },
         { pages.saveProjectPageActive, diskPage },
         { pages.loadProjectPageActive, diskPage },
@@ -78,15 +99,15 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
         { pages.sp1200ModePageActive, modePage },
         { prompts.truncateCommitPending, padPrompt },
         { prompts.deletePadPending, padPrompt },
-        { pages.eraseStage != 0, [] (MasterControlComponent& m, int k)
-          { m.handleEraseNavKey (k); } },
-        { pages.copyStage != 0, [] (MasterControlComponent& m, int k)
-          { m.handleCopyPageNavKey (k); } },
+        { pages.eraseStage != 0, [] (MasterControlKeys& m, int k)
+          { m.routes.segments.handleEraseNavKey (k); } },
+        { pages.copyStage != 0, [] (MasterControlKeys& m, int k)
+          { m.routes.segments.handleCopyPageNavKey (k); } },
         { prompts.normalizePending, padPrompt },
         { prompts.resamplePending, padPrompt },
         { prompts.multiModePending, modePage },
     };
-    for (const auto& [open, take] : routes)
+    for (const auto& [open, take] : takers)
         if (open)
         {
             take (*this, key);
@@ -95,186 +116,171 @@ bool MasterControlComponent::handleNavKeyOnPage (int key)
     return false;
 }
 
-void MasterControlComponent::handleNavKeyWithNoPage (int key)
+void MasterControlKeys::handleNavKeyWithNoPage (int key)
 {
-    const auto mode = performanceMode();
-    if (handleSettingPageNavKey (key) || handlePerformanceNavKey (key))
+    const auto mode = links.performanceMode();
+    if (routes.sequence.handleNavKey (key) || handlePerformanceNavKey (key))
         return;
     if (mode == Mode::channelAssign)
     {
         if (key == left || key == right)
-            stepChannelAssign (key);
+            routes.sound.stepChannelAssign (key);
         return;
     }
     if (mode == Mode::masterEffects || mode == Mode::padEffects)
     {
-        handleFxNavKey (key);
+        routes.effects.handleNavKey (key);
         return;
     }
     if (mode == Mode::sampling)
     {
-        handleSamplingKey (key);
+        routes.sampling.handleSamplingKey (key);
         return;
     }
     if (mode == Mode::filters && (key == left || key == right))
     {
-        performanceModes->stepFilterSection (key == left ? -1 : 1);
-        showFilterPage();
+        routes.sound.stepFilterSection (key == left ? -1 : 1);
         return;
     }
-    // The page-owning modes keep Left, Right and Enter; their steps come with their pages.
-    if (mode == Mode::channelAssign || mode == Mode::filters || mode == Mode::sampling || mode == Mode::masterEffects
-        || mode == Mode::padEffects || (mode >= Mode::quantize && mode <= Mode::countIn))
-        return;
-    if (isMenuOpen())
+    if (links.isMenuOpen())
     {
         handleMenuNavKey (key);
         return;
     }
-    if (tempoEntryActive)
+    if (routes.tempo.isTempoEntryActive())
     {
-        handleTempoPageNavKey (key);
+        routes.tempo.handleNavKey (key);
         return;
     }
-    handleHomeNavKey (key);
+    routes.home.handleNavKey (key);
 }
 
-void MasterControlComponent::handleMenuNavKey (int key)
+bool MasterControlKeys::handlePerformanceNavKey (int key)
+{
+    if (links.performanceModes() == nullptr || key != enter)
+        return false;
+    switch (links.performanceMode())
+    {
+        case Mode::truncate:
+            if (links.padManager() == nullptr || ! links.padHasSound (links.padManager()->getSelectedPad()))
+                return false;
+            routes.padActions.raiseTruncatePrompt();
+            return true;
+        case Mode::filters:
+            routes.sound.toggleFilterBypass();
+            return true;
+        default: return false;
+    }
+}
+
+void MasterControlKeys::handleMenuNavKey (int key)
 {
     if (key == left)
-        menuNavigation->highlightPrevious();
+        links.menuNavigation()->highlightPrevious();
     else if (key == right)
-        menuNavigation->highlightNext();
-    else if (menuNavigation->highlightedItemNeedsConfirm())
-        menuNavigation->confirmHighlighted();
+        links.menuNavigation()->highlightNext();
+    else if (links.menuNavigation()->highlightedItemNeedsConfirm())
+        links.menuNavigation()->confirmHighlighted();
     else
-        menuNavigation->selectHighlighted();
+        links.menuNavigation()->selectHighlighted();
 }
 
-void MasterControlComponent::handleHomeNavKey (int key)
+void MasterControlKeys::handleTempoKey()
 {
-    if (screenMode == nullptr)
-        return;
-    dropNumberEntry();
-    if (key == enter)
-        return;
-    syncScreenModeWithModels();
-    const auto step = key == left ? -1 : 1;
-    if (screenMode->getMode() == ScreenModeManager::songMode)
-        screenMode->setSong (screenMode->getSong() + step);
-    else
-        screenMode->setSegment (screenMode->getSegment() + step);
-}
-
-void MasterControlComponent::syncScreenModeWithModels()
-{
-    if (screenMode == nullptr)
-        return;
-    screenMode->setSegmentQuietly (juce::jlimit (0, 99, readActiveSegment (sequencer)));
-    if (songModel != nullptr)
-        screenMode->setSongQuietly (juce::jlimit (0, 99, readActiveSong (*songModel)));
-}
-
-void MasterControlComponent::handleTempoKey()
-{
-    if (tempoEntryActive)
+    if (routes.tempo.isTempoEntryActive())
     {
-        endTempoEntry();
+        routes.tempo.endTempoEntry();
         return;
     }
-    if (performanceMode() == Mode::sampling && handleSamplingTempo())
+    if (links.performanceMode() == Mode::sampling && routes.sampling.handleSamplingTempo())
         return;
-    if (isMenuOpen())
-        menuNavigation->closeMenu();
-    if (performanceModes != nullptr && performanceMode() != Mode::none)
-        performanceModes->setMode (Mode::none);
-    dropNumberEntry();
+    if (links.isMenuOpen())
+        links.menuNavigation()->closeMenu();
+    links.leavePerformanceMode();
+    routes.home.dropNumberEntry();
     // The standalone program may follow a MIDI clock; the plug-in's host tempo is its own matter.
-    if (standalone && clockSyncSource && clockSyncSource() == "external")
+    if (routes.midi.isExternalMidiSync())
     {
-        showLcdLinesTransient ({ "External Sync", "is enabled", "Tempo can't be", "changed manually" }, externalSyncMessageMs);
+        screen.showLines ({ "External Sync", "is enabled", "Tempo can't be", "changed manually" }, externalSyncMessageMs);
         return;
     }
-    if (screenMode != nullptr)
-        beginTempoEntry();
+    if (links.screenMode() != nullptr)
+        routes.tempo.beginTempoEntry();
 }
 
 //==============================================================================
 // Keypad.
 
-void MasterControlComponent::handleNumpadDigit (int digit)
+void MasterControlKeys::handleNumpadDigit (int digit)
 {
     if (digit < 0 || digit > 9)
         return;
-    if (handleSongStepDigit (digit))
+    if (routes.songEdit.handleDigit (digit))
         return;
     if (handleDigitOnPage (digit))
         return;
-    const auto mode = performanceMode();
+    const auto mode = links.performanceMode();
     if (mode == Mode::channelAssign)
     {
-        enterChannelDigit (digit);
+        routes.sound.enterChannelDigit (digit);
         return;
     }
     if (mode == Mode::masterEffects || mode == Mode::padEffects)
     {
-        handleFxDigit (digit);
+        routes.effects.handleDigit (digit);
         return;
     }
     if (mode == Mode::sampling)
     {
-        handleSamplingDigit (digit);
+        routes.sampling.handleSamplingDigit (digit);
         return;
     }
-    if (mode == Mode::channelAssign || mode == Mode::masterEffects || mode == Mode::padEffects || mode == Mode::sampling)
-        return;
-    if (tempoEntryActive)
+    if (routes.tempo.isTempoEntryActive())
     {
-        enterTempoDigit (digit);
+        routes.tempo.enterTempoDigit (digit);
         return;
     }
     if (mode >= Mode::quantize && mode <= Mode::countIn)
     {
-        if (mode == Mode::swing && ! (sp1200ModeSetting && sp1200ModeSetting() != 0))
-            enterSwingDigit (digit);
+        routes.sequence.handleDigit (digit);
         return;
     }
-    if (isMenuOpen())
+    if (links.isMenuOpen())
     {
-        menuNavigation->handleDigit (digit);
+        links.menuNavigation()->handleDigit (digit);
         return;
     }
-    handleHomeDigit (digit);
+    routes.home.handleDigit (digit);
 }
 
-bool MasterControlComponent::handleDigitOnPage (int digit)
+bool MasterControlKeys::handleDigitOnPage (int digit)
 {
     // The same order as the navigation keys: the first page or prompt open takes the digit,
     // and a digit it has no use for does nothing.
-    using Take = void (*) (MasterControlComponent&, int);
-    const Take diskPage = [] (MasterControlComponent& m, int d)
-    { m.handleDiskPageDigit (d); };
-    const Take midiPage = [] (MasterControlComponent& m, int d)
-    { m.handleMidiPageDigit (d); };
-    const Take modePage = [] (MasterControlComponent& m, int d)
-    { m.handleModePageDigit (d); };
-    const Take padPrompt = [] (MasterControlComponent& m, int d)
+    using Take = void (*) (MasterControlKeys&, int);
+    const Take diskPage = [] (MasterControlKeys& m, int d)
+    { m.routes.disk.handleDigit (d); };
+    const Take midiPage = [] (MasterControlKeys& m, int d)
+    { m.routes.midi.handleDigit (d); };
+    const Take modePage = [] (MasterControlKeys& m, int d)
+    { m.routes.modes.handleDigit (d); };
+    const Take padPrompt = [] (MasterControlKeys& m, int d)
     {
         if (d == 9 || d == 7)
-            m.answerPadPrompt (d == 9);
+            m.routes.padActions.answerPadPrompt (d == 9);
     };
-    const std::pair<bool, Take> routes[] = {
-        { pages.selectMixPageActive, [] (MasterControlComponent& m, int d)
+    const std::pair<bool, Take> takers[] = {
+        { pages.selectMixPageActive, [] (MasterControlKeys& m, int d)
           {
               if (d == 9)
-                  m.applyHighlightedMix();
+                  m.routes.mix.applyHighlightedMix();
           } },
-        { confirm.active, [] (MasterControlComponent& m, int d)
+        { routes.confirm.isOpen(), [] (MasterControlKeys& m, int d)
           {
               if (d == 9)
-                  m.answerConfirmPage (true);
+                  m.routes.disk.answerConfirmPage (true);
               else if (d == 0 || d == 7)
-                  m.answerConfirmPage (false);
+                  m.routes.disk.answerConfirmPage (false);
           } },
         { pages.saveProjectPageActive, diskPage },
         { pages.loadProjectPageActive, diskPage },
@@ -285,15 +291,15 @@ bool MasterControlComponent::handleDigitOnPage (int digit)
         { pages.sp1200ModePageActive, modePage },
         { prompts.truncateCommitPending, padPrompt },
         { prompts.deletePadPending, padPrompt },
-        { pages.eraseStage != 0, [] (MasterControlComponent& m, int d)
-          { m.handleEraseDigit (d); } },
-        { pages.copyStage != 0, [] (MasterControlComponent& m, int d)
-          { m.handleCopyMenuNumpad (d); } },
+        { pages.eraseStage != 0, [] (MasterControlKeys& m, int d)
+          { m.routes.segments.handleEraseDigit (d); } },
+        { pages.copyStage != 0, [] (MasterControlKeys& m, int d)
+          { m.routes.segments.handleCopyMenuNumpad (d); } },
         { prompts.normalizePending, padPrompt },
         { prompts.resamplePending, padPrompt },
         { prompts.multiModePending, modePage },
     };
-    for (const auto& [open, take] : routes)
+    for (const auto& [open, take] : takers)
         if (open)
         {
             take (*this, digit);
@@ -302,247 +308,33 @@ bool MasterControlComponent::handleDigitOnPage (int digit)
     return false;
 }
 
-void MasterControlComponent::handleHomeDigit (int digit)
+void MasterControlKeys::handleNumpadRelease (int digit)
 {
-    if (screenMode == nullptr)
-        return;
-    flushHeldDigit();
-    // 0 and 1 wait for their release: held, they mute or solo the pad pressed meanwhile.
-    if (digit <= 1)
-        heldDigit = digit;
-    else
-        enterNumberDigit (digit);
+    if (routes.home.releaseHeldDigit (digit) && routes.order.isLcdIdle())
+        routes.home.enterNumberDigit (digit);
 }
 
-void MasterControlComponent::handleNumpadRelease (int digit)
+int MasterControlKeys::heldPadModifier() const
 {
-    if (digit != heldDigit)
-        return;
-    heldDigit = -1;
-    if (isLcdIdle())
-        enterNumberDigit (digit);
-}
-
-void MasterControlComponent::flushHeldDigit()
-{
-    if (heldDigit < 0)
-        return;
-    enterNumberDigit (std::exchange (heldDigit, -1));
-}
-
-void MasterControlComponent::enterNumberDigit (int digit)
-{
-    if (screenMode == nullptr || numberDigitCount >= static_cast<int> (numberDigits.size()))
-        return;
-    const auto firstColumn = screenMode->getMode() == ScreenModeManager::songMode ? 5 : 4;
-    numberDigits[static_cast<size_t> (numberDigitCount)] = digit;
-    lcd.setCharacter (firstColumn + numberDigitCount, 0, static_cast<juce::juce_wchar> ('0' + digit));
-    ++numberDigitCount;
-    numberEntryActive = true;
-    if (numberDigitCount == static_cast<int> (numberDigits.size()))
-        commitNumberEntry();
-    else
-        blinkCursorAt (firstColumn + numberDigitCount, 0);
-}
-
-void MasterControlComponent::commitNumberEntry()
-{
-    const auto value = juce::jlimit (0, 99, numberDigits[0] * 10 + numberDigits[1]);
-    numberEntryActive = false;
-    numberDigitCount = 0;
-    syncScreenModeWithModels();
-    if (screenMode->getMode() == ScreenModeManager::songMode)
-        screenMode->setSong (value);
-    else
-        screenMode->setSegment (value);
-    showHomeScreen();
-}
-
-void MasterControlComponent::dropNumberEntry()
-{
-    if (! numberEntryActive && numberDigitCount == 0 && heldDigit < 0)
-        return;
-    numberEntryActive = false;
-    numberDigitCount = 0;
-    heldDigit = -1;
-    showHomeScreen();
-}
-
-int MasterControlComponent::heldPadModifier() const
-{
-    if (! isLcdIdle())
+    if (! routes.order.isLcdIdle())
         return 0;
-    if (numpadButtons[0]->isPressed())
+    if (routes.keypadZero.isPressed())
         return 1;
-    return numpadButtons[1]->isPressed() ? 2 : 0;
+    return routes.keypadOne.isPressed() ? 2 : 0;
 }
 
-bool MasterControlComponent::applyHeldDigitToPad (int pad)
+bool MasterControlKeys::applyHeldDigitToPad (int pad)
 {
     const auto modifier = heldPadModifier();
     if (modifier == 0 || ! validPad (pad))
         return false;
-    numberEntryActive = false;
-    numberDigitCount = 0;
-    heldDigit = -1;
-    showHomeScreen();
+    routes.home.clearNumberEntry();
     if (modifier == 1)
-    {
-        if (requestMutePad)
-            requestMutePad (pad);
-        else
-            toggleMute (pad);
-    }
-    else if (requestSoloPad)
-        requestSoloPad (pad);
+        routes.padActions.toggleMute (pad);
     else
-        toggleSolo (pad);
-    if (padManager != nullptr)
-        padManager->selectPad (pad);
+        routes.padActions.toggleSolo (pad);
+    if (links.padManager() != nullptr)
+        links.padManager()->selectPad (pad);
     return true;
-}
-
-//==============================================================================
-// The tempo page.
-
-double MasterControlComponent::clampTempo (double bpm) const
-{
-    if (sp1200ModeSetting && sp1200ModeSetting() != 0)
-        return juce::jlimit (40.0, 240.0, bpm);
-    return juce::jlimit (ScreenModeManager::minimumTempo, ScreenModeManager::maximumTempo, bpm);
-}
-
-void MasterControlComponent::setNavKeyRepeat()
-{
-    for (const auto key : { left, right })
-    {
-        auto& button = *navButtons[static_cast<size_t> (key)];
-        // The key's own timing: 400 ms, then every 60 ms.
-        button.setAutoRepeat (tempoEntryActive);
-    }
-}
-
-void MasterControlComponent::beginTempoEntry()
-{
-    if (isExternalSyncActive && isExternalSyncActive() && screenMode != nullptr && externalTempo)
-        screenMode->setTempo (externalTempo());
-    tempoEntryActive = true;
-    setNavKeyRepeat();
-    tempoDigitLimit = 5;
-    tempoDigitCount = 0;
-    tempoDigits.fill (0);
-    tapCount = 0;
-    tapIndex = 0;
-    lastTapMs = 0.0;
-    tapArmed = false;
-    blinkCursorAt (tempoFirstColumn, 0);
-}
-
-void MasterControlComponent::endTempoEntry()
-{
-    tempoEntryActive = false;
-    setNavKeyRepeat();
-    tempoDigitCount = 0;
-    showHomeScreen();
-}
-
-void MasterControlComponent::handleTempoPageNavKey (int key)
-{
-    if (key == enter)
-    {
-        if (tempoDigitCount == 0)
-            endTempoEntry();
-        else
-            commitTempoDigits();
-        return;
-    }
-    if ((isExternalSyncActive && isExternalSyncActive()) || screenMode == nullptr)
-        return;
-    const auto bpm = clampTempo (screenMode->getTempo() + (key == left ? -1.0 : 1.0));
-    screenMode->setTempo (bpm);
-    if (onTempoChanged)
-        onTempoChanged (bpm);
-    tempoDigitCount = 0;
-    tempoDigitLimit = 5;
-    blinkCursorAt (tempoFirstColumn, 0);
-}
-
-void MasterControlComponent::enterTempoDigit (int digit)
-{
-    if (isExternalSyncActive && isExternalSyncActive())
-        return;
-    if (tempoDigitCount == 0 && digit > 4)
-    {
-        // A tempo below 50 has three whole digits; from 5 on the first typed is the tens.
-        tempoDigitLimit = 4;
-        lcd.setCharacter (tempoFirstColumn, 0, '0');
-    }
-    if (tempoDigitCount >= tempoDigitLimit)
-        return;
-    static constexpr int columnsOfFive[] = { 14, 15, 16, 18, 19 };
-    static constexpr int columnsOfFour[] = { 15, 16, 18, 19 };
-    const auto* digitColumns = tempoDigitLimit == 5 ? columnsOfFive : columnsOfFour;
-    tempoDigits[static_cast<size_t> (tempoDigitCount)] = digit;
-    lcd.setCharacter (digitColumns[tempoDigitCount], 0, static_cast<juce::juce_wchar> ('0' + digit));
-    ++tempoDigitCount;
-    if (tempoDigitCount == tempoDigitLimit)
-        commitTempoDigits();
-    else
-        blinkCursorAt (digitColumns[tempoDigitCount], 0);
-}
-
-void MasterControlComponent::commitTempoDigits()
-{
-    const auto external = isExternalSyncActive && isExternalSyncActive();
-    tempoEntryActive = false;
-    setNavKeyRepeat();
-    tempoDigitCount = 0;
-    if (! external && screenMode != nullptr)
-    {
-        const auto& d = tempoDigits;
-        const auto whole = tempoDigitLimit == 5 ? d[0] * 100 + d[1] * 10 + d[2] : d[0] * 10 + d[1];
-        const auto hundredths = tempoDigitLimit == 5 ? d[3] * 10 + d[4] : d[2] * 10 + d[3];
-        const auto bpm = clampTempo (whole + hundredths * 0.01);
-        screenMode->setTempo (bpm);
-        if (onTempoChanged)
-            onTempoChanged (bpm);
-    }
-    showHomeScreen();
-}
-
-void MasterControlComponent::handleTapTempo()
-{
-    if (! tempoEntryActive || (isExternalSyncActive && isExternalSyncActive()))
-        return;
-    const auto now = tapClock();
-    if (! tapArmed || now - lastTapMs > tapRestartMs)
-    {
-        lastTapMs = now;
-        tapCount = 0;
-        tapIndex = 0;
-        tapArmed = true;
-        return;
-    }
-    tapIntervalsMs[static_cast<size_t> (tapIndex)] = now - lastTapMs;
-    lastTapMs = now;
-    tapIndex = (tapIndex + 1) % tapIntervalsAveraged;
-    tapCount = juce::jmin (tapCount + 1, tapIntervalsAveraged);
-    double sum = 0.0;
-    for (int i = 0; i < tapCount; ++i)
-        sum += tapIntervalsMs[static_cast<size_t> (i)];
-    const auto mean = sum / tapCount;
-    if (mean <= 0.0 || screenMode == nullptr)
-        return;
-    const auto bpm = clampTempo (60000.0 / mean);
-    screenMode->setTempo (bpm);
-    if (onTempoChanged)
-        onTempoChanged (bpm);
-    // The field again, with the page still open for the next tap or digit.
-    const auto text = homeTempoField();
-    for (int i = 0; i < text.length(); ++i)
-        lcd.setCharacter (11 + i, 0, text[i]);
-    tempoDigitCount = 0;
-    tempoDigitLimit = 5;
-    blinkCursorAt (tempoFirstColumn, 0);
 }
 } // namespace tulo

@@ -1,34 +1,38 @@
 // The master control's MIDI pages: the device list behind Save, Load and Clear Mapping, the
 // two-step load choice, and the MIDI Sync page.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlMidiPages.h"
+
+#include "ui/face/MasterControlConfirmPage.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MenuNavigationManager.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 namespace tulo
 {
 namespace
 {
+    using enum LcdNavKeys::Key;
     constexpr int mappingRows = 3;
     constexpr int saveVerb = 2;
     constexpr int loadVerb = 3;
     constexpr int clearVerb = 4;
 } // namespace
 
-void MasterControlComponent::closeMenuOrShowHome (MenuNavigationManager::MenuId menu)
+MasterControlMidiPages::MasterControlMidiPages (const MasterControlPageContext& contextToUse, MasterControlConfirmPage& confirmPage, const MasterControlMidiServices& midiServices)
+    : context (contextToUse), screen (contextToUse.screen), pages (contextToUse.pages), confirm (confirmPage), services (midiServices)
 {
-    if (menuNavigation != nullptr && menuNavigation->getCurrentMenuId() == menu)
-        menuNavigation->closeMenu();
-    else
-        showHomeScreen();
 }
 
-void MasterControlComponent::submenuSelectedInMidi (int number)
+void MasterControlMidiPages::submenuSelected (int number)
 {
     switch (number)
     {
         case 1:
-            resetMenuHighlight();
-            if (toggleMidiAssign)
-                toggleMidiAssign();
+            context.links.resetMenuHighlight();
+            if (services.toggleMidiAssign)
+                services.toggleMidiAssign();
             break;
         case saveVerb:
         case loadVerb:
@@ -39,26 +43,39 @@ void MasterControlComponent::submenuSelectedInMidi (int number)
             openMidiSyncPage();
             break;
         case 6:
-            if (showBluetoothMidiNotice)
-                showBluetoothMidiNotice();
+            if (services.showBluetoothMidiNotice)
+                services.showBluetoothMidiNotice();
             break;
         default:
             break;
     }
 }
 
+void MasterControlMidiPages::reset()
+{
+    pages.midiSyncPageActive = false;
+    pages.midiSyncRow = 0;
+    pages.midiMappingPageActive = false;
+    midiMappingIndex = 0;
+    midiMappingTop = 0;
+    midiMappingVerb = 0;
+    midiMappingChoices.clear();
+    midiMappingLoadStage = false;
+    midiMappingLoadDevice = {};
+}
+
 //==============================================================================
 // The mapping pages.
 
-void MasterControlComponent::beginMidiMappingVerb (int verb)
+void MasterControlMidiPages::beginMidiMappingVerb (int verb)
 {
-    const auto devices = midiInputNames ? midiInputNames() : juce::StringArray();
+    const auto devices = services.midiInputNames ? services.midiInputNames() : juce::StringArray();
     if (devices.isEmpty())
     {
-        showLcdMessage ("No MIDI device");
+        screen.showMessage ("No MIDI device");
         return;
     }
-    resetMenuHighlight();
+    context.links.resetMenuHighlight();
     // Clear always lists, so the user sees which device loses its mapping.
     if (devices.size() == 1 && verb != clearVerb)
         runMidiMappingVerb (verb, devices[0]);
@@ -66,13 +83,13 @@ void MasterControlComponent::beginMidiMappingVerb (int verb)
         openMidiMappingPage (verb);
 }
 
-void MasterControlComponent::openMidiMappingPage (int verb)
+void MasterControlMidiPages::openMidiMappingPage (int verb)
 {
-    transientTimer.reset();
-    midiMappingChoices = midiInputNames ? midiInputNames() : juce::StringArray();
+    screen.cancelMessage();
+    midiMappingChoices = services.midiInputNames ? services.midiInputNames() : juce::StringArray();
     if (midiMappingChoices.isEmpty())
     {
-        showLcdMessage ("No MIDI device");
+        screen.showMessage ("No MIDI device");
         return;
     }
     midiMappingLoadStage = false;
@@ -84,9 +101,9 @@ void MasterControlComponent::openMidiMappingPage (int verb)
     showMidiMappingPage();
 }
 
-void MasterControlComponent::showLoadSourceChoice (const juce::String& device)
+void MasterControlMidiPages::showLoadSourceChoice (const juce::String& device)
 {
-    transientTimer.reset();
+    screen.cancelMessage();
     midiMappingChoices = { "Saved mapping", "From file..." };
     midiMappingLoadStage = true;
     midiMappingLoadDevice = device;
@@ -97,7 +114,7 @@ void MasterControlComponent::showLoadSourceChoice (const juce::String& device)
     showMidiMappingPage();
 }
 
-void MasterControlComponent::showMidiMappingPage()
+void MasterControlMidiPages::showMidiMappingPage()
 {
     const auto title = midiMappingLoadStage          ? juce::String ("Load From")
                        : midiMappingVerb == saveVerb ? juce::String ("Save Mapping")
@@ -109,10 +126,10 @@ void MasterControlComponent::showMidiMappingPage()
         const auto index = midiMappingTop + row;
         lines.add (index < midiMappingChoices.size() ? (index == midiMappingIndex ? ">" : " ") + pageNameLimit (midiMappingChoices[index]) : juce::String());
     }
-    writePage (lines, 0);
+    screen.writePage (lines, 0);
 }
 
-void MasterControlComponent::closeMidiMappingPage()
+void MasterControlMidiPages::closeMidiMappingPage()
 {
     if (! pages.midiMappingPageActive)
         return;
@@ -123,10 +140,10 @@ void MasterControlComponent::closeMidiMappingPage()
     midiMappingChoices.clear();
     midiMappingLoadStage = false;
     midiMappingLoadDevice = {};
-    closeMenuOrShowHome (MenuNavigationManager::midi);
+    context.closeMenuOrShowHome (MenuNavigationManager::midi);
 }
 
-void MasterControlComponent::midiMappingDigit (int digit)
+void MasterControlMidiPages::midiMappingDigit (int digit)
 {
     if (digit == 0)
         closeMidiMappingPage();
@@ -134,7 +151,7 @@ void MasterControlComponent::midiMappingDigit (int digit)
         selectMidiMappingChoice();
 }
 
-void MasterControlComponent::midiMappingNav (int key)
+void MasterControlMidiPages::midiMappingNav (int key)
 {
     if (key == tempo)
     {
@@ -154,7 +171,7 @@ void MasterControlComponent::midiMappingNav (int key)
     showMidiMappingPage();
 }
 
-void MasterControlComponent::selectMidiMappingChoice()
+void MasterControlMidiPages::selectMidiMappingChoice()
 {
     if (midiMappingIndex < 0 || midiMappingIndex >= midiMappingChoices.size())
         return;
@@ -165,8 +182,8 @@ void MasterControlComponent::selectMidiMappingChoice()
         closeMidiMappingPage();
         if (fromFile)
         {
-            if (importMidiMapping)
-                importMidiMapping (device);
+            if (services.importMidiMapping)
+                services.importMidiMapping (device);
         }
         else
             runMappingAction (loadVerb, device);
@@ -183,7 +200,7 @@ void MasterControlComponent::selectMidiMappingChoice()
     runMidiMappingVerb (verb, device);
 }
 
-void MasterControlComponent::runMidiMappingVerb (int verb, const juce::String& device)
+void MasterControlMidiPages::runMidiMappingVerb (int verb, const juce::String& device)
 {
     if (verb == loadVerb)
     {
@@ -191,92 +208,91 @@ void MasterControlComponent::runMidiMappingVerb (int verb, const juce::String& d
         showLoadSourceChoice (device);
         return;
     }
-    if (menuNavigation != nullptr && menuNavigation->getCurrentMenuId() == MenuNavigationManager::midi)
-        menuNavigation->closeMenu();
+    if (context.links.menuNavigation() != nullptr && context.links.menuNavigation()->getCurrentMenuId() == MenuNavigationManager::midi)
+        context.links.menuNavigation()->closeMenu();
     if (verb == clearVerb)
     {
-        showConfirmPage ("Clear mapping?", device, [this, device]
-                         { runMappingAction (clearVerb, device); });
+        confirm.show ("Clear mapping?", device, [this, device]
+                      { runMappingAction (clearVerb, device); });
         return;
     }
     if (verb != saveVerb)
         return;
-    const auto message = runMidiMappingItem ? runMidiMappingItem (saveVerb, device) : juce::String();
-    if (exportMidiMapping && message.startsWith ("Saved"))
+    const auto message = services.runMidiMappingItem ? services.runMidiMappingItem (saveVerb, device) : juce::String();
+    if (services.exportMidiMapping && message.startsWith ("Saved"))
     {
-        auto exportTo = exportMidiMapping;
-        showConfirmPage (
+        auto exportTo = services.exportMidiMapping;
+        confirm.show (
             "Export to file?", device, [exportTo, device]
             { exportTo (device); },
             [this, message]
-            { showLcdMessage (message); });
-        confirm.status = "Saved";
-        drawConfirmPage();
+            { screen.showMessage (message); });
+        confirm.setStatus ("Saved");
         return;
     }
     if (message.isNotEmpty())
-        showLcdMessage (message);
+        screen.showMessage (message);
 }
 
-void MasterControlComponent::runMappingAction (int verb, const juce::String& device)
+void MasterControlMidiPages::runMappingAction (int verb, const juce::String& device)
 {
-    const auto message = runMidiMappingItem ? runMidiMappingItem (verb, device) : juce::String();
+    const auto message = services.runMidiMappingItem ? services.runMidiMappingItem (verb, device) : juce::String();
     if (message.isNotEmpty())
-        showLcdMessage (message);
+        screen.showMessage (message);
 }
 
 //==============================================================================
 // The sync page.
 
-void MasterControlComponent::openMidiSyncPage()
+void MasterControlMidiPages::openMidiSyncPage()
 {
-    resetMenuHighlight();
-    cancelAllPrompts();
+    context.links.resetMenuHighlight();
+    context.cancelAllPrompts();
     pages.midiSyncPageActive = true;
     pages.midiSyncRow = 0;
     showMidiSyncPage();
 }
 
-bool MasterControlComponent::isExternalMidiSync() const
+bool MasterControlMidiPages::isExternalMidiSync() const
 {
-    return standalone && clockSyncSource && clockSyncSource() == "external";
+    return standalone && services.clockSyncSource && services.clockSyncSource() == "external";
 }
 
-void MasterControlComponent::showMidiSyncPage()
+void MasterControlMidiPages::showMidiSyncPage()
 {
-    const auto external = clockSyncSource && clockSyncSource() == "external";
-    const auto sending = clockSendEnabled && clockSendEnabled();
+    const auto external = services.clockSyncSource && services.clockSyncSource() == "external";
+    const auto sending = services.clockSendEnabled && services.clockSendEnabled();
     // In the plug-in the host is the clock: there is nothing to choose.
     const auto source = standalone ? juce::String ("Source: <") + (external ? "External" : "Internal") + ">" : juce::String ("Source: Host");
-    writePage ({ "MIDI Sync", (pages.midiSyncRow == 0 ? ">" : " ") + source, juce::String (pages.midiSyncRow == 1 ? ">" : " ") + "Send Clk: <" + (sending ? "On" : "Off") + ">", "Tempo=Exit" },
-               { 1, 0, 0, 1 });
+    screen.writePage ({ "MIDI Sync", (pages.midiSyncRow == 0 ? ">" : " ") + source, juce::String (pages.midiSyncRow == 1 ? ">" : " ") + "Send Clk: <" + (sending ? "On" : "Off") + ">", "Tempo=Exit" },
+                      { 1, 0, 0, 1 });
 }
 
-void MasterControlComponent::changeMidiSyncValue()
+void MasterControlMidiPages::changeMidiSyncValue()
 {
     if (pages.midiSyncRow == 1)
     {
-        if (setClockSendEnabled)
-            setClockSendEnabled (! (clockSendEnabled && clockSendEnabled()));
+        if (services.setClockSendEnabled)
+            services.setClockSendEnabled (! (services.clockSendEnabled && services.clockSendEnabled()));
     }
-    else if (standalone && setClockSyncSource)
+    else if (standalone && services.setClockSyncSource)
     {
-        setClockSyncSource (clockSyncSource && clockSyncSource() == "external" ? "internal" : "external");
+        services.setClockSyncSource (services.clockSyncSource && services.clockSyncSource() == "external" ? "internal" : "external");
     }
     showMidiSyncPage();
 }
 
-void MasterControlComponent::closeMidiSyncPage()
+void MasterControlMidiPages::closeMidiSyncPage()
 {
     pages.midiSyncPageActive = false;
     pages.midiSyncRow = 0;
-    closeMenuOrShowHome (MenuNavigationManager::midi);
+    context.closeMenuOrShowHome (MenuNavigationManager::midi);
 }
 
 //==============================================================================
 // Keys.
 
-bool MasterControlComponent::handleMidiPageNavKey (int key)
+bool MasterControlMidiPages::handleNavKey (int key)
 {
     if (pages.midiMappingPageActive)
     {
@@ -297,7 +313,7 @@ bool MasterControlComponent::handleMidiPageNavKey (int key)
     return true;
 }
 
-bool MasterControlComponent::handleMidiPageDigit (int digit)
+bool MasterControlMidiPages::handleDigit (int digit)
 {
     if (pages.midiMappingPageActive)
     {

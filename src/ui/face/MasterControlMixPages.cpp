@@ -1,7 +1,13 @@
 // The mix pages: a mix defined from the desk and one recalled from the Select Mix page, each
-// one undoable step, and the Mix Volume knob set from a gain.
+// one undoable step, and the Mix Volume knob set from a gain and shown as a gain.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlMixPages.h"
+
+#include "ui/face/KnobComponent.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/MenuNavigationManager.h"
 
 #include "edit/EditHistory.h"
 #include "edit/MixApplyCommand.h"
@@ -13,65 +19,74 @@
 
 namespace tulo
 {
-void MasterControlComponent::setMixModels (MixesModel* mixes, EffectsController* effects, PadGroupModel* groups, MasterStripModel* master) noexcept
+namespace
+{
+    using enum LcdNavKeys::Key;
+} // namespace
+
+MasterControlMixPages::MasterControlMixPages (const MasterControlPageContext& context, const MasterControlMixServices& mixServices, KnobComponent& mixVolumeKnob)
+    : screen (context.screen), pages (context.pages), links (context.links), host (context.host), services (mixServices), knob (mixVolumeKnob)
+{
+}
+
+void MasterControlMixPages::setMixModels (MixesModel* mixes, PadGroupModel* groups, MasterStripModel* master) noexcept
 {
     mixesModel = mixes;
-    effectsController = effects;
     groupModel = groups;
     masterStripModel = master;
 }
 
-MasterControlComponent::MixInfo MasterControlComponent::mixInfoAt (int position) const
+MasterControlMixInfo MasterControlMixPages::mixInfoAt (int position) const
 {
-    MixInfo info;
+    MasterControlMixInfo info;
     if (mixesModel != nullptr)
         info.found = mixesModel->selectMixAt (position, info.mixId, info.name);
     return info;
 }
 
-void MasterControlComponent::defineMixFromDesk()
+void MasterControlMixPages::defineMixFromDesk()
 {
-    if (mixesModel == nullptr || padManager == nullptr)
+    if (mixesModel == nullptr || links.padManager() == nullptr)
         return;
     if (mixesModel->getNumMixes() >= MixDefineCommand::maxMixes)
     {
-        showLcdMessage ("Mix pool full");
+        screen.showMessage ("Mix pool full");
         return;
     }
-    auto command = MixDefineCommand::create (mixesModel, padManager, &sequencer, effectsController, groupModel, masterStripModel);
+    auto command = MixDefineCommand::create (mixesModel, links.padManager(), &links.sequencer(), links.effectsController(), groupModel, masterStripModel);
     if (command == nullptr)
         return;
-    command->onChanged = [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    command->onChanged = [safe = juce::WeakReference<MasterControlMixPages> (this)]
     {
         if (safe != nullptr)
-            safe->refreshLcdPage();
+            safe->host.refreshLcdPage();
     };
     const auto number = command->getMixNumber();
-    history.perform (command.release(), -1, "Define Mix");
-    showLcdMessage ("Defined Mix " + juce::String (number));
+    links.history().perform (command.release(), -1, "Define Mix");
+    screen.showMessage ("Defined Mix " + juce::String (number));
 }
 
-void MasterControlComponent::openSelectMixPage()
+void MasterControlMixPages::openSelectMixPage()
 {
     if (mixesModel == nullptr)
         return;
     pages.selectMixPageActive = true;
     pages.selectMixIndex = 0;
-    refreshLcdPage();
+    host.refreshLcdPage();
 }
 
-void MasterControlComponent::closeSelectMixPage()
+void MasterControlMixPages::closeSelectMixPage()
 {
     if (! pages.selectMixPageActive)
         return;
     pages.selectMixPageActive = false;
-    if (menuNavigation != nullptr)
-        menuNavigation->closeMenu();
+    if (links.menuNavigation() != nullptr)
+        links.menuNavigation()->closeMenu();
     else
-        refreshLcdPage();
+        host.refreshLcdPage();
 }
 
-void MasterControlComponent::selectMixPageKey (int key)
+void MasterControlMixPages::selectMixPageKey (int key)
 {
     if (mixesModel == nullptr || (key != left && key != right && key != enter))
     {
@@ -89,12 +104,12 @@ void MasterControlComponent::selectMixPageKey (int key)
         const auto index = juce::jmin (pages.selectMixIndex, count);
         pages.selectMixIndex = juce::jlimit (0, count - 1, key == left ? index - 1 : index + 1);
     }
-    refreshLcdPage();
+    host.refreshLcdPage();
 }
 
-void MasterControlComponent::applyHighlightedMix()
+void MasterControlMixPages::applyHighlightedMix()
 {
-    if (mixesModel == nullptr || padManager == nullptr)
+    if (mixesModel == nullptr || links.padManager() == nullptr)
         return;
     const auto count = mixesModel->getNumMixes();
     if (count == 0)
@@ -103,46 +118,60 @@ void MasterControlComponent::applyHighlightedMix()
     const auto info = mixInfoAt (pages.selectMixIndex);
     if (! info.found)
         return;
-    auto command = MixApplyCommand::create (mixesModel, padManager, &sequencer, info.mixId, effectsController, groupModel, masterStripModel);
+    auto command = MixApplyCommand::create (mixesModel, links.padManager(), &links.sequencer(), info.mixId, links.effectsController(), groupModel, masterStripModel);
     if (command == nullptr)
         return;
     // The history keeps the step after the face may be gone: the hook reaches the engine
     // through copies of the services, the LCD only while it lives.
-    command->onChanged = [safe = juce::Component::SafePointer<MasterControlComponent> (this), recount = recountMuteSolo, push = onMixStripsApplied]
+    command->onChanged = [safe = juce::WeakReference<MasterControlMixPages> (this), recount = services.recountMuteSolo, push = services.onMixStripsApplied]
     {
         if (recount)
             recount();
         if (push)
             push();
         if (safe != nullptr)
-            safe->refreshLcdPage();
+            safe->host.refreshLcdPage();
     };
-    history.perform (command.release(), -1, "Apply Mix");
+    links.history().perform (command.release(), -1, "Apply Mix");
 }
 
-void MasterControlComponent::showSelectMixPage()
+void MasterControlMixPages::showSelectMixPage()
 {
     if (mixesModel == nullptr)
         return;
     const auto count = mixesModel->getNumMixes();
     if (count == 0)
     {
-        writePage (juce::StringArray { "Select Mix", juce::String(), "No mixes defined" }, 1);
+        screen.writePage (juce::StringArray { "Select Mix", juce::String(), "No mixes defined" }, 1);
         return;
     }
     pages.selectMixIndex = juce::jlimit (0, count - 1, pages.selectMixIndex);
     const auto info = mixInfoAt (pages.selectMixIndex);
-    writePage (juce::StringArray { "Select Mix", info.name, juce::String (pages.selectMixIndex + 1) + " / " + juce::String (count), "< Apply Enter >" }, 1);
+    screen.writePage (juce::StringArray { "Select Mix", info.name, juce::String (pages.selectMixIndex + 1) + " / " + juce::String (count), "< Apply Enter >" }, 1);
 }
 
-void MasterControlComponent::setMixVolumeKnob (float gain)
+void MasterControlMixPages::setMixVolumeKnob (float gain)
 {
     const auto position = juce::jlimit (0, 127, static_cast<int> (std::lround (faderPositionFromGain (gain))));
-    knobs[0]->setValue (position, juce::dontSendNotification);
+    knob.setValue (position, juce::dontSendNotification);
 }
 
-int MasterControlComponent::mixVolumeKnobPosition() const
+int MasterControlMixPages::mixVolumeKnobPosition() const
 {
-    return static_cast<int> (std::lround (knobs[0]->getValue()));
+    return static_cast<int> (std::lround (knob.getValue()));
+}
+
+void MasterControlMixPages::drawOutputGain()
+{
+    screen.writePage (juce::StringArray { juce::String(), outputGainText (static_cast<int> (std::trunc (knob.getValue()))) }, 1);
+}
+
+juce::String MasterControlMixPages::outputGainText (int knobPosition)
+{
+    const auto gain = gainFromFaderPosition (static_cast<float> (knobPosition));
+    if (gain <= 0.0f)
+        return "Output Gain: OFF";
+    const auto db = static_cast<int> (std::lround (20.0 * std::log10 (static_cast<double> (gain))));
+    return juce::String ("Output Gain: ") + (db >= 0 ? "+" : "-") + juce::String (std::abs (db)).paddedLeft ('0', 2) + "dB";
 }
 } // namespace tulo

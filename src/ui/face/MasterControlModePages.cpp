@@ -1,9 +1,13 @@
 // The master control's machine mode pages: the SP-1200 mode and the multi-mode prompt of
 // Set-up 10 to 13.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlModePages.h"
 
-#include "edit/PadLookup.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MenuNavigationManager.h"
+#include "ui/lcd/FaceValueHelpers.h"
+
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
@@ -12,6 +16,8 @@ namespace tulo
 {
 namespace
 {
+    using enum LcdNavKeys::Key;
+
     juce::String sp1200ModeName (int mode)
     {
         switch (mode)
@@ -22,64 +28,68 @@ namespace
         }
     }
 
-    juce::String bankLetter (int bank)
-    {
-        return bank >= 0 && bank < numBanks ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?");
-    }
-
     constexpr int multiPitchKind = 1;
+    constexpr int multiChopItem = 10;
+    constexpr int multiPitchItem = 11;
 } // namespace
 
-juce::String MasterControlComponent::padDisplayName() const
+MasterControlModePages::MasterControlModePages (const MasterControlPageContext& contextToUse, const MasterControlModeServices& modeServices)
+    : context (contextToUse), screen (contextToUse.screen), pages (contextToUse.pages), prompts (contextToUse.prompts), links (contextToUse.links), services (modeServices)
 {
-    return padManager != nullptr ? padLabel (padManager->getSelectedPad()) : juce::String ("A1");
 }
 
 //==============================================================================
 // The SP-1200 mode.
 
-void MasterControlComponent::showSp1200ModePage()
+void MasterControlModePages::openSp1200ModePage()
 {
-    const auto mode = sp1200ModeSetting ? sp1200ModeSetting() : 0;
-    writePage ({ "SP-1200 Mode", "SP1200 MODE:" + sp1200ModeName (mode), juce::String(), "Tempo=Exit" }, { 1, 0, 1, 1 });
-}
-
-void MasterControlComponent::stepSp1200Mode (int direction)
-{
-    const auto mode = sp1200ModeSetting ? juce::jlimit (0, 2, sp1200ModeSetting()) : 0;
-    if (requestSp1200Mode)
-        requestSp1200Mode ((mode + (direction < 0 ? 2 : 1)) % 3);
+    links.resetMenuHighlight();
+    pages.sp1200ModePageActive = true;
     showSp1200ModePage();
 }
 
-void MasterControlComponent::closeSp1200ModePage()
+void MasterControlModePages::showSp1200ModePage()
+{
+    const auto mode = services.sp1200ModeSetting ? services.sp1200ModeSetting() : 0;
+    screen.writePage ({ "SP-1200 Mode", "SP1200 MODE:" + sp1200ModeName (mode), juce::String(), "Tempo=Exit" }, { 1, 0, 1, 1 });
+}
+
+void MasterControlModePages::stepSp1200Mode (int direction)
+{
+    const auto mode = services.sp1200ModeSetting ? juce::jlimit (0, 2, services.sp1200ModeSetting()) : 0;
+    if (services.requestSp1200Mode)
+        services.requestSp1200Mode ((mode + (direction < 0 ? 2 : 1)) % 3);
+    showSp1200ModePage();
+}
+
+void MasterControlModePages::closeSp1200ModePage()
 {
     pages.sp1200ModePageActive = false;
-    closeMenuOrShowHome (MenuNavigationManager::setup);
+    context.closeMenuOrShowHome (MenuNavigationManager::setup);
 }
 
 //==============================================================================
 // The multi-mode prompt.
 
-int MasterControlComponent::activeMultiBank() const
+int MasterControlModePages::activeMultiBank() const
 {
-    if (performanceModes == nullptr || padManager == nullptr)
+    if (links.performanceModes() == nullptr || links.padManager() == nullptr)
         return -1;
-    const auto bank = padManager->getSelectedPad() / padsPerBank;
-    const auto* multi = padManager->getBankMultiMode (bank);
+    const auto bank = links.padManager()->getSelectedPad() / padsPerBank;
+    const auto* multi = links.padManager()->getBankMultiMode (bank);
     return multi != nullptr && multi->getActiveMode() != 0 && multi->getInstance (0) != nullptr ? bank : -1;
 }
 
-bool MasterControlComponent::hasRestorableEdits() const
+bool MasterControlModePages::hasRestorableEdits() const
 {
-    if (padManager == nullptr)
+    if (links.padManager() == nullptr)
         return false;
-    const auto pad = padManager->getSelectedPad();
-    const auto* multi = padManager->getBankMultiMode (pad / padsPerBank);
+    const auto pad = links.padManager()->getSelectedPad();
+    const auto* multi = links.padManager()->getBankMultiMode (pad / padsPerBank);
     return multi != nullptr && multi->lookupCache (pad % padsPerBank, multiPitchKind).has_value();
 }
 
-juce::StringArray MasterControlComponent::multiPitchChoices() const
+juce::StringArray MasterControlModePages::multiPitchChoices() const
 {
     juce::StringArray choices;
     if (hasRestorableEdits())
@@ -89,14 +99,14 @@ juce::StringArray MasterControlComponent::multiPitchChoices() const
     return choices;
 }
 
-void MasterControlComponent::beginMultiModePrompt (int item)
+void MasterControlModePages::beginMultiModePrompt (int item)
 {
     const auto blocked = activeMultiBank();
     if (item == 13)
     {
         if (blocked == -1)
         {
-            resetMenuHighlight();
+            links.resetMenuHighlight();
             return;
         }
         prompts.multiModePending = true;
@@ -108,23 +118,23 @@ void MasterControlComponent::beginMultiModePrompt (int item)
     if (blocked != -1)
     {
         showMultiModeBlocked (blocked);
-        resetMenuHighlight();
+        links.resetMenuHighlight();
         return;
     }
     prompts.multiModePending = true;
     prompts.multiModeItem = item;
-    prompts.multiModeBank = padManager != nullptr ? padManager->getSelectedPad() / padsPerBank : -1;
+    prompts.multiModeBank = links.padManager() != nullptr ? links.padManager()->getSelectedPad() / padsPerBank : -1;
     if (item == 11)
         prompts.multiPitchOption = 0;
     showMultiModePage();
 }
 
-void MasterControlComponent::showMultiModePage()
+void MasterControlModePages::showMultiModePage()
 {
     const auto item = prompts.multiModeItem;
     if (item == 13)
     {
-        writePage ({ "Exit Multi-Mode", "Confirm? (y/n)", juce::String(), "< 13 >" }, 1);
+        screen.writePage ({ "Exit Multi-Mode", "Confirm? (y/n)", juce::String(), "< 13 >" }, 1);
         return;
     }
     const char* const names[] = { "Multi-Chop", "Multi-Pitch", "Multi-Level" };
@@ -133,25 +143,25 @@ void MasterControlComponent::showMultiModePage()
     {
         const auto choices = multiPitchChoices();
         prompts.multiPitchOption = juce::jlimit (0, choices.size() - 1, prompts.multiPitchOption);
-        writePage ({ name, padDisplayName(), "< " + choices[prompts.multiPitchOption] + " >", "Confirm? (y/n)" }, 1);
+        screen.writePage ({ name, links.padDisplayName(), "< " + choices[prompts.multiPitchOption] + " >", "Confirm? (y/n)" }, 1);
         return;
     }
-    writePage ({ name, padDisplayName(), juce::String(), "< Confirm? (y/n) >" }, 1);
+    screen.writePage ({ name, links.padDisplayName(), juce::String(), "< Confirm? (y/n) >" }, 1);
 }
 
-void MasterControlComponent::showMultiModeBlocked (int bank)
+void MasterControlModePages::showMultiModeBlocked (int bank)
 {
-    showLcdLinesTransient ({ "Bank " + bankLetter (bank) + " Has", "Multi-Mode Enabled", juce::String(), "Exit Multi First!" }, 2000);
+    screen.showLines ({ "Bank " + bankLetter (bank) + " Has", "Multi-Mode Enabled", juce::String(), "Exit Multi First!" }, 2000);
 }
 
-void MasterControlComponent::cancelMultiModePrompt()
+void MasterControlModePages::cancelMultiModePrompt()
 {
     prompts.multiModePending = false;
     prompts.multiModeItem = 0;
     prompts.multiModeBank = -1;
 }
 
-bool MasterControlComponent::answerMultiModePrompt (bool yes)
+bool MasterControlModePages::answerMultiModePrompt (bool yes)
 {
     if (! prompts.multiModePending)
         return false;
@@ -159,51 +169,75 @@ bool MasterControlComponent::answerMultiModePrompt (bool yes)
     cancelMultiModePrompt();
     if (! yes)
     {
-        if (menuNavigation != nullptr)
+        if (links.menuNavigation() != nullptr)
         {
-            resetMenuHighlight();
+            links.resetMenuHighlight();
             drawMenuTitle();
         }
         return true;
     }
     if (item == 13)
     {
-        if (performanceModes == nullptr)
+        if (links.performanceModes() == nullptr)
             return true;
-        performanceModes->exitMultiMode();
-        if (menuNavigation != nullptr)
-            menuNavigation->closeMenu();
+        links.performanceModes()->exitMultiMode();
+        if (links.menuNavigation() != nullptr)
+            links.menuNavigation()->closeMenu();
         return true;
     }
     startMultiMode (item);
     return true;
 }
 
-void MasterControlComponent::startMultiMode (int item)
+void MasterControlModePages::startMultiMode (int item)
 {
-    if (performanceModes == nullptr || padManager == nullptr)
+    if (links.performanceModes() == nullptr || links.padManager() == nullptr)
         return;
     const auto result = enableMultiModeFor (item);
     if (result.status == 1)
     {
-        showLcdMessage ("No sample on Pad " + padDisplayName());
-        resetMenuHighlight();
+        screen.showMessage ("No sample on Pad " + links.padDisplayName());
+        links.resetMenuHighlight();
         return;
     }
     if (result.status == 2)
     {
         showMultiModeBlocked (result.bank);
-        resetMenuHighlight();
+        links.resetMenuHighlight();
         return;
     }
-    if (menuNavigation != nullptr)
-        menuNavigation->closeMenu();
+    if (links.menuNavigation() != nullptr)
+        links.menuNavigation()->closeMenu();
+}
+
+PerformanceModeManager::MultiEnableResult MasterControlModePages::enableMultiModeFor (int item)
+{
+    if (links.performanceModes() == nullptr)
+        return {};
+    if (item == multiChopItem)
+        return links.performanceModes()->enableMultiChop();
+    if (item != multiPitchItem)
+        return links.performanceModes()->enableMultiLevel();
+    // "Restore Edits" leads the list when the slot has a spread put aside.
+    if (hasRestorableEdits())
+    {
+        if (prompts.multiPitchOption == 0)
+            return links.performanceModes()->enableMultiPitch (0, true);
+        return links.performanceModes()->enableMultiPitch (prompts.multiPitchOption - 1, false);
+    }
+    return links.performanceModes()->enableMultiPitch (prompts.multiPitchOption, false);
+}
+
+void MasterControlModePages::drawMenuTitle()
+{
+    const auto* menu = links.menuNavigation() != nullptr ? links.menuNavigation()->getCurrentMenu() : nullptr;
+    screen.writePage (juce::StringArray { menu != nullptr ? menu->title : juce::String() }, 1);
 }
 
 //==============================================================================
 // Keys.
 
-bool MasterControlComponent::handleModePageNavKey (int key)
+bool MasterControlModePages::handleNavKey (int key)
 {
     if (pages.sp1200ModePageActive)
     {
@@ -225,7 +259,7 @@ bool MasterControlComponent::handleModePageNavKey (int key)
     return true;
 }
 
-bool MasterControlComponent::handleModePageDigit (int digit)
+bool MasterControlModePages::handleDigit (int digit)
 {
     if (pages.sp1200ModePageActive)
         return true;

@@ -1,524 +1,261 @@
-// The master control's page state: which page the LCD shows, the transient messages over it,
-// the yes/no page and the reactions of the LCD to the menus, the keypad and the screen mode.
+// The master control's operations on its LCD, each handed to the part that carries it out.
 
-#include "MasterControlComponent.h"
-
-#include "state/PadParameterRules.h"
-#include "state/SequencerModel.h"
-#include "state/SongModel.h"
-#include "ui/face/PerformanceModeManager.h"
-#include "ui/lcd/LcdTextWrap.h"
-
-#include <cmath>
+#include "ui/face/MasterControlParts.h"
 
 namespace tulo
 {
-namespace
-{
-    using Mode = PerformanceModeManager::Mode;
-    constexpr int columns = LCDDisplayComponent::columnCount;
-
-    /** A message's rows, at most four, broken at blanks; the last ends in "..." when the text
-        is still too long. */
-    juce::StringArray wrappedMessage (const juce::String& text)
-    {
-        return lcdtext::wrapWords (MasterControlComponent::shortenMessage (text), columns, LCDDisplayComponent::lineCount);
-    }
-} // namespace
-
 //==============================================================================
-// Collaborators.
+// The LCD and its page order.
 
-void MasterControlComponent::setMenuNavigationManager (MenuNavigationManager* manager)
-{
-    if (menuNavigation != nullptr)
-    {
-        menuNavigation->removeListener (static_cast<MenuNavigationManager::Listener*> (this));
-        menuNavigation->getNumpad().removeListener (this);
-    }
-    menuNavigation = manager;
-    if (menuNavigation == nullptr)
-        return;
-    menuNavigation->addListener (static_cast<MenuNavigationManager::Listener*> (this));
-    menuNavigation->getNumpad().addListener (this);
-    showHomeScreen();
-}
-
-void MasterControlComponent::setScreenModeManager (ScreenModeManager* manager)
-{
-    if (screenMode != nullptr)
-        screenMode->removeListener (static_cast<ScreenModeManager::Listener*> (this));
-    screenMode = manager;
-    if (screenMode == nullptr)
-        return;
-    screenMode->addListener (static_cast<ScreenModeManager::Listener*> (this));
-    showHomeScreen();
-}
-
-int MasterControlComponent::performanceMode() const
-{
-    return performanceModes != nullptr ? performanceModes->getMode() : 0;
-}
-
-bool MasterControlComponent::isMenuOpen() const
-{
-    return menuNavigation != nullptr && menuNavigation->getCurrentMenuId() != MenuNavigationManager::none;
-}
-
-//==============================================================================
-// Page precedence.
-
-MasterControlComponent::LcdPage MasterControlComponent::currentPage() const
-{
-    if (pages.mixKnobDragging)
-        return LcdPage::outputGain;
-    if (pages.liveEraseHelpVisible)
-        return LcdPage::liveEraseHelp;
-    if (isSongStepEditing())
-        return LcdPage::songStep;
-    if (pages.selectMixPageActive)
-        return LcdPage::selectMix;
-    if (pages.eraseStage != 0)
-        return LcdPage::erase;
-    if (pages.copyStage != 0)
-        return LcdPage::copySegment;
-    if (menuNavigation == nullptr)
-        return LcdPage::nothing;
-    const auto mode = performanceMode();
-    if (mode >= Mode::truncate && mode <= Mode::sampling)
-        return LcdPage::performancePage;
-    if (confirm.active)
-        return LcdPage::confirm;
-    const std::pair<bool, LcdPage> flagPages[] = {
-        { pages.saveProjectPageActive, LcdPage::saveProject },
-        { pages.loadProjectPageActive, LcdPage::loadProject },
-        { pages.diskJobPageActive, LcdPage::diskJob },
-        { pages.midiMappingPageActive, LcdPage::midiMapping },
-        { pages.undoHistoryPageActive, LcdPage::undoHistory },
-        { pages.midiSyncPageActive, LcdPage::midiSync },
-        { pages.sp1200ModePageActive, LcdPage::sp1200Mode },
-    };
-    for (const auto& [set, page] : flagPages)
-        if (set)
-            return page;
-    if (mode >= Mode::quantize && mode <= Mode::countIn)
-        return LcdPage::settingPage;
-    if (isMenuOpen())
-        return menuNavigation->isHighlightActive() ? LcdPage::menuPreview : LcdPage::menuTitle;
-    if (mode >= Mode::tune && mode <= Mode::pan)
-        return LcdPage::faderMode;
-    return LcdPage::home;
-}
-
-void MasterControlComponent::cancelPendingPrompts()
-{
-    // The effect pages' remove question holds the same fader lock and keeps it.
-    if (prompts.truncateCommitPending && performanceModes != nullptr)
-        performanceModes->setTruncatePromptOpen (false);
-    prompts.truncateCommitPending = false;
-    prompts.deletePadPending = false;
-    prompts.deletePadFromMenu = false;
-    prompts.normalizePending = false;
-    prompts.resamplePending = false;
-    prompts.deletePadIndex = -1;
-    prompts.normalizePad = -1;
-    prompts.resamplePad = -1;
-}
-
-void MasterControlComponent::refreshLcdPage()
-{
-    const auto page = currentPage();
-    // A prompt lives only until the next full redraw; the pages above it keep it.
-    if (page > LcdPage::copySegment)
-        cancelPendingPrompts();
-    drawPage (page);
-}
-
-void MasterControlComponent::dropPendingLcdState()
-{
-    cancelPendingPrompts();
-    refreshLcdPage();
-}
-
-void MasterControlComponent::drawPage (LcdPage page)
-{
-    // The pages of the functions that come later draw nothing of their own yet: the LCD then
-    // shows what it showed.
-    switch (page)
-    {
-        case LcdPage::outputGain:
-            drawOutputGain();
-            break;
-        case LcdPage::confirm:
-            drawConfirmPage();
-            break;
-        case LcdPage::menuPreview:
-        case LcdPage::menuTitle:
-            // The multi-mode prompt sits over the Set-up menu until it is answered.
-            if (prompts.multiModePending)
-                showMultiModePage();
-            else if (page == LcdPage::menuPreview)
-                showMenuItemPreview (menuNavigation->getCurrentMenuId(), menuNavigation->getHighlightedIndex());
-            else
-                showMenuTitlePage (menuNavigation->getCurrentMenuId());
-            break;
-        case LcdPage::liveEraseHelp:
-            showLiveEraseHelp();
-            break;
-        case LcdPage::erase:
-            showErasePage();
-            break;
-        case LcdPage::copySegment:
-            showCopySegmentPage();
-            break;
-        case LcdPage::midiMapping:
-            showMidiMappingPage();
-            break;
-        case LcdPage::midiSync:
-            showMidiSyncPage();
-            break;
-        case LcdPage::sp1200Mode:
-            showSp1200ModePage();
-            break;
-        case LcdPage::settingPage:
-            drawSettingPage();
-            break;
-        case LcdPage::saveProject:
-            showSaveProjectPage();
-            break;
-        case LcdPage::loadProject:
-            showLoadProjectPage();
-            break;
-        case LcdPage::diskJob:
-            showDiskJobPage();
-            break;
-        case LcdPage::undoHistory:
-            showUndoHistoryPage();
-            break;
-        case LcdPage::faderMode:
-            showFaderModePage (performanceMode());
-            break;
-        case LcdPage::selectMix:
-            showSelectMixPage();
-            break;
-        case LcdPage::performancePage:
-            switch (performanceMode())
-            {
-                case Mode::truncate: showTruncatePage(); break;
-                case Mode::channelAssign: showChannelAssignPage(); break;
-                case Mode::envelope: showEnvelopePage(); break;
-                case Mode::filters: showFilterPage(); break;
-                case Mode::masterEffects: showMasterFxPage(); break;
-                case Mode::padEffects: showPadFxPage(); break;
-                case Mode::sampling: showSamplingPage(); break;
-                default: break;
-            }
-            break;
-        case LcdPage::home:
-            showHomeScreen();
-            if (tempoEntryActive)
-                hideCursor();
-            break;
-        case LcdPage::songStep:
-            showSongStepPage();
-            break;
-        case LcdPage::nothing:
-            break;
-    }
-}
-
-bool MasterControlComponent::isLcdIdle() const
-{
-    if (screenMode == nullptr || isSongStepEditing() || isMenuOpen())
-        return false;
-    const bool busy[] = { pages.selectMixPageActive, confirm.active, pages.saveProjectPageActive, pages.loadProjectPageActive,
-                          pages.diskJobPageActive, pages.midiMappingPageActive, pages.undoHistoryPageActive, pages.midiSyncPageActive,
-                          pages.sp1200ModePageActive, prompts.truncateCommitPending, prompts.deletePadPending, prompts.normalizePending,
-                          prompts.resamplePending, prompts.multiModePending, tempoEntryActive, pages.eraseStage != 0, pages.copyStage != 0 };
-    for (const auto flag : busy)
-        if (flag)
-            return false;
-    const auto mode = performanceMode();
-    return mode <= Mode::truncate || mode == Mode::envelope || mode == Mode::filters;
-}
-
-bool MasterControlComponent::hasActiveLcdPrompt() const
-{
-    if (isSongStepEditing())
-        return true;
-    if (pages.selectMixPageActive)
-        return false;
-    if (confirm.active)
-        return true;
-    if (pages.saveProjectPageActive || pages.loadProjectPageActive || pages.diskJobPageActive || pages.midiMappingPageActive
-        || pages.undoHistoryPageActive || pages.midiSyncPageActive || pages.sp1200ModePageActive)
-        return false;
-    if (prompts.truncateCommitPending || prompts.deletePadPending || prompts.normalizePending || prompts.resamplePending
-        || prompts.multiModePending || pages.eraseStage != 0 || pages.copyStage != 0)
-        return true;
-    const auto mode = performanceMode();
-    if (mode == Mode::channelAssign)
-        return true;
-    if (mode == Mode::masterEffects || mode == Mode::padEffects)
-        return false;
-    // The sampling page's level stage takes faders, not digits; it comes with that page.
-    if (mode == Mode::sampling)
-        return true;
-    if (tempoEntryActive)
-        return true;
-    if (mode >= Mode::quantize && mode <= Mode::countIn)
-        return mode == Mode::swing && sp1200ModeSetting && sp1200ModeSetting() == 0;
-    if (isMenuOpen())
-        return mode != Mode::truncate && mode != Mode::envelope && mode != Mode::filters;
-    return false;
-}
-
-//==============================================================================
-// Pages drawn here.
-
-juce::String MasterControlComponent::outputGainText (int knobPosition)
-{
-    const auto gain = gainFromFaderPosition (static_cast<float> (knobPosition));
-    if (gain <= 0.0f)
-        return "Output Gain: OFF";
-    const auto db = static_cast<int> (std::lround (20.0 * std::log10 (static_cast<double> (gain))));
-    return juce::String ("Output Gain: ") + (db >= 0 ? "+" : "-") + juce::String (std::abs (db)).paddedLeft ('0', 2) + "dB";
-}
-
-void MasterControlComponent::writePage (const juce::StringArray& lines, int alignment)
-{
-    writePage (lines, { alignment, alignment, alignment, alignment });
-}
-
-void MasterControlComponent::writePage (const juce::StringArray& lines, const std::array<int, LCDDisplayComponent::lineCount>& alignment)
-{
-    // Every line is written whole, so a page drawn again as it was repaints nothing.
-    lcd.clearOverlay();
-    hideCursor();
-    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
-        lcd.setLine (line, lines[line], alignment[static_cast<size_t> (line)]);
-}
-
-void MasterControlComponent::drawOutputGain()
-{
-    writePage (juce::StringArray { juce::String(), outputGainText (static_cast<int> (std::trunc (knobs[0]->getValue()))) }, 1);
-}
-
-void MasterControlComponent::drawMenuTitle()
-{
-    const auto* menu = menuNavigation != nullptr ? menuNavigation->getCurrentMenu() : nullptr;
-    writePage (juce::StringArray { menu != nullptr ? menu->title : juce::String() }, 1);
-}
-
-void MasterControlComponent::blinkCursorAt (int column, int line)
-{
-    const auto blinking = lcd.cursorBlinkInterval() > 0;
-    lcd.setCursorPosition (juce::jlimit (0, columns - 1, column), line);
-    if (! blinking)
-        lcd.setCursorVisible (true);
-}
-
-void MasterControlComponent::hideCursor()
-{
-    lcd.setCursorVisible (false);
-}
-
-//==============================================================================
-// The yes/no page.
-
-void MasterControlComponent::showConfirmPage (const juce::String& titleText, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
-{
-    transientTimer.reset();
-    confirm = { true, titleText, detail, std::move (onYes), std::move (onNo), {}, false };
-    drawConfirmPage();
-}
-
-void MasterControlComponent::drawConfirmPage()
-{
-    // The pad prompts' questions fill the line; the export subjects are cut as names.
-    if (confirm.described)
-        writePage (juce::StringArray { confirm.title, pageNameLimit (confirm.detail), juce::String(), juce::String ("Confirm? (y/n)") }, 1);
-    else
-        writePage (juce::StringArray { confirm.title, confirm.detail, confirm.status.isNotEmpty() ? confirm.status : juce::String ("(yes/no)"), juce::String ("9=Yes  7=No") }, 1);
-}
-
-bool MasterControlComponent::answerConfirmPage (bool yes)
-{
-    if (! confirm.active)
-        return false;
-    // The page keeps no callback: one that opens another page or shows a message wins.
-    auto page = std::exchange (confirm, {});
-    if (auto& answer = yes ? page.onYes : page.onNo)
-        answer();
-    if (! confirm.active && ! loading && ! undoHistoryRestoring && ! isTransientMessageShowing())
-        redrawPageUnderConfirm();
-    return true;
-}
-
-//==============================================================================
-// Transient messages.
-
-juce::String MasterControlComponent::shortenMessage (const juce::String& text)
-{
-    const auto fits = [] (const juce::String& message)
-    { return message.length() <= maxMessageLength && lcdtext::rowsNeeded (message, columns) <= LCDDisplayComponent::lineCount; };
-    if (fits (text))
-        return text;
-    // The folder of the last path goes first: the file's name is what tells. What is still
-    // too long ends in "..." after its last whole word on the LCD.
-    const auto separator = juce::jmax (text.lastIndexOfChar ('\\'), text.lastIndexOfChar ('/'));
-    if (separator < 0)
-        return text;
-    const auto space = text.substring (0, separator).lastIndexOfChar (' ');
-    return text.substring (0, space + 1) + text.substring (separator + 1);
-}
-
-juce::StringArray MasterControlComponent::messageLines (const juce::String& text)
-{
-    const auto rows = wrappedMessage (text);
-    const auto first = (LCDDisplayComponent::lineCount - rows.size()) / 2;
-    juce::StringArray lines;
-    lines.ensureStorageAllocated (LCDDisplayComponent::lineCount);
-    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
-    {
-        const auto part = rows[line - first];
-        // Centred as the LCD centres a line: the spare columns split, the extra one on the right.
-        lines.add ((juce::String::repeatedString (" ", (columns - part.length()) / 2) + part).trimEnd());
-    }
-    return lines;
-}
-
-void MasterControlComponent::startTransientTimer (int durationMs)
-{
-    // A new message replaces the one in progress; the page returns after the last.
-    transientTimer = std::make_unique<TransientLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
-                                                          {
-                                                              if (safe == nullptr)
-                                                                  return;
-                                                              // A report over a pad's question gives way to the question again.
-                                                              if (safe->isPadPromptPending())
-                                                                  safe->drawPadPromptPage();
-                                                              else
-                                                                  safe->refreshLcdPage(); });
-    transientTimer->startTimer (juce::jmax (1, durationMs));
-}
-
-void MasterControlComponent::showLcdMessage (const juce::String& text)
-{
-    lcd.clear();
-    hideCursor();
-    const auto rows = wrappedMessage (text);
-    const auto first = (LCDDisplayComponent::lineCount - rows.size()) / 2;
-    for (int row = 0; row < rows.size(); ++row)
-        lcd.setLine (first + row, rows[row], 1);
-    startTransientTimer (messageMs);
-}
-
-void MasterControlComponent::showLcdLinesTransient (const juce::StringArray& lines, int durationMs)
-{
-    showLines (lines, durationMs);
-}
-
-void MasterControlComponent::showLines (const juce::StringArray& lines, int durationMs)
-{
-    lcd.clear();
-    hideCursor();
-    for (int line = 0; line < juce::jmin (lines.size(), LCDDisplayComponent::lineCount); ++line)
-        if (lines[line].isNotEmpty())
-            lcd.setLine (line, lines[line], 1);
-    startTransientTimer (durationMs);
-}
+void MasterControlComponent::showLcdMessage (const juce::String& text) { parts->screen.showMessage (text); }
+void MasterControlComponent::showLcdLinesTransient (const juce::StringArray& lines, int durationMs) { parts->screen.showLines (lines, durationMs); }
+bool MasterControlComponent::isTransientMessageShowing() const noexcept { return parts->screen.isMessageShowing(); }
+TransientLcdTimer* MasterControlComponent::getTransientTimer() noexcept { return parts->screen.getMessageTimer(); }
 
 void MasterControlComponent::endTransientMessage()
 {
-    if (! isTransientMessageShowing())
+    if (! parts->screen.isMessageShowing())
         return;
-    transientTimer.reset();
+    parts->screen.cancelMessage();
     refreshLcdPage();
 }
+
+void MasterControlComponent::showHomeScreen() { parts->home.show(); }
+void MasterControlComponent::refreshLcdPage() { parts->order.refresh(); }
+MasterControlComponent::LcdPage MasterControlComponent::currentPage() const { return parts->order.currentPage(); }
+bool MasterControlComponent::isLcdIdle() const { return parts->order.isLcdIdle(); }
+bool MasterControlComponent::hasActiveLcdPrompt() const { return parts->order.hasActiveLcdPrompt(); }
+bool MasterControlComponent::isHomeScreenShown() const { return parts->order.isHomeScreenShown(); }
+
+void MasterControlComponent::updateTransportDisplay()
+{
+    if (! isHomeScreenShown())
+        return;
+    parts->home.drawPositionBar();
+    parts->home.drawSongTimeLine();
+}
+
+void MasterControlComponent::drawSongTimeLine() { parts->home.drawSongTimeLine(); }
+void MasterControlComponent::drawPositionBar() { parts->home.drawPositionBar(); }
+
+void MasterControlComponent::dropPendingLcdState()
+{
+    parts->context.cancelPendingPrompts();
+    refreshLcdPage();
+}
+
+const PageFlags& MasterControlComponent::getPageFlags() const noexcept { return parts->pages; }
+const PendingPrompts& MasterControlComponent::getPendingPrompts() const noexcept { return parts->prompts; }
+PageFlags& MasterControlComponent::editPageFlags() noexcept { return parts->pages; }
+PendingPrompts& MasterControlComponent::editPendingPrompts() noexcept { return parts->prompts; }
 
 //==============================================================================
-// Listeners.
+// Keys.
 
-void MasterControlComponent::digitEntered (int digit, int position)
+void MasterControlComponent::handleNavKey (int key) { parts->keys.handleNavKey (key); }
+void MasterControlComponent::handleNumpadDigit (int digit) { parts->keys.handleNumpadDigit (digit); }
+void MasterControlComponent::handleNumpadRelease (int digit) { parts->keys.handleNumpadRelease (digit); }
+int MasterControlComponent::heldPadModifier() const { return parts->keys.heldPadModifier(); }
+bool MasterControlComponent::applyHeldDigitToPad (int pad) { return parts->keys.applyHeldDigitToPad (pad); }
+int MasterControlComponent::getHeldDigit() const noexcept { return parts->home.getHeldDigit(); }
+bool MasterControlComponent::toggleSongStepEdit() { return parts->songEdit.toggleSongStepEdit(); }
+void MasterControlComponent::setNameDialogKeyHandler (std::function<void (int key)> handler) { parts->keys.setNameDialogKeyHandler (std::move (handler)); }
+bool MasterControlComponent::hasNameDialogKeyHandler() const noexcept { return parts->keys.hasNameDialogKeyHandler(); }
+void MasterControlComponent::beginTempoEntry() { parts->tempo.beginTempoEntry(); }
+void MasterControlComponent::endTempoEntry() { parts->tempo.endTempoEntry(); }
+void MasterControlComponent::enterTempoDigit (int digit) { parts->tempo.enterTempoDigit (digit); }
+void MasterControlComponent::commitTempoDigits() { parts->tempo.commitTempoDigits(); }
+void MasterControlComponent::handleTapTempo() { parts->tempo.handleTapTempo(); }
+double MasterControlComponent::clampTempo (double bpm) const { return parts->tempo.clampTempo (bpm); }
+void MasterControlComponent::setNavKeyRepeat() { parts->tempo.setNavKeyRepeat(); }
+
+//==============================================================================
+// The pad menu's functions.
+
+void MasterControlComponent::loadSound (int pad) { parts->padActions.loadSound (pad); }
+bool MasterControlComponent::deleteSound (int pad) { return parts->padActions.deleteSound (pad); }
+void MasterControlComponent::normalizeSound (int pad) { parts->padActions.normalizeSound (pad); }
+void MasterControlComponent::reverseSound (int pad) { parts->padActions.reverseSound (pad); }
+void MasterControlComponent::resamplePad (int pad) { parts->padActions.resamplePad (pad); }
+void MasterControlComponent::editWaveform (int pad) { parts->padActions.editWaveform (pad); }
+void MasterControlComponent::toggleMute (int pad) { parts->padActions.toggleMute (pad); }
+void MasterControlComponent::toggleSolo (int pad) { parts->padActions.toggleSolo (pad); }
+bool MasterControlComponent::isPadMuted (int pad) { return parts->padActions.isPadMuted (pad); }
+bool MasterControlComponent::isPadSoloed (int pad) { return parts->padActions.isPadSoloed (pad); }
+void MasterControlComponent::renamePad (int pad) { parts->padActions.renamePad (pad); }
+void MasterControlComponent::assignMidi (int pad) { parts->padActions.assignMidi (pad); }
+void MasterControlComponent::editMidiNote (int pad) { parts->padActions.editMidiNote (pad); }
+void MasterControlComponent::loadInstrument (int pad) { parts->padActions.loadInstrument (pad); }
+void MasterControlComponent::openInstrument (int pad) { parts->padActions.openInstrument (pad); }
+void MasterControlComponent::clearInstrument (int pad) { parts->padActions.clearInstrument (pad); }
+bool MasterControlComponent::isInstrumentReady (int pad) { return parts->padActions.isInstrumentReady (pad); }
+juce::String MasterControlComponent::instrumentStatusText (int pad) { return parts->padActions.instrumentStatusText (pad); }
+void MasterControlComponent::launchSampleFromFilePicker (int pad) { parts->padActions.launchSampleFromFilePicker (pad); }
+void MasterControlComponent::dispatchSampleFromFileLoad (const juce::File& file, int pad) { parts->padActions.dispatchSampleFromFileLoad (file, pad); }
+
+//==============================================================================
+// The Disk pages and the yes/no page.
+
+void MasterControlComponent::showConfirmPage (const juce::String& title, const juce::String& detail, std::function<void()> onYes, std::function<void()> onNo)
 {
-    if (menuNavigation == nullptr)
-        return;
-    const auto expected = menuNavigation->getCurrentMenuId() == MenuNavigationManager::setup ? 2 : 1;
-    if (position == 0)
-    {
-        lcd.clear();
-        if (const auto* menu = menuNavigation->getCurrentMenu())
-            lcd.setLine (0, menu->title, 1);
-    }
-    const auto firstColumn = (columns - expected) / 2;
-    lcd.setCharacter (firstColumn + position, 1, static_cast<juce::juce_wchar> ('0' + digit));
-    if (position + 1 < expected)
-        blinkCursorAt (firstColumn + position + 1, 1);
-    else
-        hideCursor();
+    parts->confirm.show (title, detail, std::move (onYes), std::move (onNo));
 }
 
-void MasterControlComponent::numberEntered (int)
+void MasterControlComponent::showDescribedConfirmPage (int item, const juce::String& title, std::function<void()> onYes)
 {
-    hideCursor();
+    parts->disk.showDescribedConfirmPage (item, title, std::move (onYes));
 }
 
-void MasterControlComponent::entryCancelled()
+bool MasterControlComponent::answerConfirmPage (bool yes) { return parts->disk.answerConfirmPage (yes); }
+bool MasterControlComponent::isConfirmPageOpen() const noexcept { return parts->confirm.isOpen(); }
+void MasterControlComponent::openSaveProjectPage() { parts->disk.openSaveProjectPage(); }
+void MasterControlComponent::showSaveProjectPage() { parts->disk.showSaveProjectPage(); }
+void MasterControlComponent::closeSaveProjectPage() { parts->disk.closeSaveProjectPage(); }
+void MasterControlComponent::openLoadProjectPage() { parts->disk.openLoadProjectPage(); }
+void MasterControlComponent::showLoadProjectPage() { parts->disk.showLoadProjectPage(); }
+void MasterControlComponent::closeLoadProjectPage() { parts->disk.closeLoadProjectPage(); }
+void MasterControlComponent::loadProjectFile (const juce::File& file) { parts->disk.loadProjectFile (file); }
+void MasterControlComponent::confirmThenLoad (const juce::File& file) { parts->disk.confirmThenLoad (file); }
+void MasterControlComponent::startLoad (const juce::File& file) { parts->disk.startLoad (file); }
+void MasterControlComponent::startSp12Import (const juce::File& file) { parts->disk.startSp12Import (file); }
+bool MasterControlComponent::isLoading() const noexcept { return parts->disk.isLoading(); }
+void MasterControlComponent::showDiskJobPage() { parts->disk.showDiskJobPage(); }
+void MasterControlComponent::closeDiskJobPage() { parts->disk.closeDiskJobPage(); }
+void MasterControlComponent::openUndoHistoryPage() { parts->disk.openUndoHistoryPage(); }
+void MasterControlComponent::showUndoHistoryPage() { parts->disk.showUndoHistoryPage(); }
+void MasterControlComponent::closeUndoHistoryPage() { parts->disk.closeUndoHistoryPage(); }
+void MasterControlComponent::reloadHistoryRows() { parts->disk.reloadHistoryRows(); }
+
+void MasterControlComponent::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
 {
-    hideCursor();
+    parts->disk.onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
 }
 
-void MasterControlComponent::entryCleared()
+void MasterControlComponent::onProjectSaveStarted() { parts->disk.onProjectSaveStarted(); }
+void MasterControlComponent::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage) { parts->disk.onProjectSaveFinished (ok, pathOrMessage); }
+void MasterControlComponent::onExportStarted (const juce::String& title, const juce::String& detail) { parts->disk.onExportStarted (title, detail); }
+
+void MasterControlComponent::onExportFinished (bool ok, bool cancelled, const juce::String& name, const juce::String& detail, const juce::String& message)
 {
-    if (isMenuOpen())
-        showMenuTitlePage (menuNavigation->getCurrentMenuId());
+    parts->disk.onExportFinished (ok, cancelled, name, detail, message);
 }
 
-void MasterControlComponent::modeChanged (int)
-{
-    endSongStepEditing();
-    pages.selectMixPageActive = false;
-    closeSaveProjectPage();
-    closeLoadProjectPage();
-    closeDiskJobPage();
-    closeMidiMappingPage();
-    closeUndoHistoryPage();
-    if (performanceModes != nullptr && performanceModes->getMode() != Mode::none)
-        performanceModes->setMode (Mode::none);
-    if (isMenuOpen())
-        menuNavigation->closeMenu();
-    refreshLcdPage();
-}
+void MasterControlComponent::endProgressDisplay() { parts->disk.endProgressDisplay(); }
+juce::String MasterControlComponent::shortProjectName (const juce::String& name, bool dirty) { return MasterControlDiskPages::shortProjectName (name, dirty); }
+juce::String MasterControlComponent::formatHistoryRow (int position, const UndoHistoryRow& row) { return MasterControlDiskPages::formatHistoryRow (position, row); }
 
-void MasterControlComponent::segmentChanged (int segment)
-{
-    const auto s = juce::jlimit (0, 99, segment);
-    if (s != readActiveSegment (sequencer))
-    {
-        writeActiveSegment (sequencer, s);
-        if (onSegmentOrSongChanged)
-            onSegmentOrSongChanged();
-        if (setGridDivision)
-            setGridDivision (sequencer.hasSegment (s) ? sequencer.getSegment (s).getQuantize() : 0);
-    }
-    refreshLcdPage();
-}
+//==============================================================================
+// The segment pages.
 
-void MasterControlComponent::songChanged (int song)
-{
-    const auto s = juce::jlimit (0, 99, song);
-    if (songModel != nullptr && s != readActiveSong (*songModel))
-    {
-        writeActiveSong (*songModel, s);
-        if (onSegmentOrSongChanged)
-            onSegmentOrSongChanged();
-    }
-    refreshLcdPage();
-}
+void MasterControlComponent::openCopySegmentPage() { parts->segments.openCopySegmentPage(); }
+void MasterControlComponent::closeCopySegmentPage() { parts->segments.closeCopySegmentPage(); }
+void MasterControlComponent::showCopySegmentPage() { parts->segments.showCopySegmentPage(); }
+bool MasterControlComponent::handleCopyMenuNumpad (int digit) { return parts->segments.handleCopyMenuNumpad (digit); }
+bool MasterControlComponent::handleCopyPageNavKey (int key) { return parts->segments.handleCopyPageNavKey (key); }
+bool MasterControlComponent::isCopyPageOpen() const noexcept { return parts->pages.copyStage != 0; }
+void MasterControlComponent::openErasePage() { parts->segments.openErasePage(); }
+void MasterControlComponent::closeErasePage() { parts->segments.closeErasePage(); }
+void MasterControlComponent::showErasePage() { parts->segments.showErasePage(); }
+void MasterControlComponent::selectErasePad (int pad) { parts->segments.selectErasePad (pad); }
+bool MasterControlComponent::handleEraseDigit (int digit) { return parts->segments.handleEraseDigit (digit); }
+bool MasterControlComponent::handleEraseNavKey (int key) { return parts->segments.handleEraseNavKey (key); }
+bool MasterControlComponent::isErasePageOpen() const noexcept { return parts->pages.eraseStage != 0; }
+void MasterControlComponent::setLiveEraseHelpVisible (bool visible) { parts->segments.setLiveEraseHelpVisible (visible); }
+void MasterControlComponent::showLiveEraseHelp() { parts->segments.showLiveEraseHelp(); }
+bool MasterControlComponent::isLiveEraseHelpShown() const noexcept { return parts->segments.isLiveEraseHelpShown(); }
+void MasterControlComponent::clearLiveEraseHelpShown() noexcept { parts->segments.clearLiveEraseHelpShown(); }
 
-void MasterControlComponent::tempoChanged (double)
-{
-    refreshLcdPage();
-}
+//==============================================================================
+// The sequence setting pages.
+
+void MasterControlComponent::cycleQuantizeValue (int delta) { parts->sequence.cycleQuantizeValue (delta); }
+void MasterControlComponent::cycleSegmentLengthValue (int delta) { parts->sequence.cycleSegmentLengthValue (delta); }
+void MasterControlComponent::cycleTimeSignatureValue (int delta) { parts->sequence.cycleTimeSignatureValue (delta); }
+void MasterControlComponent::cycleSwingValue (int delta) { parts->sequence.cycleSwingValue (delta); }
+void MasterControlComponent::enterSwingDigit (int digit) { parts->sequence.enterSwingDigit (digit); }
+void MasterControlComponent::completeSwingInput() { parts->sequence.completeSwingInput(); }
+void MasterControlComponent::stepCountIn (int delta) { parts->sequence.stepCountIn (delta); }
+void MasterControlComponent::refreshIfSwingPageShown() { parts->sequence.refreshIfSwingPageShown(); }
+void MasterControlComponent::notifyTimeSignatureChanged() { parts->sequence.notifyTimeSignatureChanged(); }
+void MasterControlComponent::showQuantizePage() { parts->sequence.showQuantizePage(); }
+void MasterControlComponent::showSegmentLengthPage() { parts->sequence.showSegmentLengthPage(); }
+void MasterControlComponent::showTimeSignaturePage() { parts->sequence.showTimeSignaturePage(); }
+void MasterControlComponent::showSwingPage() { parts->sequence.showSwingPage(); }
+void MasterControlComponent::showCountInPage() { parts->sequence.showCountInPage(); }
+void MasterControlComponent::syncMetronomeKnob() { parts->sequence.syncMetronomeKnob(); }
+juce::String MasterControlComponent::quantizeLabel (int value) { return MasterControlSequencePages::quantizeLabel (value); }
+
+//==============================================================================
+// The MIDI and machine mode pages.
+
+void MasterControlComponent::openMidiMappingPage (int verb) { parts->midi.openMidiMappingPage (verb); }
+void MasterControlComponent::showMidiMappingPage() { parts->midi.showMidiMappingPage(); }
+void MasterControlComponent::closeMidiMappingPage() { parts->midi.closeMidiMappingPage(); }
+void MasterControlComponent::runMidiMappingVerb (int verb, const juce::String& device) { parts->midi.runMidiMappingVerb (verb, device); }
+void MasterControlComponent::showLoadSourceChoice (const juce::String& device) { parts->midi.showLoadSourceChoice (device); }
+void MasterControlComponent::showMidiSyncPage() { parts->midi.showMidiSyncPage(); }
+void MasterControlComponent::changeMidiSyncValue() { parts->midi.changeMidiSyncValue(); }
+void MasterControlComponent::closeMidiSyncPage() { parts->midi.closeMidiSyncPage(); }
+bool MasterControlComponent::isExternalMidiSync() const { return parts->midi.isExternalMidiSync(); }
+
+void MasterControlComponent::showSp1200ModePage() { parts->modes.showSp1200ModePage(); }
+void MasterControlComponent::stepSp1200Mode (int direction) { parts->modes.stepSp1200Mode (direction); }
+void MasterControlComponent::closeSp1200ModePage() { parts->modes.closeSp1200ModePage(); }
+void MasterControlComponent::beginMultiModePrompt (int item) { parts->modes.beginMultiModePrompt (item); }
+void MasterControlComponent::showMultiModePage() { parts->modes.showMultiModePage(); }
+bool MasterControlComponent::answerMultiModePrompt (bool yes) { return parts->modes.answerMultiModePrompt (yes); }
+void MasterControlComponent::showMultiModeBlocked (int bank) { parts->modes.showMultiModeBlocked (bank); }
+void MasterControlComponent::cancelMultiModePrompt() { parts->modes.cancelMultiModePrompt(); }
+bool MasterControlComponent::hasRestorableEdits() const { return parts->modes.hasRestorableEdits(); }
+int MasterControlComponent::activeMultiBank() const { return parts->modes.activeMultiBank(); }
+
+//==============================================================================
+// The mix, sound set-up and effect pages.
+
+void MasterControlComponent::defineMixFromDesk() { parts->mix.defineMixFromDesk(); }
+void MasterControlComponent::openSelectMixPage() { parts->mix.openSelectMixPage(); }
+void MasterControlComponent::closeSelectMixPage() { parts->mix.closeSelectMixPage(); }
+void MasterControlComponent::selectMixPageKey (int key) { parts->mix.selectMixPageKey (key); }
+void MasterControlComponent::applyHighlightedMix() { parts->mix.applyHighlightedMix(); }
+void MasterControlComponent::showSelectMixPage() { parts->mix.showSelectMixPage(); }
+MasterControlMixInfo MasterControlComponent::mixInfoAt (int position) const { return parts->mix.mixInfoAt (position); }
+void MasterControlComponent::setMixVolumeKnob (float gain) { parts->mix.setMixVolumeKnob (gain); }
+int MasterControlComponent::mixVolumeKnobPosition() const { return parts->mix.mixVolumeKnobPosition(); }
+
+void MasterControlComponent::showFilterPage() { parts->sound.showFilterPage(); }
+void MasterControlComponent::showEnvelopePage() { parts->sound.showEnvelopePage(); }
+void MasterControlComponent::showChannelAssignPage() { parts->sound.showChannelAssignPage(); }
+void MasterControlComponent::showTruncatePage() { parts->sound.showTruncatePage(); }
+void MasterControlComponent::enterChannelDigit (int digit) { parts->sound.enterChannelDigit (digit); }
+
+void MasterControlComponent::showMasterFxPage() { parts->effects.showMasterFxPage(); }
+void MasterControlComponent::showPadFxPage() { parts->effects.showPadFxPage(); }
+void MasterControlComponent::showFxSlotPage (int target, int index, const juce::String& title, bool multi) { parts->effects.showFxSlotPage (target, index, title, multi); }
+void MasterControlComponent::showFxPickerPage (const juce::String& titleLine) { parts->effects.showFxPickerPage (titleLine); }
+void MasterControlComponent::showFxRemovePage (int target, int index, const juce::String& titleLine) { parts->effects.showFxRemovePage (target, index, titleLine); }
+void MasterControlComponent::addPickedEffect() { parts->effects.addPickedEffect(); }
+void MasterControlComponent::removeSlotEffect() { parts->effects.removeSlotEffect(); }
+void MasterControlComponent::closeFxPicker() { parts->effects.closeFxPicker(); }
+void MasterControlComponent::cancelFxRemove() { parts->effects.cancelFxRemove(); }
+juce::String MasterControlComponent::fxParamText (int parameter) const { return parts->effects.fxParamText (parameter); }
+juce::String MasterControlComponent::effectNameForType (int type, const juce::String& key) { return MasterControlEffectPages::effectNameForType (type, key); }
+
+//==============================================================================
+// The sampling, preview and song step pages.
+
+void MasterControlComponent::enterSampling (int kind, bool reset, int fromFile) { parts->sampling.enterSampling (kind, reset, fromFile); }
+void MasterControlComponent::showSamplingPage() { parts->sampling.showSamplingPage(); }
+void MasterControlComponent::handleSamplingKey (int key) { parts->sampling.handleSamplingKey (key); }
+void MasterControlComponent::startSamplingVuTimer() { parts->sampling.startSamplingVuTimer(); }
+void MasterControlComponent::stopSamplingVuTimer() { parts->sampling.stopSamplingVuTimer(); }
+void MasterControlComponent::launchFileSamplingPicker() { parts->sampling.launchFileSamplingPicker(); }
+void MasterControlComponent::dispatchFileSamplingDecode (const juce::String& path, double factor) { parts->sampling.dispatchFileSamplingDecode (path, factor); }
+void MasterControlComponent::showSampleIsGood() { parts->sampling.showSampleIsGood(); }
+
+void MasterControlComponent::showMenuTitlePage (MenuNavigationManager::MenuId id) { parts->preview.showMenuTitlePage (id); }
+void MasterControlComponent::showMenuItemPreview (MenuNavigationManager::MenuId id, int index) { parts->preview.showMenuItemPreview (id, index); }
+void MasterControlComponent::showFaderModePage (int mode) { parts->preview.showFaderModePage (mode); }
+std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> MasterControlComponent::faderBarCells (int value) { return MasterControlPreviewPages::faderBarCells (value); }
+void MasterControlComponent::showSongStepPage() { parts->songEdit.showSongStepPage(); }
+void MasterControlComponent::songEditChanged() { parts->songEdit.songEditChanged(); }
 } // namespace tulo

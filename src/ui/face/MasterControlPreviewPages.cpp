@@ -1,7 +1,12 @@
 // The pages that fill the LCD when nothing else owns it: an open menu's title, the preview of
 // its highlighted item, and the fader page of the tune, mix and pan modes.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlPreviewPages.h"
+
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MenuNavigationManager.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
@@ -30,24 +35,26 @@ namespace
     }
 } // namespace
 
-void MasterControlComponent::showMenuTitlePage (MenuNavigationManager::MenuId id)
+MasterControlPreviewPages::MasterControlPreviewPages (const MasterControlPageContext& context) : screen (context.screen), links (context.links) {}
+
+void MasterControlPreviewPages::showMenuTitlePage (MenuNavigationManager::MenuId id)
 {
-    if (menuNavigation == nullptr || id == MenuNavigationManager::none)
+    if (links.menuNavigation() == nullptr || id == MenuNavigationManager::none)
         return;
     if (id == MenuNavigationManager::sample)
     {
-        showMenuItemPreview (id, menuNavigation->getHighlightedIndex());
+        showMenuItemPreview (id, links.menuNavigation()->getHighlightedIndex());
         return;
     }
-    const auto& menu = menuNavigation->getMenu (id);
-    writePage (juce::StringArray { menu.title, rangeText (menu) }, 1);
+    const auto& menu = links.menuNavigation()->getMenu (id);
+    screen.writePage (juce::StringArray { menu.title, rangeText (menu) }, 1);
 }
 
-void MasterControlComponent::showMenuItemPreview (MenuNavigationManager::MenuId id, int index)
+void MasterControlPreviewPages::showMenuItemPreview (MenuNavigationManager::MenuId id, int index)
 {
-    if (menuNavigation == nullptr || id == MenuNavigationManager::none)
+    if (links.menuNavigation() == nullptr || id == MenuNavigationManager::none)
         return;
-    const auto& menu = menuNavigation->getMenu (id);
+    const auto& menu = links.menuNavigation()->getMenu (id);
     if (index < 0 || index >= static_cast<int> (menu.items.size()))
         return;
     const auto& item = menu.items[static_cast<size_t> (index)];
@@ -57,18 +64,18 @@ void MasterControlComponent::showMenuItemPreview (MenuNavigationManager::MenuId 
     {
         // The Delete item names the pad it would empty; its label is the menu's word for it.
         if (item.prompt.isNotEmpty())
-            writePage (juce::StringArray { item.prompt, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+            screen.writePage (juce::StringArray { item.prompt, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
         else if (item.number == deleteSoundItem)
-            writePage (juce::StringArray { "Delete Pad " + padDisplayName() + "?", "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+            screen.writePage (juce::StringArray { "Delete Pad " + links.padDisplayName() + "?", "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
         else if (item.number == exitMultiItem)
-            writePage (juce::StringArray { item.label, "Confirm? (y/n)", juce::String(), numberBetweenArrows (item.number) }, 1);
+            screen.writePage (juce::StringArray { item.label, "Confirm? (y/n)", juce::String(), numberBetweenArrows (item.number) }, 1);
         else
-            writePage (juce::StringArray { item.label, juce::String(), juce::String(), numberBetweenArrows (item.number) }, 1);
+            screen.writePage (juce::StringArray { item.label, juce::String(), juce::String(), numberBetweenArrows (item.number) }, 1);
         return;
     }
     if (id == MenuNavigationManager::sample)
     {
-        writePage (juce::StringArray { menu.title, "<" + item.label + ">", juce::String(), "(Enter = Choose)" }, 1);
+        screen.writePage (juce::StringArray { menu.title, "<" + item.label + ">", juce::String(), "(Enter = Choose)" }, 1);
         return;
     }
     if (item.requiresConfirm)
@@ -76,17 +83,15 @@ void MasterControlComponent::showMenuItemPreview (MenuNavigationManager::MenuId 
         auto question = item.label + "?";
         if (id == MenuNavigationManager::disk && item.number == clearBankItem)
         {
-            const auto bank = padManager != nullptr ? padManager->getActiveBank() : 0;
-            const auto letter = bank >= 0 && bank < numBanks ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?");
-            question = "Clear Bank " + letter + "?";
+            question = "Clear Bank " + bankLetter (links.padManager() != nullptr ? links.padManager()->getActiveBank() : 0) + "?";
         }
-        writePage (juce::StringArray { question, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
+        screen.writePage (juce::StringArray { question, "(yes/no)", juce::String(), numberBetweenArrows (item.number) }, 1);
         return;
     }
-    writePage (juce::StringArray { menu.title, rangeText (menu), juce::String(), "< " + number + ": " + item.label + " >" }, 1);
+    screen.writePage (juce::StringArray { menu.title, rangeText (menu), juce::String(), "< " + number + ": " + item.label + " >" }, 1);
 }
 
-std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> MasterControlComponent::faderBarCells (int value)
+std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> MasterControlPreviewPages::faderBarCells (int value)
 {
     const auto height = value <= 0 ? 0 : value >= PerformanceModeManager::maxFaderValue ? fullBar
                                                                                         : juce::jmax (1, (fullBar * value + 63) / PerformanceModeManager::maxFaderValue);
@@ -100,7 +105,17 @@ std::array<juce::juce_wchar, LCDDisplayComponent::lineCount> MasterControlCompon
     return cells;
 }
 
-void MasterControlComponent::showFaderModePage (int mode)
+void MasterControlPreviewPages::drawFaderBar (int fader, int value)
+{
+    if (fader < 0 || fader >= PerformanceModeManager::numFaders)
+        return;
+    const auto cells = faderBarCells (value);
+    const auto column = barFirstColumn + 2 * fader;
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+        screen.lcd().setCharacter (column, line, cells[static_cast<size_t> (line)]);
+}
+
+void MasterControlPreviewPages::showFaderModePage (int mode)
 {
     if (mode == Mode::none)
         return;
@@ -121,7 +136,7 @@ void MasterControlComponent::showFaderModePage (int mode)
     for (int fader = 0; fader < PerformanceModeManager::numFaders; ++fader)
     {
         cells[LCDDisplayComponent::lineCount - 1][static_cast<size_t> (4 + 2 * fader)] = static_cast<juce::juce_wchar> ('1' + fader);
-        const auto value = performanceModes != nullptr ? performanceModes->faderValue (fader) : 0;
+        const auto value = links.performanceModes() != nullptr ? links.performanceModes()->faderValue (fader) : 0;
         const auto bar = faderBarCells (value);
         for (size_t line = 0; line < bar.size(); ++line)
             cells[line][static_cast<size_t> (barFirstColumn + 2 * fader)] = bar[line];
@@ -129,6 +144,6 @@ void MasterControlComponent::showFaderModePage (int mode)
     juce::StringArray lines;
     for (const auto& line : cells)
         lines.add (juce::String (juce::CharPointer_UTF32 (line.data()), line.size()));
-    writePage (lines, 0);
+    screen.writePage (lines, 0);
 }
 } // namespace tulo

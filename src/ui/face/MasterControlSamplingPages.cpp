@@ -2,7 +2,12 @@
 // record page with its level meter, and a file played through the input at a turntable speed.
 // The capture itself is the machine view's, reached through the sampling services.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlSamplingPages.h"
+
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/MenuNavigationManager.h"
 
 #include "edit/PadLookup.h"
 #include "state/IPadManager.h"
@@ -16,6 +21,7 @@ namespace tulo
 namespace
 {
     using Mode = PerformanceModeManager::Mode;
+    using enum LcdNavKeys::Key;
     constexpr int meterCells = LCDDisplayComponent::columnCount;
     constexpr int lostInputMs = 1200;
     constexpr int decodeFailedMs = 1400;
@@ -51,14 +57,19 @@ namespace
     }
 } // namespace
 
-int MasterControlComponent::meterCellCount (float level)
+MasterControlSamplingPages::MasterControlSamplingPages (const MasterControlPageContext& context, const MasterControlSamplingServices& services)
+    : screen (context.screen), links (context.links), sampling (services)
+{
+}
+
+int MasterControlSamplingPages::meterCellCount (float level)
 {
     const auto db = level > 0.0f ? juce::jmax (-100.0, 20.0 * std::log10 (static_cast<double> (level))) : -100.0;
     const auto fill = juce::jlimit (0.0, 1.0, (db + 60.0) / 60.0);
     return juce::jlimit (0, meterCells, static_cast<int> (std::lround (fill * meterCells)));
 }
 
-juce::String MasterControlComponent::meterLine() const
+juce::String MasterControlSamplingPages::meterLine() const
 {
     const auto filled = meterCellCount (sampling.inputLevel ? sampling.inputLevel() : 0.0f);
     juce::String line;
@@ -69,11 +80,11 @@ juce::String MasterControlComponent::meterLine() const
 }
 
 //==============================================================================
-void MasterControlComponent::submenuSelectedInSample (int number)
+void MasterControlSamplingPages::submenuSelected (int number)
 {
     if (number < 1 || number > 5)
         return;
-    const auto wasSampling = performanceMode() == Mode::sampling;
+    const auto wasSampling = links.performanceMode() == Mode::sampling;
     const auto fromFileRunning = wasSampling ? samplingFromFile : 0;
     // A setting page of a running file source keeps the file; anything else starts afresh.
     if (wasSampling && ! (number >= 3 && fromFileRunning == 1))
@@ -84,9 +95,9 @@ void MasterControlComponent::submenuSelectedInSample (int number)
     enterSampling (kinds[number - 1], ! wasSampling, fromFile);
 }
 
-void MasterControlComponent::enterSampling (int kind, bool reset, int fromFile)
+void MasterControlSamplingPages::enterSampling (int kind, bool reset, int fromFile)
 {
-    if (performanceModes == nullptr)
+    if (links.performanceModes() == nullptr)
         return;
     if (fromFile != 0)
     {
@@ -99,7 +110,7 @@ void MasterControlComponent::enterSampling (int kind, bool reset, int fromFile)
             return;
         if (const auto result = sampling.openSamplingInput(); result != 0)
         {
-            showLcdLinesTransient (middleLine (result == 1 ? "Standalone only" : "No input device"), lostInputMs);
+            screen.showLines (middleLine (result == 1 ? "Standalone only" : "No input device"), lostInputMs);
             return;
         }
     }
@@ -147,19 +158,19 @@ void MasterControlComponent::enterSampling (int kind, bool reset, int fromFile)
             samplingReturnStage = 1;
             break;
     }
-    if (sampling.setSamplingTargetPad && padManager != nullptr)
-        sampling.setSamplingTargetPad (padManager->getSelectedPad());
-    performanceModes->setMode (Mode::sampling);
+    if (sampling.setSamplingTargetPad && links.padManager() != nullptr)
+        sampling.setSamplingTargetPad (links.padManager()->getSelectedPad());
+    links.performanceModes()->setMode (Mode::sampling);
     showSamplingPage();
 }
 
-void MasterControlComponent::pushSamplingLength (float fader)
+void MasterControlSamplingPages::pushSamplingLength (float fader)
 {
     if (sampling.setSamplingLength)
         sampling.setSamplingLength (fader <= 0.0f ? 0.0f : sampleLengthSecondsFromFader (fader));
 }
 
-void MasterControlComponent::samplingModeChanged (int mode)
+void MasterControlSamplingPages::samplingModeChanged (int mode)
 {
     if (mode == Mode::sampling)
     {
@@ -177,37 +188,35 @@ void MasterControlComponent::samplingModeChanged (int mode)
     samplingFromFile = 0;
 }
 
-void MasterControlComponent::startSamplingVuTimer()
+void MasterControlSamplingPages::startSamplingVuTimer()
 {
-    samplingVuTimer = std::make_unique<RepeatingLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
-                                                           {
-                                                               if (safe != nullptr)
-                                                                   safe->samplingMeterTick(); });
+    samplingVuTimer = std::make_unique<RepeatingLcdTimer> ([this]
+                                                           { samplingMeterTick(); });
     samplingVuTimer->startTimer (samplingMeterMs);
 }
 
-void MasterControlComponent::stopSamplingVuTimer()
+void MasterControlSamplingPages::stopSamplingVuTimer()
 {
     samplingVuTimer.reset();
 }
 
 //==============================================================================
-void MasterControlComponent::showSamplingPage()
+void MasterControlSamplingPages::showSamplingPage()
 {
-    const auto padName = padDisplayName();
+    const auto padName = links.padDisplayName();
     switch (samplingStage)
     {
         case 0:
         {
-            const auto hasSound = padManager != nullptr
-                                  && (effectiveSampleIdForPad (*padManager, padManager->getSelectedPad()).isNotEmpty() || padHasInstrument (*padManager, padManager->getSelectedPad()));
-            writePage (juce::StringArray { "Select Pad", padName, juce::String(), hasSound ? "Overwrite? (yes/no)" : "Confirm? (yes/no)" }, 1);
+            const auto hasSound = links.padManager() != nullptr
+                                  && (effectiveSampleIdForPad (*links.padManager(), links.padManager()->getSelectedPad()).isNotEmpty() || padHasInstrument (*links.padManager(), links.padManager()->getSelectedPad()));
+            screen.writePage (juce::StringArray { "Select Pad", padName, juce::String(), hasSound ? "Overwrite? (yes/no)" : "Confirm? (yes/no)" }, 1);
             return;
         }
         case 5:
-            writePage (juce::StringArray { "Set Speed", juce::String ("< ") + speeds[juce::jlimit (0, speedCount - 1, fileSpeedIndex)].name + " >", samplingFileName.substring (0, 20),
-                                           fileDecodeBusy ? "Loading..." : "Confirm? (yes/no)" },
-                       1);
+            screen.writePage (juce::StringArray { "Set Speed", juce::String ("< ") + speeds[juce::jlimit (0, speedCount - 1, fileSpeedIndex)].name + " >", samplingFileName.substring (0, 20),
+                                                  fileDecodeBusy ? "Loading..." : "Confirm? (yes/no)" },
+                              1);
             return;
         default:
             break;
@@ -228,15 +237,15 @@ void MasterControlComponent::showSamplingPage()
             action = "[ Armed  7=cancel ]";
         }
         const auto source = samplingFromFile != 0 ? "<File: " + samplingFileName.substring (0, 12) + ">" : "<Input: " + samplingInputName.substring (0, 11) + ">";
-        writePage (juce::StringArray { padName + "   Monitor: " + (monitoring ? "ON " : "OFF") + "(8)", meterWithMarker, action, source }, { 0, 0, 1, 1 });
+        screen.writePage (juce::StringArray { padName + "   Monitor: " + (monitoring ? "ON " : "OFF") + "(8)", meterWithMarker, action, source }, { 0, 0, 1, 1 });
         return;
     }
     if (samplingStage == 2)
     {
         static constexpr int dbOfStep[] = { 0, 5, 10, 15, 20 };
-        writePage (juce::StringArray { "Input Gain +" + juce::String (dbOfStep[juce::jlimit (0, 4, inputGainStep)]).paddedLeft ('0', 2) + "db", "Use < and >", meter,
-                                       inputGainStep != savedInputGainStep ? "< Confirm? (y/n) >" : "" },
-                   { 1, 1, 0, 1 });
+        screen.writePage (juce::StringArray { "Input Gain +" + juce::String (dbOfStep[juce::jlimit (0, 4, inputGainStep)]).paddedLeft ('0', 2) + "db", "Use < and >", meter,
+                                              inputGainStep != savedInputGainStep ? "< Confirm? (y/n) >" : "" },
+                          { 1, 1, 0, 1 });
         return;
     }
     if (samplingStage == 3)
@@ -245,20 +254,20 @@ void MasterControlComponent::showSamplingPage()
         auto marker = juce::String::repeatedString (" ", column) + "|";
         if (! thresholdTouched && marker.length() + hintLength <= LCDDisplayComponent::columnCount)
             marker += " Use Fader #1";
-        writePage (juce::StringArray { "Set Threshold", marker.substring (0, LCDDisplayComponent::columnCount), meter,
-                                       thresholdFader != savedThresholdFader ? "Confirm? (yes/no)" : "" },
-                   { 1, 0, 0, 1 });
+        screen.writePage (juce::StringArray { "Set Threshold", marker.substring (0, LCDDisplayComponent::columnCount), meter,
+                                              thresholdFader != savedThresholdFader ? "Confirm? (yes/no)" : "" },
+                          { 1, 0, 0, 1 });
         return;
     }
     const auto lengthText = lengthFader <= 0.0f ? juce::String ("Length: Free") : "Length: " + juce::String (sampleLengthSecondsFromFader (lengthFader), 1) + "sec";
-    writePage (juce::StringArray { "Sample Length", lengthText, "Use Fader #1", lengthFader != savedLengthFader ? "Confirm? (yes/no)" : "" }, 1);
+    screen.writePage (juce::StringArray { "Sample Length", lengthText, "Use Fader #1", lengthFader != savedLengthFader ? "Confirm? (yes/no)" : "" }, 1);
 }
 
 //==============================================================================
-void MasterControlComponent::confirmSamplingPad()
+void MasterControlSamplingPages::confirmSamplingPad()
 {
-    if (sampling.setSamplingTargetPad && padManager != nullptr)
-        sampling.setSamplingTargetPad (padManager->getSelectedPad());
+    if (sampling.setSamplingTargetPad && links.padManager() != nullptr)
+        sampling.setSamplingTargetPad (links.padManager()->getSelectedPad());
     if (samplingFromFile != 0 && ! (sampling.hasSamplingFile && sampling.hasSamplingFile()))
     {
         launchFileSamplingPicker();
@@ -268,7 +277,7 @@ void MasterControlComponent::confirmSamplingPad()
     showSamplingPage();
 }
 
-void MasterControlComponent::recordOrStopSampling()
+void MasterControlSamplingPages::recordOrStopSampling()
 {
     if (! sampling.isRecording)
         return;
@@ -290,13 +299,13 @@ void MasterControlComponent::recordOrStopSampling()
     showSamplingPage();
 }
 
-void MasterControlComponent::leaveSamplingMode()
+void MasterControlSamplingPages::leaveSamplingMode()
 {
-    if (performanceModes != nullptr)
-        performanceModes->setMode (Mode::none);
+    if (links.performanceModes() != nullptr)
+        links.performanceModes()->setMode (Mode::none);
 }
 
-void MasterControlComponent::handleSamplingKey (int key)
+void MasterControlSamplingPages::handleSamplingKey (int key)
 {
     switch (samplingStage)
     {
@@ -312,7 +321,7 @@ void MasterControlComponent::handleSamplingKey (int key)
                 if (! sampling.cycleInputDevice (key == left ? -1 : 1))
                 {
                     leaveSamplingMode();
-                    showLcdLinesTransient (middleLine ("No input device"), lostInputMs);
+                    screen.showLines (middleLine ("No input device"), lostInputMs);
                     return;
                 }
                 samplingInputName = sampling.inputDeviceName ? sampling.inputDeviceName() : juce::String();
@@ -363,7 +372,7 @@ void MasterControlComponent::handleSamplingKey (int key)
     }
 }
 
-void MasterControlComponent::restoreSamplingStage()
+void MasterControlSamplingPages::restoreSamplingStage()
 {
     if (samplingStage == 2)
     {
@@ -386,7 +395,7 @@ void MasterControlComponent::restoreSamplingStage()
     showSamplingPage();
 }
 
-void MasterControlComponent::dropSamplingFile()
+void MasterControlSamplingPages::dropSamplingFile()
 {
     if (fileDecodeBusy)
         return;
@@ -396,7 +405,7 @@ void MasterControlComponent::dropSamplingFile()
     showSamplingPage();
 }
 
-void MasterControlComponent::startSamplingDecode()
+void MasterControlSamplingPages::startSamplingDecode()
 {
     if (fileDecodeBusy || samplingFilePath.isEmpty())
         return;
@@ -405,7 +414,7 @@ void MasterControlComponent::startSamplingDecode()
         showSamplingPage();
 }
 
-bool MasterControlComponent::handleSamplingTempo()
+bool MasterControlSamplingPages::handleSamplingTempo()
 {
     if (samplingStage >= 2 && samplingStage <= 4)
     {
@@ -420,7 +429,7 @@ bool MasterControlComponent::handleSamplingTempo()
     return false;
 }
 
-void MasterControlComponent::handleSamplingDigit (int digit)
+void MasterControlSamplingPages::handleSamplingDigit (int digit)
 {
     const auto stage = samplingStage;
     if (stage == 0 && (digit == 9 || digit == 7))
@@ -470,18 +479,18 @@ void MasterControlComponent::handleSamplingDigit (int digit)
         return;
     }
     // Another Sample item's number chooses it, as the menu would.
-    if (menuNavigation == nullptr || digit == ownItemOfStage (stage))
+    if (links.menuNavigation() == nullptr || digit == ownItemOfStage (stage))
         return;
-    const auto& menu = menuNavigation->getMenu (MenuNavigationManager::sample);
+    const auto& menu = links.menuNavigation()->getMenu (MenuNavigationManager::sample);
     for (const auto& item : menu.items)
         if (item.number == digit)
         {
-            submenuSelected (MenuNavigationManager::sample, digit);
+            submenuSelected (digit);
             return;
         }
 }
 
-void MasterControlComponent::samplingFaderMoved (int fader, int value)
+void MasterControlSamplingPages::samplingFaderMoved (int fader, int value)
 {
     if (fader != 0 || (samplingStage != 3 && samplingStage != 4))
         return;
@@ -506,7 +515,7 @@ void MasterControlComponent::samplingFaderMoved (int fader, int value)
     showSamplingPage();
 }
 
-void MasterControlComponent::samplingPadChanged (int pad)
+void MasterControlSamplingPages::samplingPadChanged (int pad)
 {
     if (sampling.setThresholdArmed)
         sampling.setThresholdArmed (false);
@@ -527,17 +536,17 @@ void MasterControlComponent::samplingPadChanged (int pad)
 }
 
 //==============================================================================
-void MasterControlComponent::samplingMeterTick()
+void MasterControlSamplingPages::samplingMeterTick()
 {
-    if (performanceMode() != Mode::sampling)
+    if (links.performanceMode() != Mode::sampling)
         return;
-    const auto safe = juce::Component::SafePointer<MasterControlComponent> (this);
+    const auto safe = juce::WeakReference<MasterControlSamplingPages> (this);
     if (sampling.isSamplingSourceOpen && ! sampling.isSamplingSourceOpen())
     {
         wasCapturing = false;
         juce::MessageManager::callAsync ([safe]
                                          {
-                                             if (safe != nullptr && safe->performanceMode() == Mode::sampling)
+                                             if (safe != nullptr && safe->links.performanceMode() == Mode::sampling)
                                                  safe->leaveSamplingMode(); });
         return;
     }
@@ -557,7 +566,7 @@ void MasterControlComponent::samplingMeterTick()
     wasCapturing = false;
     juce::MessageManager::callAsync ([safe]
                                      {
-                                         if (safe == nullptr || safe->performanceMode() != Mode::sampling)
+                                         if (safe == nullptr || safe->links.performanceMode() != Mode::sampling)
                                              return;
                                          auto& s = safe->sampling;
                                          if (s.hasWaitingTake && ! s.hasWaitingTake())
@@ -569,34 +578,34 @@ void MasterControlComponent::samplingMeterTick()
                                              safe->showSamplingPage(); });
 }
 
-void MasterControlComponent::showSampleIsGood()
+void MasterControlSamplingPages::showSampleIsGood()
 {
     leaveSamplingMode();
-    if (isMenuOpen())
-        menuNavigation->closeMenu();
-    showLcdLinesTransient (middleLine ("Sample is good"), sampleIsGoodMs);
+    if (links.isMenuOpen())
+        links.menuNavigation()->closeMenu();
+    screen.showLines (middleLine ("Sample is good"), sampleIsGoodMs);
 }
 
 //==============================================================================
-void MasterControlComponent::launchFileSamplingPicker()
+void MasterControlSamplingPages::launchFileSamplingPicker()
 {
-    if (padManager == nullptr || ! chooseSamplingFile)
+    if (links.padManager() == nullptr || ! sampling.chooseSamplingFile)
         return;
-    chooseSamplingFile ("Sample from file to pad " + padLabel (padManager->getSelectedPad()),
-                        [safe = juce::Component::SafePointer<MasterControlComponent> (this)] (const juce::File& chosen)
-                        {
-                            if (safe == nullptr || chosen == juce::File() || safe->performanceMode() != Mode::sampling || safe->samplingFromFile == 0
-                                || safe->samplingStage != 0)
-                                return;
-                            safe->samplingFilePath = chosen.getFullPathName();
-                            safe->samplingFileName = chosen.getFileNameWithoutExtension();
-                            safe->samplingStage = 5;
-                            safe->fileSpeedIndex = 2;
-                            safe->showSamplingPage();
-                        });
+    sampling.chooseSamplingFile ("Sample from file to pad " + padLabel (links.padManager()->getSelectedPad()),
+                                 [safe = juce::WeakReference<MasterControlSamplingPages> (this)] (const juce::File& chosen)
+                                 {
+                                     if (safe == nullptr || chosen == juce::File() || safe->links.performanceMode() != Mode::sampling || safe->samplingFromFile == 0
+                                         || safe->samplingStage != 0)
+                                         return;
+                                     safe->samplingFilePath = chosen.getFullPathName();
+                                     safe->samplingFileName = chosen.getFileNameWithoutExtension();
+                                     safe->samplingStage = 5;
+                                     safe->fileSpeedIndex = 2;
+                                     safe->showSamplingPage();
+                                 });
 }
 
-void MasterControlComponent::dispatchFileSamplingDecode (const juce::String& path, double factor)
+void MasterControlSamplingPages::dispatchFileSamplingDecode (const juce::String& path, double factor)
 {
     if (! sampling.startFileSampling)
         return;
@@ -604,18 +613,18 @@ void MasterControlComponent::dispatchFileSamplingDecode (const juce::String& pat
     samplingFileName = file.getFileNameWithoutExtension();
     const auto generation = ++fileDecodeGeneration;
     fileDecodeBusy = true;
-    sampling.startFileSampling (file, factor, [safe = juce::Component::SafePointer<MasterControlComponent> (this), generation] (bool ok, const juce::String& error)
+    sampling.startFileSampling (file, factor, [safe = juce::WeakReference<MasterControlSamplingPages> (this), generation] (bool ok, const juce::String& error)
                                 {
                                     if (safe == nullptr || safe->fileDecodeGeneration != generation)
                                         return;
                                     safe->fileDecodeDone (ok, error); });
 }
 
-void MasterControlComponent::fileDecodeDone (bool ok, const juce::String& error)
+void MasterControlSamplingPages::fileDecodeDone (bool ok, const juce::String& error)
 {
     fileDecodeBusy = false;
     samplingFilePath = {};
-    if (performanceMode() != Mode::sampling || samplingFromFile == 0)
+    if (links.performanceMode() != Mode::sampling || samplingFromFile == 0)
         return;
     if (ok)
     {
@@ -629,6 +638,6 @@ void MasterControlComponent::fileDecodeDone (bool ok, const juce::String& error)
     samplingStage = 0;
     samplingReturnStage = 1;
     showSamplingPage();
-    showLcdLinesTransient (middleLine (error.isNotEmpty() ? error : juce::String ("Decode failed")), decodeFailedMs);
+    screen.showLines (middleLine (error.isNotEmpty() ? error : juce::String ("Decode failed")), decodeFailedMs);
 }
 } // namespace tulo

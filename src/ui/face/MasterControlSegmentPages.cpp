@@ -1,7 +1,16 @@
 // The master control's segment pages: Copy (into an empty segment, or appended to one with
 // hits), Erase (a whole segment, or one pad's hits) and the Live Erase help.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlSegmentPages.h"
+
+#include "ui/face/MasterControlHomeScreen.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlModePages.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/face/MenuNavigationManager.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 #include "edit/EditHistory.h"
 #include "edit/PadLookup.h"
@@ -20,8 +29,7 @@ namespace
     constexpr int maxSegmentBars = 99;
     constexpr int emptyNoticeMs = 1500;
     constexpr int columns = LCDDisplayComponent::columnCount;
-
-    juce::String twoDigits (int value) { return juce::String (value).paddedLeft ('0', 2); }
+    using enum LcdNavKeys::Key;
 
     /** The column right behind a centred text: where its next digit goes. */
     int columnAfterCentred (const juce::String& text)
@@ -30,31 +38,42 @@ namespace
     }
 } // namespace
 
-void MasterControlComponent::cancelAllPagesForSegmentPage()
+MasterControlSegmentPages::MasterControlSegmentPages (const MasterControlPageContext& contextToUse, const MasterControlTransportServices& transportServices, Neighbours neighboursToUse)
+    : context (contextToUse), screen (contextToUse.screen), pages (contextToUse.pages), links (contextToUse.links), services (transportServices), neighbours (neighboursToUse)
 {
-    cancelPendingPrompts();
-    cancelMultiModePrompt();
+}
+
+void MasterControlSegmentPages::closeForPerformanceMode()
+{
     pages.eraseStage = 0;
     pages.copyStage = 0;
     copySourceEmptyShown = false;
-    dropNumberEntry();
-    if (tempoEntryActive)
-    {
-        tempoEntryActive = false;
-        tempoDigitCount = 0;
-        setNavKeyRepeat();
-    }
-    transientTimer.reset();
     copyPageTimer.reset();
-    leavePerformanceMode();
-    if (isMenuOpen())
-        menuNavigation->closeMenu();
+    if (pages.liveEraseHelpVisible)
+        dismissLiveEraseHelp();
+}
+
+void MasterControlSegmentPages::cancelAllPagesForSegmentPage()
+{
+    context.cancelPendingPrompts();
+    neighbours.modes.cancelMultiModePrompt();
+    pages.eraseStage = 0;
+    pages.copyStage = 0;
+    copySourceEmptyShown = false;
+    neighbours.home.dropNumberEntry();
+    if (neighbours.tempo.isTempoEntryActive())
+        neighbours.tempo.close();
+    screen.cancelMessage();
+    copyPageTimer.reset();
+    links.leavePerformanceMode();
+    if (links.isMenuOpen())
+        links.menuNavigation()->closeMenu();
 }
 
 //==============================================================================
 // Copy.
 
-void MasterControlComponent::openCopySegmentPage()
+void MasterControlSegmentPages::openCopySegmentPage()
 {
     cancelAllPagesForSegmentPage();
     pages.copyStage = 1;
@@ -64,15 +83,15 @@ void MasterControlComponent::openCopySegmentPage()
     showCopySegmentPage();
 }
 
-void MasterControlComponent::closeCopySegmentPage()
+void MasterControlSegmentPages::closeCopySegmentPage()
 {
     pages.copyStage = 0;
     copySourceEmptyShown = false;
     copyPageTimer.reset();
-    refreshLcdPage();
+    context.host.refreshLcdPage();
 }
 
-void MasterControlComponent::showCopySegmentPage()
+void MasterControlSegmentPages::showCopySegmentPage()
 {
     juce::String lines[LCDDisplayComponent::lineCount];
     int cursorLine = -1;
@@ -97,20 +116,20 @@ void MasterControlComponent::showCopySegmentPage()
     }
     else if (stage == 3)
     {
-        const auto append = copyTargetSegment == copySourceSegment || sequencer.segmentHasEvents (copyTargetSegment);
+        const auto append = copyTargetSegment == copySourceSegment || links.sequencer().segmentHasEvents (copyTargetSegment);
         lines[0] = (append ? "Append Segment " : "Copy Segment ") + twoDigits (copySourceSegment);
         lines[1] = "To Segment " + twoDigits (copyTargetSegment);
         lines[3] = "Confirm? (yes/no)";
     }
-    writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
+    screen.writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
     if (cursorLine >= 0)
     {
         const auto& text = lines[cursorLine];
-        blinkCursorAt (copyDigitCount == 0 ? 15 : columnAfterCentred (text), cursorLine);
+        screen.blinkCursorAt (copyDigitCount == 0 ? 15 : columnAfterCentred (text), cursorLine);
     }
 }
 
-bool MasterControlComponent::handleCopyMenuNumpad (int digit)
+bool MasterControlSegmentPages::handleCopyMenuNumpad (int digit)
 {
     if (pages.copyStage == 0)
         return false;
@@ -140,7 +159,7 @@ bool MasterControlComponent::handleCopyMenuNumpad (int digit)
         return true;
     }
     copySourceSegment = number;
-    if (sequencer.segmentHasEvents (number))
+    if (links.sequencer().segmentHasEvents (number))
     {
         pages.copyStage = 2;
         showCopySegmentPage();
@@ -148,7 +167,7 @@ bool MasterControlComponent::handleCopyMenuNumpad (int digit)
     }
     copySourceEmptyShown = true;
     showCopySegmentPage();
-    copyPageTimer = std::make_unique<TransientLcdTimer> ([safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    copyPageTimer = std::make_unique<TransientLcdTimer> ([safe = juce::WeakReference<MasterControlSegmentPages> (this)]
                                                          {
                                                              if (safe == nullptr || safe->pages.copyStage != 1)
                                                                  return;
@@ -159,7 +178,7 @@ bool MasterControlComponent::handleCopyMenuNumpad (int digit)
     return true;
 }
 
-bool MasterControlComponent::handleCopyPageNavKey (int key)
+bool MasterControlSegmentPages::handleCopyPageNavKey (int key)
 {
     if (pages.copyStage == 0)
         return false;
@@ -168,29 +187,29 @@ bool MasterControlComponent::handleCopyPageNavKey (int key)
     return true;
 }
 
-void MasterControlComponent::commitCopy()
+void MasterControlSegmentPages::commitCopy()
 {
     const auto source = copySourceSegment;
     const auto target = copyTargetSegment;
-    const auto append = target == source || sequencer.segmentHasEvents (target);
+    const auto append = target == source || links.sequencer().segmentHasEvents (target);
     std::unique_ptr<juce::UndoableAction> command;
     juce::String label;
-    const auto follow = [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    const auto follow = [safe = juce::WeakReference<MasterControlSegmentPages> (this)]
     {
-        if (safe != nullptr && safe->recompileSequence)
-            safe->recompileSequence();
+        if (safe != nullptr && safe->services.recompileSequence)
+            safe->services.recompileSequence();
     };
     if (append)
     {
-        const auto bars = sequencer.getSegment (source).getLengthBars() + sequencer.getSegment (target).getLengthBars();
+        const auto bars = links.sequencer().getSegment (source).getLengthBars() + links.sequencer().getSegment (target).getLengthBars();
         if (bars > maxSegmentBars)
         {
             pages.copyStage = 0;
             copySourceEmptyShown = false;
-            showLcdMessage ("Segment too long (max 99 bars)");
+            screen.showMessage ("Segment too long (max 99 bars)");
             return;
         }
-        if (auto appendCommand = SegmentAppendCommand::create (&sequencer, source, target))
+        if (auto appendCommand = SegmentAppendCommand::create (&links.sequencer(), source, target))
         {
             appendCommand->onChanged = follow;
             command = std::move (appendCommand);
@@ -199,7 +218,7 @@ void MasterControlComponent::commitCopy()
     }
     else
     {
-        if (auto duplicate = SegmentDuplicateCommand::create (&sequencer, source, target))
+        if (auto duplicate = SegmentDuplicateCommand::create (&links.sequencer(), source, target))
         {
             duplicate->onChanged = follow;
             command = std::move (duplicate);
@@ -207,14 +226,14 @@ void MasterControlComponent::commitCopy()
         label = "Duplicate Segment";
     }
     if (command != nullptr)
-        history.perform (command.release(), -1, label);
+        links.history().perform (command.release(), -1, label);
     closeCopySegmentPage();
 }
 
 //==============================================================================
 // Erase.
 
-void MasterControlComponent::openErasePage()
+void MasterControlSegmentPages::openErasePage()
 {
     cancelAllPagesForSegmentPage();
     pages.eraseStage = 1;
@@ -224,13 +243,13 @@ void MasterControlComponent::openErasePage()
     showErasePage();
 }
 
-void MasterControlComponent::closeErasePage()
+void MasterControlSegmentPages::closeErasePage()
 {
     pages.eraseStage = 0;
-    refreshLcdPage();
+    context.host.refreshLcdPage();
 }
 
-void MasterControlComponent::showErasePage()
+void MasterControlSegmentPages::showErasePage()
 {
     juce::String lines[LCDDisplayComponent::lineCount];
     const auto stage = pages.eraseStage;
@@ -253,26 +272,26 @@ void MasterControlComponent::showErasePage()
     }
     else
         return;
-    writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
+    screen.writePage (juce::StringArray (lines, LCDDisplayComponent::lineCount), 1);
     if (stage == 1)
-        blinkCursorAt (eraseDigitCount == 0 ? 13 : columnAfterCentred (lines[0]), 0);
+        screen.blinkCursorAt (eraseDigitCount == 0 ? 13 : columnAfterCentred (lines[0]), 0);
 }
 
-void MasterControlComponent::selectErasePad (int pad)
+void MasterControlSegmentPages::selectErasePad (int pad)
 {
     if (pages.eraseStage == 0 || ! validPad (pad))
         return;
     // A bank in a multi mode plays its source pad on every pad: that pad's hits are meant.
-    if (padManager != nullptr)
-        if (const auto* multi = padManager->getBankMultiMode (pad / padsPerBank); multi != nullptr && multi->getActiveMode() != 0 && multi->getInstance (0) != nullptr)
+    if (links.padManager() != nullptr)
+        if (const auto* multi = links.padManager()->getBankMultiMode (pad / padsPerBank); multi != nullptr && multi->getActiveMode() != 0 && multi->getInstance (0) != nullptr)
             pad = (pad / padsPerBank) * padsPerBank + multi->getSourcePad();
     erasePad = pad;
-    eraseSegment = juce::jlimit (0, 99, readActiveSegment (sequencer));
+    eraseSegment = juce::jlimit (0, 99, readActiveSegment (links.sequencer()));
     pages.eraseStage = 3;
     showErasePage();
 }
 
-bool MasterControlComponent::handleEraseDigit (int digit)
+bool MasterControlSegmentPages::handleEraseDigit (int digit)
 {
     if (pages.eraseStage == 0)
         return false;
@@ -299,7 +318,7 @@ bool MasterControlComponent::handleEraseDigit (int digit)
     return true;
 }
 
-bool MasterControlComponent::handleEraseNavKey (int key)
+bool MasterControlSegmentPages::handleEraseNavKey (int key)
 {
     if (pages.eraseStage == 0)
         return false;
@@ -308,13 +327,13 @@ bool MasterControlComponent::handleEraseNavKey (int key)
     return true;
 }
 
-void MasterControlComponent::executeErase()
+void MasterControlSegmentPages::executeErase()
 {
     const auto stage = pages.eraseStage;
     const auto segment = eraseSegment;
-    if (segment >= 0 && segment < 100 && sequencer.segmentHasEvents (segment))
+    if (segment >= 0 && segment < 100 && links.sequencer().segmentHasEvents (segment))
     {
-        auto& model = sequencer.getSegment (segment);
+        auto& model = links.sequencer().getSegment (segment);
         SequenceEditCommand::Hits hits;
         for (int i = 0; i < model.getNumEvents(); ++i)
         {
@@ -326,20 +345,20 @@ void MasterControlComponent::executeErase()
         {
             if (stage == 2 && captureCheckpoint)
                 captureCheckpoint ("Clear Segment " + twoDigits (segment));
-            auto command = stage == 2 ? SequenceEditCommand::createClearSegment (&sequencer, segment, std::move (hits))
-                                      : SequenceEditCommand::createClearPadRow (&sequencer, segment, std::move (hits));
+            auto command = stage == 2 ? SequenceEditCommand::createClearSegment (&links.sequencer(), segment, std::move (hits))
+                                      : SequenceEditCommand::createClearPadRow (&links.sequencer(), segment, std::move (hits));
             if (command != nullptr)
-                history.perform (command.release(), -1, stage == 2 ? "Clear Segment" : "Clear Pad Row");
+                links.history().perform (command.release(), -1, stage == 2 ? "Clear Segment" : "Clear Pad Row");
         }
     }
     pages.eraseStage = 0;
-    refreshLcdPage();
+    context.host.refreshLcdPage();
 }
 
 //==============================================================================
 // Live erase help.
 
-void MasterControlComponent::setLiveEraseHelpVisible (bool visible)
+void MasterControlSegmentPages::setLiveEraseHelpVisible (bool visible)
 {
     if (pages.liveEraseHelpVisible == visible)
         return;
@@ -347,10 +366,16 @@ void MasterControlComponent::setLiveEraseHelpVisible (bool visible)
     if (visible)
         showLiveEraseHelp();
     else
-        refreshLcdPage();
+        context.host.refreshLcdPage();
 }
 
-void MasterControlComponent::dismissLiveEraseHelp()
+void MasterControlSegmentPages::showLiveEraseHelp()
+{
+    liveEraseHelpShown = true;
+    screen.writePage ({ "[Live Erase]", "Hold a pad while", "recording to erase", "individual notes" }, 1);
+}
+
+void MasterControlSegmentPages::dismissLiveEraseHelp()
 {
     // Ending live erase hides its help through the face; without that hookup the help only goes.
     if (onLiveEraseHelpDismissed)

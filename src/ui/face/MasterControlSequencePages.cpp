@@ -2,7 +2,14 @@
 // segment length, time signature and swing of the active segment, each step one undoable
 // edit, and the recorder's count-in, set directly.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlSequencePages.h"
+
+#include "ui/face/KnobComponent.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/PerformanceModeManager.h"
+#include "ui/lcd/FaceValueHelpers.h"
 
 #include "edit/EditHistory.h"
 #include "edit/SegmentValueCommands.h"
@@ -16,6 +23,7 @@ namespace tulo
 namespace
 {
     using Mode = PerformanceModeManager::Mode;
+    using enum LcdNavKeys::Key;
 
     const juce::StringArray& timeSignatures()
     {
@@ -26,8 +34,6 @@ namespace
     constexpr int swingSteps[] = { 50, 54, 58, 63, 67, 71 };
     constexpr double countInOptions[] = { 0.0, 0.5, 1.0, 2.0, 3.0, 4.0 };
     constexpr double countInTolerance = 0.000001;
-
-    juce::String twoDigits (int value) { return juce::String (value).paddedLeft ('0', 2); }
 
     /** Performs the command through the history, or at once without one; its follow-up holds
         the panel weakly, as the history may outlive it. */
@@ -41,13 +47,24 @@ namespace
     }
 } // namespace
 
-juce::String MasterControlComponent::quantizeLabel (int value)
+MasterControlSequencePages::MasterControlSequencePages (const MasterControlPageContext& context, const MasterControlTransportServices& transportServicesToUse,
+                                                        const MasterControlModeServices& modeServicesToUse, KnobComponent& knob)
+    : screen (context.screen), links (context.links), host (context.host), transportServices (transportServicesToUse), modeServices (modeServicesToUse), metronomeKnob (knob)
+{
+}
+
+bool MasterControlSequencePages::isSp1200Mode() const
+{
+    return modeServices.sp1200ModeSetting && modeServices.sp1200ModeSetting() != 0;
+}
+
+juce::String MasterControlSequencePages::quantizeLabel (int value)
 {
     static const char* const labels[] = { "off", "1/2", "1/4", "1/8", "1/8t", "1/16", "1/16t", "1/32", "1/32t", "HiRes" };
     return labels[juce::jlimit (0, 9, value)];
 }
 
-juce::String MasterControlComponent::countInLabel (double bars)
+juce::String MasterControlSequencePages::countInLabel (double bars)
 {
     if (bars <= 0.0)
         return "Off";
@@ -60,67 +77,67 @@ juce::String MasterControlComponent::countInLabel (double bars)
 //==============================================================================
 // Steps.
 
-void MasterControlComponent::cycleQuantizeValue (int delta)
+void MasterControlSequencePages::cycleQuantizeValue (int delta)
 {
-    const auto segment = readActiveSegment (sequencer);
-    const auto current = sequencer.getSegment (segment).getQuantize();
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto current = links.sequencer().getSegment (segment).getQuantize();
     const auto next = juce::jlimit (0, 9, current + delta);
     if (next == current)
         return;
-    performSegmentEdit (history, SegmentQuantizeCommand::create (&sequencer, segment, next), "Set Quantize", [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    performSegmentEdit (links.history(), SegmentQuantizeCommand::create (&links.sequencer(), segment, next), "Set Quantize", [safe = juce::WeakReference<MasterControlSequencePages> (this)]
                         {
                             if (safe == nullptr)
                                 return;
-                            safe->refreshLcdPage();
-                            if (safe->setGridDivision)
-                                safe->setGridDivision (safe->sequencer.getSegment (readActiveSegment (safe->sequencer)).getQuantize()); });
+                            safe->host.refreshLcdPage();
+                            if (safe->transportServices.setGridDivision)
+                                safe->transportServices.setGridDivision (safe->links.sequencer().getSegment (readActiveSegment (safe->links.sequencer())).getQuantize()); });
 }
 
-void MasterControlComponent::cycleSegmentLengthValue (int delta)
+void MasterControlSequencePages::cycleSegmentLengthValue (int delta)
 {
-    const auto segment = readActiveSegment (sequencer);
-    const auto current = sequencer.getSegment (segment).getLengthBars();
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto current = links.sequencer().getSegment (segment).getLengthBars();
     const auto next = juce::jlimit (1, 99, current + delta);
     if (next == current)
         return;
-    performSegmentEdit (history, SegmentLengthCommand::create (&sequencer, segment, next), "Set Segment Length", [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    performSegmentEdit (links.history(), SegmentLengthCommand::create (&links.sequencer(), segment, next), "Set Segment Length", [safe = juce::WeakReference<MasterControlSequencePages> (this)]
                         {
                             if (safe != nullptr)
-                                safe->refreshLcdPage(); });
+                                safe->host.refreshLcdPage(); });
 }
 
-void MasterControlComponent::cycleTimeSignatureValue (int delta)
+void MasterControlSequencePages::cycleTimeSignatureValue (int delta)
 {
-    const auto segment = readActiveSegment (sequencer);
-    const auto current = sequencer.getSegment (segment).getTimeSignature();
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto current = links.sequencer().getSegment (segment).getTimeSignature();
     const auto index = timeSignatures().indexOf (current);
     // A text not in the list goes back to the common time with either key.
     const auto next = index < 0 ? juce::String ("4/4") : timeSignatures()[juce::jlimit (0, timeSignatures().size() - 1, index + delta)];
     if (next == current)
         return;
-    performSegmentEdit (history, SegmentTimeSignatureCommand::create (&sequencer, segment, next), "Set Time Signature", [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    performSegmentEdit (links.history(), SegmentTimeSignatureCommand::create (&links.sequencer(), segment, next), "Set Time Signature", [safe = juce::WeakReference<MasterControlSequencePages> (this)]
                         {
                             if (safe == nullptr)
                                 return;
                             safe->notifyTimeSignatureChanged();
-                            safe->refreshLcdPage(); });
+                            safe->host.refreshLcdPage(); });
 }
 
-void MasterControlComponent::notifyTimeSignatureChanged()
+void MasterControlSequencePages::notifyTimeSignatureChanged()
 {
-    if (! setTimeSignature)
+    if (! transportServices.setTimeSignature)
         return;
-    const auto text = sequencer.getSegment (readActiveSegment (sequencer)).getTimeSignature();
+    const auto text = links.sequencer().getSegment (readActiveSegment (links.sequencer())).getTimeSignature();
     const auto slash = text.indexOfChar ('/');
     const auto numerator = (slash < 0 ? text : text.substring (0, slash)).getIntValue();
     const auto denominator = slash < 0 ? 0 : text.substring (slash + 1).getIntValue();
-    setTimeSignature (numerator < 2 ? 1 : numerator, denominator < 2 ? 1 : denominator);
+    transportServices.setTimeSignature (numerator < 2 ? 1 : numerator, denominator < 2 ? 1 : denominator);
 }
 
-void MasterControlComponent::cycleSwingValue (int delta)
+void MasterControlSequencePages::cycleSwingValue (int delta)
 {
-    const auto segment = readActiveSegment (sequencer);
-    const auto current = sequencer.getSegment (segment).getSwing();
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto current = links.sequencer().getSegment (segment).getSwing();
     const auto rounded = static_cast<int> (std::lround (current));
     int next = -1;
     if (delta > 0)
@@ -140,13 +157,13 @@ void MasterControlComponent::cycleSwingValue (int delta)
     }
     if (next < 0)
         return;
-    performSegmentEdit (history, SegmentSwingCommand::create (&sequencer, segment, juce::jlimit (0, 100, next)), "Set Swing", [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    performSegmentEdit (links.history(), SegmentSwingCommand::create (&links.sequencer(), segment, juce::jlimit (0, 100, next)), "Set Swing", [safe = juce::WeakReference<MasterControlSequencePages> (this)]
                         {
                             if (safe != nullptr)
-                                safe->refreshLcdPage(); });
+                                safe->host.refreshLcdPage(); });
 }
 
-void MasterControlComponent::enterSwingDigit (int digit)
+void MasterControlSequencePages::enterSwingDigit (int digit)
 {
     swingDigits[static_cast<size_t> (juce::jlimit (0, 1, swingDigitCount))] = digit;
     swingDigitCount = juce::jmin (2, swingDigitCount + 1);
@@ -156,25 +173,25 @@ void MasterControlComponent::enterSwingDigit (int digit)
         completeSwingInput();
 }
 
-void MasterControlComponent::completeSwingInput()
+void MasterControlSequencePages::completeSwingInput()
 {
     const auto value = swingDigits[0] * 10 + swingDigits[1];
     swingDigitCount = 0;
     showSwingPage();
     const auto percent = static_cast<double> (juce::jlimit (50, 99, value));
-    const auto segment = readActiveSegment (sequencer);
-    const auto current = sequencer.getSegment (segment).getSwing();
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto current = links.sequencer().getSegment (segment).getSwing();
     if (std::abs (percent - current) <= std::numeric_limits<double>::epsilon() * std::max (std::abs (percent), std::abs (current)))
         return;
-    performSegmentEdit (history, SegmentSwingCommand::create (&sequencer, segment, percent), "Set Swing", [safe = juce::Component::SafePointer<MasterControlComponent> (this)]
+    performSegmentEdit (links.history(), SegmentSwingCommand::create (&links.sequencer(), segment, percent), "Set Swing", [safe = juce::WeakReference<MasterControlSequencePages> (this)]
                         {
                             if (safe != nullptr)
-                                safe->refreshLcdPage(); });
+                                safe->host.refreshLcdPage(); });
 }
 
-void MasterControlComponent::stepCountIn (int delta)
+void MasterControlSequencePages::stepCountIn (int delta)
 {
-    const auto current = sequencer.getCountInBars();
+    const auto current = links.sequencer().getCountInBars();
     // The nearest option; a tie goes to the lower one.
     int nearest = 0;
     for (int i = 1; i < static_cast<int> (std::size (countInOptions)); ++i)
@@ -183,22 +200,22 @@ void MasterControlComponent::stepCountIn (int delta)
     const auto option = countInOptions[juce::jlimit (0, static_cast<int> (std::size (countInOptions)) - 1, nearest + delta)];
     if (std::abs (option - current) < countInTolerance)
         return;
-    sequencer.setCountInBars (option);
-    refreshLcdPage();
+    links.sequencer().setCountInBars (option);
+    host.refreshLcdPage();
 }
 
-void MasterControlComponent::refreshIfSwingPageShown()
+void MasterControlSequencePages::refreshIfSwingPageShown()
 {
-    if (performanceMode() == Mode::swing)
-        refreshLcdPage();
+    if (links.performanceMode() == Mode::swing)
+        host.refreshLcdPage();
 }
 
 //==============================================================================
 // Pages.
 
-void MasterControlComponent::drawSettingPage()
+void MasterControlSequencePages::drawSettingPage()
 {
-    switch (performanceMode())
+    switch (links.performanceMode())
     {
         case Mode::quantize: showQuantizePage(); break;
         case Mode::segmentLength: showSegmentLengthPage(); break;
@@ -209,51 +226,51 @@ void MasterControlComponent::drawSettingPage()
     }
 }
 
-void MasterControlComponent::showQuantizePage()
+void MasterControlSequencePages::showQuantizePage()
 {
-    const auto quantize = sequencer.getSegment (readActiveSegment (sequencer)).getQuantize();
-    writePage ({ "Auto-Correct", juce::String(), juce::String(), "<  " + quantizeLabel (quantize) + "  >" }, 1);
+    const auto quantize = links.sequencer().getSegment (readActiveSegment (links.sequencer())).getQuantize();
+    screen.writePage ({ "Auto-Correct", juce::String(), juce::String(), "<  " + quantizeLabel (quantize) + "  >" }, 1);
 }
 
-void MasterControlComponent::showSegmentLengthPage()
+void MasterControlSequencePages::showSegmentLengthPage()
 {
-    const auto segment = readActiveSegment (sequencer);
-    const auto bars = sequencer.getSegment (segment).getLengthBars();
-    writePage ({ "Segment " + twoDigits (segment) + " Length", juce::String(), juce::String(), "< " + twoDigits (bars) + (bars == 1 ? " bar >" : " bars >") }, 1);
+    const auto segment = readActiveSegment (links.sequencer());
+    const auto bars = links.sequencer().getSegment (segment).getLengthBars();
+    screen.writePage ({ "Segment " + twoDigits (segment) + " Length", juce::String(), juce::String(), "< " + twoDigits (bars) + (bars == 1 ? " bar >" : " bars >") }, 1);
 }
 
-void MasterControlComponent::showTimeSignaturePage()
+void MasterControlSequencePages::showTimeSignaturePage()
 {
-    writePage ({ "Time-Signature", juce::String(), "< " + sequencer.getSegment (readActiveSegment (sequencer)).getTimeSignature() + " >" }, 1);
+    screen.writePage ({ "Time-Signature", juce::String(), "< " + links.sequencer().getSegment (readActiveSegment (links.sequencer())).getTimeSignature() + " >" }, 1);
 }
 
-void MasterControlComponent::showSwingPage()
+void MasterControlSequencePages::showSwingPage()
 {
-    const auto typing = swingDigitCount == 1 && ! (sp1200ModeSetting && sp1200ModeSetting() != 0);
-    const auto swing = static_cast<int> (std::lround (sequencer.getSegment (readActiveSegment (sequencer)).getSwing()));
+    const auto typing = swingDigitCount == 1 && ! isSp1200Mode();
+    const auto swing = static_cast<int> (std::lround (links.sequencer().getSegment (readActiveSegment (links.sequencer())).getSwing()));
     const auto title = typing ? "Swing: " + juce::String (swingDigits[0]) + " %" : "Swing: " + juce::String (swing) + "%";
-    writePage ({ title, juce::String(), juce::String(), "<     >" }, 1);
+    screen.writePage ({ title, juce::String(), juce::String(), "<     >" }, 1);
     if (typing)
-        blinkCursorAt ((LCDDisplayComponent::columnCount - title.length()) / 2 + 8, 0);
+        screen.blinkCursorAt ((LCDDisplayComponent::columnCount - title.length()) / 2 + 8, 0);
 }
 
-void MasterControlComponent::showCountInPage()
+void MasterControlSequencePages::showCountInPage()
 {
-    writePage ({ "Count-In", juce::String(), juce::String(), "< " + countInLabel (sequencer.getCountInBars()) + " >" }, 1);
+    screen.writePage ({ "Count-In", juce::String(), juce::String(), "< " + countInLabel (links.sequencer().getCountInBars()) + " >" }, 1);
 }
 
-void MasterControlComponent::syncMetronomeKnob()
+void MasterControlSequencePages::syncMetronomeKnob()
 {
-    const auto position = juce::jlimit (0, 127, static_cast<int> (std::lround (sequencer.getMetronomeGain() * 127.0f)));
-    knobs[1]->setValue (position, juce::dontSendNotification);
+    const auto position = juce::jlimit (0, 127, static_cast<int> (std::lround (links.sequencer().getMetronomeGain() * 127.0f)));
+    metronomeKnob.setValue (position, juce::dontSendNotification);
 }
 
 //==============================================================================
 // Keys.
 
-bool MasterControlComponent::handleSettingPageNavKey (int key)
+bool MasterControlSequencePages::handleNavKey (int key)
 {
-    const auto mode = performanceMode();
+    const auto mode = links.performanceMode();
     if (mode < Mode::quantize || mode > Mode::countIn)
         return false;
     if (key != left && key != right)
@@ -273,5 +290,11 @@ bool MasterControlComponent::handleSettingPageNavKey (int key)
         default: break;
     }
     return true;
+}
+
+void MasterControlSequencePages::handleDigit (int digit)
+{
+    if (links.performanceMode() == Mode::swing && ! isSp1200Mode())
+        enterSwingDigit (digit);
 }
 } // namespace tulo

@@ -1,53 +1,60 @@
 // The master control's side of song step editing: the Edit key's toggle, the keys it takes
 // while it runs and the step page it draws from the song edit view-model.
 
-#include "MasterControlComponent.h"
+#include "ui/face/MasterControlSongEdit.h"
+
+#include "ui/face/MasterControlHomeScreen.h"
+#include "ui/face/MasterControlLinks.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/ScreenModeManager.h"
 
 namespace tulo
 {
-MasterControlComponent::SongScreenLink::~SongScreenLink()
+namespace
 {
-    if (owner.songEditViewModel != nullptr)
-        owner.songEditViewModel->removeListener (this);
-    if (owner.watchedMetadata.isValid())
-        owner.watchedMetadata.removeListener (this);
+    using enum LcdNavKeys::Key;
+} // namespace
+
+MasterControlSongEdit::MasterControlSongEdit (const MasterControlPageContext& context, MasterControlHomeScreen& homeScreen)
+    : screen (context.screen), links (context.links), host (context.host), home (homeScreen)
+{
 }
 
-void MasterControlComponent::setSongEditViewModel (SongEditViewModel* viewModel)
+MasterControlSongEdit::~MasterControlSongEdit()
 {
-    if (songEditViewModel != nullptr)
-        songEditViewModel->removeListener (&songScreenLink);
-    songEditViewModel = viewModel;
-    if (songEditViewModel != nullptr)
-        songEditViewModel->addListener (&songScreenLink);
+    setSongEditViewModel (nullptr);
 }
 
-bool MasterControlComponent::isSongStepEditing() const
+void MasterControlSongEdit::setSongEditViewModel (SongEditViewModel* viewModel)
 {
-    return songEditViewModel != nullptr && songEditViewModel->isEditing();
+    if (auto* old = links.songEditViewModel())
+        old->removeListener (this);
+    links.setSongEditViewModel (viewModel);
+    if (viewModel != nullptr)
+        viewModel->addListener (this);
 }
 
-void MasterControlComponent::songEditChanged()
+void MasterControlSongEdit::songEditChanged()
 {
     if (! songEditRedrawHeld)
-        refreshLcdPage();
+        host.refreshLcdPage();
 }
 
-void MasterControlComponent::endSongStepEditing()
+void MasterControlSongEdit::endSongStepEditing()
 {
-    if (! isSongStepEditing())
+    if (! links.isSongStepEditing())
         return;
     const juce::ScopedValueSetter<bool> held (songEditRedrawHeld, true);
-    songEditViewModel->endEditing();
+    links.songEditViewModel()->endEditing();
 }
 
-bool MasterControlComponent::toggleSongStepEdit()
+bool MasterControlSongEdit::toggleSongStepEdit()
 {
-    if (screenMode == nullptr || screenMode->getMode() != ScreenModeManager::songMode || songEditViewModel == nullptr)
+    if (links.screenMode() == nullptr || links.screenMode()->getMode() != ScreenModeManager::songMode || links.songEditViewModel() == nullptr)
         return false;
     {
         const juce::ScopedValueSetter<bool> held (songEditRedrawHeld, true);
-        auto& viewModel = *songEditViewModel;
+        auto& viewModel = *links.songEditViewModel();
         if (viewModel.isEditing())
         {
             // Leaving keeps what the open repeat or tempo prompt shows.
@@ -57,19 +64,19 @@ bool MasterControlComponent::toggleSongStepEdit()
         }
         else
         {
-            dropNumberEntry();
+            home.dropNumberEntry();
             viewModel.beginEditing();
         }
     }
-    refreshLcdPage();
+    host.refreshLcdPage();
     return true;
 }
 
-bool MasterControlComponent::handleSongStepNavKey (int key)
+bool MasterControlSongEdit::handleNavKey (int key)
 {
-    if (! isSongStepEditing())
+    if (! links.isSongStepEditing())
         return false;
-    auto& viewModel = *songEditViewModel;
+    auto& viewModel = *links.songEditViewModel();
     switch (key)
     {
         case tempo:
@@ -90,27 +97,27 @@ bool MasterControlComponent::handleSongStepNavKey (int key)
     }
 }
 
-bool MasterControlComponent::handleSongStepDigit (int digit)
+bool MasterControlSongEdit::handleDigit (int digit)
 {
-    if (! isSongStepEditing())
+    if (! links.isSongStepEditing())
         return false;
-    songEditViewModel->numpadDigit (digit);
+    links.songEditViewModel()->numpadDigit (digit);
     return true;
 }
 
-void MasterControlComponent::showSongStepPage()
+void MasterControlSongEdit::showSongStepPage()
 {
-    if (songEditViewModel == nullptr)
+    if (links.songEditViewModel() == nullptr)
         return;
-    const auto lines = songEditViewModel->lcdLines();
-    lcd.clearOverlay();
-    lcd.setLine (0, lines.title, 1);
-    lcd.setLine (1, {}, 1);
-    lcd.setLine (2, lines.step, 1);
-    lcd.setLine (3, lines.prompt, 1);
+    const auto lines = links.songEditViewModel()->lcdLines();
+    screen.lcd().clearOverlay();
+    screen.lcd().setLine (0, lines.title, 1);
+    screen.lcd().setLine (1, {}, 1);
+    screen.lcd().setLine (2, lines.step, 1);
+    screen.lcd().setLine (3, lines.prompt, 1);
     if (lines.cursorVisible)
-        blinkCursorAt (lines.cursorColumn, 2);
+        screen.blinkCursorAt (lines.cursorColumn, 2);
     else
-        hideCursor();
+        screen.hideCursor();
 }
 } // namespace tulo

@@ -1,5 +1,7 @@
 #include "ui/lcd/FaceValueHelpers.h"
 
+#include "state/MachineCounts.h"
+
 #include <array>
 #include <cmath>
 
@@ -18,6 +20,39 @@ juce::String formatMinutesSeconds (double seconds)
 {
     const auto whole = std::isfinite (seconds) && seconds > 0.0 ? static_cast<juce::int64> (std::floor (seconds)) : juce::int64 { 0 };
     return juce::String (whole / 60).paddedLeft ('0', 2) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+juce::String twoDigits (int value)
+{
+    return juce::String (value).paddedLeft ('0', 2);
+}
+
+juce::String bankLetter (int bank)
+{
+    return bank >= 0 && bank < numBanks ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?");
+}
+
+juce::String pageNameLimit (const juce::String& name)
+{
+    constexpr int pageNameMax = 18;
+    return name.length() > pageNameMax ? name.substring (0, pageNameMax - 1) + "~" : name;
+}
+
+juce::String shortenedPath (const juce::String& path)
+{
+    const auto separator = juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
+    if (separator < 0)
+        return path;
+    const auto blank = path.substring (0, separator).lastIndexOfChar (' ');
+    return path.substring (0, blank + 1) + path.substring (separator + 1);
+}
+
+juce::String counterTitle (const juce::String& title, int index, int count)
+{
+    constexpr int columns = 20;
+    const auto counter = juce::String (index + 1) + "/" + juce::String (count);
+    const auto blanks = columns - title.length() - counter.length();
+    return (blanks > 0 ? title + juce::String::repeatedString (" ", blanks) + counter : title + counter).substring (0, columns);
 }
 
 float inputGainForStep (int step) noexcept

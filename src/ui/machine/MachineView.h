@@ -414,8 +414,6 @@ public:
     void setClockSyncSource (const juce::String& source);
     bool clockSendEnabled() const;
     void setClockSendEnabled (bool enabled);
-    /** After the LCD recalled a stored mix. */
-    void pushMixSnapshot();
     /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
     bool isTempoExternal() const;
     /** The tempo the engine plays at now, in BPM. */

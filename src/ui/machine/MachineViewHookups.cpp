@@ -43,11 +43,7 @@ void MachineView::wireHeaderButtons()
     header->onRedo = redo;
     // The master control's buttons of the compact layout do the same.
     if (auto* panel = getMasterControl())
-    {
-        panel->onSettings = settings;
-        panel->onUndo = undo;
-        panel->onRedo = redo;
-    }
+        panel->setTitleButtonActions (settings, undo, redo);
     updateUndoRedoButtons();
     header->onViews = [this]
     { showViewsMenu(); };

@@ -15,6 +15,7 @@
 #include "state/PadParameters.h"
 #include "ui/dialogs/ProjectLoadReport.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/machine/IncomingFiles.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 
@@ -483,7 +484,8 @@ void MachineView::openProjectFile (const juce::File& file)
         return;
     }
     // A load the panel started and no report yet, or a save running: the file waits for nothing.
-    if (panel->isLoading() || (panel->isSaving && panel->isSaving()))
+    const auto& isSaving = panel->getServices().disk.isSaving;
+    if (panel->isLoading() || (isSaving && isSaving()))
         return;
     if (! panel->getPageFlags().loadProjectPageActive)
         panel->openLoadProjectPage();

@@ -16,15 +16,18 @@
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFolders.h"
 #include "project/format/History.h"
+#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/machine/MachinePrompts.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -145,7 +148,7 @@ void MachineView::installSamplingServices()
         return;
     auto& engine = processor.getAudioEngine();
 
-    tulo::MasterControlComponent::SamplingServices s;
+    tulo::MasterControlSamplingServices s;
     s.openSamplingInput = [this]
     {
         if (! processor.isStandaloneWrapper())
@@ -213,22 +216,35 @@ void MachineView::installSamplingServices()
     };
     s.hasSamplingFile = [&engine]
     { return engine.fileSourceLoaded(); };
-    panel->setSamplingServices (std::move (s));
+    s.chooseSamplingFile = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
+    {
+        const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        MachinePrompts::Chooser request { title, music.isDirectory() ? music : juce::File(), tulo::fileTypes::importWildcards(),
+                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
+        prompts->chooseFile (request, std::move (chosen));
+    };
+    panel->setServices (std::move (s));
 
     // Transport and tempo.
-    panel->setTimeSignature = [this] (int numerator, int denominator)
+    tulo::MasterControlTransportServices transport;
+    transport.setTimeSignature = [this] (int numerator, int denominator)
     { setTimeSignature (numerator, denominator); };
-    panel->projectTempo = [this]
+    transport.setGridDivision = [this] (int quantize)
+    {
+        if (drumGridEditor != nullptr)
+            drumGridEditor->setDivision (quantize);
+    };
+    transport.projectTempo = [this]
     { return processor.getProjectBpm(); };
-    panel->onTempoChanged = [this] (double bpm)
+    transport.onTempoChanged = [this] (double bpm)
     { processor.setProjectBpm (bpm); };
-    panel->isTransportPlaying = [&engine]
+    transport.isTransportPlaying = [&engine]
     { return engine.getCurrentTransport().snapshot().playing; };
-    panel->transportPosition = [&engine]
+    transport.transportPosition = [&engine]
     { return engine.getPlayPositionQuarterNotes(); };
-    panel->songTickPosition = [&engine]
+    transport.songTickPosition = [&engine]
     { return static_cast<juce::int64> (engine.getScheduler().getSongTickPosition()); };
-    panel->songStepLengths = [&engine]
+    transport.songStepLengths = [&engine]
     {
         std::vector<juce::int64> lengths;
         if (const auto* song = engine.getScheduler().getCurrentPlayback())
@@ -236,64 +252,74 @@ void MachineView::installSamplingServices()
                 lengths.push_back (step.lengthTicks > 0 ? static_cast<juce::int64> (step.lengthTicks) * std::max (1, static_cast<int> (step.repeats)) : 0);
         return lengths;
     };
-    panel->isRecorderRecording = [this]
+    transport.isRecorderRecording = [this]
     { return processor.getRecorder().isRecording(); };
-    panel->songTime = [this] (juce::int64 tick, double& elapsed, double& total)
+    transport.songTime = [this] (juce::int64 tick, double& elapsed, double& total)
     { return songTime (tick, elapsed, total); };
-    // The panel's mute and solo steps call this from the history, which may outlive the view:
-    // it reaches the processor's parts only.
-    panel->recountMuteSolo = [&engine, &sequencer = processor.getSequencerModel()]
-    { engine.applyMuteSoloFromMix (sequencer); };
-    panel->setMetronomeGain = [this] (float gain)
-    { processor.getSettingsStore().set (tulo::ids::metronomeGain, juce::jlimit (0.0f, 1.0f, gain)); };
-    panel->setMasterFader = [&engine] (float gain)
-    { engine.setMasterFaderGain (gain); };
-    panel->recompileSequence = [this]
+    transport.recompileSequence = [this]
     { processor.recompilePlayback(); };
+    transport.isExternalSyncActive = [this]
+    { return isTempoExternal(); };
+    transport.externalTempo = [this]
+    { return currentEngineTempo(); };
+    panel->setServices (std::move (transport));
 
-    // Clears and the SP-1200 mode.
-    panel->clearBank = [this] (int bank)
-    { return clearBank (bank); };
-    panel->clearAllBanks = [this]
-    { return clearAllBanks(); };
-    panel->clearSegmentsAndSongs = [this]
-    { return clearSegmentsAndSongs(); };
-    panel->sp1200ModeSetting = [this]
+    // The knobs, mute and solo, and the stored mixes.
+    tulo::MasterControlMixServices mix;
+    // The panel's mute, solo and mix steps call these from the history, which may outlive the
+    // view: they reach the processor's parts only.
+    mix.recountMuteSolo = [&engine, &sequencer = processor.getSequencerModel()]
+    { engine.applyMuteSoloFromMix (sequencer); };
+    mix.setMetronomeGain = [this] (float gain)
+    { processor.getSettingsStore().set (tulo::ids::metronomeGain, juce::jlimit (0.0f, 1.0f, gain)); };
+    mix.setMasterFader = [&engine] (float gain)
+    { engine.setMasterFaderGain (gain); };
+    mix.onMixStripsApplied = [&owner = processor]
+    { owner.pushMixSnapshot (true); };
+    panel->setServices (std::move (mix));
+
+    // The SP-1200 mode.
+    tulo::MasterControlModeServices mode;
+    mode.sp1200ModeSetting = [this]
     { return static_cast<int> (processor.getSettingsStore().get (tulo::ids::sp1200Mode)); };
-    panel->requestSp1200Mode = [this] (int mode)
-    { requestSp1200Mode (mode); };
+    mode.requestSp1200Mode = [this] (int wanted)
+    { requestSp1200Mode (wanted); };
+    panel->setServices (std::move (mode));
 
-    // Disk, project, export and history.
-    panel->projectName = [this]
+    // Clears, disk, project, export and history.
+    tulo::MasterControlDiskServices disk;
+    disk.clearBank = [this] (int bank)
+    { return clearBank (bank); };
+    disk.clearAllBanks = [this]
+    { return clearAllBanks(); };
+    disk.clearSegmentsAndSongs = [this]
+    { return clearSegmentsAndSongs(); };
+    disk.projectName = [this]
     { return document() != nullptr ? document()->getName() : juce::String(); };
-    panel->hasProjectFile = [this]
+    disk.hasProjectFile = [this]
     { return document() != nullptr && document()->getCurrentFile() != juce::File(); };
-    panel->hasUnsavedChanges = [this]
+    disk.hasUnsavedChanges = [this]
     { return document() != nullptr && document()->isModified(); };
-    panel->isSaving = [this]
+    disk.isSaving = [this]
     { return document() != nullptr && document()->isSaving(); };
-    panel->saveProgress = [this]
+    disk.saveProgress = [this]
     { return document() != nullptr ? document()->getSaveProgress() : 0.0f; };
-    panel->saveInPlace = [this]
+    disk.saveInPlace = [this]
     { saveProjectInPlace(); };
-    panel->saveAsName = [this] (const juce::String& name)
-    { saveProjectAsName (name); };
-    panel->openSaveNameDialog = [this] (juce::String name)
+    disk.openSaveNameDialog = [this] (juce::String name)
     { openSaveProjectNameDialog (name); };
-    panel->savedProjectFiles = [this]
+    disk.savedProjectFiles = [this]
     { return isStandaloneHost() ? tulo::project::listProjectFiles() : recentProjects(); };
-    panel->importDiskImage = [this] (const juce::File& file)
-    { importSp1200Image (file); };
-    panel->importSp1200File = [this] (const juce::File& file)
+    disk.importSp1200File = [this] (const juce::File& file)
     { importDiskImageNow (file); };
-    panel->isRecording = [this]
+    disk.isRecording = [this]
     { return processor.getRecorder().isRecording(); };
-    panel->discardChanges = [this]
+    disk.discardChanges = [this]
     {
         if (auto* doc = document())
             doc->notifyChangesDiscarded();
     };
-    panel->openFromDisk = [this]
+    disk.openFromDisk = [this]
     {
         if (! isStandaloneHost())
             requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
@@ -301,54 +327,53 @@ void MachineView::installSamplingServices()
             openProjectHook();
     };
     if (! isStandaloneHost())
-        panel->saveToDisk = [this]
+        disk.saveToDisk = [this]
         { requestSaveProjectToDisk(); };
-    panel->historyRows = [this]
+    disk.historyRows = [this]
     {
-        std::vector<tulo::MasterControlComponent::HistoryRow> rows;
+        std::vector<tulo::UndoHistoryRow> rows;
         const auto history = document() != nullptr ? document()->getHistory() : nullptr;
         if (history != nullptr)
             for (const auto& checkpoint : history->checkpoints)
                 rows.push_back ({ static_cast<int> (checkpoint->id), 0, checkpoint->label, ! history->missingAudio (*checkpoint) });
         return rows;
     };
-    panel->restoreHistoryEntry = [this] (int entry)
+    disk.restoreHistoryEntry = [this] (int entry)
     {
         auto* doc = document();
         return doc != nullptr ? doc->restoreCheckpoint (entry) : tulo::project::LoadResult::failure ("Restore unavailable");
     };
-    panel->clearHistory = [this]
+    disk.clearHistory = [this]
     { clearHistory(); };
-    panel->newProject = [this]
+    disk.newProject = [this]
     { handleNewShortcut(); };
     if (isStandaloneHost())
-        panel->importFromDisk = [this]
+        disk.importFromDisk = [this]
         {
             if (hostImportDiskOverride)
                 hostImportDiskOverride();
         };
-    panel->openProjectFile = [this] (const juce::File& file)
-    { openProjectFile (file); };
-    panel->exportRecordBeat = [this]
+    disk.exportRecordBeat = [this]
     { exportMixdownVerb(); };
-    panel->exportStems = [this]
+    disk.exportStems = [this]
     { exportStemsVerb(); };
-    panel->exportPad = [this]
+    disk.exportPad = [this]
     { exportPadVerb(); };
-    panel->isExporting = [this]
-    { return document() != nullptr && document()->isExporting(); };
-    panel->exportProgress = [this]
+    disk.exportProgress = [this]
     { return document() != nullptr ? document()->getExportProgress() : 0.0f; };
-    panel->cancelExport = [this]
+    disk.cancelExport = [this]
     { cancelExport(); };
-    panel->exportSubject = [this] (int item)
+    disk.exportSubject = [this] (int item)
     { return exportSubject (item); };
-    panel->exportSp12 = [this]
+    disk.exportSp12 = [this]
     { exportSp12Verb(); };
-    panel->exportHfe = [this]
+    disk.exportHfe = [this]
     { exportHfeVerb(); };
-    panel->recordBeatPosition = [this]
+    disk.recordBeatPosition = [this]
     { return recordBeatPosition(); };
+    disk.loadHook = [this] (const juce::File& file)
+    { importSp1200Image (file); };
+    panel->setServices (std::move (disk));
 
     // Resampling: the pad through its own voice, back onto the pad as one step.
     if (resampleService == nullptr)
@@ -387,11 +412,6 @@ void MachineView::installSamplingServices()
     if (waveformEditor != nullptr)
         waveformEditor->onResampleReloaded = [this]
         { refreshFaceAfterResample(); };
-    panel->requestResample = [this] (int pad)
-    {
-        if (resampleService != nullptr)
-            resampleService->startResample (pad);
-    };
 
     // The Tap key's tempo is the panel's own. Rec/Edit keeps toggling the recorder until the
     // panel edits song steps.

@@ -3,6 +3,7 @@
 #include "edit/InstrumentController.h"
 #include "edit/MidiAssignController.h"
 #include "edit/PadLookup.h"
+#include "edit/ResampleService.h"
 #include "engine/AudioEngine.h"
 #include "hosting/EffectPickerModel.h"
 #include "hosting/HostedInstrument.h"
@@ -10,7 +11,6 @@
 #include "midi/MidiLearnController.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
-#include "sampleproc/FileTypes.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
@@ -20,6 +20,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/machine/MachinePrompts.h"
@@ -99,47 +100,54 @@ void MachineView::attachFaceServices()
     if (panel == nullptr)
         return;
     installLcdLookProviders (panel->getLcd());
-    panel->standalone = isStandaloneHost();
-    panel->loadHook = [this] (const juce::File& file)
-    { importSp1200Image (file); };
+    panel->setStandalone (isStandaloneHost());
 
     // The pad menu's functions that the panel hands on.
-    panel->editPadWaveform = [this] (int pad)
+    tulo::MasterControlPadServices pads;
+    pads.editPadWaveform = [this] (int pad)
     { editPadWaveform (pad); };
-    panel->openPadEffectPicker = [this] (int pad)
+    pads.openPadEffectPicker = [this] (int pad)
     { openEffectPicker (pad); };
-    panel->openPadInstrumentEditor = [this] (int pad)
+    pads.openPadInstrumentEditor = [this] (int pad)
     { openPadInstrumentEditor (pad); };
-    panel->clearPadInstrument = [this] (int pad)
+    pads.clearPadInstrument = [this] (int pad)
     { clearPadInstrument (pad); };
-    panel->isPadInstrumentReady = [this] (int pad)
+    pads.isPadInstrumentReady = [this] (int pad)
     { return isPadInstrumentReady (pad); };
-    panel->padInstrumentStatus = [this] (int pad)
+    pads.padInstrumentStatus = [this] (int pad)
     { return padInstrumentStatus (pad); };
-    panel->openPadRename = [this] (int pad)
+    pads.openPadRename = [this] (int pad)
     { renamePadFlow (pad); };
-    panel->editPadMidi = [this] (int pad)
+    pads.editPadMidi = [this] (int pad)
     { openPadMidiDialog (pad); };
-    panel->assignPadMidi = [this] (int pad)
+    pads.assignPadMidi = [this] (int pad)
     { assignPadMidi (pad); };
-    panel->chooseSampleFile = [this] (int pad)
+    pads.chooseSampleFile = [this] (int pad)
     { chooseSampleFileForPad (pad); };
+    // Resampling: the pad through its own voice, back onto the pad as one step.
+    pads.requestResample = [this] (int pad)
+    {
+        if (resampleService != nullptr)
+            resampleService->startResample (pad);
+    };
+    panel->setServices (std::move (pads));
 
-    // MIDI, tempo and the stored mixes.
-    panel->toggleMidiAssign = [this]
+    // MIDI and the stored mixes.
+    tulo::MasterControlMidiServices midi;
+    midi.toggleMidiAssign = [this]
     { toggleMidiAssign(); };
-    panel->showBluetoothMidiNotice = [this]
+    midi.showBluetoothMidiNotice = [this]
     { showBluetoothMidiNotice(); };
-    panel->midiInputNames = [this]
+    midi.midiInputNames = [this]
     { return midiControllerNames (processor); };
-    panel->runMidiMappingItem = [this] (int item, const juce::String& device)
+    midi.runMidiMappingItem = [this] (int item, const juce::String& device)
     { return runMappingItem (processor, item, device); };
     const auto lcdNotice = [panel = juce::Component::SafePointer<tulo::MasterControlComponent> (panel)] (const juce::String& text)
     {
         if (panel != nullptr)
             panel->showLcdMessage (text);
     };
-    panel->exportMidiMapping = [this, lcdNotice] (const juce::String& device)
+    midi.exportMidiMapping = [this, lcdNotice] (const juce::String& device)
     {
         const auto source = juce::File (tulo::MidiSettingsViewModel (processor).mappingFilePath (device));
         // Only a saved mapping has a file to hand over.
@@ -163,38 +171,19 @@ void MachineView::attachFaceServices()
                                else
                                    lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
     };
-    panel->importMidiMapping = [this] (const juce::String& device)
+    midi.importMidiMapping = [this] (const juce::String& device)
     { importMidiMappingFromFile (device); };
-    panel->setGridDivision = [this] (int quantize)
-    {
-        if (drumGridEditor != nullptr)
-            drumGridEditor->setDivision (quantize);
-    };
-    panel->clockSyncSource = [this]
+    midi.clockSyncSource = [this]
     { return clockSyncSource(); };
-    panel->setClockSyncSource = [this] (const juce::String& source)
+    midi.setClockSyncSource = [this] (const juce::String& source)
     { setClockSyncSource (source); };
-    panel->clockSendEnabled = [this]
+    midi.clockSendEnabled = [this]
     { return clockSendEnabled(); };
-    panel->setClockSendEnabled = [this] (bool enabled)
+    midi.setClockSendEnabled = [this] (bool enabled)
     { setClockSendEnabled (enabled); };
-    panel->isExternalSyncActive = [this]
-    { return isTempoExternal(); };
-    panel->externalTempo = [this]
-    { return currentEngineTempo(); };
-    panel->pushMixSnapshot = [this]
-    { pushMixSnapshot(); };
+    panel->setServices (std::move (midi));
     // A recalled mix's step calls this from the history, which may outlive the view.
     panel->setMixModels (&processor.getMixesModel(), &processor.getEffectsController(), &processor.getPadGroupModel(), &processor.getMasterStripModel());
-    panel->onMixStripsApplied = [&owner = processor]
-    { owner.pushMixSnapshot (true); };
-    panel->chooseSamplingFile = [this] (const juce::String& title, std::function<void (const juce::File&)> chosen)
-    {
-        const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-        MachinePrompts::Chooser request { title, music.isDirectory() ? music : juce::File(), tulo::fileTypes::importWildcards(),
-                                          juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
-        prompts->chooseFile (request, std::move (chosen));
-    };
 }
 
 void MachineView::installPadGridServices (PadGridComponent& grid)
@@ -362,8 +351,6 @@ void MachineView::setClockSyncSource (const juce::String& source) { processor.ge
 bool MachineView::clockSendEnabled() const { return static_cast<bool> (processor.getSettingsStore().get (tulo::ids::midiClockSendEnabled)); }
 
 void MachineView::setClockSendEnabled (bool enabled) { processor.getSettingsStore().set (tulo::ids::midiClockSendEnabled, enabled); }
-
-void MachineView::pushMixSnapshot() { processor.pushMixSnapshot (false); }
 
 bool MachineView::isTempoExternal() const
 {

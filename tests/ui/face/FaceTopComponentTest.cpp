@@ -8,6 +8,8 @@
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/DropOntoPads.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/face/MasterControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -426,8 +428,9 @@ TEST (MasterControlComponent, ProjectReportsEndTheLoadAndShowOnTheLcd)
 {
     FaceTopFixture f;
     std::vector<juce::File> hooked;
-    f.master().loadHook = [&] (const juce::File& file)
-    { hooked.push_back (file); };
+    tulo::test::changeServices (f.master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.loadHook = [&] (const juce::File& file)
+                                  { hooked.push_back (file); }; });
 
     const juce::File song ("/projects/Groove.tulo");
     f.master().startLoad (song);
@@ -485,13 +488,13 @@ TEST (MasterControlComponent, TapTempoAveragesTheLastFourIntervalsAndRestartsAft
 {
     FaceTopFixture f;
     double now = 1000.0;
-    f.master().tapClock = [&now]
-    { return now; };
+    f.master().getTempoPage().setTapClock ([&now]
+                                           { return now; });
     auto& screen = f.top->getScreenModeManager();
     // Taps count on the tempo page only.
     f.master().getNavButton (MasterControlComponent::tempo).pressFromKey();
     f.master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
-    ASSERT_TRUE (f.master().isTempoEntryActive());
+    ASSERT_TRUE (f.master().getTempoPage().isTempoEntryActive());
 
     struct Tap
     {

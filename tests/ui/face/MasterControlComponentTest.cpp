@@ -5,6 +5,10 @@
 #include "state/IPadManager.h"
 #include "state/SequencerModel.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/MasterControlMixPages.h"
+#include "ui/face/MasterControlScreen.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/face/MasterControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -143,16 +147,16 @@ TEST (MasterControlMessages, TextsFillTheLcdCentredFromTheMiddleAndLongOnesAreSh
         EXPECT_EQ (f.lcdLines(), c.lines) << c.text;
     }
 
-    EXPECT_EQ (MasterControlComponent::shortenMessage (longPath), "Load failed: kick-hard.wav is not audio") << "only the folder goes";
-    EXPECT_EQ (MasterControlComponent::shortenMessage (juce::String::repeatedString ("x", 75) + "/dir/file.wav"), "file.wav")
+    EXPECT_EQ (tulo::MasterControlScreen::shortenMessage (longPath), "Load failed: kick-hard.wav is not audio") << "only the folder goes";
+    EXPECT_EQ (tulo::MasterControlScreen::shortenMessage (juce::String::repeatedString ("x", 75) + "/dir/file.wav"), "file.wav")
         << "a path with no space before it loses everything up to its separator";
     const auto words = juce::String::repeatedString ("word ", 18);
-    EXPECT_EQ (MasterControlComponent::shortenMessage (words + "/tmp/x.wav"), words + "x.wav");
-    const auto lines = MasterControlComponent::messageLines (words + "/tmp/x.wav");
+    EXPECT_EQ (tulo::MasterControlScreen::shortenMessage (words + "/tmp/x.wav"), words + "x.wav");
+    const auto lines = tulo::MasterControlScreen::messageLines (words + "/tmp/x.wav");
     EXPECT_EQ (lines[3].trim(), "word word word...") << "still too long: it ends after a whole word";
     EXPECT_EQ (lines[0].trim(), "word word word word");
     // A path in a message that fits stays whole: its folder is part of what it says.
-    EXPECT_EQ (MasterControlComponent::shortenMessage ("Saved to /tmp/x.wav"), "Saved to /tmp/x.wav");
+    EXPECT_EQ (tulo::MasterControlScreen::shortenMessage ("Saved to /tmp/x.wav"), "Saved to /tmp/x.wav");
 }
 
 TEST (MasterControlMessages, ASecondMessageReplacesTheFirstAndThePageReturnsAfterIt)
@@ -248,8 +252,9 @@ TEST (MasterControlPages, FlagsModesAndMenusDecideThePageAndBothPredicates)
           Page::erase, false, true },
         { "swing takes digits only outside the SP-1200 mode", [] (MasterFixture& f)
           {
-              f.master().sp1200ModeSetting = []
-              { return 0; };
+              tulo::test::changeServices (f.master(), &tulo::MasterControlServices::mode, [&] (auto& services)
+                                          { services.sp1200ModeSetting = []
+                                            { return 0; }; });
               f.top->getPerformanceModeManager().setMode (PerformanceModeManager::swing);
           },
           Page::settingPage, false, true },
@@ -347,15 +352,16 @@ TEST (MasterControlPages, AnUnchangedSoundOrFaderPageRepaintsNothingAndAChangeOn
 
 TEST (MasterControlPages, TheMixKnobShowsTheOutputGainWhileDragged)
 {
-    EXPECT_EQ (MasterControlComponent::outputGainText (127), "Output Gain: +12dB");
-    EXPECT_EQ (MasterControlComponent::outputGainText (64), "Output Gain: +00dB");
-    EXPECT_EQ (MasterControlComponent::outputGainText (32), "Output Gain: -06dB");
-    EXPECT_EQ (MasterControlComponent::outputGainText (0), "Output Gain: OFF");
+    EXPECT_EQ (tulo::MasterControlMixPages::outputGainText (127), "Output Gain: +12dB");
+    EXPECT_EQ (tulo::MasterControlMixPages::outputGainText (64), "Output Gain: +00dB");
+    EXPECT_EQ (tulo::MasterControlMixPages::outputGainText (32), "Output Gain: -06dB");
+    EXPECT_EQ (tulo::MasterControlMixPages::outputGainText (0), "Output Gain: OFF");
 
     MasterFixture f;
     float lastGain = -1.0f;
-    f.master().setMasterFader = [&] (float gain)
-    { lastGain = gain; };
+    tulo::test::changeServices (f.master(), &tulo::MasterControlServices::mix, [&] (auto& services)
+                                { services.setMasterFader = [&] (float gain)
+                                  { lastGain = gain; }; });
     auto& knob = f.master().getKnob (0);
     knob.onDragStart();
     knob.setValue (127.0, juce::sendNotificationSync);
@@ -429,11 +435,12 @@ TEST (MasterControlKeys, EnterOnAFreshDiskMenuChoosesItsFirstItem)
 TEST (MasterControlKeys, TempoUnderAnExternalClockWarnsForTwoAndAHalfSeconds)
 {
     MasterFixture f;
-    f.master().standalone = true;
-    f.master().clockSyncSource = []
-    { return juce::String ("external"); };
+    f.master().setStandalone (true);
+    tulo::test::changeServices (f.master(), &tulo::MasterControlServices::midi, [&] (auto& services)
+                                { services.clockSyncSource = []
+                                  { return juce::String ("external"); }; });
     f.pressNav (MasterControlComponent::tempo);
-    EXPECT_FALSE (f.master().isTempoEntryActive());
+    EXPECT_FALSE (f.master().getTempoPage().isTempoEntryActive());
     auto lines = f.lcdLines();
     for (auto& line : lines)
         line = line.trim();
@@ -441,9 +448,9 @@ TEST (MasterControlKeys, TempoUnderAnExternalClockWarnsForTwoAndAHalfSeconds)
     EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 2500);
 
     // The plug-in's clock source is not its own to choose: the page opens.
-    f.master().standalone = false;
+    f.master().setStandalone (false);
     f.pressNav (MasterControlComponent::tempo);
-    EXPECT_TRUE (f.master().isTempoEntryActive());
+    EXPECT_TRUE (f.master().getTempoPage().isTempoEntryActive());
 }
 
 TEST (MasterControlKeys, AnOverrideTakesEveryNavigationKey)
@@ -462,7 +469,7 @@ TEST (MasterControlKeys, AnOverrideTakesEveryNavigationKey)
     f.master().setNameDialogKeyHandler ({});
     f.pressNav (MasterControlComponent::tempo);
     EXPECT_EQ (f.menus().getCurrentMenuId(), MenuId::none);
-    EXPECT_TRUE (f.master().isTempoEntryActive());
+    EXPECT_TRUE (f.master().getTempoPage().isTempoEntryActive());
 }
 
 //==============================================================================
@@ -488,12 +495,14 @@ TEST (MasterControlTempo, TypedTempiAreReadAsThreeOrTwoWholeDigitsAndClamped)
         SCOPED_TRACE (c.tempo);
         MasterFixture f;
         std::vector<double> reported;
-        f.master().onTempoChanged = [&] (double bpm)
-        { reported.push_back (bpm); };
-        f.master().sp1200ModeSetting = [mode = c.sp1200Mode]
-        { return mode; };
+        tulo::test::changeServices (f.master(), &tulo::MasterControlServices::transport, [&] (auto& services)
+                                    { services.onTempoChanged = [&] (double bpm)
+                                      { reported.push_back (bpm); }; });
+        tulo::test::changeServices (f.master(), &tulo::MasterControlServices::mode, [&] (auto& services)
+                                    { services.sp1200ModeSetting = [mode = c.sp1200Mode]
+                                      { return mode; }; });
         f.pressNav (MasterControlComponent::tempo);
-        ASSERT_TRUE (f.master().isTempoEntryActive());
+        ASSERT_TRUE (f.master().getTempoPage().isTempoEntryActive());
         for (size_t i = 0; i < c.digits.size(); ++i)
         {
             f.typeDigit (c.digits[i]);
@@ -502,7 +511,7 @@ TEST (MasterControlTempo, TypedTempiAreReadAsThreeOrTwoWholeDigitsAndClamped)
                 EXPECT_EQ (f.master().getLcd().cell (14, 0), '0') << "two whole digits";
             }
         }
-        EXPECT_FALSE (f.master().isTempoEntryActive());
+        EXPECT_FALSE (f.master().getTempoPage().isTempoEntryActive());
         EXPECT_NEAR (f.screen().getTempo(), c.tempo, 1.0e-9);
         EXPECT_EQ (reported.size(), 1u);
         EXPECT_TRUE (f.lcdLine (0).endsWith (" = " + f.screen().formatTempo().trimStart())) << "the home screen shows it";
@@ -520,7 +529,7 @@ TEST (MasterControlTempo, LeftAndRightStepAndRepeatOnlyOnTheTempoPage)
     EXPECT_TRUE (f.lcdLine (0).endsWith ("91.00")) << "the tempo notification redraws";
 
     f.pressNav (MasterControlComponent::enter);
-    EXPECT_FALSE (f.master().isTempoEntryActive()) << "Enter with nothing typed closes";
+    EXPECT_FALSE (f.master().getTempoPage().isTempoEntryActive()) << "Enter with nothing typed closes";
     right.pressFromKey();
     right.releaseFromKey();
     EXPECT_EQ (f.screen().getSegment(), 2) << "Right on the home screen steps the segment";
@@ -531,8 +540,8 @@ TEST (MasterControlTempo, TapsFollowTheMeanOfTheLastFourIntervalsAndAPauseRestar
 {
     MasterFixture f;
     double now = 10000.0;
-    f.master().tapClock = [&now]
-    { return now; };
+    f.master().getTempoPage().setTapClock ([&now]
+                                           { return now; });
     f.master().handleTapTempo();
     EXPECT_NEAR (f.screen().getTempo(), 90.0, 1.0e-9) << "off the tempo page taps count nothing";
 
@@ -552,7 +561,7 @@ TEST (MasterControlTempo, TapsFollowTheMeanOfTheLastFourIntervalsAndAPauseRestar
     EXPECT_EQ (f.screen().formatTempo().trim(), "114.29");
     EXPECT_NEAR (tap (2500.0), 60000.0 / 525.0, 1.0e-9) << "a pause restarts without a change";
     EXPECT_NEAR (tap (400.0), 150.0, 1.0e-9);
-    EXPECT_TRUE (f.master().isTempoEntryActive()) << "the page stays open for more";
+    EXPECT_TRUE (f.master().getTempoPage().isTempoEntryActive()) << "the page stays open for more";
 }
 
 //==============================================================================
@@ -603,8 +612,8 @@ TEST (MasterControlLayout, CompactShowsTheSettingsRowAndPortraitHandsTheLcdTapOn
     EXPECT_TRUE (master.getKnob (0).isVisible());
 
     int taps = 0;
-    master.onLcdTapped = [&taps]
-    { ++taps; };
+    master.setOnLcdTapped ([&taps]
+                           { ++taps; });
     ASSERT_FALSE (master.getLcd().onClick) << "outside portrait a tap does nothing";
     master.setNarrowLayout (true);
     master.setBounds (0, 0, 300, 500);

@@ -5,6 +5,8 @@
 #include "state/SegmentModel.h"
 #include "state/SequencerModel.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/MasterControlTempoPage.h"
+#include "ui/face/MasterControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,8 @@ struct HomeFixture : tulo::test::ProcessorFixture
     {
         top = std::make_unique<tulo::FaceTopComponent> (tulo::FaceServices::of (p()));
         top->setBounds (0, 0, 1053, 500);
-        auto& m = master();
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::transport, [this] (auto& m)
+                                    {
         m.isTransportPlaying = [this]
         { return transport.playing; };
         m.transportPosition = [this]
@@ -51,7 +54,7 @@ struct HomeFixture : tulo::test::ProcessorFixture
             elapsed = transport.elapsed;
             total = transport.total;
             return transport.hasSong;
-        };
+        }; });
     }
 
     MasterControlComponent& master() { return top->getMasterControl(); }
@@ -307,11 +310,11 @@ TEST (MasterControlHomeScreen, ATappedTempoRewritesTheWholeTempoField)
     HomeFixture f;
     f.screen().setTempo (120.0);
     double now = 1000.0;
-    f.master().tapClock = [&now]
-    { return now; };
+    f.master().getTempoPage().setTapClock ([&now]
+                                           { return now; });
     f.master().getNavButton (MasterControlComponent::tempo).pressFromKey();
     f.master().getNavButton (MasterControlComponent::tempo).releaseFromKey();
-    ASSERT_TRUE (f.master().isTempoEntryActive());
+    ASSERT_TRUE (f.master().getTempoPage().isTempoEntryActive());
     f.master().handleTapTempo();
     now += 1000.0;
     f.master().handleTapTempo();

@@ -8,6 +8,7 @@
 #include "state/SongModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/face/MasterControlTempoPage.h"
 
 #include <gtest/gtest.h>
 
@@ -400,7 +401,7 @@ TEST (SongStepEditing, TheEditKeyWorksInSongModeOnlyAndTempoLeavesForTheTempoPag
     f.startEditing();
     f.nav (MasterControlComponent::tempo);
     EXPECT_FALSE (f.songEdit().isEditing());
-    EXPECT_TRUE (f.master().isTempoEntryActive());
+    EXPECT_TRUE (f.master().getTempoPage().isTempoEntryActive());
     EXPECT_TRUE (f.lcdLine (0).startsWith ("Song 03")) << "the tempo page sits on the home screen";
 
     // A menu, a performance mode and the mode key each end the editing.

@@ -4,6 +4,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/machine/MachineView.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
@@ -88,9 +89,9 @@ namespace
         auto* master = view.getMasterControl();
         ASSERT_NE (master, nullptr);
         if (dialog == MappingDialog::exportFile)
-            master->exportMidiMapping (device);
+            master->getServices().midi.exportMidiMapping (device);
         else
-            master->importMidiMapping (device);
+            master->getServices().midi.importMidiMapping (device);
     }
 } // namespace
 

@@ -150,12 +150,12 @@ TEST_F (MachineViewDialogs, RenamingAPadFromItsMenuIsOneStepAndOnlyForANewName)
 TEST_F (MachineViewDialogs, TheFacesEnterAndTempoKeysAnswerTheNameDialogUntilItCloses)
 {
     master().renamePad (b5);
-    ASSERT_TRUE (static_cast<bool> (master().navKeyOverride));
+    ASSERT_TRUE (master().hasNameDialogKeyHandler());
     typeName ("Snare");
     master().handleNavKey (MasterControlComponent::enter);
     EXPECT_FALSE (nameDialog().isVisible());
     EXPECT_EQ (pad (b5).getPadName(), "Snare");
-    EXPECT_FALSE (static_cast<bool> (master().navKeyOverride)) << "closing drops the key handler";
+    EXPECT_FALSE (master().hasNameDialogKeyHandler()) << "closing drops the key handler";
 
     master().renamePad (b5);
     typeName ("Other");
@@ -164,11 +164,11 @@ TEST_F (MachineViewDialogs, TheFacesEnterAndTempoKeysAnswerTheNameDialogUntilItC
     master().handleNavKey (MasterControlComponent::tempo);
     EXPECT_FALSE (nameDialog().isVisible());
     EXPECT_EQ (pad (b5).getPadName(), "Snare") << "Tempo dismisses";
-    EXPECT_FALSE (static_cast<bool> (master().navKeyOverride));
+    EXPECT_FALSE (master().hasNameDialogKeyHandler());
 
     master().renamePad (b5);
     pressAt (nameDialog(), { 5, 5 }); // the backdrop
-    EXPECT_FALSE (static_cast<bool> (master().navKeyOverride));
+    EXPECT_FALSE (master().hasNameDialogKeyHandler());
 }
 
 //==============================================================================
@@ -273,7 +273,7 @@ TEST_F (MachineViewDialogs, MixesAndProjectsAreNamedThroughTheNameDialog)
     const auto saved = project::projectsFolder().getChildFile ("BoomBap1.tulo");
     EXPECT_TRUE (saved.existsAsFile()) << "the dialog allows \"/\" and \":\", the file name drops them";
     EXPECT_EQ (doc().getCurrentFile(), saved);
-    EXPECT_FALSE (static_cast<bool> (master().navKeyOverride));
+    EXPECT_FALSE (master().hasNameDialogKeyHandler());
 }
 
 //==============================================================================

@@ -6,6 +6,9 @@
 #include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlDiskPages.h"
+#include "ui/face/MasterControlServices.h"
+#include "ui/face/MasterControlTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
@@ -240,7 +243,8 @@ TEST_F (DiskPages, TheSavePageOffersItsChoicesAndFollowsARunningSave)
     EXPECT_FALSE (master().getPageFlags().saveProjectPageActive);
 
     // The standalone program saves through its window: no disk choice.
-    master().saveToDisk = nullptr;
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.saveToDisk = nullptr; });
     openDisk (1);
     EXPECT_EQ (line (3), "Confirm? (yes/no)");
     EXPECT_EQ (line (1), "");
@@ -248,10 +252,12 @@ TEST_F (DiskPages, TheSavePageOffersItsChoicesAndFollowsARunningSave)
     doc().setName ("TwelveChars_");
     makeDirty();
     float progress = 0.5f;
-    master().isSaving = []
-    { return true; };
-    master().saveProgress = [&progress]
-    { return progress; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.isSaving = []
+                                  { return true; }; });
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.saveProgress = [&progress]
+                                  { return progress; }; });
     master().onProjectSaveStarted();
     EXPECT_EQ (line (1), "Saving...");
     EXPECT_EQ (lcd()[2], "[#########.........]");
@@ -259,7 +265,7 @@ TEST_F (DiskPages, TheSavePageOffersItsChoicesAndFollowsARunningSave)
     nav (MasterControlComponent::left);
     EXPECT_EQ (lcd()[2], "[#########.........]") << "keys wait for the save";
 
-    auto* timer = master().getSaveProgressTimer();
+    auto* timer = master().getDiskPages().getSaveProgressTimer();
     ASSERT_NE (timer, nullptr);
     EXPECT_EQ (timer->getTimerInterval(), 125);
     const auto repaints = master().getLcd().repaintCount();
@@ -276,8 +282,8 @@ TEST_F (DiskPages, ASaveReportsItsShortNameAndOutsideTheProjectsFolderItsPath)
     ASSERT_TRUE (pumpUntil ([this]
                             { return shows ("Saved"); }));
     EXPECT_EQ (line (1), "Saved ABCDEFGHIJK~");
-    EXPECT_NE (master().getSaveProgressTimer(), nullptr) << "the save's start reached the panel";
-    EXPECT_FALSE (master().getSaveProgressTimer()->isTimerRunning()) << "its end stopped the progress";
+    EXPECT_NE (master().getDiskPages().getSaveProgressTimer(), nullptr) << "the save's start reached the panel";
+    EXPECT_FALSE (master().getDiskPages().getSaveProgressTimer()->isTimerRunning()) << "its end stopped the progress";
 
     const auto elsewhere = root.getChildFile ("OtherPlace").getChildFile ("Mix.tulo");
     master().onProjectSaveFinished (true, elsewhere.getFullPathName());
@@ -321,16 +327,19 @@ TEST_F (DiskPages, OverwriteAsksOnTheLcdYesReplacesNoKeeps)
 TEST_F (DiskPages, TheLoadPageListsFromDiskAndTheProjectsOrSaysThereAreNone)
 {
     const auto files = juce::Array<juce::File> { writeProject ("One"), writeProject ("Two"), writeProject ("AVeryLongProjectName") };
-    master().savedProjectFiles = [files]
-    { return files; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.savedProjectFiles = [files]
+                                  { return files; }; });
     openDisk (2);
     EXPECT_EQ (screen(), "Load Project     1/4|>From Disk| One| Two");
     nav (MasterControlComponent::right, 5);
     EXPECT_EQ (screen(), "Load Project     4/4| One| Two|>AVeryLongProjectN~");
 
     type ({ 0 });
-    master().savedProjectFiles = nullptr;
-    master().openFromDisk = nullptr;
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.savedProjectFiles = nullptr; });
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.openFromDisk = nullptr; });
     openDisk (2);
     EXPECT_EQ (screen(), "Load Project|No saved projects||0=Exit");
     type ({ 9 });
@@ -340,8 +349,9 @@ TEST_F (DiskPages, TheLoadPageListsFromDiskAndTheProjectsOrSaysThereAreNone)
 TEST_F (DiskPages, UnsavedChangesAskBeforeTheLoadWhichPaintsLoadingFirst)
 {
     const auto file = writeProject ("Other");
-    master().savedProjectFiles = [file]
-    { return juce::Array<juce::File> { file }; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.savedProjectFiles = [file]
+                                  { return juce::Array<juce::File> { file }; }; });
     doc().setName ("Mine");
     makeDirty();
     openDisk (2);
@@ -369,8 +379,9 @@ TEST_F (DiskPages, AFailedLoadKeepsThePageAndShowsWhyForThreeSeconds)
     ASSERT_TRUE (project::projectsFolder().createDirectory());
     const auto broken = project::projectsFolder().getChildFile ("Broken.tulo");
     ASSERT_TRUE (broken.replaceWithText ("not a project"));
-    master().savedProjectFiles = [broken]
-    { return juce::Array<juce::File> { broken }; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.savedProjectFiles = [broken]
+                                  { return juce::Array<juce::File> { broken }; }; });
     openDisk (2);
     nav (MasterControlComponent::right);
     type ({ 9 });
@@ -408,11 +419,13 @@ TEST_F (DiskPages, AnSp12ImageImportsInStagesThatPaintFirst)
 TEST_F (DiskPages, TheDiskJobPageShowsTheRecordBeatClockOrTheBarAndTheOutcome)
 {
     juce::int64 position = 0;
-    master().recordBeatPosition = [&position]
-    { return position; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.recordBeatPosition = [&position]
+                                  { return position; }; });
     int cancels = 0;
-    master().cancelExport = [&cancels]
-    { ++cancels; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.cancelExport = [&cancels]
+                                  { ++cancels; }; });
     master().onExportStarted ("Record Beat", "FifteenCharsXYZ_LongerDetail");
     EXPECT_EQ (screen(), "    Record Beat|     Press Play| FifteenCharsXYZ_L~|0=Cancel");
 
@@ -420,19 +433,21 @@ TEST_F (DiskPages, TheDiskJobPageShowsTheRecordBeatClockOrTheBarAndTheOutcome)
     for (const auto& [status, text] : clock)
     {
         position = status;
-        master().getDiskJobTimer()->timerCallback();
+        master().getDiskPages().getDiskJobTimer()->timerCallback();
         EXPECT_EQ (line (1), text) << status;
     }
 
     // A tick that changes nothing repaints nothing.
     const auto repaints = master().getLcd().repaintCount();
-    master().getDiskJobTimer()->timerCallback();
+    master().getDiskPages().getDiskJobTimer()->timerCallback();
     EXPECT_EQ (master().getLcd().repaintCount(), repaints);
 
-    master().recordBeatPosition = nullptr;
-    master().exportProgress = []
-    { return 0.5f; };
-    master().getDiskJobTimer()->timerCallback();
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.recordBeatPosition = nullptr; });
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.exportProgress = []
+                                  { return 0.5f; }; });
+    master().getDiskPages().getDiskJobTimer()->timerCallback();
     EXPECT_EQ (lcd()[1], "[#########.........]");
 
     nav (MasterControlComponent::tempo);
@@ -441,7 +456,7 @@ TEST_F (DiskPages, TheDiskJobPageShowsTheRecordBeatClockOrTheBarAndTheOutcome)
     master().onExportFinished (false, true, {}, {}, {});
     EXPECT_EQ (line (0), "Export cancelled");
     EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
-    EXPECT_FALSE (master().getDiskJobTimer()->isTimerRunning());
+    EXPECT_FALSE (master().getDiskPages().getDiskJobTimer()->isTimerRunning());
 
     master().onExportFinished (true, false, "FifteenCharsXY", "4 stems", {});
     EXPECT_EQ (line (0), "Exported FifteenCha~");
@@ -464,7 +479,7 @@ TEST_F (DiskPages, AnExportFromTheFaceShowsItsPageAndItsOutcome)
                             10000));
     EXPECT_EQ (line (0), "Exported A1") << screen();
     EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
-    EXPECT_FALSE (master().getDiskJobTimer() != nullptr && master().getDiskJobTimer()->isTimerRunning());
+    EXPECT_FALSE (master().getDiskPages().getDiskJobTimer() != nullptr && master().getDiskPages().getDiskJobTimer()->isTimerRunning());
 }
 
 TEST_F (DiskPages, RecordBeatFromTheFaceShowsItsProgressWhileItRendersThenItsOutcome)
@@ -492,16 +507,16 @@ TEST_F (DiskPages, RecordBeatFromTheFaceShowsItsProgressWhileItRendersThenItsOut
     EXPECT_TRUE (lcd()[1].startsWith ("[") && lcd()[1].endsWith ("]")) << "an offline render shows its bar: " << lcd()[1];
     EXPECT_EQ (line (2), "Take");
     EXPECT_EQ (lcd()[3], "0=Cancel");
-    ASSERT_NE (master().getDiskJobTimer(), nullptr);
-    EXPECT_TRUE (master().getDiskJobTimer()->isTimerRunning());
-    EXPECT_EQ (master().getDiskJobTimer()->getTimerInterval(), 125);
+    ASSERT_NE (master().getDiskPages().getDiskJobTimer(), nullptr);
+    EXPECT_TRUE (master().getDiskPages().getDiskJobTimer()->isTimerRunning());
+    EXPECT_EQ (master().getDiskPages().getDiskJobTimer()->getTimerInterval(), 125);
 
     ASSERT_TRUE (pumpUntil ([this]
                             { return shows ("Exported") || shows ("Export failed"); },
                             20000));
     EXPECT_EQ (line (0), "Exported Take") << screen();
     EXPECT_FALSE (master().getPageFlags().diskJobPageActive);
-    EXPECT_FALSE (master().getDiskJobTimer()->isTimerRunning());
+    EXPECT_FALSE (master().getDiskPages().getDiskJobTimer()->isTimerRunning());
     EXPECT_GT (target.getSize(), 44) << "a real beat was written";
     ASSERT_TRUE (pumpUntil ([this]
                             { return ! doc().isExporting(); }));
@@ -584,12 +599,13 @@ TEST_F (DiskPages, TheHistoryPageCountsFormatsAndClears)
     type ({ 0 });
     EXPECT_FALSE (master().getPageFlags().undoHistoryPageActive);
 
-    std::vector<MasterControlComponent::HistoryRow> rows;
+    std::vector<tulo::UndoHistoryRow> rows;
     for (int i = 1; i <= 12; ++i)
         rows.push_back ({ 100 + i, 0, "Step " + juce::String (i), true });
     rows[2].label = "abcdefghijklmnopqrstuvwxyz0123";
-    master().historyRows = [&rows]
-    { return rows; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.historyRows = [&rows]
+                                  { return rows; }; });
     openDisk (15);
     EXPECT_EQ (lcd()[3], " 3 abcdefghijklmno~");
     rows[2].flag = false;
@@ -625,7 +641,7 @@ TEST_F (DiskPages, ARestorePaintsRestoringThenClosesOrKeepsThePageWithWhy)
     type ({ 9 });
     EXPECT_EQ (line (1), "Restoring");
     EXPECT_EQ (line (2), "Before clear");
-    EXPECT_TRUE (master().isUndoHistoryRestoring());
+    EXPECT_TRUE (master().getDiskPages().isUndoHistoryRestoring());
     ASSERT_TRUE (pumpUntil ([this]
                             { return shows ("Restored"); }));
     EXPECT_FALSE (master().getPageFlags().undoHistoryPageActive);
@@ -636,13 +652,14 @@ TEST_F (DiskPages, ARestorePaintsRestoringThenClosesOrKeepsThePageWithWhy)
     doc().clearHistory(); // the row is gone under the page
     type ({ 9 });
     ASSERT_TRUE (pumpUntil ([this]
-                            { return ! master().isUndoHistoryRestoring(); }));
+                            { return ! master().getDiskPages().isUndoHistoryRestoring(); }));
     EXPECT_EQ (line (0), "No such checkpoint");
     EXPECT_EQ (master().getTransientTimer()->getTimerInterval(), 2000);
     EXPECT_TRUE (master().getPageFlags().undoHistoryPageActive);
 
-    master().historyRows = []
-    { return std::vector<MasterControlComponent::HistoryRow> { { 7, 0, "Lost audio", false } }; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::disk, [&] (auto& services)
+                                { services.historyRows = []
+                                  { return std::vector<tulo::UndoHistoryRow> { { 7, 0, "Lost audio", false } }; }; });
     master().reloadHistoryRows();
     type ({ 9 });
     EXPECT_EQ (line (0), "Checkpoint audio");

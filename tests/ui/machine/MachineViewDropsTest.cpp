@@ -6,6 +6,7 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlScreen.h"
 #include "ui/face/PadGridComponent.h"
 
 namespace tulo::test
@@ -70,7 +71,7 @@ namespace
         /** A message as lcdText reads it back. */
         static juce::String shownAs (const juce::String& message)
         {
-            auto lines = MasterControlComponent::messageLines (message);
+            auto lines = tulo::MasterControlScreen::messageLines (message);
             lines.removeEmptyStrings();
             return lines.joinIntoString ("\n");
         }

@@ -8,6 +8,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlTestSupport.h"
 #include "ui/face/PadContextMenu.h"
 #include "ui/face/PadGridComponent.h"
 
@@ -69,7 +70,7 @@ TEST (MachineViewFaceServicesDeliverables, EitherBuiltMachineLeavesNoServiceOfIt
         view.getHeader().forEachService (collect);
         view.getFaceplate()->getBottom().forEachService (collect);
         EXPECT_EQ (optional.joinIntoString (","), optionalMembers);
-        EXPECT_EQ (view.getMasterControl()->standalone, type == juce::AudioProcessor::wrapperType_Standalone);
+        EXPECT_EQ (view.getMasterControl()->isStandalone(), type == juce::AudioProcessor::wrapperType_Standalone);
     }
 }
 
@@ -81,16 +82,17 @@ TEST_F (MachineViewFaceServices, AnEmptiedServiceIsReportedByName)
     { return v.getFaceplate()->getBottom().getPadGrid(); };
     const std::vector<std::pair<std::function<void (MachineView&)>, juce::String>> cases {
         { [&] (MachineView& v)
-          { master (v).assignPadMidi = {}; },
-          "masterControl.assignPadMidi" },
+          { test::changeServices (master (v), &MasterControlServices::pad, [] (auto& pad)
+                                  { pad.assignPadMidi = {}; }); },
+          "masterControl.pad.assignPadMidi" },
         { [&] (MachineView& v)
-          { master (v).onFlashPad = {}; },
+          { master (v).setOnFlashPad ({}); },
           "masterControl.onFlashPad" },
         { [&] (MachineView& v)
           {
-              auto record = master (v).getSamplingServices();
+              auto record = master (v).getServices().sampling;
               record.inputLevel = {};
-              master (v).setSamplingServices (record);
+              master (v).setServices (record);
           },
           "masterControl.sampling.inputLevel" },
         { [&] (MachineView& v)

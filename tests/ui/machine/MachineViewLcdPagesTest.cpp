@@ -5,6 +5,8 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlSegmentPages.h"
+#include "ui/face/MasterControlTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
 
 using namespace tulo;
@@ -60,17 +62,21 @@ struct LcdPages : MachineViewFixture
     /** The test's controllers stand in for the MIDI settings; each mapping verb is logged. */
     void fakeDevices (juce::StringArray names, juce::String saveMessage = "Saved Kit")
     {
-        master().midiInputNames = [names]
-        { return names; };
-        master().runMidiMappingItem = [this, saveMessage] (int item, const juce::String& device)
-        {
-            verbs.add (juce::String (item) + ":" + device);
-            return item == 2 ? saveMessage : "Done: " + device;
-        };
-        master().exportMidiMapping = [this] (const juce::String& device)
-        { verbs.add ("export:" + device); };
-        master().importMidiMapping = [this] (const juce::String& device)
-        { verbs.add ("import:" + device); };
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::midi, [&] (auto& services)
+                                    { services.midiInputNames = [names]
+                                      { return names; }; });
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::midi, [&] (auto& services)
+                                    { services.runMidiMappingItem = [this, saveMessage] (int item, const juce::String& device)
+                                      {
+                                          verbs.add (juce::String (item) + ":" + device);
+                                          return item == 2 ? saveMessage : "Done: " + device;
+                                      }; });
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::midi, [&] (auto& services)
+                                    { services.exportMidiMapping = [this] (const juce::String& device)
+                                      { verbs.add ("export:" + device); }; });
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::midi, [&] (auto& services)
+                                    { services.importMidiMapping = [this] (const juce::String& device)
+                                      { verbs.add ("import:" + device); }; });
     }
 
     void addHits (int segment, int pad, int count)
@@ -195,8 +201,8 @@ TEST_F (LcdPages, FourDevicesScrollTheListAndLongNamesAreCut)
 
 TEST_F (LcdPages, ThePlugInsSyncSourceIsTheHostAndSendClockToggles)
 {
-    ASSERT_FALSE (master().standalone);
-    const auto source = master().clockSyncSource();
+    ASSERT_FALSE (master().isStandalone());
+    const auto source = master().getServices().midi.clockSyncSource();
     openItem (MenuNavigationManager::midi, { 5 });
     EXPECT_EQ (line (0), "MIDI Sync");
     EXPECT_EQ (line (1), ">Source: Host");
@@ -204,7 +210,7 @@ TEST_F (LcdPages, ThePlugInsSyncSourceIsTheHostAndSendClockToggles)
     EXPECT_EQ (line (3), "Tempo=Exit");
     nav (MasterControlComponent::left);
     nav (MasterControlComponent::right);
-    EXPECT_EQ (master().clockSyncSource(), source) << "the host's clock cannot be changed";
+    EXPECT_EQ (master().getServices().midi.clockSyncSource(), source) << "the host's clock cannot be changed";
     EXPECT_EQ (line (1), ">Source: Host");
 
     nav (MasterControlComponent::enter);
@@ -212,12 +218,12 @@ TEST_F (LcdPages, ThePlugInsSyncSourceIsTheHostAndSendClockToggles)
     EXPECT_EQ (line (2), ">Send Clk: <Off>");
     nav (MasterControlComponent::left);
     EXPECT_EQ (line (2), ">Send Clk: <On>");
-    EXPECT_TRUE (master().clockSendEnabled());
+    EXPECT_TRUE (master().getServices().midi.clockSendEnabled());
     nav (MasterControlComponent::tempo);
     EXPECT_FALSE (master().getPageFlags().midiSyncPageActive);
     EXPECT_EQ (menus().getCurrentMenuId(), MenuNavigationManager::none);
 
-    master().standalone = true;
+    master().setStandalone (true);
     openItem (MenuNavigationManager::midi, { 5 });
     EXPECT_EQ (line (1), ">Source: <Internal>");
     nav (MasterControlComponent::right);
@@ -231,10 +237,12 @@ TEST_F (LcdPages, ThePlugInsSyncSourceIsTheHostAndSendClockToggles)
 TEST_F (LcdPages, TheSp1200ModePageStepsRoundTheThreeModes)
 {
     int mode = 2;
-    master().sp1200ModeSetting = [&mode]
-    { return mode; };
-    master().requestSp1200Mode = [&mode] (int wanted)
-    { mode = wanted; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::mode, [&] (auto& services)
+                                { services.sp1200ModeSetting = [&mode]
+                                  { return mode; }; });
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::mode, [&] (auto& services)
+                                { services.requestSp1200Mode = [&mode] (int wanted)
+                                  { mode = wanted; }; });
     openItem (MenuNavigationManager::setup, { 2, 1 });
     EXPECT_EQ (line (0), "SP-1200 Mode");
     EXPECT_EQ (line (1), "SP1200 MODE:REISSUE");
@@ -314,8 +322,9 @@ TEST_F (LcdPages, MultiChopOnAnEmptyPadNamesItAndLeavesTheMenuOpen)
 TEST_F (LcdPages, MuteAndSoloAreUndoableStepsThatRecount)
 {
     int recounts = 0;
-    master().recountMuteSolo = [&recounts]
-    { ++recounts; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::mix, [&] (auto& services)
+                                { services.recountMuteSolo = [&recounts]
+                                  { ++recounts; }; });
     const auto steps = undoSteps();
     master().toggleMute (32);
     master().toggleSolo (-1);
@@ -363,8 +372,9 @@ TEST_F (LcdPages, ThePadPagesAskOnTheirOwnLinesAndAnswerOnlyNineAndSeven)
     EXPECT_FALSE (master().getPendingPrompts().normalizePending);
 
     std::vector<int> resampled;
-    master().requestResample = [&resampled] (int pad)
-    { resampled.push_back (pad); };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::pad, [&] (auto& services)
+                                { services.requestResample = [&resampled] (int pad)
+                                  { resampled.push_back (pad); }; });
     master().resamplePad (0);
     EXPECT_EQ (line (0), "Resample Pad A1");
     nav (MasterControlComponent::enter);
@@ -448,11 +458,11 @@ TEST_F (LcdPages, CopyingAnEmptySegmentSaysSoForItsTimeThenStartsOver)
     EXPECT_EQ (line (3), "Enter Seg # to Copy");
     type ({ 0, 5 });
     EXPECT_EQ (line (3), "Segment 05 is empty");
-    ASSERT_NE (master().getCopyPageTimer(), nullptr);
-    EXPECT_EQ (master().getCopyPageTimer()->getTimerInterval(), 1500);
+    ASSERT_NE (master().getSegmentPages().getCopyPageTimer(), nullptr);
+    EXPECT_EQ (master().getSegmentPages().getCopyPageTimer()->getTimerInterval(), 1500);
     type ({ 1 });
     EXPECT_EQ (line (3), "Segment 05 is empty") << "digits wait for the notice";
-    master().getCopyPageTimer()->timerCallback();
+    master().getSegmentPages().getCopyPageTimer()->timerCallback();
     EXPECT_EQ (line (0), "Copy Seg");
     type ({ 1, 2 });
     EXPECT_EQ (line (3), "Segment 12 is empty");
@@ -517,11 +527,10 @@ TEST_F (LcdPages, CopyingIntoAnEmptySegmentIsOneDuplicateStep)
 TEST_F (LcdPages, ErasingASegmentStoresACheckpointAndIsOneStep)
 {
     juce::StringArray checkpoints;
-    master().captureCheckpoint = [&checkpoints] (const juce::String& label)
-    {
+    master().setCheckpointCapture ([&checkpoints] (const juce::String& label)
+                                   {
         checkpoints.add (label);
-        return std::optional<int> (1);
-    };
+        return std::optional<int> (1); });
     addHits (5, 0, 2);
     addHits (5, 3, 2);
     const auto steps = undoSteps();
@@ -623,11 +632,13 @@ TEST_F (LcdPages, TheCountInStepsFromTheNearestOptionWithoutAnUndoStep)
 TEST_F (LcdPages, UndoingATimeSignatureTellsTheTransportTheRestoredOne)
 {
     std::vector<std::pair<int, int>> told;
-    master().setTimeSignature = [&told] (int numerator, int denominator)
-    { told.push_back ({ numerator, denominator }); };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::transport, [&] (auto& services)
+                                { services.setTimeSignature = [&told] (int numerator, int denominator)
+                                  { told.push_back ({ numerator, denominator }); }; });
     std::vector<int> divisions;
-    master().setGridDivision = [&divisions] (int quantize)
-    { divisions.push_back (quantize); };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::transport, [&] (auto& services)
+                                { services.setGridDivision = [&divisions] (int quantize)
+                                  { divisions.push_back (quantize); }; });
 
     modes().setMode (PerformanceModeManager::timeSignature);
     nav (MasterControlComponent::right);
@@ -681,8 +692,8 @@ TEST_F (LcdPages, AFaderInFaderModeOneDrawsItsBarInItsColumn)
 TEST_F (LcdPages, AnUnchangedSegmentWritesNothingButStillRedraws)
 {
     int changes = 0;
-    master().onSegmentOrSongChanged = [&changes]
-    { ++changes; };
+    master().setOnSegmentOrSongChanged ([&changes]
+                                        { ++changes; });
     const auto segment = readActiveSegment (sequencer());
     master().getLcd().setLine (0, "junk", 0);
     master().segmentChanged (segment);

@@ -83,7 +83,7 @@ TEST (MachineViewMasterControl, ThePanelsUndoAndRedoRunTheHistoryAndFollowIt)
     EXPECT_TRUE (test::pumpUntil ([&master]
                                   { return master.getRedoButton().isEnabled(); }));
 
-    ASSERT_TRUE (master.onRedo);
-    master.onRedo();
+    ASSERT_TRUE (master.getRedoButton().onClick);
+    master.getRedoButton().onClick();
     EXPECT_TRUE (f.p().getSequencerModel().isPadMuted (3));
 }

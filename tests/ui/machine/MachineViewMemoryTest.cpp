@@ -11,6 +11,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,14 +133,14 @@ TEST (MachineViewMemory, DiskSubjectsAndHistoryClearing)
 {
     ServicesFixture f;
     tulo::writeActiveSegment (f.p().getSequencerModel(), 7);
-    EXPECT_EQ (f.panel().exportSubject (4), "Seg 07");
+    EXPECT_EQ (f.panel().getServices().disk.exportSubject (4), "Seg 07");
     f.p().getPadManager().selectPad (10);
-    EXPECT_EQ (f.panel().exportSubject (3), "B3");
-    EXPECT_TRUE (f.panel().exportSubject (13).startsWith ("WON'T EXPORT: "));
+    EXPECT_EQ (f.panel().getServices().disk.exportSubject (3), "B3");
+    EXPECT_TRUE (f.panel().getServices().disk.exportSubject (13).startsWith ("WON'T EXPORT: "));
 
-    f.panel().clearHistory();
+    f.panel().getServices().disk.clearHistory();
     const auto first = f.doc().getHistory()->revision;
-    f.panel().clearHistory();
+    f.panel().getServices().disk.clearHistory();
     EXPECT_EQ (f.doc().getHistory()->revision, first + 1);
     EXPECT_TRUE (f.doc().isModified());
 }
@@ -365,10 +366,10 @@ TEST (MachineViewMemory, TransportTimeSignatureAndSongTime)
 {
     ServicesFixture f;
     auto& transport = f.engine().getInternalTransport();
-    f.panel().setTimeSignature (0, 8);
+    f.panel().getServices().transport.setTimeSignature (0, 8);
     EXPECT_EQ (transport.numerator.load(), 4);
     EXPECT_EQ (transport.denominator.load(), 8);
-    f.panel().setTimeSignature (7, -1);
+    f.panel().getServices().transport.setTimeSignature (7, -1);
     EXPECT_EQ (transport.numerator.load(), 7);
     EXPECT_EQ (transport.denominator.load(), 4);
 

@@ -2,6 +2,7 @@
 
 #include "support/TemporaryFolder.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/midi/MidiSettingsViewModel.h"
 
 using namespace tulo;
@@ -46,7 +47,7 @@ struct MidiMappingVerbs : MachineViewFixture
     juce::String exportTo (const juce::File& chosen)
     {
         prompts->chosenFiles.push_back (chosen);
-        master().exportMidiMapping ("Drums");
+        master().getServices().midi.exportMidiMapping ("Drums");
         return screen();
     }
 
@@ -85,11 +86,11 @@ TEST_F (MidiMappingVerbs, ImportReportsUnreadableAndBadFiles)
     const auto bad = folder.getChildFile ("bad.json");
     bad.replaceWithText ("not a mapping");
     prompts->chosenFiles.push_back (bad);
-    master().importMidiMapping ("Drums");
+    master().getServices().midi.importMidiMapping ("Drums");
     EXPECT_EQ (screen(), squeeze ("Bad mapping file"));
 
     prompts->chosenFiles.push_back (folder.getChildFile ("missing.json"));
-    master().importMidiMapping ("Drums");
+    master().getServices().midi.importMidiMapping ("Drums");
     EXPECT_EQ (screen(), squeeze ("Could not read file"));
     ASSERT_EQ (prompts->choosers.size(), 2u);
     EXPECT_EQ (prompts->choosers[0].title, "Load MIDI Mapping");
@@ -97,10 +98,10 @@ TEST_F (MidiMappingVerbs, ImportReportsUnreadableAndBadFiles)
 
 TEST_F (MidiMappingVerbs, MappingItemsAnswerWithAMessageOrTheDeviceName)
 {
-    EXPECT_TRUE (master().runMidiMappingItem (7, "Drums").isEmpty());
+    EXPECT_TRUE (master().getServices().midi.runMidiMappingItem (7, "Drums").isEmpty());
     for (const int item : { 2, 3, 4 })
     {
-        const auto text = master().runMidiMappingItem (item, "Drums");
+        const auto text = master().getServices().midi.runMidiMappingItem (item, "Drums");
         EXPECT_FALSE (text.isEmpty()) << item;
     }
 }

@@ -184,7 +184,7 @@ TEST_F (MachineViewPadMenu, ReverseChangesWhatThePadPlaysAndTellsTheLcd)
 
 TEST_F (MachineViewPadMenu, DeleteAsksOnTheLcdAndOnlyYesEmptiesThePad)
 {
-    master().onFlashPad (padA3 + 8);
+    grid().flashPad (padA3 + 8);
     EXPECT_FALSE (grid().getPad (padA3)->isHighlightFlashing()) << "a pad of another bank is not on the grid";
 
     choose (PadContextMenu::deleteSound);

@@ -5,6 +5,8 @@
 #include "support/SignalAnalysis.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlSamplingPages.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/face/PerformanceModeManager.h"
 
 using namespace tulo;
@@ -51,7 +53,9 @@ struct SamplingPages : MachineViewFixture
 
     void script()
     {
-        MasterControlComponent::SamplingServices s;
+        tulo::MasterControlSamplingServices s;
+        // The file chooser stays the machine view's: the script answers it through the prompts.
+        s.chooseSamplingFile = master().getServices().sampling.chooseSamplingFile;
         auto& f = fake;
         s.openSamplingInput = [&f]
         {
@@ -118,7 +122,7 @@ struct SamplingPages : MachineViewFixture
         };
         s.hasSamplingFile = [&f]
         { return f.fileReady; };
-        master().setSamplingServices (std::move (s));
+        master().setServices (std::move (s));
     }
 
     juce::String line (int index)
@@ -166,22 +170,22 @@ struct SamplingPages : MachineViewFixture
 TEST_F (SamplingPages, TheMeterFillsByDecibelsAndTheTimerTicksIt)
 {
     for (const auto& [level, cells] : { std::pair { 1.0f, 20 }, std::pair { 0.1f, 13 }, std::pair { 0.001f, 0 }, std::pair { 0.0f, 0 } })
-        EXPECT_EQ (MasterControlComponent::meterCellCount (level), cells) << level;
+        EXPECT_EQ (tulo::MasterControlSamplingPages::meterCellCount (level), cells) << level;
 
     choose (1);
     EXPECT_EQ (modes().getMode(), Mode::sampling);
-    ASSERT_NE (master().getSamplingVuTimer(), nullptr);
-    EXPECT_EQ (master().getSamplingVuTimer()->getTimerInterval(), MasterControlComponent::samplingMeterMs);
+    ASSERT_NE (master().getSamplingPages().getSamplingVuTimer(), nullptr);
+    EXPECT_EQ (master().getSamplingPages().getSamplingVuTimer()->getTimerInterval(), tulo::MasterControlSamplingPages::samplingMeterMs);
     EXPECT_EQ (line (0).trim(), "Select Pad");
     EXPECT_EQ (line (3).trim(), "Overwrite? (yes/no)") << "pad A1 has a sound";
     type (9);
     EXPECT_EQ (line (0), "A1   Monitor: OFF(8)");
     EXPECT_EQ (line (3).trim(), "<Input: Line In>");
     fake.level = 0.1f;
-    master().getSamplingVuTimer()->timerCallback();
+    master().getSamplingPages().getSamplingVuTimer()->timerCallback();
     EXPECT_EQ (meterCells (1), 13);
     fake.level = 1.0f;
-    master().getSamplingVuTimer()->timerCallback();
+    master().getSamplingPages().getSamplingVuTimer()->timerCallback();
     EXPECT_EQ (meterCells (1), 20);
 
     // Armed: the threshold's marker over the meter.
@@ -192,11 +196,11 @@ TEST_F (SamplingPages, TheMeterFillsByDecibelsAndTheTimerTicksIt)
 
     // A source that stops ends the mode on a later turn of the message loop.
     fake.sourceOpen = false;
-    master().getSamplingVuTimer()->timerCallback();
+    master().getSamplingPages().getSamplingVuTimer()->timerCallback();
     EXPECT_EQ (modes().getMode(), Mode::sampling);
     EXPECT_TRUE (pumpUntil ([this]
                             { return modes().getMode() == Mode::none; }));
-    EXPECT_EQ (master().getSamplingVuTimer(), nullptr);
+    EXPECT_EQ (master().getSamplingPages().getSamplingVuTimer(), nullptr);
 }
 
 TEST_F (SamplingPages, ThresholdAndLengthPagesFollowFaderOne)
@@ -209,7 +213,7 @@ TEST_F (SamplingPages, ThresholdAndLengthPagesFollowFaderOne)
     EXPECT_NEAR (fake.threshold, 1.0f, 1.0e-5f);
     EXPECT_EQ (line (3).trim(), "Confirm? (yes/no)");
     type (7);
-    EXPECT_EQ (master().getSamplingStage(), 1) << "7 restores";
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1) << "7 restores";
     EXPECT_NEAR (fake.threshold, 0.001f, 1.0e-6f);
 
     // The hint follows the marker only while both fit: columns 0..6.
@@ -228,7 +232,7 @@ TEST_F (SamplingPages, ThresholdAndLengthPagesFollowFaderOne)
     EXPECT_EQ (line (1).trim(), "Length: 60.0sec");
     EXPECT_FLOAT_EQ (fake.length, 60.0f);
     type (9);
-    EXPECT_EQ (master().getSamplingStage(), 1);
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1);
 }
 
 TEST_F (SamplingPages, SetLevelFromOutsideStartsAtPlusZero)
@@ -240,7 +244,7 @@ TEST_F (SamplingPages, SetLevelFromOutsideStartsAtPlusZero)
     EXPECT_NEAR (fake.gain, 3.1622777f, 1.0e-4f);
     EXPECT_EQ (line (3).trim(), "< Confirm? (y/n) >");
     nav (MasterControlComponent::enter);
-    EXPECT_EQ (master().getSamplingStage(), 1);
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1);
     modes().setMode (Mode::none);
 
     choose (3);
@@ -267,11 +271,11 @@ TEST_F (SamplingPages, AFileDecodeIsGuardedByItsGeneration)
     type (9);
     ASSERT_EQ (prompts->choosers.size(), 1u);
     EXPECT_EQ (prompts->choosers[0].title, "Sample from file to pad A1");
-    EXPECT_EQ (master().getSamplingStage(), 5);
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 5);
     EXPECT_EQ (line (1).trim(), "< 33rpm >");
     EXPECT_EQ (line (2).trim(), "Break Beat");
     nav (MasterControlComponent::enter);
-    EXPECT_TRUE (master().isFileDecodeBusy());
+    EXPECT_TRUE (master().getSamplingPages().isFileDecodeBusy());
     EXPECT_EQ (line (3).trim(), "Loading...");
     nav (MasterControlComponent::enter);
     type (9);
@@ -282,7 +286,7 @@ TEST_F (SamplingPages, AFileDecodeIsGuardedByItsGeneration)
     modes().setMode (Mode::none);
     choose (2);
     stale (true, {});
-    EXPECT_EQ (master().getSamplingStage(), 0) << "a stale decode does nothing";
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 0) << "a stale decode does nothing";
 
     // A failed decode says so, then asks for the pad again.
     prompts->chosenFiles.push_back (file);
@@ -303,21 +307,21 @@ TEST_F (SamplingPages, APadChangeCancelsACaptureAndReturnsToTheStageAfter)
     ASSERT_TRUE (fake.capturing);
     p().getPadManager().selectPad (5);
     ASSERT_TRUE (pumpUntil ([this]
-                            { return master().getSamplingStage() == 0; }));
+                            { return master().getSamplingPages().getSamplingStage() == 0; }));
     EXPECT_EQ (fake.cancels, 1);
     EXPECT_EQ (fake.target, 5);
     EXPECT_FALSE (fake.armed);
     EXPECT_EQ (line (1).trim(), "A6");
     EXPECT_EQ (line (3).trim(), "Confirm? (yes/no)");
     type (9);
-    EXPECT_EQ (master().getSamplingStage(), 1);
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1);
 
     // A capture that ended by itself is taken on the next turn, then the sample is good.
     nav (MasterControlComponent::enter);
-    master().getSamplingVuTimer()->timerCallback();
+    master().getSamplingPages().getSamplingVuTimer()->timerCallback();
     fake.capturing = false;
     fake.waitingTake = true;
-    master().getSamplingVuTimer()->timerCallback();
+    master().getSamplingPages().getSamplingVuTimer()->timerCallback();
     ASSERT_TRUE (pumpUntil ([this]
                             { return fake.commits == 1; }));
     EXPECT_EQ (modes().getMode(), Mode::none);
@@ -345,11 +349,11 @@ TEST_F (RealSampling, AToneSampledFromAFileAt45RpmPlaysFasterOnThePad)
     menus().openMenu (MenuNavigationManager::sample);
     ASSERT_TRUE (menus().selectItemByNumber (2));
     master().handleNumpadDigit (9);
-    ASSERT_EQ (master().getSamplingStage(), 5);
+    ASSERT_EQ (master().getSamplingPages().getSamplingStage(), 5);
     master().handleNavKey (MasterControlComponent::right);
     master().handleNavKey (MasterControlComponent::enter);
     ASSERT_TRUE (pumpUntil ([this]
-                            { return master().getSamplingStage() == 1; },
+                            { return master().getSamplingPages().getSamplingStage() == 1; },
                             10000));
     master().handleNavKey (MasterControlComponent::enter);
     render (0.6, false);

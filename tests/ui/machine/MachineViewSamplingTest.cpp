@@ -14,6 +14,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ namespace
         }
 
         MasterControlComponent& panel() { return *view->getMasterControl(); }
-        const MasterControlComponent::SamplingServices& sampling() { return panel().getSamplingServices(); }
+        const tulo::MasterControlSamplingServices& sampling() { return panel().getServices().sampling; }
         int captureState() { return engine().getSamplingCapture().getState(); }
         bool hasCheckpoint (const juce::String& label)
         {
@@ -285,28 +286,28 @@ TEST_F (MachineViewSampling, RecordBeatPositionFollowsTheBeatCapture)
 {
     auto& capture = engine().getMasterCapture();
     capture.allocate();
-    EXPECT_EQ (panel().recordBeatPosition(), -1);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), -1);
     capture.arm();
-    EXPECT_EQ (panel().recordBeatPosition(), 0);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), 0);
 
     juce::AudioBuffer<float> bus (2, 2604);
     bus.clear();
     for (int b = 0; b < 20; ++b)
         capture.write (bus, bus.getNumSamples(), true, false);
     ASSERT_EQ (capture.getCapturedFrames(), 52080);
-    EXPECT_EQ (panel().recordBeatPosition(), 3) << "52,080 samples at 26,040 Hz: the third second";
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), 3) << "52,080 samples at 26,040 Hz: the third second";
     capture.finish();
-    EXPECT_EQ (panel().recordBeatPosition(), -1);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), -1);
 
     // The beat capture stopped recording while its file is still being written: finishing.
     auto& doc = *p().getProjectDocument();
     MediaFolder out;
     p().getSettingsStore().set (ids::exportRealtimeCapture, true);
     ASSERT_TRUE (doc.recordBeat (out.file ("live.wav")).ok);
-    EXPECT_EQ (panel().recordBeatPosition(), 0);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), 0);
     capture.finish();
     ASSERT_TRUE (doc.isCaptureFinishing());
-    EXPECT_EQ (panel().recordBeatPosition(), -2);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), -2);
     doc.cancelExport();
     ASSERT_TRUE (pumpUntil ([&doc]
                             { return ! doc.isCapturing(); },
@@ -322,40 +323,40 @@ TEST_F (MachineViewSampling, RecordBeatPositionFollowsTheBeatCapture)
     segment.addEvent (hit);
     ASSERT_TRUE (doc.recordBeat (out.file ("beat.wav")).ok);
     ASSERT_TRUE (doc.isExporting());
-    EXPECT_EQ (panel().recordBeatPosition(), -1);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), -1);
     ASSERT_TRUE (pumpUntil ([&doc]
                             { return ! doc.isExporting(); },
                             20000));
-    EXPECT_EQ (panel().recordBeatPosition(), -1);
+    EXPECT_EQ (panel().getServices().disk.recordBeatPosition(), -1);
 }
 
 TEST_F (MachineViewSampling, DiskServicesReadTheDocument)
 {
     auto& doc = *p().getProjectDocument();
     writeActiveSegment (p().getSequencerModel(), 7);
-    EXPECT_EQ (panel().exportSubject (5), "Seg 07");
-    EXPECT_EQ (panel().exportSubject (13), "WON'T EXPORT: " + juce::String (doc.sp12ExportLossCount()));
+    EXPECT_EQ (panel().getServices().disk.exportSubject (5), "Seg 07");
+    EXPECT_EQ (panel().getServices().disk.exportSubject (13), "WON'T EXPORT: " + juce::String (doc.sp12ExportLossCount()));
     p().getPadManager().selectPad (9);
-    EXPECT_EQ (panel().exportSubject (3), "B2");
+    EXPECT_EQ (panel().getServices().disk.exportSubject (3), "B2");
     pad (9).setPadName ("Kick");
-    EXPECT_EQ (panel().exportSubject (3), "Kick");
+    EXPECT_EQ (panel().getServices().disk.exportSubject (3), "Kick");
 
-    EXPECT_EQ (panel().projectName(), doc.getName());
-    EXPECT_FALSE (panel().hasProjectFile());
-    EXPECT_FALSE (panel().isExporting());
-    EXPECT_FALSE (panel().isRecording());
-    EXPECT_FALSE ((bool) panel().importFromDisk) << "the plug-in imports no disk";
-    EXPECT_TRUE ((bool) panel().saveToDisk);
+    EXPECT_EQ (panel().getServices().disk.projectName(), doc.getName());
+    EXPECT_FALSE (panel().getServices().disk.hasProjectFile());
+    EXPECT_FALSE (doc.isExporting());
+    EXPECT_FALSE (panel().getServices().disk.isRecording());
+    EXPECT_FALSE ((bool) panel().getServices().disk.importFromDisk) << "the plug-in imports no disk";
+    EXPECT_TRUE ((bool) panel().getServices().disk.saveToDisk);
 
     // Two clears: two histories of consecutive generations, and the project changed.
     p().captureCheckpoint ("Before");
-    ASSERT_FALSE (panel().historyRows().empty());
-    panel().clearHistory();
+    ASSERT_FALSE (panel().getServices().disk.historyRows().empty());
+    panel().getServices().disk.clearHistory();
     const auto first = doc.getHistory()->revision;
-    EXPECT_TRUE (panel().historyRows().empty());
-    panel().clearHistory();
+    EXPECT_TRUE (panel().getServices().disk.historyRows().empty());
+    panel().getServices().disk.clearHistory();
     EXPECT_EQ (doc.getHistory()->revision, first + 1);
-    EXPECT_TRUE (panel().hasUnsavedChanges());
+    EXPECT_TRUE (panel().getServices().disk.hasUnsavedChanges());
 }
 
 TEST_F (MachineViewSampling, HistoryRowsCopyTheCheckpointsInOrder)
@@ -365,7 +366,7 @@ TEST_F (MachineViewSampling, HistoryRowsCopyTheCheckpointsInOrder)
     p().captureCheckpoint ("First");
     pad (0).setPadName ("changed"); // a checkpoint of the same project again is skipped
     p().captureCheckpoint ("Second");
-    const auto rows = panel().historyRows();
+    const auto rows = panel().getServices().disk.historyRows();
     const auto& checkpoints = history()->checkpoints;
     ASSERT_EQ (rows.size(), checkpoints.size());
     ASSERT_GE (rows.size(), 2u);
@@ -382,25 +383,25 @@ TEST_F (MachineViewSampling, HistoryRowsCopyTheCheckpointsInOrder)
 TEST_F (MachineViewSampling, TransportServicesReachTheEngine)
 {
     auto& transport = engine().getInternalTransport();
-    panel().setTimeSignature (0, 0);
+    panel().getServices().transport.setTimeSignature (0, 0);
     EXPECT_EQ (transport.numerator.load(), 4);
     EXPECT_EQ (transport.denominator.load(), 4);
-    panel().setTimeSignature (3, 8);
+    panel().getServices().transport.setTimeSignature (3, 8);
     EXPECT_EQ (transport.numerator.load(), 3);
     EXPECT_EQ (transport.denominator.load(), 8);
 
-    panel().onTempoChanged (133.0);
-    EXPECT_DOUBLE_EQ (panel().projectTempo(), 133.0);
-    EXPECT_FALSE (panel().isTransportPlaying());
-    EXPECT_FALSE (panel().isRecorderRecording());
+    panel().getServices().transport.onTempoChanged (133.0);
+    EXPECT_DOUBLE_EQ (panel().getServices().transport.projectTempo(), 133.0);
+    EXPECT_FALSE (panel().getServices().transport.isTransportPlaying());
+    EXPECT_FALSE (panel().getServices().transport.isRecorderRecording());
 
-    panel().setMetronomeGain (3.0f);
+    panel().getServices().mix.setMetronomeGain (3.0f);
     EXPECT_EQ (static_cast<float> (p().getSettingsStore().get (ids::metronomeGain)), 1.0f);
 
     // Segment mode compiles no song: no song time, no steps, the outputs untouched.
     double elapsed = -1.0, total = -1.0;
-    EXPECT_FALSE (panel().songTime (0, elapsed, total));
-    EXPECT_TRUE (panel().songStepLengths().empty());
+    EXPECT_FALSE (panel().getServices().transport.songTime (0, elapsed, total));
+    EXPECT_TRUE (panel().getServices().transport.songStepLengths().empty());
     EXPECT_EQ (elapsed, -1.0);
     EXPECT_EQ (total, -1.0);
 }
@@ -421,7 +422,7 @@ TEST_F (MachineViewSampling, MidiReachFollowsThePadMapping)
 TEST_F (MachineViewSampling, AResampleIsOneStepOnThePad)
 {
     const auto key = pad (0).getSampleId();
-    panel().requestResample (0);
+    panel().getServices().pad.requestResample (0);
     ASSERT_TRUE (pumpUntil ([this]
                             { return undoLabel() == "Resample"; },
                             20000));
@@ -445,7 +446,7 @@ TEST_F (MachineViewSampling, APitchedResampleTakesItsNotesAlongInTheSameStep)
     hit.eventId = p().getSequencerModel().nextEventId++;
     p().getSequencerModel().getSegment (1).addEvent (hit);
 
-    panel().requestResample (0);
+    panel().getServices().pad.requestResample (0);
     ASSERT_TRUE (pumpUntil ([this]
                             { return undoLabel() == "Resample"; },
                             20000));
@@ -466,7 +467,7 @@ TEST_F (MachineViewSampling, AResampleOfAnEmptyPadSaysWhy)
     service->onResampleDone (4, std::move (failed));
     // The panel breaks the message between words into 20-column rows, centred.
     EXPECT_EQ (lcdText(), juce::StringArray ({ "", "Resample failed: Pad", "   has no sample", "" })) << lcdText().joinIntoString ("|");
-    panel().requestResample (4);
+    panel().getServices().pad.requestResample (4);
     pumpFor (100);
     EXPECT_EQ (undoSteps(), 0);
 }

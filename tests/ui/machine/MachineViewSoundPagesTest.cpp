@@ -9,6 +9,9 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlMixPages.h"
+#include "ui/face/MasterControlSoundPages.h"
+#include "ui/face/MasterControlTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
 
 using namespace tulo;
@@ -234,8 +237,9 @@ TEST_F (SoundPages, UndoingApplyMixBringsBackThePadItMuted)
 TEST_F (SoundPages, TheMixVolumeKnobFollowsTheMasterGainSilently)
 {
     int told = 0;
-    master().setMasterFader = [&told] (float)
-    { ++told; };
+    tulo::test::changeServices (master(), &tulo::MasterControlServices::mix, [&] (auto& services)
+                                { services.setMasterFader = [&told] (float)
+                                  { ++told; }; });
     master().setMixVolumeKnob (1.0f);
     EXPECT_EQ (master().mixVolumeKnobPosition(), 64);
     master().setMixVolumeKnob (10.0f);
@@ -313,13 +317,14 @@ TEST_F (SoundPages, TheChannelPageClampsStepsAndTakesTwoDigits)
     };
     for (const auto& t : { Typed { 4, 5, 0, 32 }, Typed { 0, 0, 0, 1 }, Typed { 1, 2, 1, 8 } })
     {
-        master().sp1200ModeSetting = [t]
-        { return t.sp1200; };
+        tulo::test::changeServices (master(), &tulo::MasterControlServices::mode, [&] (auto& services)
+                                    { services.sp1200ModeSetting = [t]
+                                      { return t.sp1200; }; });
         type ({ t.first });
-        EXPECT_EQ (master().getChannelDigitCount(), 1);
+        EXPECT_EQ (master().getSoundPages().getChannelDigitCount(), 1);
         type ({ t.second });
         EXPECT_EQ (channel(), t.expected) << t.first << t.second;
-        EXPECT_EQ (master().getChannelDigitCount(), 0);
+        EXPECT_EQ (master().getSoundPages().getChannelDigitCount(), 0);
     }
 
     // Eight channels in the SP-1200 mode: the limit wraps to 1, a stored 20 clamps first.

@@ -192,7 +192,7 @@ TEST_F (MachineViewWaveformEditor, TheMachinesUndoRunsThroughTheEditorWhileItIsH
         { "MachineView::performUndo", [this]
           { view->performUndo(); } },
         { "master control", [this]
-          { view->getMasterControl()->onUndo(); } },
+          { view->getMasterControl()->getUndoButton().onClick(); } },
     };
     for (const auto& way : ways)
     {
