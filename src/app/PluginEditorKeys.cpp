@@ -245,14 +245,20 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     const auto standalone = processor.isStandaloneWrapper();
     const auto upper = static_cast<int> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)));
 
-    if (storePanel.isVisible() && code == juce::KeyPress::escapeKey && plain)
+    const auto escape = code == juce::KeyPress::escapeKey;
+    // One Escape closes one thing, the innermost first; only with nothing open does it mute.
+    if (escape && juce::PopupMenu::dismissAllActiveMenus())
+        return true;
+    if (storePanel.isVisible() && escape && plain)
     {
         closeStorePanel (true);
         return true;
     }
+    if (escape && machineView != nullptr && machineView->passKeyToShowingOverlay (key))
+        return true;
     if (isKeyboardCapturedElsewhere())
         return false;
-    if (code == juce::KeyPress::escapeKey && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
+    if (escape && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
     {
         machineView->getHelpModeViewModel()->toggle();
         return true;
@@ -296,7 +302,10 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (code == '\r' || code == '\n' || character == '\r' || character == '\n')
+    // The Linux peer gives Ctrl+M and Ctrl+J the key code of their letter with a carriage
+    // return or line feed as their character: those are shortcuts, never Enter.
+    const auto letter = juce::CharacterFunctions::isLetter (static_cast<juce::juce_wchar> (code));
+    if (code == '\r' || code == '\n' || (! letter && (character == '\r' || character == '\n')))
     {
         if (! covered && ! enterLatch && ! returnHeld)
         {
@@ -348,18 +357,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (covered)
-        return true;
-
-    if (code == juce::KeyPress::escapeKey && machineView != nullptr)
-    {
-        auto* master = machineView->getMasterControl();
-        if (master == nullptr || master->isEntryActive())
-            return false;
-        master->toggleMute (processor.getPadManager().getSelectedPad());
-        return true;
-    }
-
+    // The views' shortcuts reach their view from the face or from another view, as the View
+    // menu's items do.
     if (mods.isCtrlDown() && upper == 'G' && machineView != nullptr)
     {
         machineView->openView (0, 4, nullptr);
@@ -379,6 +378,33 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
                 machineView->openView (viewId, 4, nullptr);
                 return true;
             }
+    }
+
+    // The window's full-screen key works over the views too.
+    if (code == juce::KeyPress::F11Key)
+        return false;
+
+    if (covered)
+        return true;
+
+    if (escape && machineView != nullptr)
+    {
+        // A side panel closes as the views do.
+        if (machineView->isLibraryPanelOpen())
+        {
+            machineView->closeLibraryBrowser();
+            return true;
+        }
+        if (machineView->isPluginPanelOpen())
+        {
+            machineView->closePluginBrowser();
+            return true;
+        }
+        auto* master = machineView->getMasterControl();
+        if (master == nullptr || master->isEntryActive())
+            return false;
+        master->toggleMute (processor.getPadManager().getSelectedPad());
+        return true;
     }
 
     if (! faceKeys)

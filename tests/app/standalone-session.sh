@@ -2,8 +2,9 @@
 # Runs the standalone program on a virtual display with no sound card: its window shows
 # "Untitled - Tulo Studio", a project named on the command line opens, a second start hands
 # its project to the running program and ends (the test projects are named "gen 0" and
-# "gen 1" inside), and SIGINT ends the program cleanly, without
-# leaks or assertions.
+# "gen 1" inside), and SIGINT ends the program cleanly, without leaks or assertions. Each
+# handed project opens from a copy in the temporary folder, which is gone once it has
+# opened, while a user's own folder named like those copies stays untouched.
 # Usage: standalone-session.sh <program> <project saver>
 set -uo pipefail
 
@@ -12,6 +13,9 @@ saver="$(realpath "$2")"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
+export TMPDIR="$home/tmp"
+mkdir -p "$TMPDIR/tulo-incoming-mine"
+echo "user data" > "$TMPDIR/tulo-incoming-mine/kit.sp12"
 
 (cd "$home" && "$saver" first.tulo 0 1 && "$saver" second.tulo 1 1) > "$home/saver.log" 2>&1 || {
     echo "could not make the test projects" >&2
@@ -33,6 +37,21 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         return 1
     }
     fail() { kill -KILL "$pid" 2>/dev/null; exit 1; }
+    # The copy the log names for a handed project, gone within 10 s of its open.
+    copyRemoved() {
+        local copy
+        copy=$(grep -F "[Tulo:Files] $1 handed over as " "$HOME/program.log" | tail -n 1 | sed "s/.* handed over as //")
+        case "$copy" in
+            "$TMPDIR"/tulo-incoming-*/*) ;;
+            *) echo "$1 was not handed over as a copy in the temporary folder (\"$copy\")" >&2; return 1 ;;
+        esac
+        for _ in $(seq 1 100); do
+            [ -e "$(dirname "$copy")" ] || return 0
+            sleep 0.1
+        done
+        echo "the copy of $1 is still there: $copy" >&2
+        return 1
+    }
 
     "$program" > "$HOME/untitled.log" 2>&1 &
     pid=$!
@@ -43,14 +62,29 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     "$program" "$HOME/first.tulo" > "$HOME/program.log" 2>&1 &
     pid=$!
     waitForTitle "gen 0 - Tulo Studio" || fail
+    copyRemoved "$HOME/first.tulo" || fail
 
     timeout 30 "$program" "$HOME/second.tulo" > "$HOME/second.log" 2>&1 || { echo "the second start ended with $?" >&2; fail; }
     waitForTitle "gen 1 - Tulo Studio" || fail
+    copyRemoved "$HOME/second.tulo" || fail
 
     kill -INT "$pid"
     wait "$pid"
 ' session "$program"
 status=$?
+
+if [ "$(cat "$TMPDIR/tulo-incoming-mine/kit.sp12" 2>/dev/null)" != "user data" ]; then
+    echo "the user's own tulo-incoming-mine folder was touched" >&2
+    status=1
+fi
+leftover=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name "tulo-incoming-*" ! -name "tulo-incoming-mine")
+if [ -n "$leftover" ]; then
+    echo "copies left in the temporary folder: $leftover" >&2
+    status=1
+fi
+for originalFile in first second; do
+    [ -f "$home/$originalFile.tulo" ] || { echo "$originalFile.tulo is gone" >&2; status=1; }
+done
 
 for log in "$home"/*.log; do
     if grep -E "Leaked objects detected|JUCE Assertion failure" "$log"; then

@@ -13,6 +13,24 @@ waitForWindow() {
     windowTitled "$1"
 }
 
+# A start without an audio device says so once, before the plug-in scan offer; "Later" lets
+# the start go on. $1: how many tenths of a second to look for the notice.
+dismissDeviceNotice() {
+    local notice=""
+    for _ in $(seq 1 "${1:-1}"); do
+        notice=$(xdotool search --name "^No audio device$" | head -n 1)
+        [ -n "$notice" ] && break
+        sleep 0.1
+    done
+    [ -n "$notice" ] || return 0
+    xdotool windowfocus "$notice" 2> /dev/null
+    xdotool key --window "$notice" Escape
+    for _ in $(seq 1 50); do
+        windowTitled "No audio device" || break
+        sleep 0.1
+    done
+}
+
 # The first start offers a plug-in scan; declined, it asks nothing more. $1: how many tenths of
 # a second to look for the offer.
 declineScanOffer() {
