@@ -16,8 +16,13 @@
 #include "state/PadParameters.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
+#if JUCE_LINUX
+#include "ui/face/X11Keyboard.h"
+#endif
 
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -877,7 +882,13 @@ void StandaloneWindow::regainKeyboardFocus()
     if (! isShowing())
         return;
     if (auto* peer = getPeer())
+    {
+#if JUCE_LINUX
+        x11keyboard::giveFocusTo (static_cast<unsigned long> (reinterpret_cast<std::uintptr_t> (peer->getNativeHandle())));
+#else
         peer->grabFocus();
+#endif
+    }
     refocusMachineView();
 }
 

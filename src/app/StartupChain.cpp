@@ -266,6 +266,8 @@ void StartupChain::tellOfMissingDevice (std::function<void()> then)
                      {
                          if (! *alive)
                              return;
+                         if (window != nullptr)
+                             window->regainKeyboardFocus();
                          // The settings dialog takes the place of what would follow.
                          if (button == 0 && window != nullptr)
                              window->audioSettingsRequested();

@@ -45,8 +45,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     done
     [ -n "$notice" ] || { echo "nothing said that no audio device is open" >&2; fail; }
     # Later: the start goes on with the plug-in scan offer.
-    dismissDeviceNotice 1
-    declineScanOffer 100
+    dismissDeviceNotice 1 || { echo "the notice stayed" >&2; fail; }
+    declineScanOffer 100 || { echo "the plug-in scan offer stayed" >&2; fail; }
     sleep 1
     windowTitled "No audio device" && { echo "the notice came twice" >&2; fail; }
 

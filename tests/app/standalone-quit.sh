@@ -26,12 +26,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     windowTitled "$title" || { echo "after 15 s idle the title is no longer \"$title\"" >&2; fail; }
 
     # On a loaded machine the offer may come late; Ctrl+Q must not meet it.
-    dismissDeviceNotice 30
-    declineScanOffer 30
-    window=$(focusWindow "$title")
-    # A click on the empty end of the menu bar first, as a hand would: on a loaded machine
-    # the key focus may not yet be back in the window after the offer closed.
-    xdotool mousemove --window "$window" 880 12 click 1
+    dismissDeviceNotice 30 || { echo "the notice of a missing audio device stayed" >&2; fail; }
+    declineScanOffer 100 || { echo "the plug-in scan offer stayed" >&2; fail; }
+    # The window takes the keyboard back as the offer closes: no click is needed first.
+    windowTitled "$title" || fail
     sleep 0.5
     xdotool key --clearmodifiers ctrl+q
     for _ in $(seq 1 200); do

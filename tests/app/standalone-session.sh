@@ -4,7 +4,8 @@
 # its project to the running program and ends (the test projects are named "gen 0" and
 # "gen 1" inside), and SIGINT ends the program cleanly, without leaks or assertions. Each
 # handed project opens from a copy in the temporary folder, which is gone once it has
-# opened, while a user's own folder named like those copies stays untouched.
+# opened, while a user's own folder named like those copies, which the second project comes
+# from, stays untouched.
 # Usage: standalone-session.sh <program> <project saver>
 set -uo pipefail
 
@@ -17,7 +18,7 @@ export TMPDIR="$home/tmp"
 mkdir -p "$TMPDIR/tulo-incoming-mine"
 echo "user data" > "$TMPDIR/tulo-incoming-mine/kit.sp12"
 
-(cd "$home" && "$saver" first.tulo 0 1 && "$saver" second.tulo 1 1) > "$home/saver.log" 2>&1 || {
+(cd "$home" && "$saver" first.tulo 0 1 && "$saver" "$TMPDIR/tulo-incoming-mine/second.tulo" 1 1) > "$home/saver.log" 2>&1 || {
     echo "could not make the test projects" >&2
     cat "$home/saver.log" >&2
     exit 1
@@ -64,9 +65,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     waitForTitle "gen 0 - Tulo Studio" || fail
     copyRemoved "$HOME/first.tulo" || fail
 
-    timeout 30 "$program" "$HOME/second.tulo" > "$HOME/second.log" 2>&1 || { echo "the second start ended with $?" >&2; fail; }
+    second="$TMPDIR/tulo-incoming-mine/second.tulo"
+    timeout 30 "$program" "$second" > "$HOME/second.log" 2>&1 || { echo "the second start ended with $?" >&2; fail; }
     waitForTitle "gen 1 - Tulo Studio" || fail
-    copyRemoved "$HOME/second.tulo" || fail
+    copyRemoved "$second" || fail
 
     kill -INT "$pid"
     wait "$pid"
@@ -82,8 +84,8 @@ if [ -n "$leftover" ]; then
     echo "copies left in the temporary folder: $leftover" >&2
     status=1
 fi
-for originalFile in first second; do
-    [ -f "$home/$originalFile.tulo" ] || { echo "$originalFile.tulo is gone" >&2; status=1; }
+for original in "$home/first.tulo" "$TMPDIR/tulo-incoming-mine/second.tulo"; do
+    [ -f "$original" ] || { echo "$original is gone" >&2; status=1; }
 done
 
 for log in "$home"/*.log; do

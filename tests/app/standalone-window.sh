@@ -14,7 +14,8 @@ waitForWindow() {
 }
 
 # A start without an audio device says so once, before the plug-in scan offer; "Later" lets
-# the start go on. $1: how many tenths of a second to look for the notice.
+# the start go on. $1: how many tenths of a second to look for the notice. False when it
+# stays.
 dismissDeviceNotice() {
     local notice=""
     for _ in $(seq 1 "${1:-1}"); do
@@ -23,16 +24,20 @@ dismissDeviceNotice() {
         sleep 0.1
     done
     [ -n "$notice" ] || return 0
-    xdotool windowfocus "$notice" 2> /dev/null
-    xdotool key --window "$notice" Escape
-    for _ in $(seq 1 50); do
-        windowTitled "No audio device" || break
+    # A loaded machine may be busy when the key comes: it is pressed again until the box goes.
+    for attempt in $(seq 1 200); do
+        if [ $((attempt % 20)) -eq 1 ]; then
+            xdotool windowfocus "$notice" 2> /dev/null
+            xdotool key --window "$notice" Escape
+        fi
+        windowTitled "No audio device" || return 0
         sleep 0.1
     done
+    return 1
 }
 
 # The first start offers a plug-in scan; declined, it asks nothing more. $1: how many tenths of
-# a second to look for the offer.
+# a second to look for the offer. False when it stays.
 declineScanOffer() {
     local offer=""
     for _ in $(seq 1 "${1:-1}"); do
@@ -41,12 +46,16 @@ declineScanOffer() {
         sleep 0.1
     done
     [ -n "$offer" ] || return 0
-    xdotool windowfocus "$offer" 2> /dev/null
-    xdotool key --window "$offer" Escape
-    for _ in $(seq 1 50); do
-        windowTitled "Scan for plugins?" || break
+    # As with the notice: pressed again until the box goes.
+    for attempt in $(seq 1 200); do
+        if [ $((attempt % 20)) -eq 1 ]; then
+            xdotool windowfocus "$offer" 2> /dev/null
+            xdotool key --window "$offer" Escape
+        fi
+        windowTitled "Scan for plugins?" || return 0
         sleep 0.1
     done
+    return 1
 }
 
 # Gives the keyboard focus to the window titled exactly $1 and prints its id.
