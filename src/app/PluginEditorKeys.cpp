@@ -42,6 +42,22 @@ bool isDown (PhysicalKey key)
     return isPhysicalKeyDown (keyNumber (key));
 }
 
+/** The first of `count` key positions that is down; with none down, the one that types this key
+    code in the current layout: a key tapped and released before its press is handled still
+    names its own position, as a pad key's press does. -1 for neither. */
+int heldOrTyped (int keyCode, int (*keyAt) (int), int count)
+{
+    for (int index = 0; index < count; ++index)
+        if (isPhysicalKeyDown (keyAt (index)))
+            return index;
+    const auto lower = [] (int code)
+    { return static_cast<int> (juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code))); };
+    for (int index = 0; index < count; ++index)
+        if (const auto typed = padKeyCode (keyAt (index)); typed != 0 && lower (typed) == lower (keyCode))
+            return index;
+    return -1;
+}
+
 tulo::FaceplateComponent* faceOf (MachineView* view)
 {
     return view != nullptr ? view->getFaceplate() : nullptr;
@@ -410,21 +426,19 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     if (! faceKeys)
         return false;
 
-    for (int index = 0; index < 4; ++index)
-        if (isPhysicalKeyDown (menuKey (index)))
-        {
-            if (! std::exchange (menuLatch[static_cast<size_t> (index)], true))
-                pressMenuSection (index);
-            return true;
-        }
+    if (const auto index = heldOrTyped (code, menuKey, 4); index >= 0)
+    {
+        if (! std::exchange (menuLatch[static_cast<size_t> (index)], true))
+            pressMenuSection (index);
+        return true;
+    }
 
-    for (int index = 0; index < 8; ++index)
-        if (isPhysicalKeyDown (programmingKey (index)))
-        {
-            if (! std::exchange (programmingLatch[static_cast<size_t> (index)], true))
-                pressProgrammingButton (index);
-            return true;
-        }
+    if (const auto index = heldOrTyped (code, programmingKey, 8); index >= 0)
+    {
+        if (! std::exchange (programmingLatch[static_cast<size_t> (index)], true))
+            pressProgrammingButton (index);
+        return true;
+    }
 
     if (isDown (PhysicalKey::space))
     {
