@@ -30,9 +30,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     source "$2"
     title="Untitled - Tulo Studio"
     fail() { xwininfo -root -children 2>/dev/null | grep "\"" >&2; kill -KILL "$pid" 2>/dev/null; exit 1; }
-    # A key held a moment, as a hand presses it: the machine reads where the key is, so on a
-    # loaded machine it is held until the press has surely been read.
-    tap() { xdotool keydown "$1"; sleep 1; xdotool keyup "$1"; sleep 0.5; }
+    # A key held a moment, as a hand presses it, but less than its button takes to repeat.
+    tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.5; }
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
