@@ -29,8 +29,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     dismissDeviceNotice 30 || { echo "the notice of a missing audio device stayed" >&2; fail; }
     declineScanOffer 100 || { echo "the plug-in scan offer stayed" >&2; fail; }
     # The window takes the keyboard back as the offer closes: no click is needed first.
-    windowTitled "$title" || fail
-    sleep 0.5
+    waitForFocus "$title" 50 || { echo "the keyboard did not come back to the window within 5 s" >&2; fail; }
     xdotool key --clearmodifiers ctrl+q
     for _ in $(seq 1 200); do
         kill -0 "$pid" 2>/dev/null || break

@@ -24,12 +24,12 @@ dismissDeviceNotice() {
         sleep 0.1
     done
     [ -n "$notice" ] || return 0
-    # A loaded machine may be busy when the key comes: it is pressed again until the box goes.
+    # A loaded machine may be busy when the key comes: it is pressed again until the box goes,
+    # sent to the box alone. Focusing the box again could land after it closed and gave the
+    # keyboard back to the machine's window, and leave the keyboard nowhere once it is gone.
+    xdotool windowfocus "$notice" 2> /dev/null
     for attempt in $(seq 1 200); do
-        if [ $((attempt % 20)) -eq 1 ]; then
-            xdotool windowfocus "$notice" 2> /dev/null
-            xdotool key --window "$notice" Escape
-        fi
+        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$notice" Escape 2> /dev/null
         windowTitled "No audio device" || return 0
         sleep 0.1
     done
@@ -46,12 +46,10 @@ declineScanOffer() {
         sleep 0.1
     done
     [ -n "$offer" ] || return 0
-    # As with the notice: pressed again until the box goes.
+    # As with the notice: pressed again, to the box alone, until the box goes.
+    xdotool windowfocus "$offer" 2> /dev/null
     for attempt in $(seq 1 200); do
-        if [ $((attempt % 20)) -eq 1 ]; then
-            xdotool windowfocus "$offer" 2> /dev/null
-            xdotool key --window "$offer" Escape
-        fi
+        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$offer" Escape 2> /dev/null
         windowTitled "Scan for plugins?" || return 0
         sleep 0.1
     done
@@ -64,4 +62,17 @@ focusWindow() {
     window=$(xdotool search --name "^$1\$" | head -n 1)
     xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
     echo "$window"
+}
+
+# True once the window titled exactly $1 holds the keyboard focus; $2: how many tenths of a
+# second to wait for it.
+waitForFocus() {
+    local window
+    window=$(xdotool search --name "^$1\$" | head -n 1)
+    [ -n "$window" ] || return 1
+    for _ in $(seq 1 "${2:-1}"); do
+        [ "$(xdotool getwindowfocus 2> /dev/null)" = "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
