@@ -485,7 +485,14 @@ juce::String PluginEditor::userManualUrl() const
 void PluginEditor::openUserManual()
 {
     const auto address = userManualUrl();
-    if (address.isNotEmpty() && openUrl)
+    if (address.isEmpty())
+    {
+        // Asked for, it must say why nothing opens.
+        if (machineView != nullptr)
+            machineView->getToast().show (userManualMissingText);
+        return;
+    }
+    if (openUrl)
         openUrl (address);
 }
 

@@ -39,6 +39,8 @@ public:
     static constexpr int noticeBarHeight = 24;
     static constexpr int tickMs = 250;
     static constexpr juce::uint32 backgroundColour = 0xff1a1a1a;
+    /** The toast of a user manual that has no address here. */
+    static constexpr const char* userManualMissingText = "No web address is set for the user manual";
 
     /** The plug-in build's answers to the menu model's items: every verb goes to the machine
         view or to the editor. */

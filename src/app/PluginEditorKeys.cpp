@@ -42,6 +42,22 @@ bool isDown (PhysicalKey key)
     return isPhysicalKeyDown (keyNumber (key));
 }
 
+/** The first of `count` key positions that is down; with none down, the one that types this key
+    code in the current layout: a key tapped and released before its press is handled still
+    names its own position, as a pad key's press does. -1 for neither. */
+int heldOrTyped (int keyCode, int (*keyAt) (int), int count)
+{
+    for (int index = 0; index < count; ++index)
+        if (isPhysicalKeyDown (keyAt (index)))
+            return index;
+    const auto lower = [] (int code)
+    { return static_cast<int> (juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code))); };
+    for (int index = 0; index < count; ++index)
+        if (const auto typed = padKeyCode (keyAt (index)); typed != 0 && lower (typed) == lower (keyCode))
+            return index;
+    return -1;
+}
+
 tulo::FaceplateComponent* faceOf (MachineView* view)
 {
     return view != nullptr ? view->getFaceplate() : nullptr;
@@ -245,14 +261,20 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     const auto standalone = processor.isStandaloneWrapper();
     const auto upper = static_cast<int> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)));
 
-    if (storePanel.isVisible() && code == juce::KeyPress::escapeKey && plain)
+    const auto escape = code == juce::KeyPress::escapeKey;
+    // One Escape closes one thing, the innermost first; only with nothing open does it mute.
+    if (escape && juce::PopupMenu::dismissAllActiveMenus())
+        return true;
+    if (storePanel.isVisible() && escape && plain)
     {
         closeStorePanel (true);
         return true;
     }
+    if (escape && machineView != nullptr && machineView->passKeyToShowingOverlay (key))
+        return true;
     if (isKeyboardCapturedElsewhere())
         return false;
-    if (code == juce::KeyPress::escapeKey && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
+    if (escape && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
     {
         machineView->getHelpModeViewModel()->toggle();
         return true;
@@ -296,7 +318,10 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (code == '\r' || code == '\n' || character == '\r' || character == '\n')
+    // The Linux peer gives Ctrl+M and Ctrl+J the key code of their letter with a carriage
+    // return or line feed as their character: those are shortcuts, never Enter.
+    const auto letter = juce::CharacterFunctions::isLetter (static_cast<juce::juce_wchar> (code));
+    if (code == '\r' || code == '\n' || (! letter && (character == '\r' || character == '\n')))
     {
         if (! covered && ! enterLatch && ! returnHeld)
         {
@@ -348,18 +373,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    if (covered)
-        return true;
-
-    if (code == juce::KeyPress::escapeKey && machineView != nullptr)
-    {
-        auto* master = machineView->getMasterControl();
-        if (master == nullptr || master->isEntryActive())
-            return false;
-        master->toggleMute (processor.getPadManager().getSelectedPad());
-        return true;
-    }
-
+    // The views' shortcuts reach their view from the face or from another view, as the View
+    // menu's items do.
     if (mods.isCtrlDown() && upper == 'G' && machineView != nullptr)
     {
         machineView->openView (0, 4, nullptr);
@@ -381,24 +396,49 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
             }
     }
 
+    // The window's full-screen key works over the views too.
+    if (code == juce::KeyPress::F11Key)
+        return false;
+
+    if (covered)
+        return true;
+
+    if (escape && machineView != nullptr)
+    {
+        // A side panel closes as the views do.
+        if (machineView->isLibraryPanelOpen())
+        {
+            machineView->closeLibraryBrowser();
+            return true;
+        }
+        if (machineView->isPluginPanelOpen())
+        {
+            machineView->closePluginBrowser();
+            return true;
+        }
+        auto* master = machineView->getMasterControl();
+        if (master == nullptr || master->isEntryActive())
+            return false;
+        master->toggleMute (processor.getPadManager().getSelectedPad());
+        return true;
+    }
+
     if (! faceKeys)
         return false;
 
-    for (int index = 0; index < 4; ++index)
-        if (isPhysicalKeyDown (menuKey (index)))
-        {
-            if (! std::exchange (menuLatch[static_cast<size_t> (index)], true))
-                pressMenuSection (index);
-            return true;
-        }
+    if (const auto index = heldOrTyped (code, menuKey, 4); index >= 0)
+    {
+        if (! std::exchange (menuLatch[static_cast<size_t> (index)], true))
+            pressMenuSection (index);
+        return true;
+    }
 
-    for (int index = 0; index < 8; ++index)
-        if (isPhysicalKeyDown (programmingKey (index)))
-        {
-            if (! std::exchange (programmingLatch[static_cast<size_t> (index)], true))
-                pressProgrammingButton (index);
-            return true;
-        }
+    if (const auto index = heldOrTyped (code, programmingKey, 8); index >= 0)
+    {
+        if (! std::exchange (programmingLatch[static_cast<size_t> (index)], true))
+            pressProgrammingButton (index);
+        return true;
+    }
 
     if (isDown (PhysicalKey::space))
     {

@@ -17,6 +17,7 @@
 #include "project/document/AutosaveController.h"
 #include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
+#include "ui/machine/IncomingFiles.h"
 #if JUCE_LINUX
 #include "ui/face/X11Keyboard.h"
 #endif
@@ -110,6 +111,8 @@ void StandaloneApp::initialise (const juce::String& commandLine)
     mainWindow = std::make_unique<StandaloneWindow> (services);
 
     startupChain = std::make_unique<StartupChain> (getProcessor(), mainWindow.get(), *prompts);
+    startupChain->hasAudioDevice = [this]
+    { return holder != nullptr && holder->deviceManager.getCurrentAudioDevice() != nullptr; };
     startupChain->setPendingOpenPath (pendingOpenPath);
     startupChain->start();
 }
@@ -159,6 +162,9 @@ void StandaloneApp::startAudio()
     devices.removeMidiInputDeviceCallback ({}, &holder->player);
     devices.addAudioCallback (multiOutPlayer.get());
     processor->getMidiDeviceManager().openEnabledDevices();
+    // With a device its first prepare has asked already; without one the pads still get their
+    // sounds.
+    processor->requestStockKit();
 }
 
 void StandaloneApp::shutdown()
@@ -166,6 +172,8 @@ void StandaloneApp::shutdown()
     instanceChannel = nullptr;
 
     startupChain = nullptr;
+    // The copies of handed-over documents that never opened are ours to remove.
+    incomingFiles::discardAll();
     if (mainWindow != nullptr)
     {
         mainWindow->saveWindowState();

@@ -16,8 +16,13 @@
 #include "state/PadParameters.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
+#if JUCE_LINUX
+#include "ui/face/X11Keyboard.h"
+#endif
 
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -721,15 +726,28 @@ void StandaloneWindow::runExport (const ExportKind& kind, const juce::String& pr
                                 window->refocusMachineView(); });
 }
 
+bool StandaloneWindow::audioReadyForExport()
+{
+    // Said before a file is asked for: without a device nothing could be written to it.
+    if (document == nullptr)
+        return false;
+    const auto audio = document->checkAudioReady();
+    if (! audio.ok)
+        showWarning ("Could not export", audio.message);
+    return audio.ok;
+}
+
 void StandaloneWindow::exportMixdownRequested()
 {
+    if (! audioReadyForExport())
+        return;
     runExport ({ 1, "Export Mixdown", "wav", false }, baseName(), [this] (const juce::File& f)
                { return document->recordBeat (f); });
 }
 
 void StandaloneWindow::exportStemsRequested()
 {
-    if (document != nullptr)
+    if (document != nullptr && audioReadyForExport())
         runExport ({ 2, "Export Stems", "zip", false }, document->defaultStemsName(), [this] (const juce::File& f)
                    { return document->exportStems (f); });
 }
@@ -849,6 +867,29 @@ bool StandaloneWindow::isEntryActive()
     auto* view = machineView();
     const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
     return panel != nullptr && panel->isEntryActive();
+}
+
+void StandaloneWindow::whenLoadReportDismissed (std::function<void()> then)
+{
+    if (auto* view = machineView())
+        view->setOnLoadReportDismissedOnce (std::move (then));
+    else if (then)
+        then();
+}
+
+void StandaloneWindow::regainKeyboardFocus()
+{
+    if (! isShowing())
+        return;
+    if (auto* peer = getPeer())
+    {
+#if JUCE_LINUX
+        x11keyboard::giveFocusTo (static_cast<unsigned long> (reinterpret_cast<std::uintptr_t> (peer->getNativeHandle())));
+#else
+        peer->grabFocus();
+#endif
+    }
+    refocusMachineView();
 }
 
 void StandaloneWindow::refocusMachineView()

@@ -60,6 +60,12 @@ public:
     void openProjectFile (const juce::File& file, std::function<void()> then);
     void recoverUnsavedProject (const juce::File& autosaveFile, const juce::File& projectFile, const juce::String& displayName, std::function<void()> then);
     void requestQuit() { flow.requestQuit(); }
+    /** Takes the keyboard back after a box of its own closed: without a window manager the
+        server leaves the focus nowhere. */
+    void regainKeyboardFocus();
+    /** Runs `then` once the machine view's load report has been dismissed; at once when none
+        shows or there is no machine view. */
+    void whenLoadReportDismissed (std::function<void()> then);
 
     AppMenuBarModel& getMenuModel() noexcept { return menuModel; }
     tulo::project::UnsavedChangesFlow& getFlow() noexcept { return flow; }
@@ -137,6 +143,8 @@ private:
     void launchImportChooser (std::function<void()> then);
     void importLegacyProjectFile (const juce::File& file, std::function<void()> then);
     void launchImportSp12Chooser (std::function<void()> then);
+    /** False, having said why, while no audio runs for a mixdown or stems. */
+    bool audioReadyForExport();
     void runExport (const ExportKind& kind, const juce::String& proposedName, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     /** `file` with the extension, asking before it replaces an existing file the chooser did
         not warn about; `then` gets the file to write, or nothing when the user declines. */

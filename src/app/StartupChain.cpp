@@ -9,6 +9,7 @@
 #include "project/document/AutosaveController.h"
 #include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
+#include "ui/machine/IncomingFiles.h"
 
 namespace
 {
@@ -24,14 +25,46 @@ StartupChain::StartupChain (PluginProcessor* p, StandaloneWindow* w, ShellPrompt
 StartupChain::~StartupChain()
 {
     *alive = false;
+    incomingFiles::discard (juce::File (pendingOpenPath));
+}
+
+juce::String StartupChain::copyForHandOff (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    const auto copy = incomingFiles::makeIncomingCopy (juce::File (path));
+    if (copy == juce::File())
+    {
+        juce::Logger::writeToLog ("[Tulo:Files] cannot copy " + path + " to open it");
+        incomingFiles::reportFailure (path);
+        return {};
+    }
+    juce::Logger::writeToLog ("[Tulo:Files] " + path + " handed over as " + copy.getFullPathName());
+    return copy.getFullPathName();
+}
+
+void StartupChain::keepPending (const juce::String& copy)
+{
+    // The last one named wins; the one it replaces is never opened.
+    const auto replaced = std::exchange (pendingOpenPath, copy);
+    if (replaced != copy)
+        incomingFiles::discard (juce::File (replaced));
+}
+
+void StartupChain::setPendingOpenPath (const juce::String& path)
+{
+    keepPending (copyForHandOff (path));
 }
 
 void StartupChain::documentHandedOver (const juce::String& path)
 {
+    const auto copy = copyForHandOff (path);
+    if (copy.isEmpty())
+        return;
     if (readyToOpen && window != nullptr)
-        window->openDocumentFromOS (juce::File (path));
+        incomingFiles::deliver (juce::File (copy));
     else
-        pendingOpenPath = path; // the last one named wins
+        keepPending (copy);
 }
 
 void StartupChain::start()
@@ -68,23 +101,40 @@ void StartupChain::start()
                                              offerReopen (last); });
 }
 
-void StartupChain::becomeReadyToOpen (bool openWithContinuation)
+void StartupChain::becomeReadyToOpen (bool openWithContinuation, const juce::String& reopen)
 {
     readyToOpen = true;
-    const auto path = std::exchange (pendingOpenPath, {});
-    if (path.isEmpty() || window == nullptr)
+    const auto copy = std::exchange (pendingOpenPath, {});
+    const auto goOn = [this, alive = alive]
     {
-        if (openWithContinuation)
+        if (*alive)
             lookForLegacyProjects();
+    };
+    if (window == nullptr)
+    {
+        incomingFiles::discard (juce::File (copy));
+        if (openWithContinuation)
+            goOn();
         return;
     }
-    if (openWithContinuation)
-        window->openProjectFile (juce::File (path), [this, alive = alive]
-                                 {
- if (! *alive) return;
- lookForLegacyProjects(); });
-    else
-        window->openDocumentFromOS (juce::File (path));
+    if (copy.isNotEmpty())
+    {
+        if (! openWithContinuation)
+        {
+            incomingFiles::deliver (juce::File (copy));
+            return;
+        }
+        // The chain goes on once the open has ended and its report has been read.
+        incomingFiles::deliver (juce::File (copy), [this, alive = alive, goOn]
+                                {
+                                    if (*alive && window != nullptr)
+                                        window->whenLoadReportDismissed (goOn); });
+        return;
+    }
+    if (reopen.isNotEmpty())
+        window->openProjectFile (juce::File (reopen), goOn);
+    else if (openWithContinuation)
+        goOn();
 }
 
 void StartupChain::offerRecovery (const tulo::project::RecoverableAutosave& found)
@@ -107,9 +157,9 @@ void StartupChain::offerRecovery (const tulo::project::RecoverableAutosave& foun
  if (! *alive) return;
 
                                                                  readyToOpen = true;
-                                                                 const auto path = std::exchange (pendingOpenPath, {});
-                                                                 if (path.isNotEmpty() && window != nullptr)
-                                                                     window->openDocumentFromOS (juce::File (path));
+                                                                 const auto copy = std::exchange (pendingOpenPath, {});
+                                                                 if (copy.isNotEmpty() && window != nullptr)
+                                                                     incomingFiles::deliver (juce::File (copy));
                                                                  else
                                                                      offerPluginScan(); });
                               return;
@@ -150,9 +200,8 @@ void StartupChain::offerReopen (const juce::String& lastProject)
 
                           if (window == nullptr || getProcessor() == nullptr)
                               return;
-                          if (pendingOpenPath.isEmpty() && button == 0)
-                              pendingOpenPath = lastProject;
-                          becomeReadyToOpen (true); });
+                          // A document handed over meanwhile wins over the last project.
+                          becomeReadyToOpen (true, button == 0 ? lastProject : juce::String()); });
 }
 
 void StartupChain::lookForLegacyProjects()
@@ -201,10 +250,44 @@ void StartupChain::offerLegacyImport (int count)
                               offerPluginScan(); });
 }
 
+void StartupChain::tellOfMissingDevice (std::function<void()> then)
+{
+    if (missingDeviceTold || ! hasAudioDevice || hasAudioDevice())
+    {
+        then();
+        return;
+    }
+    missingDeviceTold = true;
+    ShellPrompts::Box box { ShellPrompts::Icon::warning,
+                            "No audio device",
+                            tulo::project::ProjectDocument::noAudioDeviceMessage(),
+                            { "Audio Device Setup...", "Later" } };
+    prompts.showBox (box, window.getComponent(), [this, alive = alive, then = std::move (then)] (int button)
+                     {
+                         if (! *alive)
+                             return;
+                         if (window != nullptr)
+                             window->regainKeyboardFocus();
+                         // The settings dialog takes the place of what would follow.
+                         if (button == 0 && window != nullptr)
+                             window->audioSettingsRequested();
+                         else
+                             then(); });
+}
+
 void StartupChain::offerPluginScan()
 {
-    if (onScanOffer)
-        onScanOffer();
-    else if (auto* machine = getProcessor())
-        machine->getScanController().offerFirstRunScanIfNeeded (window.getComponent());
+    tellOfMissingDevice ([this, alive = alive]
+                         {
+                             if (! *alive)
+                                 return;
+                             if (onScanOffer)
+                                 onScanOffer();
+                             else if (auto* machine = getProcessor())
+                                 machine->getScanController().offerFirstRunScanIfNeeded (window.getComponent(), [window = window]
+                                                                                         {
+                                                                                             // The box took the keyboard; the window's keys must work again.
+                                                                                             if (window != nullptr)
+                                                                                                 window->regainKeyboardFocus();
+                                                                                         }); });
 }

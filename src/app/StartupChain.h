@@ -28,9 +28,13 @@ public:
     StartupChain (PluginProcessor* processor, StandaloneWindow* window, ShellPrompts& prompts);
     ~StartupChain();
 
-    void setPendingOpenPath (const juce::String& path) { pendingOpenPath = path; }
+    /** The document named on this start's command line. Every document handed to the program
+        is copied at once and opened through the incoming-file hand-off, which removes the
+        copy once the open has ended; the project keeps the file it was copied from. */
+    void setPendingOpenPath (const juce::String& path);
     void start();
-    /** A document named by a second start: opened now when documents may be, else kept. */
+    /** A document named by a second start: opened now when documents may be, else kept in
+        place of one kept before, whose copy goes. */
     void documentHandedOver (const juce::String& path);
 
     bool isReadyToOpen() const noexcept { return readyToOpen; }
@@ -38,6 +42,9 @@ public:
 
     /** The last step; the scan controller's offer unless set. */
     std::function<void()> onScanOffer;
+    /** Whether an audio device is open; unset, one is. Without one the start says, once,
+        where a device is chosen. */
+    std::function<bool()> hasAudioDevice;
 
 private:
     PluginProcessor* getProcessor() const { return processor; }
@@ -48,14 +55,22 @@ private:
     void lookForLegacyProjects();
     void offerLegacyImport (int count);
     void offerPluginScan();
-    /** Documents may be opened from here on; one waiting is opened now. */
-    void becomeReadyToOpen (bool openWithContinuation);
+    /** Says where a device is chosen when none is open, then `then`; at once otherwise. */
+    void tellOfMissingDevice (std::function<void()> then);
+    /** Documents may be opened from here on; one waiting is opened now, else `reopen` when
+        given. With the continuation the chain goes on once that open has ended. */
+    void becomeReadyToOpen (bool openWithContinuation, const juce::String& reopen = {});
+    /** A copy of the named document for the hand-off; empty, the failure reported, when the
+        file cannot be copied. */
+    static juce::String copyForHandOff (const juce::String& path);
+    void keepPending (const juce::String& copy);
 
     PluginProcessor* processor;
     juce::Component::SafePointer<StandaloneWindow> window;
     ShellPrompts& prompts;
-    juce::String pendingOpenPath;
+    juce::String pendingOpenPath; // a copy made for the hand-off
     bool readyToOpen = false;
+    bool missingDeviceTold = false;
     // Posted steps and box answers may arrive after the chain is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

@@ -178,17 +178,19 @@ juce::String ScanController::firstRunOfferText() const
     return text + "\n\nScan now? (You can rescan any time from Settings > Plugins.)";
 }
 
-void ScanController::offerFirstRunScanIfNeeded (juce::Component* parent)
+void ScanController::offerFirstRunScanIfNeeded (juce::Component* parent, std::function<void()> answered)
 {
     if (! shouldOfferFirstRunScan() || offerShown.exchange (true))
         return;
 
-    offerBox (parent, "Scan for plugins?", firstRunOfferText(), [this, token = alive] (int answer)
+    offerBox (parent, "Scan for plugins?", firstRunOfferText(), [this, token = alive, answered = std::move (answered)] (int answer)
               {
                   if (! token->load())
                       return;
                   store.setPluginScanOffered();
                   if (answer == 1)
-                      setForceRescan (false); });
+                      setForceRescan (false);
+                  if (answered)
+                      answered(); });
 }
 } // namespace tulo

@@ -40,7 +40,9 @@ public:
 
     void setProgressCallback (CompletionCallback callback);
 
-    void offerFirstRunScanIfNeeded (juce::Component* parent);
+    /** Asks once whether to scan; `answered` runs after the answer (a scan may be starting),
+        and not at all when nothing is asked. */
+    void offerFirstRunScanIfNeeded (juce::Component* parent, std::function<void()> answered = {});
     bool shouldOfferFirstRunScan();
     /** The offer's question: the formats this build scans and the folders it searches. */
     juce::String firstRunOfferText() const;

@@ -415,6 +415,10 @@ public:
     double getLastHostBpm() const noexcept { return lastHostBpm.load (std::memory_order_relaxed); }
     bool isReprepareRequested() const noexcept { return renderGate.isReprepareRequested(); }
     bool isStockKitLoadPending() const noexcept { return loadStockSamplesPending; }
+    /** Asks once for the stock kit in the empty pads at the next tick, when the setting wants
+        it; the first prepare asks too. The standalone program asks at start, so that a
+        machine without an audio device has its sounds. */
+    void requestStockKit();
     void clearStockKitLoadPending() noexcept { loadStockSamplesPending = false; }
 
     /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
@@ -667,7 +671,7 @@ private:
 
     SongRecompileTrigger songRecompileTrigger { *this };
 
-    bool firstPrepareDone = false;
+    bool stockKitRequested = false;
     bool loadStockSamplesPending = false;
     SourceDiskImages sourceDiskImages;
     juce::MemoryBlock legacyConfigJson;

@@ -9,6 +9,7 @@
 #include "state/PadManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -52,11 +53,15 @@ void PluginProcessor::prepareLocked (double sampleRate, int samplesPerBlock)
     snapshot.publish (snapshot.getSource(), true);
     refreshMixOverlay(); // built for the rate and block size just prepared
 
-    if (! firstPrepareDone)
-    {
-        firstPrepareDone = true;
-        loadStockSamplesPending = static_cast<bool> (settingsStore->get (tulo::ids::loadStockSamplesOnStartup));
-    }
+    requestStockKit();
+}
+
+void PluginProcessor::requestStockKit()
+{
+    // Once in the machine's life: a device opened later never refills pads emptied since.
+    if (std::exchange (stockKitRequested, true))
+        return;
+    loadStockSamplesPending = static_cast<bool> (settingsStore->get (tulo::ids::loadStockSamplesOnStartup));
 }
 
 void PluginProcessor::releaseResources()

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,41 @@ TEST (PluginEditorKeys, APadKeyTappedAndReleasedBeforeItsPressIsHandledStillPlay
         expected.push_back ("release " + std::to_string (slot));
     }
     EXPECT_EQ (f.pads.events, expected);
+}
+
+TEST (PluginEditorKeys, AMenuOrProgrammingKeyTappedAndReleasedBeforeItsPressIsHandledStillPresses)
+{
+    KeysFixture f;
+    auto& top = f.face().getTop();
+    struct Case
+    {
+        PhysicalKey key;
+        tulo::ButtonComponent& button;
+    };
+    const Case cases[] = {
+        { PhysicalKey::q, top.getMainMenus().getSectionButton (0) },
+        { PhysicalKey::w, top.getMainMenus().getSectionButton (1) },
+        { PhysicalKey::a, top.getProgramming().getButton (0) },
+        { PhysicalKey::k, top.getProgramming().getButton (7) },
+    };
+    // Counted for the whole test: each count hooks its button's actions.
+    std::vector<std::unique_ptr<PressCount>> counts;
+    for (const auto& c : cases)
+        counts.push_back (std::make_unique<PressCount> (c.button));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        auto& count = *counts[i];
+        SCOPED_TRACE (keyNumber (c.key));
+        const auto code = padKeyCode (keyNumber (c.key));
+        ASSERT_NE (code, 0);
+        // Both events were queued before the editor saw either: the key is already up.
+        EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (code)));
+        f.ed().keyStateChanged (false);
+        EXPECT_EQ (count.presses, 1);
+        EXPECT_EQ (count.releases, 1);
+        EXPECT_FALSE (c.button.isPressed());
+    }
 }
 
 TEST (PluginEditorKeys, ReleasingAProgrammingKeyTellsTheSectionWhichOne)

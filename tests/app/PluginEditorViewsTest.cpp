@@ -159,7 +159,7 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
     }
 }
 
-TEST (PluginEditorViews, OnlyEscapeOrTheViewsOwnShortcutLeavesIt)
+TEST (PluginEditorViews, EscapeOrTheViewsOwnShortcutLeavesItAndAnotherViewsShortcutSwitches)
 {
     WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
     KeysFixture f;
@@ -167,10 +167,14 @@ TEST (PluginEditorViews, OnlyEscapeOrTheViewsOwnShortcutLeavesIt)
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     EXPECT_EQ (f.view().showingView(), ViewId::turntable);
 
-    // Another view's letter, or this one's with Shift, keeps the view: the key is consumed.
-    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
+    // This view's letter with Shift keeps the view: the key is consumed. Another view's letter
+    // goes to that view, as its item in the View menu does.
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (f.view().getTurntable()->isVisible());
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
+    EXPECT_EQ (f.view().showingView(), ViewId::sequencer);
+    EXPECT_FALSE (f.view().getTurntable()->isVisible());
+    ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl, 0)));
     EXPECT_TRUE (faceIsBack (f));
     EXPECT_FALSE (f.view().showingView().has_value());

@@ -341,6 +341,7 @@ TEST (StandaloneWindowFlow, TheStateTableHoldsForEveryEvent)
 TEST (StandaloneWindowExport, TheExtensionIsEnsuredAndAnExistingFileIsNotOverwrittenUnasked)
 {
     WindowFixture f;
+    f.p().prepareToPlay (26040.0, 512); // as an open device prepares it
     f.window->exportMixdownRequested();
     ASSERT_EQ (f.prompts.choosers.size(), 1u);
     const auto& chooser = f.prompts.choosers.front().chooser;
@@ -358,6 +359,7 @@ TEST (StandaloneWindowExport, TheExtensionIsEnsuredAndAnExistingFileIsNotOverwri
     f.prompts.answer (1);
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_FALSE (f.doc().isExporting());
+    f.p().releaseResources();
 }
 
 TEST (StandaloneWindowExport, ExportPadNeedsASampleAndProposesTheSlotName)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A fresh start of the standalone program on a virtual display: the stock kit that fills its
 # pads is no edit, so after a quarter of a minute the title still shows an unchanged untitled
-# project, and once the plug-in scan offer is declined Ctrl+Q quits at once, asking nothing,
-# with status 0.
+# project, and once the notice of a missing audio device and the plug-in scan offer are
+# answered Ctrl+Q quits at once, asking nothing, with status 0.
 # Usage: standalone-quit.sh <program>
 set -uo pipefail
 
@@ -26,12 +26,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     windowTitled "$title" || { echo "after 15 s idle the title is no longer \"$title\"" >&2; fail; }
 
     # On a loaded machine the offer may come late; Ctrl+Q must not meet it.
-    declineScanOffer 30
-    window=$(focusWindow "$title")
-    # A click on the empty end of the menu bar first, as a hand would: on a loaded machine
-    # the key focus may not yet be back in the window after the offer closed.
-    xdotool mousemove --window "$window" 880 12 click 1
-    sleep 0.5
+    dismissDeviceNotice 30 || { echo "the notice of a missing audio device stayed" >&2; fail; }
+    declineScanOffer 100 || { echo "the plug-in scan offer stayed" >&2; fail; }
+    # The window takes the keyboard back as the offer closes: no click is needed first.
+    waitForFocus "$title" 50 || { echo "the keyboard did not come back to the window within 5 s" >&2; fail; }
     xdotool key --clearmodifiers ctrl+q
     for _ in $(seq 1 200); do
         kill -0 "$pid" 2>/dev/null || break

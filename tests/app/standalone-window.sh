@@ -13,8 +13,31 @@ waitForWindow() {
     windowTitled "$1"
 }
 
+# A start without an audio device says so once, before the plug-in scan offer; "Later" lets
+# the start go on. $1: how many tenths of a second to look for the notice. False when it
+# stays.
+dismissDeviceNotice() {
+    local notice=""
+    for _ in $(seq 1 "${1:-1}"); do
+        notice=$(xdotool search --name "^No audio device$" | head -n 1)
+        [ -n "$notice" ] && break
+        sleep 0.1
+    done
+    [ -n "$notice" ] || return 0
+    # A loaded machine may be busy when the key comes: it is pressed again until the box goes,
+    # sent to the box alone. Focusing the box again could land after it closed and gave the
+    # keyboard back to the machine's window, and leave the keyboard nowhere once it is gone.
+    xdotool windowfocus "$notice" 2> /dev/null
+    for attempt in $(seq 1 200); do
+        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$notice" Escape 2> /dev/null
+        windowTitled "No audio device" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # The first start offers a plug-in scan; declined, it asks nothing more. $1: how many tenths of
-# a second to look for the offer.
+# a second to look for the offer. False when it stays.
 declineScanOffer() {
     local offer=""
     for _ in $(seq 1 "${1:-1}"); do
@@ -23,12 +46,14 @@ declineScanOffer() {
         sleep 0.1
     done
     [ -n "$offer" ] || return 0
+    # As with the notice: pressed again, to the box alone, until the box goes.
     xdotool windowfocus "$offer" 2> /dev/null
-    xdotool key --window "$offer" Escape
-    for _ in $(seq 1 50); do
-        windowTitled "Scan for plugins?" || break
+    for attempt in $(seq 1 200); do
+        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$offer" Escape 2> /dev/null
+        windowTitled "Scan for plugins?" || return 0
         sleep 0.1
     done
+    return 1
 }
 
 # Gives the keyboard focus to the window titled exactly $1 and prints its id.
@@ -37,4 +62,17 @@ focusWindow() {
     window=$(xdotool search --name "^$1\$" | head -n 1)
     xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
     echo "$window"
+}
+
+# True once the window titled exactly $1 holds the keyboard focus; $2: how many tenths of a
+# second to wait for it.
+waitForFocus() {
+    local window
+    window=$(xdotool search --name "^$1\$" | head -n 1)
+    [ -n "$window" ] || return 1
+    for _ in $(seq 1 "${2:-1}"); do
+        [ "$(xdotool getwindowfocus 2> /dev/null)" = "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }

@@ -206,8 +206,10 @@ public:
     // as it was. A project that could be applied only in part is untitled and modified, so
     // that a save never writes the mixture over the file it came from.
 
-    /** In the background; ok means the read was queued (inline jobs: the final result). */
-    LoadResult load (const juce::File& file);
+    /** In the background; ok means the read was queued (inline jobs: the final result).
+        `adoptAs`, when given, is the project's file from then on in place of the one read:
+        the file a temporary copy was made of. */
+    LoadResult load (const juce::File& file, const juce::File& adoptAs = {});
     LoadResult loadFileNow (const juce::File& file);
     /** An empty untitled project; a failed apply is answered, the identity reset all the same. */
     LoadResult newProject (bool loadStockKit);
@@ -379,6 +381,12 @@ public:
     /** "Export in progress", "A save is in progress", "A load is in progress", "Stop sampling
         first", "Stop recording first". */
     LoadResult checkExportAllowed() const;
+    /** Audio running at the engine, which mixdowns, stems and live captures need. Without it
+        the standalone program names the menu that chooses a device; a host's editor says
+        "Audio not ready". */
+    LoadResult checkAudioReady() const;
+    /** What the standalone program says wherever sound needs an audio device and none is open. */
+    static juce::String noAudioDeviceMessage();
     /** The beat into one stereo WAV file: captured live while it plays when
         `exportRealtimeCapture` is on, else rendered offline. */
     LoadResult recordBeat (const juce::File& file);

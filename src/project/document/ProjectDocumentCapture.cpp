@@ -15,7 +15,9 @@ LoadResult ProjectDocument::startCapture (const juce::File& file)
     if (engine.getInternalTransport().playing.load() || engine.wasLastBlockPlaying())
         return LoadResult::failure ("Stop playback first");
     auto& ring = engine.getMasterCapture();
-    if (processor.getPreparedBlockSize() < 1 || ! (engine.getSampleRate() > 0.0) || ! ring.isAllocated())
+    if (const auto audio = checkAudioReady(); ! audio.ok)
+        return audio;
+    if (! ring.isAllocated())
         return LoadResult::failure ("Audio not ready");
 
     ring.arm();

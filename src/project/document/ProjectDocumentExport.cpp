@@ -49,6 +49,19 @@ LoadResult ProjectDocument::checkExportAllowed() const
     return LoadResult::success();
 }
 
+juce::String ProjectDocument::noAudioDeviceMessage()
+{
+    return juce::String (juce::CharPointer_UTF8 ("No audio device: choose one in Options > Audio Device Setup\xe2\x80\xa6"));
+}
+
+LoadResult ProjectDocument::checkAudioReady() const
+{
+    if (processor.getPreparedBlockSize() >= 1 && processor.getAudioEngine().getSampleRate() > 0.0)
+        return LoadResult::success();
+    // The standalone program prepares its engine only for an open device.
+    return LoadResult::failure (processor.isStandaloneWrapper() ? noAudioDeviceMessage() : juce::String ("Audio not ready"));
+}
+
 LoadResult ProjectDocument::recordBeat (const juce::File& file)
 {
     if (const auto gate = checkExportAllowed(); ! gate.ok)
@@ -247,6 +260,8 @@ LoadResult ProjectDocument::startExport (RenderRequest request,
     const auto offline = rendered == nullptr;
     if (offline)
     {
+        if (const auto audio = checkAudioReady(); ! audio.ok)
+            return audio;
         processor.recompilePlayback();
         request.lengthSamples = projectLengthSamples (processor);
         request.blockSize = processor.getPreparedBlockSize();

@@ -32,6 +32,7 @@ struct ProjectDocument::LoadJob final : juce::ThreadPoolJob
     JobStatus runJob() override;
 
     juce::File file;
+    juce::File adoptAs;
     juce::WeakReference<ProjectDocument> document;
     std::atomic<int>* done = nullptr;
     std::atomic<int>* total = nullptr;
@@ -67,7 +68,7 @@ juce::ThreadPoolJob::JobStatus ProjectDocument::LoadJob::runJob()
         auto message = std::make_shared<LoadSucceeded>();
         message->document = document;
         message->bundle = std::move (bundle);
-        message->file = file;
+        message->file = adoptAs != juce::File() ? adoptAs : file;
         juce::MessageManager::callAsync ([message]
                                          {
                                              // A record whose document is gone takes its bundle with it.
@@ -140,14 +141,20 @@ LoadResult ProjectDocument::applyBundle (ProjectBundle& bundle)
 }
 
 //==============================================================================
-LoadResult ProjectDocument::load (const juce::File& file)
+LoadResult ProjectDocument::load (const juce::File& file, const juce::File& adoptAs)
 {
     if (const auto gate = checkLoadAllowed (false); ! gate.ok)
         return gate;
+    const auto own = adoptAs != juce::File() ? adoptAs : file;
     if (runJobsInline)
-        return loadFileNow (file);
+    {
+        const auto result = loadFileNow (file);
+        if (result.ok && own != file)
+            adoptLoadedFile (own);
+        return result;
+    }
     // What killed saves of this project left beside it goes before it is read.
-    removeAbandonedSaveCopies (file);
+    removeAbandonedSaveCopies (own);
 
     loading = true;
     loadDone.store (0, std::memory_order_relaxed);
@@ -156,6 +163,7 @@ LoadResult ProjectDocument::load (const juce::File& file)
 
     auto job = std::make_unique<LoadJob>();
     job->file = file;
+    job->adoptAs = adoptAs;
     job->document = this;
     job->done = &loadDone;
     job->total = &loadTotal;

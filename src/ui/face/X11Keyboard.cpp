@@ -180,4 +180,14 @@ bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows)
                         [&] (unsigned long window)
                         { return topLevelOf (display, window) == focusTop; });
 }
+
+bool giveFocusTo (unsigned long window)
+{
+    auto* display = Connection::get();
+    if (display == nullptr || window == 0)
+        return false;
+    ScopedErrorTrap trap (display);
+    XSetInputFocus (display, static_cast<::Window> (window), RevertToParent, CurrentTime);
+    return true;
+}
 } // namespace x11keyboard

@@ -41,4 +41,10 @@ bool internWindowManagerAtoms();
 /** True when the window with the keyboard focus (or, with focus following the pointer, the window
     under it) shares its top-level window with one of the given windows. */
 bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows);
+
+/** Gives the keyboard focus to the window now. The framework's own request carries the time of
+    the window's last user event, which the server ignores when the focus moved since (another
+    window's box closed, a tool set it): this one carries the server's current time. False
+    without a display. */
+bool giveFocusTo (unsigned long window);
 } // namespace x11keyboard

@@ -189,6 +189,9 @@ public:
 
     /** One of the machine's dialogs is up. */
     bool isOverlayShowing() const;
+    /** Hands a key that reached the window elsewhere to the topmost dialog that shows; false
+        when none shows or it does not take the key. */
+    bool passKeyToShowingOverlay (const juce::KeyPress& key);
     // The machine's dialogs, hidden children covering the view; each is shown by its verbs.
     tulo::RenamePadDialog* getRenamePadDialog() noexcept { return renamePadDialog.get(); }
     tulo::PadMidiDialog* getPadMidiDialog() noexcept { return padMidiDialog.get(); }
@@ -468,6 +471,8 @@ public:
     static constexpr int preferredSidePanelWidth = 300;
     static constexpr int minimumSidePanelWidth = 200;
     static constexpr int widthKeptForFace = 420;
+    /** Pixels between the face and the view's edges. */
+    static constexpr int faceMargin = 8;
     /** The narrow face's least design size: the faceplate's narrow width, and the header,
         the footer and the height the faceplate's narrow layout needs (940). */
     static constexpr float narrowDesignWidth = 540.0f;

@@ -144,6 +144,19 @@ bool MachineView::isOverlayShowing() const
            || (midiConnectPrompt != nullptr && midiConnectPrompt->isVisible());
 }
 
+bool MachineView::passKeyToShowingOverlay (const juce::KeyPress& key)
+{
+    const auto dialogs = dialogComponents();
+    for (int index = getNumChildComponents(); --index >= 0;)
+    {
+        auto* child = getChildComponent (index);
+        const auto isDialog = child == midiConnectPrompt.get() || std::find (dialogs.begin(), dialogs.end(), child) != dialogs.end();
+        if (child != nullptr && isDialog && child->isVisible())
+            return child->keyPressed (key);
+    }
+    return false;
+}
+
 void MachineView::showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose)
 {
     if (renamePadDialog == nullptr)

@@ -40,10 +40,20 @@ juce::StringArray MachineView::sp1200ModeAppliedLines (int padsDecayReset)
 
 void MachineView::reportExportFailure (const juce::String& message)
 {
+    // The LCD has no room to name the menu that chooses a device: a box says it whole.
+    const auto noDevice = message == tulo::project::ProjectDocument::noAudioDeviceMessage();
+    if (noDevice)
+    {
+        MachinePrompts::Box box;
+        box.icon = MachinePrompts::Icon::warning;
+        box.title = "No audio device";
+        box.message = message;
+        prompts->showBox (box, this, nullptr);
+    }
     if (projectLcd == nullptr)
         return;
     projectLcd->endProgressDisplay();
-    projectLcd->showLcdLinesTransient (tulo::exportFailedLines (message), 3000);
+    projectLcd->showLcdLinesTransient (tulo::exportFailedLines (noDevice ? juce::String ("No audio device") : message), 3000);
 }
 
 void MachineView::confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then)
@@ -104,14 +114,19 @@ void MachineView::runDialogExport (const juce::String& title, const juce::File& 
 
 void MachineView::exportMixdownVerb()
 {
-    if (auto* doc = document())
+    // Told before a file is asked for.
+    if (auto* doc = document(); doc != nullptr && ! doc->checkAudioReady().ok)
+        reportExportFailure (doc->checkAudioReady().message);
+    else if (doc != nullptr)
         runDialogExport ("Record Beat", exportFolder ({ "Beats" }), proposedBaseName (*doc), "wav", false, [this] (const juce::File& f)
                          { return document()->recordBeat (f); });
 }
 
 void MachineView::exportStemsVerb()
 {
-    if (auto* doc = document())
+    if (auto* doc = document(); doc != nullptr && ! doc->checkAudioReady().ok)
+        reportExportFailure (doc->checkAudioReady().message);
+    else if (doc != nullptr)
         runDialogExport ("Export Stems", exportFolder ({ "Stems" }), doc->defaultStemsName(), "zip", false, [this] (const juce::File& f)
                          { return document()->exportStems (f); });
 }

@@ -16,6 +16,7 @@
 #include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/face/DropOntoPads.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/machine/IncomingFiles.h"
 
 namespace
 {
@@ -68,7 +69,8 @@ void MachineView::importSp1200Image (const juce::File& file)
     const auto name = file.getFileNameWithoutExtension();
     showLoadDialogProgress (tulo::ProjectLoadKind::load, name);
     pendingLoadFile = file;
-    const auto result = doc->load (file);
+    // A copy handed in keeps the file it was made of as the project's own.
+    const auto result = doc->load (file, incomingFiles::originalOf (file));
     if (result.ok)
         return; // reported by `loadFinished`
     if (pendingLoadFile == file)

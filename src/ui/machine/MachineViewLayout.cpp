@@ -83,25 +83,30 @@ void MachineView::resized()
         column = launcherDesignWidth * height / static_cast<float> (faceHeight);
         gap = static_cast<float> (launcherGap);
     }
-    const auto room = std::max (width - column - gap, 0.0f);
+    // The face keeps a margin from the window's edges; beside a column the column's own gap
+    // or edge takes the left one.
+    const auto margin = static_cast<float> (faceMargin);
+    const auto leftMargin = column > 0.0f ? 0.0f : margin;
+    const auto room = std::max (width - column - gap - leftMargin - margin, 0.0f);
+    const auto tall = std::max (height - 2.0f * margin, 0.0f);
 
     // The narrow face is at least its least design size and otherwise takes the room's shape.
     auto designWidth = faceDesignWidth;
     auto designHeight = static_cast<float> (faceHeight);
     if (narrow)
     {
-        const auto fit = std::min (room / narrowDesignWidth, height / narrowDesignHeight);
+        const auto fit = std::min (room / narrowDesignWidth, tall / narrowDesignHeight);
         designWidth = fit > 0.0f ? std::max (room / fit, narrowDesignWidth) : narrowDesignWidth;
-        designHeight = fit > 0.0f ? std::max (height / fit, narrowDesignHeight) : narrowDesignHeight;
+        designHeight = fit > 0.0f ? std::max (tall / fit, narrowDesignHeight) : narrowDesignHeight;
     }
 
     const auto m = edgeMargins (designWidth, designHeight);
     const auto totalWidth = m.left + designWidth + m.right;
     const auto totalHeight = designHeight + m.top + m.bottom;
-    const auto scale = std::min (height / totalHeight, std::max (room, 1.0f) / totalWidth);
+    const auto scale = room > 0.0f ? std::min (tall / totalHeight, room / totalWidth) : 0.0f;
     // Beside a side panel the face keeps to the panel; beside the launcher it is centred.
-    const auto x = (panelOpen ? 0.0f : (room - scale * totalWidth) / 2.0f) + column + gap + scale * m.left;
-    const auto y = (height - scale * totalHeight) / 2.0f + scale * m.top;
+    const auto x = (panelOpen ? 0.0f : (room - scale * totalWidth) / 2.0f) + column + gap + leftMargin + scale * m.left;
+    const auto y = margin + (tall - scale * totalHeight) / 2.0f + scale * m.top;
     const auto containerWidth = narrow ? juce::roundToInt (designWidth) : faceWidth;
     const auto containerHeight = narrow ? juce::roundToInt (designHeight) : faceHeight;
 

@@ -552,6 +552,8 @@ void MachineView::openFileNow (const juce::File& file)
     pendingIncomingFile = file;
     if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
         beginSp12Import (file);
+    else if (tulo::project::isLegacyProjectFile (file))
+        reportImportResult (file);
     else if (auto* panel = getMasterControl())
         panel->startLoad (file);
     else

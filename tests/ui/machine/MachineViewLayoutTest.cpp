@@ -59,14 +59,18 @@ TEST (MachineViewLayout, TheFaceIsScaledAndCentredRightOfTheLauncher)
     MachineView view (f.p());
     view.setSize (1200, 900);
 
+    // The face keeps its margin from the view's right, top and bottom edges.
+    const auto margin = static_cast<float> (MachineView::faceMargin);
     const auto column = 188.01805f * 900.0f / faceH;
-    const auto room = 1200.0f - column - 12.0f;
-    const auto scale = std::min (900.0f / faceH, room / faceW);
+    const auto room = 1200.0f - column - 12.0f - margin;
+    const auto tall = 900.0f - 2.0f * margin;
+    const auto scale = std::min (tall / faceH, room / faceW);
     const auto face = view.getMachineArea();
     EXPECT_NEAR (face.getWidth(), 1117.0f * scale, 1.0e-2f);
     EXPECT_NEAR (face.getHeight(), faceH * scale, 1.0e-2f);
     EXPECT_NEAR (face.getX(), (room - scale * faceW) / 2.0f + column + 12.0f, 1.0e-2f);
-    EXPECT_NEAR (face.getY(), (900.0f - scale * faceH) / 2.0f, 1.0e-2f);
+    EXPECT_NEAR (face.getY(), margin + (tall - scale * faceH) / 2.0f, 1.0e-2f);
+    EXPECT_GE (1200.0f - face.getRight(), margin - 0.01f);
 
     // The container keeps the design size and is drawn through the transform.
     auto& content = view.getContentContainer();
@@ -155,12 +159,13 @@ TEST (MachineViewLayout, ANarrowViewShowsTheNarrowFaceAcrossItsWidthAndAWideOneT
         EXPECT_TRUE (padIsHit());
 
         const auto area = view.getMachineArea();
-        EXPECT_LE (area.getRight(), static_cast<float> (c.width) + 0.5f);
-        EXPECT_LE (area.getBottom(), static_cast<float> (c.height) + 0.5f);
+        const auto margin = static_cast<float> (MachineView::faceMargin);
+        EXPECT_LE (area.getRight(), static_cast<float> (c.width) - margin + 0.5f);
+        EXPECT_LE (area.getBottom(), static_cast<float> (c.height) - margin + 0.5f);
         if (c.narrow)
         {
             EXPECT_GE (area.getWidth(), 0.9f * static_cast<float> (c.width));
-            EXPECT_NEAR (area.getHeight(), static_cast<float> (c.height), 1.0f);
+            EXPECT_NEAR (area.getHeight(), static_cast<float> (c.height) - 2.0f * margin, 1.0f);
             const auto& content = view.getContentContainer();
             EXPECT_GE (content.getWidth(), 540);
             EXPECT_GE (content.getHeight(), 1025);
@@ -173,9 +178,9 @@ TEST (MachineViewLayout, ANarrowViewShowsTheNarrowFaceAcrossItsWidthAndAWideOneT
         }
     }
 
-    // At 1580 x 980 the full-size face fills the height beside the launcher.
+    // At 1580 x 980 the full-size face fills the height beside the launcher, but its margins.
     view.setSize (1580, 980);
-    EXPECT_NEAR (view.getMachineArea().getHeight(), 980.0f, 0.5f);
+    EXPECT_NEAR (view.getMachineArea().getHeight(), 980.0f - 2.0f * MachineView::faceMargin, 0.5f);
 
     // The plug-in panel keeps its column beside the narrow face.
     view.setSize (500, 1000);

@@ -388,19 +388,79 @@ TEST (MachineViewProjects, TheHandOffTakesImageNamesAndOutlivesNoView)
     EXPECT_FALSE (incoming.getParentDirectory().exists());
 }
 
-TEST (MachineViewProjects, DiscardDeletesOnlyTheProgramsOwnCopies)
+TEST (MachineViewProjects, DiscardDeletesOnlyTheCopiesTheHandOffMade)
 {
     tulo::test::TemporaryHome home;
-    const auto lookalike = home.getFolder().getChildFile ("tulo-incoming-mine");
-    ASSERT_TRUE (lookalike.createDirectory());
-    ASSERT_TRUE (lookalike.getChildFile ("kit.sp12").replaceWithText ("user data"));
-    incomingFiles::discard (lookalike.getChildFile ("kit.sp12"));
-    EXPECT_TRUE (lookalike.getChildFile ("kit.sp12").existsAsFile());
+    // A user's folders named like the hand-off's, beside the copies in the temporary folder
+    // and elsewhere, are never touched.
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto besideCopies = temporary.getChildFile ("tulo-incoming-" + juce::Uuid().toString() + "-mine");
+    const auto elsewhere = home.getFolder().getChildFile ("tulo-incoming-mine");
+    for (const auto& lookalike : { besideCopies, elsewhere })
+    {
+        ASSERT_TRUE (lookalike.createDirectory());
+        ASSERT_TRUE (lookalike.getChildFile ("kit.sp12").replaceWithText ("user data"));
+        incomingFiles::discard (lookalike.getChildFile ("kit.sp12"));
+        EXPECT_TRUE (lookalike.getChildFile ("kit.sp12").existsAsFile()) << lookalike.getFullPathName();
+        EXPECT_EQ (incomingFiles::originalOf (lookalike.getChildFile ("kit.sp12")), juce::File());
+    }
+    besideCopies.deleteRecursively();
 
-    const auto made = incomingFiles::makeIncomingFolder();
-    ASSERT_TRUE (made.getChildFile ("kit.sp12").replaceWithText ("copy"));
-    incomingFiles::discard (made.getChildFile ("kit.sp12"));
-    EXPECT_FALSE (made.exists());
+    // A copy keeps its name and knows its original until it is discarded; then it is gone,
+    // and a second discard touches nothing.
+    const auto original = home.getFolder().getChildFile ("Songs").getChildFile ("Beat.tulo");
+    ASSERT_TRUE (original.getParentDirectory().createDirectory());
+    ASSERT_TRUE (original.replaceWithText ("project"));
+    const auto copy = incomingFiles::makeIncomingCopy (original);
+    ASSERT_TRUE (copy.existsAsFile());
+    EXPECT_EQ (copy.getFileName(), "Beat.tulo");
+    EXPECT_EQ (copy.loadFileAsString(), "project");
+    EXPECT_EQ (incomingFiles::originalOf (copy), original);
+    EXPECT_EQ (incomingFiles::originalOf (original), juce::File());
+    incomingFiles::discard (copy);
+    EXPECT_FALSE (copy.getParentDirectory().exists());
+    EXPECT_TRUE (original.existsAsFile());
+    EXPECT_EQ (incomingFiles::originalOf (copy), juce::File());
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory()); // a folder of that name made by another
+    incomingFiles::discard (copy);
+    EXPECT_TRUE (copy.getParentDirectory().exists());
+    copy.getParentDirectory().deleteRecursively();
+
+    // A file that cannot be read gives no copy.
+    EXPECT_EQ (incomingFiles::makeIncomingCopy (home.getFolder().getChildFile ("missing.tulo")), juce::File());
+}
+
+TEST (MachineViewProjects, AHandedFileReplacedWhilePendingHasItsCopyRemoved)
+{
+    tulo::test::TemporaryHome home;
+    const auto first = home.getFolder().getChildFile ("first.tulo");
+    const auto second = home.getFolder().getChildFile ("second.tulo");
+    ASSERT_TRUE (first.replaceWithText ("1"));
+    ASSERT_TRUE (second.replaceWithText ("2"));
+    const auto firstCopy = incomingFiles::makeIncomingCopy (first);
+    const auto secondCopy = incomingFiles::makeIncomingCopy (second);
+
+    // No view is there to take them: the later one waits, the earlier one's copy goes.
+    int ended = 0;
+    incomingFiles::deliver (firstCopy, [&ended]
+                            { ++ended; });
+    incomingFiles::deliver (secondCopy);
+    EXPECT_EQ (incomingFiles::pendingPath(), secondCopy.getFullPathName());
+    EXPECT_FALSE (firstCopy.getParentDirectory().exists());
+    EXPECT_TRUE (secondCopy.existsAsFile());
+    tulo::test::pumpFor (20);
+    EXPECT_EQ (ended, 1) << "the replaced one's open has ended";
+
+    // The same path again replaces nothing.
+    incomingFiles::deliver (secondCopy);
+    EXPECT_TRUE (secondCopy.existsAsFile());
+
+    // At the end the pending one's copy goes too; the originals stay.
+    incomingFiles::discardAll();
+    EXPECT_TRUE (incomingFiles::pendingPath().isEmpty());
+    EXPECT_FALSE (secondCopy.getParentDirectory().exists());
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_TRUE (second.existsAsFile());
 }
 
 //==============================================================================
