@@ -40,6 +40,7 @@
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/SongTrackerComponent.h"
 #include "ui/sequencer/SongTrackerViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlScreen.h"
 #include "ui/face/MasterControlSegmentPages.h"
 #include "ui/face/MasterControlTestSupport.h"
 #include "ui/face/PerformanceModeManager.h"
@@ -424,7 +425,7 @@ TEST_F (LcdPages, AFileLoadReportsThePadOrWhyItFailed)
     // The failure names the file, not the folders it lies in.
     const auto shownAs = [] (const juce::String& message)
     {
-        auto lines = MasterControlComponent::messageLines (message);
+        auto lines = MasterControlScreen::messageLines (message);
         for (auto& text : lines)
             text = text.trim();
         return lines.joinIntoString ("|");
