@@ -356,8 +356,10 @@ TEST (ReadmeTables, EveryKeyTheReadmeListsDoesWhatItSaysInTheProgramAndThePlugIn
                 if (c.before)
                     c.before (m);
                 c.route.down (m);
-                pumpFor (30);
-                EXPECT_TRUE (c.shows (m)) << "the key did something else or nothing";
+                // A held key shows at once; a shortcut's prompt or quit may come a message later.
+                EXPECT_TRUE (c.shows (m) || pumpUntil ([&]
+                                                       { return c.shows (m); }))
+                    << "the key did something else or nothing";
                 c.route.up (m);
             }
         }
