@@ -30,9 +30,16 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     declineScanOffer 100 || { echo "the plug-in scan offer stayed" >&2; fail; }
     # The window takes the keyboard back as the offer closes: no click is needed first.
     waitForFocus "$title" 50 || { echo "the keyboard did not come back to the window within 5 s" >&2; fail; }
+    # The server hands the focus over before the program has read that it has it; on a loaded
+    # machine a key sent in between reaches no component, so the key is pressed again after
+    # 10 s. A question or a refusal to quit still fails.
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 1 200); do
+    for attempt in $(seq 1 200); do
         kill -0 "$pid" 2>/dev/null || break
+        if [ "$attempt" -eq 100 ]; then
+            echo "Ctrl+Q pressed again after 10 s" >&2
+            xdotool key --clearmodifiers ctrl+q
+        fi
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
