@@ -287,14 +287,22 @@ void runCascadeLanes (int count, const CascadeLane* lanes, int numLanes, int n) 
 void runCascadeLanesByCount (const CascadeLane* lanes, const int* counts, int numLanes, int n) noexcept
 {
     numLanes = std::min (numLanes, mostLanesByCount);
+    // The lanes filed by their counts in one pass, each count's in the order they came.
+    constexpr int mostCount = 8;
+    int filed[mostCount + 1] {};
+    for (int k = 0; k < numLanes; ++k)
+        if (counts[k] >= 1 && counts[k] <= mostCount)
+            ++filed[counts[k]];
+    int begins[mostCount + 1] {};
+    for (int count = 2; count <= mostCount; ++count)
+        begins[count] = begins[count - 1] + filed[count - 1];
     CascadeLane sameCount[mostLanesByCount];
-    for (int count = 1; count <= 8; ++count)
-    {
-        int here = 0;
-        for (int k = 0; k < numLanes; ++k)
-            if (counts[k] == count)
-                sameCount[here++] = lanes[k];
-        runCascadeLanes (count, sameCount, here, n);
-    }
+    int next[mostCount + 1];
+    std::copy (std::begin (begins), std::end (begins), std::begin (next));
+    for (int k = 0; k < numLanes; ++k)
+        if (counts[k] >= 1 && counts[k] <= mostCount)
+            sameCount[next[counts[k]]++] = lanes[k];
+    for (int count = 1; count <= mostCount; ++count)
+        runCascadeLanes (count, sameCount + begins[count], filed[count], n);
 }
 } // namespace tulo::iir

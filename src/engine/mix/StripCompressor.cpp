@@ -4,7 +4,10 @@
 #include "engine/dsp/TargetClones.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tulo
 {
@@ -20,6 +23,94 @@ namespace
                 right[i] *= gains[i];
     }
 
+    // What `makeSquarable` and the detector's sums of squares do, in one pass over the
+    // samples: each sample made safe to square in place, then the two channels' squares
+    // summed (a mono buffer is its own right channel), a sum that overflows held at the
+    // largest float. The same operations on the same values as the passes one after another.
+    TULO_VECTOR_INLINE void squarableSums (float* left, float* right, float* sums, int m) noexcept
+    {
+        constexpr auto largest = std::numeric_limits<float>::max();
+        constexpr auto squarable = std::bit_cast<std::uint32_t> (levelConversions::largestSquarable);
+        const auto safe = [] (float x) noexcept
+        {
+            const auto bits = std::bit_cast<std::uint32_t> (x);
+            return std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= squarable));
+        };
+        if (right != nullptr)
+            for (int i = 0; i < m; ++i)
+            {
+                const auto l = safe (left[i]);
+                const auto r = safe (right[i]);
+                left[i] = l;
+                right[i] = r;
+                const auto sum = l * l + r * r;
+                sums[i] = sum <= largest ? sum : largest;
+            }
+        else
+            for (int i = 0; i < m; ++i)
+            {
+                const auto l = safe (left[i]);
+                left[i] = l;
+                const auto sum = l * l + l * l;
+                sums[i] = sum <= largest ? sum : largest;
+            }
+    }
+
+    // The levels in dB of `lanes` compressors' stretches of m samples, their detectors side by
+    // side; the samples are made safe to square on the way. Scratch rows hold whole groups of
+    // eight, the places past m zeroed.
+    TULO_TARGET_CLONES void detectLanes (float* const* lefts, float* const* rights, recursionScans::ScanState* const* states,
+                                         const levelConversions::DetectorCoefficients* const* detectors, float* const* levels, int lanes,
+                                         int m) noexcept
+    {
+        const auto whole = levelConversions::wholeGroups (m);
+        for (int k = 0; k < lanes; ++k)
+        {
+            squarableSums (lefts[k], rights[k], levels[k], m);
+            for (int i = m; i < whole; ++i)
+                levels[k][i] = 0.0f;
+        }
+        recursionScans::runSideBySide (detectors, levels, states, levels, lanes, m);
+        for (int k = 0; k < lanes; ++k)
+            for (int i = 0; i < whole; ++i)
+                levels[k][i] = levelConversions::meanSquareToDecibels (levels[k][i]);
+    }
+
+    // The gains in dB as factors, multiplied into both channels in the same pass; the samples
+    // past the last whole group of eight take theirs from a group of their own, so that no
+    // conversion runs one sample at a time.
+    TULO_TARGET_CLONES void applyDecibelGains (const float* gains, float* left, float* right, int m) noexcept
+    {
+        constexpr int width = recursionScans::width;
+        const auto full = m / width * width;
+        float tail[width];
+        for (int j = 0; j < width; ++j)
+            tail[j] = full + j < m ? gains[full + j] : 0.0f;
+        for (int j = 0; j < width; ++j)
+            tail[j] = levelConversions::decibelsToGain (tail[j]);
+
+        if (right != nullptr)
+        {
+            for (int i = 0; i < full; ++i)
+            {
+                const auto factor = levelConversions::decibelsToGain (gains[i]);
+                left[i] *= factor;
+                right[i] *= factor;
+            }
+            for (int i = full; i < m; ++i)
+            {
+                left[i] *= tail[i - full];
+                right[i] *= tail[i - full];
+            }
+        }
+        else
+        {
+            for (int i = 0; i < full; ++i)
+                left[i] *= levelConversions::decibelsToGain (gains[i]);
+            for (int i = full; i < m; ++i)
+                left[i] *= tail[i - full];
+        }
+    }
 } // namespace
 
 namespace stripGain
@@ -261,15 +352,17 @@ void StripCompressor::processSideBySide (StripCompressor* const* compressors, ju
         lanes[(size_t) numLanes++] = { &compressor, left, right };
     }
 
+    // Scratch rows, written before they are read: the detector's fill whole groups of eight,
+    // the gains' the stretch.
     constexpr int most = stripGain::lanesPerRegister;
-    float levels[most][stretch] {};
-    float gains[most][stretch] {};
+    float levels[most][stretch];
+    float gains[most][stretch];
     const float* levelRows[most];
     float* levelOutputs[most];
     float* gainRows[most];
     float changes[most];
-    const float* lefts[most];
-    const float* rights[most];
+    float* lefts[most];
+    float* rights[most];
     recursionScans::ScanState* states[most];
     const levelConversions::DetectorCoefficients* detectors[most];
     for (int k = 0; k < most; ++k)
@@ -295,17 +388,18 @@ void StripCompressor::processSideBySide (StripCompressor* const* compressors, ju
             { return channel != nullptr ? channel + start : nullptr; };
             for (int k = 0; k < here; ++k)
             {
-                makeSquarable (at (group[k].left), at (group[k].right), m);
                 lefts[k] = at (group[k].left);
                 rights[k] = at (group[k].right);
                 changes[k] = group[k].compressor->gainDb;
             }
-            levelConversions::detectMeanSquaresSideBySide (lefts, rights, states, detectors, levelOutputs, here, m);
-            for (int k = 0; k < here; ++k)
-                levelConversions::meanSquaresToDecibels (levels[k], levelConversions::wholeGroups (m));
+            detectLanes (lefts, rights, states, detectors, levelOutputs, here, m);
             stripGain::followLanes (curves.data() + first, levelRows, changes, gainRows, here, m);
             for (int k = 0; k < here; ++k)
-                group[k].compressor->applyStretch (changes[k], gains[k], at (group[k].left), at (group[k].right), m);
+            {
+                const auto g = changes[k];
+                group[k].compressor->gainDb = std::isfinite (g) ? g : 0.0f;
+                applyDecibelGains (gains[k], lefts[k], rights[k], m);
+            }
         }
     }
 }
