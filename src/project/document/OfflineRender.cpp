@@ -2,11 +2,13 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/IStemSink.h"
+#include "engine/convert/HoldConverterClock.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "midi/MidiInputDrain.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ExportWavWriter.h"
+#include "project/document/ExportWriterThread.h"
 #include "project/format/WriteBehind.h"
 #include "state/BankMultiMode.h"
 #include "state/MachineCounts.h"
@@ -153,7 +155,6 @@ namespace
         std::int64_t producedFrames = 0;
         std::int64_t writtenFrames = 0;
         int writeBehindSlot = -1;
-        std::int64_t framesSentBehind = 0;
     };
 
     /** Renders until no pad voice sounds, at most 16 blocks. */
@@ -299,6 +300,29 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
     juce::AudioBuffer<float> drainBlock (2, juce::jmax (M, 1));
     zero (mainBlock, mainBlock.getNumSamples());
 
+    // The files are converted and written beside the render, in the order it hands the
+    // blocks over. How much input each block renders follows the converters' pending input,
+    // so they convert there only when a clock here can follow them sample for sample (every
+    // converter shares one timing); otherwise they convert here, as the blocks come.
+    HoldConverterClock clock;
+    const auto convertBeside = converting && clock.follow (*writers.front()->converter);
+    std::unique_ptr<ExportWriterThread> fileWriting;
+    if (error.isEmpty())
+    {
+        std::vector<ExportWavWriter*> files;
+        std::vector<SampleRateConverter*> converters;
+        std::vector<int> behindSlots;
+        for (auto& stem : writers)
+        {
+            files.push_back (&stem->writer);
+            converters.push_back (convertBeside ? stem->converter.get() : nullptr);
+            behindSlots.push_back (stem->writeBehindSlot);
+        }
+        fileWriting = std::make_unique<ExportWriterThread> (std::move (files), std::move (converters), std::move (behindSlots),
+                                                            *writeBehind, writeBehindBytes * 4 / request.bitDepth,
+                                                            juce::jmax (M, B), B);
+    }
+
     const auto silenceRun = static_cast<std::int64_t> (std::llround (R * 0.05));
     const auto maxTail = static_cast<std::int64_t> (std::llround (R * 10.0));
 
@@ -351,7 +375,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
 
                 auto n = B;
                 if (converting)
-                    n = static_cast<int> (std::ceil (B * R / F)) - writers.front()->converter->getPendingCount() + 8;
+                    n = static_cast<int> (std::ceil (B * R / F)) - (convertBeside ? clock.getPendingCount() : writers.front()->converter->getPendingCount()) + 8;
                 // When the converter already holds what this block needs (short blocks), nothing
                 // renders: a sample a block more would pile up in it until it had to drop some.
                 n = juce::jlimit (converting ? 0 : 1, M, n);
@@ -401,18 +425,21 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                 }
 
                 auto allDone = end >= 0;
-                for (auto& stem : writers)
+                for (size_t file = 0; file < writers.size(); ++file)
                 {
+                    auto& stem = writers[file];
                     juce::AudioBuffer<float>* source = &mainBlock;
                     if (stem->pad >= 0)
                         source = &stems.pad (stem->pad);
                     else if (stem->group >= 1)
                         source = &stems.group (stem->group);
 
-                    if (stem->converter != nullptr)
+                    auto frames = converting ? n : B;
+                    if (stem->converter != nullptr && ! convertBeside)
                     {
                         stem->converter->process (*source, n, stem->converted, B, 3u);
                         source = &stem->converted;
+                        frames = B;
                     }
 
                     const auto skip = static_cast<int> (juce::jlimit<std::int64_t> (0, B, latency - stem->producedFrames));
@@ -420,19 +447,15 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                     auto count = static_cast<std::int64_t> (B - skip);
                     if (end >= 0)
                         count = juce::jmin (count, end - stem->writtenFrames);
-                    if (count >= 1)
-                    {
-                        if (! stem->writer.write (*source, skip, static_cast<int> (count)))
-                            writeFailed = true;
-                        stem->writtenFrames += count;
-                        if ((stem->writtenFrames - stem->framesSentBehind) * request.bitDepth / 4 >= writeBehindBytes)
-                        {
-                            writeBehind->request (stem->writeBehindSlot);
-                            stem->framesSentBehind = stem->writtenFrames;
-                        }
-                    }
+                    count = juce::jmax<std::int64_t> (count, 0);
+                    fileWriting->add (static_cast<int> (file), *source, frames, skip, static_cast<int> (count));
+                    stem->writtenFrames += count;
                     allDone = allDone && stem->writtenFrames >= end;
                 }
+                if (convertBeside)
+                    clock.advance (n, B);
+                fileWriting->send();
+                writeFailed = fileWriting->hasFailed();
 
                 if (progress != nullptr)
                 {
@@ -450,7 +473,11 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
         }
     }
 
-    // A flush still under way finishes here, before the files are committed or discarded.
+    // The last blocks reach their files, and a flush still under way finishes, before the
+    // files are committed or discarded.
+    if (fileWriting != nullptr && ! fileWriting->finish())
+        writeFailed = true;
+    fileWriting.reset();
     writeBehind.reset();
 
     RenderOutcome outcome;

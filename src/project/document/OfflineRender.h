@@ -50,8 +50,8 @@ struct RenderOutcome
 std::int64_t projectLengthSamples (PluginProcessor& processor);
 
 /** Plays the project through the engine on the calling thread, faster than real time, and
-    writes the main output (and in mode 1 each stem) as WAV files that replace their targets
-    only when all of them are complete.
+    writes the main output (and in mode 1 each stem) as WAV files, on a thread of their own,
+    that replace their targets only when all of them are complete.
 
     The caller has called `PluginProcessor::prepareOfflineRender`; the render takes the
     render lock, owns the engine until it ends, and whatever the outcome gives it back

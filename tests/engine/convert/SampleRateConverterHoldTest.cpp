@@ -1,3 +1,4 @@
+#include "engine/convert/HoldConverterClock.h"
 #include "engine/convert/SampleRateConverter.h"
 #include "support/ReferenceHoldConverter.h"
 
@@ -237,5 +238,54 @@ TEST (SampleRateConverterHold, GivesTheReferenceConvertersSamplesBitForBit)
             ASSERT_EQ (converter.getPendingCount(), reference.getPendingCount());
         }
         EXPECT_GT (out.getMagnitude (0, 0, c.block), 0.1f);
+    }
+}
+
+// A clock kept apart from the converter follows its pending input exactly, so that another
+// thread can tell how much input each block will want: at the device rates and others, fed
+// what it asks for, a little more or less, nothing, and more than it holds. Converters whose
+// timing it does not follow say so.
+TEST (SampleRateConverterHold, AClockFollowsThePendingInputBlockForBlock)
+{
+    struct Case
+    {
+        double outputRate;
+        int block;
+    };
+    const Case cases[] { { 44100.0, 512 }, { 48000.0, 512 }, { 96000.0, 64 }, { 44100.0, 37 }, { 31234.5, 128 } };
+    const auto input = noiseAndSine (4096);
+    for (const auto& c : cases)
+    {
+        SampleRateConverter converter;
+        converter.setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter.prepare (engineRate, c.outputRate, 2, c.block);
+        tulo::HoldConverterClock clock;
+        ASSERT_TRUE (clock.follow (converter)) << c.outputRate;
+        juce::AudioBuffer<float> out (2, c.block);
+        for (int b = 0; b < 3000; ++b)
+        {
+            const int offsets[] { 0, 3, -2, 0, 40, 1, -1000, 0, 5000 };
+            const auto feed = juce::jlimit (0, input.getNumSamples(), converter.getInputNeeded (c.block) + offsets[b % 9]);
+            converter.process (input, feed, out, c.block, 3u);
+            clock.advance (feed, c.block);
+            ASSERT_EQ (clock.getPendingCount(), converter.getPendingCount()) << c.outputRate << " Hz, block " << b;
+        }
+    }
+
+    struct Other
+    {
+        SampleRateConverter::Mode mode;
+        double outputRate;
+    };
+    const Other others[] { { SampleRateConverter::Mode::windowedSinc, 48000.0 },
+                           { SampleRateConverter::Mode::lagrange, 48000.0 },
+                           { SampleRateConverter::Mode::bandLimitedHold, 22050.0 } };
+    for (const auto& o : others)
+    {
+        SampleRateConverter converter;
+        converter.setMode (o.mode);
+        converter.prepare (engineRate, o.outputRate, 2, 512);
+        tulo::HoldConverterClock clock;
+        EXPECT_FALSE (clock.follow (converter)) << o.outputRate;
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace tulo
+{
+class SampleRateConverter;
+
+/** The timing of a band-limited hold converter, kept apart from it: how many input samples
+    it holds pending after each call, advanced exactly as `SampleRateConverter::process`
+    advances the converter's own, touching no sample. A thread that renders the input can so
+    work out how much each block must hold while the converter runs on another thread.
+
+    It follows a converter from its `prepare` or `reset`, in the band-limited hold mode below
+    one input sample per output sample, with channel 0 active and output blocks within the
+    prepared maximum; `follow` says whether a converter is one of those. */
+class HoldConverterClock
+{
+public:
+    /** Starts from the state of a converter just prepared or reset; false (and the clock
+        meaningless) when it is not one this clock can follow. */
+    bool follow (const SampleRateConverter& converter) noexcept;
+
+    /** What `process` (input, numInput, output, numOutput, …) does to the pending count,
+        with an input at least `numInput` long. */
+    void advance (int numInput, int numOutput) noexcept;
+
+    /** Input samples pending in the converter, as `getPendingCount` gives them. */
+    int getPendingCount() const noexcept { return pending; }
+
+private:
+    double ratio = 1.0;
+    double phase = 0.0;
+    int capacity = 0;
+    int pending = 0;
+};
+} // namespace tulo
