@@ -44,6 +44,13 @@ namespace
     // waveform blobs beside them). Only analysed, present rows are kept in it.
     constexpr const char* createMatchIndex = "CREATE INDEX IF NOT EXISTS idx_samples_match ON samples (id, class, tonal, bpm, key_pc, key_mode, key_confidence, centroid, energy, tags, analysis_status, present) WHERE analysis_status = 'done' AND present = 1";
 
+    // Version 6: the listing's order by tempo read straight from an index as well (the same
+    // expressions as the ORDER BY), and folder tags in their byte order, so that a folder's
+    // rows are found by range instead of by walking the whole name order.
+    constexpr const char* createTempoAndFolderIndexes = "CREATE INDEX IF NOT EXISTS idx_samples_page_bpm ON samples ((analysis_status <> 'done'), (bpm IS NULL), bpm, name COLLATE NOCASE, id);"
+                                                        "CREATE INDEX IF NOT EXISTS idx_samples_page_bpm_desc ON samples ((analysis_status <> 'done'), (bpm IS NULL), bpm DESC, name COLLATE NOCASE, id);"
+                                                        "CREATE INDEX IF NOT EXISTS idx_samples_tags ON samples (tags);";
+
     // The samples table as version 3 defined it; later versions change it only by steps.
     constexpr int tableVersion = 3;
 
@@ -123,6 +130,9 @@ LibraryStore::OpenOutcome LibraryStore::openConnections (const juce::File& file)
             sqlite3_step (journal.get());
     }
     execute (writerDb, "PRAGMA busy_timeout=5000");
+    // An import batch adds to every index of the samples table: with the default 2 MB cache
+    // their pages are read back from the file for each row of a large library.
+    execute (writerDb, "PRAGMA cache_size=-32768");
 
     const auto version = readUserVersion (writerDb);
     if (version < 0 || version > schemaVersion)
@@ -167,6 +177,10 @@ LibraryStore::OpenOutcome LibraryStore::openConnections (const juce::File& file)
         return OpenOutcome::failed;
     }
     execute (readerDb, "PRAGMA busy_timeout=5000");
+    // A listing visits the rows in its index's order, all over the table: with the default
+    // 2 MB cache a library of tens of thousands of samples is read from the file again on
+    // every rebuild. 32 MB hold some 100,000 rows.
+    execute (readerDb, "PRAGMA cache_size=-32768");
 
     if (sqlite3_open_v2 (path.toRawUTF8(), &resolverDb, SQLITE_OPEN_READONLY | threadingFlag, nullptr) != SQLITE_OK)
     {
@@ -267,6 +281,9 @@ bool LibraryStore::migrateStep (int version)
 
     if (version == 5)
         return execute (writerDb, createMatchIndex);
+
+    if (version == 6)
+        return execute (writerDb, createTempoAndFolderIndexes);
 
     return false;
 }

@@ -211,7 +211,7 @@ public:
     static const char* const recordColumns;
 
     /** The schema version this store writes. */
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
 
     LibraryStore() = default;
     ~LibraryStore();

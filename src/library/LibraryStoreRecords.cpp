@@ -3,8 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tulo::library
 {
@@ -121,6 +124,10 @@ namespace
             // The sub-folder test compares the leading characters exactly, like the equality: a
             // LIKE would fold ASCII case and take in another folder's rows.
             const auto& tag = *query.folderPrefix;
+            // Every such tag lies in the byte range from the tag up to the tag and the character
+            // after '/': the bounds let the tags index find them.
+            built.add (" AND tags >= ?", textBinder (tag));
+            built.add (" AND tags < ?", textBinder (tag + "0"));
             built.add (" AND (tags = ?", textBinder (tag));
             built.add (" OR substr(tags, 1, ?)", int64Binder (tag.length() + 1));
             built.add (" = ?)", textBinder (tag + "/"));
@@ -132,6 +139,8 @@ namespace
             auto folder = *query.folderPath;
             while (folder.endsWithChar ('/'))
                 folder = folder.dropLastCharacters (1);
+            built.add (" AND path >= ?", textBinder (folder + "/"));
+            built.add (" AND path < ?", textBinder (folder + "0"));
             built.add (" AND substr(path, 1, ?)", int64Binder (folder.length() + 1));
             built.add (" = ?", textBinder (folder + "/"));
         }
@@ -151,11 +160,12 @@ namespace
         if (query.tonalOnly)
             built.add (" AND tonal = 1");
 
-        // Listings by name or by date match an index of version 4 term for term, so a page
-        // reads only its own rows; the other orders bind the status, which keeps the planner
-        // off those indexes (walking one and sorting each run of it costs more than a sort).
+        // Listings by name, by date or by tempo match an index of version 4 or 6 term for
+        // term, so a page reads only its own rows; the other orders bind the status, which
+        // keeps the planner off those indexes (walking one and sorting each run of it costs
+        // more than a sort).
         using SortField = LibraryStore::Query::SortField;
-        const auto indexed = query.sortField == SortField::Name || query.sortField == SortField::CreatedAt;
+        const auto indexed = query.sortField == SortField::Name || query.sortField == SortField::CreatedAt || query.sortField == SortField::Bpm;
         if (indexed)
             built.add (" ORDER BY (analysis_status <> 'done') ASC, ");
         else
@@ -206,6 +216,86 @@ namespace
                                                                       : sqlite3_column_double (statement, column);
     }
 
+    /** The texts that repeat down a listing (format, status, class, folder tag), each made
+        once per read and column: the rows then share one string each instead of copying it
+        anew. A column's last text is tried first, as neighbouring rows mostly agree. */
+    class RepeatedTexts
+    {
+    public:
+        juce::String text (sqlite3_stmt* statement, int column)
+        {
+            const auto* bytes = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+            if (bytes == nullptr)
+                return {};
+            const std::string_view seen (bytes, static_cast<size_t> (sqlite3_column_bytes (statement, column)));
+            auto& texts = columns[static_cast<size_t> (column) % columns.size()];
+            if (texts.last != nullptr && texts.last->first == seen)
+                return texts.last->second;
+            key.assign (seen);
+            auto [entry, added] = texts.known.try_emplace (key);
+            if (added)
+                entry->second = juce::String::fromUTF8 (seen.data(), static_cast<int> (seen.size()));
+            texts.last = &*entry;
+            return entry->second;
+        }
+
+        std::optional<juce::String> optionalText (sqlite3_stmt* statement, int column)
+        {
+            if (sqlite3_column_type (statement, column) == SQLITE_NULL)
+                return std::nullopt;
+            return text (statement, column);
+        }
+
+    private:
+        struct Column
+        {
+            std::unordered_map<std::string, juce::String> known;
+            // Entries of an unordered map stay where they are while others are added.
+            const std::pair<const std::string, juce::String>* last = nullptr;
+        };
+
+        std::string key;
+        std::array<Column, 24> columns;
+    };
+
+    /** Each text column as a fresh string. */
+    struct FreshTexts
+    {
+        static juce::String text (sqlite3_stmt* statement, int column) { return columnText (statement, column); }
+        static std::optional<juce::String> optionalText (sqlite3_stmt* statement, int column) { return columnOptionalText (statement, column); }
+    };
+
+    template <typename Texts>
+    LibraryStore::Record recordOf (sqlite3_stmt* statement, Texts& texts)
+    {
+        LibraryStore::Record record;
+        record.id = sqlite3_column_int64 (statement, 0);
+        record.path = columnText (statement, 1);
+        record.name = columnText (statement, 2);
+        record.format = texts.text (statement, 3);
+        record.fileSize = sqlite3_column_int64 (statement, 4);
+        record.mtime = sqlite3_column_int64 (statement, 5);
+        record.createdAt = sqlite3_column_int64 (statement, 6);
+        record.hash = columnOptionalInt64 (statement, 7);
+        record.analysisStatus = texts.text (statement, 8);
+        record.durationSeconds = columnOptionalDouble (statement, 9);
+        record.sampleRate = columnOptionalInt (statement, 10);
+        record.numChannels = columnOptionalInt (statement, 11);
+        record.bpm = columnOptionalDouble (statement, 12);
+        record.keyPc = columnOptionalInt (statement, 13);
+        record.keyMode = columnOptionalInt (statement, 14);
+        record.tonal = columnOptionalInt (statement, 15);
+        record.keyConfidence = columnOptionalDouble (statement, 16);
+        record.centroid = columnOptionalDouble (statement, 17);
+        record.energy = columnOptionalDouble (statement, 18);
+        record.sampleClass = texts.optionalText (statement, 19);
+        record.favorite = sqlite3_column_int (statement, 20);
+        record.tags = texts.optionalText (statement, 21);
+        record.present = sqlite3_column_int (statement, 22);
+        record.classConfidence = columnOptionalDouble (statement, 23);
+        return record;
+    }
+
     /** Prepares the statement on the connection, binds it and reads every row; the rows read
         so far when a step fails. */
     std::vector<LibraryStore::Record> readRecords (sqlite3* db, const BuiltQuery& built)
@@ -217,40 +307,17 @@ namespace
         for (size_t index = 0; index < built.binders.size(); ++index)
             built.binders[index](statement.get(), static_cast<int> (index) + 1);
 
+        RepeatedTexts texts;
         while (sqlite3_step (statement.get()) == SQLITE_ROW)
-            records.push_back (LibraryStore::recordFromRow (statement.get()));
+            records.push_back (recordOf (statement.get(), texts));
         return records;
     }
 } // namespace
 
 LibraryStore::Record LibraryStore::recordFromRow (sqlite3_stmt* statement)
 {
-    Record record;
-    record.id = sqlite3_column_int64 (statement, 0);
-    record.path = columnText (statement, 1);
-    record.name = columnText (statement, 2);
-    record.format = columnText (statement, 3);
-    record.fileSize = sqlite3_column_int64 (statement, 4);
-    record.mtime = sqlite3_column_int64 (statement, 5);
-    record.createdAt = sqlite3_column_int64 (statement, 6);
-    record.hash = columnOptionalInt64 (statement, 7);
-    record.analysisStatus = columnText (statement, 8);
-    record.durationSeconds = columnOptionalDouble (statement, 9);
-    record.sampleRate = columnOptionalInt (statement, 10);
-    record.numChannels = columnOptionalInt (statement, 11);
-    record.bpm = columnOptionalDouble (statement, 12);
-    record.keyPc = columnOptionalInt (statement, 13);
-    record.keyMode = columnOptionalInt (statement, 14);
-    record.tonal = columnOptionalInt (statement, 15);
-    record.keyConfidence = columnOptionalDouble (statement, 16);
-    record.centroid = columnOptionalDouble (statement, 17);
-    record.energy = columnOptionalDouble (statement, 18);
-    record.sampleClass = columnOptionalText (statement, 19);
-    record.favorite = sqlite3_column_int (statement, 20);
-    record.tags = columnOptionalText (statement, 21);
-    record.present = sqlite3_column_int (statement, 22);
-    record.classConfidence = columnOptionalDouble (statement, 23);
-    return record;
+    FreshTexts texts;
+    return recordOf (statement, texts);
 }
 
 std::vector<LibraryStore::Record> LibraryStore::queryRecords (const Query& query) const

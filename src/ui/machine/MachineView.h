@@ -7,6 +7,7 @@
 #include "engine/meter/MeterTap.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
+#include "state/TreeChangeFlag.h"
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/ScaledImageCache.h"
@@ -856,6 +857,10 @@ private:
         bool fits = true, valid = false;
     } sequenceMeasure;
     int sequenceCountdown = 0;
+    /** Raised by any edit of the project, a new tempo or another kit: the sequence is encoded
+        again only then. */
+    tulo::TreeChangeFlag sequenceInputs;
+    double sequenceTempo = 0.0;
     /** The kit of this tick and the kit the readout shows, kept between ticks. */
     struct ReadoutKits
     {

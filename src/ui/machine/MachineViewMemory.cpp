@@ -169,17 +169,37 @@ void MachineView::updateRemReadout()
     if (kit.sounds.capacity() < static_cast<size_t> (tulo::numPads))
         kit.sounds.reserve (static_cast<size_t> (tulo::numPads));
     tulo::sp1200::collectPadFilesInto (kit, processor.getProjectState(), lengths, -1);
-    // Encoding the sequence region is the dear part: it is measured on every 12th refresh only.
-    auto sequenceChanged = false;
-    if (sequenceCountdown < 1 || ! sequenceMeasure.valid)
+
+    const auto sameKit = [] (const tulo::sp1200::KitSoundList& a, const tulo::sp1200::KitSoundList& b)
     {
-        const auto measured = budget::sequenceBudget (processor.getProjectState(), processor.getProjectBpm(), lengths);
+        return a.sounds.size() == b.sounds.size()
+               && std::equal (a.sounds.begin(), a.sounds.end(), b.sounds.begin(), [] (const auto& x, const auto& y)
+                              { return x.spSamples == y.spSamples && x.label == y.label; });
+    };
+    const auto kitChanged = ! sameKit (kit, readoutKits.measured);
+
+    // Encoding the sequence region is the dear part: it runs again only after the project, its
+    // tempo or the kit changed, and then at most on every 12th refresh.
+    sequenceInputs.watch (processor.getProjectState());
+    if (const auto tempo = processor.getProjectBpm(); tempo != sequenceTempo)
+    {
+        sequenceTempo = tempo;
+        sequenceInputs.raise();
+    }
+    if (kitChanged)
+        sequenceInputs.raise();
+    auto sequenceChanged = false;
+    if (! sequenceMeasure.valid || (sequenceCountdown < 1 && sequenceInputs.takeChange()))
+    {
+        sequenceInputs.takeChange();
+        const auto measured = budget::sequenceBudget (processor.getProjectState(), sequenceTempo, lengths);
         sequenceChanged = ! sequenceMeasure.valid || measured.segmentsEnd != sequenceMeasure.segmentsEnd
                           || measured.songsStart != sequenceMeasure.songsStart || measured.fits != sequenceMeasure.fits;
         sequenceMeasure = { measured.segmentsEnd, measured.songsStart, measured.fits, true };
         sequenceCountdown = sequenceRefreshes;
     }
-    --sequenceCountdown;
+    if (sequenceCountdown > 0)
+        --sequenceCountdown;
 
     if (kit.anyUnknown)
     {
@@ -190,13 +210,7 @@ void MachineView::updateRemReadout()
         return;
     }
 
-    const auto sameKit = [] (const tulo::sp1200::KitSoundList& a, const tulo::sp1200::KitSoundList& b)
-    {
-        return a.sounds.size() == b.sounds.size()
-               && std::equal (a.sounds.begin(), a.sounds.end(), b.sounds.begin(), [] (const auto& x, const auto& y)
-                              { return x.spSamples == y.spSamples && x.label == y.label; });
-    };
-    if (! lastReadout.showing || sequenceChanged || mode != readoutKits.mode || ! sameKit (kit, readoutKits.measured))
+    if (! lastReadout.showing || sequenceChanged || mode != readoutKits.mode || kitChanged)
     {
         const budget::SequenceBudget sequence { sequenceMeasure.segmentsEnd, sequenceMeasure.songsStart, sequenceMeasure.fits, sequenceMeasure.valid };
         const auto eight = mode != 1;

@@ -4,6 +4,8 @@
 #include "midi/MidiOutputPort.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace tulo
 {
 namespace
@@ -127,12 +129,26 @@ void MidiActivityViewModel::poll()
     baselines = counters;
 
     const auto count = readMonitorTap (tap, scratch.data());
-    for (int i = 0; i < count; ++i)
+    // Only the newest records can stay in the list: the older ones of a burst are never
+    // spelled out. The kept rows move down once, and the new ones fill the top newest first.
+    const auto kept = std::min (count, maxEntries);
+    if (kept > 0)
     {
-        const auto& record = scratch[(size_t) i];
-        const int status = record.status;
-        rows.insert (rows.begin(), { slotLabel (record.port), monitorChannelText (status), midiMessageName (status, record.data2),
-                                     monitorNumberText (status, record.data1), monitorValueText (status, record.data1, record.data2) });
+        rows.insert (rows.begin(), (size_t) kept, MidiMonitorEntry {});
+        int lastPort = -1;
+        juce::String lastLabel;
+        for (int row = 0; row < kept; ++row)
+        {
+            const auto& record = scratch[(size_t) (count - 1 - row)];
+            const int status = record.status;
+            if (row == 0 || record.port != lastPort)
+            {
+                lastPort = record.port;
+                lastLabel = slotLabel (record.port);
+            }
+            rows[(size_t) row] = { lastLabel, monitorChannelText (status), midiMessageName (status, record.data2),
+                                   monitorNumberText (status, record.data1), monitorValueText (status, record.data1, record.data2) };
+        }
     }
     if (rows.size() > (size_t) maxEntries)
         rows.resize ((size_t) maxEntries);

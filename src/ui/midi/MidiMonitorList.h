@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace tulo
@@ -13,6 +15,7 @@ class MonitorList final : public juce::Component
 {
 public:
     static constexpr int rowHeight = 20;
+    static constexpr int numColumns = 5;
 
     void setEntries (const std::vector<MidiMonitorEntry>& newEntries) { entries = newEntries; }
     const std::vector<MidiMonitorEntry>& getEntries() const noexcept { return entries; }
@@ -20,6 +23,23 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    struct TextHash
+    {
+        size_t operator() (const juce::String& text) const noexcept { return static_cast<size_t> (text.hashCode64()); }
+    };
+
+    /** One column's laid-out texts at its width: a monitor shows the same few texts over and
+        over, and laying each out once spares every repaint the framework's text cache. */
+    struct ColumnTexts
+    {
+        int width = -1;
+        std::unordered_map<juce::String, juce::GlyphArrangement, TextHash> laidOut;
+    };
+
+    const juce::GlyphArrangement& layOut (int column, int width, const juce::String& text);
+
     std::vector<MidiMonitorEntry> entries;
+    std::array<ColumnTexts, numColumns> columns;
+    juce::Font font { 13.0f };
 };
 } // namespace tulo

@@ -315,16 +315,24 @@ TEST (MachineViewServicesAllocation, InReissueModeOnlyTheSequenceMeasureAllocate
     ASSERT_TRUE (f.readout.visible);
     const auto shown = f.readout.text;
 
-    // The sequence is measured on every 12th tick; every other tick must allocate nothing.
-    std::vector<int> allocatingTicks;
-    for (int tick = 1; tick <= 24; ++tick)
+    // A still project is not measured again: no tick allocates. An edit is measured once, on
+    // the first tick after it once the last measure is 12 ticks old.
+    const auto allocatingTicks = [&f]
     {
-        tulo::test::AllocationCounter counter;
-        f.view->updateRemReadout();
-        if (counter.allocations() > 0)
-            allocatingTicks.push_back (tick);
-    }
-    EXPECT_EQ (allocatingTicks, (std::vector<int> { 12, 24 }));
+        std::vector<int> ticks;
+        for (int tick = 1; tick <= 24; ++tick)
+        {
+            tulo::test::AllocationCounter counter;
+            f.view->updateRemReadout();
+            if (counter.allocations() > 0)
+                ticks.push_back (tick);
+        }
+        return ticks;
+    };
+    EXPECT_EQ (allocatingTicks(), std::vector<int> {});
+    EXPECT_EQ (f.readout.text, shown);
+    f.p().setProjectBpm (f.p().getProjectBpm() + 10.0);
+    EXPECT_EQ (allocatingTicks(), std::vector<int> { 1 });
     EXPECT_EQ (f.readout.text, shown);
 }
 

@@ -1,0 +1,72 @@
+#include "ui/midi/MidiMonitorList.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    /** The monitor's lines as the framework's own text drawing puts them: a header, then one
+        line per entry, each cell cut to its column with an ellipsis. */
+    juce::Image framedByTheFramework (const std::vector<MidiMonitorEntry>& entries, int w, int h)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff1e1e1e));
+        g.setFont (juce::Font (13.0f));
+        const int widths[] = { juce::roundToInt (w * 0.30), juce::roundToInt (w * 0.10), juce::roundToInt (w * 0.26), juce::roundToInt (w * 0.17) };
+        const auto line = [&] (int y, const juce::StringArray& cells)
+        {
+            int x = 0;
+            for (int i = 0; i < 5; ++i)
+            {
+                const int width = i < 4 ? widths[i] - 8 : juce::jmax (w - x - 8, 10);
+                g.drawText (cells[i], x + 4, y, width, MonitorList::rowHeight, juce::Justification::centredLeft, true);
+                x += i < 4 ? widths[i] : 0;
+            }
+        };
+        g.setColour (juce::Colour (0xff888888));
+        line (2, { "Device", "Ch", "Message", "Number", "Value" });
+        g.setColour (juce::Colour (0xffcccccc));
+        int y = 22;
+        for (const auto& e : entries)
+        {
+            if (y + MonitorList::rowHeight > h)
+                break;
+            line (y, { e.device, e.channel, e.message, e.number, e.value });
+            y += MonitorList::rowHeight;
+        }
+        return image;
+    }
+} // namespace
+
+TEST (MidiMonitorList, LinesReadAsTheFrameworkDrawsThemAtEveryWidth)
+{
+    const std::vector<MidiMonitorEntry> entries {
+        { "Host", "1", "CC", "7", "127" },
+        { "A controller with a name far too long for its column", "16", "Pitch Bend", "-", "16383" },
+        { "Host", "-", "Clock", "-", "-" },
+        { "Host", "10", "Note On", "36", "" },
+    };
+    MonitorList list;
+    list.setEntries (entries);
+    // Narrower and wider again: the texts laid out at one width never show at another.
+    for (const auto width : { 800, 300, 800 })
+    {
+        SCOPED_TRACE (width);
+        list.setSize (width, 100);
+        const auto painted = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
+        const auto expected = framedByTheFramework (entries, width, 100);
+        int differing = 0, lit = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto pixel = painted.getPixelAt (x, y);
+                differing += pixel != expected.getPixelAt (x, y) ? 1 : 0;
+                lit += pixel.getBrightness() > 0.5f ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (lit, 200) << "the lines show text";
+    }
+}
+} // namespace tulo::test
