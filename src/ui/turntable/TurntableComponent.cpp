@@ -107,11 +107,8 @@ TurntableComponent::TurntableComponent()
     setWantsKeyboardFocus (true);
     tonearmAngle = tonearmRestAngle;
 
-    backgroundImage = MachineAssets::sharedImage ("ttbase_png");
-    platterImage = MachineAssets::sharedImage ("record_png");
-    tonearmImage = MachineAssets::sharedImage ("tonearm_png");
-    overlayImage = MachineAssets::sharedImage ("tonearmoverlay_png");
-    pitchKnobImage = decodeOwn ("ttfadercap_png");
+    // The deck's pictures wait for its first showing (rebuildScaledImages): most sessions
+    // never open it.
     const auto arrow = decodeOwn ("leftarrow_png");
 
     addAndMakeVisible (cueStrip);
@@ -386,6 +383,16 @@ void TurntableComponent::resized()
 
 void TurntableComponent::rebuildScaledImages()
 {
+    if (! isVisible())
+        return;
+    if (backgroundImage.isNull())
+    {
+        backgroundImage = MachineAssets::sharedImage ("ttbase_png");
+        platterImage = MachineAssets::sharedImage ("record_png");
+        tonearmImage = MachineAssets::sharedImage ("tonearm_png");
+        overlayImage = MachineAssets::sharedImage ("tonearmoverlay_png");
+        pitchKnobImage = decodeOwn ("ttfadercap_png");
+    }
     const auto s = designScale;
     const auto w = juce::roundToInt (designWidth * s);
     const auto h = juce::roundToInt (designHeight * s);
@@ -412,7 +419,7 @@ void TurntableComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (deckFill));
     if (designScale <= 0.0f)
         return;
-    if (const auto display = ui::effectiveScaleFor (*this); std::abs (display - lastDisplayScale) > 0.01f)
+    if (const auto display = ui::effectiveScaleFor (*this); std::abs (display - lastDisplayScale) > 0.01f || scaledBackground.isNull())
     {
         lastDisplayScale = display;
         rebuildScaledImages();
