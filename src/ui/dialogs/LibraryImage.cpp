@@ -23,11 +23,6 @@ namespace
 
     juce::Image blankArgb (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType()); }
 
-    juce::Image asSoftwareArgb (const juce::Image& image)
-    {
-        return juce::SoftwareImageType().convert (image.convertedToFormat (juce::Image::ARGB));
-    }
-
     void darken (juce::Image& image, float brightness)
     {
         const auto m = juce::roundToInt (juce::jlimit (0.0f, 1.0f, brightness) * 256.0f);
@@ -44,10 +39,11 @@ namespace
 } // namespace
 
 //==============================================================================
-juce::Image LibraryImageCache::get (const juce::String& newId, const juce::Image& newSource, int newPixelWidth, int newPixelHeight, float newScale, const LibraryImageStyle& newStyle)
+juce::Image LibraryImageCache::get (const juce::String& newId, const juce::Image& newSource, int newPixelWidth, int newPixelHeight, float newScale, const LibraryImageStyle& newStyle,
+                                    const juce::Image& newOverlay)
 {
     if (rendered.isValid() && id == newId && source == newSource && pixelWidth == newPixelWidth && pixelHeight == newPixelHeight && scale == newScale
-        && sameStyle (style, newStyle))
+        && sameStyle (style, newStyle) && overlay == newOverlay)
         return rendered;
     id = newId;
     source = newSource;
@@ -55,7 +51,17 @@ juce::Image LibraryImageCache::get (const juce::String& newId, const juce::Image
     pixelHeight = newPixelHeight;
     scale = newScale;
     style = newStyle;
+    overlay = newOverlay;
     rendered = renderLibraryImage (source, pixelWidth, pixelHeight, scale, style);
+    if (rendered.isValid() && overlay.isValid())
+    {
+        // The texture tiles from the layer's corner a logical pixel per texel, as it did when
+        // it was filled over the layer on every frame.
+        juce::Graphics g (rendered);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setTiledImageFill (overlay, 0, 0, 0.25f);
+        g.fillAll();
+    }
     ++renders;
     return rendered;
 }
@@ -64,6 +70,7 @@ void LibraryImageCache::reset()
 {
     id.clear();
     source = {};
+    overlay = {};
     rendered = {};
 }
 
@@ -95,7 +102,13 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
         return {};
     const auto sw = source.getWidth();
     const auto sh = source.getHeight();
-    auto image = blankArgb (w, h);
+    const auto plan = planLibraryBlur (w, h, style.blur);
+    const auto downscaled = plan.radius >= largeBlurRadius;
+    // A large blur starts from the picture drawn straight at the size it blurs at: the sharp
+    // rendering at full size would only be scaled down again.
+    const auto rw = downscaled ? plan.width : w;
+    const auto rh = downscaled ? plan.height : h;
+    auto image = blankArgb (rw, rh);
     {
         juce::Graphics g (image);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -105,6 +118,8 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
             const auto tw = std::max (juce::roundToInt (static_cast<float> (sw) * d), 1);
             const auto th = std::max (juce::roundToInt (static_cast<float> (sh) * d), 1);
             const auto tile = tw == sw && th == sh ? source : source.rescaled (tw, th, juce::Graphics::highResamplingQuality);
+            if (downscaled)
+                g.addTransform (juce::AffineTransform::scale (static_cast<float> (rw) / static_cast<float> (w), static_cast<float> (rh) / static_cast<float> (h)));
             g.setTiledImageFill (tile, 0, 0, 1.0f);
             g.fillAll();
         }
@@ -114,28 +129,25 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
             const auto cw = juce::jlimit (1, sw, static_cast<int> (std::lround (w / k)));
             const auto ch = juce::jlimit (1, sh, static_cast<int> (std::lround (h / k)));
             const auto crop = source.getClippedImage ({ (sw - cw) / 2, (sh - ch) / 2, cw, ch });
-            g.drawImageAt (crop.rescaled (w, h, juce::Graphics::highResamplingQuality), 0, 0);
+            g.drawImageAt (crop.rescaled (rw, rh, juce::Graphics::highResamplingQuality), 0, 0);
         }
     }
 
-    if (const auto plan = planLibraryBlur (w, h, style.blur); plan.radius > 0)
-    {
-        if (plan.radius < largeBlurRadius)
-            boxBlurImage (image, plan.radius);
-        else
-        {
-            auto small = asSoftwareArgb (image.rescaled (plan.width, plan.height, juce::Graphics::highResamplingQuality));
-            boxBlurImage (small, downscaledBlurRadius);
-            image = asSoftwareArgb (small.rescaled (w, h, juce::Graphics::highResamplingQuality));
-        }
-    }
+    if (plan.radius > 0 && ! downscaled)
+        boxBlurImage (image, plan.radius);
+    else if (downscaled)
+        boxBlurImage (image, downscaledBlurRadius);
 
+    // The darkening and the loss of alpha run at the size the blur ran at, before the one scale
+    // back up; scaling is linear, so the picture is the same to within a level.
     if (style.brightness < 1.0f)
         darken (image, style.brightness);
     // An opaque picture stays opaque: without an alpha channel the repaint is a plain copy
     // into the opaque window, not a blend of every pixel.
     if (! source.hasAlphaChannel())
         image = image.convertedToFormat (juce::Image::RGB);
+    if (downscaled)
+        image = image.rescaled (w, h, juce::Graphics::highResamplingQuality);
     return juce::NativeImageType().convert (image);
 }
 
@@ -201,18 +213,18 @@ bool drawLibraryImage (juce::Graphics& g, juce::Rectangle<int> bounds, CustomIma
     const auto s = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
     const auto pw = std::max (juce::roundToInt (static_cast<float> (bounds.getWidth()) * s), 1);
     const auto ph = std::max (juce::roundToInt (static_cast<float> (bounds.getHeight()) * s), 1);
-    const auto image = cache.get (id, source, pw, ph, static_cast<float> (pw) / static_cast<float> (bounds.getWidth()), library.textureSettingsFor (id));
+    const auto style = library.textureSettingsFor (id);
+    const auto texture = style.textured && MachineAssets::loaded() ? MachineAssets::bgTexture() : juce::Image();
+    const auto image = cache.get (id, source, pw, ph, static_cast<float> (pw) / static_cast<float> (bounds.getWidth()), style, texture);
     if (! image.isValid())
         return false;
-    if (! g.getClipBounds().isEmpty())
+    if (g.getClipBounds().isEmpty())
+        return true;
+    // Prepared at the pixels it covers: drawn at those pixels it is a plain copy.
+    if (pw == bounds.getWidth() && ph == bounds.getHeight())
+        g.drawImageAt (image, bounds.getX(), bounds.getY());
+    else
         g.drawImage (image, bounds.toFloat());
-
-    if (cache.style.textured && MachineAssets::loaded())
-        if (const auto& texture = MachineAssets::bgTexture(); texture.isValid())
-        {
-            g.setTiledImageFill (texture, bounds.getX(), bounds.getY(), 0.25f);
-            g.fillRect (bounds);
-        }
     return true;
 }
 } // namespace tulo

@@ -10,8 +10,8 @@ namespace tulo
 using LibraryImageStyle = TextureSettings;
 
 /** The one rendering of a library image that a layer keeps: repainting an unchanged layer is
-    one image draw; the crop, rescale, blur and darkening run again only when the key (id,
-    source, pixel size, scale, style) changes. */
+    one image draw; the crop, rescale, blur, darkening and texture overlay run again only when
+    the key (id, source, pixel size, scale, style, overlay) changes. */
 struct LibraryImageCache
 {
     juce::String id;
@@ -20,12 +20,14 @@ struct LibraryImageCache
     int pixelHeight = 0;
     float scale = 0.0f; // physical pixels per logical unit
     LibraryImageStyle style;
+    juce::Image overlay; // the tiled texture laid over a textured style, baked in
     juce::Image rendered;
     int renders = 0;
 
     /** The rendering for the key, made when it differs from the stored one (floating-point
         fields compared exactly, so a NaN never matches); may be null. */
-    juce::Image get (const juce::String& newId, const juce::Image& newSource, int newPixelWidth, int newPixelHeight, float newScale, const LibraryImageStyle& newStyle);
+    juce::Image get (const juce::String& newId, const juce::Image& newSource, int newPixelWidth, int newPixelHeight, float newScale, const LibraryImageStyle& newStyle,
+                     const juce::Image& newOverlay = {});
     /** Empties the id and drops both images. */
     void reset();
 };

@@ -216,7 +216,7 @@ void MachineView::paint (juce::Graphics& g)
             const auto h = static_cast<float> (getHeight());
             const auto k = juce::jmax (w / static_cast<float> (image.getWidth()), h / static_cast<float> (image.getHeight()));
             const auto covered = juce::Rectangle<float> (image.getWidth() * k, image.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
-            backgroundImageCache.draw (g, image, covered, tulo::ui::effectiveScaleFor (*this));
+            backgroundImageCache.drawVisiblePart (g, image, covered, getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
         }
     }
     if (faceArea.isEmpty())

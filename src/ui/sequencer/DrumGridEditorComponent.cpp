@@ -13,6 +13,7 @@
 #include "ui/sequencer/DrumGridHitEdits.h"
 #include "ui/sequencer/DrumGridHitWaveforms.h"
 #include "ui/sequencer/DrumGridPainter.h"
+#include "ui/sequencer/DrumGridPlaybackRecompile.h"
 #include "ui/sequencer/DrumGridSelection.h"
 #include "ui/sequencer/DrumGridTempoSwing.h"
 #include "ui/sequencer/LaneZoomSliderLookAndFeel.h"
@@ -62,6 +63,10 @@ DrumGridEditorComponent::DrumGridEditorComponent()
     { setTempoFromUi (bpm); };
     hooks.openTempoEditor = [this]
     { openTempoEditor(); };
+    playbackRecompile = std::make_unique<DrumGridPlaybackRecompile> ([this]
+                                                                     { services.notifyHitsChanged(); });
+    hooks.hitsChangedWhileDragging = [this]
+    { playbackRecompile->request(); };
     gestures = std::make_unique<DrumGridGestures> (*this, *viewState, *geometry, services, *selection, *edits, std::move (hooks));
 
     using Grid = editorActionKey::Grid;
@@ -590,6 +595,7 @@ void DrumGridEditorComponent::close()
     stopTimer();
     stopAudition();
     gestures->cancel();
+    playbackRecompile->flush();
     tempoSwing->hideEditors();
     clearHitSelection();
     spaceHeld = false;

@@ -24,6 +24,7 @@ class DrumGridGestures;
 class DrumGridHitEdits;
 class DrumGridHitWaveforms;
 class DrumGridPainter;
+class DrumGridPlaybackRecompile;
 class DrumGridSelection;
 class DrumGridTempoSwing;
 class LaneZoomSliderLookAndFeel;
@@ -302,6 +303,7 @@ private:
     std::unique_ptr<DrumGridSelection> selection;
     std::unique_ptr<DrumGridHitEdits> edits;
     std::unique_ptr<DrumGridTempoSwing> tempoSwing;
+    std::unique_ptr<DrumGridPlaybackRecompile> playbackRecompile;
     std::unique_ptr<DrumGridGestures> gestures;
     std::unique_ptr<DrumGridAssign> assign;
     std::unique_ptr<DrumGridPainter> painter;

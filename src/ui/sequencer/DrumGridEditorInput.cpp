@@ -4,6 +4,7 @@
 #include "ui/sequencer/DrumGridAssign.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/DrumGridGestures.h"
+#include "ui/sequencer/DrumGridPlaybackRecompile.h"
 #include "ui/sequencer/DrumGridSelection.h"
 
 /* The grid's press dispatch and its keys: the order in which a press is offered to the
@@ -169,6 +170,8 @@ void DrumGridEditorComponent::mouseUp (const juce::MouseEvent& event)
         }
     }
     gestures->release (event);
+    // The drag's last step is in the playback before the release returns.
+    playbackRecompile->flush();
 }
 
 void DrumGridEditorComponent::mouseMove (const juce::MouseEvent& event)

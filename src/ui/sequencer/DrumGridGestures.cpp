@@ -234,7 +234,7 @@ void DrumGridGestures::drawAt (int row, int tick)
             {
                 segment.updateEventById (moved.eventId, moved);
                 *drawn = moved;
-                services.notifyHitsChanged();
+                hitsChanged();
                 view.repaint();
             }
         }
@@ -244,7 +244,7 @@ void DrumGridGestures::drawAt (int row, int tick)
         const auto hit = edits.makeNewHit (row, tick);
         segment.addEvent (hit);
         drawnHits.push_back (hit);
-        services.notifyHitsChanged();
+        hitsChanged();
         view.repaint();
     }
     lastDrawnCell = { row, tick };
@@ -275,7 +275,7 @@ void DrumGridGestures::eraseAt (int row, int x)
     }
     if (removed)
     {
-        services.notifyHitsChanged();
+        hitsChanged();
         view.repaint();
     }
 }
@@ -512,8 +512,17 @@ void DrumGridGestures::pressSelection (const juce::MouseEvent& event)
 }
 
 //==============================================================================
+void DrumGridGestures::hitsChanged()
+{
+    if (dragging && hooks.hitsChangedWhileDragging)
+        hooks.hitsChangedWhileDragging();
+    else
+        services.notifyHitsChanged();
+}
+
 void DrumGridGestures::drag (const juce::MouseEvent& event)
 {
+    const juce::ScopedValueSetter<bool> inDrag (dragging, true);
     if (laneResizeRow >= 0)
         return dragLaneResize (event);
     if (eraseActive)
@@ -661,7 +670,7 @@ void DrumGridGestures::dragSingleHit (const juce::MouseEvent& event)
     if (hit != *stored)
     {
         segment->updateEventById (hit.eventId, hit);
-        services.notifyHitsChanged();
+        hitsChanged();
         view.repaint();
     }
 }
@@ -732,7 +741,7 @@ void DrumGridGestures::previewSelectionMove (int tickDelta, int rowDelta)
         segment->updateEventById (hit.eventId, hit);
     }
     moveDelta = { tickDelta, rowDelta };
-    services.notifyHitsChanged();
+    hitsChanged();
     view.repaint();
 }
 
@@ -840,7 +849,7 @@ void DrumGridGestures::paintLaneVelocity (float x0, float x1, float value)
     }
     if (changed)
     {
-        services.notifyHitsChanged();
+        hitsChanged();
         view.repaint();
     }
 }

@@ -43,6 +43,9 @@ public:
         std::function<void()> rowHeightsChanged;
         std::function<void (double)> setTempo;
         std::function<void()> openTempoEditor;
+        /** After a drag step changed hits: the playback is compiled again soon, not at once;
+            without it every step compiles at once. */
+        std::function<void()> hitsChangedWhileDragging;
     };
 
     DrumGridGestures (juce::Component& view, const DrumGridViewState& state, const DrumGridGeometry& geometry, const DrumGridEditorServices& services,
@@ -127,6 +130,9 @@ private:
         int pad = 0;
     };
 
+    /** After hits changed: the playback is compiled again, once per message-loop turn while a
+        drag step runs. */
+    void hitsChanged();
     bool isClick (const juce::MouseEvent&) const;
     bool pastThreshold (const juce::MouseEvent&) const;
     template <typename Step>
@@ -174,6 +180,7 @@ private:
     std::pair<int, int> lastDrawnCell { -1, -1 };
     juce::Point<float> lastDrawPosition;
     bool eraseActive = false;
+    bool dragging = false; // inside a drag step
     std::vector<SequencerEvent> erasedHits;
     // Where each erased hit stood when it went, so that it goes back to its own place.
     std::vector<int> erasedAt;

@@ -228,20 +228,26 @@ void DrumGridHitWaveforms::drawHitWaveform (juce::Graphics& g, const SequencerEv
     const auto m = rect.getY() + rect.getHeight() / 2.0f;
     const auto amplitude = rect.getHeight() * 0.5f * 0.78f;
     const auto x0 = rect.getX() + static_cast<float> (window->skip);
-    juce::Path path;
-    path.preallocateSpace (static_cast<int> (peakScratch.size()) * 6 + 8);
-    path.startNewSubPath (x0, m - amplitude * peakScratch.front().second);
-    for (std::size_t i = 1; i < peakScratch.size(); ++i)
-        path.lineTo (x0 + static_cast<float> (i), m - amplitude * peakScratch[i].second);
-    for (auto i = peakScratch.size(); i-- > 0;)
-        path.lineTo (x0 + static_cast<float> (i), m - amplitude * peakScratch[i].first);
-    path.closeSubPath();
-
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (rect, 2.0f);
-    g.reduceClipRegion (clip);
+    // One rectangle per pixel column, spanning the outline between two peaks, all filled as
+    // one list: a path through every peak, and the hit's rounded outline as a clip, would build
+    // their edge tables again on every frame. The peaks stay clear of the rounded corners.
+    columnScratch.clear();
+    columnScratch.ensureStorageAllocated (static_cast<int> (peakScratch.size()));
+    const auto top = [&] (std::size_t i)
+    { return m - amplitude * peakScratch[i].second; };
+    const auto bottom = [&] (std::size_t i)
+    { return m - amplitude * peakScratch[i].first; };
+    for (std::size_t i = 0; i + 1 < peakScratch.size(); ++i)
+    {
+        const auto x = x0 + static_cast<float> (i);
+        const auto left = std::max (x, rect.getX());
+        const auto right = std::min (x + 1.0f, rect.getRight());
+        const auto y0 = std::max (std::min (top (i), top (i + 1)), rect.getY());
+        const auto y1 = std::min (std::max (bottom (i), bottom (i + 1)), rect.getBottom());
+        if (right > left && y1 > y0)
+            columnScratch.addWithoutMerging ({ left, y0, right - left, y1 - y0 });
+    }
     g.setColour (scaledRgb (colour, 0.5405405f, 0.9f * opacity));
-    g.fillPath (path);
+    g.fillRectList (columnScratch);
 }
 } // namespace tulo

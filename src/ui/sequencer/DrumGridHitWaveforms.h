@@ -96,6 +96,7 @@ private:
     std::vector<juce::String> pendingThumbnailKeys;
     int thumbnailUseCounter = 0;
     std::vector<WaveformPeakCache::Peak> peakScratch;
+    juce::RectangleList<float> columnScratch;
     int buildCount = 0;
 };
 } // namespace tulo

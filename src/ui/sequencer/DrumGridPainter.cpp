@@ -77,6 +77,7 @@ DrumGridPainter::DrumGridPainter (const DrumGridEditorServices& editorServices, 
 void DrumGridPainter::reset()
 {
     shadowSprites.clear();
+    bodySprites.clear();
 }
 
 //==============================================================================
@@ -595,11 +596,7 @@ void DrumGridPainter::paintHits (juce::Graphics& g)
         const auto c = piano ? pianoColour : padColour (row % 8);
 
         paintHitShadow (g, r, a);
-        const auto edge = scaledRgb (c, 0.64516f).withAlpha (a);
-        juce::ColourGradient body (edge, 0.0f, r.getY(), edge, 0.0f, r.getBottom(), false);
-        body.addColour (0.5, c.withAlpha (a));
-        g.setGradientFill (body);
-        g.fillRoundedRectangle (r, 2.0f);
+        paintHitBody (g, r, c, a);
 
         drawHitWaveform (g, hit, r, c, a, tps);
 
@@ -624,6 +621,47 @@ void DrumGridPainter::paintHits (juce::Graphics& g)
             g.drawRoundedRectangle (r.expanded (1.0f), 2.0f, 1.6f);
         }
     }
+}
+
+void DrumGridPainter::paintHitBody (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c, float a)
+{
+    const auto fill = [c, a] (juce::Graphics& target, juce::Rectangle<float> body)
+    {
+        const auto edge = scaledRgb (c, 0.64516f).withAlpha (a);
+        juce::ColourGradient gradient (edge, 0.0f, body.getY(), edge, 0.0f, body.getBottom(), false);
+        gradient.addColour (0.5, c.withAlpha (a));
+        target.setGradientFill (gradient);
+        target.fillRoundedRectangle (body, 2.0f);
+    };
+    const auto w = juce::roundToInt (r.getWidth() * 4.0f);
+    const auto h = juce::roundToInt (r.getHeight() * 4.0f);
+    // A sprite is drawn pixel for pixel only at scale 1; scaled, it would blur the edges.
+    const auto unscaled = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 1.0e-4f;
+    if (! unscaled || w > 4 * 256 || h > 4 * 256 || w <= 0 || h <= 0 || ! std::isfinite (r.getX()) || ! std::isfinite (r.getY()))
+    {
+        fill (g, r);
+        return;
+    }
+    // Drawn at the whole pixel below the hit's corner, the quarter-pixel rest inside the sprite.
+    const auto x = std::floor (r.getX());
+    const auto y = std::floor (r.getY());
+    const auto fx = juce::roundToInt ((r.getX() - x) * 4.0f);
+    const auto fy = juce::roundToInt ((r.getY() - y) * 4.0f);
+    const auto key = std::make_tuple (w, h, fx * 8 + fy, juce::roundToInt (a * 255.0f), c.getARGB());
+    auto found = bodySprites.find (key);
+    if (found == bodySprites.end())
+    {
+        if (bodySprites.size() >= 1024)
+            bodySprites.clear();
+        const juce::Rectangle<float> body (static_cast<float> (fx) / 4.0f, static_cast<float> (fy) / 4.0f, static_cast<float> (w) / 4.0f,
+                                           static_cast<float> (h) / 4.0f);
+        juce::Image sprite (juce::Image::ARGB, static_cast<int> (std::ceil (body.getRight())) + 1, static_cast<int> (std::ceil (body.getBottom())) + 1,
+                            true);
+        juce::Graphics sg (sprite);
+        fill (sg, body);
+        found = bodySprites.emplace (key, std::move (sprite)).first;
+    }
+    g.drawImageAt (found->second, static_cast<int> (x), static_cast<int> (y));
 }
 
 void DrumGridPainter::paintHitShadow (juce::Graphics& g, juce::Rectangle<float> r, float a)

@@ -56,6 +56,9 @@ private:
     DrumGridHitWaveforms& hitWaveforms;
     // Hits of one size and opacity share one shadow: six rounded fills drawn once.
     std::map<std::tuple<int, int, int>, juce::Image> shadowSprites;
+    // And one body per size, quarter-pixel offset, colour and opacity: the rounded gradient
+    // fill's edge table is built once, not for every hit on every frame.
+    std::map<std::tuple<int, int, int, int, juce::uint32>, juce::Image> bodySprites;
 
     void paintHeader (juce::Graphics&, const Frame&);
     void paintToolbar (juce::Graphics&, const Frame&);
@@ -67,5 +70,6 @@ private:
     void paintHits (juce::Graphics&);
     void paintLaneOverlays (juce::Graphics&);
     void paintHitShadow (juce::Graphics&, juce::Rectangle<float> hit, float opacity);
+    void paintHitBody (juce::Graphics&, juce::Rectangle<float> hit, juce::Colour colour, float opacity);
 };
 } // namespace tulo

@@ -16,7 +16,6 @@ namespace
 
 CueStripComponent::CueStripComponent()
 {
-    panelImage = MachineAssets::sharedImage ("cuepoints_png");
     setVisible (true);
 }
 
@@ -130,6 +129,8 @@ void CueStripComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff1e1e1e));
     if (designScale <= 0.0f)
         return;
+    if (panelImage.isNull())
+        panelImage = MachineAssets::sharedImage ("cuepoints_png"); // at the first paint, as the deck opens
     if (panelImage.isValid())
         // Whole pixels: the scaled copy is then copied, not resampled again on every paint.
         scaledPanel.draw (g, panelImage, designRect (0, 0, designWidth, designHeight).toNearestInt().toFloat(), ui::effectiveScaleFor (*this));

@@ -57,9 +57,6 @@ namespace
 
 MixerComponent::MixerComponent()
 {
-    baseImage = MachineAssets::sharedImage ("mixerbase_png");
-    upfaderCapImage = MachineAssets::sharedImage ("mixerlfader_png");
-    crossfaderCapImage = MachineAssets::sharedImage ("mixerxfader_png");
     // Presses on the window are the mixer's: they open the pad selector.
     waveform.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (waveform);
@@ -158,6 +155,13 @@ void MixerComponent::paint (juce::Graphics& g)
     const auto s = designScale;
     if (s <= 0.0f)
         return;
+    if (baseImage.isNull())
+    {
+        // Decoded at the first paint: the deck this sits in is closed in most sessions.
+        baseImage = MachineAssets::sharedImage ("mixerbase_png");
+        upfaderCapImage = MachineAssets::sharedImage ("mixerlfader_png");
+        crossfaderCapImage = MachineAssets::sharedImage ("mixerxfader_png");
+    }
     const auto scale = ui::effectiveScaleFor (*this);
     const auto at = [this, s] (float x, float y, float w, float h)
     { return juce::Rectangle<float> (designOffsetX + s * x, designOffsetY + s * y, s * w, s * h); };

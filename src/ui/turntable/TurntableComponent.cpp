@@ -27,6 +27,15 @@ namespace
         return data != nullptr && size > 0 ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image();
     }
 
+    void decodeDeckArt (juce::Image& background, juce::Image& platter, juce::Image& tonearm, juce::Image& overlay, juce::Image& pitchKnob)
+    {
+        background = MachineAssets::sharedImage ("ttbase_png");
+        platter = MachineAssets::sharedImage ("record_png");
+        tonearm = MachineAssets::sharedImage ("tonearm_png");
+        overlay = MachineAssets::sharedImage ("tonearmoverlay_png");
+        pitchKnob = decodeOwn ("ttfadercap_png");
+    }
+
     juce::Image resampled (const juce::Image& source, float width, float height, float scale)
     {
         if (! source.isValid() || width <= 0.0f || height <= 0.0f)
@@ -107,11 +116,8 @@ TurntableComponent::TurntableComponent()
     setWantsKeyboardFocus (true);
     tonearmAngle = tonearmRestAngle;
 
-    backgroundImage = MachineAssets::sharedImage ("ttbase_png");
-    platterImage = MachineAssets::sharedImage ("record_png");
-    tonearmImage = MachineAssets::sharedImage ("tonearm_png");
-    overlayImage = MachineAssets::sharedImage ("tonearmoverlay_png");
-    pitchKnobImage = decodeOwn ("ttfadercap_png");
+    // The deck's pictures wait for its first showing (rebuildScaledImages): most sessions
+    // never open it.
     const auto arrow = decodeOwn ("leftarrow_png");
 
     addAndMakeVisible (cueStrip);
@@ -386,6 +392,12 @@ void TurntableComponent::resized()
 
 void TurntableComponent::rebuildScaledImages()
 {
+    if (backgroundImage.isNull())
+    {
+        if (! isVisible())
+            return; // the first showing's paint comes back here
+        decodeDeckArt (backgroundImage, platterImage, tonearmImage, overlayImage, pitchKnobImage);
+    }
     const auto s = designScale;
     const auto w = juce::roundToInt (designWidth * s);
     const auto h = juce::roundToInt (designHeight * s);
@@ -412,7 +424,9 @@ void TurntableComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (deckFill));
     if (designScale <= 0.0f)
         return;
-    if (const auto display = ui::effectiveScaleFor (*this); std::abs (display - lastDisplayScale) > 0.01f)
+    if (backgroundImage.isNull())
+        decodeDeckArt (backgroundImage, platterImage, tonearmImage, overlayImage, pitchKnobImage);
+    if (const auto display = ui::effectiveScaleFor (*this); std::abs (display - lastDisplayScale) > 0.01f || scaledBackground.isNull())
     {
         lastDisplayScale = display;
         rebuildScaledImages();

@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "state/Identifiers.h"
+#include "support/MessagePump.h"
 
 #include <set>
 
@@ -85,6 +86,47 @@ TEST_F (DrumGridTools, DragDirectionPicksVelocityOrMoveAndMovesStayInTheSegment)
     stroke (at (0, moved), { static_cast<float> (grid().getAreas().lane.getRight() + 400), from.y }, 4);
     EXPECT_LE (segment().getEventById (hit.eventId)->tick, grid().segmentTicks() - 1);
     EXPECT_GE (segment().getEventById (hit.eventId)->tick, 0);
+}
+
+TEST_F (DrumGridTools, AHitDragCompilesThePlaybackOncePerLoopTurnAndTheMovedHitSoundsWhereItWasLeft)
+{
+    int compiles = 0;
+    auto wired = grid().getServices();
+    wired.recompilePlayback = [&compiles, compile = wired.recompilePlayback]
+    {
+        ++compiles;
+        if (compile)
+            compile();
+    };
+    grid().setServices (std::move (wired));
+
+    const auto hit = addHit (0, 0);
+    const auto from = at (0, 0);
+    const auto to = at (0, 960);
+    press (from);
+    for (int i = 1; i <= 8; ++i)
+        drag (from, from + (to - from) * (static_cast<float> (i) / 16.0f));
+    EXPECT_EQ (compiles, 0) << "eight mouse events within one turn of the message loop";
+    pumpFor (20);
+    EXPECT_EQ (compiles, 1) << "the turn compiles their last state once";
+    for (int i = 9; i <= 16; ++i)
+        drag (from, from + (to - from) * (static_cast<float> (i) / 16.0f));
+    release (from, to);
+    EXPECT_EQ (segment().getEventById (hit.eventId)->tick, 960);
+    EXPECT_EQ (undoLabel(), "Move Hit");
+    const auto afterRelease = compiles;
+    EXPECT_GE (afterRelease, 2) << "the release compiles what the drag left";
+    pumpFor (20);
+    EXPECT_EQ (compiles, afterRelease) << "nothing waits after the release";
+
+    // What plays is the hit where the drag left it: one beat in, not at the start.
+    const auto beat = static_cast<int> (60.0 / p().getProjectBpm() * rate);
+    engine().stopAllVoices();
+    render (0.1, false);
+    grid().runStopPressed();
+    const auto out = render (static_cast<double> (beat) * 2.5 / rate, false);
+    grid().runStopPressed();
+    EXPECT_NEAR (firstAbove (out.getReadPointer (0), out.getNumSamples(), 0.01f), beat, block + 16);
 }
 
 TEST_F (DrumGridTools, GateEdgeSetsTheLengthAndTheStartEdgeTrimsKeepingTheEnd)

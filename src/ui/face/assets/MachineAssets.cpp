@@ -11,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -118,19 +117,30 @@ enum Tinted
     tintedCount
 };
 
+// A picture decoded from the embedded table the first time it is drawn, then kept until the
+// last user releases the assets: a face shows only part of its art at any one time.
+struct LazyImage
+{
+    juce::Image image;
+    std::atomic<bool> ready { false };
+};
+
 struct Store
 {
-    std::mutex mutex;
+    // Recursive: a picture decoded on first use may be asked for from inside a step that
+    // already holds the lock (skin tints, the strip parts cut from the mixer strips).
+    std::recursive_mutex mutex;
     int users = 0;
     // Written under the mutex, read by painting code on the message thread without it.
     std::atomic<bool> isLoaded { false };
     std::atomic<bool> platesLoaded { false };
+    std::atomic<bool> stripPartsLoaded { false };
 
-    std::array<juce::Image, imageCount> images;
+    std::array<LazyImage, imageCount> images;
     std::array<juce::Image, plateCount> plates;
-    std::array<juce::Image, 6> mixerStrips;
-    std::array<juce::Image, 9> padMenuIcons;
-    std::array<juce::Image, 25> waveIcons;
+    std::array<LazyImage, 6> mixerStrips;
+    std::array<LazyImage, 9> padMenuIcons;
+    std::array<LazyImage, 25> waveIcons;
     juce::Image delayFaceplates[3][2];
     juce::Image autowahFaceplates[2][2];
     std::array<juce::Image, stripPartCount> stripParts;
@@ -194,6 +204,53 @@ juce::Image sharedLocked (Store& s, const char* resource)
     return s.shared.emplace (resource, decodeNamed (resource)).first->second;
 }
 
+/** The slot's picture, decoded on the first ask while the assets are loaded; empty otherwise. */
+const juce::Image& decodedOnFirstUse (LazyImage& slot, const char* resource)
+{
+    if (! slot.ready.load (std::memory_order_acquire))
+    {
+        auto& s = store();
+        const std::scoped_lock lock (s.mutex);
+        if (s.isLoaded.load() && ! slot.ready.load (std::memory_order_relaxed))
+        {
+            slot.image = decodeResource (resource);
+            slot.ready.store (true, std::memory_order_release);
+        }
+    }
+    return slot.image;
+}
+
+template <std::size_t count>
+void forget (std::array<LazyImage, count>& slots)
+{
+    for (auto& slot : slots)
+    {
+        slot.ready.store (false);
+        slot.image = {};
+    }
+}
+
+const juce::Image& imageAt (ImageId id)
+{
+    return decodedOnFirstUse (store().images[static_cast<std::size_t> (id)], imageResources[static_cast<std::size_t> (id)]);
+}
+
+/** Cuts the strip parts from the mixer strips the first time one is asked for. */
+Store& withStripParts()
+{
+    auto& s = store();
+    if (! s.stripPartsLoaded.load (std::memory_order_acquire))
+    {
+        const std::scoped_lock lock (s.mutex);
+        if (s.isLoaded.load() && ! s.stripPartsLoaded.load (std::memory_order_relaxed))
+        {
+            MachineAssets::loadSkinImages();
+            s.stripPartsLoaded.store (true, std::memory_order_release);
+        }
+    }
+    return s;
+}
+
 void loadPlatesLocked (Store& s)
 {
     for (std::size_t i = 0; i < s.plates.size(); ++i)
@@ -233,12 +290,11 @@ juce::Font fontOrFallback (FontId id, float height)
 
 const juce::Image& baseImage (int kind, bool pressed)
 {
-    auto& s = store();
     if (kind == 0)
-        return s.images[pressed ? buttonPressedNewId : buttonNewId];
+        return imageAt (pressed ? buttonPressedNewId : buttonNewId);
     if (kind == 1)
-        return s.images[pressed ? buttonRedPressedNewId : buttonRedNewId];
-    return s.images[padBaseId];
+        return imageAt (pressed ? buttonRedPressedNewId : buttonRedNewId);
+    return imageAt (padBaseId);
 }
 
 const juce::Image& tintedOr (Tinted slot, const juce::Image& base)
@@ -263,8 +319,10 @@ void MachineAssets::acquire()
     if (! s.isLoaded.load())
     {
         loadAll();
+        // An unset skin shows the base pictures: nothing to tint, nothing to decode yet.
         for (int kind = 0; kind < 3; ++kind)
-            selectSkin (kind);
+            if (s.overrides[static_cast<std::size_t> (kind)])
+                selectSkin (kind);
     }
 }
 
@@ -279,16 +337,12 @@ void MachineAssets::releaseAll()
     if (s.users > 0 || ! s.isLoaded.load())
         return;
 
-    for (auto& image : s.images)
-        image = {};
+    forget (s.images);
     for (auto& image : s.plates)
         image = {};
-    for (auto& image : s.mixerStrips)
-        image = {};
-    for (auto& image : s.padMenuIcons)
-        image = {};
-    for (auto& image : s.waveIcons)
-        image = {};
+    forget (s.mixerStrips);
+    forget (s.padMenuIcons);
+    forget (s.waveIcons);
     for (auto& pair : s.delayFaceplates)
         pair[0] = pair[1] = {};
     for (auto& pair : s.autowahFaceplates)
@@ -304,6 +358,7 @@ void MachineAssets::releaseAll()
     s.overrides = {};
     s.naturalComputed = {};
     s.platesLoaded.store (false);
+    s.stripPartsLoaded.store (false);
     s.isLoaded.store (false);
 }
 
@@ -314,48 +369,19 @@ bool MachineAssets::loaded()
 
 void MachineAssets::loadAll()
 {
+    // The typefaces are made now; each picture waits for the first paint that draws it.
     auto& s = store();
-    std::vector<std::pair<juce::Image*, const char*>> decodes;
-    for (std::size_t i = 0; i < s.images.size(); ++i)
-        decodes.emplace_back (&s.images[i], imageResources[i]);
-    for (std::size_t i = 0; i < s.mixerStrips.size(); ++i)
-        decodes.emplace_back (&s.mixerStrips[i], mixerStripResources[i]);
-    for (std::size_t i = 0; i < s.padMenuIcons.size(); ++i)
-        decodes.emplace_back (&s.padMenuIcons[i], padMenuResources[i]);
-    for (std::size_t i = 0; i < s.waveIcons.size(); ++i)
-        decodes.emplace_back (&s.waveIcons[i], waveResources[i]);
-
-    // The first processor of a process waits for this: a few threads decode the pictures, each
-    // into its own slot, and all are done before anything reads them.
-    std::atomic<std::size_t> next { 0 };
-    const auto decodeSome = [&decodes, &next]
-    {
-        for (auto i = next++; i < decodes.size(); i = next++)
-            *decodes[i].first = decodeResource (decodes[i].second);
-    };
-    {
-        std::vector<std::thread> helpers;
-        const auto count = std::clamp (static_cast<int> (std::thread::hardware_concurrency()) - 1, 0, 3);
-        for (int i = 0; i < count; ++i)
-            helpers.emplace_back (decodeSome);
-        decodeSome();
-        for (auto& helper : helpers)
-            helper.join();
-    }
-
     for (std::size_t i = 0; i < s.typefaces.size(); ++i)
     {
         int size = 0;
         const auto* data = EmbeddedResources::lookupByName (fontSlots[i].resource, size);
         s.typefaces[i] = data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)) : nullptr;
     }
-
-    loadSkinImages();
     s.isLoaded.store (true);
 }
 
 #define TULO_DEFINE_IMAGE_ACCESSOR(accessor, resource) \
-    const juce::Image& MachineAssets::accessor() { return store().images[accessor##Id]; }
+    const juce::Image& MachineAssets::accessor() { return imageAt (accessor##Id); }
 TULO_MACHINE_IMAGES (TULO_DEFINE_IMAGE_ACCESSOR)
 #undef TULO_DEFINE_IMAGE_ACCESSOR
 
@@ -366,17 +392,20 @@ TULO_FACEPLATE_IMAGES (TULO_DEFINE_PLATE_ACCESSOR)
 
 const juce::Image& MachineAssets::mixerStrip (bool dark)
 {
-    return store().mixerStrips[dark ? 1 : 0];
+    const std::size_t i = dark ? 1 : 0;
+    return decodedOnFirstUse (store().mixerStrips[i], mixerStripResources[i]);
 }
 
 const juce::Image& MachineAssets::mixerMasterStrip (bool dark)
 {
-    return store().mixerStrips[dark ? 3 : 2];
+    const std::size_t i = dark ? 3 : 2;
+    return decodedOnFirstUse (store().mixerStrips[i], mixerStripResources[i]);
 }
 
 const juce::Image& MachineAssets::mixerStripGroup (bool dark)
 {
-    return store().mixerStrips[dark ? 5 : 4];
+    const std::size_t i = dark ? 5 : 4;
+    return decodedOnFirstUse (store().mixerStrips[i], mixerStripResources[i]);
 }
 
 const juce::Image& MachineAssets::button (bool pressed)
@@ -397,12 +426,14 @@ const juce::Image& MachineAssets::pad()
 const juce::Image& MachineAssets::padMenuIcon (int index)
 {
     jassert (index >= 0 && index < 9);
-    return store().padMenuIcons[static_cast<std::size_t> (index)];
+    const auto i = static_cast<std::size_t> (index);
+    return decodedOnFirstUse (store().padMenuIcons[i], padMenuResources[i]);
 }
 
 const juce::Image& MachineAssets::waveIcon (WaveIcon icon)
 {
-    return store().waveIcons[static_cast<std::size_t> (icon)];
+    const auto i = static_cast<std::size_t> (icon);
+    return decodedOnFirstUse (store().waveIcons[i], waveResources[i]);
 }
 
 const juce::Image& MachineAssets::delayFaceplate (int type, bool bypassed)
@@ -421,27 +452,27 @@ const juce::Image& MachineAssets::autowahFaceplate (int mode, bool bypassed)
 
 const juce::Image& MachineAssets::stripLeftButton()
 {
-    return store().stripParts[leftButtonPart];
+    return withStripParts().stripParts[leftButtonPart];
 }
 
 const juce::Image& MachineAssets::stripLeftButtonBlank()
 {
-    return store().stripParts[leftButtonBlankPart];
+    return withStripParts().stripParts[leftButtonBlankPart];
 }
 
 const juce::Image& MachineAssets::stripRightButton()
 {
-    return store().stripParts[rightButtonPart];
+    return withStripParts().stripParts[rightButtonPart];
 }
 
 const juce::Image& MachineAssets::stripLedSocket()
 {
-    return store().stripParts[ledSocketPart];
+    return withStripParts().stripParts[ledSocketPart];
 }
 
 const juce::Image& MachineAssets::stripLabelPlate()
 {
-    return store().stripParts[labelPlatePart];
+    return withStripParts().stripParts[labelPlatePart];
 }
 
 juce::Image MachineAssets::sharedImage (const char* resource)
@@ -622,8 +653,8 @@ void MachineAssets::drawLed (juce::Graphics& g, juce::Rectangle<float> bounds, b
 void MachineAssets::loadSkinImages()
 {
     auto& s = store();
-    const auto& darkStrip = s.mixerStrips[1];
-    const auto& lightStrip = s.mixerStrips[0];
+    const auto& darkStrip = mixerStrip (true);
+    const auto& lightStrip = mixerStrip (false);
     const auto rect = [] (float l, float t, float r, float b)
     { return juce::Rectangle<float>::leftTopRightBottom (l, t, r, b); };
 

@@ -71,4 +71,46 @@ void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     if (! g.isClipEmpty())
         g.drawImage (scaled, bounds, juce::RectanglePlacement::stretchToFit);
 }
+
+void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, juce::Rectangle<int> visible,
+                                        float scale)
+{
+    if (image.isNull() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+        return;
+    if (scale <= 0.0f || ! std::isfinite (scale))
+        scale = 1.0f;
+    const auto area = visible.getIntersection (bounds.getSmallestIntegerContainer());
+    if (area.isEmpty())
+        return;
+
+    const auto w = nearestAtLeastOne (static_cast<float> (area.getWidth()) * scale);
+    const auto h = nearestAtLeastOne (static_cast<float> (area.getHeight()) * scale);
+    if (scaled.isNull() || width != w || height != h || placedAt != bounds || preparedArea != area || source.getPixelData() != image.getPixelData())
+    {
+        source = image;
+        width = w;
+        height = h;
+        placedAt = bounds;
+        preparedArea = area;
+        // One resampling, straight from the source to the pixels the area shows.
+        scaled = juce::Image (image.getFormat(), w, h, image.hasAlphaChannel());
+        juce::Graphics prepared (scaled);
+        prepared.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const auto sx = static_cast<float> (w) / static_cast<float> (area.getWidth());
+        const auto sy = static_cast<float> (h) / static_cast<float> (area.getHeight());
+        prepared.drawImageTransformed (image, juce::AffineTransform::scale (bounds.getWidth() / static_cast<float> (image.getWidth()),
+                                                                            bounds.getHeight() / static_cast<float> (image.getHeight()))
+                                                  .translated (bounds.getX() - static_cast<float> (area.getX()),
+                                                               bounds.getY() - static_cast<float> (area.getY()))
+                                                  .scaled (sx, sy));
+        ++rebuilds;
+    }
+
+    if (g.isClipEmpty())
+        return;
+    if (w == area.getWidth() && h == area.getHeight())
+        g.drawImageAt (scaled, area.getX(), area.getY());
+    else
+        g.drawImage (scaled, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+}
 } // namespace tulo::ui

@@ -27,6 +27,10 @@ class ScaledImageCache
 {
 public:
     void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float scale);
+    /** Draws the part of the image stretched over bounds that falls inside visible, prepared
+        once at that part's pixel size: an unchanged frame copies pixels instead of resampling
+        a picture larger than the component through a transform. */
+    void drawVisiblePart (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, juce::Rectangle<int> visible, float scale);
 
     const juce::Image& scaledImage() const noexcept { return scaled; }
     int rebuildCount() const noexcept { return rebuilds; }
@@ -34,6 +38,8 @@ public:
 private:
     juce::Image source, scaled;
     int width = 0, height = 0;
+    juce::Rectangle<float> placedAt;
+    juce::Rectangle<int> preparedArea;
     int rebuilds = 0;
 };
 } // namespace tulo::ui

@@ -7,13 +7,14 @@
 #include <vector>
 
 // Processors may be made and destroyed on any thread, several at once: the assets must load
-// once and be freed only by the last user.
+// once, each picture decode once, and all be freed only by the last user.
 TEST (MachineAssetsConcurrency, SimultaneousUsersLoadOnceAndTheLastOneFrees)
 {
     ASSERT_FALSE (MachineAssets::loaded());
 
     const auto start = MachineAssets::decodeCount();
     MachineAssets::acquire();
+    ASSERT_TRUE (MachineAssets::knob().isValid());
     const auto perLoad = MachineAssets::decodeCount() - start;
     MachineAssets::releaseAll();
     const auto before = MachineAssets::decodeCount();
@@ -29,7 +30,9 @@ TEST (MachineAssetsConcurrency, SimultaneousUsersLoadOnceAndTheLastOneFrees)
             ++ready;
             while (ready.load() < users)
                 std::this_thread::yield();
-            MachineAssets::acquire(); });
+            MachineAssets::acquire();
+            // Each asks for the same picture at once: it is decoded for all of them once.
+            juce::ignoreUnused (MachineAssets::knob()); });
     }
     for (auto& thread : threads)
         thread.join();

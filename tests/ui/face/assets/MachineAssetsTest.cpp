@@ -58,12 +58,15 @@ TEST (MachineAssetsLifecycle, DecodesOncePerProcessAndFreesWithTheLastUser)
 
     const auto before = MachineAssets::decodeCount();
     MachineAssets::acquire();
-    const auto firstLoad = MachineAssets::decodeCount() - before;
-    EXPECT_GT (firstLoad, 40);
     ASSERT_TRUE (MachineAssets::loaded());
+    EXPECT_EQ (MachineAssets::decodeCount() - before, 0) << "nothing is decoded before it is asked for";
+    EXPECT_EQ (MachineAssets::knob().getWidth(), 200);
+    EXPECT_EQ (MachineAssets::knob().getHeight(), 200);
+    EXPECT_EQ (MachineAssets::decodeCount() - before, 1) << "a picture decodes on its first use, once";
 
     MachineAssets::acquire();
-    EXPECT_EQ (MachineAssets::decodeCount() - before, firstLoad) << "the second user decodes nothing";
+    EXPECT_EQ (MachineAssets::knob().getWidth(), 200);
+    EXPECT_EQ (MachineAssets::decodeCount() - before, 1) << "the second user decodes nothing";
 
     MachineAssets::setSkinColour (0, juce::Colour (0xff20a040));
     MachineAssets::releaseAll();
@@ -83,7 +86,9 @@ TEST (MachineAssetsLifecycle, DecodesOncePerProcessAndFreesWithTheLastUser)
     EXPECT_FALSE (MachineAssets::loaded());
 
     MachineAssets::acquire();
-    EXPECT_EQ (MachineAssets::decodeCount() - before, 2 * firstLoad) << "a new first user decodes again";
+    const auto again = MachineAssets::decodeCount();
+    EXPECT_EQ (MachineAssets::knob().getWidth(), 200);
+    EXPECT_EQ (MachineAssets::decodeCount() - again, 1) << "a new first user decodes again";
     EXPECT_EQ (MachineAssets::button (false).getPixelData(), MachineAssets::buttonNew().getPixelData()) << "skins start unset";
     MachineAssets::releaseAll();
     EXPECT_FALSE (MachineAssets::loaded());

@@ -116,3 +116,40 @@ TEST (ScaledImageScale, CombinesTransformsWithTheDisplayScale)
         EXPECT_FLOAT_EQ (tulo::ui::effectiveScaleFor (child), 1.0f) << "a scale that is not positive reports 1";
     }
 }
+
+TEST (ScaledImageCache, AVisiblePartIsPreparedAtItsPixelsAndAgainAtANewScale)
+{
+    // A picture twice the view's width, centred over it: left quarter red, the middle half
+    // green and blue, the right quarter red; the view shows the green and blue halves.
+    juce::Image picture (juce::Image::RGB, 400, 100, true);
+    picture.clear ({ 0, 0, 400, 100 }, juce::Colours::red);
+    picture.clear ({ 100, 0, 100, 100 }, juce::Colours::green);
+    picture.clear ({ 200, 0, 100, 100 }, juce::Colours::blue);
+    const juce::Rectangle<float> covered (-100.0f, 0.0f, 400.0f, 100.0f);
+    const juce::Rectangle<int> view (0, 0, 200, 100);
+    tulo::ui::ScaledImageCache cache;
+
+    for (const auto scale : { 1.0f, 2.0f, 1.0f })
+    {
+        juce::Image frame (juce::Image::RGB, juce::roundToInt (200 * scale), juce::roundToInt (100 * scale), true);
+        {
+            juce::Graphics g (frame);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            cache.drawVisiblePart (g, picture, covered, view, scale);
+        }
+        EXPECT_EQ (cache.scaledImage().getWidth(), frame.getWidth()) << "the view's pixels, not the picture's";
+        EXPECT_EQ (cache.scaledImage().getHeight(), frame.getHeight());
+        const auto s = [scale] (int v)
+        { return juce::roundToInt (static_cast<float> (v) * scale); };
+        EXPECT_EQ (frame.getPixelAt (s (5), s (50)), juce::Colours::green) << scale;
+        EXPECT_EQ (frame.getPixelAt (s (95), s (50)), juce::Colours::green) << scale;
+        EXPECT_EQ (frame.getPixelAt (s (105), s (50)), juce::Colours::blue) << scale;
+        EXPECT_EQ (frame.getPixelAt (s (195), s (50)), juce::Colours::blue) << scale;
+    }
+    EXPECT_EQ (cache.rebuildCount(), 3) << "prepared again at each change of scale";
+
+    juce::Image frame (juce::Image::RGB, 200, 100, true);
+    juce::Graphics g (frame);
+    cache.drawVisiblePart (g, picture, covered, view, 1.0f);
+    EXPECT_EQ (cache.rebuildCount(), 3) << "an unchanged frame draws what was prepared";
+}
