@@ -117,9 +117,10 @@
     X (fpVinylKnob, fpvinylknob_png) \
     X (fpVinylSeedKnob, fpvinylseedknob_png)
 
-/** The machine UI's decoded artwork and typefaces, decoded once per process and shared by every
-    editor and processor in it. Each processor is one user (acquire in its constructor,
-    releaseAll in its destructor); the first user decodes, the last frees.
+/** The machine UI's decoded artwork and typefaces, shared by every editor and processor in the
+    process. Each processor is one user (acquire in its constructor, releaseAll in its
+    destructor); the first user makes the typefaces, each picture is decoded once, the first time
+    it is asked for, and the last user frees them all.
 
     acquire and releaseAll may run on any thread; everything else is message thread only. */
 class MachineAssets
@@ -166,6 +167,7 @@ public:
     static void acquire();
     static void releaseAll();
     static bool loaded();
+    /** Makes the typefaces and lets the pictures decode on first use. */
     static void loadAll();
 
 #define TULO_DECLARE_IMAGE_ACCESSOR(accessor, resource) static const juce::Image& accessor();
