@@ -158,8 +158,8 @@ MachineView::~MachineView()
     processor.getAudioEngine().removeHostedPluginsListener (this);
     waveformEditor->setAnalysisController (nullptr);
     releaseTurntableModel();
-    waveformEditor->onNotice = {};
-    waveformEditor->onResampleReloaded = {};
+    waveformEditor->setOnNotice ({});
+    waveformEditor->setOnResampleReloaded ({});
     // The service outlives the editor by one member: it must not reach it meanwhile.
     if (resampleService != nullptr)
         resampleService->setResampleEditor (nullptr);
@@ -192,19 +192,19 @@ void MachineView::makeFaceAndViews()
     waveformEditor->setAnalysisController (&faceplate->getTop().getMasterControl().getPadAnalysis());
     waveformEditor->setControlRegistry (&processor.getControlRegistry());
     waveformEditor->setMidiAssignController (&processor.getMidiAssign());
-    waveformEditor->captureCheckpoint = [this] (const juce::String& label)
-    { return processor.captureCheckpoint (label); };
-    waveformEditor->regionAllowance = [this] (int pad)
-    { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); };
-    waveformEditor->onNotice = [this] (const juce::String& text)
-    { toast.show (text); };
-    waveformEditor->getProjectBpm = [this]
-    { return processor.getProjectBpm(); };
-    waveformEditor->onDeletePad = [this] (int pad)
-    { processor.getUndoableSampleLoader().deletePadSample (pad); };
+    waveformEditor->setCheckpointCapture ([this] (const juce::String& label)
+                                          { return processor.captureCheckpoint (label); });
+    waveformEditor->setRegionAllowance ([this] (int pad)
+                                        { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); });
+    waveformEditor->setOnNotice ([this] (const juce::String& text)
+                                 { toast.show (text); });
+    waveformEditor->setProjectBpmSource ([this]
+                                         { return processor.getProjectBpm(); });
+    waveformEditor->setOnDeletePad ([this] (int pad)
+                                    { processor.getUndoableSampleLoader().deletePadSample (pad); });
     // The input gain is the engine's input stage: without the stage there is nothing to drive.
-    waveformEditor->isInputGainAvailable = [&engine = processor.getAudioEngine()]
-    { return engine.getInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage)); };
+    waveformEditor->setInputGainAvailability ([&engine = processor.getAudioEngine()]
+                                              { return engine.getInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage)); });
     drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
     auto& grid = *drumGridEditor;
     auto& engine = processor.getAudioEngine();

@@ -410,8 +410,8 @@ void MachineView::installSamplingServices()
     resampleService->setOnPadResampled ([this] (int)
                                         { refreshFaceAfterResample(); });
     if (waveformEditor != nullptr)
-        waveformEditor->onResampleReloaded = [this]
-        { refreshFaceAfterResample(); };
+        waveformEditor->setOnResampleReloaded ([this]
+                                               { refreshFaceAfterResample(); });
 
     // The Tap key's tempo is the panel's own. Rec/Edit keeps toggling the recorder until the
     // panel edits song steps.

@@ -84,15 +84,4 @@ SampleRange resolveHandleDrag (int kind, juce::int64 position, juce::int64 ancho
 
 /** Mode 1 snaps the start, 2 the end, 3 both. */
 SampleRange snapSelectionToZeroCrossings (const juce::AudioBuffer<float>& sample, double sampleRate, int mode, SampleRange range, juce::int64 length);
-
-/** The canvas code's names for the same rules. */
-inline SampleRange orderedRange (juce::int64 a, juce::int64 b, juce::int64 length) noexcept { return regionFromPoints (a, b, length); }
-inline SampleRange selectionRangeForDrag (int mode, juce::int64 pointer, juce::int64 anchor, juce::int64 start, juce::int64 end, juce::int64 length) noexcept
-{
-    return resolveHandleDrag (mode, pointer, anchor, start, end, length);
-}
-inline SampleRange snapRangeToZeroCrossings (const juce::AudioBuffer<float>& buffer, double sampleRate, int mode, SampleRange range, juce::int64 length)
-{
-    return snapRegionToZeroCrossings (buffer, sampleRate, mode, range, length);
-}
 } // namespace tulo::waveformEdit

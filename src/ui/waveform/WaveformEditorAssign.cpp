@@ -2,6 +2,7 @@
 
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 
 #include <cmath>
 
@@ -161,14 +162,15 @@ void WaveformEditorComponent::attachAssignControls()
 //==============================================================================
 help::HelpTarget WaveformEditorComponent::helpTargetAt (juce::Point<int> p)
 {
-    if (confirmVisible)
+    if (confirm->isShowing())
     {
-        if (confirmYesBounds.contains (p))
-            return { "waveform.export-confirm-yes", confirmYesBounds };
-        if (confirmNoBounds.contains (p))
-            return { "waveform.export-confirm-no", confirmNoBounds };
-        if (! confirmDeletesPad && sameChannelRowBounds.contains (p))
-            return { "waveform.export-same-channel", sameChannelRowBounds };
+        switch (confirm->hitTest (p))
+        {
+            case WaveformConfirmOverlay::Hit::yes: return { "waveform.export-confirm-yes", confirm->getYesBounds() };
+            case WaveformConfirmOverlay::Hit::no: return { "waveform.export-confirm-no", confirm->getNoBounds() };
+            case WaveformConfirmOverlay::Hit::sameChannel: return { "waveform.export-same-channel", confirm->getSameChannelRowBounds() };
+            case WaveformConfirmOverlay::Hit::none: break;
+        }
         return {};
     }
     if (timestretchDialog.isVisible() || finePitchDialog.isVisible())

@@ -8,7 +8,7 @@
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
 #include "ui/waveform/CanvasShading.h"
-#include "ui/waveform/KeyColours.h"
+#include "ui/waveform/WaveformEditorMenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,11 +249,8 @@ void WaveformEditorComponent::showGridMenu (juce::Rectangle<int> at)
 {
     if (! canEdit())
         return;
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&menuLookAndFeel);
-    for (int i = 0; i < 9; ++i)
-        menu.addItem (i + 1, gridDivisionLabel (i), true, i == gridDivision);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (at)),
+    WaveformEditorMenus::gridMenu (gridDivision, menuLookAndFeel)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (at)),
                         [safe = juce::Component::SafePointer<WaveformEditorComponent> (this)] (int id)
                         {
                             if (safe != nullptr)
@@ -465,17 +462,8 @@ void WaveformEditorComponent::showKeyMenu (juce::Rectangle<int> at)
     if (padManager == nullptr || ! isPadIndex (shownPad) || padManager->getSelectedPad() != shownPad)
         return;
     const auto stored = padManager->getPadParametersByIndex (shownPad)->getPadKey();
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&menuLookAndFeel);
-    const auto& names = musicalKey::keyNames();
-    for (int i = 0; i < names.size(); ++i)
-    {
-        const auto colour = KeyColours::colourForKey (names[i]);
-        menu.addColouredItem (i + 1, names[i], colour.isTransparent() ? findColour (juce::PopupMenu::textColourId) : colour, true, names[i] == stored);
-    }
-    menu.addSeparator();
-    menu.addItem (25, "Reset to detected");
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (at)),
+    WaveformEditorMenus::keyMenu (stored, findColour (juce::PopupMenu::textColourId), menuLookAndFeel)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (at)),
                         [safe = juce::Component::SafePointer<WaveformEditorComponent> (this)] (int id)
                         {
                             if (safe != nullptr)

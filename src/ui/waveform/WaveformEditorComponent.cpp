@@ -12,6 +12,10 @@
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
+#include "ui/waveform/ScaledArtCache.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +25,13 @@ namespace tulo
 namespace
 {
     bool validPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
-
-    juce::int64 nearest (double v) { return static_cast<juce::int64> (std::llround (v)); }
 } // namespace
 
 WaveformEditorComponent::WaveformEditorComponent()
+    : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
+      viewport (zoom->getRange()),
+      confirm (std::make_unique<WaveformConfirmOverlay>()),
+      art (std::make_unique<ScaledArtCache>())
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
@@ -35,8 +41,6 @@ WaveformEditorComponent::WaveformEditorComponent()
     addChildComponent (timestretchDialog);
     addChildComponent (finePitchDialog);
     setComponentID ("waveformEditor");
-    chrome.onPaint = [this] (juce::Graphics& g)
-    { paintChrome (g); };
     setWantsKeyboardFocus (true);
     editHistory->addChangeListener (this);
 
@@ -363,10 +367,7 @@ void WaveformEditorComponent::refreshFromPad()
         display.setSample (sampleBuffer, 0, sampleRate);
         overview.setSample (sampleBuffer, 0);
         shownPad = selected;
-        const auto& saved = savedViews[static_cast<size_t> (selected)];
-        viewport.resetToLength (sampleLength);
-        if (sampleLength > 0 && saved.valid && saved.length == sampleLength)
-            viewport.setViewRange (saved.start, saved.end);
+        zoom->showSample (selected, sampleLength);
         viewChanged();
         syncSelectionFromPad();
         pushRegionsToDisplay();
@@ -434,8 +435,6 @@ void WaveformEditorComponent::performHistoryStep (bool redo)
         syncSelectedRegionFromPoints();
     }
     updateUndoRedoState();
-    if (onUndoRedo)
-        onUndoRedo();
     if (onNotice)
         onNotice (juce::String (redo ? "Redo" : "Undo") + (name.isNotEmpty() ? ": " + name : juce::String())
                   + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
@@ -479,33 +478,7 @@ bool WaveformEditorComponent::performEdit (juce::UndoableAction* action, const j
 
 juce::PopupMenu WaveformEditorComponent::buildPadMenu()
 {
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&padSelectorLookAndFeel);
-    if (padManager == nullptr)
-        return menu;
-    const auto selected = padManager->getSelectedPad();
-    for (int bank = 0; bank < 4; ++bank)
-    {
-        juce::PopupMenu pads;
-        pads.setLookAndFeel (&padSelectorLookAndFeel);
-        for (int slot = 0; slot < 8; ++slot)
-        {
-            const auto pad = bank * 8 + slot;
-            if (effectiveSampleIdOf (pad).isEmpty())
-                continue;
-            const auto* params = padManager->getPadParametersByIndex (dataPadFor (pad));
-            auto name = params->getPadName();
-            if (name.isEmpty())
-                name = samplenames::padDisplayName (*params);
-            auto text = padLabel (pad) + (name.isNotEmpty() ? " - " + name : juce::String());
-            if (isMultiBank (pad))
-                text << " (Multi)";
-            pads.addItem (pad + 1, text, true, pad == selected);
-        }
-        if (pads.getNumItems() > 0)
-            menu.addSubMenu ("Bank " + juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)), pads);
-    }
-    return menu;
+    return WaveformEditorMenus::padMenu (padManager, padSelectorLookAndFeel);
 }
 
 void WaveformEditorComponent::showPadMenu (juce::Rectangle<int> at)
@@ -537,60 +510,38 @@ void WaveformEditorComponent::padMenuChosen (juce::Component::SafePointer<Wavefo
 
 void WaveformEditorComponent::zoomAt (double x, int width, double factor)
 {
-    if (viewport.totalSamples < 1 || width < 1 || factor <= 0.0)
-        return;
-    viewport.zoomAround (x, width, std::clamp (factor, 0.2, 5.0));
-    viewChanged();
+    if (zoom->zoomAt (x, width, factor))
+        viewChanged();
 }
 
 void WaveformEditorComponent::zoomInStep()
 {
-    if (viewport.totalSamples <= 0)
-        return;
-    viewport.zoomBy (0.8);
-    viewChanged();
+    if (zoom->zoomInStep())
+        viewChanged();
 }
 
 void WaveformEditorComponent::zoomOutStep()
 {
-    if (viewport.totalSamples <= 0)
-        return;
-    viewport.zoomBy (1.25);
-    viewChanged();
+    if (zoom->zoomOutStep())
+        viewChanged();
 }
 
 void WaveformEditorComponent::zoomToFit()
 {
-    if (viewport.totalSamples <= 0)
-        return;
-    viewport.showAll();
-    viewChanged();
+    if (zoom->zoomToFit())
+        viewChanged();
 }
 
 void WaveformEditorComponent::viewChanged()
 {
-    display.setVisibleRange (viewport.viewStart, viewport.viewEnd);
-    overview.setWindow (viewport.viewStart, viewport.viewEnd);
-    if (validPadIndex (shownPad) && viewport.totalSamples > 0)
-        savedViews[static_cast<size_t> (shownPad)] = { true, viewport.totalSamples, viewport.viewStart, viewport.viewEnd };
+    zoom->publish (shownPad);
     repaint();
 }
 
 void WaveformEditorComponent::showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    const auto sign = wheel.isReversed ? -1.0 : 1.0;
-    const auto dy = wheel.deltaY * sign;
-    const auto dx = wheel.deltaX * sign;
-    if (dy != 0.0)
-        zoomAt (event.position.x, display.getWidth(), std::exp (-dy));
-    else if (dx != 0.0 && viewport.totalSamples >= 1 && display.getWidth() >= 1)
-        moveView (nearest (-dx * 0.25 * static_cast<double> (viewport.span())));
-}
-
-void WaveformEditorComponent::moveView (juce::int64 delta)
-{
-    viewport.scrollBySamples (delta);
-    viewChanged();
+    if (zoom->wheel (event.position.x, display.getWidth(), wheel))
+        viewChanged();
 }
 
 bool WaveformEditorComponent::isSpaceDown() const
@@ -619,7 +570,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     const auto bare = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
     const auto code = key.getKeyCode();
-    if (confirmVisible)
+    if (confirm->isShowing())
     {
         if (bare && code == juce::KeyPress::returnKey)
             confirmOverlay();
@@ -641,11 +592,8 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
     }
     if (bare && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey))
     {
-        if (viewport.totalSamples > 0)
-        {
-            const auto step = std::max<juce::int64> (1, viewport.span() / 8);
-            moveView (code == juce::KeyPress::leftKey ? -step : step);
-        }
+        if (zoom->arrowStep (code == juce::KeyPress::rightKey))
+            viewChanged();
         return true;
     }
     if (bare && code == juce::KeyPress::spaceKey)

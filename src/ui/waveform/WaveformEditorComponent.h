@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,9 +39,9 @@ class PadDerivedRenderer;
 class PadParameters;
 class IPadManager;
 class SampleCache;
-
-/** The nine values a loop edit swaps. */
-using LoopValues = TruncationValues;
+class ScaledArtCache;
+class WaveformConfirmOverlay;
+class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
@@ -99,16 +100,6 @@ public:
     };
     static constexpr int numLights = static_cast<int> (Light::gridArrow) + 1;
 
-    /** What the editor remembers of a pad's view, so switching back to the pad shows it
-        again; a pad whose sample changed length opens whole. */
-    struct SavedView
-    {
-        bool valid = false;
-        juce::int64 length = 0;
-        juce::int64 start = 0;
-        juce::int64 end = 0;
-    };
-
     static constexpr int numPads = 32;
 
     WaveformEditorComponent();
@@ -130,24 +121,24 @@ public:
     /** Assign mode arms the toolbar's actions and the input gain knob for learning. */
     void setMidiAssignController (MidiAssignController* controller);
 
+    using CheckpointCapture = std::function<std::optional<int> (const juce::String&)>;
     /** Stores a labelled project checkpoint before a destructive edit. */
-    std::function<std::optional<int> (const juce::String&)> captureCheckpoint;
+    void setCheckpointCapture (CheckpointCapture capture) { captureCheckpoint = std::move (capture); }
     /** The pad's region allowance in engine samples; 0 or less: no limit. The editor counts it
         in the frames of the pad's stored sample, at that sample's own rate. */
-    std::function<juce::int64 (int pad)> regionAllowance;
-
+    void setRegionAllowance (std::function<juce::int64 (int pad)> allowance) { regionAllowance = std::move (allowance); }
+    bool hasCheckpointCapture() const noexcept { return static_cast<bool> (captureCheckpoint); }
+    bool hasRegionAllowance() const noexcept { return static_cast<bool> (regionAllowance); }
     /** Shows a short notice outside the editor. */
-    std::function<void (const juce::String&)> onNotice;
-    /** Lets the rest of the face refresh after an undo or redo made here. */
-    std::function<void()> onUndoRedo;
+    void setOnNotice (std::function<void (const juce::String&)> handler) { onNotice = std::move (handler); }
     /** Lets the face refresh after the editor reloaded a resampled pad. */
-    std::function<void()> onResampleReloaded;
+    void setOnResampleReloaded (std::function<void()> handler) { onResampleReloaded = std::move (handler); }
     /** The project tempo, which the time-stretch dialog matches. */
-    std::function<double()> getProjectBpm;
+    void setProjectBpmSource (std::function<double()> source) { getProjectBpm = std::move (source); }
     /** Deletes a pad's sample, settings and effects; without it Delete Pad is not offered. */
-    std::function<void (int pad)> onDeletePad;
+    void setOnDeletePad (std::function<void (int pad)> handler) { onDeletePad = std::move (handler); }
     /** Whether the input gain section is offered; empty offers it. */
-    std::function<bool()> isInputGainAvailable;
+    void setInputGainAvailability (std::function<bool()> available) { isInputGainAvailable = std::move (available); }
 
     /** Selects the pad (0..31; others leave the selection) and shows the editor for it. */
     void openForPad (int pad);
@@ -187,7 +178,8 @@ public:
 
     /** Asks whether to delete the editable pad; YES (or Return) deletes it. */
     void askToDeletePad();
-    bool isConfirmShowing() const noexcept { return confirmVisible; }
+    /** The question asked before a delete or an export, open or not. */
+    const WaveformConfirmOverlay& getConfirmOverlay() const noexcept { return *confirm; }
     /** The bank menu of "Export to Bank": "Bank A".."Bank D", the active one marked. */
     juce::PopupMenu buildExportBankMenu() const;
     void showExportBankMenu();
@@ -197,13 +189,8 @@ public:
     void openExportConfirm (int bank);
     juce::String exportConfirmText() const;
     void toggleSameChannel();
-    bool isSameChannelTicked() const noexcept { return chopsOnSameChannel; }
-    juce::Rectangle<int> getSameChannelRowBounds() const noexcept { return sameChannelRowBounds; }
-    bool isDeleteConfirm() const noexcept { return confirmVisible && confirmDeletesPad; }
     void confirmOverlay();
     void cancelOverlay();
-    juce::Rectangle<int> getConfirmYesBounds() const noexcept { return confirmYesBounds; }
-    juce::Rectangle<int> getConfirmNoBounds() const noexcept { return confirmNoBounds; }
 
     // The painted controls: placed by `resized`, hidden when empty.
     juce::Rectangle<int> getControlBounds (Control control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
@@ -231,9 +218,8 @@ public:
 
     int getShownPad() const noexcept { return shownPad; }
     const juce::String& getPadCaption() const noexcept { return padCaption; }
-    const WaveformViewport& getViewport() const noexcept { return viewport; }
-    const SavedView& getSavedView (int pad) const { return savedViews[static_cast<size_t> (pad)]; }
-    WaveformViewport& getViewport() noexcept { return viewport; }
+    const WaveformViewRange& getViewport() const noexcept { return viewport; }
+    WaveformViewRange& getViewport() noexcept { return viewport; }
     /** The selected pad is the shown one and its bank plays no multi mode. */
     bool canEditPad() const;
     bool isUndoAvailable() const noexcept { return undoAvailable; }
@@ -386,38 +372,33 @@ private:
     class CanvasChrome : public juce::Component
     {
     public:
-        CanvasChrome();
-        ~CanvasChrome() override;
-        std::function<void (juce::Graphics&)> onPaint;
+        explicit CanvasChrome (WaveformEditorComponent& editor);
         void paint (juce::Graphics& g) override;
+
+    private:
+        WaveformEditorComponent& owner;
     };
 
     void performHistoryStep (bool redo);
     void layoutToolbar (int cw);
     void layoutBottomRow (int cw, int cx);
-    void layoutConfirmOverlay();
-    void paintConfirmOverlay (juce::Graphics& g);
     void paintChrome (juce::Graphics& g);
     void drawTitle (juce::Graphics& g, juce::Rectangle<int> r);
     void drawToolbarButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* icon, const juce::String& caption, bool enabled, bool hovered, juce::Colour captionColour);
     /** The control's face with its caption, enabled and hovered as the control is. */
     void drawToolbarButton (juce::Graphics& g, Control control, const juce::Image* icon);
     void drawValueBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, juce::Justification justification, bool enabled);
-    void drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction = 0.24f);
     void drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on);
     void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& caption, int width, juce::Colour colour);
     void drawBpmBox (juce::Graphics& g);
     void drawKeyBox (juce::Graphics& g);
     void drawLoopGlyph (juce::Graphics& g, juce::Rectangle<int> r);
     void drawInputGainSection (juce::Graphics& g);
-    void drawConfirmButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool hovered, juce::Colour colour);
-    void drawConfirmButtonFace (juce::Graphics& g, juce::Rectangle<int> r, bool hovered, juce::Colour colour);
     void buildAssignHotspots();
     void attachAssignControls();
     help::HelpTarget canvasHelpTargetAt (juce::Point<int> position);
     bool inputGainOffered() const { return ! isInputGainAvailable || isInputGainAvailable(); }
     void setChildrenTakeClicks (bool take);
-    void clearOverlayHover();
     void exportChops (int bank, bool sameChannel);
     void updateFinePitchTarget();
     void previewFinePitch (float cents);
@@ -451,7 +432,7 @@ private:
     void endLoopDrag (double x);
     juce::int64 clampLoopPosition (const PadParameters& params, juce::int64 p) const;
     void setLoopFromSample (PadParameters& params, juce::int64 p);
-    void performLoopCommand (const LoopValues& before, const LoopValues& after, const juce::String& label);
+    void performLoopCommand (const TruncationValues& before, const TruncationValues& after, const juce::String& label);
     void applyDefaultPoints (PadParameters& params, juce::int64 length);
     PadPoints defaultPointsFor (int pad, juce::int64 length) const;
     std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
@@ -467,13 +448,22 @@ private:
     juce::String effectiveSampleIdOf (int pad) const;
     void updateUndoRedoState();
     void showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
-    void moveView (juce::int64 delta);
     void togglePlay();
     bool isSpaceDown() const;
 
+    CheckpointCapture captureCheckpoint;
+    std::function<juce::int64 (int pad)> regionAllowance;
+    std::function<void (const juce::String&)> onNotice;
+    std::function<void()> onResampleReloaded;
+    std::function<double()> getProjectBpm;
+    std::function<void (int pad)> onDeletePad;
+    std::function<bool()> isInputGainAvailable;
+
     WaveformDisplayComponent display;
     WaveformOverviewComponent overview;
-    CanvasChrome chrome;
+    std::unique_ptr<WaveformZoom> zoom;
+    WaveformViewRange& viewport;
+    CanvasChrome chrome { *this };
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;
@@ -483,28 +473,10 @@ private:
     std::array<bool, numControls> controlHovered {};
     std::array<juce::Rectangle<int>, numLights> lightBounds {};
     int finePitchPad = -1;
-    bool confirmVisible = false;
-    bool confirmDeletesPad = false;
-    int padToDelete = -1;
-    int exportBank = -1;
-    bool chopsOnSameChannel = false;
-    juce::Rectangle<int> confirmYesBounds, confirmNoBounds, sameChannelRowBounds;
-    bool confirmYesHovered = false, confirmNoHovered = false, sameChannelHovered = false;
+    std::unique_ptr<WaveformConfirmOverlay> confirm;
     ChopExporter chopExporter;
 
-    /** An image at the size it is drawn, or its silhouette in one colour (colour 0: the image
-        itself): scaling or masking the full-size art on every paint would cost more than the
-        rest of the panel. */
-    struct SizedImage
-    {
-        juce::Image source;
-        juce::uint32 colour = 0;
-        juce::Image image;
-    };
-    std::vector<SizedImage> sizedImages;
-    const juce::Image& sizedImage (const juce::Image& source, int width, int height, juce::uint32 tint);
-    void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r);
-    void drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r);
+    std::unique_ptr<ScaledArtCache> art;
 
     ControlRegistry* controlRegistry = nullptr;
     ControlRegistration controlRegistration;
@@ -518,8 +490,6 @@ private:
     juce::int64 shownPlayhead = 0;
     bool playheadShown = false;
 
-    WaveformViewport viewport;
-    std::array<SavedView, numPads> savedViews {};
     EditHistory localHistory;
     EditHistory* editHistory = &localHistory;
 
@@ -570,7 +540,7 @@ private:
     bool selectionMoved = false;
     PadPoints pointsBeforeSelection;
     bool loopDragActive = false;
-    LoopValues loopBeforeDrag;
+    TruncationValues loopBeforeDrag;
     juce::int64 insertPoint = -1;
     bool loopPlayback = false;
     bool moveMode = true;

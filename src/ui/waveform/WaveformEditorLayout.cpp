@@ -5,6 +5,7 @@
 #include "state/PadParameters.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 
 #include <algorithm>
 
@@ -99,21 +100,15 @@ namespace
     };
 } // namespace
 
-WaveformEditorComponent::CanvasChrome::CanvasChrome()
+WaveformEditorComponent::CanvasChrome::CanvasChrome (WaveformEditorComponent& editor) : owner (editor)
 {
     setComponentID ("waveformCanvasChrome");
     setInterceptsMouseClicks (false, false);
 }
 
-WaveformEditorComponent::CanvasChrome::~CanvasChrome()
-{
-    onPaint = nullptr;
-}
-
 void WaveformEditorComponent::CanvasChrome::paint (juce::Graphics& g)
 {
-    if (onPaint)
-        onPaint (g);
+    owner.paintChrome (g);
 }
 
 //==============================================================================
@@ -147,7 +142,7 @@ void WaveformEditorComponent::resized()
 
     for (auto* cover : std::initializer_list<juce::Component*> { &timestretchDialog, &chrome, &finePitchDialog })
         cover->setBounds (getLocalBounds());
-    layoutConfirmOverlay();
+    confirm->layout (display.getBounds());
 }
 
 void WaveformEditorComponent::layoutToolbar (int cw)
@@ -344,19 +339,12 @@ void WaveformEditorComponent::clickControl (Control control)
 void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
 {
     const auto p = event.getPosition();
-    if (confirmVisible)
+    if (confirm->isShowing())
     {
-        const auto yes = confirmYesBounds.contains (p);
-        const auto no = confirmNoBounds.contains (p);
-        const auto row = ! confirmDeletesPad && sameChannelRowBounds.contains (p);
-        setMouseCursor (yes || no || row ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-        if (yes != confirmYesHovered || no != confirmNoHovered || row != sameChannelHovered)
-        {
-            confirmYesHovered = yes;
-            confirmNoHovered = no;
-            sameChannelHovered = row;
+        const auto hit = confirm->hitTest (p);
+        setMouseCursor (hit != WaveformConfirmOverlay::Hit::none ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        if (confirm->setHover (hit))
             repaint();
-        }
         return;
     }
     auto changed = false;
@@ -376,11 +364,8 @@ void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
 
 void WaveformEditorComponent::mouseExit (const juce::MouseEvent&)
 {
-    if (confirmYesHovered || confirmNoHovered || sameChannelHovered)
-    {
-        clearOverlayHover();
+    if (confirm->setHover (WaveformConfirmOverlay::Hit::none))
         repaint();
-    }
     if (std::none_of (controlHovered.begin(), controlHovered.end(), [] (bool h)
                       { return h; }))
         return;
@@ -393,14 +378,15 @@ void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
 {
     repaint();
     const auto p = event.getPosition();
-    if (confirmVisible)
+    if (confirm->isShowing())
     {
-        if (confirmYesBounds.contains (p))
-            confirmOverlay();
-        else if (confirmNoBounds.contains (p))
-            cancelOverlay();
-        else if (! confirmDeletesPad && sameChannelRowBounds.contains (p))
-            toggleSameChannel();
+        switch (confirm->hitTest (p))
+        {
+            case WaveformConfirmOverlay::Hit::yes: confirmOverlay(); break;
+            case WaveformConfirmOverlay::Hit::no: cancelOverlay(); break;
+            case WaveformConfirmOverlay::Hit::sameChannel: toggleSameChannel(); break;
+            case WaveformConfirmOverlay::Hit::none: break;
+        }
         return;
     }
     // In assign mode a press learns the control under it and a right press unbinds it; a

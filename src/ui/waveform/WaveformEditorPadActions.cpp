@@ -9,6 +9,8 @@
 #include "state/PadParameters.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/ChopExportAction.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformEditorMenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,15 +137,13 @@ void WaveformEditorComponent::updateFinePitchTarget()
 //==============================================================================
 void WaveformEditorComponent::askToDeletePad()
 {
-    if (! onDeletePad || ! canEditPad() || confirmVisible)
+    if (! onDeletePad || ! canEditPad() || confirm->isShowing())
         return;
     commitRegionRename();
     commitTempoEntry();
-    padToDelete = shownPad;
-    confirmVisible = true;
-    confirmDeletesPad = true;
+    confirm->openDeletePad (shownPad);
     setChildrenTakeClicks (false);
-    layoutConfirmOverlay();
+    confirm->layout (display.getBounds());
     repaint();
 }
 
@@ -153,54 +153,29 @@ void WaveformEditorComponent::setChildrenTakeClicks (bool take)
         child->setInterceptsMouseClicks (take, take);
 }
 
-void WaveformEditorComponent::layoutConfirmOverlay()
-{
-    const auto canvas = display.getBounds();
-    const auto cx = canvas.getX() + canvas.getWidth() / 2;
-    const auto cy = canvas.getY() + canvas.getHeight() / 2;
-    confirmYesBounds = { cx - 80, cy + 36, 72, 32 };
-    confirmNoBounds = { cx + 8, cy + 36, 72, 32 };
-    sameChannelRowBounds = {};
-    if (! confirmDeletesPad)
-    {
-        const auto font = MachineAssets::loaded() ? MachineAssets::europaFont (16.0f) : juce::Font (16.0f);
-        const auto width = static_cast<int> (font.getStringWidthFloat ("Chops on same channel"));
-        sameChannelRowBounds = { cx - 208, cy + 92, width + 28, 20 };
-    }
-}
-
-void WaveformEditorComponent::clearOverlayHover()
-{
-    confirmYesHovered = confirmNoHovered = sameChannelHovered = false;
-}
-
 void WaveformEditorComponent::cancelOverlay()
 {
-    if (! confirmVisible)
+    if (! confirm->isShowing())
         return;
     setChildrenTakeClicks (true);
-    confirmVisible = false;
-    confirmDeletesPad = false;
-    padToDelete = -1;
-    exportBank = -1;
-    clearOverlayHover();
+    confirm->close();
     repaint();
 }
 
 void WaveformEditorComponent::confirmOverlay()
 {
-    if (! confirmVisible)
+    if (! confirm->isShowing())
         return;
-    confirmVisible = false;
-    clearOverlayHover();
-    const auto bank = std::exchange (exportBank, -1);
-    const auto pad = std::exchange (padToDelete, -1);
-    const auto deletes = std::exchange (confirmDeletesPad, false);
+    const auto bank = confirm->getBank();
+    const auto pad = confirm->getPad();
+    const auto deletes = confirm->deletesPad();
+    const auto sameChannel = confirm->isSameChannelTicked();
+    confirm->close();
     setChildrenTakeClicks (true);
     repaint();
     if (! deletes)
     {
-        exportChops (bank, chopsOnSameChannel);
+        exportChops (bank, sameChannel);
         return;
     }
     if (pad < 0 || ! onDeletePad)
@@ -216,11 +191,7 @@ void WaveformEditorComponent::confirmOverlay()
 //==============================================================================
 juce::PopupMenu WaveformEditorComponent::buildExportBankMenu() const
 {
-    juce::PopupMenu menu;
-    const auto active = padManager != nullptr ? padManager->getActiveBank() : -1;
-    for (int bank = 0; bank < 4; ++bank)
-        menu.addItem (bank + 1, "Bank " + bankLetter (bank) + (bank == active ? " (current)" : ""));
-    return menu;
+    return WaveformEditorMenus::exportBankMenu (padManager != nullptr ? padManager->getActiveBank() : -1);
 }
 
 void WaveformEditorComponent::showExportBankMenu()
@@ -243,19 +214,15 @@ void WaveformEditorComponent::exportBankChosen (juce::Component::SafePointer<Wav
 
 void WaveformEditorComponent::openExportConfirm (int bank)
 {
-    if (! canExportChops() || bank < 0 || bank > 3 || confirmVisible)
+    if (! canExportChops() || bank < 0 || bank > 3 || confirm->isShowing())
         return;
     commitRegionRename();
     commitTempoEntry();
     if (isShowing())
         grabKeyboardFocus();
-    exportBank = bank;
-    confirmVisible = true;
-    confirmDeletesPad = false;
-    chopsOnSameChannel = false;
-    clearOverlayHover();
+    confirm->openExport (bank);
     setChildrenTakeClicks (false);
-    layoutConfirmOverlay();
+    confirm->layout (display.getBounds());
     repaint();
 }
 
@@ -263,16 +230,16 @@ juce::String WaveformEditorComponent::exportConfirmText() const
 {
     const auto* params = padManager != nullptr && shownPad >= 0 ? padManager->getPadParametersByIndex (shownPad) : nullptr;
     const auto n = params != nullptr ? params->getNumRegions() : 0;
-    const auto letter = bankLetter (exportBank);
+    const auto letter = bankLetter (confirm->getBank());
     return "Export " + juce::String (n) + (n == 1 ? " chop" : " chops") + " to Bank " + letter + "?\nOverwrites "
            + (n == 1 ? "pad " + letter + "1" : "pads " + letter + "1-" + letter + juce::String (n)) + ".";
 }
 
 void WaveformEditorComponent::toggleSameChannel()
 {
-    if (! confirmVisible || confirmDeletesPad)
+    if (! confirm->isShowing() || confirm->deletesPad())
         return;
-    chopsOnSameChannel = ! chopsOnSameChannel;
+    confirm->toggleSameChannel();
     repaint();
 }
 

@@ -7,6 +7,8 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/CanvasShading.h"
 #include "ui/waveform/KeyColours.h"
+#include "ui/waveform/ScaledArtCache.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,8 +70,8 @@ void WaveformEditorComponent::paint (juce::Graphics& g)
     {
         if (MachineAssets::headerFooterBg().isValid())
             fillTiled (g, MachineAssets::headerFooterBg(), { 0, 0, w, 54 });
-        drawStretched (g, MachineAssets::screw(), { 5, h / 2 - 8, 16, 16 });
-        drawStretched (g, MachineAssets::screw(), { w - 21, h / 2 - 8, 16, 16 });
+        art->drawStretched (g, MachineAssets::screw(), { 5, h / 2 - 8, 16, 16 });
+        art->drawStretched (g, MachineAssets::screw(), { w - 21, h / 2 - 8, 16, 16 });
         const auto titleWidth = std::max (0, std::max (0, w - 48) - closeCornerInset (*this) - helpButton.getWidth() - 54);
         drawTitle (g, { 24, 10, titleWidth, 44 });
     }
@@ -120,7 +122,7 @@ void WaveformEditorComponent::paint (juce::Graphics& g)
         {
             if (moveMode)
             {
-                drawStretched (g, MachineAssets::buttonPressedNew(), r);
+                art->drawStretched (g, MachineAssets::buttonPressedNew(), r);
                 if (! isControlEnabled (Control::move))
                     veil (g, r, 0.55f);
             }
@@ -134,10 +136,10 @@ void WaveformEditorComponent::paint (juce::Graphics& g)
         drawToolbarButton (g, Control::setLoop, &MachineAssets::waveIcon (Icon::loop));
         if (const auto r = getControlBounds (Control::setLoop); setLoopMode && ! r.isEmpty())
         {
-            drawStretched (g, MachineAssets::buttonPressedNew(), r);
+            art->drawStretched (g, MachineAssets::buttonPressedNew(), r);
             if (! isControlEnabled (Control::setLoop))
                 veil (g, r, 0.55f);
-            drawIconIn (g, MachineAssets::waveIcon (Icon::loop), r);
+            art->drawIconIn (g, MachineAssets::waveIcon (Icon::loop), r);
         }
         drawLedIfShown (g, getLightBounds (Light::zeroX), padManager != nullptr && padManager->isZeroCrossingSnapEnabled());
         drawToolbarButton (g, Control::zeroX, &MachineAssets::waveIcon (Icon::snap));
@@ -159,9 +161,9 @@ void WaveformEditorComponent::paint (juce::Graphics& g)
         drawLedIfShown (g, getLightBounds (Light::play), playing);
         if (const auto r = getControlBounds (Control::play); ! r.isEmpty())
         {
-            drawStretched (g, MachineAssets::padBase(), r);
+            art->drawStretched (g, MachineAssets::padBase(), r);
             const auto alpha = isPlayTarget() ? 1.0f : 0.4f;
-            drawTintedIcon (g, r, MachineAssets::waveIcon (playing ? Icon::stop : Icon::play), juce::Colours::white.withMultipliedAlpha (alpha), 0.3f);
+            art->drawTinted (g, r, MachineAssets::waveIcon (playing ? Icon::stop : Icon::play), juce::Colours::white.withMultipliedAlpha (alpha), 0.3f);
         }
 
         drawLedIfShown (g, getLightBounds (Light::loop), loopPlayback);
@@ -170,13 +172,13 @@ void WaveformEditorComponent::paint (juce::Graphics& g)
 
         const auto padEditable = canEditPad();
         drawToolbarButton (g, Control::normalize, nullptr);
-        drawTintedIcon (g, getControlBounds (Control::normalize), MachineAssets::waveIcon (Icon::normalize), juce::Colours::black.withAlpha (static_cast<juce::uint8> (padEditable ? 255 : 102)));
+        art->drawTinted (g, getControlBounds (Control::normalize), MachineAssets::waveIcon (Icon::normalize), juce::Colours::black.withAlpha (static_cast<juce::uint8> (padEditable ? 255 : 102)));
         drawToolbarButton (g, Control::reverse, nullptr);
-        drawTintedIcon (g, getControlBounds (Control::reverse), MachineAssets::waveIcon (Icon::reverse), juce::Colours::black.withAlpha (static_cast<juce::uint8> (padEditable ? 255 : 102)));
+        art->drawTinted (g, getControlBounds (Control::reverse), MachineAssets::waveIcon (Icon::reverse), juce::Colours::black.withAlpha (static_cast<juce::uint8> (padEditable ? 255 : 102)));
         if (const auto r = getControlBounds (Control::deletePad); ! r.isEmpty())
         {
             drawToolbarButton (g, Control::deletePad, nullptr);
-            drawTintedIcon (g, r, MachineAssets::padMenuIcon (7), juce::Colours::black.withMultipliedAlpha (isControlEnabled (Control::deletePad) ? 1.0f : 0.4f));
+            art->drawTinted (g, r, MachineAssets::padMenuIcon (7), juce::Colours::black.withMultipliedAlpha (isControlEnabled (Control::deletePad) ? 1.0f : 0.4f));
         }
 
         if (! multi)
@@ -260,7 +262,7 @@ void WaveformEditorComponent::drawToolbarButton (juce::Graphics& g, juce::Rectan
             face = nullptr;
     }
     if (face != nullptr)
-        drawStretched (g, *face, r);
+        art->drawStretched (g, *face, r);
     else
     {
         g.setColour (enabled ? juce::Colour (0xfffdfdfd) : disabledGrey);
@@ -269,7 +271,7 @@ void WaveformEditorComponent::drawToolbarButton (juce::Graphics& g, juce::Rectan
     if (! enabled)
         veil (g, r, 140.0f / 255.0f);
     if (icon != nullptr && images)
-        drawIconIn (g, *icon, r);
+        art->drawIconIn (g, *icon, r);
     drawCaption (g, r, caption, 200, captionColour);
 }
 
@@ -286,67 +288,6 @@ void WaveformEditorComponent::drawValueBox (juce::Graphics& g, juce::Rectangle<i
     g.setColour (valueInk.withMultipliedAlpha (enabled ? 1.0f : 0.6f));
     g.setFont (MachineAssets::lcdFont (12.0f));
     g.drawText (text, r.getX() + 6, r.getY(), std::max (0, r.getWidth() - 12), r.getHeight(), justification, false);
-}
-
-void WaveformEditorComponent::drawTintedIcon (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image& icon, juce::Colour colour, float insetFraction)
-{
-    if (r.isEmpty() || ! icon.isValid() || icon.getWidth() <= 0 || icon.getHeight() <= 0 || colour.getAlpha() == 0)
-        return;
-    const auto i = juce::roundToInt (insetFraction * static_cast<float> (r.getWidth()));
-    const juce::Rectangle<int> target { r.getX() + i, r.getY() + i, std::max (0, r.getWidth() - 2 * i), std::max (0, r.getHeight() - 2 * i) };
-    if (target.isEmpty())
-        return;
-    g.drawImageAt (sizedImage (icon, target.getWidth(), target.getHeight(), colour.getARGB()), target.getX(), target.getY());
-}
-
-const juce::Image& WaveformEditorComponent::sizedImage (const juce::Image& source, int width, int height, juce::uint32 tint)
-{
-    const auto found = std::find_if (sizedImages.begin(), sizedImages.end(), [&] (const SizedImage& s)
-                                     { return s.source == source && s.colour == tint && s.image.getWidth() == width && s.image.getHeight() == height; });
-    if (found != sizedImages.end())
-        return found->image;
-    SizedImage sized { source, tint, juce::Image (juce::Image::ARGB, width, height, true) };
-    {
-        juce::Graphics g (sized.image);
-        const auto scale = juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (source.getWidth()),
-                                                         static_cast<float> (height) / static_cast<float> (source.getHeight()));
-        if (tint == 0)
-        {
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.drawImageTransformed (source, scale);
-        }
-        else
-        {
-            g.reduceClipRegion (source, scale);
-            g.setColour (juce::Colour (tint));
-            g.fillAll();
-        }
-    }
-    // The art is drawn at a few sizes; a resize makes new ones and the oldest go.
-    if (sizedImages.size() >= 96)
-        sizedImages.erase (sizedImages.begin());
-    sizedImages.push_back (std::move (sized));
-    return sizedImages.back().image;
-}
-
-void WaveformEditorComponent::drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> r)
-{
-    if (image.isValid() && ! r.isEmpty())
-        g.drawImageAt (sizedImage (image, r.getWidth(), r.getHeight(), 0), r.getX(), r.getY());
-}
-
-void WaveformEditorComponent::drawIconIn (juce::Graphics& g, const juce::Image& icon, juce::Rectangle<int> r)
-{
-    if (! icon.isValid())
-        return;
-    const auto i = juce::roundToInt (0.22f * static_cast<float> (r.getWidth()));
-    const juce::Rectangle<int> target { r.getX() + i, r.getY() + i, std::max (0, r.getWidth() - 2 * i), std::max (0, r.getHeight() - 2 * i) };
-    if (target.isEmpty())
-        return;
-    // Whole and centred, keeping its proportions.
-    const auto fitted = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (icon.getBounds().toFloat(), target.toFloat()).toNearestInt();
-    if (! fitted.isEmpty())
-        g.drawImageAt (sizedImage (icon, fitted.getWidth(), fitted.getHeight(), 0), fitted.getX(), fitted.getY());
 }
 
 void WaveformEditorComponent::drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on)
@@ -454,99 +395,8 @@ void WaveformEditorComponent::paintOverChildren (juce::Graphics& g)
         g.setFont (regular (18.0f));
         g.drawText (noticeText, n, juce::Justification::centred, false);
     }
-    paintConfirmOverlay (g);
-}
-
-void WaveformEditorComponent::paintConfirmOverlay (juce::Graphics& g)
-{
-    if (! confirmVisible)
-        return;
-    const auto c = display.getBounds();
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
-    g.fillRect (c);
-    const juce::Rectangle<int> panel { c.getX() + c.getWidth() / 2 - 220, c.getY() + c.getHeight() / 2 - 120, 440, 240 };
-    const auto p = panel.toFloat();
-    g.setColour (panelGrey.brighter (0.1f));
-    g.fillRoundedRectangle (p, 8.0f);
-    if (const auto& texture = MachineAssets::headerFooterBg(); texture.isValid())
-    {
-        constexpr auto r = 8.0f;
-        juce::Path header;
-        header.startNewSubPath (p.getX(), p.getY() + r);
-        header.cubicTo (p.getX(), p.getY() + 0.45f * r, p.getX() + 3.6f, p.getY(), p.getX() + 8.0f, p.getY());
-        header.lineTo (p.getX() + 432.0f, p.getY());
-        header.cubicTo (p.getX() + 436.4f, p.getY(), p.getX() + 440.0f, p.getY() + 0.45f * r, p.getX() + 440.0f, p.getY() + r);
-        header.lineTo (p.getX() + 440.0f, p.getY() + 42.0f);
-        header.lineTo (p.getX(), p.getY() + 42.0f);
-        header.closeSubPath();
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (header);
-        fillTiled (g, texture, panel.withHeight (42));
-    }
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (p, 8.0f, 1.5f);
-
-    g.setColour (panelGrey);
-    g.setFont (regular (24.6f).boldened());
-    g.drawText (confirmDeletesPad ? "Delete Pad" : "Export Chops to Bank", panel.getX() + 12, panel.getY() + 12, 416, 30, juce::Justification::centred, false);
-    g.setColour (captionGrey);
-    g.setFont (regular (16.0f));
-    const auto body = confirmDeletesPad ? "Delete pad " + padLabel (padToDelete) + "?\nClears its sample, settings and effects." : exportConfirmText();
-    g.drawFittedText (body, panel.getX() + 12, panel.getY() + 42, 416, confirmDeletesPad ? 146 : 118, juce::Justification::centred, 4);
-
-    if (! confirmDeletesPad && ! sameChannelRowBounds.isEmpty())
-    {
-        const auto row = sameChannelRowBounds;
-        const auto b = std::min (20, row.getWidth());
-        const auto gap = std::min (8, row.getWidth() - b);
-        const juce::Rectangle<float> tickBox { static_cast<float> (row.getX() + 1), static_cast<float> (row.getY() + 1), static_cast<float> (std::max (0, b - 2)),
-                                               static_cast<float> (std::max (0, row.getHeight() - 2)) };
-        const auto outline = sameChannelHovered ? accentBlue.brighter (0.25f) : accentBlue;
-        g.setColour (chopsOnSameChannel ? outline : panelGrey.brighter (0.2f));
-        g.fillRect (tickBox);
-        g.setColour (outline);
-        g.drawRect (tickBox, 1.5f);
-        if (chopsOnSameChannel)
-        {
-            const auto t = 0.26f * tickBox.getWidth();
-            const auto inner = tickBox.reduced (t);
-            juce::Path tick;
-            tick.startNewSubPath (inner.getX(), inner.getY() + 0.55f * inner.getHeight());
-            tick.lineTo (inner.getX() + 0.4f * inner.getWidth(), inner.getBottom());
-            tick.lineTo (inner.getRight(), inner.getY());
-            g.setColour (juce::Colours::white);
-            g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        }
-        g.setColour (captionGrey);
-        g.setFont (regular (16.0f));
-        g.drawText ("Chops on same channel", row.getX() + b + gap, row.getY(), row.getWidth() - b - gap, row.getHeight(), juce::Justification::centredLeft, false);
-    }
-    drawConfirmButton (g, confirmYesBounds, "YES", confirmYesHovered, juce::Colour (0xff27ae60));
-    drawConfirmButton (g, confirmNoBounds, "NO", confirmNoHovered, juce::Colour (0xffc0392b));
-}
-
-void WaveformEditorComponent::drawConfirmButtonFace (juce::Graphics& g, juce::Rectangle<int> r, bool hovered, juce::Colour colour)
-{
-    const auto plain = colour.getAlpha() == 0;
-    const auto fill = plain ? panelGrey.brighter (hovered ? 0.18f : 0.08f) : (hovered ? colour.brighter (0.12f) : colour);
-    const auto outline = plain ? accentBlue : colour.brighter (0.2f);
-    g.setColour (fill);
-    g.fillRoundedRectangle (r.toFloat(), 4.0f);
-    g.setColour (outline);
-    g.drawRoundedRectangle (r.toFloat(), 4.0f, 1.0f);
-}
-
-void WaveformEditorComponent::drawConfirmButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool hovered, juce::Colour colour)
-{
-    if (r.isEmpty())
-        return;
-    drawConfirmButtonFace (g, r, hovered, colour);
-    const auto font = regular (15.0f);
-    const auto height = font.getHeight();
-    const auto nudge = juce::roundToInt ((height - height * font.getAscent() / (font.getAscent() + font.getDescent())) / 2.0f);
-    g.setColour (colour.getAlpha() > 0 ? juce::Colours::white : captionGrey);
-    g.setFont (font);
-    g.drawText (text, r.translated (0, nudge), juce::Justification::centred, false);
+    if (confirm->isShowing())
+        confirm->paint (g, c, confirm->deletesPad() ? "Delete pad " + padLabel (confirm->getPad()) + "?\nClears its sample, settings and effects." : exportConfirmText());
 }
 
 //==============================================================================
@@ -560,7 +410,7 @@ void WaveformEditorComponent::timerCallback()
     const auto* params = armed ? pointParamsFor (pad) : nullptr;
     if (params != nullptr && editorPlayback != nullptr)
     {
-        const auto points = LoopValues::capture (*params);
+        const auto points = TruncationValues::capture (*params);
         const auto startIndex = toSample (points.startPoint);
         if (pos < 0)
         {

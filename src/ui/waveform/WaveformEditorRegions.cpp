@@ -7,6 +7,7 @@
 #include "state/PadParameters.h"
 #include "ui/face/RegionAllowance.h"
 #include "ui/waveform/RegionCommand.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ waveformEdit::SampleRange WaveformEditorComponent::snapRegionRange (waveformEdit
     const auto* cached = sampleCache->find (sampleId);
     if (cached == nullptr || cached->getNumSamples() != sampleLength)
         return range;
-    return waveformEdit::snapRangeToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
+    return waveformEdit::snapRegionToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
 }
 
 int WaveformEditorComponent::nextFreeColour (const PadParameters& params) const
@@ -387,7 +388,7 @@ void WaveformEditorComponent::endRegionGesture (double x)
 void WaveformEditorComponent::secondaryDown (double x)
 {
     auto* params = selectedParams();
-    if (params == nullptr || confirmVisible || setLoopMode || sampleBuffer == nullptr || sampleLength <= 1 || params->getNumRegions() >= 8
+    if (params == nullptr || confirm->isShowing() || setLoopMode || sampleBuffer == nullptr || sampleLength <= 1 || params->getNumRegions() >= 8
         || isMultiBank (padManager->getSelectedPad()))
         return;
     dragPad = padManager->getSelectedPad();
@@ -395,7 +396,7 @@ void WaveformEditorComponent::secondaryDown (double x)
     regionDragMoved = false;
     regionsBeforeGesture = params->getRegions();
     pointsBeforeGesture = capturePadPoints (*params);
-    const auto range = waveformEdit::orderedRange (regionDragAnchor, regionDragAnchor, sampleLength);
+    const auto range = waveformEdit::regionFromPoints (regionDragAnchor, regionDragAnchor, sampleLength);
     PadRegion region;
     region.start = toFraction (range.start);
     region.end = toFraction (range.end);
@@ -420,7 +421,7 @@ void WaveformEditorComponent::secondaryDrag (double x)
     const auto pointer = pointerSample (x);
     if (pointer != regionDragAnchor)
         regionDragMoved = true;
-    const auto range = waveformEdit::orderedRange (regionDragAnchor, pointer, sampleLength);
+    const auto range = waveformEdit::regionFromPoints (regionDragAnchor, pointer, sampleLength);
     auto region = params->getRegion (regionDragIndex);
     region.start = toFraction (range.start);
     region.end = toFraction (range.end);
@@ -446,7 +447,7 @@ void WaveformEditorComponent::secondaryUp (double x)
         repaint();
         return;
     }
-    const auto range = snapRegionRange (waveformEdit::orderedRange (regionDragAnchor, pointerSample (x), sampleLength), 0);
+    const auto range = snapRegionRange (waveformEdit::regionFromPoints (regionDragAnchor, pointerSample (x), sampleLength), 0);
     auto region = params->getRegion (regionDragIndex);
     region.start = toFraction (range.start);
     region.end = toFraction (range.end);

@@ -11,6 +11,7 @@
 #include "state/PadParameters.h"
 #include "ui/face/RegionAllowance.h"
 #include "ui/waveform/TrimCommand.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,7 +210,7 @@ void WaveformEditorComponent::showLoopMarker()
     const auto* params = pointParamsFor (padManager != nullptr ? padManager->getSelectedPad() : -1);
     if (params != nullptr && sampleLength > 0)
     {
-        const auto values = LoopValues::capture (*params);
+        const auto values = TruncationValues::capture (*params);
         const auto start = toSample (values.startPoint);
         const auto end = toSample (values.endPoint);
         if (values.loopPoint > 0.0f && start < end)
@@ -225,7 +226,7 @@ void WaveformEditorComponent::showLoopMarker()
 void WaveformEditorComponent::primaryDown (double x)
 {
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (confirmVisible || ! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
+    if (confirm->isShowing() || ! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
         return;
     if (setLoopMode)
     {
@@ -349,7 +350,7 @@ void WaveformEditorComponent::primaryDrag (double x)
     if (pointer != selectionAnchor)
         selectionMoved = true;
     const auto points = selectionDragMode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
-    const auto range = waveformEdit::selectionRangeForDrag (selectionDragMode, pointer, selectionAnchor, toSample (points.startPoint), toSample (points.endPoint), sampleLength);
+    const auto range = waveformEdit::resolveHandleDrag (selectionDragMode, pointer, selectionAnchor, toSample (points.startPoint), toSample (points.endPoint), sampleLength);
     params->setStartPoint (toFraction (range.start));
     params->setEndPoint (toFraction (range.end));
     display.setSelection (range.start, range.end, true);
@@ -388,7 +389,7 @@ void WaveformEditorComponent::primaryUp (double x)
         const auto startBefore = toSample (pointsBeforeSelection.startPoint);
         const auto endBefore = toSample (pointsBeforeSelection.endPoint);
         const auto current = mode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
-        auto range = waveformEdit::selectionRangeForDrag (mode, pointer, selectionAnchor, toSample (current.startPoint), toSample (current.endPoint), sampleLength);
+        auto range = waveformEdit::resolveHandleDrag (mode, pointer, selectionAnchor, toSample (current.startPoint), toSample (current.endPoint), sampleLength);
         if (mode != waveformEdit::dragMoveSelection && padManager->isZeroCrossingSnapEnabled() && sampleCache != nullptr)
             if (const auto* cached = sampleCache->find (effectiveSampleIdOf (pad)); cached != nullptr && cached->getNumSamples() == sampleLength)
                 range = waveformEdit::snapSelectionToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
@@ -492,7 +493,7 @@ void WaveformEditorComponent::setLoopFromSample (PadParameters& params, juce::in
     params.setFineLoopFader (fine);
 }
 
-void WaveformEditorComponent::performLoopCommand (const LoopValues& before, const LoopValues& after, const juce::String& label)
+void WaveformEditorComponent::performLoopCommand (const TruncationValues& before, const TruncationValues& after, const juce::String& label)
 {
     auto* command = dragOnMultiMode ? new TruncateCommand (padManager, dragPad / 8, dragPad % 8, before, after)
                                     : new TruncateCommand (padManager, dragPad, before, after);
@@ -511,7 +512,7 @@ void WaveformEditorComponent::beginLoopDrag (double x)
     dragOnMultiMode = isMultiBank (pad);
     loopDragActive = true;
     dragPad = pad;
-    loopBeforeDrag = LoopValues::capture (*params);
+    loopBeforeDrag = TruncationValues::capture (*params);
     params->setLoopPoint (toFraction (p));
     showLoopMarker();
 }
@@ -533,7 +534,7 @@ void WaveformEditorComponent::endLoopDrag (double x)
     if (p >= 0 && (! (loopBeforeDrag.loopPoint > 0.0f) || p != toSample (loopBeforeDrag.loopPoint)))
     {
         setLoopFromSample (*params, p);
-        performLoopCommand (loopBeforeDrag, LoopValues::capture (*params), "Set Loop");
+        performLoopCommand (loopBeforeDrag, TruncationValues::capture (*params), "Set Loop");
     }
     else
     {
@@ -546,13 +547,13 @@ void WaveformEditorComponent::endLoopDrag (double x)
 
 void WaveformEditorComponent::clearLoop()
 {
-    if (loopDragActive || confirmVisible || padManager == nullptr)
+    if (loopDragActive || confirm->isShowing() || padManager == nullptr)
         return;
     const auto pad = padManager->getSelectedPad();
     auto* params = pointParamsFor (pad);
     if (params == nullptr)
         return;
-    const auto before = LoopValues::capture (*params);
+    const auto before = TruncationValues::capture (*params);
     if (before.loopPoint > 0.0f || before.loopFader != 0 || before.fineLoopFader != 0)
     {
         params->setLoopPoint (0.0f);
@@ -560,7 +561,7 @@ void WaveformEditorComponent::clearLoop()
         params->setFineLoopFader (0);
         dragPad = pad;
         dragOnMultiMode = isMultiBank (pad);
-        performLoopCommand (before, LoopValues::capture (*params), "Clear Loop");
+        performLoopCommand (before, TruncationValues::capture (*params), "Clear Loop");
     }
     showLoopMarker();
 }

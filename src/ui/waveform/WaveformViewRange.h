@@ -45,7 +45,4 @@ struct WaveformViewRange
 private:
     void zoomTo (juce::int64 newSpan, double startValue) noexcept;
 };
-
-/** The name the canvas code knows the view range by. */
-using WaveformViewport = WaveformViewRange;
 } // namespace tulo

@@ -18,6 +18,7 @@
 #include "ui/waveform/ExportCommand.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TrimCommand.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 using tulo::WaveformEditorComponent;
@@ -588,18 +589,18 @@ TEST_F (MachineViewWaveformEditor, DeletePadAsksFirstAndReturnDeletes)
     view->editPadWaveform (padA3);
     auto& e = editor();
     clickControl (e, Control::deletePad);
-    ASSERT_TRUE (e.isDeleteConfirm());
+    ASSERT_TRUE (e.getConfirmOverlay().deletesPad());
     clickControl (e, Control::normalize);
     EXPECT_EQ (pad (padA3).getSampleId(), "test:tone") << "nothing behind the question reacts";
     EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_TRUE (e.isVisible()) << "Escape answered the question, not the editor";
     EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
 
     clickControl (e, Control::deletePad);
-    const auto no = e.getConfirmNoBounds().toFloat().getCentre();
+    const auto no = e.getConfirmOverlay().getNoBounds().toFloat().getCentre();
     e.mouseDown (tulo::test::pointerEvent (e, no, no));
-    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_EQ (pad (padA3).getSampleId(), "test:tone");
 
     clickControl (e, Control::deletePad);
@@ -628,7 +629,7 @@ TEST_F (MachineViewWaveformEditor, AMultiBanksPadRefusesThePadActions)
     e.askToDeletePad();
     EXPECT_FALSE (e.getTimestretchDialog().isVisible());
     EXPECT_FALSE (e.getFinePitchDialog().isVisible());
-    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_TRUE (e.getInputGainKnob().isVisible());
     EXPECT_FALSE (e.getInputGainKnob().isEnabled()) << "no input gain for a multi voice";
     EXPECT_EQ (pad (padB2).getSampleId(), "test:tone");
@@ -974,7 +975,7 @@ TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused
     auto& e = openChopped (padA3, 1);
     EXPECT_FALSE (e.canExportChops());
     WaveformEditorComponent::exportBankChosen (&e, 2);
-    EXPECT_FALSE (e.isConfirmShowing()) << "one chop cannot be exported";
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing()) << "one chop cannot be exported";
 
     p().getPadManager().setActiveBank (2);
     openChopped (padA3, 3);
@@ -984,15 +985,15 @@ TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused
         items.add (it.getItem().text);
     EXPECT_EQ (items.joinIntoString ("|"), "Bank A|Bank B|Bank C (current)|Bank D");
     WaveformEditorComponent::exportBankChosen (&e, 0);
-    EXPECT_FALSE (e.isConfirmShowing()) << "dismissed";
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing()) << "dismissed";
     WaveformEditorComponent::exportBankChosen (&e, 2);
-    ASSERT_TRUE (e.isConfirmShowing());
-    EXPECT_FALSE (e.isDeleteConfirm());
+    ASSERT_TRUE (e.getConfirmOverlay().isShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().deletesPad());
     EXPECT_EQ (e.exportConfirmText(), "Export 3 chops to Bank B?\nOverwrites pads B1-B3.");
 
     const auto c = canvasCentre();
-    EXPECT_EQ (e.getConfirmYesBounds(), juce::Rectangle<int> (c.x - 80, c.y + 36, 72, 32));
-    EXPECT_EQ (e.getConfirmNoBounds(), juce::Rectangle<int> (c.x + 8, c.y + 36, 72, 32));
+    EXPECT_EQ (e.getConfirmOverlay().getYesBounds(), juce::Rectangle<int> (c.x - 80, c.y + 36, 72, 32));
+    EXPECT_EQ (e.getConfirmOverlay().getNoBounds(), juce::Rectangle<int> (c.x + 8, c.y + 36, 72, 32));
     const auto image = tulo::test::snapshotOf (e);
     EXPECT_EQ (image.getPixelAt (c.x - 80 + 4, c.y + 36 + 4), juce::Colour (0xff27ae60));
     EXPECT_EQ (image.getPixelAt (c.x + 8 + 4, c.y + 36 + 4), juce::Colour (0xffc0392b));
@@ -1000,7 +1001,7 @@ TEST_F (WaveformEditorChopped, TheBankMenuNamesTheCurrentBankAndOneChopIsRefused
     clickControl (e, Control::normalize);
     EXPECT_EQ (undoLabel(), "Chops") << "nothing behind the question reacts";
     EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_TRUE (e.isVisible());
     EXPECT_EQ (undoLabel(), "Chops");
 }
@@ -1014,9 +1015,9 @@ TEST_F (WaveformEditorChopped, EightChopsFillBankDAsOneStep)
     for (int i = 24; i < 32; ++i)
         before.push_back (pad (i).getSampleId());
     e.openExportConfirm (3);
-    ASSERT_TRUE (e.isConfirmShowing());
+    ASSERT_TRUE (e.getConfirmOverlay().isShowing());
     EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (e.isConfirmShowing());
+    EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_EQ (e.getNoticeText(), "Exported 8 chops to Bank D");
     EXPECT_EQ (padManager.getActiveBank(), 3);
     for (int i = 24; i < 32; ++i)
@@ -1036,11 +1037,11 @@ TEST_F (WaveformEditorChopped, ThreeChopsToBankAKeepTheRestAndMayShareTheChannel
     p().getPadManager().setActiveBank (2);
     e.openExportConfirm (0);
     EXPECT_EQ (e.exportConfirmText(), "Export 3 chops to Bank A?\nOverwrites pads A1-A3.");
-    const auto row = e.getSameChannelRowBounds().toFloat().getCentre();
-    ASSERT_FALSE (e.getSameChannelRowBounds().isEmpty());
+    const auto row = e.getConfirmOverlay().getSameChannelRowBounds().toFloat().getCentre();
+    ASSERT_FALSE (e.getConfirmOverlay().getSameChannelRowBounds().isEmpty());
     e.mouseDown (tulo::test::pointerEvent (e, row, row));
-    EXPECT_TRUE (e.isSameChannelTicked());
-    const auto yes = e.getConfirmYesBounds().toFloat().getCentre();
+    EXPECT_TRUE (e.getConfirmOverlay().isSameChannelTicked());
+    const auto yes = e.getConfirmOverlay().getYesBounds().toFloat().getCentre();
     e.mouseDown (tulo::test::pointerEvent (e, yes, yes));
     EXPECT_EQ (e.getNoticeText(), "Exported 3 chops to Bank A");
     for (int i = 0; i < 3; ++i)
@@ -1183,9 +1184,9 @@ TEST_F (WaveformEditorChopped, HelpNamesThePartUnderThePointer)
     EXPECT_EQ (edge.bounds, juce::Rectangle<int> (chopEdgeX - 12, display.getY(), 24, display.getHeight()).getIntersection (display));
 
     e.openExportConfirm (1);
-    EXPECT_EQ (e.helpTargetAt (e.getConfirmYesBounds().getCentre()).id, "waveform.export-confirm-yes");
-    EXPECT_EQ (e.helpTargetAt (e.getConfirmNoBounds().getCentre()).id, "waveform.export-confirm-no");
-    EXPECT_EQ (e.helpTargetAt (e.getSameChannelRowBounds().getCentre()).id, "waveform.export-same-channel");
+    EXPECT_EQ (e.helpTargetAt (e.getConfirmOverlay().getYesBounds().getCentre()).id, "waveform.export-confirm-yes");
+    EXPECT_EQ (e.helpTargetAt (e.getConfirmOverlay().getNoBounds().getCentre()).id, "waveform.export-confirm-no");
+    EXPECT_EQ (e.helpTargetAt (e.getConfirmOverlay().getSameChannelRowBounds().getCentre()).id, "waveform.export-same-channel");
     EXPECT_TRUE (e.helpTargetAt (e.getLightBounds (Light::zeroX).getCentre()).isEmpty()) << "the overlay offers only its own";
     e.cancelOverlay();
     e.openFinePitchDialog();

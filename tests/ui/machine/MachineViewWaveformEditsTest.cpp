@@ -8,6 +8,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FakeKeyboard.h"
 #include "ui/waveform/PadPoints.h"
+#include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <cmath>
@@ -188,8 +189,8 @@ bool waitForAnalysis (WaveformEditorComponent& editor)
 
 TEST_F (MachineViewWaveformEdits, TheProductWiresTheEditsServices)
 {
-    EXPECT_TRUE (static_cast<bool> (editor().captureCheckpoint));
-    EXPECT_TRUE (static_cast<bool> (editor().regionAllowance));
+    EXPECT_TRUE (editor().hasCheckpointCapture());
+    EXPECT_TRUE (editor().hasRegionAllowance());
     selectRange (1000, 1999);
     editor().copyToClipboard();
     editor().cutToClipboard();
@@ -238,8 +239,8 @@ TEST_F (MachineViewWaveformEdits, DeletingRenumbersGeneratedNamesAndSelectsTheOn
 TEST_F (MachineViewWaveformEdits, SelectingARegionSetsThePointsCutToTheAllowance)
 {
     setRegions ({ { { 5000, 9000 }, "Chop 1" }, { { 20000, 60000 }, "Chop 2" } });
-    editor().regionAllowance = [] (int)
-    { return juce::int64 { 10000 }; };
+    editor().setRegionAllowance ([] (int)
+                                 { return juce::int64 { 10000 }; });
     const auto steps = undoSteps();
     editor().selectRegion (0);
     EXPECT_EQ (points(), (Range { 5000, 9000 }));
@@ -361,15 +362,15 @@ TEST_F (MachineViewWaveformEdits, SelectionGesturesRecordTheirSteps)
     EXPECT_EQ (points(), (Range { 10000, 10001 })) << "the end handle stops one after the start";
     EXPECT_EQ (undoLabel(), "Trim End");
 
-    editor().regionAllowance = [] (int)
-    { return juce::int64 { 1000 }; };
+    editor().setRegionAllowance ([] (int)
+                                 { return juce::int64 { 1000 }; });
     selectRange (0, toneLength - 1);
     ASSERT_FALSE (editor().hasSelection());
     press (30000, 40000);
     EXPECT_EQ (undoLabel(), "Set Region");
     EXPECT_EQ (points(), (Range { sampleAt (xOf (30000)), sampleAt (xOf (30000)) + 1000 }));
 
-    editor().regionAllowance = nullptr;
+    editor().setRegionAllowance (nullptr);
     selectRange (10000, 20000);
     ASSERT_TRUE (editor().isMoveMode());
     press (15000, 25000);
@@ -448,7 +449,7 @@ TEST_F (MachineViewWaveformEdits, TheCanvasTakesNoEditUnderTheExportConfirmation
     selectRange (0, 10000);
     pad (0).setLoopPoint (0.05f);
     editor().openExportConfirm (1);
-    ASSERT_TRUE (editor().isConfirmShowing());
+    ASSERT_TRUE (editor().getConfirmOverlay().isShowing());
     const auto steps = undoSteps();
     press (5000, 30000);
     editor().secondaryDown (xOf (40000));
@@ -650,11 +651,10 @@ TEST_F (MachineViewWaveformEdits, APasteThatWouldReachTwoToThe30SamplesFails)
 TEST_F (MachineViewWaveformEdits, CheckpointsComeAfterAPastesCommitAndBeforeACrop)
 {
     std::vector<std::pair<juce::String, int>> checkpoints;
-    editor().captureCheckpoint = [this, &checkpoints] (const juce::String& label)
-    {
-        checkpoints.emplace_back (label, engine().getSampleCache().numEntries());
-        return std::optional<int> {};
-    };
+    editor().setCheckpointCapture ([this, &checkpoints] (const juce::String& label)
+                                   {
+                                       checkpoints.emplace_back (label, engine().getSampleCache().numEntries());
+                                       return std::optional<int> {}; });
     const auto entries = engine().getSampleCache().numEntries();
     tulo::AudioClipboard::instance().set (constant (1, 100, 0.5f), rate);
     click (5000);
