@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/rack/EffectsRackComponent.h"
+#include "ui/rack/RackBay.h"
 
 #include <memory>
 
@@ -88,7 +89,7 @@ void BM_EffectsRackTickWithMeters (benchmark::State& state)
         rack.rack->timerCallback();
         for (int bay = 0; bay < tulo::EffectsRackComponent::numBays; ++bay)
         {
-            auto& plate = rack.rack->getSlotControls (bay).faceplate;
+            auto& plate = rack.rack->getBay (bay).getFaceplate();
             plate.timerCallback();
             if (! plate.meterBounds().isEmpty())
                 rack.paint (*rack.rack, rack.rack->getLocalArea (&plate, plate.meterBounds()));

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace tulo::effectCatalogue
 {
@@ -87,6 +88,28 @@ namespace
 
     std::atomic<HostedEffectFactory> hostedFactory { nullptr };
 
+    /** What a view reads of a built-in type without building one. */
+    struct ParamListing
+    {
+        std::vector<EffectParamDescriptor> descriptors;
+        bool sidechain = false;
+    };
+
+    struct ParamListings
+    {
+        // Made first, so that JUCE's count of live string arrays exists before the listings
+        // and outlasts them: destroyed later, the listings would be reported as leaked.
+        juce::StringArray madeBeforeTheListings;
+        std::array<ParamListing, numEffectTypes + 1> entries;
+        std::array<std::once_flag, numEffectTypes + 1> made;
+    };
+
+    ParamListings& paramListings()
+    {
+        static ParamListings listings;
+        return listings;
+    }
+
     const Entry& entryFor (EffectType type) noexcept
     {
         const auto number = static_cast<int> (type);
@@ -126,6 +149,37 @@ std::unique_ptr<Effect> createEffect (EffectType type)
     const auto maker = makerFor (type);
     return maker != nullptr ? maker() : nullptr;
 }
+
+namespace
+{
+    const ParamListing& listingFor (EffectType type)
+    {
+        const auto number = static_cast<int> (type);
+        const auto index = juce::isPositiveAndNotGreaterThan (number, numEffectTypes) ? (size_t) number : 0;
+        auto& listings = paramListings();
+        std::call_once (listings.made[index], [&listings, index]
+                        {
+            // The hosted plug-in's parameters belong to the plug-in, not to the type.
+            if (const auto maker = table[index].maker; maker != nullptr)
+            {
+                const auto instance = maker();
+                listings.entries[index] = { instance->descriptors, instance->usesSidechain() };
+            } });
+        return listings.entries[index];
+    }
+} // namespace
+
+const std::vector<EffectParamDescriptor>& paramDescriptors (EffectType type) { return listingFor (type).descriptors; }
+
+const EffectParamDescriptor* findParamDescriptor (EffectType type, const juce::String& paramId)
+{
+    for (const auto& descriptor : paramDescriptors (type))
+        if (descriptor.id == paramId)
+            return &descriptor;
+    return nullptr;
+}
+
+bool usesSidechain (EffectType type) { return listingFor (type).sidechain; }
 
 const std::vector<EffectType>& pickerOrder()
 {

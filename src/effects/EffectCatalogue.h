@@ -32,6 +32,17 @@ bool isAvailable (EffectType type);
     build cannot make. */
 std::unique_ptr<Effect> createEffect (EffectType type);
 
+/** The parameters of the type, as a new instance of it lists them; empty for the hosted plug-in
+    (its parameters are the plug-in's), 0 and numbers outside the table. Made once per type on
+    first use, so a view reads them without building an effect. */
+const std::vector<EffectParamDescriptor>& paramDescriptors (EffectType type);
+
+/** The descriptor of the type's parameter with the id, or null. */
+const EffectParamDescriptor* findParamDescriptor (EffectType type, const juce::String& paramId);
+
+/** Whether the type listens to a sidechain source. */
+bool usesSidechain (EffectType type);
+
 /** The built-in types in the order the effect picker offers them. */
 const std::vector<EffectType>& pickerOrder();
 

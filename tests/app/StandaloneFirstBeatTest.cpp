@@ -39,6 +39,7 @@
 #include "ui/rack/EffectFaceplateComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
+#include "ui/rack/RackBay.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/SongTrackerComponent.h"
@@ -483,7 +484,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
         return static_cast<float> (effects.slotTree (rackTarget, rackIndex, 0).getChildWithName ("effectParams").getProperty ("gain", -999.0f));
     };
     const auto gainBefore = storedGain();
-    auto* gainKnob = rack.getSlotControls (0).faceplate.getKnob (0);
+    auto* gainKnob = rack.getBay (0).getFaceplate().getKnob (0);
     ASSERT_NE (gainKnob, nullptr);
     const auto gainCentre = program->inWindow (*gainKnob, gainKnob->getLocalBounds().toFloat().getCentre());
     program->drag (gainCentre, gainCentre + juce::Point<float> (0.0f, 12.0f));

@@ -124,6 +124,39 @@ TEST (EffectCatalogue, CreatesEveryBuiltInTypeAndLeavesTheHostedOneToTheHostingL
     }
 }
 
+TEST (EffectCatalogue, ListsEachTypesParametersAsABuiltInstanceHasThem)
+{
+    for (int number = 0; number <= 29; ++number)
+    {
+        const auto type = typeNumber (number);
+        const auto& listed = effectCatalogue::paramDescriptors (type);
+        const auto effect = number == 22 ? nullptr : effectCatalogue::createEffect (type);
+        EXPECT_EQ (effectCatalogue::usesSidechain (type), effect != nullptr && effect->usesSidechain()) << number;
+        if (effect == nullptr)
+        {
+            EXPECT_TRUE (listed.empty()) << number;
+            continue;
+        }
+
+        ASSERT_EQ (listed.size(), effect->descriptors.size()) << number;
+        for (size_t i = 0; i < listed.size(); ++i)
+        {
+            const auto& a = listed[i];
+            const auto& b = effect->descriptors[i];
+            EXPECT_EQ (a.id, b.id) << number;
+            EXPECT_EQ (a.name, b.name) << b.id;
+            EXPECT_EQ (a.minValue, b.minValue) << b.id;
+            EXPECT_EQ (a.maxValue, b.maxValue) << b.id;
+            EXPECT_EQ (a.defaultValue, b.defaultValue) << b.id;
+            EXPECT_EQ (a.unit, b.unit) << b.id;
+            EXPECT_EQ (a.skew, b.skew) << b.id;
+            EXPECT_EQ (a.choices, b.choices) << b.id;
+            EXPECT_EQ (effectCatalogue::findParamDescriptor (type, b.id), &listed[(size_t) effect->findParamIndex (b.id)]) << b.id;
+        }
+        EXPECT_EQ (effectCatalogue::findParamDescriptor (type, "noSuchParameter"), nullptr);
+    }
+}
+
 TEST (EffectCatalogue, HostedTypeComesFromTheHostingLayer)
 {
     struct Hosted : Effect

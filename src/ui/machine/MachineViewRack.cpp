@@ -14,28 +14,30 @@ void MachineView::makeEffectsRack()
     effectsRack = std::make_unique<tulo::EffectsRackComponent> (processor);
     auto& rack = *effectsRack;
     // Undo and redo go through the waveform editor, as the header's buttons do.
-    rack.onUndo = [this]
+    tulo::EffectsRackComponent::Services services;
+    services.undo = [this]
     {
         if (waveformEditor != nullptr)
             waveformEditor->performUndo();
     };
-    rack.onRedo = [this]
+    services.redo = [this]
     {
         if (waveformEditor != nullptr)
             waveformEditor->performRedo();
     };
-    rack.onToggleSolo = [this] (int kind, int index)
+    services.toggleSolo = [this] (int kind, int index)
     {
         if (kind == static_cast<int> (tulo::EffectChainTarget::pad))
             toggleMixerMuteSolo ({ tulo::MixerStripRef::pad, index }, false);
         else if (kind == static_cast<int> (tulo::EffectChainTarget::group))
             toggleMixerMuteSolo ({ tulo::MixerStripRef::group, index }, false);
     };
-    rack.onOpenPluginEditor = [this] (int kind, int index, juce::int64 instanceId)
+    services.openPluginEditor = [this] (int kind, int index, juce::int64 instanceId)
     {
         if (hostedEditorWindows != nullptr)
             hostedEditorWindows->openEffectEditor (static_cast<tulo::EffectChainTarget> (kind), index, instanceId);
     };
+    rack.setServices (std::move (services));
     rack.setMidiAssignController (&processor.getMidiAssign());
     rack.getHelpButton().setHelpModeViewModel (&helpMode);
 }

@@ -4,6 +4,7 @@
 #include "ui/face/HelpTextCatalogue.h"
 #include "ui/face/MidiAssignOverlay.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/mixer/AssignTargets.h"
 
 #include <cmath>
 
@@ -193,7 +194,7 @@ void EffectFaceplateComponent::refreshAssignTargets()
         auto& hotspot = knobs[i]->assignHotspot;
         const auto& paramId = spec->knobs[i].paramId;
         hotspot.controller = assignController;
-        hotspot.target = paramId.isNotEmpty() ? ControlAddress::makeNamed (controlIds::effectId (instance), paramId) : ControlAddress {};
+        hotspot.target = assignTargets::effectParamTarget (instance, paramId);
     }
     refreshAssignLabels();
 }

@@ -6,20 +6,21 @@
 #include "effects/SidechainSource.h"
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/SequencerScheduler.h"
-#include "hosting/HostedEffect.h"
 #include "hosting/PluginListStore.h"
 #include "processor/PluginProcessor.h"
+#include "state/Identifiers.h"
 #include "state/MixesModel.h"
 #include "state/PadGroupModel.h"
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
-#include "ui/face/ButtonComponent.h"
 #include "ui/face/DragDescriptors.h"
-#include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/rack/FaceplateSpec.h"
 #include "ui/rack/PadLabels.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackInspector.h"
+#include "ui/rack/RackMenus.h"
 #include "ui/rack/RackPresets.h"
 
 #include <algorithm>
@@ -29,41 +30,12 @@ namespace tulo
 {
 namespace
 {
-    constexpr juce::uint32 accentBlue = 0xff2796dd, textGrey = 0xffcccccc, dimGrey = 0xff888888, bypassOrange = 0xffe67e22;
-
-    juce::String padCodeOf (int pad) { return padLabels::padCode (pad); }
-
-    float wetDryOf (const juce::ValueTree& slot)
-    {
-        return juce::jlimit (0.0f, 1.0f, static_cast<float> (slot.getProperty ("wetDry", 1.0f)));
-    }
-
-    int descriptorIndex (const Effect& probe, const juce::String& id)
-    {
-        for (size_t i = 0; i < probe.descriptors.size(); ++i)
-            if (probe.descriptors[i].id == id)
-                return static_cast<int> (i);
-        return -1;
-    }
+    constexpr juce::uint32 accentBlue = 0xff2796dd, textGrey = 0xffcccccc;
 } // namespace
 
 //==============================================================================
-EffectsRackComponent::SlotControls::SlotControls (int bay)
-    : indexLabel ("n" + juce::String (bay), juce::String (bay + 1)), wetDryLabel ("wdl" + juce::String (bay), "W/D")
-{
-    faceUp = std::make_unique<ButtonComponent> (ButtonType::button);
-    faceDown = std::make_unique<ButtonComponent> (ButtonType::button);
-    faceRemove = std::make_unique<ButtonComponent> (ButtonType::redButton);
-    faceUp->setIcon (MachineAssets::rackArrowUp());
-    faceDown->setIcon (MachineAssets::rackArrowDown());
-    faceRemove->setIcon (MachineAssets::rackRemove());
-}
-
-EffectsRackComponent::SlotControls::~SlotControls() = default;
-
-//==============================================================================
 EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner)
-    : processor (owner), sliderDrag (owner.getEffectsController(), owner.getEditHistory())
+    : processor (owner), sliderDrag (owner.getEffectsController(), owner.getEditHistory()), menus (std::make_unique<RackMenus> (static_cast<RackMenuHost&> (*this), owner.getEffectsController(), owner.getPadManager(), owner.getPadGroupModel()))
 {
     setComponentID ("effectsRack");
     setWantsKeyboardFocus (true);
@@ -79,16 +51,8 @@ EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner)
     rackLookAndFeel.setColour (juce::Label::textColourId, juce::Colour (textGrey));
     setLookAndFeel (&rackLookAndFeel);
 
-    sidechainLabel.setColour (juce::Label::textColourId, juce::Colour (dimGrey));
-    addChildComponent (sidechainLabel);
-    sidechainBox.addItem ("None", 1);
-    for (int pad = 0; pad < 32; ++pad)
-        sidechainBox.addItem ("Pad " + padCodeOf (pad), pad + 2);
-    for (int group = 1; group <= 32; ++group)
-        sidechainBox.addItem ("Group " + juce::String (group), group + 33);
-    sidechainBox.onChange = [this]
-    { applySidechainFromBox(); };
-    addChildComponent (sidechainBox);
+    inspector = std::make_unique<RackInspector> (*this, sliderDrag, [this] (int itemId)
+                                                 { applySidechainChoiceFromInspector (itemId); });
 
     viewport.setScrollBarsShown (true, false);
     viewport.setViewedComponent (&strip, false);
@@ -96,8 +60,7 @@ EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner)
 
     for (int bay = 0; bay < numBays; ++bay)
     {
-        slots[static_cast<size_t> (bay)] = std::make_unique<SlotControls> (bay);
-        bindSlot (bay);
+        slots[static_cast<size_t> (bay)] = std::make_unique<RackBay> (bay, static_cast<RackBayHost&> (*this), sliderDrag, strip);
     }
 
     effects().addListener (this);
@@ -114,7 +77,7 @@ EffectsRackComponent::~EffectsRackComponent()
 {
     processor.getPadManager().removeListener (this);
     sliderDrag.finish();
-    clearInspector();
+    inspector->clear();
     history().endTransaction();
     effects().removeListener (this);
     masterReference.clear();
@@ -126,153 +89,6 @@ EffectsRackComponent::~EffectsRackComponent()
 EffectsController& EffectsRackComponent::effects() { return processor.getEffectsController(); }
 EditHistory& EffectsRackComponent::history() { return processor.getEditHistory(); }
 int EffectsRackComponent::overlayMixId() { return processor.getAudioEngine().getScheduler().getDisplayMixId(); }
-
-void EffectsRackComponent::bindSlot (int bay)
-{
-    auto& s = *slots[static_cast<size_t> (bay)];
-    s.indexLabel.setJustificationType (juce::Justification::centred);
-    strip.addAndMakeVisible (s.indexLabel);
-    s.nameButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff333333));
-    for (auto* button : { &s.nameButton, &s.bypassButton, &s.removeButton, &s.upButton, &s.downButton, &s.presetButton })
-        strip.addAndMakeVisible (*button);
-    s.nameButton.onClick = [this, bay]
-    { selectSlot (bay); };
-    s.bypassButton.onClick = [this, bay]
-    { toggleBypass (bay); };
-    s.removeButton.onClick = [this, bay]
-    { removeSlot (bay); };
-    s.upButton.onClick = [this, bay]
-    { moveSlot (bay, -1); };
-    s.downButton.onClick = [this, bay]
-    { moveSlot (bay, 1); };
-    s.presetButton.onClick = [this, bay]
-    { showPresetMenuForSlot (bay); };
-
-    // The face buttons do nothing while a playing mix is shown.
-    s.faceUp->onPress = [this, bay]
-    {
-        if (faceButtonsLive())
-            moveSlot (bay, -1);
-    };
-    s.faceDown->onPress = [this, bay]
-    {
-        if (faceButtonsLive())
-            moveSlot (bay, 1);
-    };
-    s.faceRemove->onPress = [this, bay]
-    {
-        if (faceButtonsLive())
-            removeSlot (bay);
-    };
-    strip.addChildComponent (*s.faceUp);
-    strip.addChildComponent (*s.faceDown);
-    strip.addChildComponent (*s.faceRemove);
-    s.presetChip.onClick = [this, bay]
-    { showPresetMenuForSlot (bay); };
-    strip.addChildComponent (s.presetChip);
-
-    s.wetDrySlider.setRange (0.0, 1.0);
-    s.wetDrySlider.setViewportIgnoreDragFlag (true);
-    // The drag edits the effect it began on, whatever the bay shows by its release.
-    s.wetDrySlider.onDragStart = [this, bay, &s]
-    {
-        auto edit = sliderEdit (slotInstanceId (bay), {});
-        edit.wetDry = true;
-        sliderDrag.begin (s.wetDrySlider, edit);
-    };
-    s.wetDrySlider.onValueChange = [this, &s]
-    { sliderDrag.moved (s.wetDrySlider); };
-    s.wetDrySlider.onDragEnd = [this, &s]
-    { sliderDrag.end (s.wetDrySlider); };
-    strip.addAndMakeVisible (s.wetDrySlider);
-    s.wetDryLabel.setColour (juce::Label::textColourId, juce::Colour (dimGrey));
-    strip.addAndMakeVisible (s.wetDryLabel);
-
-    auto& plate = s.faceplate;
-    plate.setViewportIgnoreDragFlag (true);
-    plate.getInstanceId = [this, bay]
-    { return slotInstanceId (bay); };
-    plate.onBackgroundClicked = [this, bay]
-    { selectSlot (bay); };
-    plate.onBypassClicked = [this, bay]
-    { toggleBypass (bay); };
-    plate.isBypassed = [this, bay]
-    { return static_cast<bool> (shownSlotTree (bay).getProperty ("bypass", false)); };
-    plate.getMeterLevel = [this, bay]
-    { return effects().gainReductionDb (target(), targetIndex, slotInstanceId (bay)); };
-    plate.getSidechainText = [this, bay]
-    { return sidechainText (bay); };
-    plate.onSidechainClicked = [this, bay] (juce::Rectangle<int> area)
-    { showFaceplateSidechainMenu (bay, area); };
-    plate.getModeIndex = [this, bay]
-    { return modeIndexOf (bay); };
-    plate.onModeSelected = [this, bay] (int mode)
-    { modeSelected (bay, mode); };
-    plate.getChoiceText = [&s]
-    { return s.choiceText; };
-    plate.onChoiceClicked = [this, bay] (juce::Rectangle<int> area)
-    { showFaceplateEnumMenu (bay, area); };
-    plate.onKnobDragStarted = [this, bay, &plate] (const FaceplateKnobSpec& knob, float value)
-    { beginGesture (bay, plate.isDisabled(), knob.role, knob.paramId, value); };
-    plate.onKnobValueChanged = [this, &plate] (const FaceplateKnobSpec&, float value)
-    { changeGesture (plate.isDisabled(), value); };
-    plate.onKnobDragEnded = [this, bay, &plate] (const FaceplateKnobSpec&, float value)
-    { endGesture (bay, plate.isDisabled(), value); };
-    plate.onGestureCancelled = [this]
-    { cancelGesture(); };
-    strip.addChildComponent (plate);
-    plate.toBack();
-
-    auto& hosted = s.hostedFaceplate;
-    hosted.setViewportIgnoreDragFlag (true);
-    hosted.getInstanceId = [this, bay]
-    { return slotInstanceId (bay); };
-    hosted.getEffect = [this, bay]() -> const Effect*
-    {
-        const auto id = slotInstanceId (bay);
-        return id != 0 ? effects().findEffect (target(), targetIndex, id) : nullptr;
-    };
-    hosted.getSlotState = [this, bay]
-    { return shownSlotTree (bay); };
-    hosted.getMeterLevel = [this, bay]
-    { return effects().gainReductionDb (target(), targetIndex, slotInstanceId (bay)); };
-    hosted.isBypassed = [this, bay]
-    { return static_cast<bool> (shownSlotTree (bay).getProperty ("bypass", false)); };
-    hosted.onBackgroundClicked = [this, bay]
-    { selectSlot (bay); };
-    hosted.onBypassClicked = [this, bay]
-    { toggleBypass (bay); };
-    const auto editOf = [] (int knob)
-    { return knob == HostedFaceplateComponent::wetDryPosition ? PendingGesture::wetDry : PendingGesture::parameter; };
-    hosted.onKnobDragStarted = [this, bay, &hosted, editOf] (int knob, const juce::String& paramId, float value)
-    { beginGesture (bay, hosted.isDisabled(), editOf (knob), paramId, value); };
-    hosted.onKnobDragged = [this, &hosted] (int, const juce::String&, float value)
-    { changeGesture (hosted.isDisabled(), value); };
-    hosted.onKnobDragEnded = [this, bay, &hosted] (int, const juce::String&, float value)
-    { endGesture (bay, hosted.isDisabled(), value); };
-    hosted.onDragCancelled = [this]
-    { cancelGesture(); };
-    hosted.getLatency = [this, bay]
-    {
-        HostedFaceplateComponent::LatencyReading reading;
-        const auto id = slotInstanceId (bay);
-        if (auto* probe = dynamic_cast<HostedEffect*> (id != 0 ? effects().findEffect (target(), targetIndex, id) : nullptr))
-        {
-            reading.samples = probe->hasPluginInstance() ? probe->latencySamples() : 0;
-            reading.sampleRate = probe->maxBlockSize > 0 ? probe->sampleRate : 0.0;
-        }
-        return reading;
-    };
-    hosted.onOpenEditor = [this, bay]
-    {
-        if (onOpenPluginEditor)
-            onOpenPluginEditor (targetKind, targetIndex, slotInstanceId (bay));
-    };
-    hosted.onKnobLcdClicked = [this, bay] (int knob, juce::Rectangle<int> area)
-    { showHostedKnobParamMenu (bay, knob, area); };
-    strip.addChildComponent (hosted);
-    hosted.toBack();
-}
 
 void EffectsRackComponent::bindPicker()
 {
@@ -337,7 +153,7 @@ void EffectsRackComponent::close()
     history().endTransaction();
     closePicker();
     for (auto& s : slots)
-        s->hostedFaceplate.setVisible (false);
+        s->getHostedFaceplate().setVisible (false);
     stopTimer();
     flashBay = -1;
     flashCountdown = 0;
@@ -359,12 +175,8 @@ void EffectsRackComponent::revealEffect (juce::int64 instanceId)
 
 void EffectsRackComponent::setMidiAssignController (MidiAssignController* controller)
 {
-    assignController = controller;
-    for (auto& s : slots)
-    {
-        s->faceplate.setMidiAssignController (controller);
-        s->hostedFaceplate.setMidiAssignController (controller);
-    }
+    for (auto& bay : slots)
+        bay->setMidiAssignController (controller);
 }
 
 //==============================================================================
@@ -374,7 +186,7 @@ juce::ValueTree EffectsRackComponent::shownSlotTree (int slot) const
     {
         int count = 0;
         for (const auto& child : mixOverlay.chain)
-            if (child.hasType ("effectSlot") && count++ == slot)
+            if (child.hasType (ids::effectSlot) && count++ == slot)
                 return child;
         return {};
     }
@@ -384,13 +196,13 @@ juce::ValueTree EffectsRackComponent::shownSlotTree (int slot) const
 juce::int64 EffectsRackComponent::slotInstanceId (int slot) const
 {
     const auto tree = shownSlotTree (slot);
-    return tree.isValid() ? static_cast<juce::int64> (tree.getProperty ("effectInstanceId", 0)) : 0;
+    return tree.isValid() ? static_cast<juce::int64> (tree.getProperty (ids::effectInstanceId, 0)) : 0;
 }
 
 int EffectsRackComponent::slotEffectType (int slot) const
 {
     const auto tree = shownSlotTree (slot);
-    return tree.isValid() ? static_cast<int> (effectCatalogue::typeForKey (tree.getProperty ("effectType").toString())) : 0;
+    return tree.isValid() ? static_cast<int> (effectCatalogue::typeForKey (tree.getProperty (ids::effectType).toString())) : 0;
 }
 
 void EffectsRackComponent::selectSlot (int slot)
@@ -461,133 +273,10 @@ void EffectsRackComponent::rebuild()
     const auto readOnly = mixOverlay.active;
     hoveredBay = -1;
     for (int bay = 0; bay < numBays; ++bay)
-        rebuildBay (bay, readOnly);
+        slots[static_cast<size_t> (bay)]->rebuild (readOnly, bay == selectedSlot);
     rebuildInspector (readOnly);
     layoutContent();
     repaint();
-}
-
-void EffectsRackComponent::rebuildBay (int bay, bool readOnly)
-{
-    auto& s = *slots[static_cast<size_t> (bay)];
-    const auto tree = shownSlotTree (bay);
-    const auto exists = tree.isValid();
-    const auto type = exists ? static_cast<int> (effectCatalogue::typeForKey (tree.getProperty ("effectType").toString())) : 0;
-    const auto* spec = type != 0 ? faceplateLayouts::specFor (type) : nullptr;
-    const auto hosted = type == hostedType;
-    const auto faced = spec != nullptr || hosted;
-    const auto row = exists && ! faced;
-
-    // A wet/dry drag whose effect no longer shows here, editable, ends now as its release
-    // would; one that still does goes on, its thumb where the hand holds it.
-    auto dragging = sliderDrag.isOn (s.wetDrySlider);
-    if (dragging && (readOnly || ! row || type == reverbType || slotInstanceId (bay) != sliderDrag.getEdit().instanceId))
-    {
-        sliderDrag.finish();
-        dragging = false;
-    }
-
-    if (exists)
-    {
-        s.nameButton.setButtonText (type != 0 ? effectCatalogue::brandedName (static_cast<EffectType> (type)) : tree.getProperty ("effectType").toString());
-        s.nameButton.setColour (juce::TextButton::textColourOffId, juce::Colour (bay == selectedSlot ? accentBlue : textGrey));
-        s.bypassButton.setColour (juce::TextButton::textColourOffId, juce::Colour (static_cast<bool> (tree.getProperty ("bypass", false)) ? bypassOrange : dimGrey));
-        if (! dragging)
-            s.wetDrySlider.setValue (wetDryOf (tree), juce::dontSendNotification);
-    }
-
-    s.faceplate.setSpec (spec);
-    s.faceplate.setEffectKey (type != 0 ? effectCatalogue::keyFor (static_cast<EffectType> (type)) : juce::String());
-    s.faceplate.updateModeVisibility();
-    s.faceplate.setVisible (spec != nullptr);
-    if (spec != nullptr)
-    {
-        s.faceplate.setDisabled (readOnly);
-        const auto probe = effectCatalogue::createEffect (static_cast<EffectType> (type));
-        const auto params = tree.getChildWithName ("effectParams");
-        const auto stored = [&params] (const juce::String& id, float fallback)
-        { return static_cast<float> (params.getProperty (juce::Identifier (id), fallback)); };
-        const auto defaultOf = [&probe] (const juce::String& id, float fallback)
-        {
-            const auto i = probe != nullptr ? descriptorIndex (*probe, id) : -1;
-            return i >= 0 ? probe->descriptors[static_cast<size_t> (i)].defaultValue : fallback;
-        };
-        for (int k = 0; k < static_cast<int> (spec->knobs.size()); ++k)
-        {
-            const auto& knob = spec->knobs[static_cast<size_t> (k)];
-            if (knob.role == FaceplateKnobSpec::wetDry)
-            {
-                s.faceplate.setKnobRange (k, 0.0, 1.0, 1.0, 0.0);
-                s.faceplate.setKnobValue (k, wetDryOf (tree));
-            }
-            else if (knob.role == FaceplateKnobSpec::dryWet)
-            {
-                const auto d0 = defaultOf ("dry", 1.0f), w0 = defaultOf ("wet", 1.0f);
-                const auto fallback = w0 + d0 > 0.0f ? juce::jlimit (0.0f, 1.0f, w0 / (w0 + d0)) : 0.0f;
-                s.faceplate.setKnobRange (k, 0.0, 1.0, fallback, 0.0);
-                const auto d = stored ("dry", d0), w = stored ("wet", w0);
-                s.faceplate.setKnobValue (k, d + w > 0.0f ? juce::jlimit (0.0f, 1.0f, w / (d + w)) : 0.0f);
-            }
-            else if (const auto i = probe != nullptr ? descriptorIndex (*probe, knob.paramId) : -1; i >= 0)
-            {
-                const auto& descriptor = probe->descriptors[static_cast<size_t> (i)];
-                const auto steps = descriptor.choices.size();
-                const auto interval = steps >= 2 ? (descriptor.maxValue - descriptor.minValue) / static_cast<float> (steps - 1) : 0.0f;
-                s.faceplate.setKnobRange (k, descriptor.minValue, descriptor.maxValue, descriptor.defaultValue, interval);
-                s.faceplate.setKnobValue (k, stored (knob.paramId, descriptor.defaultValue));
-            }
-            else
-            {
-                s.faceplate.setKnobRange (k, 0.0, 1.0, 1.0, 0.0);
-            }
-        }
-        s.faceplate.refreshAssignTargets();
-        s.choiceText = faceplateEnumText (bay);
-        s.faceplate.repaint();
-    }
-
-    s.hostedFaceplate.setVisible (hosted);
-    if (hosted)
-    {
-        s.hostedFaceplate.setDisabled (readOnly);
-        s.hostedFaceplate.refresh();
-        s.hostedFaceplate.repaint();
-    }
-
-    s.indexLabel.setVisible (! faced);
-    s.nameButton.setVisible (row);
-    s.bypassButton.setVisible (row);
-    s.removeButton.setVisible (row);
-    s.upButton.setVisible (row && bay > 0);
-    s.downButton.setVisible (row && bay < numBays - 1);
-    s.presetButton.setVisible (row && type != 0);
-    s.wetDrySlider.setVisible (row && type != reverbType);
-    s.wetDryLabel.setVisible (row && type != reverbType);
-    s.faceUp->setVisible (faced && bay >= 1);
-    s.faceDown->setVisible (faced && bay < numBays - 1);
-    s.faceRemove->setVisible (faced);
-    s.presetChip.setVisible (spec != nullptr);
-
-    for (juce::Component* control : { static_cast<juce::Component*> (&s.presetChip), static_cast<juce::Component*> (&s.bypassButton),
-                                      static_cast<juce::Component*> (&s.removeButton), static_cast<juce::Component*> (&s.upButton),
-                                      static_cast<juce::Component*> (&s.downButton), static_cast<juce::Component*> (&s.presetButton),
-                                      static_cast<juce::Component*> (&s.wetDrySlider) })
-        control->setEnabled (! readOnly);
-    s.nameButton.setEnabled (true);
-}
-
-void EffectsRackComponent::clearInspector()
-{
-    for (const auto& slider : inspectorSliders)
-    {
-        if (sliderDrag.isOn (*slider))
-            sliderDrag.finish();
-        slider->onDragStart = nullptr;
-        slider->onValueChange = nullptr;
-        slider->onDragEnd = nullptr;
-    }
-    inspectorSliders.clear();
-    inspectorLabels.clear();
 }
 
 RackSliderDrag::Edit EffectsRackComponent::sliderEdit (juce::int64 instanceId, const juce::String& paramId) const
@@ -602,60 +291,8 @@ RackSliderDrag::Edit EffectsRackComponent::sliderEdit (juce::int64 instanceId, c
 
 void EffectsRackComponent::rebuildInspector (bool readOnly)
 {
-    clearInspector();
-    auto showSidechain = false;
-
-    const auto tree = selectedSlot >= 0 ? shownSlotTree (selectedSlot) : juce::ValueTree();
-    if (tree.isValid())
-    {
-        const auto type = effectCatalogue::typeForKey (tree.getProperty ("effectType").toString());
-        const auto id = static_cast<juce::int64> (tree.getProperty ("effectInstanceId", 0));
-        if (auto probe = effectCatalogue::createEffect (type))
-        {
-            probe->loadState (tree);
-            const auto* spec = faceplateLayouts::specFor (static_cast<int> (type));
-            if (probe->usesSidechain() && (spec == nullptr || spec->sidechainArea.isEmpty()))
-            {
-                showSidechain = true;
-                for (int item = 1; item <= 65; ++item)
-                    sidechainBox.changeItemText (item, sidechainSourceLabel (item));
-                const auto source = parseSidechainSource (tree.getProperty ("sidechainSource").toString());
-                sidechainBox.setSelectedId (source < 0 ? 1 : source + 2, juce::dontSendNotification);
-            }
-            if (spec == nullptr)
-            {
-                for (size_t i = 0; i < probe->descriptors.size(); ++i)
-                {
-                    const auto& descriptor = probe->descriptors[i];
-                    auto label = std::make_unique<juce::Label> (juce::String(), descriptor.name);
-                    label->setColour (juce::Label::textColourId, juce::Colour (textGrey));
-                    auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
-                    slider->setRange (descriptor.minValue, descriptor.maxValue, 0.0);
-                    if (descriptor.unit.isNotEmpty())
-                        slider->setTextValueSuffix (" " + descriptor.unit);
-                    const auto value = i < probe->values.size() ? probe->values[i].load() : 0.0f;
-                    slider->setValue (value, juce::dontSendNotification);
-                    slider->setEnabled (! readOnly);
-                    auto* raw = slider.get();
-                    const auto paramId = descriptor.id;
-                    raw->onDragStart = [this, id, paramId, raw]
-                    { sliderDrag.begin (*raw, sliderEdit (id, paramId)); };
-                    raw->onValueChange = [this, raw]
-                    { sliderDrag.moved (*raw); };
-                    raw->onDragEnd = [this, raw]
-                    { sliderDrag.end (*raw); };
-                    addAndMakeVisible (*label);
-                    addAndMakeVisible (*raw);
-                    inspectorLabels.push_back (std::move (label));
-                    inspectorSliders.push_back (std::move (slider));
-                }
-            }
-        }
-    }
-    sidechainShown = showSidechain;
-    sidechainLabel.setVisible (showSidechain);
-    sidechainBox.setVisible (showSidechain);
-    sidechainBox.setEnabled (! readOnly);
+    inspector->show (selectedSlot >= 0 ? shownSlotTree (selectedSlot) : juce::ValueTree(), sliderEdit (0, {}), readOnly, [this] (int itemId)
+                     { return sidechainSourceLabel (itemId); });
 }
 
 //==============================================================================
@@ -753,14 +390,14 @@ bool EffectsRackComponent::keyPressed (const juce::KeyPress& key)
         const auto code = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
         if ((code == 'Z' && mods.isShiftDown()) || code == 'Y')
         {
-            if (onRedo)
-                onRedo();
+            if (services.redo)
+                services.redo();
             return true;
         }
         if (code == 'Z')
         {
-            if (onUndo)
-                onUndo();
+            if (services.undo)
+                services.undo();
             return true;
         }
     }
@@ -795,8 +432,8 @@ void EffectsRackComponent::mouseDown (const juce::MouseEvent& event)
         processor.toggleRunStop();
     else if (! soloArea.isEmpty() && soloArea.contains (at))
     {
-        if (onToggleSolo)
-            onToggleSolo (targetKind, targetIndex);
+        if (services.toggleSolo)
+            services.toggleSolo (targetKind, targetIndex);
         soloShown = isTargetSoloed();
         repaint (soloArea.expanded (2));
     }
@@ -809,13 +446,74 @@ void EffectsRackComponent::mouseDown (const juce::MouseEvent& event)
 }
 
 //==============================================================================
+void EffectsRackComponent::showTargetMenu() { menus->showTargetMenu (localAreaToGlobal (targetChip)); }
+
+void EffectsRackComponent::showIndexMenu() { menus->showIndexMenu (localAreaToGlobal (indexChip)); }
+
+void EffectsRackComponent::showChainPresetMenu()
+{
+    if (! mixOverlay.active)
+        menus->showChainPresetMenu (localAreaToGlobal (presetChip));
+}
+
+void EffectsRackComponent::showPresetMenuForSlot (int slot) { menus->showPresetMenuForSlot (slot); }
+
+void EffectsRackComponent::showFaceplateSidechainMenu (int slot, juce::Rectangle<int> screenArea) { menus->showFaceplateSidechainMenu (slot, screenArea); }
+
+void EffectsRackComponent::showFaceplateEnumMenu (int slot, juce::Rectangle<int> screenArea) { menus->showFaceplateEnumMenu (slot, screenArea); }
+
+void EffectsRackComponent::showHostedKnobParamMenu (int slot, int knob, juce::Rectangle<int> screenArea) { menus->showHostedKnobParamMenu (slot, knob, screenArea); }
+
+void EffectsRackComponent::applySidechainChoice (int slot, int result) { menus->applySidechainChoice (slot, result); }
+
+void EffectsRackComponent::applyFaceplateEnumChoice (int slot, int result) { menus->applyFaceplateEnumChoice (slot, result); }
+
+void EffectsRackComponent::assignHostedKnobParam (int slot, int knob, const juce::String& paramId) { menus->assignHostedKnobParam (slot, knob, paramId); }
+
+void EffectsRackComponent::promptForPresetName (const juce::String& title, const juce::String& initialText, std::function<void (const juce::String&)> onName)
+{
+    menus->promptForPresetName (title, initialText, std::move (onName));
+}
+
+juce::String EffectsRackComponent::faceplateEnumText (int bay) const { return menus->faceplateEnumText (bay); }
+
+juce::String EffectsRackComponent::sidechainSourceLabel (int itemId) const { return menus->sidechainSourceLabel (itemId); }
+
+void EffectsRackComponent::retarget (int kind, int index)
+{
+    targetKind = kind;
+    targetIndex = index;
+    selectedSlot = -1;
+    resized();
+    repaint();
+    rebuild();
+}
+
+const FaceplateSpec* EffectsRackComponent::faceplateSpecOf (int bay) const
+{
+    return juce::isPositiveAndBelow (bay, numBays) ? slots[static_cast<size_t> (bay)]->getFaceplate().getSpec() : nullptr;
+}
+
+void EffectsRackComponent::showFaceplateChoice (int bay, const juce::String& text)
+{
+    slots[static_cast<size_t> (bay)]->showChoice (text);
+}
+
+void EffectsRackComponent::repaintFaceplate (int bay) { slots[static_cast<size_t> (bay)]->getFaceplate().repaint(); }
+
+juce::Component& EffectsRackComponent::presetMenuAnchor (int bay)
+{
+    return slots[static_cast<size_t> (bay)]->presetMenuAnchor();
+}
+
+//==============================================================================
 // Bay, faceplate and picker actions.
 
 void EffectsRackComponent::toggleBypass (int bay)
 {
     if (const auto id = slotInstanceId (bay); id != 0)
     {
-        const auto bypassed = static_cast<bool> (effects().slotTree (target(), targetIndex, bay).getProperty ("bypass", false));
+        const auto bypassed = static_cast<bool> (effects().slotTree (target(), targetIndex, bay).getProperty (ids::bypass, false));
         effects().setBypass (target(), targetIndex, id, ! bypassed);
     }
 }
@@ -835,6 +533,20 @@ void EffectsRackComponent::moveSlot (int bay, int delta)
     const auto to = bay + delta;
     if (const auto id = slotInstanceId (bay); id != 0 && juce::isPositiveAndBelow (to, numBays))
         effects().reorderEffect (target(), targetIndex, id, to);
+}
+
+float EffectsRackComponent::gainReductionDb (int bay) { return effects().gainReductionDb (target(), targetIndex, slotInstanceId (bay)); }
+
+const Effect* EffectsRackComponent::liveEffectOf (int bay)
+{
+    const auto id = slotInstanceId (bay);
+    return id != 0 ? effects().findEffect (target(), targetIndex, id) : nullptr;
+}
+
+void EffectsRackComponent::openPluginEditor (int bay)
+{
+    if (services.openPluginEditor)
+        services.openPluginEditor (targetKind, targetIndex, slotInstanceId (bay));
 }
 
 void EffectsRackComponent::applyLive (juce::int64 id, int edit, const juce::String& paramId, float value)
@@ -910,41 +622,40 @@ void EffectsRackComponent::cancelGesture()
 
 juce::String EffectsRackComponent::sidechainText (int bay) const
 {
-    const auto source = parseSidechainSource (shownSlotTree (bay).getProperty ("sidechainSource").toString());
+    const auto source = parseSidechainSource (shownSlotTree (bay).getProperty (ids::sidechainSource).toString());
     if (source < 0)
         return "NONE";
     if (source > 31)
         return "GR " + juce::String (source - 31);
-    return padCodeOf (source);
+    return padLabels::padCode (source);
 }
 
 int EffectsRackComponent::modeIndexOf (int bay) const
 {
-    const auto* spec = slots[static_cast<size_t> (bay)]->faceplate.getSpec();
+    const auto* spec = slots[static_cast<size_t> (bay)]->getFaceplate().getSpec();
     if (spec == nullptr || spec->modeParamId.isEmpty())
         return 0;
-    const auto params = shownSlotTree (bay).getChildWithName ("effectParams");
+    const auto params = shownSlotTree (bay).getChildWithName (ids::effectParams);
     return juce::roundToInt (static_cast<double> (params.getProperty (juce::Identifier (spec->modeParamId), spec->defaultMode)));
 }
 
 void EffectsRackComponent::modeSelected (int bay, int mode)
 {
-    const auto& plate = slots[static_cast<size_t> (bay)]->faceplate;
+    const auto& plate = slots[static_cast<size_t> (bay)]->getFaceplate();
     const auto* spec = plate.getSpec();
     if (const auto id = slotInstanceId (bay); id != 0 && spec != nullptr && spec->modeParamId.isNotEmpty() && mode != plate.currentModeIndex())
         effects().setParam (target(), targetIndex, id, spec->modeParamId, static_cast<float> (mode));
 }
 
-void EffectsRackComponent::applySidechainFromBox()
+void EffectsRackComponent::applySidechainChoiceFromInspector (int itemId)
 {
     const auto s = selectedSlot;
     const auto id = s >= 0 ? slotInstanceId (s) : 0;
     if (id == 0)
         return;
     const auto tree = effects().slotTree (target(), targetIndex, s);
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree.getProperty ("effectType").toString()));
-    if (probe != nullptr && probe->usesSidechain())
-        effects().setSidechainSource (target(), targetIndex, id, sidechainSourceForChoice (sidechainBox.getSelectedId()));
+    if (effectCatalogue::usesSidechain (effectCatalogue::typeForKey (tree.getProperty (ids::effectType).toString())))
+        effects().setSidechainSource (target(), targetIndex, id, sidechainSourceForChoice (itemId));
 }
 
 void EffectsRackComponent::builtInChosen (EffectType type)
@@ -983,62 +694,5 @@ void EffectsRackComponent::pluginChosen (const juce::String& pluginId)
     }
     selectedSlot = slot;
     closePicker();
-}
-
-//==============================================================================
-void RackMenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName,
-                                                                 const juce::PopupMenu::Options&)
-{
-    g.setFont (getPopupMenuFont().boldened());
-    g.setColour (juce::Colour (0xfffefefe));
-    g.drawFittedText (sectionName, area.getX() + 12, area.getY(), std::max (0, area.getWidth() - 24), area.getHeight() - 3,
-                      juce::Justification::centredLeft, 1);
-    g.setColour (juce::Colour (accentBlue));
-    g.fillRect (static_cast<float> (area.getX() + 12), static_cast<float> (area.getBottom() - 3), static_cast<float> (area.getWidth() - 24), 1.5f);
-}
-
-void RackMenuLookAndFeel::getIdealSectionHeaderSize (const juce::String& text, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
-{
-    getIdealPopupMenuItemSize (text, false, standardMenuItemHeight, idealWidth, idealHeight);
-    idealWidth += idealWidth / 4;
-    idealHeight = juce::roundToInt (getPopupMenuFont().getHeight()) + 12;
-}
-
-namespace
-{
-    class RackMenuSectionHeader final : public juce::PopupMenu::CustomComponent
-    {
-    public:
-        explicit RackMenuSectionHeader (const juce::String& title) : juce::PopupMenu::CustomComponent (false) { setName (title); }
-
-        void paint (juce::Graphics& g) override
-        {
-            if (auto* look = dynamic_cast<RackMenuLookAndFeel*> (&getLookAndFeel()))
-                look->drawPopupMenuSectionHeaderWithOptions (g, getLocalBounds(), getName(), {});
-            else
-                getLookAndFeel().drawPopupMenuSectionHeaderWithOptions (g, getLocalBounds(), getName(), {});
-        }
-
-        void getIdealSize (int& idealWidth, int& idealHeight) override
-        {
-            if (auto* look = dynamic_cast<RackMenuLookAndFeel*> (&getLookAndFeel()))
-                return look->getIdealSectionHeaderSize (getName(), 0, idealWidth, idealHeight);
-            getLookAndFeel().getIdealPopupMenuItemSize (getName(), false, 0, idealWidth, idealHeight);
-        }
-    };
-} // namespace
-
-void RackMenuLookAndFeel::addSectionHeader (juce::PopupMenu& menu, const juce::String& title)
-{
-    juce::PopupMenu::Item item (title);
-    item.itemID = sectionHeaderId;
-    item.isEnabled = false;
-    item.customComponent = new RackMenuSectionHeader (title);
-    menu.addItem (std::move (item));
-}
-
-bool RackMenuLookAndFeel::isSectionHeader (const juce::PopupMenu::Item& item) noexcept
-{
-    return item.itemID == sectionHeaderId && dynamic_cast<const RackMenuSectionHeader*> (item.customComponent.get()) != nullptr;
 }
 } // namespace tulo

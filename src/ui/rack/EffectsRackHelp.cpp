@@ -1,6 +1,8 @@
 #include "ui/rack/EffectsRackComponent.h"
 
 #include "ui/face/ButtonComponent.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackInspector.h"
 
 namespace tulo
 {
@@ -8,8 +10,6 @@ namespace
 {
     /** A chip together with the label drawn in the 18 px above it. */
     juce::Rectangle<int> withLabel (juce::Rectangle<int> chip) { return chip.withTop (chip.getY() - 18); }
-
-    bool shownAt (const juce::Component& c, juce::Point<int> point) { return c.isVisible() && c.getBounds().contains (point); }
 } // namespace
 
 help::HelpTarget EffectsRackComponent::helpTargetAt (juce::Point<int> position)
@@ -43,44 +43,14 @@ help::HelpTarget EffectsRackComponent::helpTargetAt (juce::Point<int> position)
             return { "rack.playing-mix", banner };
     }
 
-    if (sidechainBox.isVisible())
-        if (const auto area = sidechainBox.getBounds().getUnion (sidechainLabel.getBounds()); area.contains (position))
-            return { "effect.sidechain", area };
-
-    for (size_t i = 0; i < inspectorSliders.size(); ++i)
-    {
-        const auto slider = inspectorSliders[i] != nullptr ? inspectorSliders[i]->getBounds() : juce::Rectangle<int>();
-        const auto label = i < inspectorLabels.size() && inspectorLabels[i] != nullptr ? inspectorLabels[i]->getBounds() : juce::Rectangle<int>();
-        const auto area = label.isEmpty() ? slider : slider.isEmpty() ? label
-                                                                      : slider.getUnion (label);
-        if (areaHit (area))
-            return { "effect.param", area };
-    }
-    return {};
+    return inspector->helpTargetAt (position);
 }
 
 help::HelpTarget EffectsRackComponent::slotHelpTargetAt (juce::Point<int> position)
 {
-    for (const auto& s : slots)
-    {
-        const std::initializer_list<std::pair<const juce::Component*, const char*>> controls {
-            { s->faceUp.get(), "rack.slot-up" },
-            { &s->upButton, "rack.slot-up" },
-            { s->faceDown.get(), "rack.slot-down" },
-            { &s->downButton, "rack.slot-down" },
-            { s->faceRemove.get(), "rack.slot-remove" },
-            { &s->removeButton, "rack.slot-remove" },
-            { &s->presetChip, "rack.slot-preset" },
-            { &s->presetButton, "rack.slot-preset" },
-            { &s->nameButton, "rack.slot-name" },
-            { &s->bypassButton, "effect.bypass" },
-        };
-        for (const auto& [control, id] : controls)
-            if (shownAt (*control, position))
-                return { id, control->getBounds() };
-        if (shownAt (s->wetDrySlider, position) || shownAt (s->wetDryLabel, position))
-            return { "effect.wet-dry", s->wetDrySlider.getBounds().getUnion (s->wetDryLabel.getBounds()) };
-    }
+    for (const auto& bay : slots)
+        if (auto found = bay->helpTargetAt (position); ! found.isEmpty())
+            return found;
 
     if (mixOverlay.active)
         return {};

@@ -7,6 +7,8 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/rack/PadLabels.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackInspector.h"
 
 namespace tulo
 {
@@ -14,7 +16,6 @@ namespace
 {
     constexpr juce::uint32 background = 0xff1e1e1e, titleInk = 0xff343434, chipLabelInk = 0xffcccccc, blue = 0xff2796dd, orange = 0xffe67e22,
                            red = 0xffe74c3c, chipFace = 0xff459a90, chipInk = 0xff1a3a35;
-    constexpr float hostedAspect = 5.593f;
 
     int clamped (int value) { return std::max (0, value); }
 
@@ -60,16 +61,6 @@ juce::Colour EffectsRackComponent::dspBarColour (float load)
     const auto l = juce::jlimit (0.0f, 1.25f, load);
     return juce::Colour (l >= 1.0f ? red : l >= 0.8f ? orange
                                                      : blue);
-}
-
-int EffectsRackComponent::inspectorHeightWanted (bool sidechainShown, int sliders)
-{
-    return (sidechainShown ? 40 : 0) + 28 * sliders + (sliders > 0 ? 12 : 0);
-}
-
-int EffectsRackComponent::inspectorHeightGiven (int wanted, int rest)
-{
-    return clamped (std::min (wanted, rest - 120));
 }
 
 juce::Rectangle<int> EffectsRackComponent::faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect)
@@ -158,36 +149,17 @@ void EffectsRackComponent::layoutContent()
     presetChip = { 16 + cw - presetWidth, chipTop, presetWidth, chipHeight };
 
     take (10);
-    const auto sliders = static_cast<int> (inspectorSliders.size());
-    const auto inspector = inspectorHeightGiven (inspectorHeightWanted (sidechainShown, sliders), rest);
-    const auto viewportHeight = clamped (rest - inspector);
+    const auto inspectorHeight = RackInspector::heightGiven (inspector->heightWanted(), rest);
+    const auto viewportHeight = clamped (rest - inspectorHeight);
     viewport.setBounds (16, y, cw, viewportHeight);
     y += viewportHeight;
-    rest = inspector;
 
     const auto stripWidth = clamped (cw - viewport.getScrollBarThickness());
     const auto total = layoutBays (stripWidth);
     strip.setSize (stripWidth, std::max (total, viewportHeight));
     layoutSlotRows();
 
-    const auto labelWidth = targetChip.getWidth();
-    if (sidechainShown)
-    {
-        take (12);
-        const auto rowHeight = std::min (rest, 28);
-        sidechainLabel.setBounds (16, y, labelWidth, rowHeight);
-        const auto boxWidth = std::min (cw - labelWidth, std::max (160, (cw - labelWidth) / 2));
-        sidechainBox.setBounds (labelWidth + 16, y, boxWidth, rowHeight);
-        take (rowHeight);
-    }
-    take (12);
-    for (size_t i = 0; i < inspectorSliders.size(); ++i)
-    {
-        const auto rowHeight = std::min (rest, 28);
-        inspectorLabels[i]->setBounds (16, y, labelWidth, rowHeight);
-        inspectorSliders[i]->setBounds (labelWidth + 16, y, clamped (cw - labelWidth), rowHeight);
-        take (rowHeight);
-    }
+    inspector->layOut ({ 16, y, cw, inspectorHeight }, targetChip.getWidth());
 }
 
 int EffectsRackComponent::layoutBays (int width)
@@ -208,57 +180,7 @@ void EffectsRackComponent::layoutSlotRows()
 {
     const auto compact = getParentComponent() != nullptr && getParentComponent()->getBounds().withZeroOrigin() != getBounds().withZeroOrigin();
     for (int bay = 0; bay < numBays; ++bay)
-    {
-        auto& s = *slots[static_cast<size_t> (bay)];
-        const auto area = bayBounds[static_cast<size_t> (bay)];
-        const auto* plate = s.faceplate.isVisible()         ? static_cast<juce::Component*> (&s.faceplate)
-                            : s.hostedFaceplate.isVisible() ? static_cast<juce::Component*> (&s.hostedFaceplate)
-                                                            : nullptr;
-        if (plate == nullptr)
-        {
-            auto row = juce::Rectangle<int> (area.getX() + 16, area.getCentreY() - 17, clamped (area.getWidth() - 32), 34);
-            const auto cut = [&row] (int width)
-            { return row.removeFromLeft (std::min (width, row.getWidth())); };
-            s.indexLabel.setBounds (cut (24));
-            s.nameButton.setBounds (cut (150));
-            cut (6);
-            s.bypassButton.setBounds (cut (40));
-            cut (4);
-            s.upButton.setBounds (cut (28));
-            s.downButton.setBounds (cut (28));
-            cut (4);
-            s.removeButton.setBounds (cut (28));
-            cut (8);
-            s.presetButton.setBounds (cut (44));
-            cut (10);
-            s.wetDryLabel.setBounds (cut (34));
-            s.wetDrySlider.setBounds (row);
-            continue;
-        }
-
-        auto aspect = hostedAspect;
-        if (plate == &s.faceplate)
-            if (const auto* spec = s.faceplate.getSpec())
-                if (const auto& picture = resolveFaceplateImage (spec->background); picture.isValid() && picture.getHeight() > 0)
-                    aspect = static_cast<float> (picture.getWidth()) / static_cast<float> (picture.getHeight());
-        const auto bounds = faceplateBoundsIn (area, bay, aspect);
-        if (plate == &s.faceplate)
-            s.faceplate.setBounds (bounds);
-        else
-            s.hostedFaceplate.setBounds (bounds);
-
-        const auto m = compact ? std::max (4, juce::roundToInt (static_cast<float> (area.getWidth()) * 0.006f)) : 16;
-        const auto cy = bounds.getY() + bounds.getHeight() / 2;
-        s.faceUp->setBounds (area.getX() + m, cy - 30, 28, 27);
-        s.faceDown->setBounds (area.getX() + m, cy + 3, 28, 27);
-        s.faceRemove->setBounds (area.getRight() - m - 28, cy - 13, 28, 27);
-        if (plate == &s.faceplate)
-        {
-            const auto chipHeight = compact ? 23 : 26;
-            const auto x = juce::jlimit (area.getX() + 4, std::max (area.getX() + 4, area.getRight() - 100), bounds.getCentreX() - 48);
-            s.presetChip.setBounds (x, bounds.getY() - (compact ? 23 : 30), 96, chipHeight);
-        }
-    }
+        slots[static_cast<size_t> (bay)]->layOut (bayBounds[static_cast<size_t> (bay)], compact);
 }
 
 //==============================================================================
@@ -476,13 +398,13 @@ void EffectsRackComponent::setHoveredBay (juce::Point<int> point)
 }
 
 //==============================================================================
-void EffectsRackComponent::SlotStrip::mouseMove (const juce::MouseEvent& event) { rack->setHoveredBay (event.getPosition()); }
+void EffectsRackComponent::SlotStrip::mouseMove (const juce::MouseEvent& event) { rack.setHoveredBay (event.getPosition()); }
 
 void EffectsRackComponent::SlotStrip::mouseExit (const juce::MouseEvent&)
 {
-    const auto old = rack->hoveredBay;
-    rack->hoveredBay = -1;
-    rack->repaintBay (old);
+    const auto old = rack.hoveredBay;
+    rack.hoveredBay = -1;
+    rack.repaintBay (old);
     setMouseCursor (juce::MouseCursor::NormalCursor);
 }
 
@@ -490,29 +412,18 @@ void EffectsRackComponent::SlotStrip::mouseUp (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown() || event.getDistanceFromDragStart() > 6)
         return;
-    const auto bay = rack->emptyBayAt (event.getPosition(), false);
-    if (bay < 0 || rack->emptyBayAt (event.getMouseDownPosition(), false) != bay || rack->mixOverlay.active)
+    const auto bay = rack.emptyBayAt (event.getPosition(), false);
+    if (bay < 0 || rack.emptyBayAt (event.getMouseDownPosition(), false) != bay || rack.mixOverlay.active)
         return;
-    rack->pendingInsertSlot = bay;
-    rack->pickerBay = bay;
-    rack->repaintBay (bay);
-    rack->picker.setBounds (rack->getLocalBounds());
-    rack->picker.show();
+    rack.pendingInsertSlot = bay;
+    rack.pickerBay = bay;
+    rack.repaintBay (bay);
+    rack.picker.setBounds (rack.getLocalBounds());
+    rack.picker.show();
 }
 
-void EffectsRackComponent::SlotStrip::paint (juce::Graphics& g) { rack->paintSlotBays (g); }
-void EffectsRackComponent::SlotStrip::resized() { rack->layoutSlotRows(); }
-help::HelpTarget EffectsRackComponent::SlotStrip::helpTargetAt (juce::Point<int> position) { return rack->slotHelpTargetAt (position); }
+void EffectsRackComponent::SlotStrip::paint (juce::Graphics& g) { rack.paintSlotBays (g); }
+void EffectsRackComponent::SlotStrip::resized() { rack.layoutSlotRows(); }
+help::HelpTarget EffectsRackComponent::SlotStrip::helpTargetAt (juce::Point<int> position) { return rack.slotHelpTargetAt (position); }
 
-//==============================================================================
-void EffectsRackComponent::LcdChipButton::mouseUp (const juce::MouseEvent& event)
-{
-    if (isEnabled() && onClick && event.mods.isLeftButtonDown() && ! event.mods.isPopupMenu() && getLocalBounds().contains (event.getPosition()))
-        onClick();
-}
-
-void EffectsRackComponent::LcdChipButton::paint (juce::Graphics& g)
-{
-    paintLcdChip (g, getLocalBounds(), text, ! isEnabled());
-}
 } // namespace tulo

@@ -4,6 +4,7 @@
 #include "midi/ControlAddress.h"
 #include "state/Identifiers.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/mixer/AssignTargets.h"
 
 #include <cmath>
 #include <limits>
@@ -233,7 +234,7 @@ void HostedFaceplateComponent::rebuildAssignTargets()
         auto& hotspot = assignHotspots[static_cast<size_t> (position)];
         hotspot.controller = assignController;
         const auto paramId = position < numMacroKnobs && hasKnob (position) ? state.knobs[static_cast<size_t> (position)].paramId : juce::String();
-        hotspot.target = paramId.isNotEmpty() ? ControlAddress::makeNamed (controlIds::effectId (instance), paramId) : ControlAddress {};
+        hotspot.target = assignTargets::effectParamTarget (instance, paramId);
     }
     targetsInstanceId = instance;
     refreshAssignLabels();

@@ -17,6 +17,8 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/machine/MachineViewTestSupport.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ namespace
         EffectsRackComponent& rack() { return *view->getEffectsRack(); }
         EffectsController& fx() { return p().getEffectsController(); }
         juce::int64 add (EffectType type, int slot, int pad = 0) { return fx().addEffect (padTarget, pad, type, slot); }
-        EffectsRackComponent::SlotControls& bay (int i) { return rack().getSlotControls (i); }
+        RackBay& bay (int i) { return rack().getBay (i); }
         /** Lets the posted rebuilds run. */
         void settle() { pumpFor (30); }
         void openOnPad (int pad)
@@ -101,38 +103,38 @@ namespace
         openOnPad (0);
 
         auto& gain = bay (0);
-        EXPECT_TRUE (gain.faceplate.isVisible());
-        EXPECT_FALSE (gain.faceUp->isVisible()) << "nothing above bay 0";
-        EXPECT_TRUE (gain.faceDown->isVisible());
-        EXPECT_TRUE (gain.faceRemove->isVisible());
-        EXPECT_TRUE (gain.presetChip.isVisible());
-        EXPECT_FALSE (gain.nameButton.isVisible());
-        EXPECT_TRUE (bay (7).faceUp->isVisible());
-        EXPECT_FALSE (bay (7).faceDown->isVisible()) << "nothing below bay 7";
+        EXPECT_TRUE (gain.getFaceplate().isVisible());
+        EXPECT_FALSE (gain.getFaceUp().isVisible()) << "nothing above bay 0";
+        EXPECT_TRUE (gain.getFaceDown().isVisible());
+        EXPECT_TRUE (gain.getFaceRemove().isVisible());
+        EXPECT_TRUE (gain.getPresetChip().isVisible());
+        EXPECT_FALSE (gain.getNameButton().isVisible());
+        EXPECT_TRUE (bay (7).getFaceUp().isVisible());
+        EXPECT_FALSE (bay (7).getFaceDown().isVisible()) << "nothing below bay 7";
 
         auto& mono = bay (2);
-        EXPECT_FALSE (mono.faceplate.isVisible());
-        EXPECT_TRUE (mono.nameButton.isVisible());
-        EXPECT_TRUE (mono.presetButton.isVisible());
-        EXPECT_TRUE (mono.wetDrySlider.isVisible());
-        EXPECT_TRUE (mono.upButton.isVisible() && mono.downButton.isVisible() && mono.removeButton.isVisible());
+        EXPECT_FALSE (mono.getFaceplate().isVisible());
+        EXPECT_TRUE (mono.getNameButton().isVisible());
+        EXPECT_TRUE (mono.getPresetButton().isVisible());
+        EXPECT_TRUE (mono.getWetDrySlider().isVisible());
+        EXPECT_TRUE (mono.getUpButton().isVisible() && mono.getDownButton().isVisible() && mono.getRemoveButton().isVisible());
 
         auto& raw = bay (3);
-        EXPECT_EQ (raw.nameButton.getButtonText(), "noSuchEffect");
-        EXPECT_TRUE (raw.bypassButton.isVisible());
-        EXPECT_FALSE (raw.presetButton.isVisible());
+        EXPECT_EQ (raw.getNameButton().getButtonText(), "noSuchEffect");
+        EXPECT_TRUE (raw.getBypassButton().isVisible());
+        EXPECT_FALSE (raw.getPresetButton().isVisible());
 
-        EXPECT_FALSE (bay (1).nameButton.isVisible()) << "an empty bay shows no row";
-        EXPECT_FALSE (bay (1).faceplate.isVisible());
+        EXPECT_FALSE (bay (1).getNameButton().isVisible()) << "an empty bay shows no row";
+        EXPECT_FALSE (bay (1).getFaceplate().isVisible());
         for (int i = 0; i < EffectsRackComponent::numBays; ++i)
             EXPECT_NE (rack().slotInstanceId (i), fx().slotTree (padTarget, 0, 9).getProperty ("effectInstanceId").operator juce::int64());
 
         rack().selectSlot (2);
         fx().setBypass (padTarget, 0, rack().slotInstanceId (2), true);
         settle();
-        EXPECT_EQ (mono.nameButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xff2796dd));
-        EXPECT_EQ (mono.bypassButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffe67e22));
-        EXPECT_EQ (raw.nameButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffcccccc));
+        EXPECT_EQ (mono.getNameButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xff2796dd));
+        EXPECT_EQ (mono.getBypassButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xffe67e22));
+        EXPECT_EQ (raw.getNameButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xffcccccc));
     }
 
     TEST_F (EffectsRack, AHostedPluginGetsItsFaceplateWithoutThePresetChip)
@@ -143,9 +145,9 @@ namespace
         ASSERT_TRUE (comp.has_value());
         ASSERT_NE (fx().addHostedEffect (padTarget, 0, *comp, 1), 0);
         openOnPad (0);
-        EXPECT_TRUE (bay (1).hostedFaceplate.isVisible());
-        EXPECT_FALSE (bay (1).presetChip.isVisible());
-        EXPECT_TRUE (bay (1).faceUp->isVisible() && bay (1).faceDown->isVisible() && bay (1).faceRemove->isVisible());
+        EXPECT_TRUE (bay (1).getHostedFaceplate().isVisible());
+        EXPECT_FALSE (bay (1).getPresetChip().isVisible());
+        EXPECT_TRUE (bay (1).getFaceUp().isVisible() && bay (1).getFaceDown().isVisible() && bay (1).getFaceRemove().isVisible());
     }
 
     TEST_F (EffectsRack, AGainKnobDraggedOnTheFaceplateIsOneUndoStepThatTheEngineHears)
@@ -155,7 +157,7 @@ namespace
         openOnPad (0);
         const auto steps = undoSteps();
 
-        auto& plate = bay (0).faceplate;
+        auto& plate = bay (0).getFaceplate();
         auto* knob = plate.getKnob (0);
         ASSERT_NE (knob, nullptr);
         const auto centre = knob->getLocalBounds().toFloat().getCentre();
@@ -182,7 +184,7 @@ namespace
         add (EffectType::gain, 0);
         add (EffectType::reverb, 1);
         openOnPad (0);
-        auto& gain = bay (0).faceplate;
+        auto& gain = bay (0).getFaceplate();
         const auto& gainKnob = gain.getSpec()->knobs[0];
 
         const auto steps = undoSteps();
@@ -199,7 +201,7 @@ namespace
         EXPECT_EQ (undoSteps(), steps + 1) << "released at its start: no step";
         EXPECT_FALSE (history().isTransactionOpen());
 
-        auto& reverb = bay (1).faceplate;
+        auto& reverb = bay (1).getFaceplate();
         const auto* spec = reverb.getSpec();
         ASSERT_NE (spec, nullptr);
         const auto pair = std::find_if (spec->knobs.begin(), spec->knobs.end(), [] (const auto& k)
@@ -226,7 +228,7 @@ namespace
         add (EffectType::gain, 0);
         openOnPad (0);
         // The hosted faceplate's callbacks are bound for every bay; bay 0's slot takes the edit.
-        auto& hosted = bay (0).hostedFaceplate;
+        auto& hosted = bay (0).getHostedFaceplate();
         hosted.onKnobDragStarted (HostedFaceplateComponent::wetDryPosition, {}, 1.0f);
         hosted.onKnobDragEnded (HostedFaceplateComponent::wetDryPosition, {}, 0.4f);
         EXPECT_EQ (undoLabel(), "Set wet/dry");
@@ -238,7 +240,7 @@ namespace
         add (EffectType::gain, 0);
         openOnPad (0);
         const auto before = struckLevel();
-        auto& plate = bay (0).faceplate;
+        auto& plate = bay (0).getFaceplate();
         const auto& knob = plate.getSpec()->knobs[0];
 
         plate.onKnobDragStarted (knob, 0.0f);
@@ -266,19 +268,19 @@ namespace
         const auto first = rack().slotInstanceId (0);
         const auto steps = undoSteps();
 
-        bay (0).bypassButton.triggerClick();
+        bay (0).getBypassButton().triggerClick();
         settle();
         EXPECT_TRUE (static_cast<bool> (fx().slotTree (padTarget, 0, 0).getProperty ("bypass")));
-        bay (0).downButton.triggerClick();
+        bay (0).getDownButton().triggerClick();
         settle();
         EXPECT_EQ (rack().slotInstanceId (1), first);
         EXPECT_EQ (undoSteps(), steps + 2);
 
         rack().selectSlot (1);
-        bay (0).removeButton.triggerClick();
+        bay (0).getRemoveButton().triggerClick();
         settle();
         EXPECT_EQ (rack().getSelectedSlot(), 1) << "removing another effect keeps the selection";
-        bay (1).removeButton.triggerClick();
+        bay (1).getRemoveButton().triggerClick();
         settle();
         EXPECT_EQ (rack().getSelectedSlot(), -1) << "removing the selected effect clears it";
         EXPECT_EQ (rack().slotInstanceId (1), 0);
@@ -295,7 +297,7 @@ namespace
             settle();
         };
 
-        auto& plate = bay (0).faceplate;
+        auto& plate = bay (0).getFaceplate();
         plate.onKnobDragStarted (plate.getSpec()->knobs[0], 0.0f);
         select (5);
         EXPECT_EQ (rack().getTargetIndex(), 3) << "not during a knob drag";
@@ -304,7 +306,7 @@ namespace
         // A row slider drag holds it too, and the drag's end still edits the pad it began on.
         add (EffectType::monoMaker, 1, 3);
         settle();
-        auto& slider = bay (1).wetDrySlider;
+        auto& slider = bay (1).getWetDrySlider();
         slider.onDragStart();
         select (6);
         EXPECT_EQ (rack().getTargetIndex(), 3) << "not during a row slider drag";
@@ -337,8 +339,8 @@ namespace
         add (EffectType::monoMaker, 0, 3);
         openOnPad (3);
         rack().selectSlot (0);
-        ASSERT_FALSE (rack().getInspectorSliders().empty());
-        rack().getInspectorSliders().front()->onDragStart();
+        ASSERT_FALSE (rack().getInspector().getSliders().empty());
+        rack().getInspector().getSliders().front()->onDragStart();
         rack().showPadChain (4);
         EXPECT_FALSE (history().isTransactionOpen()) << "a step left open would swallow later edits";
     }
@@ -387,11 +389,11 @@ namespace
             rack().selectSlot (0);
             const auto steps = undoSteps();
 
-            juce::Slider* slider = &bay (0).wetDrySlider;
+            juce::Slider* slider = &bay (0).getWetDrySlider();
             if (c.inspector)
             {
-                ASSERT_EQ (rack().getInspectorSliders().size(), 1u);
-                slider = rack().getInspectorSliders().front().get();
+                ASSERT_EQ (rack().getInspector().getSliders().size(), 1u);
+                slider = rack().getInspector().getSliders().front().get();
             }
             ASSERT_GT (slider->getWidth(), 0);
             const juce::Point<float> right (static_cast<float> (slider->getWidth() - 2), slider->getHeight() * 0.5f);
@@ -479,7 +481,7 @@ namespace
         rack().close();
         fx().setBypass (padTarget, 0, rack().slotInstanceId (0), true);
         settle();
-        EXPECT_EQ (bay (0).bypassButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xff888888)) << "hidden: no rebuild";
+        EXPECT_EQ (bay (0).getBypassButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xff888888)) << "hidden: no rebuild";
     }
 
     TEST_F (EffectsRack, PaintsTheDspMeterInItsLoadColours)
@@ -510,8 +512,8 @@ namespace
 
     TEST_F (EffectsRack, LaysOutTheInspectorFaceplatesAndSoloAsDrawn)
     {
-        EXPECT_EQ (EffectsRackComponent::inspectorHeightWanted (true, 3), 136);
-        EXPECT_EQ (EffectsRackComponent::inspectorHeightGiven (136, 200), 80);
+        EXPECT_EQ (RackInspector::heightWanted (true, 3), 136);
+        EXPECT_EQ (RackInspector::heightGiven (136, 200), 80);
         EXPECT_EQ (EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 200 }, 1, 5.0f), juce::Rectangle<int> (43, 33, 414, 83));
         const auto low = EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 60 }, 1, 5.0f);
         EXPECT_EQ (low, juce::Rectangle<int> (117, 10, 266, 53)) << "a low bay limits the height: the room left, five times as wide";
@@ -520,9 +522,9 @@ namespace
         add (EffectType::monoMaker, 0);
         openOnPad (0);
         rack().selectSlot (0);
-        const auto& sliders = rack().getInspectorSliders();
+        const auto& sliders = rack().getInspector().getSliders();
         ASSERT_FALSE (sliders.empty());
-        const auto wanted = EffectsRackComponent::inspectorHeightWanted (false, static_cast<int> (sliders.size()));
+        const auto wanted = RackInspector::heightWanted (false, static_cast<int> (sliders.size()));
         EXPECT_EQ (rack().getViewport().getBottom() + wanted, rack().getHeight() - 16);
         EXPECT_GE (sliders.front()->getY(), rack().getViewport().getBottom());
 
@@ -552,7 +554,7 @@ namespace
         EXPECT_FALSE (rack().getPicker().isVisible());
         EXPECT_EQ (rack().slotEffectType (2), static_cast<int> (EffectType::gain));
         EXPECT_EQ (rack().getSelectedSlot(), 2);
-        EXPECT_TRUE (bay (2).faceplate.isVisible());
+        EXPECT_TRUE (bay (2).getFaceplate().isVisible());
 
         strip.mouseUp (pointerEvent (strip, b, b));
         rack().getPicker().onPluginChosen ("no such plug-in");
@@ -628,9 +630,9 @@ namespace
         EXPECT_EQ (rack().helpTargetAt ({ 40, 70 }).id, "rack.playing-mix");
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::reverb));
         EXPECT_EQ (rack().slotEffectType (1), static_cast<int> (EffectType::gain));
-        EXPECT_TRUE (bay (0).faceplate.isDisabled());
-        EXPECT_TRUE (bay (1).faceplate.isDisabled());
-        for (const auto& slider : rack().getInspectorSliders())
+        EXPECT_TRUE (bay (0).getFaceplate().isDisabled());
+        EXPECT_TRUE (bay (1).getFaceplate().isDisabled());
+        for (const auto& slider : rack().getInspector().getSliders())
             EXPECT_FALSE (slider->isEnabled());
 
         // The banner runs across the top of the rack in the selection blue.
@@ -656,7 +658,7 @@ namespace
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
         EXPECT_EQ (rack().slotEffectType (1), 0);
         EXPECT_EQ (rack().slotEffectType (3), 0) << "the choice made during the mix added nothing";
-        EXPECT_FALSE (bay (0).faceplate.isDisabled());
+        EXPECT_FALSE (bay (0).getFaceplate().isDisabled());
     }
 } // namespace
 } // namespace tulo::test

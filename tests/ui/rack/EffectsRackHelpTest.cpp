@@ -7,6 +7,9 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/machine/MachineViewTestSupport.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackInspector.h"
+#include "ui/rack/RackMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +76,14 @@ namespace
             EXPECT_EQ (idAt (c.at), c.id) << c.at.toString();
         EXPECT_EQ (helpAt (aboveChip (target)).bounds, target.withTop (target.getY() - 18));
 
-        rack().applyTargetChoice (2);
+        rack().getMenus().applyTargetChoice (2);
         paintRack();
         EXPECT_EQ (idAt (aboveChip (rack().getIndexChipArea())), "rack.target-group");
         // Group 32 loses its member pads.
         constexpr int emptyGroup = 32;
         for (const auto member : p().getPadGroupModel().buildMembership (emptyGroup))
             pad (member).setMixGroup (1);
-        rack().applyIndexChoice (emptyGroup, 1);
+        rack().getMenus().applyIndexChoice (emptyGroup, 1);
         paintRack();
 
         const auto soloPlace = juce::Point<int> (rack().getTransportButtonArea().getRight() + 40, rack().getTransportButtonArea().getCentreY());
@@ -88,7 +91,7 @@ namespace
         EXPECT_TRUE (rack().getSoloButtonArea().isEmpty());
         EXPECT_NE (idAt (soloPlace), "rack.solo") << "a hidden solo is never a target";
 
-        rack().applyTargetChoice (1);
+        rack().getMenus().applyTargetChoice (1);
         paintRack();
         EXPECT_TRUE (rack().helpTargetAt (index.getCentre()).isEmpty()) << "no index chip for the master";
         EXPECT_TRUE (rack().helpTargetAt (aboveChip (index)).isEmpty());
@@ -102,8 +105,8 @@ namespace
         openOnPad (0);
         rack().selectSlot (0);
         paintRack();
-        ASSERT_FALSE (rack().getInspectorSliders().empty());
-        for (const auto& slider : rack().getInspectorSliders())
+        ASSERT_FALSE (rack().getInspector().getSliders().empty());
+        for (const auto& slider : rack().getInspector().getSliders())
         {
             const auto found = helpAt (slider->getBounds().getCentre());
             EXPECT_EQ (found.id, "effect.param");
@@ -117,33 +120,33 @@ namespace
         fx().addEffect (padTarget, 0, EffectType::gain, 1);
         fx().addEffect (padTarget, 0, EffectType::monoMaker, 2);
         openOnPad (0);
-        auto& faced = rack().getSlotControls (1);
-        auto& row = rack().getSlotControls (2);
-        ASSERT_TRUE (faced.faceplate.isVisible());
-        ASSERT_TRUE (row.nameButton.isVisible());
+        auto& faced = rack().getBay (1);
+        auto& row = rack().getBay (2);
+        ASSERT_TRUE (faced.getFaceplate().isVisible());
+        ASSERT_TRUE (row.getNameButton().isVisible());
 
         struct Case
         {
             const juce::Component* control;
             const char* id;
         };
-        for (const auto& c : { Case { faced.faceUp.get(), "rack.slot-up" }, Case { faced.faceDown.get(), "rack.slot-down" },
-                               Case { faced.faceRemove.get(), "rack.slot-remove" }, Case { &faced.presetChip, "rack.slot-preset" },
-                               Case { &row.upButton, "rack.slot-up" }, Case { &row.downButton, "rack.slot-down" }, Case { &row.removeButton, "rack.slot-remove" },
-                               Case { &row.presetButton, "rack.slot-preset" }, Case { &row.nameButton, "rack.slot-name" }, Case { &row.bypassButton, "effect.bypass" } })
+        for (const auto& c : { Case { &faced.getFaceUp(), "rack.slot-up" }, Case { &faced.getFaceDown(), "rack.slot-down" },
+                               Case { &faced.getFaceRemove(), "rack.slot-remove" }, Case { &faced.getPresetChip(), "rack.slot-preset" },
+                               Case { &row.getUpButton(), "rack.slot-up" }, Case { &row.getDownButton(), "rack.slot-down" }, Case { &row.getRemoveButton(), "rack.slot-remove" },
+                               Case { &row.getPresetButton(), "rack.slot-preset" }, Case { &row.getNameButton(), "rack.slot-name" }, Case { &row.getBypassButton(), "effect.bypass" } })
         {
             const auto found = helpAt (centreOf (*c.control));
             EXPECT_EQ (found.id, c.id);
             EXPECT_EQ (found.bounds, c.control->getBounds()) << c.id;
         }
-        const auto wetDry = helpAt (centreOf (row.wetDryLabel));
+        const auto wetDry = helpAt (centreOf (row.getWetDryLabel()));
         EXPECT_EQ (wetDry.id, "effect.wet-dry");
-        EXPECT_EQ (wetDry.bounds, row.wetDrySlider.getBounds().getUnion (row.wetDryLabel.getBounds()));
+        EXPECT_EQ (wetDry.bounds, row.getWetDrySlider().getBounds().getUnion (row.getWetDryLabel().getBounds()));
 
         // A point on the faceplate off its face buttons is the faceplate's.
-        const auto plateCentre = faced.faceplate.getBounds().getCentre();
+        const auto plateCentre = faced.getFaceplate().getBounds().getCentre();
         EXPECT_TRUE (rack().getStrip().helpTargetAt (plateCentre).isEmpty());
-        EXPECT_EQ (idAt (centreOf (faced.faceplate)), faced.faceplate.helpTargetAt (faced.faceplate.getLocalBounds().getCentre()).id);
+        EXPECT_EQ (idAt (centreOf (faced.getFaceplate())), faced.getFaceplate().helpTargetAt (faced.getFaceplate().getLocalBounds().getCentre()).id);
 
         // An empty bay's click zone offers a new slot; an occupied bay's empty corner nothing.
         const auto empty = rack().getBayBounds (3);

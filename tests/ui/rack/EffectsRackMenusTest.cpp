@@ -12,6 +12,8 @@
 #include "ui/machine/MachineViewTestSupport.h"
 #include "ui/rack/FakeHostedPlugin.h"
 #include "ui/rack/PadLabels.h"
+#include "ui/rack/RackBay.h"
+#include "ui/rack/RackMenus.h"
 #include "ui/rack/RackPresets.h"
 
 #include <gtest/gtest.h>
@@ -66,16 +68,18 @@ namespace
         {
             view->setSize (1280, 800);
             rack().setSize (1280, 800);
-            rack().prompts.askName = [this] (const juce::String& title, const juce::String& initial, std::function<void (int, juce::String)> done)
+            tulo::RackMenus::PromptHooks hooks;
+            hooks.askName = [this] (const juce::String& title, const juce::String& initial, std::function<void (int, juce::String)> done)
             {
                 asked.add ("name " + title + " | " + initial);
                 pendingName = std::move (done);
             };
-            rack().prompts.askConfirm = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> done)
+            hooks.askConfirm = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> done)
             {
                 asked.add ("confirm " + title + " | " + message);
                 pendingConfirm = std::move (done);
             };
+            rack().getMenus().setPromptHooks (std::move (hooks));
         }
 
         EffectsRackComponent& rack() { return *view->getEffectsRack(); }
@@ -100,9 +104,9 @@ namespace
             done (ok);
         }
         /** Runs the item of the preset menu with this text. */
-        void choose (const EffectsRackComponent::MenuWithActions& menu, const juce::String& text)
+        void choose (const tulo::RackMenus::MenuWithActions& menu, const juce::String& text)
         {
-            for (const auto& item : itemsOf (menu.menu))
+            for (const auto& item : itemsOf (menu.getMenu()))
                 if (item.text == text && item.id > 0)
                     return menu.run (item.id);
             ADD_FAILURE() << "no item " << text;
@@ -132,20 +136,20 @@ namespace
         p().getPadManager().selectPad (5);
         openOnPad (2);
         rack().selectSlot (0);
-        EXPECT_EQ (describe (itemsOf (rack().buildTargetMenu())), juce::StringArray ({ "Master:1", "Group:2", "Per-Pad:3+" }));
+        EXPECT_EQ (describe (itemsOf (rack().getMenus().buildTargetMenu())), juce::StringArray ({ "Master:1", "Group:2", "Per-Pad:3+" }));
 
-        rack().applyTargetChoice (2);
+        rack().getMenus().applyTargetChoice (2);
         EXPECT_EQ (rack().getTargetKind(), 1);
         EXPECT_EQ (rack().getTargetIndex(), 1) << "Group always starts at group 1";
-        const auto groups = describe (itemsOf (rack().buildIndexMenu()));
+        const auto groups = describe (itemsOf (rack().getMenus().buildIndexMenu()));
         EXPECT_EQ (groups.size(), 32);
         EXPECT_EQ (groups[0], "Group 1:1+");
         EXPECT_EQ (groups[31], "Group 32:32");
 
-        rack().applyTargetChoice (3);
+        rack().getMenus().applyTargetChoice (3);
         EXPECT_EQ (rack().getTargetKind(), 0);
         EXPECT_EQ (rack().getTargetIndex(), 5) << "Per-Pad follows the selected pad";
-        const auto pads = itemsOf (rack().buildIndexMenu());
+        const auto pads = itemsOf (rack().getMenus().buildIndexMenu());
         ASSERT_EQ (pads.size(), 32u);
         for (int i = 0; i < 32; ++i)
         {
@@ -156,23 +160,23 @@ namespace
         EXPECT_EQ (pads.front().text, "A1");
         EXPECT_EQ (pads.back().text, "D8");
 
-        rack().applyIndexChoice (9, 0);
+        rack().getMenus().applyIndexChoice (9, 0);
         EXPECT_EQ (rack().getTargetIndex(), 8) << "id 9 is B1";
-        rack().applyIndexChoice (3, 1);
+        rack().getMenus().applyIndexChoice (3, 1);
         EXPECT_EQ (rack().getTargetIndex(), 8) << "a result for a group menu after the kind changed is ignored";
-        rack().applyIndexChoice (0, 0);
+        rack().getMenus().applyIndexChoice (0, 0);
         EXPECT_EQ (rack().getTargetIndex(), 8);
 
         add (EffectType::gain, 0, 8);
         pumpFor (30);
         rack().selectSlot (0);
         ASSERT_EQ (rack().getSelectedSlot(), 0);
-        rack().applyTargetChoice (1);
+        rack().getMenus().applyTargetChoice (1);
         EXPECT_EQ (rack().getTargetKind(), 2);
         EXPECT_EQ (rack().getTargetIndex(), 0);
         EXPECT_EQ (rack().getSelectedSlot(), -1) << "a target change clears the selection";
-        EXPECT_FALSE (rack().getSlotControls (0).faceplate.isVisible()) << "and rebuilds: the master chain is empty";
-        rack().applyTargetChoice (0);
+        EXPECT_FALSE (rack().getBay (0).getFaceplate().isVisible()) << "and rebuilds: the master chain is empty";
+        rack().getMenus().applyTargetChoice (0);
         EXPECT_EQ (rack().getTargetKind(), 2) << "a dismissed menu changes nothing";
     }
 
@@ -194,7 +198,7 @@ namespace
             EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was up";
             pumpFor (50);
         }
-        rack().applyTargetChoice (1);
+        rack().getMenus().applyTargetChoice (1);
         rack().showIndexMenu();
         pumpFor (50);
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the master has no index menu";
@@ -206,13 +210,13 @@ namespace
         add (EffectType::gain, 0);
         add (EffectType::vinyl, 1);
         openOnPad (0);
-        EXPECT_EQ (describe (itemsOf (rack().buildPresetMenuForSlot (0).menu)), lines ({ "[Factory]", "---", saveAs + ":1" }));
-        EXPECT_TRUE (itemsOf (rack().buildPresetMenuForSlot (2).menu).empty()) << "an empty slot has no preset menu";
+        EXPECT_EQ (describe (itemsOf (rack().getMenus().buildPresetMenuForSlot (0).getMenu())), lines ({ "[Factory]", "---", saveAs + ":1" }));
+        EXPECT_TRUE (itemsOf (rack().getMenus().buildPresetMenuForSlot (2).getMenu()).empty()) << "an empty slot has no preset menu";
 
         saveUserPreset (EffectType::vinyl, "U1");
         saveUserPreset (EffectType::vinyl, "U2");
         saveUserPreset (EffectType::gain, "Other type");
-        EXPECT_EQ (describe (itemsOf (rack().buildPresetMenuForSlot (1).menu)),
+        EXPECT_EQ (describe (itemsOf (rack().getMenus().buildPresetMenuForSlot (1).getMenu())),
                    lines ({ "[Factory]", "Dusty 45:1", "Worn LP:2", "Charred:3", "[User]", "U1:4", "U2:5", "---", saveAs + ":6",
                             "Delete \"U1\":7", "Delete \"U2\":8" }));
     }
@@ -220,12 +224,12 @@ namespace
     TEST_F (RackMenus, SectionHeadersAreTheMenuFontHighPlusTwelveAndUnderlinedInBlue)
     {
         openOnPad (0);
-        auto menu = rack().buildChainPresetMenu();
-        juce::PopupMenu::MenuItemIterator it (menu.menu);
+        auto menu = rack().getMenus().buildChainPresetMenu();
+        juce::PopupMenu::MenuItemIterator it (menu.getMenu());
         ASSERT_TRUE (it.next());
         ASSERT_TRUE (RackMenuLookAndFeel::isSectionHeader (it.getItem()));
         auto& header = *it.getItem().customComponent;
-        auto& look = rack().getMenuLookAndFeel();
+        auto& look = rack().getMenus().getLookAndFeel();
         header.setLookAndFeel (&look);
         int w = 0, h = 0, itemW = 0, itemH = 0;
         header.getIdealSize (w, h);
@@ -253,7 +257,7 @@ namespace
         openOnPad (0);
         const auto before = render (0.6, true);
         const auto steps = undoSteps();
-        rack().buildPresetMenuForSlot (0).run (3);
+        rack().getMenus().buildPresetMenuForSlot (0).run (3);
         EXPECT_EQ (undoSteps(), steps + 1);
         EXPECT_EQ (undoLabel(), "Apply preset");
         const auto params = fx().slotTree (padTarget, 0, 0).getChildWithName ("effectParams");
@@ -276,7 +280,7 @@ namespace
         openOnPad (0);
         saveUserPreset (EffectType::gain, "Shared");
 
-        auto menu = rack().buildPresetMenuForSlot (0);
+        auto menu = rack().getMenus().buildPresetMenuForSlot (0);
         choose (menu, saveAs);
         ASSERT_EQ (asked.size(), 1);
         EXPECT_EQ (asked[0], "name Save effect preset | Reverb");
@@ -288,20 +292,20 @@ namespace
 
         for (const auto& blank : { juce::String(), juce::String ("   ") })
         {
-            choose (rack().buildPresetMenuForSlot (0), saveAs);
+            choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
             answerName (1, blank);
         }
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
         answerName (0, "Cancelled");
         EXPECT_EQ (store().collectTypedPresets (EffectType::reverb), juce::StringArray ({ "Shared" })) << "blank names and Cancel save nothing";
 
         fx().setParam (padTarget, 0, rack().slotInstanceId (0), "size", 0.9f);
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
         answerName (1, "Shared");
         EXPECT_EQ (asked.getReference (asked.size() - 1), "confirm Overwrite preset? | A preset named \"Shared\" already exists. Overwrite it?");
         answerConfirm (false);
         EXPECT_NE (static_cast<float> (store().findTypedPreset ("Shared", EffectType::reverb).getChildWithName ("effectParams").getProperty ("size", -1.0f)), 0.9f);
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
         answerName (1, "Shared");
         answerConfirm (true);
         EXPECT_FLOAT_EQ (static_cast<float> (store().findTypedPreset ("Shared", EffectType::reverb).getChildWithName ("effectParams").getProperty ("size", -1.0f)), 0.9f);
@@ -327,37 +331,37 @@ namespace
 
     TEST_F (RackMenusDisplay, TheRealNameDialogAndConfirmationBoxSaveAndOverwrite)
     {
-        rack().prompts = {};
+        rack().getMenus().setPromptHooks ({});
         view->addToDesktop (0);
         view->setVisible (true);
         add (EffectType::reverb, 0);
         openOnPad (0);
 
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
-        auto* dialog = rack().getNameDialog();
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
+        auto* dialog = rack().getMenus().getNameDialog();
         ASSERT_NE (dialog, nullptr);
         EXPECT_TRUE (dialog->isCurrentlyModal());
         EXPECT_EQ (dialog->getName(), "Save effect preset");
         ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
         EXPECT_EQ (dialog->getTextEditorContents ("name"), "Reverb");
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
-        EXPECT_EQ (rack().getNameDialog(), dialog) << "one name dialog at a time";
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
+        EXPECT_EQ (rack().getMenus().getNameDialog(), dialog) << "one name dialog at a time";
 
         dialog->getTextEditor ("name")->setText ("  Hall  ");
         ASSERT_TRUE (press (*dialog, "Save"));
-        EXPECT_EQ (rack().getNameDialog(), nullptr) << "the dialog goes when it ends";
+        EXPECT_EQ (rack().getMenus().getNameDialog(), nullptr) << "the dialog goes when it ends";
         EXPECT_TRUE (store().findTypedPreset ("Hall", EffectType::reverb).isValid());
 
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
-        ASSERT_NE (rack().getNameDialog(), nullptr);
-        ASSERT_TRUE (press (*rack().getNameDialog(), "Cancel"));
-        EXPECT_EQ (rack().getNameDialog(), nullptr);
-        EXPECT_FALSE (rack().isNamePromptOpen());
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
+        ASSERT_NE (rack().getMenus().getNameDialog(), nullptr);
+        ASSERT_TRUE (press (*rack().getMenus().getNameDialog(), "Cancel"));
+        EXPECT_EQ (rack().getMenus().getNameDialog(), nullptr);
+        EXPECT_FALSE (rack().getMenus().isNamePromptOpen());
 
         fx().setParam (padTarget, 0, rack().slotInstanceId (0), "size", 0.85f);
-        choose (rack().buildPresetMenuForSlot (0), saveAs);
-        rack().getNameDialog()->getTextEditor ("name")->setText ("Hall");
-        ASSERT_TRUE (press (*rack().getNameDialog(), "Save"));
+        choose (rack().getMenus().buildPresetMenuForSlot (0), saveAs);
+        rack().getMenus().getNameDialog()->getTextEditor ("name")->setText ("Hall");
+        ASSERT_TRUE (press (*rack().getMenus().getNameDialog(), "Save"));
         auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
         ASSERT_NE (box, nullptr) << "the overwrite question is up";
         EXPECT_EQ (box->getName(), "Overwrite preset?");
@@ -373,15 +377,15 @@ namespace
         saveUserPreset (EffectType::vinyl, "Keep");
         saveUserPreset (EffectType::vinyl, "Gone");
 
-        choose (rack().buildPresetMenuForSlot (0), "Delete \"Gone\"");
+        choose (rack().getMenus().buildPresetMenuForSlot (0), "Delete \"Gone\"");
         EXPECT_EQ (asked.getReference (asked.size() - 1), "confirm Delete preset? | Delete the preset \"Gone\"? This cannot be undone.");
         answerConfirm (false);
         EXPECT_TRUE (store().findTypedPreset ("Gone", EffectType::vinyl).isValid());
-        choose (rack().buildPresetMenuForSlot (0), "Delete \"Gone\"");
+        choose (rack().getMenus().buildPresetMenuForSlot (0), "Delete \"Gone\"");
         answerConfirm (true);
         EXPECT_EQ (store().collectTypedPresets (EffectType::vinyl), juce::StringArray ({ "Keep" }));
 
-        auto menu = rack().buildPresetMenuForSlot (0);
+        auto menu = rack().getMenus().buildPresetMenuForSlot (0);
         store().deleteTypedPreset ("Keep", EffectType::vinyl);
         const auto steps = undoSteps();
         choose (menu, "Keep");
@@ -392,26 +396,26 @@ namespace
     {
         openOnPad (0);
         const auto steps = undoSteps();
-        choose (rack().buildChainPresetMenu(), "Tape Bus");
+        choose (rack().getMenus().buildChainPresetMenu(), "Tape Bus");
         EXPECT_EQ (undoSteps(), steps + 1);
         EXPECT_EQ (undoLabel(), "Apply chain preset");
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::tapeWobble));
         EXPECT_EQ (rack().slotEffectType (1), static_cast<int> (EffectType::qvx160Compressor));
 
         const auto chainSaveAs = juce::String (juce::CharPointer_UTF8 ("Save chain as\xe2\x80\xa6"));
-        choose (rack().buildChainPresetMenu(), chainSaveAs);
+        choose (rack().getMenus().buildChainPresetMenu(), chainSaveAs);
         EXPECT_EQ (asked.getReference (asked.size() - 1), "name Save chain preset | My Chain");
         answerName (1, "My Chain");
         ASSERT_TRUE (store().findPreset ("My Chain").isValid());
 
-        choose (rack().buildChainPresetMenu(), chainSaveAs);
+        choose (rack().getMenus().buildChainPresetMenu(), chainSaveAs);
         answerName (1, "My Chain");
         EXPECT_EQ (asked.getReference (asked.size() - 1), "confirm Overwrite chain preset? | A chain preset named \"My Chain\" already exists. Overwrite it?");
         answerConfirm (true);
 
-        const auto chainLines = describe (itemsOf (rack().buildChainPresetMenu().menu));
+        const auto chainLines = describe (itemsOf (rack().getMenus().buildChainPresetMenu().getMenu()));
         EXPECT_EQ (chainLines, lines ({ "[Factory]", "Tape Bus:1", "Master Glue:2", "[User]", "My Chain:3", "---", chainSaveAs + ":4", "Delete \"My Chain\":5" }));
-        choose (rack().buildChainPresetMenu(), "Delete \"My Chain\"");
+        choose (rack().getMenus().buildChainPresetMenu(), "Delete \"My Chain\"");
         EXPECT_EQ (asked.getReference (asked.size() - 1), "confirm Delete chain preset? | Delete the chain preset \"My Chain\"? This cannot be undone.");
         answerConfirm (true);
         EXPECT_TRUE (store().collectPresets().isEmpty());
@@ -423,11 +427,11 @@ namespace
         add (EffectType::gain, 1);
         openOnPad (0);
         const auto id = rack().slotInstanceId (0);
-        EXPECT_EQ (rack().buildSidechainMenu (1).getNumItems(), 0) << "gain uses no sidechain";
+        EXPECT_EQ (rack().getMenus().buildSidechainMenu (1).getNumItems(), 0) << "gain uses no sidechain";
 
         const auto tickedId = [this]
         {
-            for (const auto& item : itemsOf (rack().buildSidechainMenu (0)))
+            for (const auto& item : itemsOf (rack().getMenus().buildSidechainMenu (0)))
             {
                 if (item.ticked)
                     return item.id;
@@ -448,7 +452,7 @@ namespace
             EXPECT_EQ (tickedId(), c.ticked) << c.source;
         }
 
-        const auto items = itemsOf (rack().buildSidechainMenu (0));
+        const auto items = itemsOf (rack().getMenus().buildSidechainMenu (0));
         ASSERT_EQ (items.size(), 3u);
         EXPECT_EQ (items[1].text, "Pad");
         EXPECT_EQ (items[2].text, "Group");
@@ -492,7 +496,7 @@ namespace
 
         const auto tickedIndex = [this]
         {
-            for (const auto& item : itemsOf (rack().buildEnumMenu (0)))
+            for (const auto& item : itemsOf (rack().getMenus().buildEnumMenu (0)))
                 if (item.ticked)
                     return item.id - 1;
             return -1;
@@ -508,11 +512,11 @@ namespace
             EXPECT_EQ (tickedIndex(), c.ticked) << c.stored;
             EXPECT_EQ (rack().faceplateEnumText (0), choices[c.ticked]) << c.stored;
         }
-        EXPECT_EQ (rack().buildEnumMenu (0).getNumItems(), choices.size());
+        EXPECT_EQ (rack().getMenus().buildEnumMenu (0).getNumItems(), choices.size());
 
         rack().applyFaceplateEnumChoice (0, 2);
         EXPECT_FLOAT_EQ (static_cast<float> (fx().slotTree (padTarget, 0, 0).getChildWithName ("effectParams").getProperty ("ir")), 1.0f);
-        EXPECT_EQ (rack().getSlotControls (0).choiceText, choices[1]);
+        EXPECT_EQ (rack().getBay (0).getChoiceText(), choices[1]);
     }
 
     TEST_F (RackMenus, AHostedKnobMenuListsZamCompParametersAndSwapsAnAssignedOne)
@@ -533,7 +537,7 @@ namespace
         ASSERT_GE (hosted->knobCount(), 4);
 
         juce::StringArray params;
-        const auto items = itemsOf (rack().buildHostedKnobParamMenu (0, 0, params));
+        const auto items = itemsOf (rack().getMenus().buildHostedKnobParamMenu (0, 0, params));
         const auto& inventory = hosted->parameters().descriptors;
         ASSERT_EQ (items.size(), inventory.size()) << "up to 40 parameters: one flat list";
         ASSERT_LE (items.size(), 40u);
@@ -543,7 +547,7 @@ namespace
             EXPECT_EQ (params[static_cast<int> (i)], inventory[i].id);
             EXPECT_EQ (items[i].ticked, inventory[i].id == hosted->descriptors[0].id);
         }
-        EXPECT_EQ (rack().buildHostedKnobParamMenu (0, 6, params).getNumItems(), 0) << "knob 6 does not exist";
+        EXPECT_EQ (rack().getMenus().buildHostedKnobParamMenu (0, 6, params).getNumItems(), 0) << "knob 6 does not exist";
 
         const auto old0 = hosted->descriptors[0].id, old3 = hosted->descriptors[3].id;
         const auto steps = undoSteps();
@@ -567,14 +571,14 @@ namespace
         ASSERT_TRUE (pumpUntil ([hosted]
                                 { return hosted->loadFailed(); },
                                 5000));
-        EXPECT_EQ (rack().buildHostedKnobParamMenu (0, 0, params).getNumItems(), 0) << "a plug-in not loaded has no knob menu";
+        EXPECT_EQ (rack().getMenus().buildHostedKnobParamMenu (0, 0, params).getNumItems(), 0) << "a plug-in not loaded has no knob menu";
         rack().assignHostedKnobParam (0, 0, "p1");
         EXPECT_FALSE (fx().slotTree (padTarget, 0, 0).hasProperty ("hostedKnobParams"));
 
         hosted->finishLoad (std::make_unique<FakeEffectPlugin> (85, true), {});
         ASSERT_TRUE (hosted->isInstanceReady());
         const auto current = hosted->descriptors[0].id;
-        const auto items = itemsOf (rack().buildHostedKnobParamMenu (0, 0, params));
+        const auto items = itemsOf (rack().getMenus().buildHostedKnobParamMenu (0, 0, params));
         ASSERT_EQ (items.size(), 3u);
         EXPECT_EQ (items[0].text, "Parameters 1-40");
         EXPECT_EQ (items[1].text, "Parameters 41-80");

@@ -1,14 +1,14 @@
-#include "ui/rack/EffectsRackComponent.h"
+#include "ui/rack/RackMenus.h"
 
 #include "edit/effects/EffectPresetStore.h"
+#include "edit/effects/EffectsController.h"
 #include "effects/Effect.h"
 #include "effects/EffectCatalogue.h"
 #include "effects/SidechainSource.h"
 #include "hosting/HostedEffect.h"
-#include "processor/PluginProcessor.h"
+#include "state/IPadManager.h"
 #include "state/Identifiers.h"
 #include "state/PadGroupModel.h"
-#include "state/PadManager.h"
 #include "ui/rack/FaceplateSpec.h"
 #include "ui/rack/PadLabels.h"
 #include "ui/rack/RackPresets.h"
@@ -24,13 +24,7 @@ namespace
 
     constexpr int hostedParamsPerSubMenu = 40;
 
-    const EffectParamDescriptor* findDescriptor (const Effect& probe, const juce::String& id)
-    {
-        for (const auto& descriptor : probe.descriptors)
-            if (descriptor.id == id)
-                return &descriptor;
-        return nullptr;
-    }
+    EffectChainTarget targetOf (const RackMenuHost& host) { return static_cast<EffectChainTarget> (host.shownKind()); }
 
     /** The stored choice of an enumerated parameter: rounded half to even, within the choices. */
     int storedChoice (const juce::ValueTree& slot, const EffectParamDescriptor& descriptor)
@@ -41,103 +35,110 @@ namespace
     }
 } // namespace
 
+RackMenus::RackMenus (RackMenuHost& hostToUse, EffectsController& effectsToUse, const IPadManager& padsToUse, const PadGroupModel& groupsToUse)
+    : host (hostToUse), effects (effectsToUse), pads (padsToUse), groups (groupsToUse)
+{
+}
+
+RackMenus::~RackMenus()
+{
+    masterReference.clear();
+}
+
 //==============================================================================
-void EffectsRackComponent::MenuWithActions::addAction (const juce::String& text, std::function<void()> action)
+void RackMenus::MenuWithActions::addAction (const juce::String& text, std::function<void()> action)
 {
     actions->push_back (std::move (action));
     menu.addItem (static_cast<int> (actions->size()), text, true, false);
 }
 
-void EffectsRackComponent::MenuWithActions::run (int result) const
+void RackMenus::MenuWithActions::run (int result) const
 {
     if (result >= 1 && result <= static_cast<int> (actions->size()))
         (*actions)[static_cast<size_t> (result - 1)]();
 }
 
-void EffectsRackComponent::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (EffectsRackComponent&, int)> onResult)
+void RackMenus::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (RackMenus&, int)> onResult)
 {
-    menu.setLookAndFeel (&menuLookAndFeel);
-    juce::Component::SafePointer<EffectsRackComponent> safe (this);
+    menu.setLookAndFeel (&lookAndFeel);
+    juce::WeakReference<RackMenus> safe (this);
     menu.showMenuAsync (options, [safe, onResult] (int result)
                         {
         if (safe != nullptr)
             onResult (*safe, result); });
 }
 
-juce::PopupMenu::Options EffectsRackComponent::optionsAtChip (juce::Rectangle<int> chip)
+juce::int64 RackMenus::slotInstanceId (int slot) const
 {
-    return juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (chip));
+    const auto tree = host.shownSlotTree (slot);
+    return tree.isValid() ? static_cast<juce::int64> (tree.getProperty (ids::effectInstanceId, 0)) : 0;
 }
 
-void EffectsRackComponent::retarget (int kind, int index)
+int RackMenus::slotEffectType (int slot) const
 {
-    targetKind = kind;
-    targetIndex = index;
-    selectedSlot = -1;
-    resized();
-    repaint();
-    rebuild();
+    const auto tree = host.shownSlotTree (slot);
+    return tree.isValid() ? static_cast<int> (effectCatalogue::typeForKey (tree.getProperty (ids::effectType).toString())) : 0;
 }
 
 //==============================================================================
-juce::PopupMenu EffectsRackComponent::buildTargetMenu() const
+juce::PopupMenu RackMenus::buildTargetMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, "Master", true, targetKind == 2);
-    menu.addItem (2, "Group", true, targetKind == 1);
-    menu.addItem (3, "Per-Pad", true, targetKind == 0);
+    menu.addItem (1, "Master", true, host.shownKind() == 2);
+    menu.addItem (2, "Group", true, host.shownKind() == 1);
+    menu.addItem (3, "Per-Pad", true, host.shownKind() == 0);
     return menu;
 }
 
-void EffectsRackComponent::applyTargetChoice (int result)
+void RackMenus::applyTargetChoice (int result)
 {
     if (result <= 0)
         return;
     if (result == 2)
-        retarget (1, 1);
+        host.retarget (1, 1);
     else if (result == 3)
-        retarget (0, processor.getPadManager().getSelectedPad());
+        host.retarget (0, pads.getSelectedPad());
     else
-        retarget (2, 0);
+        host.retarget (2, 0);
 }
 
-void EffectsRackComponent::showTargetMenu()
+void RackMenus::showTargetMenu (juce::Rectangle<int> screenArea)
 {
-    showMenu (buildTargetMenu(), optionsAtChip (targetChip), [] (EffectsRackComponent& rack, int result)
+    showMenu (buildTargetMenu(), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [] (RackMenus& rack, int result)
               { rack.applyTargetChoice (result); });
 }
 
-juce::PopupMenu EffectsRackComponent::buildIndexMenu() const
+juce::PopupMenu RackMenus::buildIndexMenu() const
 {
     juce::PopupMenu menu;
     for (int i = 0; i < 32; ++i)
     {
-        if (targetKind == 1)
-            menu.addItem (i + 1, "Group " + juce::String (i + 1), true, i + 1 == targetIndex);
+        if (host.shownKind() == 1)
+            menu.addItem (i + 1, "Group " + juce::String (i + 1), true, i + 1 == host.shownIndex());
         else
-            menu.addItem (i + 1, padLabels::padCode (i), true, i == targetIndex);
+            menu.addItem (i + 1, padLabels::padCode (i), true, i == host.shownIndex());
     }
     return menu;
 }
 
-void EffectsRackComponent::applyIndexChoice (int result, int kindAtOpening)
+void RackMenus::applyIndexChoice (int result, int kindAtOpening)
 {
-    if (result <= 0 || result > 32 || targetKind != kindAtOpening || targetKind == 2)
+    if (result <= 0 || result > 32 || host.shownKind() != kindAtOpening || host.shownKind() == 2)
         return;
-    retarget (targetKind, targetKind == 1 ? result : result - 1);
+    host.retarget (host.shownKind(), host.shownKind() == 1 ? result : result - 1);
 }
 
-void EffectsRackComponent::showIndexMenu()
+void RackMenus::showIndexMenu (juce::Rectangle<int> screenArea)
 {
-    if (targetKind == 2)
+    if (host.shownKind() == 2)
         return;
-    const auto kind = targetKind;
-    showMenu (buildIndexMenu(), optionsAtChip (indexChip), [kind] (EffectsRackComponent& rack, int result)
+    const auto kind = host.shownKind();
+    showMenu (buildIndexMenu(), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [kind] (RackMenus& rack, int result)
               { rack.applyIndexChoice (result, kind); });
 }
 
 //==============================================================================
-EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSlot (int slot)
+RackMenus::MenuWithActions RackMenus::buildPresetMenuForSlot (int slot)
 {
     MenuWithActions result;
     const auto type = slotEffectType (slot);
@@ -145,10 +146,10 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
     if (type == 0 || id == 0)
         return result;
 
-    const auto kind = target();
-    const auto index = targetIndex;
+    const auto kind = targetOf (host);
+    const auto index = host.shownIndex();
     const auto effectType = static_cast<EffectType> (type);
-    juce::Component::SafePointer<EffectsRackComponent> safe (this);
+    juce::WeakReference<RackMenus> safe (this);
 
     RackMenuLookAndFeel::addSectionHeader (result.menu, "Factory");
     for (const auto& row : rackPresets::factoryEffectPresets())
@@ -158,10 +159,10 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
             result.addAction (row.name, [safe, kind, index, id, tree]
                               {
                 if (safe != nullptr)
-                    safe->effects().applyEffectPreset (kind, index, id, tree); });
+                    safe->effects.applyEffectPreset (kind, index, id, tree); });
         }
 
-    const auto userNames = effects().presetStore().collectTypedPresets (effectType);
+    const auto userNames = effects.presetStore().collectTypedPresets (effectType);
     if (! userNames.isEmpty())
     {
         RackMenuLookAndFeel::addSectionHeader (result.menu, "User");
@@ -171,8 +172,8 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
                 if (safe == nullptr)
                     return;
                 // A preset deleted since the menu opened is an invalid tree: nothing changes.
-                if (const auto preset = safe->effects().presetStore().findTypedPreset (name, effectType); preset.isValid())
-                    safe->effects().applyEffectPreset (kind, index, id, preset); });
+                if (const auto preset = safe->effects.presetStore().findTypedPreset (name, effectType); preset.isValid())
+                    safe->effects.applyEffectPreset (kind, index, id, preset); });
     }
 
     result.menu.addSeparator();
@@ -187,9 +188,9 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
             const auto save = [safe, name, kind, index, id]
             {
                 if (safe != nullptr)
-                    safe->effects().saveEffectPreset (name, kind, index, id);
+                    safe->effects.saveEffectPreset (name, kind, index, id);
             };
-            if (safe->effects().presetStore().findTypedPreset (name, effectType).isValid())
+            if (safe->effects.presetStore().findTypedPreset (name, effectType).isValid())
                 safe->confirmAndRun ("Overwrite preset?", "A preset named " + quoted (name) + " already exists. Overwrite it?", save);
             else
                 save(); }); });
@@ -202,31 +203,33 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildPresetMenuForSl
             safe->confirmAndRun ("Delete preset?", "Delete the preset " + quoted (name) + "? This cannot be undone.", [safe, name, effectType]
                                  {
                 if (safe != nullptr)
-                    safe->effects().presetStore().deleteTypedPreset (name, effectType); }); });
+                    safe->effects.presetStore().deleteTypedPreset (name, effectType); }); });
     return result;
 }
 
-void EffectsRackComponent::showPresetMenuForSlot (int slot)
+void RackMenus::showPresetMenuForSlot (int slot)
 {
-    if (! juce::isPositiveAndBelow (slot, numBays))
+    if (! juce::isPositiveAndBelow (slot, RackMenuHost::numBays))
         return;
     auto built = buildPresetMenuForSlot (slot);
-    if (built.actions->empty())
+    if (built.isEmpty())
         return;
-    auto& s = *slots[static_cast<size_t> (slot)];
-    juce::Component* anchor = s.presetChip.isVisible() ? static_cast<juce::Component*> (&s.presetChip) : &s.presetButton;
-    const auto options = juce::PopupMenu::Options().withTargetComponent (anchor).withTargetScreenArea (anchor->getScreenBounds());
+    auto& anchor = host.presetMenuAnchor (slot);
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&anchor).withTargetScreenArea (anchor.getScreenBounds());
     const auto actions = built.actions;
-    showMenu (std::move (built.menu), options, [actions] (EffectsRackComponent&, int result)
-              { MenuWithActions { {}, actions }.run (result); });
+    showMenu (std::move (built.menu), options, [actions] (RackMenus&, int result)
+              {
+        MenuWithActions chosen;
+        chosen.actions = actions;
+        chosen.run (result); });
 }
 
-EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu()
+RackMenus::MenuWithActions RackMenus::buildChainPresetMenu()
 {
     MenuWithActions result;
-    const auto kind = target();
-    const auto index = targetIndex;
-    juce::Component::SafePointer<EffectsRackComponent> safe (this);
+    const auto kind = targetOf (host);
+    const auto index = host.shownIndex();
+    juce::WeakReference<RackMenus> safe (this);
 
     RackMenuLookAndFeel::addSectionHeader (result.menu, "Factory");
     for (const auto& row : rackPresets::factoryChainPresets())
@@ -235,10 +238,10 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
         result.addAction (row.name, [safe, kind, index, tree]
                           {
             if (safe != nullptr)
-                safe->effects().applyChainPreset (kind, index, tree); });
+                safe->effects.applyChainPreset (kind, index, tree); });
     }
 
-    const auto userNames = effects().presetStore().collectPresets();
+    const auto userNames = effects.presetStore().collectPresets();
     if (! userNames.isEmpty())
     {
         RackMenuLookAndFeel::addSectionHeader (result.menu, "User");
@@ -247,8 +250,8 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
                               {
                 if (safe == nullptr)
                     return;
-                if (const auto preset = safe->effects().presetStore().findPreset (name); preset.isValid())
-                    safe->effects().applyChainPreset (kind, index, preset); });
+                if (const auto preset = safe->effects.presetStore().findPreset (name); preset.isValid())
+                    safe->effects.applyChainPreset (kind, index, preset); });
     }
 
     result.menu.addSeparator();
@@ -263,9 +266,9 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
             const auto save = [safe, name, kind, index]
             {
                 if (safe != nullptr)
-                    safe->effects().saveChainPreset (name, kind, index);
+                    safe->effects.saveChainPreset (name, kind, index);
             };
-            if (safe->effects().presetStore().findPreset (name).isValid())
+            if (safe->effects.presetStore().findPreset (name).isValid())
                 safe->confirmAndRun ("Overwrite chain preset?", "A chain preset named " + quoted (name) + " already exists. Overwrite it?", save);
             else
                 save(); }); });
@@ -278,27 +281,28 @@ EffectsRackComponent::MenuWithActions EffectsRackComponent::buildChainPresetMenu
             safe->confirmAndRun ("Delete chain preset?", "Delete the chain preset " + quoted (name) + "? This cannot be undone.", [safe, name]
                                  {
                 if (safe != nullptr)
-                    safe->effects().presetStore().deletePreset (name); }); });
+                    safe->effects.presetStore().deletePreset (name); }); });
     return result;
 }
 
-void EffectsRackComponent::showChainPresetMenu()
+void RackMenus::showChainPresetMenu (juce::Rectangle<int> screenArea)
 {
-    if (mixOverlay.active)
-        return;
     auto built = buildChainPresetMenu();
     const auto actions = built.actions;
-    showMenu (std::move (built.menu), optionsAtChip (presetChip), [actions] (EffectsRackComponent&, int result)
-              { MenuWithActions { {}, actions }.run (result); });
+    showMenu (std::move (built.menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [actions] (RackMenus&, int result)
+              {
+        MenuWithActions chosen;
+        chosen.actions = actions;
+        chosen.run (result); });
 }
 
 //==============================================================================
-void EffectsRackComponent::promptForPresetName (const juce::String& title, const juce::String& initialText, std::function<void (const juce::String&)> onName)
+void RackMenus::promptForPresetName (const juce::String& title, const juce::String& initialText, std::function<void (const juce::String&)> onName)
 {
     if (namePromptOpen)
         return;
     namePromptOpen = true;
-    juce::Component::SafePointer<EffectsRackComponent> safe (this);
+    juce::WeakReference<RackMenus> safe (this);
     auto done = [safe, onName] (int result, juce::String text)
     {
         if (safe == nullptr)
@@ -331,7 +335,7 @@ void EffectsRackComponent::promptForPresetName (const juce::String& title, const
                                  false);
 }
 
-void EffectsRackComponent::confirmAndRun (const juce::String& title, const juce::String& message, std::function<void()> action)
+void RackMenus::confirmAndRun (const juce::String& title, const juce::String& message, std::function<void()> action)
 {
     auto done = [action] (bool ok)
     {
@@ -349,62 +353,59 @@ void EffectsRackComponent::confirmAndRun (const juce::String& title, const juce:
 }
 
 //==============================================================================
-juce::PopupMenu EffectsRackComponent::buildSidechainMenu (int slot) const
+juce::PopupMenu RackMenus::buildSidechainMenu (int slot) const
 {
     juce::PopupMenu menu;
-    const auto tree = shownSlotTree (slot);
+    const auto tree = host.shownSlotTree (slot);
     if (slotInstanceId (slot) == 0)
         return menu;
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree[ids::effectType].toString()));
-    if (probe == nullptr || ! probe->usesSidechain())
+    if (! effectCatalogue::usesSidechain (effectCatalogue::typeForKey (tree[ids::effectType].toString())))
         return menu;
 
     const auto code = parseSidechainSource (tree[ids::sidechainSource].toString());
     const auto ticked = code < 0 ? 1 : code + 2;
     menu.addItem (1, "None", true, ticked == 1);
-    juce::PopupMenu pads, groups;
+    juce::PopupMenu padItems, groupItems;
     for (int item = 2; item <= 33; ++item)
-        pads.addItem (item, sidechainSourceLabel (item), true, item == ticked);
+        padItems.addItem (item, sidechainSourceLabel (item), true, item == ticked);
     for (int item = 34; item <= 65; ++item)
-        groups.addItem (item, sidechainSourceLabel (item), true, item == ticked);
-    menu.addSubMenu ("Pad", pads);
-    menu.addSubMenu ("Group", groups);
+        groupItems.addItem (item, sidechainSourceLabel (item), true, item == ticked);
+    menu.addSubMenu ("Pad", padItems);
+    menu.addSubMenu ("Group", groupItems);
     return menu;
 }
 
-void EffectsRackComponent::showFaceplateSidechainMenu (int slot, juce::Rectangle<int> screenArea)
+void RackMenus::showFaceplateSidechainMenu (int slot, juce::Rectangle<int> screenArea)
 {
     auto menu = buildSidechainMenu (slot);
     if (menu.getNumItems() == 0)
         return;
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot] (EffectsRackComponent& rack, int result)
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot] (RackMenus& rack, int result)
               { rack.applySidechainChoice (slot, result); });
 }
 
-void EffectsRackComponent::applySidechainChoice (int slot, int result)
+void RackMenus::applySidechainChoice (int slot, int result)
 {
     const auto id = slotInstanceId (slot);
     if (result <= 0 || id == 0)
         return;
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (shownSlotTree (slot)[ids::effectType].toString()));
-    if (probe == nullptr || ! probe->usesSidechain())
+    if (! effectCatalogue::usesSidechain (effectCatalogue::typeForKey (host.shownSlotTree (slot)[ids::effectType].toString())))
         return;
-    effects().setSidechainSource (target(), targetIndex, id, sidechainSourceForChoice (result));
-    slots[static_cast<size_t> (slot)]->faceplate.repaint();
+    effects.setSidechainSource (targetOf (host), host.shownIndex(), id, sidechainSourceForChoice (result));
+    host.repaintFaceplate (slot);
 }
 
 //==============================================================================
-juce::PopupMenu EffectsRackComponent::buildEnumMenu (int slot) const
+juce::PopupMenu RackMenus::buildEnumMenu (int slot) const
 {
     juce::PopupMenu menu;
-    if (! juce::isPositiveAndBelow (slot, numBays) || slotInstanceId (slot) == 0)
+    if (! juce::isPositiveAndBelow (slot, RackMenuHost::numBays) || slotInstanceId (slot) == 0)
         return menu;
-    const auto* spec = slots[static_cast<size_t> (slot)]->faceplate.getSpec();
+    const auto* spec = host.faceplateSpecOf (slot);
     if (spec == nullptr || spec->choiceParamId.isEmpty())
         return menu;
-    const auto tree = shownSlotTree (slot);
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree[ids::effectType].toString()));
-    const auto* descriptor = probe != nullptr ? findDescriptor (*probe, spec->choiceParamId) : nullptr;
+    const auto tree = host.shownSlotTree (slot);
+    const auto* descriptor = effectCatalogue::findParamDescriptor (effectCatalogue::typeForKey (tree[ids::effectType].toString()), spec->choiceParamId);
     if (descriptor == nullptr || descriptor->choices.isEmpty())
         return menu;
     const auto current = storedChoice (tree, *descriptor);
@@ -413,42 +414,38 @@ juce::PopupMenu EffectsRackComponent::buildEnumMenu (int slot) const
     return menu;
 }
 
-void EffectsRackComponent::showFaceplateEnumMenu (int slot, juce::Rectangle<int> screenArea)
+void RackMenus::showFaceplateEnumMenu (int slot, juce::Rectangle<int> screenArea)
 {
     auto menu = buildEnumMenu (slot);
     if (menu.getNumItems() == 0)
         return;
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot] (EffectsRackComponent& rack, int result)
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot] (RackMenus& rack, int result)
               { rack.applyFaceplateEnumChoice (slot, result); });
 }
 
-void EffectsRackComponent::applyFaceplateEnumChoice (int slot, int result)
+void RackMenus::applyFaceplateEnumChoice (int slot, int result)
 {
-    if (result < 1 || ! juce::isPositiveAndBelow (slot, numBays))
+    if (result < 1 || ! juce::isPositiveAndBelow (slot, RackMenuHost::numBays))
         return;
     const auto id = slotInstanceId (slot);
-    auto& s = *slots[static_cast<size_t> (slot)];
-    const auto* spec = s.faceplate.getSpec();
+    const auto* spec = host.faceplateSpecOf (slot);
     if (id == 0 || spec == nullptr || spec->choiceParamId.isEmpty())
         return;
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (shownSlotTree (slot)[ids::effectType].toString()));
-    const auto* descriptor = probe != nullptr ? findDescriptor (*probe, spec->choiceParamId) : nullptr;
+    const auto* descriptor = effectCatalogue::findParamDescriptor (effectCatalogue::typeForKey (host.shownSlotTree (slot)[ids::effectType].toString()), spec->choiceParamId);
     if (descriptor == nullptr || descriptor->choices.isEmpty())
         return;
     const auto choice = juce::jlimit (0, descriptor->choices.size() - 1, result - 1);
-    effects().setParam (target(), targetIndex, id, descriptor->id, static_cast<float> (choice));
-    s.choiceText = descriptor->choices[choice];
-    s.faceplate.repaint();
+    effects.setParam (targetOf (host), host.shownIndex(), id, descriptor->id, static_cast<float> (choice));
+    host.showFaceplateChoice (slot, descriptor->choices[choice]);
 }
 
-juce::String EffectsRackComponent::faceplateEnumText (int bay) const
+juce::String RackMenus::faceplateEnumText (int bay) const
 {
-    const auto* spec = slots[static_cast<size_t> (bay)]->faceplate.getSpec();
+    const auto* spec = host.faceplateSpecOf (bay);
     if (spec == nullptr || spec->choiceParamId.isEmpty())
         return {};
-    const auto tree = shownSlotTree (bay);
-    const auto probe = effectCatalogue::createEffect (effectCatalogue::typeForKey (tree[ids::effectType].toString()));
-    const auto* descriptor = probe != nullptr ? findDescriptor (*probe, spec->choiceParamId) : nullptr;
+    const auto tree = host.shownSlotTree (bay);
+    const auto* descriptor = effectCatalogue::findParamDescriptor (effectCatalogue::typeForKey (tree[ids::effectType].toString()), spec->choiceParamId);
     if (descriptor == nullptr)
         return {};
     if (descriptor->choices.isEmpty())
@@ -459,18 +456,17 @@ juce::String EffectsRackComponent::faceplateEnumText (int bay) const
     return descriptor->choices[storedChoice (tree, *descriptor)];
 }
 
-juce::String EffectsRackComponent::sidechainSourceLabel (int itemId) const
+juce::String RackMenus::sidechainSourceLabel (int itemId) const
 {
     if (itemId >= 2 && itemId <= 33)
     {
-        const auto name = padLabels::loadedPadName (processor.getPadManager(), itemId - 2).trim();
+        const auto name = padLabels::loadedPadName (pads, itemId - 2).trim();
         return "Pad " + padLabels::padCode (itemId - 2) + (name.isNotEmpty() ? " - " + name : juce::String());
     }
     if (itemId >= 34 && itemId <= 65)
     {
         const auto group = itemId - 33;
         const auto label = "Group " + juce::String (group);
-        const auto& groups = processor.getPadGroupModel();
         if (! groups.hasGroupName (group))
             return label;
         const auto name = groups.getGroupDisplayName (group).trim();
@@ -480,13 +476,13 @@ juce::String EffectsRackComponent::sidechainSourceLabel (int itemId) const
 }
 
 //==============================================================================
-const Effect* EffectsRackComponent::liveEffectOf (int slot)
+const Effect* RackMenus::liveEffectOf (int slot)
 {
     const auto id = slotInstanceId (slot);
-    return id != 0 ? effects().findEffect (target(), targetIndex, id) : nullptr;
+    return id != 0 ? effects.findEffect (targetOf (host), host.shownIndex(), id) : nullptr;
 }
 
-juce::PopupMenu EffectsRackComponent::buildHostedKnobParamMenu (int slot, int knob, juce::StringArray& itemParams)
+juce::PopupMenu RackMenus::buildHostedKnobParamMenu (int slot, int knob, juce::StringArray& itemParams)
 {
     juce::PopupMenu menu;
     itemParams.clear();
@@ -529,19 +525,19 @@ juce::PopupMenu EffectsRackComponent::buildHostedKnobParamMenu (int slot, int kn
     return menu;
 }
 
-void EffectsRackComponent::showHostedKnobParamMenu (int slot, int knob, juce::Rectangle<int> screenArea)
+void RackMenus::showHostedKnobParamMenu (int slot, int knob, juce::Rectangle<int> screenArea)
 {
     juce::StringArray itemParams;
     auto menu = buildHostedKnobParamMenu (slot, knob, itemParams);
     if (menu.getNumItems() == 0)
         return;
-    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot, knob, itemParams] (EffectsRackComponent& rack, int result)
+    showMenu (std::move (menu), juce::PopupMenu::Options().withTargetScreenArea (screenArea), [slot, knob, itemParams] (RackMenus& rack, int result)
               {
         if (result >= 1 && result <= itemParams.size())
             rack.assignHostedKnobParam (slot, knob, itemParams[result - 1]); });
 }
 
-void EffectsRackComponent::assignHostedKnobParam (int slot, int knob, const juce::String& paramId)
+void RackMenus::assignHostedKnobParam (int slot, int knob, const juce::String& paramId)
 {
     const auto id = slotInstanceId (slot);
     if (id == 0 || paramId.isEmpty() || ! juce::isPositiveAndBelow (knob, HostedEffect::numKnobParams))
@@ -565,6 +561,6 @@ void EffectsRackComponent::assignHostedKnobParam (int slot, int knob, const juce
     if (const auto other = knobIds.indexOf (paramId); other >= 0)
         knobIds.set (other, knobIds[knob]);
     knobIds.set (knob, paramId);
-    effects().setHostedKnobParams (target(), targetIndex, id, knobIds);
+    effects.setHostedKnobParams (targetOf (host), host.shownIndex(), id, knobIds);
 }
 } // namespace tulo
