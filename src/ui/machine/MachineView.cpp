@@ -99,22 +99,15 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     wireHeaderButtons();
     header->getHelpButton().setHelpModeViewModel (&helpMode);
 
-    hostedEditorWindows = std::make_unique<tulo::HostedEditorWindowManager> ([this] (tulo::EffectChainTarget target, int index, juce::int64 instanceId)
-                                                                             { return findHostedEffect (target, index, instanceId); });
-    embeddedEditorOverlay = std::make_unique<tulo::EmbeddedPluginEditorOverlay>();
-    addChildComponent (*embeddedEditorOverlay);
-    wireHostedEditors();
+    processor.getAudioEngine().addHostedPluginsListener (this);
 
     editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
+    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
+    { openView (viewIdForLauncherEntry (static_cast<int> (entry))); };
     addAndMakeVisible (*editorLauncher);
-    pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
     addChildComponent (*pluginBrowser);
-    if (processor.isStandaloneWrapper())
-    {
-        libraryBrowser = std::make_unique<tulo::LibraryBrowserComponent> (processor);
+    if (libraryBrowser != nullptr)
         addChildComponent (*libraryBrowser);
-    }
-    wireSidePanels();
     makeDialogs();
 
     auto& grid = faceplate->getBottom().getPadGrid();
@@ -137,8 +130,6 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     attachMixerDeskControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
-    embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
-    waveformEditor->setHelpModeViewModel (&helpMode);
     mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     setFaceAssignController (&processor.getMidiAssign());
@@ -156,10 +147,7 @@ MachineView::~MachineView()
     // Everything that could still call into the view lets go of it before any child goes.
     midiAssignToggle.reset();
     processor.getAudioEngine().removeHostedPluginsListener (this);
-    waveformEditor->setAnalysisController (nullptr);
-    releaseTurntableModel();
-    waveformEditor->setOnNotice ({});
-    waveformEditor->setOnResampleReloaded ({});
+    unbindViews();
     // The service outlives the editor by one member: it must not reach it meanwhile.
     if (resampleService != nullptr)
         resampleService->setResampleEditor (nullptr);
@@ -178,95 +166,6 @@ MachineView::~MachineView()
             removeFaceCoveringView (*view);
         }
     stopTimer();
-}
-
-void MachineView::makeFaceAndViews()
-{
-    waveformEditor = std::make_unique<tulo::WaveformEditorComponent>();
-    waveformEditor->setEditHistory (&processor.getEditHistory());
-    waveformEditor->setPadManager (&processor.getPadManager());
-    waveformEditor->setSampleCache (&processor.getAudioEngine().getSampleCache());
-    waveformEditor->setEditorPlayback (&processor.getAudioEngine());
-    waveformEditor->setDerivedRenderer (&faceplate->getTop().getPadDerivedRenderer());
-    waveformEditor->setSampleCommitter (&processor.getAudioEngine());
-    waveformEditor->setAnalysisController (&faceplate->getTop().getMasterControl().getPadAnalysis());
-    waveformEditor->setControlRegistry (&processor.getControlRegistry());
-    waveformEditor->setMidiAssignController (&processor.getMidiAssign());
-    waveformEditor->setCheckpointCapture ([this] (const juce::String& label)
-                                          { return processor.captureCheckpoint (label); });
-    waveformEditor->setRegionAllowance ([this] (int pad)
-                                        { return static_cast<juce::int64> (processor.regionAllowanceEngineSamples (pad)); });
-    waveformEditor->setOnNotice ([this] (const juce::String& text)
-                                 { toast.show (text); });
-    waveformEditor->setProjectBpmSource ([this]
-                                         { return processor.getProjectBpm(); });
-    waveformEditor->setOnDeletePad ([this] (int pad)
-                                    { processor.getUndoableSampleLoader().deletePadSample (pad); });
-    // The input gain is the engine's input stage: without the stage there is nothing to drive.
-    waveformEditor->setInputGainAvailability ([&engine = processor.getAudioEngine()]
-                                              { return engine.getInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage)); });
-    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
-    auto& grid = *drumGridEditor;
-    auto& engine = processor.getAudioEngine();
-    tulo::DrumGridEditorServices gridServices;
-    gridServices.sequencerModel = &processor.getSequencerModel();
-    gridServices.editHistory = &processor.getEditHistory();
-    gridServices.internalTransport = &engine.getInternalTransport();
-    gridServices.padTrigger = &engine;
-    gridServices.sampleCache = &engine.getSampleCache();
-    gridServices.padManager = &processor.getPadManager();
-    gridServices.captureCheckpoint = [this] (const juce::String& label)
-    { return processor.captureCheckpoint (label); };
-    gridServices.recompilePlayback = [this]
-    { processor.recompilePlayback(); };
-    gridServices.isRecording = [this]
-    { return processor.getRecorder().isRecording(); };
-    gridServices.startRecording = [this]
-    { processor.getRecorder().startRecording(); };
-    gridServices.stopRecording = [this]
-    { processor.getRecorder().stopRecording(); };
-    gridServices.showStatus = [this] (const juce::String& text)
-    { toast.show (text); };
-    gridServices.sp1200Mode = [&engine]
-    { return engine.getSp1200Mode(); };
-    gridServices.isTransportPlaying = [&engine]
-    { return engine.wasLastBlockPlaying(); };
-    gridServices.transportPosition = [&engine]
-    { return engine.getPlayPositionQuarterNotes(); };
-    gridServices.isExternalClock = [&engine]
-    { return engine.isFollowingExternalTransport(); };
-    gridServices.transportTempo = [&engine]
-    { return engine.getCurrentTransport().snapshot().bpm; };
-    gridServices.getProjectTempo = [this]
-    { return processor.getProjectBpm(); };
-    gridServices.setProjectTempo = [this] (double bpm)
-    { processor.setProjectBpm (bpm); };
-    gridServices.playingSongStep = [&engine]
-    { return engine.getScheduler().getCurrentSongStep(); };
-    // Asked from the grid's timer: a lookup that never adds the song.
-    gridServices.segmentOfSongStep = [this] (int step)
-    {
-        auto& songs = processor.getSongModel();
-        return songs.segmentOfStep (tulo::readActiveSong (songs), step);
-    };
-    gridServices.onMuteSoloChanged = [this]
-    { processor.getAudioEngine().applyMuteSoloFromMix (processor.getSequencerModel()); };
-    grid.setServices (std::move (gridServices));
-    // The machine view has no compact layout for the grid.
-    grid.setMinimumRowHeights (0, 0);
-    grid.setMidiAssignController (&processor.getMidiAssign());
-    grid.setControlRegistry (&processor.getControlRegistry());
-    grid.getHelpButton().setHelpModeViewModel (&helpMode);
-    makeTurntableModel();
-    makeTurntableDeck();
-    makeInstrumentPicker();
-    makeEffectsRack();
-    makeSettingsView();
-    // The views made later (the overlay, the mixer desk) are adopted where they are made.
-    makeSongViews();
-    viewRows = makeViewRows();
-    for (const auto& row : viewRows)
-        adoptViewRow (row);
 }
 
 void MachineView::applyFaceTints()

@@ -178,9 +178,6 @@ public:
     /** Song playback from a song view: forces song mode, which closing the view restores. */
     void togglePlay();
     void playFromStep (int step);
-    void stopSongViewPlayback();
-    /** Hands over to the other song view, keeping the playback and the mode to restore. */
-    void switchSongView (bool toTracker);
     /** The desk's assignable channel buttons and slots, attached for the view's life. */
     tulo::DeskButtonRegistrar& getDeskButtonRegistrar() noexcept { return deskButtonRegistrar; }
     tulo::DeskSlotRegistrar& getDeskSlotRegistrar() noexcept { return deskSlotRegistrar; }
@@ -235,9 +232,6 @@ public:
     void beginFreshProjectWithPrompt (int variant);
     bool isFreshProjectPromptRunning() const noexcept { return newProjectPromptOpen; }
     void startFreshProject (int variant);
-    void applySp1200Mode (int variant);
-    /** Yes/No/Cancel: `onAnswer` gets 1, 2 or 0. */
-    void askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer);
 
     /** The gate of every explicit save: runs `action`; the other two are released unrun. */
     void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
@@ -247,7 +241,6 @@ public:
     void openSaveProjectNameDialog (const juce::String& name);
     void commitSaveProjectName (const juce::String& text, const juce::String& openedWith);
     void saveProjectAsName (const juce::String& name);
-    void performSaveAs (const juce::File& file, const juce::String& name);
     /** A copy of the project; the project keeps its own file and name. */
     void saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure);
     /** Runs the action once no autosave runs, retrying every 100 ms; dropped with the view. */
@@ -260,26 +253,18 @@ public:
     /** The handler of the incoming-file hand-off. */
     void handleIncomingProjectFile (const juce::File& file);
     void openFileNow (const juce::File& file);
-    void releaseIncomingFile (const juce::File& file);
-    void reportOpenCancelled (const juce::String& reason);
 
     void beginSp12Import (const juce::File& file);
-    void importDiskImageNow (const juce::File& file);
     /** The legacy import the standalone window asks for; refused while the master control
         shows a load. */
     void reportImportResult (const juce::File& file);
-    void startLegacyImport (const juce::File& file);
-    void finishLegacyImport (const juce::File& file);
     void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
     bool isImportInProgress() const noexcept { return importInProgress; }
     /** Asks for a sound file and loads it onto the pad selected when asked, as one undoable
         step; a cancelled chooser loads nothing. */
     void launchSampleFromFilePicker();
-    /** The chooser behind it, for any pad (the pad menu's Load Sound). */
-    void chooseSampleFileForPad (int pad);
 
     // What the document tells the view. `loadFinished` may come on any thread.
-    void documentChanged();
     void loadFinished (const tulo::project::LoadResult& result);
     void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
@@ -292,13 +277,8 @@ public:
     /** Runs the action once the load report is dismissed, at once when none shows; actions
         given while it shows run in their order. */
     void setOnLoadReportDismissedOnce (std::function<void()> action);
-    /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
-    void runLoadReportDismissedHook();
-    /** An import's second step on the load dialog, while it shows that import's progress. */
-    void advanceLoadDialogImport (int kind);
     /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
     void maybeOfferPluginRecovery();
-    bool isStandaloneHost() const;
 
     void rememberRecentProject (const juce::File& file);
     /** The recent project files kept under "recentProjects", most recent first, then the
@@ -336,8 +316,6 @@ public:
     void setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on);
     void setPadMixGroup (int pad, int group);
     void stepPadGroup (int pad, int delta);
-    /** The rename dialog of a pad or group strip; nothing for the master. */
-    void requestRename (const tulo::MixerStripRef& strip);
 
     //==============================================================================
     // The mixer desk's services (MachineViewMixerDesk.cpp).
@@ -347,8 +325,6 @@ public:
     void clearMixerMeterClip (const tulo::MixerStripRef& strip, bool preFader);
     /** The channel the desk shows at an assignable slot; false while it shows none there. */
     bool resolveDeskSlot (int slot, tulo::assignTargets::DeskTier& tier, int& index) const;
-    /** The desk buttons' state: the pad's flag, or the group's as the desk shows it. */
-    bool isDeskButtonOn (tulo::assignTargets::DeskTier tier, int index, bool isMute) const;
 
     // A strip knob or fader drag: its values apply at once, and its end is one undo step from
     // where it began. Several may run together; `flushStripEdits` ends the open ones, newest
@@ -356,17 +332,10 @@ public:
     void beginStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
     void updateStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
     void endStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
-    void flushStripEdits();
-    void commitMixerParamFromValues (const tulo::MixerStripRef& strip, tulo::StripField field, float oldValue, float newValue);
 
     //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
 
-    /** The rename dialog for the pad, starting from its name or its sample's. */
-    void renamePadFlow (int pad);
-    /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
-        when the name differs from the stored one; the LCD follows either way. */
-    void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
     void copyPad (int fromPad, int toPad);
     void swapPads (int fromPad, int toPad);
     /** True when at least one pad was given a sample to load. */
@@ -379,8 +348,6 @@ public:
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
     /** The pad's note, channel and fixed velocity as the dialog opens with them. */
     tulo::PadMidiValues readPadMidiValues (int pad) const;
-    /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
-    void openPadMidiDialog (int pad);
 
     //==============================================================================
     // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
@@ -402,8 +369,6 @@ public:
     int getEffectPickerPad() const noexcept { return effectPickerPad; }
     tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
     void showBluetoothMidiNotice();
-    /** Gives the LCD its look from the machine settings. */
-    void installLcdLookProviders (LCDDisplayComponent& lcd);
     /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
     juce::Colour lcdTextColour() const;
     void clearPadInstrument (int pad);
@@ -446,7 +411,6 @@ public:
     void updateRemReadout();
     /** Seconds the sampling target may still take; -1 while SP-1200 mode is off. */
     double padAllowanceSeconds();
-    void showMemoryFull();
     /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
     static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
     void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
@@ -508,10 +472,6 @@ public:
 
     /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
     void fitEditorToView (juce::Component* editor);
-    void fitDialogToView (juce::Component* dialog);
-    void layoutContentContainer();
-    /** Draws the face texture; false (the faceplate paints its own) without a texture library. */
-    bool drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds);
 
     juce::Component& getContentContainer() noexcept { return contentContainer; }
     tulo::EditorLauncherComponent* getEditorLauncher() noexcept { return editorLauncher.get(); }
@@ -519,7 +479,6 @@ public:
     /** The library panel: the standalone program's only, null in the plug-in. */
     tulo::LibraryBrowserComponent* getLibraryBrowser() noexcept { return libraryBrowser.get(); }
     bool isLibraryPanelOpen() const noexcept { return libraryPanelOpen; }
-    int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
@@ -537,21 +496,12 @@ public:
     /** About once a second in the standalone program: offers newly plugged controllers a
         mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
-    void showNextConnectPrompt();
-    void showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName);
-    /** Asks for a mapping file and adopts it as the device's own. */
-    void importMidiMappingFromFile (const juce::String& deviceName);
     tulo::MidiConnectPromptComponent* getMidiConnectPrompt() noexcept { return midiConnectPrompt.get(); }
     bool isConnectPromptShowing() const noexcept { return promptShowing; }
     const std::vector<std::pair<juce::String, juce::String>>& getPromptQueue() const noexcept { return promptQueue; }
-    void updateUndoRedoButtons();
-    void updateSidePanels();
     // Sampling, history, transport, tempo and resample services of the master control panel
     // (MachineViewSampling.cpp).
 
-    /** Fills the panel's sampling record and its single services, the resample service and
-        the pad grid's MIDI reach; nothing without a face. */
-    void installSamplingServices();
     /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
@@ -589,8 +539,6 @@ public:
     void closePluginBrowser();
     void openLibraryBrowser();
     void closeLibraryBrowser();
-    /** Offers every launcher view that exists, the library only in the standalone program. */
-    void enableLauncherViews();
 
     /** One item of the views menu: listed when offered, ticked when open. */
     struct ViewsMenuEntry
@@ -612,8 +560,6 @@ public:
     juce::PopupMenu makeViewsMenu() const;
     /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
     void handleViewsMenuResult (int result);
-    /** The header's Views menu, shown under its Views button. */
-    void showViewsMenu();
 
     /** The hosted effect in the chain's slot with that instance id; null when the slot has
         gone or holds no hosted plug-in. */
@@ -634,6 +580,62 @@ public:
     void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
+    // Reached only from the view's own files.
+    void stopSongViewPlayback();
+    /** Hands over to the other song view, keeping the playback and the mode to restore. */
+    void switchSongView (bool toTracker);
+    void applySp1200Mode (int variant);
+    /** Yes/No/Cancel: `onAnswer` gets 1, 2 or 0. */
+    void askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer);
+    void performSaveAs (const juce::File& file, const juce::String& name);
+    void releaseIncomingFile (const juce::File& file);
+    void reportOpenCancelled (const juce::String& reason);
+    void importDiskImageNow (const juce::File& file);
+    void startLegacyImport (const juce::File& file);
+    void finishLegacyImport (const juce::File& file);
+    /** The chooser behind it, for any pad (the pad menu's Load Sound). */
+    void chooseSampleFileForPad (int pad);
+    void documentChanged();
+    /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
+    void runLoadReportDismissedHook();
+    /** An import's second step on the load dialog, while it shows that import's progress. */
+    void advanceLoadDialogImport (int kind);
+    bool isStandaloneHost() const;
+    /** The rename dialog of a pad or group strip; nothing for the master. */
+    void requestRename (const tulo::MixerStripRef& strip);
+    /** The desk buttons' state: the pad's flag, or the group's as the desk shows it. */
+    bool isDeskButtonOn (tulo::assignTargets::DeskTier tier, int index, bool isMute) const;
+    void flushStripEdits();
+    void commitMixerParamFromValues (const tulo::MixerStripRef& strip, tulo::StripField field, float oldValue, float newValue);
+    /** The rename dialog for the pad, starting from its name or its sample's. */
+    void renamePadFlow (int pad);
+    /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
+        when the name differs from the stored one; the LCD follows either way. */
+    void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
+    /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
+    void openPadMidiDialog (int pad);
+    /** Gives the LCD its look from the machine settings. */
+    void installLcdLookProviders (LCDDisplayComponent& lcd);
+    void showMemoryFull();
+    void fitDialogToView (juce::Component* dialog);
+    void layoutContentContainer();
+    /** Draws the face texture; false (the faceplate paints its own) without a texture library. */
+    bool drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds);
+    int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
+    void showNextConnectPrompt();
+    void showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName);
+    /** Asks for a mapping file and adopts it as the device's own. */
+    void importMidiMappingFromFile (const juce::String& deviceName);
+    void updateUndoRedoButtons();
+    void updateSidePanels();
+    /** Fills the panel's sampling record and its single services, the resample service and
+        the pad grid's MIDI reach; nothing without a face. */
+    void installSamplingServices();
+    /** Offers every launcher view that exists, the library only in the standalone program. */
+    void enableLauncherViews();
+    /** The header's Views menu, shown under its Views button. */
+    void showViewsMenu();
+
     // View switching, the views menu and the hosted editors.
     /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
     std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
@@ -645,7 +647,11 @@ private:
     int openViewNumber() const;
 
     // The view table (MachineViewTable.cpp): every editor view and side panel, in the order
-    // the status snapshot tests them.
+    // the status snapshot tests them. Each view's binder gives it its hookups and its row.
+    /** Makes the editor views and side panels, binds them and builds the table. */
+    void makeFaceAndViews();
+    /** Lets go of the views' hookups that could still call into the machine in teardown. */
+    void unbindViews();
     std::vector<tulo::ViewRow> makeViewRows();
     const tulo::ViewRow* findViewRow (ViewId view) const;
     /** The launcher entry that opens the row's view, -1 for none. */
@@ -660,13 +666,6 @@ private:
     void watchViewRow (const tulo::ViewRow& row, bool watch);
     std::vector<tulo::ViewRow> viewRows;
 
-    void makeFaceAndViews();
-    void makeTurntableModel();
-    /** Creates the deck view over its view-model and fills its hooks (MachineViewTurntable.cpp). */
-    void makeTurntableDeck();
-    void releaseTurntableModel();
-    /** Creates the effects rack and fills its callbacks (MachineViewRack.cpp). */
-    void makeEffectsRack();
     void openRack (tulo::EffectChainTarget target, int index);
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
@@ -747,10 +746,8 @@ private:
     // The view object: children, layout state and the tick's memory.
     void applyFaceTints();
     void wireHeaderButtons();
-    void wireHostedEditors();
     /** Windows whose plug-in is gone close; the embedded editor's header follows. */
     void hostedPluginsChanged() override;
-    void wireSidePanels();
     /** Creates the dialogs hidden and sets their closing hooks, once. */
     void makeDialogs();
     /** The dialogs the view lays out over itself and counts as its overlays; null until made. */
@@ -805,8 +802,6 @@ private:
     std::unique_ptr<tulo::TurntableComponent> turntable;
     std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
     std::unique_ptr<tulo::SettingsView> settingsView;
-    /** Creates the settings view hidden and fills its callbacks. */
-    void makeSettingsView();
     std::unique_ptr<tulo::MixerViewModel> mixerModel;
     std::unique_ptr<tulo::MixerDeskComponent> mixerDesk;
     tulo::DeskButtonRegistrar deskButtonRegistrar;
@@ -814,7 +809,6 @@ private:
 
     // The song views (MachineViewSongViews.cpp). The models are declared first so that the
     // views, which listen to them, go first.
-    void makeSongViews();
     std::unique_ptr<tulo::SongTimelineViewModel> songTimelineModel;
     std::unique_ptr<tulo::SongTrackerViewModel> songTrackerModel;
     std::unique_ptr<tulo::SongTimelineComponent> songTimeline;
@@ -835,8 +829,6 @@ private:
     void setFaceAssignController (tulo::MidiAssignController* controller);
     /** The master control follows the project's tempo from its `metadata` node. */
     void watchProjectMetadata();
-    /** Builds the instrument picker over the processor's plug-in list. */
-    void makeInstrumentPicker();
     void chooseInstrument (const juce::String& identifier);
     void dismissInstrumentPicker();
     void reportExportFailure (const juce::String& message);

@@ -50,57 +50,7 @@ void MachineView::wireHeaderButtons()
 }
 
 //==============================================================================
-// The settings view.
-
-void MachineView::makeSettingsView()
-{
-    backgroundLibrary = tulo::CustomImageLibrary::makeBackgroundLibrary (tulo::project::backgroundsFolder());
-    settingsView = std::make_unique<tulo::SettingsView> (processor);
-    settingsView->setVisible (false);
-    settingsView->setBackgroundLibrary (backgroundLibrary.get());
-    textureLibrary = tulo::CustomImageLibrary::makeTextureLibrary (tulo::project::texturesFolder());
-    settingsView->setTextureLibrary (textureLibrary.get());
-    chromeImageCache = std::make_unique<tulo::LibraryImageCache>();
-    settingsView->setMachineSnapshotProvider ([this] (int width)
-                                              {
-        // The face alone, without the faceplate's background, so a preview can put a chosen
-        // texture behind it.
-        tulo::MachineChromeSnapshot snapshot;
-        const auto w = contentContainer.getWidth();
-        const auto h = contentContainer.getHeight();
-        if (w <= 0 || h <= 0 || faceplate == nullptr || width <= 0)
-            return snapshot;
-        faceplate->suppressBackground = true;
-        snapshot.image = contentContainer.createComponentSnapshot ({ 0, 0, w, h }, true, static_cast<float> (width) / static_cast<float> (w));
-        faceplate->suppressBackground = false;
-        snapshot.machineBounds = { 0, 0, w, h };
-        snapshot.faceBounds = faceplate->getBounds();
-        return snapshot; });
-    settingsView->setOnOpenManual ([this]
-                                   {
-        if (userManualHook)
-            userManualHook(); });
-    settingsView->setOnSp1200ModeRequested ([this] (int mode)
-                                            { requestSp1200Mode (mode); });
-    settingsView->setHelpModeViewModel (&helpMode);
-}
-
-void MachineView::setNewsAvailable (bool available)
-{
-    newsAvailable = available;
-    if (settingsView == nullptr)
-        return;
-    if (! available)
-    {
-        settingsView->setOnShowNews ({});
-        return;
-    }
-    settingsView->setOnShowNews ([this]
-                                 {
-        settingsView->close();
-        if (newsHook)
-            newsHook(); });
-}
+// The settings view and the history buttons.
 
 void MachineView::showSettings()
 {
@@ -124,53 +74,7 @@ void MachineView::updateUndoRedoButtons()
 }
 
 //==============================================================================
-// The side panels.
-
-void MachineView::wireSidePanels()
-{
-    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
-    { openView (viewIdForLauncherEntry (static_cast<int> (entry))); };
-    pluginBrowser->onClose = [this]
-    { closePluginBrowser(); };
-    pluginBrowser->onResize = [this] (int x)
-    {
-        pluginPanelWidth = x; // the layout clamps it
-        resized();
-    };
-    if (libraryBrowser != nullptr)
-    {
-        libraryBrowser->getHelpButton().setHelpModeViewModel (&helpMode);
-        libraryBrowser->setHookups ({ .onCloseRequested = [this]
-                                      { closeLibraryBrowser(); },
-                                      .onWidthDragged = [this] (int x)
-                                      {
-                                          libraryPanelWidth = x; // the layout clamps it
-                                          resized(); } });
-    }
-}
-
-//==============================================================================
 // The hosted plug-ins' editors.
-
-void MachineView::wireHostedEditors()
-{
-    hostedEditorWindows->setInstrumentResolver ([this] (int pad)
-                                                { return padInstrument (pad); });
-    hostedEditorWindows->setSampleRateProvider ([this]
-                                                { return sampleRate(); });
-    // An instance has one editor: the view about to show it takes it from the other.
-    hostedEditorWindows->onOpeningEditor = [this] (juce::AudioProcessor& instance)
-    { embeddedEditorOverlay->closeForInstance (instance); };
-    embeddedEditorOverlay->onOpeningEditor = [this] (juce::AudioProcessor& instance)
-    { hostedEditorWindows->closeForInstance (instance); };
-    embeddedEditorOverlay->onClosed = [this]
-    {
-        resized();
-        repaint();
-    };
-
-    processor.getAudioEngine().addHostedPluginsListener (this);
-}
 
 void MachineView::hostedPluginsChanged()
 {

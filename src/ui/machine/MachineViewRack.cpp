@@ -6,41 +6,7 @@
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
-//==============================================================================
-// The effects rack: its callbacks and the verbs that open it.
-
-void MachineView::makeEffectsRack()
-{
-    effectsRack = std::make_unique<tulo::EffectsRackComponent> (processor);
-    auto& rack = *effectsRack;
-    // Undo and redo go through the waveform editor, as the header's buttons do.
-    tulo::EffectsRackComponent::Services services;
-    services.undo = [this]
-    {
-        if (waveformEditor != nullptr)
-            waveformEditor->performUndo();
-    };
-    services.redo = [this]
-    {
-        if (waveformEditor != nullptr)
-            waveformEditor->performRedo();
-    };
-    services.toggleSolo = [this] (int kind, int index)
-    {
-        if (kind == static_cast<int> (tulo::EffectChainTarget::pad))
-            toggleMixerMuteSolo ({ tulo::MixerStripRef::pad, index }, false);
-        else if (kind == static_cast<int> (tulo::EffectChainTarget::group))
-            toggleMixerMuteSolo ({ tulo::MixerStripRef::group, index }, false);
-    };
-    services.openPluginEditor = [this] (int kind, int index, juce::int64 instanceId)
-    {
-        if (hostedEditorWindows != nullptr)
-            hostedEditorWindows->openEffectEditor (static_cast<tulo::EffectChainTarget> (kind), index, instanceId);
-    };
-    rack.setServices (std::move (services));
-    rack.setMidiAssignController (&processor.getMidiAssign());
-    rack.getHelpButton().setHelpModeViewModel (&helpMode);
-}
+// The verbs that open the effects rack.
 
 void MachineView::openEffectsRackFor (int pad, juce::int64 instanceId)
 {

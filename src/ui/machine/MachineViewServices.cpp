@@ -224,24 +224,6 @@ void MachineView::editPadWaveform (int pad)
     openView (ViewId::waveformEditor);
 }
 
-void MachineView::makeInstrumentPicker()
-{
-    instrumentPicker = std::make_unique<tulo::EffectPickerComponent>();
-    instrumentPicker->showBuiltIns = false;
-    instrumentPicker->modelProvider = [this] (const juce::String& search)
-    {
-        auto& store = processor.getPluginListStore();
-        return tulo::buildInstrumentPickerModel (store.knownList, store.getBlacklist(), search);
-    };
-    // Only the standalone program can scan; in a host an empty list just has no matches.
-    instrumentPicker->isPluginListEmpty = [this]
-    { return isStandaloneHost() && processor.getPluginListStore().knownList.getNumTypes() == 0; };
-    instrumentPicker->onPluginChosen = [this] (const juce::String& identifier)
-    { chooseInstrument (identifier); };
-    instrumentPicker->onDismiss = [this]
-    { dismissInstrumentPicker(); };
-}
-
 void MachineView::openEffectPicker (int pad)
 {
     if (! tulo::validPad (pad) || instrumentPicker == nullptr)

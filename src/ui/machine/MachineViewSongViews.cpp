@@ -10,62 +10,6 @@
 #include "ui/sequencer/SongTrackerComponent.h"
 #include "ui/sequencer/SongTrackerViewModel.h"
 
-void MachineView::makeSongViews()
-{
-    auto& engine = processor.getAudioEngine();
-    const auto wire = [this, &engine] (tulo::SongStepEditor& model)
-    {
-        model.setModels (&processor.getSongModel(), &processor.getSequencerModel(), &processor.getMixesModel());
-        model.setEditHistory (&processor.getEditHistory());
-        model.setProjectBpmProvider ([this]
-                                     { return processor.getProjectBpm(); });
-        // The host owns the tempo in the plug-in.
-        model.setTempoEditable (processor.isStandaloneWrapper());
-        model.setSp1200ModeProvider ([&engine]
-                                     { return engine.getSp1200Mode(); });
-    };
-    songTimelineModel = std::make_unique<tulo::SongTimelineViewModel>();
-    wire (*songTimelineModel);
-    songTrackerModel = std::make_unique<tulo::SongTrackerViewModel>();
-    wire (*songTrackerModel);
-
-    songTimeline = std::make_unique<tulo::SongTimelineComponent>();
-    auto& timeline = *songTimeline;
-    timeline.setViewModel (songTimelineModel.get());
-    timeline.songTickProvider = [&engine]
-    { return engine.getScheduler().getSongTickPosition(); };
-    timeline.isPlayingProvider = [&engine]
-    { return engine.getInternalTransport().playing.load(); };
-    timeline.onTogglePlay = [this]
-    { togglePlay(); };
-    timeline.onPlayFromStep = [this] (int step)
-    { playFromStep (step); };
-    timeline.onClose = [this]
-    { stopSongViewPlayback(); };
-    timeline.onShowTracker = [this]
-    { switchSongView (true); };
-    timeline.setMidiAssignController (&processor.getMidiAssign());
-    timeline.setControlRegistry (&processor.getControlRegistry());
-    timeline.getHelpButton().setHelpModeViewModel (&helpMode);
-
-    songTracker = std::make_unique<tulo::SongTrackerComponent>();
-    auto& tracker = *songTracker;
-    tracker.setViewModel (songTrackerModel.get());
-    tracker.playingStepProvider = [&engine]
-    { return engine.getScheduler().getCurrentSongStep(); };
-    tracker.isPlayingProvider = [&engine]
-    { return engine.getInternalTransport().playing.load(); };
-    tracker.onTogglePlay = [this]
-    { togglePlay(); };
-    tracker.onClose = [this]
-    { stopSongViewPlayback(); };
-    tracker.onShowTimeline = [this]
-    { switchSongView (false); };
-    tracker.setMidiAssignController (&processor.getMidiAssign());
-    tracker.setControlRegistry (&processor.getControlRegistry());
-    tracker.getHelpButton().setHelpModeViewModel (&helpMode);
-}
-
 // Each carries the other's step over, so the switch keeps the user's place in the song.
 void MachineView::openSongTimeline()
 {

@@ -1,19 +1,39 @@
 #include "ui/machine/MachineView.h"
 
+#include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
+#include "project/document/ProjectFolders.h"
+#include "state/Identifiers.h"
 #include "state/PadManager.h"
+#include "ui/dialogs/LibraryImage.h"
 #include "ui/face/EditorLauncherComponent.h"
+#include "ui/face/FaceplateComponent.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/DrumGridBinder.h"
+#include "ui/machine/EffectsRackBinder.h"
+#include "ui/machine/HostedEditorsBinder.h"
+#include "ui/machine/InstrumentPickerBinder.h"
+#include "ui/machine/LibraryBrowserBinder.h"
+#include "ui/machine/PluginBrowserBinder.h"
+#include "ui/machine/SettingsViewBinder.h"
+#include "ui/machine/SongViewsBinder.h"
+#include "ui/machine/TurntableBinder.h"
+#include "ui/machine/WaveformEditorBinder.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
+#include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/sequencer/SongTimelineComponent.h"
+#include "ui/sequencer/SongTimelineViewModel.h"
 #include "ui/sequencer/SongTrackerComponent.h"
+#include "ui/sequencer/SongTrackerViewModel.h"
+#include "ui/settings/CustomImageLibrary.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/turntable/TurntableComponent.h"
+#include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <algorithm>
@@ -30,105 +50,146 @@ tulo::ViewRow::MenuEntry launcherMenuEntry (tulo::EditorLauncherComponent::Edito
 }
 } // namespace
 
+//==============================================================================
+// The views are made here and handed to their binders, which give each its hookups to the
+// machine and its row of the table.
+
+void MachineView::makeFaceAndViews()
+{
+    auto& top = faceplate->getTop();
+    waveformEditor = std::make_unique<tulo::WaveformEditorComponent>();
+    tulo::WaveformEditorBinder::bind (*waveformEditor, { .processor = processor, .helpMode = helpMode, .faceTop = top, .toast = toast });
+    drumGridEditor = std::make_unique<tulo::DrumGridEditorComponent>();
+    tulo::DrumGridBinder::bind (*drumGridEditor, { .processor = processor, .helpMode = helpMode, .toast = toast });
+
+    const tulo::TurntableBinder::Machine deckMachine { .processor = processor, .helpMode = helpMode, .masterControl = [this]
+                                                                                                     { return getMasterControl(); } };
+    turntableModel = std::make_unique<tulo::TurntableViewModel>();
+    tulo::TurntableBinder::bindModel (*turntableModel, deckMachine);
+    turntable = std::make_unique<tulo::TurntableComponent>();
+    tulo::TurntableBinder::bindDeck (*turntable, *turntableModel, deckMachine);
+
+    instrumentPicker = std::make_unique<tulo::EffectPickerComponent>();
+    tulo::InstrumentPickerBinder::bind (*instrumentPicker, { .processor = processor, .choose = [this] (const juce::String& identifier)
+                                                                                     { chooseInstrument (identifier); },
+                                                             .dismiss = [this]
+                                                             { dismissInstrumentPicker(); } });
+
+    effectsRack = std::make_unique<tulo::EffectsRackComponent> (processor);
+    // Undo and redo go through the waveform editor, as the header's buttons do.
+    tulo::EffectsRackBinder::bind (*effectsRack, { .processor = processor, .helpMode = helpMode, .undo = [this]
+                                                                                                 { performUndo(); },
+                                                   .redo = [this]
+                                                   { performRedo(); },
+                                                   .toggleSolo = [this] (const tulo::MixerStripRef& strip)
+                                                   { toggleMixerMuteSolo (strip, false); },
+                                                   .hostedEditors = [this]
+                                                   { return hostedEditorWindows.get(); } });
+
+    backgroundLibrary = tulo::CustomImageLibrary::makeBackgroundLibrary (tulo::project::backgroundsFolder());
+    textureLibrary = tulo::CustomImageLibrary::makeTextureLibrary (tulo::project::texturesFolder());
+    chromeImageCache = std::make_unique<tulo::LibraryImageCache>();
+    settingsView = std::make_unique<tulo::SettingsView> (processor);
+    tulo::SettingsViewBinder::bind (*settingsView, { .helpMode = helpMode, .face = contentContainer, .faceplate = *faceplate, .backgroundLibrary = *backgroundLibrary, .textureLibrary = *textureLibrary, .openManual = [this]
+                                                                                                                                                                                                          {
+                                                         if (userManualHook)
+                                                             userManualHook(); },
+                                                     .requestSp1200Mode = [this] (int mode)
+                                                     { requestSp1200Mode (mode); } });
+
+    songTimelineModel = std::make_unique<tulo::SongTimelineViewModel>();
+    tulo::SongViewsBinder::bindModel (*songTimelineModel, processor);
+    songTrackerModel = std::make_unique<tulo::SongTrackerViewModel>();
+    tulo::SongViewsBinder::bindModel (*songTrackerModel, processor);
+    const tulo::SongViewsBinder::Machine songMachine { .processor = processor, .helpMode = helpMode, .togglePlay = [this]
+                                                                                                     { togglePlay(); },
+                                                       .playFromStep = [this] (int step)
+                                                       { playFromStep (step); },
+                                                       .stopPlayback = [this]
+                                                       { stopSongViewPlayback(); },
+                                                       .switchView = [this] (bool toTracker)
+                                                       { switchSongView (toTracker); } };
+    songTimeline = std::make_unique<tulo::SongTimelineComponent>();
+    songTimeline->setViewModel (songTimelineModel.get());
+    tulo::SongViewsBinder::bindTimeline (*songTimeline, songMachine);
+    songTracker = std::make_unique<tulo::SongTrackerComponent>();
+    songTracker->setViewModel (songTrackerModel.get());
+    tulo::SongViewsBinder::bindTracker (*songTracker, songMachine);
+
+    hostedEditorWindows = std::make_unique<tulo::HostedEditorWindowManager> ([this] (tulo::EffectChainTarget target, int index, juce::int64 instanceId)
+                                                                             { return findHostedEffect (target, index, instanceId); });
+    embeddedEditorOverlay = std::make_unique<tulo::EmbeddedPluginEditorOverlay>();
+    embeddedEditorOverlay->setHelpModeViewModel (&helpMode);
+    tulo::HostedEditorsBinder::bind (*hostedEditorWindows, *embeddedEditorOverlay, { .processor = processor, .overlayClosed = [this]
+                                                                                                             {
+                                                                                         resized();
+                                                                                         repaint(); } });
+
+    // The side panels become children with the launcher, beside the face.
+    pluginBrowser = std::make_unique<tulo::PluginBrowserComponent> (processor);
+    tulo::PluginBrowserBinder::bind (*pluginBrowser, { .close = [this]
+                                                       { closePluginBrowser(); },
+                                                       .widthDragged = [this] (int x)
+                                                       {
+                                                           pluginPanelWidth = x; // the layout clamps it
+                                                           resized(); } });
+    if (processor.isStandaloneWrapper())
+    {
+        libraryBrowser = std::make_unique<tulo::LibraryBrowserComponent> (processor);
+        tulo::LibraryBrowserBinder::bind (*libraryBrowser, { .helpMode = helpMode, .close = [this]
+                                                                                   { closeLibraryBrowser(); },
+                                                             .widthDragged = [this] (int x)
+                                                             {
+                                                                 libraryPanelWidth = x; // the layout clamps it
+                                                                 resized(); } });
+    }
+
+    // The mixer desk is made later and adopted where it is made.
+    viewRows = makeViewRows();
+    for (const auto& row : viewRows)
+        adoptViewRow (row);
+}
+
+void MachineView::unbindViews()
+{
+    tulo::WaveformEditorBinder::unbind (*waveformEditor);
+    tulo::TurntableBinder::release (*turntableModel, processor);
+}
+
+void MachineView::setNewsAvailable (bool available)
+{
+    newsAvailable = available;
+    if (settingsView == nullptr)
+        return;
+    tulo::SettingsViewBinder::offerNews (*settingsView, available ? std::function<void()> ([this]
+                                                                                           {
+                                                                                               if (newsHook)
+                                                                                                   newsHook(); })
+                                                                  : std::function<void()>());
+}
+
 std::vector<tulo::ViewRow> MachineView::makeViewRows()
 {
     using Editor = tulo::EditorLauncherComponent::Editor;
+    const auto fit = [this] (juce::Component& view)
+    { fitEditorToView (&view); };
+    const auto noteSongMode = [this]
+    { songModeBeforeSongView = processor.isSongMode(); };
     std::vector<tulo::ViewRow> rows;
-
-    // Only its own verb opens the settings view; closing it stops its tick.
-    rows.push_back ({ .component = [this]
-                      { return static_cast<juce::Component*> (settingsView.get()); },
-                      .open = [this]
-                      {
-                          fitEditorToView (settingsView.get());
-                          settingsView->open(); },
-                      .close = [this]
-                      { settingsView->close(); },
-                      .statusNumber = 13 });
-    // The plug-in editor overlay hides the face but leaves the face's keys working.
-    rows.push_back ({ .component = [this]
-                      { return static_cast<juce::Component*> (embeddedEditorOverlay.get()); },
-                      .place = Place::overFace,
-                      .close = [this]
-                      { embeddedEditorOverlay->close(); },
-                      .showing = [this]
-                      { return embeddedEditorOverlay->isOpen(); },
-                      .statusNumber = 10 });
-    // The instrument picker opens only from a pad; closing it leaves no pad waiting for it.
-    rows.push_back ({ .component = [this]
-                      { return static_cast<juce::Component*> (instrumentPicker.get()); },
-                      .close = [this]
-                      { dismissInstrumentPicker(); },
-                      .statusNumber = 9 });
-    // Opened again while it shows, the waveform editor follows the selected pad.
-    rows.push_back ({ .id = ViewId::waveformEditor,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (waveformEditor.get()); },
-                      .open = [this]
-                      {
-                          fitEditorToView (waveformEditor.get());
-                          waveformEditor->openForPad (processor.getPadManager().getSelectedPad()); },
-                      .close = [this]
-                      { waveformEditor->closeEditor(); },
-                      .reopens = true,
-                      .statusNumber = 1,
-                      .menu = launcherMenuEntry (Editor::waveformEditor, 2) });
-    // The step grid is both the sequencer and the piano roll. The piano roll's row comes
-    // first, so a grid in piano-roll mode reads as the piano roll; the sequencer's row shows
-    // in either mode, so asking for it while the grid shows changes nothing, while asking for
-    // the piano roll switches the showing grid.
-    const auto gridRow = [this] (ViewId id, std::optional<int> mode, int statusNumber, tulo::ViewRow::MenuEntry menu)
-    {
-        return tulo::ViewRow { .id = id,
-                               .component = [this]
-                               { return static_cast<juce::Component*> (drumGridEditor.get()); },
-                               .open = [this, mode]
-                               {
-                                   if (! drumGridEditor->isVisible())
-                                   {
-                                       fitEditorToView (drumGridEditor.get());
-                                       drumGridEditor->open();
-                                   }
-                                   if (mode.has_value())
-                                       drumGridEditor->setMode (*mode); },
-                               .close = [this]
-                               { drumGridEditor->close(); },
-                               .showing = [this, mode]
-                               { return drumGridEditor->isVisible() && (! mode.has_value() || drumGridEditor->getMode() == *mode); },
-                               .repaintsOnEdit = true,
-                               .statusNumber = statusNumber,
-                               .menu = menu };
-    };
-    rows.push_back (gridRow (ViewId::pianoRoll, 1, 3, launcherMenuEntry (Editor::pianoRoll, 1)));
-    rows.push_back (gridRow (ViewId::sequencer, std::nullopt, 2, launcherMenuEntry (Editor::sequencer, 0)));
-    // The song views: opening one records the mode that closing it restores.
-    rows.push_back ({ .id = ViewId::songTimeline,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (songTimeline.get()); },
-                      .open = [this]
-                      {
-                          songModeBeforeSongView = processor.isSongMode();
-                          fitEditorToView (songTimeline.get());
-                          songTimeline->open(); },
-                      .close = [this]
-                      { songTimeline->close(); },
-                      .repaintsOnEdit = true,
-                      .statusNumber = 4,
-                      .menu = launcherMenuEntry (Editor::songTimeline, 3) });
-    rows.push_back ({ .id = ViewId::songTracker,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (songTracker.get()); },
-                      .open = [this]
-                      {
-                          songModeBeforeSongView = processor.isSongMode();
-                          fitEditorToView (songTracker.get());
-                          songTracker->open(); },
-                      .close = [this]
-                      { songTracker->close(); },
-                      .repaintsOnEdit = true,
-                      .statusNumber = 5,
-                      .menu = launcherMenuEntry (Editor::songTracker, 4) });
-    // Built after the table (buildMixerDesk adopts it); it lets the Bank key through.
+    rows.push_back (tulo::SettingsViewBinder::row (*settingsView, fit));
+    rows.push_back (tulo::HostedEditorsBinder::row (*embeddedEditorOverlay));
+    rows.push_back (tulo::InstrumentPickerBinder::row (*instrumentPicker, [this]
+                                                       { dismissInstrumentPicker(); }));
+    rows.push_back (tulo::WaveformEditorBinder::row (*waveformEditor, processor, fit, launcherMenuEntry (Editor::waveformEditor, 2)));
+    // The piano roll's row comes first, so a grid in piano-roll mode reads as the piano roll;
+    // asking for the sequencer while the grid shows changes nothing, while asking for the
+    // piano roll switches the showing grid.
+    rows.push_back (tulo::DrumGridBinder::row (*drumGridEditor, fit, ViewId::pianoRoll, 1, 3, launcherMenuEntry (Editor::pianoRoll, 1)));
+    rows.push_back (tulo::DrumGridBinder::row (*drumGridEditor, fit, ViewId::sequencer, std::nullopt, 2, launcherMenuEntry (Editor::sequencer, 0)));
+    rows.push_back (tulo::SongViewsBinder::timelineRow (*songTimeline, fit, noteSongMode, launcherMenuEntry (Editor::songTimeline, 3)));
+    rows.push_back (tulo::SongViewsBinder::trackerRow (*songTracker, fit, noteSongMode, launcherMenuEntry (Editor::songTracker, 4)));
+    // Built after the table (buildMixerDesk adopts it), so asked each time; it lets the Bank
+    // key through.
     rows.push_back ({ .id = ViewId::mixer,
                       .component = [this]
                       { return static_cast<juce::Component*> (mixerDesk.get()); },
@@ -138,50 +199,19 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
                       { mixerDesk->close(); },
                       .statusNumber = 6,
                       .menu = launcherMenuEntry (Editor::mixer, 5) });
-    // Closing the deck drops its assignable controls and stops its animation.
-    rows.push_back ({ .id = ViewId::turntable,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (turntable.get()); },
-                      .open = [this]
-                      {
-                          fitEditorToView (turntable.get());
-                          turntable->openDeck(); },
-                      .close = [this]
-                      { turntable->closeDeck(); },
-                      .statusNumber = 7,
-                      .menu = launcherMenuEntry (Editor::turntable, 7) });
-    rows.push_back ({ .id = ViewId::effects,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (effectsRack.get()); },
-                      .open = [this]
-                      {
-                          fitEditorToView (effectsRack.get());
-                          effectsRack->open(); },
-                      .close = [this]
-                      { effectsRack->close(); },
-                      .statusNumber = 8,
-                      .menu = launcherMenuEntry (Editor::effects, 6) });
+    rows.push_back (tulo::TurntableBinder::row (*turntable, fit, launcherMenuEntry (Editor::turntable, 7)));
+    rows.push_back (tulo::EffectsRackBinder::row (*effectsRack, fit, launcherMenuEntry (Editor::effects, 6)));
     // The two side panels come last in the menu.
-    rows.push_back ({ .id = ViewId::plugins,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (pluginBrowser.get()); },
-                      .place = Place::sidePanel,
-                      .open = [this]
-                      { openPluginBrowser(); },
-                      .menu = launcherMenuEntry (Editor::plugins, 9) });
-    // Its tick follows its panel, not the launcher.
-    auto library = launcherMenuEntry (Editor::library, 8);
-    library.standaloneOnly = true;
-    library.tickedWhileShowing = true;
-    rows.push_back ({ .id = ViewId::library,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (libraryBrowser.get()); },
-                      .place = Place::sidePanel,
-                      .open = [this]
-                      { toggleSampleLibrary(); },
-                      .showing = [this]
-                      { return libraryPanelOpen; },
-                      .menu = library });
+    rows.push_back (tulo::PluginBrowserBinder::row (
+        *pluginBrowser, [this]
+        { openPluginBrowser(); },
+        launcherMenuEntry (Editor::plugins, 9)));
+    rows.push_back (tulo::LibraryBrowserBinder::row (
+        libraryBrowser.get(), [this]
+        { toggleSampleLibrary(); },
+        [this]
+        { return libraryPanelOpen; },
+        launcherMenuEntry (Editor::library, 8)));
     return rows;
 }
 

@@ -53,11 +53,15 @@ struct ViewRow
         bool tickedWhileShowing = false;
     };
 
+    /** Scales an editor view to the machine view; what a row's open verb calls first. */
+    using FitToView = std::function<void (juce::Component&)>;
+
     // Every member has an initialiser, so a row names only what differs.
 
     /** None for a view that only its own verb opens. */
     std::optional<ViewId> id {};
-    /** The view, or null while this build has none; asked each time, as views come later. */
+    /** The view, or null while this build has none; asked each time, as a view may be built
+        after its row (the mixer desk). */
     std::function<juce::Component*()> component {};
     Place place = Place::coversFace;
     /** A side panel's whole open verb; for any other view what follows once the others are
@@ -74,5 +78,23 @@ struct ViewRow
     /** The status snapshot's open view number while it shows; 0 for none. */
     int statusNumber = 0;
     MenuEntry menu {};
+
+    /** A row for `view` over the face whose opening fits it to the machine view, then runs
+        `openView`; `closeView` is its close. */
+    static ViewRow fitted (std::optional<ViewId> id, juce::Component& view, const FitToView& fit, std::function<void()> openView, std::function<void()> closeView, int statusNumber, MenuEntry menu);
 };
+
+inline ViewRow ViewRow::fitted (std::optional<ViewId> id, juce::Component& view, const FitToView& fit, std::function<void()> openView, std::function<void()> closeView, int statusNumber, MenuEntry menu)
+{
+    return { .id = id,
+             .component = [&view]
+             { return &view; },
+             .open = [&view, fit, openView = std::move (openView)]
+             {
+                 fit (view);
+                 openView(); },
+             .close = std::move (closeView),
+             .statusNumber = statusNumber,
+             .menu = menu };
+}
 } // namespace tulo

@@ -1,4 +1,4 @@
-#include "ui/machine/MachineView.h"
+#include "ui/machine/TurntableBinder.h"
 
 #include "edit/PadLookup.h"
 #include "edit/UndoableSampleLoader.h"
@@ -10,21 +10,21 @@
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
-#include "ui/face/FaceTopComponent.h"
-#include "ui/face/FaceplateComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/turntable/TurntableComponent.h"
 #include "ui/turntable/TurntableViewModel.h"
 
-void MachineView::makeTurntableModel()
+namespace tulo
 {
+void TurntableBinder::bindModel (TurntableViewModel& model, const Machine& machine)
+{
+    auto& processor = machine.processor;
     auto& engine = processor.getAudioEngine();
     auto& deck = engine.getTurntable();
-    turntableModel = std::make_unique<tulo::TurntableViewModel>();
-    turntableModel->setPadManager (&processor.getPadManager());
-    turntableModel->setStateTree (processor.getProjectState().getChildWithName (tulo::ids::turntable));
+    model.setPadManager (&processor.getPadManager());
+    model.setStateTree (processor.getProjectState().getChildWithName (ids::turntable));
 
-    tulo::TurntableViewModel::EngineHooks hooks;
+    TurntableViewModel::EngineHooks hooks;
     // Off lets the platter run down by itself: the deck has no brake of its own.
     hooks.setMotorOn = [&deck] (bool on)
     { on ? deck.start() : deck.switchOff(); };
@@ -59,13 +59,14 @@ void MachineView::makeTurntableModel()
     { deck.cue (sample); };
     hooks.isPlatterMoving = [&deck]
     { return deck.isPlatterMoving(); };
-    hooks.boundPadSample = [this, &engine]
+    // The model owns its hooks, so the hook may hold the model itself.
+    hooks.boundPadSample = [&processor, &engine, &model]
     {
-        tulo::TurntableViewModel::BoundPadSample bound;
-        const auto pad = turntableModel != nullptr ? turntableModel->selectedPad() : -1;
+        TurntableViewModel::BoundPadSample bound;
+        const auto pad = model.selectedPad();
         if (pad < 0)
             return bound;
-        const auto id = tulo::effectiveSampleIdForPad (processor.getPadManager(), pad);
+        const auto id = effectiveSampleIdForPad (processor.getPadManager(), pad);
         if (id.isEmpty())
             return bound;
         auto& cache = engine.getSampleCache();
@@ -74,73 +75,77 @@ void MachineView::makeTurntableModel()
         bound.numSamples = bound.buffer != nullptr ? bound.buffer->getNumSamples() : 0;
         return bound;
     };
-    turntableModel->setEngineHooks (std::move (hooks));
+    model.setEngineHooks (std::move (hooks));
 
-    tulo::TurntableViewModel::AnalysisHooks analysis;
-    analysis.requestAnalysis = [this] (int pad)
+    TurntableViewModel::AnalysisHooks analysis;
+    analysis.requestAnalysis = [masterControl = machine.masterControl] (int pad)
     {
-        if (auto* panel = getMasterControl())
+        if (auto* panel = masterControl())
             panel->getPadAnalysis().requestAnalysis (pad);
     };
-    analysis.isAnalysing = [this] (int pad)
+    analysis.isAnalysing = [masterControl = machine.masterControl] (int pad)
     {
-        auto* panel = getMasterControl();
-        return panel != nullptr && tulo::validPad (pad) && panel->getPadAnalysis().isAnalysisPending (pad);
+        auto* panel = masterControl();
+        return panel != nullptr && validPad (pad) && panel->getPadAnalysis().isAnalysisPending (pad);
     };
-    turntableModel->setAnalysisHooks (std::move (analysis));
-    processor.getPadManager().addListener (turntableModel.get());
+    model.setAnalysisHooks (std::move (analysis));
+    processor.getPadManager().addListener (&model);
 }
 
-void MachineView::makeTurntableDeck()
+void TurntableBinder::bindDeck (TurntableComponent& deck, TurntableViewModel& model, const Machine& machine)
 {
-    turntable = std::make_unique<tulo::TurntableComponent>();
-    auto& deck = *turntable;
-    deck.setViewModel (turntableModel.get());
-    deck.onLoadSound = [this]
+    auto& processor = machine.processor;
+    deck.setViewModel (&model);
+    deck.onLoadSound = [&model, masterControl = machine.masterControl]
     {
-        const auto pad = turntableModel != nullptr ? turntableModel->selectedPad() : -1;
-        if (auto* panel = getMasterControl(); panel != nullptr && pad >= 0)
+        const auto pad = model.selectedPad();
+        if (auto* panel = masterControl(); panel != nullptr && pad >= 0)
             panel->loadSound (pad);
     };
-    deck.onFilesDropped = [this] (const juce::StringArray& files)
+    deck.onFilesDropped = [&processor, &model, &deck] (const juce::StringArray& files)
     {
-        const auto pad = turntableModel != nullptr ? turntableModel->selectedPad() : -1;
+        const auto pad = model.selectedPad();
         if (pad < 0)
             return;
         for (const auto& name : files)
         {
-            if (! tulo::fileTypes::isAudioFile (name) && ! tulo::fileTypes::isVideoFile (name))
+            if (! fileTypes::isAudioFile (name) && ! fileTypes::isVideoFile (name))
                 continue;
             const auto source = name.contains ("://") ? juce::URL (name) : juce::URL (juce::File (name));
-            processor.getUndoableSampleLoader().assignSampleToPadAsync (pad, source, [this, safe = juce::Component::SafePointer<tulo::TurntableComponent> (turntable.get())] (tulo::LoadResult)
+            // The model outlives the deck, so a deck still there has its model.
+            processor.getUndoableSampleLoader().assignSampleToPadAsync (pad, source, [&model, safe = juce::Component::SafePointer<TurntableComponent> (&deck)] (LoadResult)
                                                                         {
                                                                             if (safe == nullptr)
                                                                                 return;
-                                                                            if (turntableModel != nullptr)
-                                                                                turntableModel->broadcastStateChanged();
+                                                                            model.broadcastStateChanged();
                                                                             safe->repaint(); });
             return;
         }
     };
     // No platter hold survives the closed deck.
-    deck.onClose = [this]
-    {
-        if (turntableModel != nullptr)
-            turntableModel->scratch (false, 0.0f);
-    };
-    deck.reverseCrossfaderDefault = [this]
-    { return static_cast<bool> (processor.getSettingsStore().get (tulo::ids::reverseCrossfader)); };
+    deck.onClose = [&model]
+    { model.scratch (false, 0.0f); };
+    deck.reverseCrossfaderDefault = [&processor]
+    { return static_cast<bool> (processor.getSettingsStore().get (ids::reverseCrossfader)); };
     deck.setControlRegistry (&processor.getControlRegistry());
     deck.setMidiAssignController (&processor.getMidiAssign());
-    deck.setHelpModeViewModel (&helpMode);
+    deck.setHelpModeViewModel (&machine.helpMode);
 }
 
-void MachineView::releaseTurntableModel()
+void TurntableBinder::release (TurntableViewModel& model, PluginProcessor& processor)
 {
-    if (turntableModel == nullptr)
-        return;
-    turntableModel->setAnalysisHooks ({});
-    processor.getPadManager().removeListener (turntableModel.get());
-    // While the engine hooks still hold: the motor goes off and the hand lifts.
-    turntableModel->stop();
+    model.setAnalysisHooks ({});
+    processor.getPadManager().removeListener (&model);
+    model.stop();
 }
+
+ViewRow TurntableBinder::row (TurntableComponent& deck, ViewRow::FitToView fit, ViewRow::MenuEntry menu)
+{
+    return ViewRow::fitted (
+        ViewId::turntable, deck, fit, [&deck]
+        { deck.openDeck(); },
+        [&deck]
+        { deck.closeDeck(); },
+        7, menu);
+}
+} // namespace tulo
