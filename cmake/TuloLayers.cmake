@@ -28,6 +28,7 @@ function(tulo_add_layer name)
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    tulo_unity_batches(${name})
 
     # The first layer precompiles the common headers; the layers above it reuse them.
     get_property(first GLOBAL PROPERTY TULO_FIRST_LAYER)
