@@ -19,6 +19,7 @@
 #include "ui/rack/FaceplateSpec.h"
 #include "ui/rack/PadLabels.h"
 #include "ui/rack/RackBay.h"
+#include "ui/rack/RackColours.h"
 #include "ui/rack/RackInspector.h"
 #include "ui/rack/RackMenus.h"
 #include "ui/rack/RackPresets.h"
@@ -28,10 +29,8 @@
 
 namespace tulo
 {
-namespace
-{
-    constexpr juce::uint32 accentBlue = 0xff2796dd, textGrey = 0xffcccccc;
-} // namespace
+using rack::accentBlue;
+using rack::textGrey;
 
 //==============================================================================
 EffectsRackComponent::EffectsRackComponent (PluginProcessor& owner)

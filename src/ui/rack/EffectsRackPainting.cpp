@@ -8,6 +8,7 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/rack/PadLabels.h"
 #include "ui/rack/RackBay.h"
+#include "ui/rack/RackColours.h"
 #include "ui/rack/RackInspector.h"
 
 namespace tulo
@@ -16,8 +17,7 @@ namespace
 {
     constexpr juce::uint32 background = 0xff1e1e1e, titleInk = 0xff343434, chipLabelInk = 0xffcccccc, blue = 0xff2796dd, orange = 0xffe67e22,
                            red = 0xffe74c3c, chipFace = 0xff459a90, chipInk = 0xff1a3a35;
-
-    int clamped (int value) { return std::max (0, value); }
+    using rack::clamped;
 
     float ratioOf (const juce::Image& image)
     {

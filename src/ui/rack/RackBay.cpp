@@ -8,6 +8,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/rack/FaceplateSpec.h"
+#include "ui/rack/RackColours.h"
 
 #include <algorithm>
 
@@ -15,10 +16,12 @@ namespace tulo
 {
 namespace
 {
-    constexpr juce::uint32 accentBlue = 0xff2796dd, textGrey = 0xffcccccc, dimGrey = 0xff888888, bypassOrange = 0xffe67e22;
+    using rack::accentBlue;
+    using rack::bypassOrange;
+    using rack::clamped;
+    using rack::dimGrey;
+    using rack::textGrey;
     constexpr float hostedAspect = 5.593f;
-
-    int clamped (int value) { return std::max (0, value); }
 
     float wetDryOf (const juce::ValueTree& slot)
     {

@@ -6,6 +6,7 @@
 #include "state/Identifiers.h"
 #include "ui/rack/FaceplateSpec.h"
 #include "ui/rack/PadLabels.h"
+#include "ui/rack/RackColours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,9 @@ namespace tulo
 {
 namespace
 {
-    constexpr juce::uint32 textGrey = 0xffcccccc, dimGrey = 0xff888888;
-
-    int clamped (int value) { return std::max (0, value); }
+    using rack::clamped;
+    using rack::dimGrey;
+    using rack::textGrey;
 
     /** The value an effect loaded from the slot would hold: the stored one within the range, or
         the default when none is stored. */

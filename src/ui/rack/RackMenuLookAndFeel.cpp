@@ -1,13 +1,12 @@
 #include "ui/rack/RackMenuLookAndFeel.h"
 
+#include "ui/rack/RackColours.h"
+
 #include <algorithm>
 
 namespace tulo
 {
-namespace
-{
-    constexpr juce::uint32 accentBlue = 0xff2796dd;
-} // namespace
+using rack::accentBlue;
 
 void RackMenuLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName,
                                                                  const juce::PopupMenu::Options&)

@@ -20,8 +20,8 @@ namespace
             int x = 0;
             for (int i = 0; i < 5; ++i)
             {
-                const int width = i < 4 ? widths[i] - 8 : juce::jmax (w - x - 8, 10);
-                g.drawText (cells[i], x + 4, y, width, MonitorList::rowHeight, juce::Justification::centredLeft, true);
+                const int cellWidth = i < 4 ? widths[i] - 8 : juce::jmax (w - x - 8, 10);
+                g.drawText (cells[i], x + 4, y, cellWidth, MonitorList::rowHeight, juce::Justification::centredLeft, true);
                 x += i < 4 ? widths[i] : 0;
             }
         };
@@ -51,15 +51,15 @@ TEST (MidiMonitorList, LinesReadAsTheFrameworkDrawsThemAtEveryWidth)
     MonitorList list;
     list.setEntries (entries);
     // Narrower and wider again: the texts laid out at one width never show at another.
-    for (const auto width : { 800, 300, 800 })
+    for (const auto listWidth : { 800, 300, 800 })
     {
-        SCOPED_TRACE (width);
-        list.setSize (width, 100);
+        SCOPED_TRACE (listWidth);
+        list.setSize (listWidth, 100);
         const auto painted = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
-        const auto expected = framedByTheFramework (entries, width, 100);
+        const auto expected = framedByTheFramework (entries, listWidth, 100);
         int differing = 0, lit = 0;
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < listWidth; ++x)
             {
                 const auto pixel = painted.getPixelAt (x, y);
                 differing += pixel != expected.getPixelAt (x, y) ? 1 : 0;
