@@ -260,7 +260,7 @@ void FaderComponent::paintKnob (juce::Graphics& g)
 {
     const auto square = knobBounds();
     const auto side = square.getWidth();
-    KnobComponent::drawKnob (g, *this, square, normalisedValue(), shadow);
+    KnobComponent::drawKnob (g, *this, square, normalisedValue(), knobArt);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
     const auto caption = rounded (0.0f, side + 2.0f, w, juce::jmax (0.0f, h - side - 2.0f));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "edit/MidiAssignController.h"
+#include "ui/face/KnobComponent.h"
 #include "ui/face/MidiAssignHotspot.h"
-#include "ui/face/ShadowCache.h"
 #include "ui/face/assets/ScaledImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,7 +84,7 @@ private:
     juce::String valueText;
     bool knobMode = false;
     int number = 0;
-    ui::ShadowCache shadow;
+    KnobComponent::Art knobArt;
     // The cap at its drawn size, so a moving fader only blits it.
     ui::ScaledImageCache capImage;
     // What the last paints may have left on screen, so a moved cap repaints where it was and

@@ -119,10 +119,9 @@ float KnobComponent::pointerAngle (float normalised) noexcept
     return normalised * pointerSweep - pointerSweep * 0.5f;
 }
 
-void KnobComponent::drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised,
-                              ui::ShadowCache& shadow)
+void KnobComponent::drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised, Art& art)
 {
-    drawKnobBody (g, component, area, shadow);
+    drawKnobBody (g, component, area, art);
     const auto side = juce::jmin (area.getWidth(), area.getHeight());
     const auto angle = pointerAngle (normalised);
     const auto centre = area.getCentre();
@@ -131,7 +130,7 @@ void KnobComponent::drawKnob (juce::Graphics& g, const juce::Component& componen
     g.drawLine ({ centre, tip }, 2.0f);
 }
 
-void KnobComponent::drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, ui::ShadowCache& shadow)
+void KnobComponent::drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, Art& art)
 {
     const auto side = juce::jmin (area.getWidth(), area.getHeight());
     const auto square = juce::Rectangle<float> (side, side).withCentre (area.getCentre());
@@ -148,26 +147,26 @@ void KnobComponent::drawKnobBody (juce::Graphics& g, const juce::Component& comp
         const auto width = juce::roundToInt (area.getWidth());
         const auto height = juce::roundToInt (area.getHeight());
         const auto local = square - area.getTopLeft();
-        shadow.render (g, width, height, margin, ui::ShadowCache::packShadowKey (width, height, offset.x, offset.y, shadowStyle),
-                       [&] (juce::Graphics& sg)
-                       {
-                           juce::Path ellipse;
-                           ellipse.addEllipse (local);
-                           // Only the part outside the knob shows: the knob's own image covers
-                           // the rest, and a half-transparent shadow under it would darken its rim.
-                           const auto spread = static_cast<float> (blur) + distance + 4.0f;
-                           juce::Path outside;
-                           outside.addRectangle (area.withPosition (0.0f, 0.0f).expanded (spread));
-                           outside.addEllipse (local);
-                           outside.setUsingNonZeroWinding (false);
-                           sg.reduceClipRegion (outside);
-                           juce::DropShadow (shadowColour, blur, offset).drawForPath (sg, ellipse);
-                       });
+        art.shadow.render (g, width, height, margin, ui::ShadowCache::packShadowKey (width, height, offset.x, offset.y, shadowStyle),
+                           [&] (juce::Graphics& sg)
+                           {
+                               juce::Path ellipse;
+                               ellipse.addEllipse (local);
+                               // Only the part outside the knob shows: the knob's own image covers
+                               // the rest, and a half-transparent shadow under it would darken its rim.
+                               const auto spread = static_cast<float> (blur) + distance + 4.0f;
+                               juce::Path outside;
+                               outside.addRectangle (area.withPosition (0.0f, 0.0f).expanded (spread));
+                               outside.addEllipse (local);
+                               outside.setUsingNonZeroWinding (false);
+                               sg.reduceClipRegion (outside);
+                               juce::DropShadow (shadowColour, blur, offset).drawForPath (sg, ellipse);
+                           });
     }
 
     const auto& image = MachineAssets::knob();
     if (image.isValid())
-        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+        art.picture.drawVisiblePart (g, image, area, area.getSmallestIntegerContainer(), ui::effectiveScaleFor (component));
     else
     {
         g.setColour (knobFallback);
@@ -180,7 +179,7 @@ void KnobComponent::paint (juce::Graphics& g)
     const auto range = getMaximum() - getMinimum();
     const auto normalised = range > 0.0 ? static_cast<float> ((getValue() - getMinimum()) / range) : 0.0f;
     const auto bounds = getLocalBounds().toFloat();
-    drawKnob (g, *this, bounds, normalised, knobShadow);
+    drawKnob (g, *this, bounds, normalised, knobArt);
     if (hotspot.isAssignMode())
         drawMidiAssignOverlay (g, bounds, assignLabel, assignState, ellipseShape);
 }

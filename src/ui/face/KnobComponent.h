@@ -3,6 +3,7 @@
 #include "edit/MidiAssignController.h"
 #include "ui/face/MidiAssignHotspot.h"
 #include "ui/face/ShadowCache.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,14 +36,21 @@ public:
     /** The pointer's angle for a value normalised to 0..1, in radians clockwise from up. */
     static float pointerAngle (float normalised) noexcept;
 
+    /** What a drawn knob keeps between paints: its shadow, and its picture prepared at the
+        drawn size, so a frame copies pixels instead of resampling the photograph. */
+    struct Art
+    {
+        ui::ShadowCache shadow;
+        ui::ScaledImageCache picture;
+    };
+
     /** Draws a knob into the square centred in the area (in the component's coordinates), its
-        pointer at the normalised value, its shadow through the cache; the face fader draws
-        its knob mode with it too. */
-    static void drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised,
-                          ui::ShadowCache& shadow);
+        pointer at the normalised value, its shadow and picture through the art's caches; the
+        face fader draws its knob mode with it too. */
+    static void drawKnob (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, float normalised, Art& art);
     /** The knob's picture and its shadow without the pointer, for controls that draw their own
         (the mixer strip's knobs). */
-    static void drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, ui::ShadowCache& shadow);
+    static void drawKnobBody (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, Art& art);
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -59,7 +67,7 @@ private:
     int assignState = MidiAssignHotspot::unbound;
     bool pressSwallowed = false;
     double defaultValue = 64.0;
-    ui::ShadowCache knobShadow;
+    Art knobArt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobComponent)
 };

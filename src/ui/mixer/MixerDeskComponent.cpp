@@ -1131,11 +1131,11 @@ void MixerDeskComponent::paint (juce::Graphics& g)
     const auto s = layout.scale;
     if (s <= 0.0f || ! MachineAssets::loaded())
         return;
-    if (std::abs (ui::effectiveScaleFor (*this) - backgroundScale) > 0.01f)
+    const auto scale = ui::effectiveScaleFor (*this);
+    if (std::abs (scale - backgroundScale) > 0.01f)
         rescaleBackgrounds();
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (MachineAssets::mixerLeft(), layout.leftPanelArea);
-    g.drawImage (MachineAssets::mixerRight(), layout.rightPanelArea);
+    leftPanelArt.drawVisiblePart (g, MachineAssets::mixerLeft(), layout.leftPanelArea, layout.leftPanelArea.getSmallestIntegerContainer(), scale);
+    rightPanelArt.drawVisiblePart (g, MachineAssets::mixerRight(), layout.rightPanelArea, layout.rightPanelArea.getSmallestIntegerContainer(), scale);
     if (const auto text = emptyText(); text.isNotEmpty())
     {
         g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x8c)));

@@ -224,6 +224,7 @@ private:
     } keyboardFocus;
     juce::Image padBackground, groupBackground, masterBackground;
     float backgroundScale = 0.0f;
+    ui::ScaledImageCache leftPanelArt, rightPanelArt;
     bool darkMode = false;
     int scrollOffset = 0;
     float wheelRemainder = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "edit/MixerStripCommands.h"
 #include "ui/face/MidiAssignOverlay.h"
+#include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/mixer/StripGeometry.h"
@@ -693,19 +694,14 @@ void MixerStripComponent::paint (juce::Graphics& g)
         return;
     const auto bounds = getLocalBounds().toFloat();
 
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, bounds);
-    else
-    {
-        const auto& picture = look == masterLook  ? MachineAssets::mixerMasterStrip (darkMode)
-                              : look == groupLook ? MachineAssets::mixerStripGroup (darkMode)
-                                                  : MachineAssets::mixerStrip (darkMode);
-        if (picture.isValid())
-        {
-            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-            g.drawImage (picture, bounds);
-        }
-    }
+    // The desk's prepared picture is a pixel off the strip's own width on alternate strips:
+    // drawn through a transform that costs a resampling of the whole strip every frame.
+    const auto& picture = backgroundImage.isValid() ? backgroundImage
+                          : look == masterLook      ? MachineAssets::mixerMasterStrip (darkMode)
+                          : look == groupLook       ? MachineAssets::mixerStripGroup (darkMode)
+                                                    : MachineAssets::mixerStrip (darkMode);
+    if (picture.isValid())
+        backgroundArt.drawVisiblePart (g, picture, bounds, getLocalBounds(), ui::effectiveScaleFor (*this));
 
     if (state.groupColour.getAlpha() != 0 && look != masterLook)
     {
@@ -752,7 +748,7 @@ void MixerStripComponent::paint (juce::Graphics& g)
     if (icon.isValid())
     {
         g.setColour (juce::Colours::white);
-        g.drawImage (icon, { button.getX() + 0.3f * side, button.getY() + 0.3f * side, 0.4f * side, side - 0.6f * side }, juce::RectanglePlacement::stretchToFit, true);
+        ui::fillImageAlpha (g, icon, { button.getX() + 0.3f * side, button.getY() + 0.3f * side, 0.4f * side, side - 0.6f * side }, juce::RectanglePlacement::stretchToFit);
     }
 }
 

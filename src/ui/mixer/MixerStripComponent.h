@@ -2,8 +2,9 @@
 
 #include "edit/MidiAssignController.h"
 #include "state/ChannelStripSettings.h"
+#include "ui/face/KnobComponent.h"
 #include "ui/face/MidiAssignHotspot.h"
-#include "ui/face/ShadowCache.h"
+#include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/mixer/FaderLaw.h"
 #include "ui/mixer/MixerMeterComponent.h"
@@ -132,7 +133,7 @@ public:
     private:
         StripField field;
         float artScale = 1.0f;
-        ui::ShadowCache shadow;
+        KnobComponent::Art art;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripKnob)
     };
@@ -276,6 +277,7 @@ private:
     MixerStripRef ref { MixerStripRef::pad, -1 };
     StripState state;
     juce::Image backgroundImage;
+    ui::ScaledImageCache backgroundArt;
     bool darkMode = false;
     MidiAssignController* assignController = nullptr;
     std::array<Hotspot, 5> hotspots { { { mute, {}, {} }, { solo, {}, {} }, { groupMinus, {}, {} }, { groupPlus, {}, {} }, { runStop, {}, {} } } };

@@ -152,7 +152,7 @@ void MixerStripComponent::StripKnob::paint (juce::Graphics& g)
     const auto radius = static_cast<float> (juce::jmin (getWidth(), getHeight())) * 0.5f * artScale;
     if (radius <= 0.0f)
         return;
-    KnobComponent::drawKnobBody (g, *this, knobArea(), shadow);
+    KnobComponent::drawKnobBody (g, *this, knobArea(), art);
     const auto range = getMaximum() - getMinimum();
     const auto proportion = range > 0.0 ? juce::jlimit (0.0f, 1.0f, static_cast<float> ((getValue() - getMinimum()) / range)) : 0.0f;
     const auto pi = juce::MathConstants<float>::pi;

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/CloseAffordanceComponent.h"
+#include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/rack/PadLabels.h"
@@ -276,7 +277,7 @@ void EffectsRackComponent::paint (juce::Graphics& g)
         {
             const auto inset = static_cast<float> (juce::roundToInt (0.3f * area.getWidth()));
             g.setColour (juce::Colours::white);
-            g.drawImage (icon, area.reduced (inset), juce::RectanglePlacement::centred, true);
+            ui::fillImageAlpha (g, icon, area.reduced (inset), juce::RectanglePlacement::centred);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
+#include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ArrowTriangle.h"
 #include "ui/sequencer/DrumGridDrawing.h"
@@ -192,7 +193,7 @@ void DrumGridPainter::paintToolbar (juce::Graphics& g, const Frame& frame)
         {
             const auto side = 0.3f * static_cast<float> (play.getWidth());
             g.setColour (juce::Colours::white);
-            g.drawImage (icon, juce::Rectangle<float> (side, side).withCentre (play.toFloat().getCentre()), juce::RectanglePlacement::stretchToFit, true);
+            ui::fillImageAlpha (g, icon, juce::Rectangle<float> (side, side).withCentre (play.toFloat().getCentre()), juce::RectanglePlacement::stretchToFit);
         }
     }
     if (drawable (areas.recordButton))

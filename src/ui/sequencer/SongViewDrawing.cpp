@@ -1,5 +1,6 @@
 #include "ui/sequencer/SongViewDrawing.h"
 
+#include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/sequencer/DrumGridDrawing.h"
 
@@ -137,7 +138,7 @@ void drawPlayButton (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour pla
         if (const auto icon = drumgrid::skinImage (playing ? "stop_png" : "play_png"); icon.isValid())
         {
             g.setColour (juce::Colours::white.withAlpha (opacity));
-            g.drawImage (icon, glyph, juce::RectanglePlacement::centred, true);
+            ui::fillImageAlpha (g, icon, glyph, juce::RectanglePlacement::centred);
             return;
         }
     }

@@ -92,4 +92,11 @@ juce::Image tintImage (const juce::Image& source, juce::Colour tint, float refer
     }
     return result;
 }
+void fillImageAlpha (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> dest, juce::RectanglePlacement placement)
+{
+    // One pixel beyond dest keeps the resampled edge pixels; outside them the mask is empty.
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (g.reduceClipRegion (dest.getSmallestIntegerContainer().expanded (1)))
+        g.drawImage (image, dest, placement, true);
+}
 } // namespace tulo::ui

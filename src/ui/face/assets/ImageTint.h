@@ -14,4 +14,9 @@ juce::Colour averageColour (const juce::Image& image);
     luminance minus the reference: a pixel as bright as the reference becomes the tint exactly,
     so the artwork's shading survives the recolouring. */
 juce::Image tintImage (const juce::Image& source, juce::Colour tint, float reference);
+
+/** Draws the image placed in dest as a mask filled with the current colour, with the clip
+    first reduced to dest: JUCE resamples a transformed mask over the whole clip region, which
+    made a 36-pixel icon cost a pass over the entire window. */
+void fillImageAlpha (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> dest, juce::RectanglePlacement placement);
 } // namespace tulo::ui

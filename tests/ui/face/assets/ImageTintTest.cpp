@@ -57,3 +57,52 @@ TEST (ImageTint, KeepsEachPixelsAlpha)
     EXPECT_NEAR (out.getGreen(), 0x80, 1);
     EXPECT_NEAR (out.getBlue(), 0x20, 1);
 }
+
+TEST (ImageTint, AnAlphaFillInsideItsAreaPaintsWhatJuceFillsOverTheWholeClip)
+{
+    // An icon with a soft edge and a hard one, larger than where it is drawn, as the skins' are.
+    juce::Image icon (juce::Image::ARGB, 64, 48, true);
+    {
+        juce::Graphics g (icon);
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (4.0f, 4.0f, 40.0f, 40.0f);
+        g.fillRect (40, 0, 24, 48);
+    }
+
+    struct Case
+    {
+        juce::Rectangle<float> dest;
+        juce::RectanglePlacement placement;
+    };
+    const Case cases[] = {
+        { { 10.0f, 12.0f, 36.0f, 36.0f }, juce::RectanglePlacement::centred },
+        { { 7.3f, 5.6f, 21.4f, 30.9f }, juce::RectanglePlacement::stretchToFit },
+        { { 50.5f, 40.25f, 12.0f, 9.0f }, juce::RectanglePlacement::centred },
+        { { 0.0f, 0.0f, 96.0f, 72.0f }, juce::RectanglePlacement::stretchToFit },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Image expected (juce::Image::ARGB, 120, 90, true), actual (juce::Image::ARGB, 120, 90, true);
+        expected.clear (expected.getBounds(), juce::Colour (0xff203040));
+        actual.clear (actual.getBounds(), juce::Colour (0xff203040));
+        {
+            juce::Graphics g (expected);
+            g.setColour (juce::Colour (0xd0f08020));
+            g.drawImage (icon, c.dest, c.placement, true);
+        }
+        {
+            juce::Graphics g (actual);
+            g.setColour (juce::Colour (0xd0f08020));
+            tulo::ui::fillImageAlpha (g, icon, c.dest, c.placement);
+            g.fillRect (0, 0, 1, 1); // the caller's state is back: still its colour, the whole clip
+        }
+        expected.setPixelAt (0, 0, actual.getPixelAt (0, 0));
+
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.dest.toString();
+        EXPECT_EQ (actual.getPixelAt (0, 0), juce::Colour (0xff203040).overlaidWith (juce::Colour (0xd0f08020)));
+    }
+}
