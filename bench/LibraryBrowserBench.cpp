@@ -5,10 +5,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 // One rebuild of the library panel's list over a library of 20,000 samples, as the browser
 // runs it on the message thread after a key stroke or a write: with All Samples open, with a
 // search text that nearly every name contains, and during a sound match that scores 5,000
-// candidates. The aim is one 60 Hz frame each.
+// candidates, with the records of the rows the panel then shows. The aim is one 60 Hz frame
+// each.
 
 namespace
 {
@@ -18,6 +21,8 @@ using tulo::library::LibraryStore;
 constexpr int libraryRows = 20000;
 constexpr double frameSeconds = 1.0 / 60.0;
 constexpr double aimFrameFraction = 1.0;
+// Rows of 20 px in an 800 px list.
+constexpr size_t shownRows = 40;
 
 const char* const subFolders[] = { "Kicks", "Snares", "Hats", "Loops", "FX", "Vocals", "Bass", "Keys" };
 
@@ -110,17 +115,23 @@ void BM_LibraryBrowserRebuild (benchmark::State& state)
     for (auto _ : state)
     {
         model.rebuildRows();
-        benchmark::DoNotOptimize (model.rows.data());
+        // And the rows a panel of 800 px shows at the top, as its first paint reads them.
+        for (size_t index = 0; index < std::min<size_t> (shownRows, model.rows.size()); ++index)
+            benchmark::DoNotOptimize (model.rows[index].record.name.getCharPointer().getAddress());
     }
     const auto perRebuild = (tulo::bench::threadCpuSeconds() - started) / static_cast<double> (state.iterations());
     state.counters["rows"] = static_cast<double> (model.rows.size());
     if (shown != Shown::soundMatch)
     {
-        // The store's own share: the one listing query of the rebuild on its own.
+        // The store's own share: the rebuild's one listing query, of the ids alone, and beside
+        // it the read of every whole record that the list no longer makes.
         auto query = model.makeQuery();
         const auto queryStarted = tulo::bench::threadCpuSeconds();
+        benchmark::DoNotOptimize (store.querySampleIds (query).size());
+        const auto wholeStarted = tulo::bench::threadCpuSeconds();
         benchmark::DoNotOptimize (store.queryRecords (query).size());
-        state.counters["query_fraction"] = (tulo::bench::threadCpuSeconds() - queryStarted) / frameSeconds;
+        state.counters["query_fraction"] = (wholeStarted - queryStarted) / frameSeconds;
+        state.counters["whole_read_fraction"] = (tulo::bench::threadCpuSeconds() - wholeStarted) / frameSeconds;
     }
     state.counters["frame_fraction"] = perRebuild / frameSeconds;
     tulo::bench::reportAim (state, aimFrameFraction, perRebuild <= aimFrameFraction * frameSeconds);

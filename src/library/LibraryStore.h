@@ -232,6 +232,9 @@ public:
 
     // Records and queries. Reads: message thread; `updateAnalysis`: import thread.
     std::vector<Record> queryRecords (const Query& query) const;
+    /** The ids of the records `queryRecords` lists, in the same order, without the records:
+        a listing's covering indexes answer it without reading the rows. */
+    std::vector<int64_t> querySampleIds (const Query& query) const;
     std::optional<Record> getRecord (int64_t id) const;
     std::optional<int64_t> findIdByHash (uint64_t hash) const;
     WriteStatus updateAnalysis (int64_t id, const AnalysisUpdate& update);

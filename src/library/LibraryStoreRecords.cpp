@@ -67,10 +67,11 @@ namespace
         }
     };
 
-    BuiltQuery buildQuery (const LibraryStore::Query& query)
+    /** `columns` is what each row gives: the record's columns or its id alone. */
+    BuiltQuery buildQuery (const LibraryStore::Query& query, const char* columns)
     {
         BuiltQuery built;
-        built.sql << "SELECT " << LibraryStore::recordColumns << " FROM samples WHERE analysis_status <> ?";
+        built.sql << "SELECT " << columns << " FROM samples WHERE analysis_status <> ?";
         built.binders.push_back (textBinder ("duplicate"));
 
         const auto search = query.search.trim();
@@ -324,7 +325,23 @@ std::vector<LibraryStore::Record> LibraryStore::queryRecords (const Query& query
 {
     if (! isOpen())
         return {};
-    return readRecords (readerDb, buildQuery (query));
+    return readRecords (readerDb, buildQuery (query, recordColumns));
+}
+
+std::vector<int64_t> LibraryStore::querySampleIds (const Query& query) const
+{
+    std::vector<int64_t> ids;
+    if (! isOpen())
+        return ids;
+    const auto built = buildQuery (query, "id");
+    StatementHandle statement (readerDb, built.sql.toRawUTF8());
+    if (! statement)
+        return ids;
+    for (size_t index = 0; index < built.binders.size(); ++index)
+        built.binders[index](statement.get(), static_cast<int> (index) + 1);
+    while (sqlite3_step (statement.get()) == SQLITE_ROW)
+        ids.push_back (sqlite3_column_int64 (statement.get(), 0));
+    return ids;
 }
 
 std::vector<LibraryStore::Record> LibraryStore::queryMatchCandidates (const MatchPrefilter& prefilter) const

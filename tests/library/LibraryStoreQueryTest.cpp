@@ -195,6 +195,50 @@ TEST_F (LibraryQuery, EverySortRunsBothWaysWithEmptyValuesLast)
     }
 }
 
+TEST_F (LibraryQuery, TheIdReadListsTheRowsOfTheRecordReadInTheirOrder)
+{
+    // Every order both ways under each kind of filter: a list that reads its records a page at
+    // a time must place the same samples where the whole read placed them.
+    const std::pair<const char*, std::function<void (Query&)>> filters[] = {
+        { "none", [] (Query&) {} },
+        { "search", [] (Query& q)
+          { q.search = "KICK"; } },
+        { "search in tags", [] (Query& q)
+          { q.search = "extra"; } },
+        { "keywords and class", [] (Query& q)
+          { q.keywords = { "single", "amen" }; q.keywordClass = "snare"; } },
+        { "folder and sub-folders", [] (Query& q)
+          { q.folderPrefix = juce::String ("Drums"); } },
+        { "exact folder on disk", [] (Query& q)
+          { q.folderExact = juce::String ("Drums"); q.folderPath = juce::String ("/lib/Drums/"); } },
+        { "tempo and duration", [] (Query& q)
+          { q.bpmMin = 90.0; q.durMax = 3.0; } },
+        { "key", [] (Query& q)
+          { q.keyPc = 9; } },
+        { "classes, tonal", [] (Query& q)
+          { q.classes = { "loop", "kick" }; q.tonalOnly = true; } },
+        { "favourites", [] (Query& q)
+          { q.favoritesOnly = true; } },
+        { "collection", [] (Query& q)
+          { q.collectionId = int64_t { 4 }; } },
+        { "limit", [] (Query& q)
+          { q.limit = 3; } },
+    };
+    for (const auto field : { SortField::Name, SortField::CreatedAt, SortField::Bpm, SortField::Key, SortField::Duration })
+        for (const auto descending : { false, true })
+            for (const auto& [what, set] : filters)
+            {
+                Query query;
+                query.sortField = field;
+                query.sortDesc = descending;
+                set (query);
+                std::vector<int64_t> expected;
+                for (const auto& record : store.queryRecords (query))
+                    expected.push_back (record.id);
+                EXPECT_EQ (store.querySampleIds (query), expected) << what << ", sort " << static_cast<int> (field) << (descending ? " descending" : "");
+            }
+}
+
 TEST_F (LibraryQuery, DuplicatesAreUnlistedButFoundById)
 {
     Query query;

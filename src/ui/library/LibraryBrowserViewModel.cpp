@@ -229,16 +229,9 @@ void LibraryBrowserViewModel::appendQueryRows (const LibraryStore::Query& query,
 {
     if (store == nullptr)
         return;
-    auto records = store->queryRecords (query);
-    rows.reserve (rows.size() + records.size());
-    for (auto& record : records)
-    {
-        Row row;
-        row.kind = sample;
-        row.depth = depth;
-        row.record = std::move (record);
-        rows.push_back (std::move (row));
-    }
+    // The ids in the listing's order now, each record as its row is first shown.
+    rows.setStore (store);
+    rows.appendSamples (store->querySampleIds (query), depth);
 }
 
 void LibraryBrowserViewModel::appendMessageRow (const juce::String& message)

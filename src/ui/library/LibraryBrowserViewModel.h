@@ -3,6 +3,8 @@
 #include "library/ILibraryWriter.h"
 #include "library/LibraryStore.h"
 #include "library/MatchOptions.h"
+#include "ui/library/LibraryBrowserRow.h"
+#include "ui/library/LibraryRowList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,34 +36,9 @@ public:
         juce::String folderPath;
     };
 
-    enum RowKind : int
-    {
-        favorites = 0,
-        allSamples = 1,
-        collectionsHeader = 2,
-        collection = 3,
-        folder = 4,
-        matchGroup = 5,
-        smartGroup = 6,
-        sample = 7
-    };
-
-    struct Row
-    {
-        RowKind kind = sample;
-        juce::String label;
-        int depth = 0;
-        bool expandable = false;
-        bool expanded = false;
-        int64_t id = -1;
-        juce::String path;
-        int count = 0;
-        LibraryStore::Record record;
-        bool isSavedSearch = false;
-        bool isMessage = false;
-        /** A folder row's folder on disk; empty for a tag that lies in no library root. */
-        juce::String folderPath;
-    };
+    using Row = LibraryBrowserRow;
+    using RowKind = Row::Kind;
+    using enum LibraryBrowserRow::Kind;
 
     struct SampleDisplay
     {
@@ -125,7 +102,8 @@ public:
     bool matchActive = false;
     MatchOptions matchOptions;
     std::vector<LibraryStore::SmartCollectionRow> smartCollections;
-    std::vector<Row> rows;
+    /** The flat list the panel paints; a listing's records are read as their rows are shown. */
+    LibraryRowList rows;
     std::vector<Listener*> listeners;
 
     // Listeners and lists.

@@ -12,9 +12,13 @@ namespace tulo::library
 
 void LibraryBrowserViewModel::patchSampleRows (int64_t sampleId, const std::function<void (LibraryStore::Record&)>& patch)
 {
-    for (auto& row : rows)
-        if (row.kind == sample && ! row.isMessage && row.record.id == sampleId)
-            patch (row.record);
+    // Rows still to be read are read first, so that the patch holds until the write lands.
+    for (size_t index = 0; index < rows.size(); ++index)
+    {
+        const auto& seen = rows.peek (index);
+        if (seen.kind == sample && ! seen.isMessage && seen.record.id == sampleId)
+            patch (rows[index].record);
+    }
 }
 
 void LibraryBrowserViewModel::submit (std::function<void (LibraryStore&)> job, Done onDone)

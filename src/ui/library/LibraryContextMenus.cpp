@@ -45,10 +45,11 @@ int64_t LibraryContextMenus::parentCollectionIdForRow (int row) const
     const auto& rows = parts.viewModel.rows;
     if (row < 0 || row >= static_cast<int> (rows.size()))
         return -1;
-    const auto depth = rows[static_cast<size_t> (row)].depth;
+    // Depth, kind and id are known without reading the records of the rows passed over.
+    const auto depth = rows.peek (static_cast<size_t> (row)).depth;
     for (auto i = row - 1; i >= 0; --i)
     {
-        const auto& r = rows[static_cast<size_t> (i)];
+        const auto& r = rows.peek (static_cast<size_t> (i));
         if (r.depth < depth)
             return r.kind == ViewModel::collection && ! r.isSavedSearch ? r.id : -1;
     }

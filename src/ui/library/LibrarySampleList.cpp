@@ -72,9 +72,10 @@ void LibrarySampleList::followViewModel()
     if (remembered >= 0)
     {
         int found = -1;
+        // By id alone: finding the row reads no records.
         for (int i = 0; i < getNumRows(); ++i)
         {
-            const auto& r = parts.viewModel.rowAt (i);
+            const auto& r = parts.viewModel.rows.peek (static_cast<size_t> (i));
             if (isSampleRow (r) && r.record.id == remembered)
             {
                 found = i;
@@ -152,8 +153,12 @@ juce::var LibrarySampleList::getDragSourceDescription (const juce::SparseSet<int
     for (int i = 0; i < rows.size(); ++i)
     {
         const auto index = rows[i];
-        if (index >= 0 && index < getNumRows() && isSampleRow (parts.viewModel.rowAt (index)))
-            sampleIds.push_back (parts.viewModel.rowAt (index).record.id);
+        if (index < 0 || index >= getNumRows())
+            continue;
+        // A drag of thousands of rows travels by id, without reading their records.
+        const auto& r = parts.viewModel.rows.peek (static_cast<size_t> (index));
+        if (isSampleRow (r))
+            sampleIds.push_back (r.record.id);
     }
     if (sampleIds.empty())
         return {};

@@ -172,6 +172,41 @@ TEST_F (LibraryBrowserLayout, SampleRowsShowSelectionMissingFilesAndDragTheirIds
     EXPECT_TRUE (p.getSampleList().getDragSourceDescription (headerOnly).isVoid());
 }
 
+TEST_F (LibraryBrowserLayout, AListOfManySamplesReadsTheRowsItShowsAndTheEndKeyBringsTheLast)
+{
+    for (int i = 0; i < 300; ++i)
+        add ("take " + juce::String (i).paddedLeft ('0', 3) + ".wav", {}, 64);
+    auto& p = makePanel();
+    openAllSamples();
+    auto& list = p.getList();
+    const auto& rows = p.getViewModel().rows;
+    // Found by peeking, which reads nothing.
+    std::vector<size_t> sampleRows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows.peek (i).kind == ViewModel::sample && ! rows.peek (i).isMessage)
+            sampleRows.push_back (i);
+    ASSERT_EQ (sampleRows.size(), 300u);
+    const auto first = sampleRows.front();
+    const auto last = sampleRows.back();
+    auto nameShownAt = [&] (size_t row)
+    {
+        const auto image = p.createComponentSnapshot (p.getLocalBounds());
+        const auto bounds = p.getLocalArea (&list, list.getRowPosition (static_cast<int> (row), true));
+        return brightestIn (image, bounds.withTrimmedLeft (22).withWidth (60).reduced (0, 10));
+    };
+
+    EXPECT_FALSE (rows.isRead (last)) << "a rebuild reads no records";
+    EXPECT_GT (nameShownAt (first), 0xB0) << "the first sample's name";
+    EXPECT_TRUE (rows.isRead (first));
+    EXPECT_FALSE (rows.isRead (last)) << "rows far below are not read by the paint";
+
+    list.keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    EXPECT_EQ (list.getSelectedRow(), static_cast<int> (rows.size() - 1));
+    EXPECT_GT (nameShownAt (last), 0xB0) << "the last sample's name, read as it came into view";
+    EXPECT_EQ (rows.peek (last).record.name, "take 299.wav");
+    EXPECT_FALSE (rows.isRead (sampleRows[150])) << "nor the rows scrolled past";
+}
+
 TEST_F (LibraryBrowserLayout, TheKeyCellShowsTheKeysColourAndDimsALowConfidence)
 {
     const auto id = add ("pad.wav");

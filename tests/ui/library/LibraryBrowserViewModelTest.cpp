@@ -170,6 +170,49 @@ TEST_F (LibraryBrowserRows, SearchShowsOnlyResultsFlatAndClearingItBringsBackThe
     EXPECT_TRUE (model->rows.empty());
 }
 
+TEST_F (LibraryBrowserRows, ListingsReadAPageAtATimeGiveTheRowsOfTheWholeRead)
+{
+    // More than two pages, some rows without a tempo, so that a sort by tempo splits them.
+    for (int i = 0; i < 150; ++i)
+        add ("Pack/take " + juce::String ((i * 37) % 150) + ".wav", "Pack", [i] (Update& u)
+             { u.bpm = i % 4 == 0 ? std::optional<double>() : std::optional<double> (80 + i % 50); });
+    reload();
+    for (const auto field : { 0, 1, 2, 3, 4 })
+        for (const auto descending : { false, true })
+        {
+            model->sortField = field;
+            model->sortDescending = descending;
+            open ("all");
+            const auto expected = store->queryRecords (model->makeQuery());
+            ASSERT_EQ (expected.size(), 150u);
+            const auto& rows = model->rows;
+            size_t at = 0;
+            while (at < rows.size() && rows.peek (at).kind != ViewModel::sample)
+                ++at;
+            ASSERT_GE (rows.size() - at, expected.size());
+            // Read from the end first, as a list scrolled to its bottom does.
+            for (size_t k = expected.size(); k-- > 0;)
+            {
+                const auto& record = rows[at + k].record;
+                EXPECT_EQ (record.id, expected[k].id) << field << descending << " row " << k;
+                EXPECT_EQ (ViewModel::displayInfo (record).name, ViewModel::displayInfo (expected[k]).name);
+                EXPECT_EQ (ViewModel::displayInfo (record).bpmText, ViewModel::displayInfo (expected[k]).bpmText);
+                EXPECT_EQ (record.tags, expected[k].tags);
+            }
+        }
+
+    // A patch of a row not read yet holds once it is read.
+    model->sortField = 0;
+    model->sortDescending = false;
+    open ("all");
+    auto lastSample = model->rows.size() - 1;
+    while (model->rows.peek (lastSample).kind != ViewModel::sample)
+        --lastSample;
+    ASSERT_FALSE (model->rows.isRead (lastSample));
+    model->toggleFavorite (model->rows.peek (lastSample).record.id, false, {});
+    EXPECT_EQ (model->rows[lastSample].record.favorite, 1);
+}
+
 TEST_F (LibraryBrowserRows, SmartCollectionsOpenIntoTheirGroupsAndVocalsTakesOnlyVocalNames)
 {
     add ("kick a.wav", std::nullopt, [] (Update& u)
