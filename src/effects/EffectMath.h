@@ -81,6 +81,10 @@ inline float finiteOrZero (float x) noexcept
     return flushed (x, 0.0f);
 }
 
+/** `finiteOrZero` over `count` samples in place, by the bits and an integer mask so that the
+    loop vectorises (on the x86-64-v3 clone where the processor has it). */
+void keepFinite (float* samples, int count) noexcept;
+
 /** `finiteOrZero` over the first samples of the first channels of a buffer, in place: at the
     start of an effect with memory, so that its states hear a non-finite sample as silence, and
     after an effect, so that nothing downstream hears one. One pass that vectorises costs far
@@ -91,10 +95,6 @@ inline void zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, in
         return;
 
     for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = finiteOrZero (samples[i]);
-    }
+        keepFinite (buffer.getWritePointer (c), numSamples);
 }
 } // namespace tulo::effectMath

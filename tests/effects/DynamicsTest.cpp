@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace tulo;
 
 namespace
@@ -270,6 +279,190 @@ TEST (Dynamics, CompressorGivesTheSampleBySampleResultOnEverySignal)
                     EXPECT_LT (largestDifferenceAllowingLikeNaNsDb (out, expected), -120.0f);
                     EXPECT_NEAR (comp->meterLevelDb(), reference.meterDb(), 1.0e-3f);
                 }
+}
+
+namespace
+{
+/** The QVX160 as its passes ran before they were fused, for the settings it is made with held
+    fixed: the whole call made safe to square, then in stretches of 128 the detector, its levels
+    in dB, the gain's recursion, the gains as factors, each channel driven, the colour scans,
+    each channel shaped, the powers and the meter, one pass after another. The bits to match. */
+class PassByPassCompressor
+{
+public:
+    using Settings = SampleBySampleCompressor::Settings;
+
+    PassByPassCompressor (Settings s, double rate)
+    {
+        detector.set (1.0f - effectMath::onePoleCoefficient (0.03, rate), 0.5f);
+        colourScan.set (1.0f - effectMath::onePoleCoefficient (0.0008, rate), 1.0f);
+        const auto meterLeak = 1.0f - effectMath::onePoleCoefficient (0.3, rate);
+        const auto meterPole = 1.0 - static_cast<double> (meterLeak);
+        for (int i = 0; i <= meterStep; ++i)
+            meterDecays[(size_t) i] = static_cast<float> (std::pow (meterPole, i));
+        for (int i = 0; i < meterStep; ++i)
+            meterWeights[(size_t) (meterStep - 1 - i)] = static_cast<float> (meterLeak * std::pow (meterPole, i));
+
+        const auto msPerSample = static_cast<float> (1000.0 / rate);
+        law = { s.thresholdDb,
+                s.manual && s.kneeDb > 0.0f ? s.kneeDb : 0.0f,
+                1.0f / std::fmax (s.ratio, 1.0f) - 1.0f,
+                s.outputDb,
+                s.manual,
+                s.manual ? effectMath::onePoleCoefficientForMs (std::fmax (s.attackMs, 0.01f), rate) : 0.0f,
+                s.manual ? effectMath::onePoleCoefficientForMs (std::fmax (s.releaseMs, 0.01f), rate) : 0.0f,
+                msPerSample / 250.0f,
+                msPerSample / 500.0f,
+                static_cast<float> (rate) };
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, int n)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+        levelConversions::keepSquarable (left, n);
+        if (right != nullptr)
+            levelConversions::keepSquarable (right, n);
+        for (int start = 0; start < n; start += stretch)
+        {
+            const auto m = juce::jmin (stretch, n - start);
+            auto* l = left + start;
+            auto* r = right != nullptr ? right + start : nullptr;
+            levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
+            levelConversions::meanSquaresToDecibels (levels, levelConversions::wholeGroups (m));
+            compressorGain::follow (law, levels, gainChangeDb, releaseMemory, changes, gains, m);
+            levelConversions::decibelsToGains (gains, levelConversions::wholeGroups (m));
+            const auto lanes = r != nullptr ? 2 : 1;
+            float* channels[] { l, r };
+            for (int c = 0; c < lanes; ++c)
+                for (int i = 0; i < m; ++i)
+                    driven[c][i] = juce::jlimit (-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), channels[c][i] * gains[i]);
+            const recursionScans::ConstantPole* scans[] { &colourScan, &colourScan };
+            const float* inputs[] { driven[0], driven[1] };
+            recursionScans::ScanState* states[] { &colourState[0], &colourState[1] };
+            float* outputs[] { scanned[0], scanned[1] };
+            recursionScans::runSideBySide (scans, inputs, states, outputs, lanes, m);
+            float powers[stretch];
+            for (int c = 0; c < lanes; ++c)
+                for (int i = 0; i < m; ++i)
+                {
+                    const auto y = driven[c][i];
+                    const auto w = 1.0f + 0.06f * std::abs (changes[i]);
+                    const auto v = juce::jlimit (-1.0f, 1.0f, 0.8f * scanned[c][i] + y);
+                    channels[c][i] = y + 0.0015f * w * v * v + 0.02f * w * v * v * v;
+                    powers[i] = c == 0 ? l[i] * l[i] : (powers[i] + r[i] * r[i]) * 0.5f;
+                }
+            for (int from = 0; from < m; from += meterStep)
+            {
+                const auto length = juce::jmin (meterStep, m - from);
+                const auto* w = meterWeights.data() + meterStep - length;
+                float sums[8] {};
+                int i = 0;
+                for (; i + 8 <= length; i += 8)
+                    for (int j = 0; j < 8; ++j)
+                        sums[j] += w[i + j] * powers[from + i + j];
+                auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+                for (; i < length; ++i)
+                    sum += w[i] * powers[from + i];
+                meterMeanSquare = meterDecays[(size_t) length] * meterMeanSquare + sum;
+            }
+        }
+        meterMeanSquare = effectMath::flushed (meterMeanSquare);
+    }
+
+    float meterDb() const
+    {
+        const auto level = effectMath::meanSquareDb (meterMeanSquare);
+        return level >= -200.0f && level <= 200.0f ? level : -120.0f;
+    }
+
+private:
+    static constexpr int stretch = 128, meterStep = 64;
+    compressorGain::GainLaw law;
+    levelConversions::DetectorCoefficients detector;
+    recursionScans::ConstantPole colourScan;
+    std::array<float, meterStep + 1> meterDecays {};
+    std::array<float, meterStep> meterWeights {};
+    recursionScans::ScanState detectorMeanSquare;
+    std::array<recursionScans::ScanState, 2> colourState {};
+    float gainChangeDb = 0.0f, releaseMemory = 0.0f, meterMeanSquare = 0.0f;
+    float levels[stretch] {}, gains[stretch] {}, changes[stretch] {}, driven[2][stretch] {}, scanned[2][stretch] {};
+};
+} // namespace
+
+// Alone and side by side with others of both modes, mono and stereo, every compressor gives
+// the bits of its passes one after another, at every block size the render uses: its output
+// and its meter.
+TEST (Dynamics, CompressorGivesTheBitsOfItsPassesOneAfterAnother)
+{
+    using Settings = SampleBySampleCompressor::Settings;
+    const std::pair<const char*, Settings> modes[] = {
+        { "auto", { -24.0f, 6.0f, 2.0f } },
+        { "manual, soft knee", { -20.0f, 4.0f, 1.0f, true, 1.5f, 60.0f, 9.0f } },
+    };
+    const char* const signals[] = { "steady noise", "transient and release", "crossing the threshold", "silence", "denormal-small", "non-finite samples" };
+    constexpr int length = 3000;
+    struct Lane
+    {
+        std::string name;
+        std::unique_ptr<Effect> alone, together;
+        std::unique_ptr<PassByPassCompressor> reference;
+        juce::AudioBuffer<float> aloneOut, togetherOut, expected;
+    };
+    for (const int blockSize : { 1, 7, 128, 512 })
+    {
+        std::vector<Lane> lanes;
+        for (const auto& [mode, s] : modes)
+            for (const auto* signal : signals)
+                for (const int channels : { 2, 1 })
+                {
+                    const auto make = [&s = s, blockSize]
+                    {
+                        return test::preparedEffect (EffectType::qvx160Compressor,
+                                                     { { "threshold", s.thresholdDb }, { "ratio", s.ratio }, { "output", s.outputDb }, { "mode", s.manual ? 1.0f : 0.0f }, { "attack", s.attackMs }, { "release", s.releaseMs }, { "knee", s.kneeDb } },
+                                                     test::engineRate, blockSize);
+                    };
+                    const auto input = compressorSignal (signal, length, channels);
+                    lanes.push_back ({ std::string (mode) + ", " + signal + ", " + std::to_string (channels) + " channels", make(), make(),
+                                       std::make_unique<PassByPassCompressor> (s, test::engineRate), input, input, input });
+                }
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const auto count = juce::jmin (blockSize, length - start);
+            std::vector<juce::AudioBuffer<float>> views;
+            views.reserve (lanes.size());
+            std::vector<Effect*> effects;
+            for (auto& lane : lanes)
+            {
+                const auto channels = lane.expected.getNumChannels();
+                juce::AudioBuffer<float> aloneView (lane.aloneOut.getArrayOfWritePointers(), channels, start, count);
+                juce::AudioBuffer<float> expectedView (lane.expected.getArrayOfWritePointers(), channels, start, count);
+                lane.alone->process (aloneView, count, nullptr, nullptr);
+                lane.reference->process (expectedView, count);
+                views.emplace_back (lane.togetherOut.getArrayOfWritePointers(), channels, start, count);
+                effects.push_back (lane.together.get());
+            }
+            std::vector<juce::AudioBuffer<float>*> buffers;
+            for (auto& view : views)
+                buffers.push_back (&view);
+            std::vector<const EffectTransport*> transports (lanes.size(), nullptr);
+            effects[0]->processSideBySide (effects.data(), buffers.data(), transports.data(), (int) lanes.size(), count);
+        }
+
+        for (const auto& lane : lanes)
+        {
+            SCOPED_TRACE (testing::Message() << lane.name << ", blocks of " << blockSize);
+            for (int c = 0; c < lane.expected.getNumChannels(); ++c)
+            {
+                const auto bytes = sizeof (float) * (size_t) length;
+                EXPECT_EQ (std::memcmp (lane.aloneOut.getReadPointer (c), lane.expected.getReadPointer (c), bytes), 0) << "alone, channel " << c;
+                EXPECT_EQ (std::memcmp (lane.togetherOut.getReadPointer (c), lane.expected.getReadPointer (c), bytes), 0) << "side by side, channel " << c;
+            }
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (lane.alone->meterLevelDb()), std::bit_cast<std::uint32_t> (lane.reference->meterDb()));
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (lane.together->meterLevelDb()), std::bit_cast<std::uint32_t> (lane.reference->meterDb()));
+        }
+    }
 }
 
 // What a listener hears of Auto's release memory: after a short burst the compressor lets go

@@ -1,8 +1,13 @@
 #include "ChainTestSupport.h"
 
+#include "effects/EffectMath.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -189,4 +194,43 @@ TEST (EffectNonFinite, ChainSilencesWhatAHostedEffectEmitsBeforeTheNextEffectHea
             EXPECT_LE (largestDifference (heard, reference, 11 * blockSize, length), 1.0e-6f);
             EXPECT_GT (test::rms (heard, 0, length - blockSize, blockSize), 0.001f);
         }
+}
+
+// The guard every effect runs over its buffer gives each sample what the one-sample guard
+// gives it, bit for bit, on every clone of its loop: the edges of its range, both zeros,
+// denormals, the infinities and NaN, in the vector body and in the tail of every length.
+TEST (EffectNonFinite, TheBufferGuardGivesEverySampleTheOneSampleGuardsBits)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f,
+                             -0.0f,
+                             1.0e-40f,
+                             -1.0e-45f,
+                             0.5f,
+                             -1.0f,
+                             1.0e30f,
+                             -1.0e30f,
+                             std::nextafter (1.0e30f, inf),
+                             -std::nextafter (1.0e30f, inf),
+                             3.0e38f,
+                             inf,
+                             -inf,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::quiet_NaN() };
+    constexpr int numValues = (int) std::size (values);
+    for (const int length : { 1, 7, 8, 9, 31, 70, 128 })
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, i, values[(i + 5 * c) % numValues]);
+        effectMath::zeroNonFinite (buffer, 2, length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto expected = effectMath::finiteOrZero (values[(i + 5 * c) % numValues]);
+                EXPECT_EQ (std::bit_cast<std::uint32_t> (buffer.getSample (c, i)), std::bit_cast<std::uint32_t> (expected))
+                    << "channel " << c << ", sample " << i << " of " << length;
+            }
+    }
 }

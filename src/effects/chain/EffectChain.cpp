@@ -4,15 +4,11 @@
 #include "effects/EffectMath.h"
 #include "effects/SidechainSource.h"
 #include "engine/SidechainBus.h"
-#include "engine/dsp/TargetClones.h"
-#include "engine/dsp/VectorMath.h"
 #include "state/Identifiers.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace tulo
@@ -32,29 +28,6 @@ namespace
     {
         const auto wet = static_cast<float> (static_cast<double> (slot.getProperty (ids::wetDry, 1.0)));
         return std::isnan (wet) ? 1.0f : juce::jlimit (0.0f, 1.0f, wet);
-    }
-
-    // effectMath::finiteOrZero by the bits and an integer mask, so that the loop vectorises: a
-    // magnitude beyond 1e30 (NaN and the infinities included) becomes 0, all else passes as is.
-    TULO_TARGET_CLONES void keepFinite (float* samples, int numSamples) noexcept
-    {
-        constexpr auto largest = std::bit_cast<std::uint32_t> (1.0e30f);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
-            samples[i] = std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= largest));
-        }
-    }
-
-    // A non-finite sample an effect put out (a hosted plug-in's, or one passed through) becomes
-    // silence before the mix, the next effect or the output hears it.
-    void silenceNonFinite (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
-    {
-        if (buffer.hasBeenCleared())
-            return;
-
-        for (int c = 0; c < juce::jmin (channels, buffer.getNumChannels()); ++c)
-            keepFinite (buffer.getWritePointer (c), numSamples);
     }
 } // namespace
 
@@ -419,7 +392,7 @@ void EffectChain::processPosition (const ActiveList& list, int position, juce::A
     if (wet >= fullyWet)
     {
         runEffect (*effect, buffer, n, transport, sidechain);
-        silenceNonFinite (buffer, channels, n);
+        effectMath::zeroNonFinite (buffer, channels, n);
         return;
     }
 
@@ -440,7 +413,7 @@ void EffectChain::processPosition (const ActiveList& list, int position, juce::A
         }
 
     runEffect (*effect, buffer, n, transport, sidechain);
-    silenceNonFinite (buffer, channels, n);
+    effectMath::zeroNonFinite (buffer, channels, n);
 
     const auto outputIsClear = buffer.hasBeenCleared();
     for (int c = 0; c < channels; ++c)
@@ -623,7 +596,7 @@ void EffectChain::processSideBySide (EffectChain* const* chains, juce::AudioBuff
 
             kind[0]->processSideBySide (kind.data(), kindBuffers.data(), kindTransports.data(), numKind, lengths[(size_t) first]);
             for (int k = 0; k < numKind; ++k)
-                silenceNonFinite (*kindBuffers[(size_t) k], juce::jmin (2, kindBuffers[(size_t) k]->getNumChannels()), lengths[(size_t) first]);
+                effectMath::zeroNonFinite (*kindBuffers[(size_t) k], juce::jmin (2, kindBuffers[(size_t) k]->getNumChannels()), lengths[(size_t) first]);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "effects/EffectMath.h"
 #include "effects/dynamics/CompressorGainLaw.h"
+#include "engine/dsp/DetectorLevels.h"
 #include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
 
@@ -25,17 +26,61 @@ namespace
 
     constexpr int longestStretch = 128;
 
-    // The gains applied to a channel, held inside the floats so that no infinite input
-    // reaches back into its group: what the channel's colour scan takes.
-    TULO_TARGET_CLONES void drive (const float* gains, const float* x, float* driven, int m) noexcept
+    // A driven sample held inside the floats, so that no infinite input reaches back into its
+    // group.
+    TULO_VECTOR_INLINE float heldInsideFloats (float y) noexcept
     {
         using vectorMath::mask;
         using vectorMath::select;
         constexpr auto largest = std::numeric_limits<float>::max();
-        for (int i = 0; i < m; ++i)
+        return select (mask (y < -largest), -largest, select (mask (largest < y), largest, y));
+    }
+
+    // A driven sample's faint colour, weighed by `w`, from its scan's state.
+    TULO_VECTOR_INLINE float colouredSample (float y, float w, float state) noexcept
+    {
+        using vectorMath::mask;
+        using vectorMath::select;
+        const auto sum = 0.8f * state + y;
+        const auto v = select (mask (sum < -1.0f), -1.0f, select (mask (1.0f < sum), 1.0f, sum));
+        return y + 0.0015f * w * v * v + 0.02f * w * v * v * v;
+    }
+
+    // The gains in dB as factors applied to the channels (`right` may be null), held inside the
+    // floats so that no infinite input reaches back into its group: what the channels' colour
+    // scans take. The samples past the last whole group of eight take their factors from a group
+    // of their own, so that no conversion runs one sample at a time.
+    TULO_TARGET_CLONES void drive (const float* gainsDb, const float* left, const float* right, float* drivenLeft, float* drivenRight,
+                                   int m) noexcept
+    {
+        constexpr int width = recursionScans::width;
+        const auto full = m / width * width;
+        float tail[width];
+        for (int j = 0; j < width; ++j)
+            tail[j] = full + j < m ? gainsDb[full + j] : 0.0f;
+        for (int j = 0; j < width; ++j)
+            tail[j] = levelConversions::decibelsToGain (tail[j]);
+
+        if (right != nullptr)
         {
-            const auto y = x[i] * gains[i];
-            driven[i] = select (mask (y < -largest), -largest, select (mask (largest < y), largest, y));
+            for (int i = 0; i < full; ++i)
+            {
+                const auto factor = levelConversions::decibelsToGain (gainsDb[i]);
+                drivenLeft[i] = heldInsideFloats (left[i] * factor);
+                drivenRight[i] = heldInsideFloats (right[i] * factor);
+            }
+            for (int i = full; i < m; ++i)
+            {
+                drivenLeft[i] = heldInsideFloats (left[i] * tail[i - full]);
+                drivenRight[i] = heldInsideFloats (right[i] * tail[i - full]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < full; ++i)
+                drivenLeft[i] = heldInsideFloats (left[i] * levelConversions::decibelsToGain (gainsDb[i]));
+            for (int i = full; i < m; ++i)
+                drivenLeft[i] = heldInsideFloats (left[i] * tail[i - full]);
         }
     }
 
@@ -52,33 +97,25 @@ namespace
                                            const float* drivenRight, const float* scannedRight, float& meterMeanSquare, float* l, float* r,
                                            int m) noexcept
     {
-        using vectorMath::mask;
-        using vectorMath::select;
+        // Each channel shaped and its power summed in the same pass, as the passes one after
+        // another would work them out (a pass with both channels would read and write more
+        // arrays than the compiler checks for overlap, and stay scalar).
         float weights[longestStretch], powers[longestStretch];
         for (int i = 0; i < m; ++i)
             weights[i] = 1.0f + 0.06f * std::abs (changes[i]);
-
-        const auto shape = [&] (float* x, const float* driven, const float* states)
+        for (int i = 0; i < m; ++i)
         {
+            const auto left = colouredSample (drivenLeft[i], weights[i], scannedLeft[i]);
+            l[i] = left;
+            powers[i] = left * left;
+        }
+        if (r != nullptr)
             for (int i = 0; i < m; ++i)
             {
-                const auto y = driven[i];
-                const auto w = weights[i];
-                const auto sum = 0.8f * states[i] + y;
-                const auto v = select (mask (sum < -1.0f), -1.0f, select (mask (1.0f < sum), 1.0f, sum));
-                x[i] = y + 0.0015f * w * v * v + 0.02f * w * v * v * v;
+                const auto right = colouredSample (drivenRight[i], weights[i], scannedRight[i]);
+                r[i] = right;
+                powers[i] = (powers[i] + right * right) * 0.5f;
             }
-        };
-
-        shape (l, drivenLeft, scannedLeft);
-        for (int i = 0; i < m; ++i)
-            powers[i] = l[i] * l[i];
-        if (r != nullptr)
-        {
-            shape (r, drivenRight, scannedRight);
-            for (int i = 0; i < m; ++i)
-                powers[i] = (powers[i] + r[i] * r[i]) * 0.5f;
-        }
 
         // The meter needs only its last value: a weighted sum for each step of it, with no
         // recursion.
@@ -178,13 +215,8 @@ bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSampl
     const auto slope = 1.0f / ratioValue - 1.0f;
     const auto msPerSample = static_cast<float> (1000.0 / rate);
 
-    // A sample whose square would overflow the detector counts as silence, as a non-finite one
-    // (one pass does both, since every non-finite sample is also too loud to square).
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-    levelConversions::keepSquarable (left, n);
-    if (right != nullptr)
-        levelConversions::keepSquarable (right, n);
 
     static_assert (stretch <= compressorGain::mostSamples);
     auto& law = call.law;
@@ -206,18 +238,18 @@ bool CompressorEffect::beginCall (juce::AudioBuffer<float>& buffer, int numSampl
 
 void CompressorEffect::detect (float* l, float* r, float* levels, int m) noexcept
 {
-    levelConversions::detectMeanSquares (l, r, detectorMeanSquare, detector, levels, m);
-    levelConversions::meanSquaresToDecibels (levels, levelConversions::wholeGroups (m));
+    // A sample whose square would overflow the detector counts as silence, as a non-finite one
+    // (one test does both, since every non-finite sample is also too loud to square).
+    recursionScans::ScanState* states[] { &detectorMeanSquare };
+    const levelConversions::DetectorCoefficients* detectors[] { &detector };
+    levelConversions::detectLevelsSideBySide (&l, &r, states, detectors, &levels, 1, m);
 }
 
 void CompressorEffect::colour (float* gains, const float* changes, float* l, float* r, int m) noexcept
 {
     // The gains applied, the faint colour that grows with the gain change, and the output meter.
     float driven[2][stretch], scanned[2][stretch];
-    levelConversions::decibelsToGains (gains, levelConversions::wholeGroups (m));
-    drive (gains, l, driven[0], m);
-    if (r != nullptr)
-        drive (gains, r, driven[1], m);
+    drive (gains, l, r, driven[0], driven[1], m);
     const recursionScans::ConstantPole* scans[] { &colourScan, &colourScan };
     const float* inputs[] { driven[0], driven[1] };
     recursionScans::ScanState* states[] { &colourState[0], &colourState[1] };
@@ -299,7 +331,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
             std::array<const float*, most> levelRows;
             std::array<float*, most> gainRows, changeRows;
             std::array<float, most> gainChange, memory;
-            std::array<const float*, most> lefts, rights;
+            std::array<float*, most> lefts, rights;
             std::array<float*, most> levelOutputs;
             std::array<recursionScans::ScanState*, most> states;
             std::array<const levelConversions::DetectorCoefficients*, most> detectors;
@@ -329,9 +361,7 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                     lefts[(size_t) g] = at (call.left);
                     rights[(size_t) g] = at (call.right);
                 }
-                levelConversions::detectMeanSquaresSideBySide (lefts.data(), rights.data(), states.data(), detectors.data(), levelOutputs.data(), size, m);
-                for (int g = 0; g < size; ++g)
-                    levelConversions::meanSquaresToDecibels (levels[g], levelConversions::wholeGroups (m));
+                levelConversions::detectLevelsSideBySide (lefts.data(), rights.data(), states.data(), detectors.data(), levelOutputs.data(), size, m);
                 compressorGain::followLanes (laws.data(), levelRows.data(), gainChange.data(), memory.data(), changeRows.data(), gainRows.data(), size, m);
 
                 // The colour as `colour` makes it, every channel's scan interleaved with the others'.
@@ -344,10 +374,9 @@ void CompressorEffect::processSideBySide (Effect* const* effects, juce::AudioBuf
                 {
                     const auto& call = calls[(size_t) members[(size_t) g]];
                     auto& compressor = *compressors[(size_t) members[(size_t) g]];
-                    levelConversions::decibelsToGains (gains[g], levelConversions::wholeGroups (m));
+                    drive (gains[g], at (call.left), at (call.right), driven[g][0], driven[g][1], m);
                     for (int c = 0; c < (call.right != nullptr ? 2 : 1); ++c)
                     {
-                        drive (gains[g], at (c == 0 ? call.left : call.right), driven[g][c], m);
                         scans[(size_t) numScans] = &compressor.colourScan;
                         scanInputs[(size_t) numScans] = driven[g][c];
                         scanStates[(size_t) numScans] = &compressor.colourState[(size_t) c];

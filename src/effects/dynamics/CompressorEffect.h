@@ -59,11 +59,10 @@ private:
     void clearState() noexcept;
     void updateRateCoefficients (double rate) noexcept;
 
-    /** Advances the values and makes the channels safe to square; false when there is nothing
-        to process. */
+    /** Advances the values; false when there is nothing to process. */
     bool beginCall (juce::AudioBuffer<float>& buffer, int numSamples, Call& call) noexcept;
 
-    /** A stretch's levels in dB. */
+    /** A stretch's levels in dB; its samples are made safe to square on the way. */
     void detect (float* left, float* right, float* levels, int m) noexcept;
 
     /** A stretch's gains applied, with their colour and the meter. */

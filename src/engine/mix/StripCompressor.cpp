@@ -1,13 +1,11 @@
 #include "engine/mix/StripCompressor.h"
 
+#include "engine/dsp/DetectorLevels.h"
 #include "engine/dsp/LevelConversions.h"
 #include "engine/dsp/TargetClones.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 namespace tulo
 {
@@ -21,59 +19,6 @@ namespace
         if (right != nullptr)
             for (int i = 0; i < m; ++i)
                 right[i] *= gains[i];
-    }
-
-    // What `makeSquarable` and the detector's sums of squares do, in one pass over the
-    // samples: each sample made safe to square in place, then the two channels' squares
-    // summed (a mono buffer is its own right channel), a sum that overflows held at the
-    // largest float. The same operations on the same values as the passes one after another.
-    TULO_VECTOR_INLINE void squarableSums (float* left, float* right, float* sums, int m) noexcept
-    {
-        constexpr auto largest = std::numeric_limits<float>::max();
-        constexpr auto squarable = std::bit_cast<std::uint32_t> (levelConversions::largestSquarable);
-        const auto safe = [] (float x) noexcept
-        {
-            const auto bits = std::bit_cast<std::uint32_t> (x);
-            return std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= squarable));
-        };
-        if (right != nullptr)
-            for (int i = 0; i < m; ++i)
-            {
-                const auto l = safe (left[i]);
-                const auto r = safe (right[i]);
-                left[i] = l;
-                right[i] = r;
-                const auto sum = l * l + r * r;
-                sums[i] = sum <= largest ? sum : largest;
-            }
-        else
-            for (int i = 0; i < m; ++i)
-            {
-                const auto l = safe (left[i]);
-                left[i] = l;
-                const auto sum = l * l + l * l;
-                sums[i] = sum <= largest ? sum : largest;
-            }
-    }
-
-    // The levels in dB of `lanes` compressors' stretches of m samples, their detectors side by
-    // side; the samples are made safe to square on the way. Scratch rows hold whole groups of
-    // eight, the places past m zeroed.
-    TULO_TARGET_CLONES void detectLanes (float* const* lefts, float* const* rights, recursionScans::ScanState* const* states,
-                                         const levelConversions::DetectorCoefficients* const* detectors, float* const* levels, int lanes,
-                                         int m) noexcept
-    {
-        const auto whole = levelConversions::wholeGroups (m);
-        for (int k = 0; k < lanes; ++k)
-        {
-            squarableSums (lefts[k], rights[k], levels[k], m);
-            for (int i = m; i < whole; ++i)
-                levels[k][i] = 0.0f;
-        }
-        recursionScans::runSideBySide (detectors, levels, states, levels, lanes, m);
-        for (int k = 0; k < lanes; ++k)
-            for (int i = 0; i < whole; ++i)
-                levels[k][i] = levelConversions::meanSquareToDecibels (levels[k][i]);
     }
 
     // The gains in dB as factors, multiplied into both channels in the same pass; the samples
@@ -392,7 +337,7 @@ void StripCompressor::processSideBySide (StripCompressor* const* compressors, ju
                 rights[k] = at (group[k].right);
                 changes[k] = group[k].compressor->gainDb;
             }
-            detectLanes (lefts, rights, states, detectors, levelOutputs, here, m);
+            levelConversions::detectLevelsSideBySide (lefts, rights, states, detectors, levelOutputs, here, m);
             stripGain::followLanes (curves.data() + first, levelRows, changes, gainRows, here, m);
             for (int k = 0; k < here; ++k)
             {

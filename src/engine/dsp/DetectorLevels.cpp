@@ -1,0 +1,64 @@
+#include "engine/dsp/DetectorLevels.h"
+
+#include "engine/dsp/TargetClones.h"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+namespace tulo::levelConversions
+{
+namespace
+{
+    // `keepSquarable` and the detector's sums of squares in one pass over the samples: each
+    // sample made safe to square in place, then the two channels' squares summed (a mono buffer
+    // is its own right channel), a sum that overflows held at the largest float. The same
+    // operations on the same values as the passes one after the other.
+    TULO_VECTOR_INLINE void squarableSums (float* left, float* right, float* sums, int count) noexcept
+    {
+        constexpr auto largest = std::numeric_limits<float>::max();
+        constexpr auto squarable = std::bit_cast<std::uint32_t> (largestSquarable);
+        const auto safe = [] (float x) noexcept
+        {
+            const auto bits = std::bit_cast<std::uint32_t> (x);
+            return std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= squarable));
+        };
+        if (right != nullptr)
+            for (int i = 0; i < count; ++i)
+            {
+                const auto l = safe (left[i]);
+                const auto r = safe (right[i]);
+                left[i] = l;
+                right[i] = r;
+                const auto sum = l * l + r * r;
+                sums[i] = sum <= largest ? sum : largest;
+            }
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                const auto l = safe (left[i]);
+                left[i] = l;
+                const auto sum = l * l + l * l;
+                sums[i] = sum <= largest ? sum : largest;
+            }
+    }
+} // namespace
+
+TULO_TARGET_CLONES void detectLevelsSideBySide (float* const* left, float* const* right, recursionScans::ScanState* const* states,
+                                                const DetectorCoefficients* const* detectors, float* const* levels, int lanes, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    const auto whole = wholeGroups (count);
+    for (int k = 0; k < lanes; ++k)
+    {
+        squarableSums (left[k], right[k], levels[k], count);
+        for (int i = count; i < whole; ++i)
+            levels[k][i] = 0.0f;
+    }
+    recursionScans::runSideBySide (detectors, levels, states, levels, lanes, count);
+    for (int k = 0; k < lanes; ++k)
+        for (int i = 0; i < whole; ++i)
+            levels[k][i] = meanSquareToDecibels (levels[k][i]);
+}
+} // namespace tulo::levelConversions
