@@ -381,7 +381,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
         SCOPED_TRACE ("segment " + juce::String ((int) s + 1));
         if (s > 0)
         {
-            EXPECT_TRUE (program->click (grid, grid.getAreas().segmentNext));
+            EXPECT_TRUE (program->click (grid, grid.getViewState().areas.segmentNext));
         }
         const auto number = readActiveSegment (program->sequencer());
         segmentNumbers.push_back (number);
@@ -394,7 +394,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
             const auto row = rowOfPad (hit.pad);
             ASSERT_GE (row, 0);
             const juce::Point<float> cell (grid.tickToX (hit.quarter * quarter) + 3.0f, static_cast<float> (grid.rowBounds (row).getCentreY()));
-            ASSERT_TRUE (grid.getAreas().lane.toFloat().contains (cell)) << "quarter " << hit.quarter << " shows";
+            ASSERT_TRUE (grid.getViewState().areas.lane.toFloat().contains (cell)) << "quarter " << hit.quarter << " shows";
             EXPECT_TRUE (program->click (grid, cell));
             ASSERT_EQ (segment.getNumEvents(), before + 1) << "one click, one hit: pad " << hit.pad << ", quarter " << hit.quarter;
             const auto added = segment.getEvent (segment.getNumEvents() - 1);

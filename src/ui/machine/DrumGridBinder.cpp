@@ -9,6 +9,7 @@
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 
 namespace tulo
 {

@@ -3,11 +3,13 @@
 #include "engine/transport/InternalTransportSource.h"
 #include "state/IPadManager.h"
 #include "state/SequencerModel.h"
+#include "ui/dialogs/DialogLook.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/sequencer/DrumGridAssign.h"
 #include "ui/sequencer/DrumGridDrawing.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/DrumGridGestures.h"
 #include "ui/sequencer/DrumGridHitEdits.h"
@@ -22,29 +24,19 @@
 
 namespace tulo
 {
-namespace
-{
-    juce::Colour scaledChannels (juce::uint32 argb, float factor)
-    {
-        const juce::Colour c (argb);
-        const auto scale = [factor] (juce::uint8 v)
-        { return static_cast<juce::uint8> (static_cast<float> (v) * factor); };
-        return juce::Colour (scale (c.getRed()), scale (c.getGreen()), scale (c.getBlue()), c.getAlpha());
-    }
-} // namespace
-
 DrumGridEditorComponent::DrumGridEditorComponent()
-    : viewState (std::make_unique<DrumGridViewState>()),
+    : services (std::make_unique<DrumGridEditorServices>()),
+      viewState (std::make_unique<DrumGridViewState>()),
       hitWaveforms (std::make_unique<DrumGridHitWaveforms>()),
-      geometry (std::make_unique<DrumGridGeometry> (*viewState, services)),
-      selection (std::make_unique<DrumGridSelection> (*this, *geometry, services)),
-      edits (std::make_unique<DrumGridHitEdits> (*this, services, *geometry, *selection))
+      geometry (std::make_unique<DrumGridGeometry> (*viewState, *services)),
+      selection (std::make_unique<DrumGridSelection> (*this, *geometry, *services)),
+      edits (std::make_unique<DrumGridHitEdits> (*this, *services, *geometry, *selection))
 {
     setWantsKeyboardFocus (true);
     setVisible (false);
 
     // The entry fields are the first children, as the other controls are added after them.
-    tempoSwing = std::make_unique<DrumGridTempoSwing> (*this, services, *viewState, *edits);
+    tempoSwing = std::make_unique<DrumGridTempoSwing> (*this, *services, *viewState, *edits);
 
     DrumGridGestures::Hooks hooks;
     hooks.setRowScroll = [this] (int px)
@@ -64,10 +56,10 @@ DrumGridEditorComponent::DrumGridEditorComponent()
     hooks.openTempoEditor = [this]
     { openTempoEditor(); };
     playbackRecompile = std::make_unique<DrumGridPlaybackRecompile> ([this]
-                                                                     { services.notifyHitsChanged(); });
+                                                                     { services->notifyHitsChanged(); });
     hooks.hitsChangedWhileDragging = [this]
     { playbackRecompile->request(); };
-    gestures = std::make_unique<DrumGridGestures> (*this, *viewState, *geometry, services, *selection, *edits, std::move (hooks));
+    gestures = std::make_unique<DrumGridGestures> (*this, *viewState, *geometry, *services, *selection, *edits, std::move (hooks));
 
     using Grid = editorActionKey::Grid;
     DrumGridAssign::Actions actions;
@@ -107,20 +99,17 @@ DrumGridEditorComponent::DrumGridEditorComponent()
     { return currentTempo(); };
     assign = std::make_unique<DrumGridAssign> (*this, *viewState, std::move (actions));
 
-    painter = std::make_unique<DrumGridPainter> (services, *viewState, *geometry, *selection, *gestures, *hitWaveforms);
+    painter = std::make_unique<DrumGridPainter> (*services, *viewState, *geometry, *selection, *gestures, *hitWaveforms);
 
-    const auto lightThumb = [] (juce::uint8 c)
-    { return static_cast<juce::uint8> (255.0 - (255.0 - c) * 0.7407407); };
-    const juce::Colour grey (0xff333333);
     for (auto* bar : { &rowScrollBar, &timeScrollBar })
     {
         addChildComponent (*bar);
         bar->addListener (this);
         bar->setAutoHide (false);
-        bar->setColour (juce::ScrollBar::trackColourId, scaledChannels (0xff262626, 0.8f));
+        bar->setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff262626).darker (0.25f));
     }
     rowScrollBar.setColour (juce::ScrollBar::thumbColourId,
-                            juce::Colour (lightThumb (grey.getRed()), lightThumb (grey.getGreen()), lightThumb (grey.getBlue())));
+                            juce::Colour (0xff333333).brighter (0.35f));
     timeScrollBar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff459a90).withMultipliedBrightness (0.95f));
 
     menuLookAndFeel = std::make_unique<PadMenuLookAndFeel> (false);
@@ -135,7 +124,7 @@ DrumGridEditorComponent::DrumGridEditorComponent()
     laneZoomSlider.setWantsKeyboardFocus (false);
     laneZoomSlider.setTooltip ("Lane height");
     laneZoomSlider.setLookAndFeel (laneZoomLook.get());
-    laneZoomSlider.setColour (juce::Slider::backgroundColourId, scaledChannels (0xff262626, 0.7407407f));
+    laneZoomSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff262626).darker (0.35f));
     laneZoomSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xff459a90).withAlpha (0.55f));
     laneZoomSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffdedede));
     laneZoomSlider.onValueChange = [this]
@@ -151,8 +140,8 @@ DrumGridEditorComponent::~DrumGridEditorComponent()
     assign->detach();
     stopTimer();
     stopAudition();
-    if (services.padManager != nullptr)
-        services.padManager->removeListener (this);
+    if (services->padManager != nullptr)
+        services->padManager->removeListener (this);
     juce::PopupMenu::dismissAllActiveMenus();
     rowScrollBar.removeListener (this);
     timeScrollBar.removeListener (this);
@@ -160,16 +149,18 @@ DrumGridEditorComponent::~DrumGridEditorComponent()
 }
 
 //==============================================================================
+const DrumGridEditorServices& DrumGridEditorComponent::getServices() const noexcept { return *services; }
+
 void DrumGridEditorComponent::setServices (DrumGridEditorServices newServices)
 {
-    auto* manager = std::exchange (newServices.padManager, services.padManager);
-    services = std::move (newServices);
+    auto* manager = std::exchange (newServices.padManager, services->padManager);
+    *services = std::move (newServices);
     setPadManager (manager);
 }
 
 void DrumGridEditorComponent::setPadManager (IPadManager* manager)
 {
-    auto*& padManager = services.padManager;
+    auto*& padManager = services->padManager;
     if (manager == padManager)
         return;
     if (padManager != nullptr)
@@ -193,22 +184,9 @@ void DrumGridEditorComponent::setMidiAssignController (MidiAssignController* con
 // The operations its parts carry out.
 bool DrumGridEditorComponent::isPiano() const noexcept { return viewState->isPiano(); }
 int DrumGridEditorComponent::getMode() const noexcept { return viewState->mode; }
-int DrumGridEditorComponent::getDivision() const noexcept { return viewState->division; }
-int DrumGridEditorComponent::getBankFilter() const noexcept { return viewState->bankFilter; }
-bool DrumGridEditorComponent::isShowingAllPads() const noexcept { return viewState->showAllPads; }
-double DrumGridEditorComponent::getTimeZoom() const noexcept { return viewState->timeZoom; }
-int DrumGridEditorComponent::getTimeScroll() const noexcept { return viewState->timeScroll; }
-int DrumGridEditorComponent::getRowScroll() const noexcept { return viewState->rowScroll; }
-float DrumGridEditorComponent::getLaneZoom() const noexcept { return viewState->laneZoom; }
-bool DrumGridEditorComponent::isSelectMode() const noexcept { return selection->isSelectMode(); }
-bool DrumGridEditorComponent::isFollowingPlayhead() const noexcept { return viewState->followPlayhead; }
-int DrumGridEditorComponent::getPrimaryHitId() const noexcept { return selection->getPrimaryHitId(); }
-const std::vector<int>& DrumGridEditorComponent::getSelectedHitIds() const noexcept { return selection->getSelectedHitIds(); }
-const DrumGridAreas& DrumGridEditorComponent::getAreas() const noexcept { return viewState->areas; }
 
 int DrumGridEditorComponent::segmentTicks() const { return geometry->segmentTicks(); }
 int DrumGridEditorComponent::divisionTicks() const { return geometry->divisionTicks(); }
-int DrumGridEditorComponent::divisionTicksFor (int index, int ppq, int gridPpq) { return DrumGridGeometry::divisionTicksFor (index, ppq, gridPpq); }
 juce::String DrumGridEditorComponent::divisionLabel (int index) { return DrumGridGeometry::divisionLabel (index); }
 float DrumGridEditorComponent::tickToX (int tick) const { return geometry->tickToX (tick); }
 int DrumGridEditorComponent::xToTick (int x) const { return geometry->xToTick (x); }
@@ -240,7 +218,6 @@ bool DrumGridEditorComponent::isRowInPitchWindow (int row) const { return geomet
 int DrumGridEditorComponent::clampPianoRow (int row, int keepRow) const { return geometry->clampPianoRow (row, keepRow); }
 double DrumGridEditorComponent::ticksPerSecond() const { return geometry->ticksPerSecond(); }
 double DrumGridEditorComponent::pitchRatio (float base, const SequencerEvent& hit) const { return geometry->pitchRatio (base, hit); }
-juce::Range<int> DrumGridEditorComponent::stepColumns (int stepTick) const { return geometry->stepColumns (stepTick); }
 int DrumGridEditorComponent::newestShownHitRow() const { return geometry->newestShownHitRow(); }
 bool DrumGridEditorComponent::isTrimHandleAt (const SequencerEvent& hit, int x) const { return geometry->isTrimHandleAt (hit, x); }
 int DrumGridEditorComponent::laneDividerAt (int x, int y) const { return geometry->laneDividerAt (x, y); }
@@ -296,8 +273,6 @@ void DrumGridEditorComponent::setTempoFromUi (double bpm) { tempoSwing->setTempo
 double DrumGridEditorComponent::currentTempo() const { return tempoSwing->currentTempo(); }
 void DrumGridEditorComponent::openTempoEditor() { tempoSwing->openTempoEditor(); }
 void DrumGridEditorComponent::commitTempoEditor() { tempoSwing->commitTempoEditor(); }
-juce::TextEditor& DrumGridEditorComponent::getTempoEditor() noexcept { return tempoSwing->getTempoEditor(); }
-juce::TextEditor& DrumGridEditorComponent::getSwingEditor() noexcept { return tempoSwing->getSwingEditor(); }
 
 std::vector<ControlDescriptor> DrumGridEditorComponent::buildAssignDescriptors() { return assign->buildAssignDescriptors(); }
 void DrumGridEditorComponent::buildAssignHotspots() { assign->buildAssignHotspots(); }
@@ -332,8 +307,8 @@ void DrumGridEditorComponent::resized()
     areas = geometry->layOut (getWidth(), getHeight(), closeCornerInset (*this));
     timeZoomedAtLayout = viewState->timeZoom > 1.0001;
     helpButton->setBounds (areas.helpButton);
-    getTempoEditor().setBounds (areas.tempo);
-    getSwingEditor().setBounds (areas.swing);
+    tempoSwing->getTempoEditor().setBounds (areas.tempo);
+    tempoSwing->getSwingEditor().setBounds (areas.swing);
     laneZoomSlider.setBounds (areas.laneZoomSlider);
     rowScrollBar.setBounds (areas.rowScrollBar);
     viewState->rowScroll = juce::jlimit (0, maxRowScroll(), viewState->rowScroll);
@@ -390,7 +365,7 @@ void DrumGridEditorComponent::zoomTime (int direction)
     const auto margin = DrumGridGeometry::laneMargin;
     auto f = visibleWidth() * 0.5;
     if (const auto primary = selection->getPrimaryHitId(); primary >= 0)
-        if (const auto hit = services.findHit (primary))
+        if (const auto hit = services->findHit (primary))
             if (const auto row = rowForHit (*hit); row >= 0)
             {
                 const auto rect = hitRect (*hit, row);
@@ -560,11 +535,11 @@ void DrumGridEditorComponent::open()
 {
     auto& state = *viewState;
     state.division = 3;
-    if (auto* segment = services.activeSegment())
+    if (auto* segment = services->activeSegment())
         setDivision (segment->getQuantize());
     state.mode = 0;
     copiedSegment = -1;
-    state.bankFilter = services.padManager != nullptr ? juce::jlimit (0, 3, services.padManager->getActiveBank()) : 0;
+    state.bankFilter = services->padManager != nullptr ? juce::jlimit (0, 3, services->padManager->getActiveBank()) : 0;
     state.timeZoom = 1.0;
     state.showAllPads = true;
     state.rowScroll = 0;
@@ -577,11 +552,12 @@ void DrumGridEditorComponent::open()
     updateTimeScrollBar();
     selection->setSelectMode (false);
     clearHitSelection();
-    if (! services.recording() && services.recompilePlayback)
-        services.recompilePlayback();
+    if (! services->recording() && services->recompilePlayback)
+        services->recompilePlayback();
     setVisible (true);
     toFront (false);
-    takeFocus (*this);
+    // Focus goes only to what is on screen: the machine view may hold the editor off it.
+    dialogs::takeFocus (*this);
     playheadTick = -1;
     markPlayheadStale();
     startTimer (16);
@@ -655,11 +631,11 @@ void DrumGridEditorComponent::refreshAfterSegmentChange()
 
 void DrumGridEditorComponent::timerCallback()
 {
-    auto* sequencer = services.sequencerModel;
+    auto* sequencer = services->sequencerModel;
     if (sequencer == nullptr)
         return;
     gestures->autoscrollMarquee();
-    hitWaveforms->setSources (services.padManager, services.sampleCache);
+    hitWaveforms->setSources (services->padManager, services->sampleCache);
     if (hitWaveforms->buildPendingThumbnails() > 0)
         repaint();
 
@@ -670,13 +646,13 @@ void DrumGridEditorComponent::timerCallback()
         repaint();
     }
 
-    if (services.playingSongStep && services.segmentOfSongStep && ! isGestureActive())
+    if (services->playingSongStep && services->segmentOfSongStep && ! isGestureActive())
     {
-        const auto step = services.playingSongStep();
+        const auto step = services->playingSongStep();
         if (step >= 0)
         {
-            const auto s = services.segmentOfSongStep (step);
-            if (s >= 0 && s <= 99 && s != services.activeSegmentIndex())
+            const auto s = services->segmentOfSongStep (step);
+            if (s >= 0 && s <= 99 && s != services->activeSegmentIndex())
             {
                 writeActiveSegment (*sequencer, s);
                 refreshAfterSegmentChange();
@@ -686,15 +662,15 @@ void DrumGridEditorComponent::timerCallback()
 
     bool playing = false;
     double position = 0.0;
-    if (services.isTransportPlaying)
+    if (services->isTransportPlaying)
     {
-        playing = services.isTransportPlaying();
-        position = services.transportPosition ? services.transportPosition() : 0.0;
+        playing = services->isTransportPlaying();
+        position = services->transportPosition ? services->transportPosition() : 0.0;
     }
-    else if (services.internalTransport != nullptr)
+    else if (services->internalTransport != nullptr)
     {
-        playing = services.internalTransport->playing.load();
-        position = services.internalTransport->positionQuarterNotes.load();
+        playing = services->internalTransport->playing.load();
+        position = services->internalTransport->positionQuarterNotes.load();
     }
     else
     {
@@ -712,7 +688,7 @@ void DrumGridEditorComponent::timerCallback()
     const auto length = segmentTicks();
     if (playing && length >= 1)
     {
-        const auto raw = static_cast<int> (std::llround (position * services.ppq()));
+        const auto raw = static_cast<int> (std::llround (position * services->ppq()));
         tick = ((raw % length) + length) % length;
         const auto v = visibleWidth();
         const auto timeScroll = viewState->timeScroll;

@@ -3,7 +3,6 @@
 #include "midi/ControlAddress.h"
 #include "state/BankSwitchListener.h"
 #include "ui/face/help/HelpTargetProvider.h"
-#include "ui/sequencer/DrumGridEditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,11 +26,14 @@ class DrumGridPainter;
 class DrumGridPlaybackRecompile;
 class DrumGridSelection;
 class DrumGridTempoSwing;
+class IPadManager;
 class LaneZoomSliderLookAndFeel;
 class MidiAssignController;
-struct DrumGridAreas;
+class PadParameters;
+struct DrumGridEditorServices;
 struct DrumGridTrimPlacement;
 struct DrumGridViewState;
+struct SequencerEvent;
 
 namespace help
 {
@@ -55,7 +57,7 @@ public:
     // Wiring, by the builder; none of the references is owned.
     /** Replaces every service; the pad manager follows through `setPadManager`. */
     void setServices (DrumGridEditorServices newServices);
-    const DrumGridEditorServices& getServices() const noexcept { return services; }
+    const DrumGridEditorServices& getServices() const noexcept;
     void setPadManager (IPadManager* manager);
     /** Registers the editor's actions there while it is shown. */
     void setControlRegistry (ControlRegistry* registry);
@@ -77,25 +79,21 @@ public:
     void toggleRecording();
 
     int getMode() const noexcept;
-    int getDivision() const noexcept;
-    int getBankFilter() const noexcept;
-    bool isShowingAllPads() const noexcept;
-    double getTimeZoom() const noexcept;
-    int getTimeScroll() const noexcept;
-    int getRowScroll() const noexcept;
-    float getLaneZoom() const noexcept;
-    bool isSelectMode() const noexcept;
-    bool isFollowingPlayhead() const noexcept;
     int getPlayheadTick() const noexcept { return playheadTick; }
-    int getPrimaryHitId() const noexcept;
-    const std::vector<int>& getSelectedHitIds() const noexcept;
     int getCopiedSegment() const noexcept { return copiedSegment; }
+
+    //==============================================================================
+    // The parts, read-only where a caller only looks: the mode, division, zooms, scrolls and
+    // layout rectangles; the geometry; the hit and row selection; the tempo and swing fields.
+    const DrumGridViewState& getViewState() const noexcept { return *viewState; }
+    const DrumGridGeometry& getGeometry() const noexcept { return *geometry; }
+    const DrumGridSelection& getSelection() const noexcept { return *selection; }
+    DrumGridTempoSwing& getTempoSwing() noexcept { return *tempoSwing; }
 
     //==============================================================================
     // Geometry.
     int segmentTicks() const;
     int divisionTicks() const;
-    static int divisionTicksFor (int index, int ppq, int gridPpq);
     static juce::String divisionLabel (int index);
     float tickToX (int tick) const;
     int xToTick (int x) const;
@@ -130,16 +128,12 @@ public:
     double pitchRatio (float base, const SequencerEvent& hit) const;
 
     int hitAtRowX (int row, int x) const;
-    /** The pixel columns [start, end) whose clicks land on that step, within the lane. */
-    juce::Range<int> stepColumns (int stepTick) const;
     int newestShownHitRow() const;
     bool isTrimHandleAt (const SequencerEvent& hit, int x) const;
     juce::Rectangle<int> deleteBadgeBounds() const;
     int laneDividerAt (int x, int y) const;
     bool padUsesGate (int pad) const;
     bool isGestureActive() const;
-    /** The layout rectangles of the current size. */
-    const DrumGridAreas& getAreas() const noexcept;
 
     //==============================================================================
     // View state.
@@ -201,7 +195,6 @@ public:
     void transposeSelection (int rows);
     void nudgePrimaryHit (int ticks);
     void transposePrimaryHit (int rows);
-    void clearHitSelection();
 
     void paintLaneVelocity (float x0, float x1, float value);
     float velocityAtLaneY (float y) const;
@@ -225,10 +218,8 @@ public:
     void commitTempoEditor();
     void toggleMute (int pad);
     void toggleSolo (int pad);
-    void toggleMixerState (int kind, int pad, bool newState);
     void undo();
     void redo();
-    void historyStep (bool redo);
     void togglePlayStop();
     bool isPlaying() const;
     void stopAudition();
@@ -236,8 +227,6 @@ public:
     void auditionLane (int row);
     int getAuditionPad() const noexcept { return auditionPad; }
 
-    juce::TextEditor& getTempoEditor() noexcept;
-    juce::TextEditor& getSwingEditor() noexcept;
     juce::Slider& getLaneZoomSlider() noexcept { return laneZoomSlider; }
     help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
 
@@ -278,12 +267,6 @@ private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
     bool isPiano() const noexcept;
     void markPlayheadStale() { playheadX = -2; }
-    /** Focus goes only to what is on screen: the machine view may hold the editor off it. */
-    static void takeFocus (juce::Component& component)
-    {
-        if (component.isShowing())
-            component.grabKeyboardFocus();
-    }
     void clampTimeZoomAndScroll();
     void updateTimeScrollBar();
     void updateRowScrollBar();
@@ -295,8 +278,11 @@ private:
     /** A press on a grid row's pad, mute, solo or clear button; true when it was on one. */
     bool pressRowButton (const juce::MouseEvent& event);
     void refreshAfterSegmentChange();
+    void clearHitSelection();
+    void toggleMixerState (int kind, int pad, bool newState);
+    void historyStep (bool redo);
 
-    DrumGridEditorServices services;
+    std::unique_ptr<DrumGridEditorServices> services;
     std::unique_ptr<DrumGridViewState> viewState;
     std::unique_ptr<DrumGridHitWaveforms> hitWaveforms;
     std::unique_ptr<DrumGridGeometry> geometry;

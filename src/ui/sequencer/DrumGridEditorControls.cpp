@@ -2,6 +2,7 @@
 
 #include "state/IPadManager.h"
 #include "ui/face/PadMenuLookAndFeel.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/DrumGridSelection.h"
 
@@ -80,14 +81,14 @@ void DrumGridEditorComponent::handleBankMenuResult (int result)
     resized();
     markPlayheadStale();
     repaint();
-    if (chosenBank >= 0 && services.padManager != nullptr)
-        services.padManager->setActiveBank (chosenBank);
+    if (chosenBank >= 0 && services->padManager != nullptr)
+        services->padManager->setActiveBank (chosenBank);
 }
 
 juce::PopupMenu DrumGridEditorComponent::buildPadMenu() const
 {
     juce::PopupMenu menu;
-    if (services.padManager == nullptr)
+    if (services->padManager == nullptr)
         return menu;
     const auto current = currentPad();
     for (int bank = 0; bank < 4; ++bank)
@@ -97,7 +98,7 @@ juce::PopupMenu DrumGridEditorComponent::buildPadMenu() const
         {
             const auto pad = bank * 8 + slot;
             auto text = padLabel (pad);
-            if (const auto* parameters = services.padParameters (pad))
+            if (const auto* parameters = services->padParameters (pad))
                 if (const auto lane = laneLabel (*parameters); lane.isNotEmpty())
                     text << " - " << lane;
             sub.addItem (pad + 1, text, true, pad == current);
@@ -109,7 +110,7 @@ juce::PopupMenu DrumGridEditorComponent::buildPadMenu() const
 
 void DrumGridEditorComponent::openPadMenu()
 {
-    if (services.padManager == nullptr)
+    if (services->padManager == nullptr)
         return;
     showMenu (buildPadMenu(), viewState->areas.bankButton, [this] (int result)
               { handlePadMenuResult (result); });
@@ -117,23 +118,23 @@ void DrumGridEditorComponent::openPadMenu()
 
 void DrumGridEditorComponent::handlePadMenuResult (int result)
 {
-    if (result <= 0 || services.padManager == nullptr)
+    if (result <= 0 || services->padManager == nullptr)
         return;
     const auto pad = juce::jlimit (0, 31, result - 1);
-    services.padManager->selectPad (pad);
-    services.padManager->setActiveBank (pad / 8);
+    services->padManager->selectPad (pad);
+    services->padManager->setActiveBank (pad / 8);
 }
 
 void DrumGridEditorComponent::toggleRecording()
 {
-    if (services.recording())
+    if (services->recording())
     {
-        if (services.stopRecording)
-            services.stopRecording();
+        if (services->stopRecording)
+            services->stopRecording();
     }
-    else if (services.startRecording)
+    else if (services->startRecording)
     {
-        services.startRecording();
+        services->startRecording();
     }
     playheadTick = -1;
     markPlayheadStale();

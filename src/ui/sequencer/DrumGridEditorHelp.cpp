@@ -1,5 +1,6 @@
 #include "DrumGridEditorComponent.h"
 
+#include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 
 /* The grid's help regions: the first that holds the point answers, with its bounds. */
@@ -52,8 +53,8 @@ help::HelpTarget DrumGridEditorComponent::helpTargetAt (juce::Point<int> p)
     {
         if (const auto badge = deleteBadgeBounds(); badge.contains (p))
             return { "grid.note-delete", badge };
-        if (services.sequencerModel != nullptr)
-            if (const auto hit = services.findHit (hitAtRowX (row, p.x)); hit.has_value())
+        if (services->sequencerModel != nullptr)
+            if (const auto hit = services->findHit (hitAtRowX (row, p.x)); hit.has_value())
                 if (const auto visible = hitRect (*hit, row).getSmallestIntegerContainer().getIntersection (lane); visible.contains (p))
                     return { piano ? "piano.note" : "grid.note", visible };
         return { piano ? "piano.lane" : "grid.cells", rowBounds (row).getIntersection (lane) };

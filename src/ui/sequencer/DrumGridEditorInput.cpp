@@ -1,7 +1,9 @@
 #include "DrumGridEditorComponent.h"
 
+#include "ui/dialogs/DialogLook.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/sequencer/DrumGridAssign.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 #include "ui/sequencer/DrumGridGestures.h"
 #include "ui/sequencer/DrumGridPlaybackRecompile.h"
@@ -102,7 +104,8 @@ void DrumGridEditorComponent::mouseDown (const juce::MouseEvent& event)
 {
     if (assign->handlePress (event))
         return;
-    takeFocus (*this);
+    // Focus goes only to what is on screen: the machine view may hold the editor off it.
+    dialogs::takeFocus (*this);
     repaint();
     gestures->beginPress (event);
     const auto point = event.getPosition();
@@ -214,7 +217,7 @@ void DrumGridEditorComponent::selectAll()
     if (isGestureActive())
         return;
     selectAllRows();
-    if (services.sequencerModel == nullptr)
+    if (services->sequencerModel == nullptr)
         return;
     selection->selectAllShownHits();
     repaint();
@@ -281,7 +284,7 @@ bool DrumGridEditorComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    const auto step = juce::jmax (services.ppq() / juce::jmax (services.gridPpq(), 1), 1);
+    const auto step = juce::jmax (services->ppq() / juce::jmax (services->gridPpq(), 1), 1);
     const auto arrow = [&] (auto nudge, auto transpose)
     {
         if (! plain)

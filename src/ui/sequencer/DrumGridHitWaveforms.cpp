@@ -15,13 +15,6 @@ namespace
     // mode: the sum of both sides stands for the sample.
     constexpr int thumbnailChannelMode = 1;
 
-    juce::Colour scaledRgb (juce::Colour c, float factor, float alpha)
-    {
-        const auto scale = [factor] (juce::uint8 v)
-        { return static_cast<juce::uint8> (static_cast<float> (v) * factor); };
-        return juce::Colour (scale (c.getRed()), scale (c.getGreen()), scale (c.getBlue()), juce::jlimit (0.0f, 1.0f, alpha));
-    }
-
     int framesAt (int frames, float fraction)
     {
         return juce::jlimit (0, frames, static_cast<int> (std::lround (static_cast<double> (frames) * fraction)));
@@ -247,7 +240,7 @@ void DrumGridHitWaveforms::drawHitWaveform (juce::Graphics& g, const SequencerEv
         if (right > left && y1 > y0)
             columnScratch.addWithoutMerging ({ left, y0, right - left, y1 - y0 });
     }
-    g.setColour (scaledRgb (colour, 0.5405405f, 0.9f * opacity));
+    g.setColour (colour.darker (0.85f).withAlpha (juce::jlimit (0.0f, 1.0f, 0.9f * opacity)));
     g.fillRectList (columnScratch);
 }
 } // namespace tulo

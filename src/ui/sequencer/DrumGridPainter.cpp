@@ -729,7 +729,7 @@ void DrumGridPainter::paintLaneOverlays (juce::Graphics& g)
     const auto& strip = areas.velocityLane;
     if (geometry.isPiano() && drawable (strip) && geometry.segmentTicks() > 0)
     {
-        g.setColour (scaledRgb (juce::Colour (colours::lane), 1.0f / 1.2f));
+        g.setColour (juce::Colour (colours::lane).darker (0.2f));
         g.fillRect (strip);
         g.setColour (withAlpha (colours::lightGrey, 0.1f));
         g.drawRect (strip, 1);

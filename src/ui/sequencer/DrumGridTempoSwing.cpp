@@ -3,6 +3,7 @@
 #include "edit/SegmentValueCommands.h"
 #include "engine/transport/InternalTransportSource.h"
 #include "processor/PluginProcessor.h"
+#include "ui/dialogs/DialogLook.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
@@ -39,13 +40,6 @@ namespace
         field.setFont (MachineAssets::lcdFont (12.0f));
         field.setIndents (8, 0);
     }
-
-    /** Focus goes only to what is on screen: the machine view may hold the editor off it. */
-    void takeFocus (juce::Component& component)
-    {
-        if (component.isShowing())
-            component.grabKeyboardFocus();
-    }
 } // namespace
 
 DrumGridTempoSwing::DrumGridTempoSwing (juce::Component& owner, const DrumGridEditorServices& wired, const DrumGridViewState& viewState,
@@ -60,7 +54,7 @@ DrumGridTempoSwing::DrumGridTempoSwing (juce::Component& owner, const DrumGridEd
         field->onEscapeKey = [this, field]
         {
             field->setVisible (false);
-            takeFocus (view);
+            dialogs::takeFocus (view);
             view.repaint();
         };
     }
@@ -157,7 +151,7 @@ void DrumGridTempoSwing::openEditor (juce::TextEditor& field, juce::Rectangle<in
     field.setText (text, juce::dontSendNotification);
     field.setVisible (true);
     field.toFront (true);
-    takeFocus (field);
+    dialogs::takeFocus (field);
     field.selectAll();
 }
 
@@ -179,7 +173,7 @@ void DrumGridTempoSwing::commitSwingEditor()
     swingEditor.setVisible (false);
     if (const auto value = parseEntry (text))
         setSwingFromUi (*value);
-    takeFocus (view);
+    dialogs::takeFocus (view);
     view.repaint();
 }
 
@@ -191,7 +185,7 @@ void DrumGridTempoSwing::commitTempoEditor()
     tempoEditor.setVisible (false);
     if (const auto value = parseEntry (text); value.has_value() && *value > 0.0)
         setTempoFromUi (*value);
-    takeFocus (view);
+    dialogs::takeFocus (view);
     view.repaint();
 }
 

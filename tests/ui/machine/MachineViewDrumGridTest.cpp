@@ -4,6 +4,7 @@
 #include "midi/ControlRegistry.h"
 #include "state/SongModel.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/sequencer/DrumGridSelection.h"
 #include "ui/sequencer/EditorActionKeys.h"
 
 #include <algorithm>
@@ -113,11 +114,11 @@ TEST_F (MachineViewDrumGrid, SixteenClicksAlongARowGiveTheSameSixteenHitsEitherW
 
         // The last hit entered carries the badge, inside its own step and row; a click there
         // deletes that hit and no other.
-        const auto primary = grid().getPrimaryHitId();
+        const auto primary = grid().getSelection().getPrimaryHitId();
         ASSERT_GE (primary, 0);
         const auto badge = grid().deleteBadgeBounds();
         ASSERT_FALSE (badge.isEmpty());
-        const auto columns = grid().stepColumns (0);
+        const auto columns = grid().getGeometry().stepColumns (0);
         EXPECT_GE (badge.getX(), columns.getStart());
         EXPECT_LE (badge.getRight(), columns.getEnd()) << "the badge covers no step a click would add to";
         EXPECT_TRUE (grid().rowBounds (row).contains (badge));
@@ -181,7 +182,7 @@ TEST_F (MachineViewDrumGrid, TheLcdsSegmentChangeSetsTheGridsDivision)
     auto* panel = view->getMasterControl();
     ASSERT_NE (panel, nullptr);
     panel->segmentChanged (7);
-    EXPECT_EQ (grid().getDivision(), 5);
+    EXPECT_EQ (grid().getViewState().division, 5);
 }
 
 TEST_F (MachineViewDrumGrid, NothingStaysRegisteredOnceTheViewIsGone)

@@ -119,15 +119,15 @@ TEST_F (DrumGridAssign, AnAddressAnotherOwnerHoldsIsLeftToIt)
 
 TEST_F (DrumGridAssign, ATriggerRunsOnceForEveryValueAboveZero)
 {
-    const auto zoom = grid().getTimeZoom();
+    const auto zoom = grid().getViewState().timeZoom;
     descriptor (Grid::zoomIn).setValue (0.0f);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), zoom);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, zoom);
     descriptor (Grid::zoomIn).setValue (0.01f);
-    const auto once = grid().getTimeZoom();
+    const auto once = grid().getViewState().timeZoom;
     EXPECT_GT (once, zoom);
     grid().zoomTime (-1);
     grid().zoomTime (1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), once) << "one step of the button";
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, once) << "one step of the button";
     EXPECT_FLOAT_EQ (descriptor (Grid::zoomIn).getValue(), 0.0f);
 }
 
@@ -160,12 +160,12 @@ TEST_F (DrumGridAssign, InAssignModeAPressLearnsAndARightPressRemovesTheBindings
     addHit (1, 0);
     assign().setAssignMode (true);
 
-    const auto clear = grid().getAreas().clear.getCentre().toFloat();
+    const auto clear = grid().getViewState().areas.clear.getCentre().toFloat();
     press (clear, rightButton);
     EXPECT_FALSE (assign().hasBindings (editorActionKey::targetOf (Grid::clear)));
     EXPECT_EQ (hits().size(), 1u) << "the press was the hotspot's, not the button's";
 
-    press (grid().getAreas().undo.getCentre().toFloat());
+    press (grid().getViewState().areas.undo.getCentre().toFloat());
     EXPECT_TRUE (assign().isLearningTarget (editorActionKey::targetOf (Grid::undo)));
     EXPECT_EQ (hits().size(), 1u);
     assign().cancel();
@@ -178,7 +178,7 @@ using DrumGridHelp = DrumGridFixture;
 TEST_F (DrumGridHelp, EveryRegionAnswersItsIdWithTheRectangleItCovers)
 {
     auto& g = grid();
-    const auto& a = g.getAreas();
+    const auto& a = g.getViewState().areas;
     const auto hit = addHit (2, 960);
     g.resized();
     struct Case
@@ -253,7 +253,7 @@ TEST_F (DrumGridHelp, HiddenBarsNeverAnswerAndThePianoRollHasItsOwnIds)
     p().getPadManager().selectPad (0);
     g.setMode (1);
     g.scrollToRow (48);
-    const auto& a = g.getAreas();
+    const auto& a = g.getViewState().areas;
     const auto hit = addHit (0, 0);
     const auto row = g.rowForHit (hit);
     ASSERT_GE (row, 0);
@@ -276,13 +276,13 @@ TEST_F (DrumGridHelp, AHitHalfScrolledOutAnswersOnlyOverItsVisiblePart)
     g.zoomTime (1);
     const auto hit = addHit (1, 1900, 0.0f, 0);
     const auto rect = g.hitRect (hit, 1);
-    g.setTimeScroll (juce::roundToInt (rect.getX() + rect.getWidth() / 2.0f - static_cast<float> (g.getAreas().lane.getX())) + g.getTimeScroll());
+    g.setTimeScroll (juce::roundToInt (rect.getX() + rect.getWidth() / 2.0f - static_cast<float> (g.getViewState().areas.lane.getX())) + g.getViewState().timeScroll);
     const auto now = g.hitRect (hit, 1);
-    ASSERT_LT (now.getX(), static_cast<float> (g.getAreas().lane.getX()));
-    ASSERT_GT (now.getRight(), static_cast<float> (g.getAreas().lane.getX()));
-    const auto target = g.helpTargetAt ({ g.getAreas().lane.getX() + 1, g.rowBounds (1).getCentreY() });
+    ASSERT_LT (now.getX(), static_cast<float> (g.getViewState().areas.lane.getX()));
+    ASSERT_GT (now.getRight(), static_cast<float> (g.getViewState().areas.lane.getX()));
+    const auto target = g.helpTargetAt ({ g.getViewState().areas.lane.getX() + 1, g.rowBounds (1).getCentreY() });
     EXPECT_EQ (target.id, "grid.note");
-    EXPECT_EQ (target.bounds.getX(), g.getAreas().lane.getX());
+    EXPECT_EQ (target.bounds.getX(), g.getViewState().areas.lane.getX());
     EXPECT_EQ (target.bounds.getRight(), now.getSmallestIntegerContainer().getRight());
 }
 } // namespace

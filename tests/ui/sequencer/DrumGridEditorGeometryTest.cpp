@@ -3,6 +3,7 @@
 #include "edit/Recorder.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "ui/sequencer/DrumGridSelection.h"
 #include "ui/waveform/SampleNames.h"
 
 using namespace tulo;
@@ -23,11 +24,11 @@ std::vector<std::pair<juce::String, bool>> itemsOf (const juce::PopupMenu& menu)
 
 TEST_F (DrumGridGeometry, TimeAxisOfTwoBarsInAThousandPixelLane)
 {
-    EXPECT_EQ (grid().getAreas().lane.getWidth(), 1000);
+    EXPECT_EQ (grid().getViewState().areas.lane.getWidth(), 1000);
     EXPECT_EQ (grid().segmentTicks(), 7680);
     EXPECT_EQ (grid().visibleWidth(), 994);
-    EXPECT_FLOAT_EQ (grid().tickToX (3840), static_cast<float> (grid().getAreas().lane.getX() + 6 + 497));
-    EXPECT_EQ (grid().xToTick (grid().getAreas().lane.getX() + 6 + 497), 3840);
+    EXPECT_FLOAT_EQ (grid().tickToX (3840), static_cast<float> (grid().getViewState().areas.lane.getX() + 6 + 497));
+    EXPECT_EQ (grid().xToTick (grid().getViewState().areas.lane.getX() + 6 + 497), 3840);
 }
 
 TEST_F (DrumGridGeometry, DivisionsFromQuantizeCodesAndTheirTicks)
@@ -36,15 +37,15 @@ TEST_F (DrumGridGeometry, DivisionsFromQuantizeCodesAndTheirTicks)
     for (const auto& [code, index] : codes)
     {
         grid().setDivision (code);
-        EXPECT_EQ (grid().getDivision(), index) << code;
+        EXPECT_EQ (grid().getViewState().division, index) << code;
     }
     const int ticks[] = { 960, 480, 320, 240, 160, 120, 80, 40 };
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (DrumGridEditorComponent::divisionTicksFor (i, 960, 24), ticks[i]) << i;
+        EXPECT_EQ (tulo::DrumGridGeometry::divisionTicksFor (i, 960, 24), ticks[i]) << i;
     seq().setGridPpq (96);
     grid().setDivisionIndex (7);
     EXPECT_EQ (grid().divisionTicks(), 10);
-    EXPECT_EQ (DrumGridEditorComponent::divisionTicksFor (9, 960, 24), 1);
+    EXPECT_EQ (tulo::DrumGridGeometry::divisionTicksFor (9, 960, 24), 1);
     EXPECT_EQ (DrumGridEditorComponent::divisionLabel (9), "?");
 }
 
@@ -79,11 +80,11 @@ TEST_F (DrumGridGeometry, RowHeaderButtonsOfASixtyPixelRow)
     const auto clear = grid().clearButtonBounds (0);
     EXPECT_EQ (clear.getWidth(), 32);
     EXPECT_EQ (clear.getY(), row.getY() + 9);
-    EXPECT_EQ (clear.getRight(), grid().getAreas().rowHeader.getRight() - 4);
+    EXPECT_EQ (clear.getRight(), grid().getViewState().areas.rowHeader.getRight() - 4);
     EXPECT_EQ (grid().soloButtonBounds (0).getX(), clear.getX() - 38);
     EXPECT_EQ (grid().muteButtonBounds (0).getX(), clear.getX() - 74);
     EXPECT_EQ (grid().muteLampBounds (0).getWidth(), 10);
-    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 16);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getViewState().areas.rowHeader.getX() + 16);
     EXPECT_EQ (grid().padButtonBounds (0).getWidth(), 52);
     grid().setMode (1);
     EXPECT_TRUE (grid().clearButtonBounds (0).isEmpty());
@@ -143,12 +144,12 @@ TEST_F (DrumGridGeometry, BankMenuShowsOneBankAndAllPads)
     EXPECT_EQ (grid().rowCount(), 8);
     EXPECT_EQ (p().getPadManager().getActiveBank(), 2);
     EXPECT_FALSE (grid().hasRowSelection());
-    EXPECT_EQ (grid().getRowScroll(), 0);
+    EXPECT_EQ (grid().getViewState().rowScroll, 0);
     const auto filtered = grid().buildBankMenu();
     EXPECT_TRUE (itemsOf (filtered)[2].second);
 
     grid().handleBankMenuResult (100);
-    EXPECT_TRUE (grid().isShowingAllPads());
+    EXPECT_TRUE (grid().getViewState().showAllPads);
     EXPECT_EQ (p().getPadManager().getActiveBank(), 2);
 }
 
@@ -195,27 +196,27 @@ TEST_F (DrumGridGeometry, RecordButtonStartsAndStopsThePass)
 
 TEST_F (DrumGridGeometry, ZoomStepsByHalvesUpToAHundredAndTwentyEightAndZoomOneHasNoScrollStrip)
 {
-    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
-    const auto laneHeight = grid().getAreas().lane.getHeight();
+    EXPECT_TRUE (grid().getViewState().areas.timeScrollStrip.isEmpty());
+    const auto laneHeight = grid().getViewState().areas.lane.getHeight();
     grid().zoomTime (-1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.0);
     grid().zoomTime (1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.5);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.5);
     grid().zoomTime (1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 2.25);
-    EXPECT_FALSE (grid().getAreas().timeScrollStrip.isEmpty()) << "a zoomed lane makes room for its scroll bar";
-    EXPECT_LT (grid().getAreas().lane.getHeight(), laneHeight);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 2.25);
+    EXPECT_FALSE (grid().getViewState().areas.timeScrollStrip.isEmpty()) << "a zoomed lane makes room for its scroll bar";
+    EXPECT_LT (grid().getViewState().areas.lane.getHeight(), laneHeight);
     for (int i = 0; i < 20; ++i)
         grid().zoomTime (1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 128.0);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 128.0);
 
     grid().setTimeScroll (grid().maxTimeScroll() / 2);
     for (int i = 0; i < 20; ++i)
         grid().zoomTime (-1);
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
-    EXPECT_EQ (grid().getTimeScroll(), 0);
-    EXPECT_TRUE (grid().getAreas().timeScrollStrip.isEmpty());
-    EXPECT_EQ (grid().getAreas().lane.getHeight(), laneHeight);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.0);
+    EXPECT_EQ (grid().getViewState().timeScroll, 0);
+    EXPECT_TRUE (grid().getViewState().areas.timeScrollStrip.isEmpty());
+    EXPECT_EQ (grid().getViewState().areas.lane.getHeight(), laneHeight);
 }
 
 TEST_F (DrumGridGeometry, OpenShowsAllPadsUnzoomedAtTheSegmentsDivisionAroundTheNewestHit)
@@ -229,11 +230,11 @@ TEST_F (DrumGridGeometry, OpenShowsAllPadsUnzoomedAtTheSegmentsDivisionAroundThe
     addHit (27, 960);
     grid().close();
     openGrid();
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
-    EXPECT_EQ (grid().getTimeScroll(), 0);
-    EXPECT_TRUE (grid().isShowingAllPads());
-    EXPECT_EQ (grid().getDivision(), 5) << "1/32 from the segment's quantize code";
-    const auto lane = grid().getAreas().lane;
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.0);
+    EXPECT_EQ (grid().getViewState().timeScroll, 0);
+    EXPECT_TRUE (grid().getViewState().showAllPads);
+    EXPECT_EQ (grid().getViewState().division, 5) << "1/32 from the segment's quantize code";
+    const auto lane = grid().getViewState().areas.lane;
     const auto row = grid().rowBounds (27);
     EXPECT_TRUE (lane.contains (row)) << "the newest hit's row is in view";
     EXPECT_NEAR (row.getCentreY(), lane.getCentreY(), row.getHeight()) << "and centred";
@@ -291,16 +292,16 @@ TEST_F (DrumGridGeometry, PadButtonsSelectRowsInRangesWithShiftAndOneByOneWithCt
 
 TEST_F (DrumGridGeometry, TheLaneZoomSliderKeepsTheMiddleRowCentredAndSnapsToOne)
 {
-    const auto lane = grid().getAreas().lane;
+    const auto lane = grid().getViewState().areas.lane;
     grid().scrollToRow (12);
     const auto middle = grid().rowAtY (lane.getCentreY());
     const auto normal = grid().rowHeight (middle);
     grid().getLaneZoomSlider().setValue (2.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 2.0f);
+    EXPECT_FLOAT_EQ (grid().getViewState().laneZoom, 2.0f);
     EXPECT_NEAR (grid().rowHeight (middle), 2 * normal, 1);
-    EXPECT_EQ (grid().rowAtY (grid().getAreas().lane.getCentreY()), middle);
+    EXPECT_EQ (grid().rowAtY (grid().getViewState().areas.lane.getCentreY()), middle);
     grid().getLaneZoomSlider().setValue (1.006, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (grid().getLaneZoom(), 1.0f);
+    EXPECT_FLOAT_EQ (grid().getViewState().laneZoom, 1.0f);
     EXPECT_DOUBLE_EQ (grid().getLaneZoomSlider().getValue(), 1.0);
     EXPECT_EQ (grid().rowHeight (middle), normal);
 }
@@ -313,13 +314,13 @@ TEST_F (DrumGridGeometry, ThePianoRollOpensOnThePadsOwnPitchUpToEitherEnd)
         pad (0).setPitch (pitch);
         grid().setMode (0);
         grid().setMode (1);
-        EXPECT_EQ (grid().getRowScroll(), atTop ? 0 : grid().maxRowScroll()) << pitch;
-        EXPECT_TRUE (grid().getAreas().lane.contains (grid().rowBounds (atTop ? 0 : 87))) << pitch;
+        EXPECT_EQ (grid().getViewState().rowScroll, atTop ? 0 : grid().maxRowScroll()) << pitch;
+        EXPECT_TRUE (grid().getViewState().areas.lane.contains (grid().rowBounds (atTop ? 0 : 87))) << pitch;
     }
     pad (0).setPitch (5.0f);
     grid().setMode (0);
     grid().setMode (1);
-    const auto lane = grid().getAreas().lane;
+    const auto lane = grid().getViewState().areas.lane;
     EXPECT_NEAR (grid().rowBounds (43).getCentreY(), lane.getCentreY(), grid().rowHeight (43)) << "row 48 - 5 is centred";
     EXPECT_EQ (lane.getHeight() % grid().baseRowHeight(), 0) << "the piano lane holds whole rows";
 }
@@ -333,11 +334,11 @@ TEST_F (DrumGridGeometry, APadChosenInThePianoRollsMenuBringsItsPitchIntoView)
     grid().handlePadMenuResult (11);
     EXPECT_EQ (p().getPadManager().getSelectedPad(), 10);
     EXPECT_EQ (p().getPadManager().getActiveBank(), 1);
-    const auto lane = grid().getAreas().lane;
+    const auto lane = grid().getViewState().areas.lane;
     ASSERT_TRUE (pumpUntil ([this, lane]
                             { return std::abs (grid().rowBounds (36).getCentreY() - lane.getCentreY()) <= grid().rowHeight (36); }))
         << "row 48 - 12 is centred once the pad manager's notice arrives";
-    EXPECT_TRUE (grid().getSelectedHitIds().empty()) << "the notes of another pad are not selected";
+    EXPECT_TRUE (grid().getSelection().getSelectedHitIds().empty()) << "the notes of another pad are not selected";
 }
 TEST_F (DrumGridGeometry, CompactMinimumRowHeightsHoldRowsAndWidenTheScrollColumn)
 {
@@ -347,13 +348,13 @@ TEST_F (DrumGridGeometry, CompactMinimumRowHeightsHoldRowsAndWidenTheScrollColum
     grid().setMinimumRowHeights (60, 30);
     EXPECT_EQ (grid().baseRowHeight(), 60);
     EXPECT_EQ (grid().rowHeight (0), 60);
-    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 22);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getViewState().areas.rowHeader.getX() + 22);
     EXPECT_EQ (grid().getLaneZoomSlider().getWidth(), 18);
     grid().setMode (1);
     EXPECT_GE (grid().rowHeight (40), 30);
     grid().setMode (0);
     grid().setMinimumRowHeights (-5, -5);
     EXPECT_EQ (grid().baseRowHeight(), fitted) << "below zero is no minimum";
-    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getAreas().rowHeader.getX() + 16);
+    EXPECT_EQ (grid().padButtonBounds (0).getX(), grid().getViewState().areas.rowHeader.getX() + 16);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "support/MessagePump.h"
+#include "ui/sequencer/DrumGridTempoSwing.h"
 
 using namespace tulo;
 using namespace tulo::test;
@@ -90,7 +91,7 @@ struct DrumGridMenusDisplay : MachineViewFixture
 TEST_F (DrumGridMenusDisplay, TheSwingBoxShowsItsMenuAndAChoiceIsOneSwingStep)
 {
     ASSERT_TRUE (grid().isShowing());
-    clickOnGrid (grid().getAreas().swing.getCentre());
+    clickOnGrid (grid().getViewState().areas.swing.getCentre());
     auto items = showingMenuItems();
     for (const auto* text : { "50%", "54%", "58%", "63%", "67%", "71%", "Manual\xe2\x80\xa6" })
         EXPECT_EQ (items.count (juce::CharPointer_UTF8 (text)), 1u) << text;
@@ -106,12 +107,12 @@ TEST_F (DrumGridMenusDisplay, TheSwingBoxShowsItsMenuAndAChoiceIsOneSwingStep)
 
 TEST_F (DrumGridMenusDisplay, ManualSwingTakesTheKeyboardAndEscapeLeavesTheSwing)
 {
-    clickOnGrid (grid().getAreas().swing.getCentre());
+    clickOnGrid (grid().getViewState().areas.swing.getCentre());
     auto items = showingMenuItems();
     const juce::String manual (juce::CharPointer_UTF8 ("Manual\xe2\x80\xa6"));
     ASSERT_EQ (items.count (manual), 1u);
     items[manual]->getActions().invoke (juce::AccessibilityActionType::press);
-    auto& field = grid().getSwingEditor();
+    auto& field = grid().getTempoSwing().getSwingEditor();
     ASSERT_TRUE (pumpUntil ([&field]
                             { return field.isVisible() && field.hasKeyboardFocus (false); }));
     EXPECT_EQ (field.getText(), "50");
@@ -127,8 +128,8 @@ TEST_F (DrumGridMenusDisplay, ManualSwingTakesTheKeyboardAndEscapeLeavesTheSwing
 
 TEST_F (DrumGridMenusDisplay, AClickOnTheTempoBoxOpensTheFieldAndLeavingItSetsTheTempo)
 {
-    clickOnGrid (grid().getAreas().tempo.getCentre());
-    auto& field = grid().getTempoEditor();
+    clickOnGrid (grid().getViewState().areas.tempo.getCentre());
+    auto& field = grid().getTempoSwing().getTempoEditor();
     ASSERT_TRUE (field.isVisible()) << "a click without a drag opens the field";
     EXPECT_TRUE (field.hasKeyboardFocus (false));
     EXPECT_EQ (field.getText(), juce::String (p().getProjectBpm(), 1));

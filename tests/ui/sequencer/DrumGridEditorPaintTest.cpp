@@ -37,7 +37,7 @@ TEST_F (DrumGridPaint, TheLaneIsItsColourAndAHitsOpacityFollowsItsVelocity)
     loud.velocity = 1.0f;
     segment().updateEventById (loud.eventId, loud);
     const auto image = snapshotOf (grid());
-    const auto& lane = grid().getAreas().lane;
+    const auto& lane = grid().getViewState().areas.lane;
 
     // Between two division lines, in the middle of an empty row.
     const auto emptyRow = grid().rowBounds (5);
@@ -62,7 +62,7 @@ TEST_F (DrumGridPaint, PastFiveHundredAndTwelveDivisionsOnlyBeatAndBarLinesAreDr
 {
     segment().setLengthBars (16);
     grid().resized();
-    const auto& lane = grid().getAreas().lane;
+    const auto& lane = grid().getViewState().areas.lane;
     const auto y = grid().rowBounds (4).getCentreY();
     const auto linesAt = [&] (int divisionIndex)
     {
@@ -85,7 +85,7 @@ TEST_F (DrumGridPaint, ThePlayheadIsATwoPixelBlueBarOnlyWhileInsideTheLane)
     services.transportPosition = [&]
     { return position; };
     grid().setServices (services);
-    const auto& lane = grid().getAreas().lane;
+    const auto& lane = grid().getViewState().areas.lane;
     const auto y = grid().rowBounds (3).getCentreY();
     const juce::Colour blue (drumgrid::colours::blue);
     const auto blueColumns = [&]
@@ -111,8 +111,8 @@ TEST_F (DrumGridPaint, ThePlayheadIsATwoPixelBlueBarOnlyWhileInsideTheLane)
     EXPECT_TRUE (blueColumns().empty());
 
     // Zoomed in and not following, a playhead past the visible end is not drawn.
-    click (grid().getAreas().follow.getCentre().toFloat());
-    ASSERT_FALSE (grid().isFollowingPlayhead());
+    click (grid().getViewState().areas.follow.getCentre().toFloat());
+    ASSERT_FALSE (grid().getViewState().followPlayhead);
     grid().zoomTime (1);
     grid().zoomTime (1);
     grid().setTimeScroll (0);
@@ -147,8 +147,8 @@ TEST_F (DrumGridPaint, ATickRepaintsOnlyThePlayheadColumnsAndAQuietTickNothing)
         EXPECT_FALSE (area.isEmpty());
         EXPECT_LE (area.getWidth(), 6);
     }
-    EXPECT_TRUE (recorder.areas[0].contains (juce::roundToInt (grid().tickToX (960)), grid().getAreas().lane.getCentreY()));
-    EXPECT_TRUE (recorder.areas[1].contains (juce::roundToInt (grid().tickToX (1200)), grid().getAreas().lane.getCentreY()));
+    EXPECT_TRUE (recorder.areas[0].contains (juce::roundToInt (grid().tickToX (960)), grid().getViewState().areas.lane.getCentreY()));
+    EXPECT_TRUE (recorder.areas[1].contains (juce::roundToInt (grid().tickToX (1200)), grid().getViewState().areas.lane.getCentreY()));
 }
 
 TEST_F (DrumGridPaint, UndoAndRedoCarryTheDisabledOverlayWithAnEmptyHistory)
@@ -157,7 +157,7 @@ TEST_F (DrumGridPaint, UndoAndRedoCarryTheDisabledOverlayWithAnEmptyHistory)
     {
     }
     ASSERT_FALSE (history().getUndoManager().canUndo());
-    const auto& areas = grid().getAreas();
+    const auto& areas = grid().getViewState().areas;
     const auto probe = areas.undo.getTopLeft() + juce::Point<int> (3, 3);
     const auto disabledUndo = snapshotOf (grid()).getPixelAt (probe.x, probe.y);
 
@@ -176,7 +176,7 @@ TEST_F (DrumGridPaint, UndoAndRedoCarryTheDisabledOverlayWithAnEmptyHistory)
 TEST_F (DrumGridPaint, TheCaptionOfPasteReadsAppendWhileTheSegmentHasHits)
 {
     ASSERT_TRUE (MachineAssets::loaded());
-    const auto& paste = grid().getAreas().paste;
+    const auto& paste = grid().getViewState().areas.paste;
     const juce::Rectangle<int> caption (paste.getCentreX() - 30, paste.getY() - 20, 60, 18);
     const auto captionPixels = [&]
     {
@@ -206,7 +206,7 @@ TEST (DrumGridPaintFallbacks, WithoutTheAssetsEveryElementHasItsPlainFormAndNoLe
     grid.setBounds (0, 0, DrumGridFixture::width, DrumGridFixture::height);
     grid.open();
     const auto image = snapshotOf (grid);
-    const auto& areas = grid.getAreas();
+    const auto& areas = grid.getViewState().areas;
     const auto at = [&image] (juce::Point<int> p)
     { return image.getPixelAt (p.x, p.y); };
 
@@ -240,11 +240,11 @@ TEST (DrumGridPaintFallbacks, PianoKeysFallBackToPlainWhiteAndBlackFaces)
     for (int row = 0; row < grid.rowCount(); ++row)
     {
         const auto bounds = grid.rowBounds (row);
-        if (bounds.getY() < grid.getAreas().lane.getY() || bounds.getBottom() > grid.getAreas().lane.getBottom())
+        if (bounds.getY() < grid.getViewState().areas.lane.getY() || bounds.getBottom() > grid.getViewState().areas.lane.getBottom())
             continue;
         const auto pc = grid.pitchClassOfRow (row);
         const auto black = pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
-        const auto pixel = image.getPixelAt (grid.getAreas().rowHeader.getX() + 15, bounds.getCentreY());
+        const auto pixel = image.getPixelAt (grid.getViewState().areas.rowHeader.getX() + 15, bounds.getCentreY());
         if (! grid.isRowInPitchWindow (row))
             continue;
         if (black)

@@ -2,6 +2,7 @@
 
 #include "edit/EditHistory.h"
 #include "edit/MixerStripCommands.h"
+#include "ui/sequencer/DrumGridTempoSwing.h"
 
 using namespace tulo;
 using namespace tulo::test;
@@ -137,7 +138,7 @@ TEST_F (DrumGridSegments, EntriesWithoutANumberChangeNothing)
     for (const auto* text : { ".", "..", "" })
     {
         grid().openSwingEditor();
-        grid().getSwingEditor().setText (text, juce::dontSendNotification);
+        grid().getTempoSwing().getSwingEditor().setText (text, juce::dontSendNotification);
         grid().commitSwingEditor();
         EXPECT_DOUBLE_EQ (segment().getSwing(), 58.0) << text;
     }
@@ -145,12 +146,12 @@ TEST_F (DrumGridSegments, EntriesWithoutANumberChangeNothing)
     for (const auto* text : { "0", "", ".", "1.2.3" })
     {
         grid().openTempoEditor();
-        grid().getTempoEditor().setText (text, juce::dontSendNotification);
+        grid().getTempoSwing().getTempoEditor().setText (text, juce::dontSendNotification);
         grid().commitTempoEditor();
         EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo) << text;
     }
     grid().openTempoEditor();
-    grid().getTempoEditor().setText ("500", juce::dontSendNotification);
+    grid().getTempoSwing().getTempoEditor().setText ("500", juce::dontSendNotification);
     grid().commitTempoEditor();
     EXPECT_DOUBLE_EQ (grid().currentTempo(), 400.0);
 }
@@ -195,7 +196,7 @@ TEST_F (DrumGridSegments, HeaderArrowsStepTheSegmentAndItsLengthAndTheRowClearEm
 {
     const auto centre = [this] (juce::Rectangle<int> area)
     { return area.toFloat().getCentre(); };
-    const auto& areas = grid().getAreas();
+    const auto& areas = grid().getViewState().areas;
     const auto start = readActiveSegment (seq());
     click (centre (areas.segmentNext));
     EXPECT_EQ (readActiveSegment (seq()), start + 1);

@@ -5,6 +5,7 @@
 #include "state/SequencerModel.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 #include "ui/sequencer/DrumGridGeometry.h"
 
 namespace tulo::test

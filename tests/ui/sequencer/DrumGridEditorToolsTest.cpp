@@ -3,6 +3,8 @@
 #include "edit/EditHistory.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
+#include "ui/sequencer/DrumGridSelection.h"
+#include "ui/sequencer/DrumGridTempoSwing.h"
 
 #include <set>
 
@@ -21,7 +23,7 @@ TEST_F (DrumGridTools, AClickAddsOneSnappedHitAndASecondOnlySelectsIt)
     EXPECT_EQ (hits()[0].eventPad, 3);
     EXPECT_EQ (hits()[0].tick, 240);
     EXPECT_FLOAT_EQ (hits()[0].velocity, 1.0f);
-    EXPECT_EQ (grid().getPrimaryHitId(), hits()[0].eventId);
+    EXPECT_EQ (grid().getSelection().getPrimaryHitId(), hits()[0].eventId);
     EXPECT_EQ (undoLabel(), "Add Hit");
     const auto steps = undoSteps();
     click (place);
@@ -83,7 +85,7 @@ TEST_F (DrumGridTools, DragDirectionPicksVelocityOrMoveAndMovesStayInTheSegment)
     EXPECT_EQ (undoLabel(), "Move Hit");
 
     const auto moved = segment().getEventById (hit.eventId)->tick;
-    stroke (at (0, moved), { static_cast<float> (grid().getAreas().lane.getRight() + 400), from.y }, 4);
+    stroke (at (0, moved), { static_cast<float> (grid().getViewState().areas.lane.getRight() + 400), from.y }, 4);
     EXPECT_LE (segment().getEventById (hit.eventId)->tick, grid().segmentTicks() - 1);
     EXPECT_GE (segment().getEventById (hit.eventId)->tick, 0);
 }
@@ -308,7 +310,7 @@ TEST_F (DrumGridTools, ClosingMidSelectionMoveOrVelocitySweepPutsTheHitsBack)
     for (int i = 0; i < 4; ++i)
         addHit (0, i * 480);
     const auto notes = hits();
-    const auto lane = grid().getAreas().velocityLane.toFloat();
+    const auto lane = grid().getViewState().areas.velocityLane.toFloat();
     const juce::Point<float> from (grid().tickToX (0), lane.getBottom() - 1.0f);
     press (from);
     drag (from, { grid().tickToX (3 * 480), lane.getBottom() - 1.0f });
@@ -324,11 +326,11 @@ TEST_F (DrumGridTools, MarqueeSelectsTheHitsAndRowsItTouches)
     const auto a = addHit (0, 0);
     const auto b = addHit (1, 480);
     addHit (3, 2400);
-    click (juce::Point<float> (grid().getAreas().select.toFloat().getCentre()));
-    ASSERT_TRUE (grid().isSelectMode());
+    click (juce::Point<float> (grid().getViewState().areas.select.toFloat().getCentre()));
+    ASSERT_TRUE (grid().getSelection().isSelectMode());
     const auto corner = at (0, 0) - juce::Point<float> (4.0f, 10.0f);
     stroke (at (1, 960), corner, 3);
-    EXPECT_EQ (grid().getSelectedHitIds(), (std::vector<int> { a.eventId, b.eventId }));
+    EXPECT_EQ (grid().getSelection().getSelectedHitIds(), (std::vector<int> { a.eventId, b.eventId }));
     EXPECT_TRUE (grid().isRowSelected (0));
     EXPECT_TRUE (grid().isRowSelected (1));
     EXPECT_FALSE (grid().isRowSelected (3));
@@ -339,18 +341,18 @@ TEST_F (DrumGridTools, MarqueeAutoScrollGrowsWithDistanceUpToForty)
     grid().zoomTime (1);
     grid().zoomTime (1);
     grid().setTimeScroll (0);
-    click (juce::Point<float> (grid().getAreas().select.toFloat().getCentre()));
-    const auto lane = grid().getAreas().lane;
+    click (juce::Point<float> (grid().getViewState().areas.select.toFloat().getCentre()));
+    const auto lane = grid().getViewState().areas.lane;
     const auto from = at (0, 0);
     press (from);
     const std::pair<float, int> cases[] = { { 1.0f, 2 }, { 30.0f, 12 }, { 500.0f, 40 } };
     for (const auto& [beyond, step] : cases)
     {
         drag (from, { static_cast<float> (lane.getRight()) + beyond, from.y });
-        const auto scroll = grid().getTimeScroll();
+        const auto scroll = grid().getViewState().timeScroll;
         ASSERT_GT (grid().maxTimeScroll(), scroll);
         grid().timerCallback();
-        EXPECT_EQ (grid().getTimeScroll() - scroll, step) << beyond;
+        EXPECT_EQ (grid().getViewState().timeScroll - scroll, step) << beyond;
     }
     release (from, from);
 }
@@ -370,7 +372,7 @@ TEST_F (DrumGridTools, SelectionMovesStopAtTickZeroAndTransposeRefusesWhole)
     const auto top = addHit (0, 0, 48.0f);
     const auto low = addHit (0, 480, 10.0f);
     grid().selectAll();
-    ASSERT_EQ (grid().getSelectedHitIds().size(), 2u);
+    ASSERT_EQ (grid().getSelection().getSelectedHitIds().size(), 2u);
     const auto steps = undoSteps();
     key (juce::KeyPress::upKey);
     EXPECT_EQ (undoSteps(), steps);
@@ -395,12 +397,12 @@ TEST_F (DrumGridTools, DraggingASelectedHitMovesTheWholeSelectionAsOneStepAndNev
     EXPECT_EQ (tickOf (b), 960);
     EXPECT_EQ (undoSteps(), steps + 1);
     EXPECT_EQ (undoLabel(), "Move Hit");
-    EXPECT_EQ (grid().getSelectedHitIds().size(), 2u) << "the hits stay selected";
+    EXPECT_EQ (grid().getSelection().getSelectedHitIds().size(), 2u) << "the hits stay selected";
 
     history().undo();
     EXPECT_EQ (tickOf (a), 0);
     EXPECT_EQ (tickOf (b), 480);
-    const auto lane = grid().getAreas().lane;
+    const auto lane = grid().getViewState().areas.lane;
     stroke (at (1, 480), { static_cast<float> (lane.getX() - 50), at (1, 480).y }, 5);
     EXPECT_EQ (tickOf (a), 0) << "the earliest hit is already at the start";
     EXPECT_EQ (tickOf (b), 480);
@@ -449,7 +451,7 @@ TEST_F (DrumGridTools, DraggingTheRowHeaderScrollsTheRowsAndAClickThereSelectsTh
     // Above the mute button of the row in the lane's middle, clear of the dividers.
     const auto besideButtons = [this]
     {
-        const auto row = grid().rowAtY (grid().getAreas().lane.getCentreY());
+        const auto row = grid().rowAtY (grid().getViewState().areas.lane.getCentreY());
         const auto bounds = grid().rowBounds (row);
         const auto mute = grid().muteButtonBounds (row);
         EXPECT_GT (mute.getY() - bounds.getY(), 10);
@@ -459,13 +461,13 @@ TEST_F (DrumGridTools, DraggingTheRowHeaderScrollsTheRowsAndAClickThereSelectsTh
     auto from = besideButtons();
     ASSERT_LT (grid().laneDividerAt (static_cast<int> (from.x), static_cast<int> (from.y)), 0);
     stroke (from, from + juce::Point<float> (0.0f, 50.0f), 5);
-    EXPECT_EQ (grid().getRowScroll(), 150) << "the rows follow the pointer";
+    EXPECT_EQ (grid().getViewState().rowScroll, 150) << "the rows follow the pointer";
     EXPECT_FALSE (grid().hasRowSelection()) << "a drag selects nothing";
 
     from = besideButtons();
     const auto steps = undoSteps();
     click (from);
-    EXPECT_EQ (grid().getRowScroll(), 150);
+    EXPECT_EQ (grid().getViewState().rowScroll, 150);
     EXPECT_TRUE (grid().isRowSelected (grid().rowAtY (static_cast<int> (from.y))));
     EXPECT_EQ (undoSteps(), steps);
 }
@@ -475,7 +477,7 @@ TEST_F (DrumGridTools, TheButtonsOfARowScrolledOutOfViewTakeNoPress)
     addHit (0, 0);
     addHit (1, 0);
     grid().setRowScroll (grid().rowHeight (0) * 2);
-    const auto lane = grid().getAreas().lane;
+    const auto lane = grid().getViewState().areas.lane;
     ASSERT_LT (grid().rowBounds (1).getBottom(), lane.getY() + 1) << "rows 0 and 1 are above the lane";
     const auto steps = undoSteps();
     for (int row = 0; row < 2; ++row)
@@ -503,12 +505,12 @@ TEST_F (DrumGridTools, ThePrimaryHitsDeleteBadgeDeletesItOrTheWholeSelection)
     click (badge.toFloat().getCentre());
     EXPECT_TRUE (hits().empty());
     EXPECT_EQ (undoLabel(), "Delete Hit");
-    EXPECT_EQ (grid().getPrimaryHitId(), -1);
+    EXPECT_EQ (grid().getSelection().getPrimaryHitId(), -1);
 
     addHit (0, 0);
     addHit (1, 480);
     grid().selectAll();
-    ASSERT_GE (grid().getPrimaryHitId(), 0);
+    ASSERT_GE (grid().getSelection().getPrimaryHitId(), 0);
     click (grid().deleteBadgeBounds().toFloat().getCentre());
     EXPECT_TRUE (hits().empty());
     EXPECT_EQ (undoLabel(), "Delete Notes");
@@ -534,16 +536,16 @@ TEST_F (DrumGridTools, CtrlKeysUndoRedoSelectAndCloseAndArrowsNudgeByOneGridStep
 
     addHit (5, 480);
     key ('A', ctrl);
-    EXPECT_EQ (grid().getSelectedHitIds().size(), 2u);
+    EXPECT_EQ (grid().getSelection().getSelectedHitIds().size(), 2u);
     key (juce::KeyPress::rightKey);
     EXPECT_EQ (hits()[0].tick, 1000) << "960 / 24 = 40 ticks a step";
     EXPECT_EQ (hits()[1].tick, 520);
     EXPECT_EQ (undoLabel(), "Nudge Hit");
 
     key ('+', {}, '+');
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.5);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.5);
     key ('-', {}, '-');
-    EXPECT_DOUBLE_EQ (grid().getTimeZoom(), 1.0);
+    EXPECT_DOUBLE_EQ (grid().getViewState().timeZoom, 1.0);
     key ('G', ctrl);
     EXPECT_FALSE (grid().isVisible());
 }
@@ -560,7 +562,7 @@ TEST_F (DrumGridTools, DeleteKeysNameTheirStepsAndUndoPrunesThePrimaryHit)
     ASSERT_EQ (hits().size(), 2u);
 
     click (at (0, 0));
-    ASSERT_EQ (grid().getPrimaryHitId(), a.eventId);
+    ASSERT_EQ (grid().getSelection().getPrimaryHitId(), a.eventId);
     grid().selectAll();
     grid().deselectHit (b.eventId);
     key (juce::KeyPress::deleteKey);
@@ -569,13 +571,13 @@ TEST_F (DrumGridTools, DeleteKeysNameTheirStepsAndUndoPrunesThePrimaryHit)
 
     segment().clearEvents();
     click (at (2, 960));
-    const auto added = grid().getPrimaryHitId();
+    const auto added = grid().getSelection().getPrimaryHitId();
     ASSERT_GE (added, 0);
     grid().selectAll();
     grid().undo();
-    EXPECT_TRUE (std::find (grid().getSelectedHitIds().begin(), grid().getSelectedHitIds().end(), added)
-                 == grid().getSelectedHitIds().end());
-    EXPECT_NE (grid().getPrimaryHitId(), added);
+    EXPECT_TRUE (std::find (grid().getSelection().getSelectedHitIds().begin(), grid().getSelection().getSelectedHitIds().end(), added)
+                 == grid().getSelection().getSelectedHitIds().end());
+    EXPECT_NE (grid().getSelection().getPrimaryHitId(), added);
 }
 
 //==============================================================================
@@ -585,7 +587,7 @@ TEST_F (DrumGridTools, AFastVelocitySweepIsOneStepOverEveryNotePassed)
     grid().setMode (1);
     for (int i = 0; i < 8; ++i)
         addHit (0, i * 480);
-    const auto lane = grid().getAreas().velocityLane.toFloat();
+    const auto lane = grid().getViewState().areas.velocityLane.toFloat();
     ASSERT_FALSE (lane.isEmpty());
     const auto steps = undoSteps();
     const juce::Point<float> from (grid().tickToX (0), lane.getY() + 2.0f);
@@ -601,7 +603,7 @@ TEST_F (DrumGridTools, ADividerDraggedBackIsTheNormalHeightExactly)
 {
     const auto normal = grid().rowHeight (0);
     const auto border = grid().rowBounds (0).getBottom();
-    const juce::Point<float> from (static_cast<float> (grid().getAreas().rowHeader.getX() + 40), static_cast<float> (border));
+    const juce::Point<float> from (static_cast<float> (grid().getViewState().areas.rowHeader.getX() + 40), static_cast<float> (border));
     press (from);
     drag (from, from + juce::Point<float> (0.0f, 30.0f));
     EXPECT_EQ (grid().rowHeight (0), normal + 30);
@@ -619,12 +621,12 @@ TEST_F (DrumGridTools, ADividerDraggedBackIsTheNormalHeightExactly)
 
 TEST_F (DrumGridTools, TempoBoxDragsClicksAndYieldsToAnExternalClock)
 {
-    const auto box = grid().getAreas().tempo.toFloat().getCentre();
+    const auto box = grid().getViewState().areas.tempo.toFloat().getCentre();
     const auto tempo = grid().currentTempo();
     stroke (box, box - juce::Point<float> (0.0f, 3.0f));
     EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo);
-    EXPECT_TRUE (grid().getTempoEditor().isVisible());
-    grid().getTempoEditor().setVisible (false);
+    EXPECT_TRUE (grid().getTempoSwing().getTempoEditor().isVisible());
+    grid().getTempoSwing().getTempoEditor().setVisible (false);
     stroke (box, box - juce::Point<float> (0.0f, 8.0f));
     EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo + 2.0);
 
@@ -652,7 +654,7 @@ TEST_F (DrumGridTools, TheWheelScrollsRowsThatCanScrollElseSetsTheVelocityOfTheH
     ASSERT_GT (grid().maxRowScroll(), 0) << "32 rows do not fit";
     const auto steps = undoSteps();
     wheel (at (0, 960), -0.2f);
-    EXPECT_GT (grid().getRowScroll(), 0);
+    EXPECT_GT (grid().getViewState().rowScroll, 0);
     EXPECT_FLOAT_EQ (velocity(), 0.5f) << "rows that can scroll take the wheel";
     EXPECT_EQ (undoSteps(), steps);
 
@@ -666,18 +668,18 @@ TEST_F (DrumGridTools, TheWheelScrollsRowsThatCanScrollElseSetsTheVelocityOfTheH
 
     grid().setMode (1);
     const auto row = static_cast<float> (grid().baseRowHeight());
-    const juce::Point<float> lane (grid().getAreas().lane.toFloat().getCentre());
+    const juce::Point<float> lane (grid().getViewState().areas.lane.toFloat().getCentre());
     for (const auto deltaY : { -0.3f, -0.1f, 0.4f, -0.7f, 0.05f })
     {
         wheel (lane, deltaY);
-        EXPECT_EQ (grid().getRowScroll() % static_cast<int> (row), 0) << "the piano roll stays on whole rows";
+        EXPECT_EQ (grid().getViewState().rowScroll % static_cast<int> (row), 0) << "the piano roll stays on whole rows";
     }
     EXPECT_NEAR (velocity(), 0.7f, 1.0e-5f) << "never a velocity in the piano roll";
 
     const auto tempo = grid().currentTempo();
-    wheel (grid().getAreas().tempo.toFloat().getCentre(), 1.0f);
-    wheel (grid().getAreas().tempo.toFloat().getCentre(), 1.0f);
-    wheel (grid().getAreas().tempo.toFloat().getCentre(), -0.1f);
+    wheel (grid().getViewState().areas.tempo.toFloat().getCentre(), 1.0f);
+    wheel (grid().getViewState().areas.tempo.toFloat().getCentre(), 1.0f);
+    wheel (grid().getViewState().areas.tempo.toFloat().getCentre(), -0.1f);
     EXPECT_DOUBLE_EQ (grid().currentTempo(), tempo + 0.25);
 }
 } // namespace
