@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tulo
 {
 class SampleRateConverter;
@@ -27,9 +29,15 @@ public:
     int getPendingCount() const noexcept { return pending; }
 
 private:
+    int consumedOver (int numOutput) noexcept;
+
     double ratio = 1.0;
     double phase = 0.0;
     int capacity = 0;
     int pending = 0;
+    // The ratio in units of 2^-53 when that is an even whole number (the device rates of 48
+    // kHz and others): the converter's sums of phase and ratio are then exact, and a block's
+    // outputs are counted in one step. 0 when not.
+    std::uint64_t exactStep = 0;
 };
 } // namespace tulo

@@ -289,3 +289,56 @@ TEST (SampleRateConverterHold, AClockFollowsThePendingInputBlockForBlock)
         EXPECT_FALSE (clock.follow (converter)) << o.outputRate;
     }
 }
+
+// Where the ratio is an even multiple of 2^-53 the clock counts a block in one step rather
+// than output by output; over three minutes, in blocks of one sample, the export's, odd
+// sizes and more than a count takes at once, it leaves the pending count where the
+// converter's own output-by-output arithmetic (a copy of it here) leaves it, block for block.
+TEST (SampleRateConverterHold, AClockCountsMinutesOfBlocksAsTheConvertersArithmeticDoes)
+{
+    struct CopiedClock
+    {
+        double ratio, phase = 0.0;
+        int capacity, pending = 0;
+
+        void advance (int numInput, int numOutput)
+        {
+            const auto accepted = juce::jmin (juce::jmax (0, numInput), juce::jmax (0, capacity - pending));
+            const auto available = pending + accepted;
+            int consumed = 0;
+            for (int k = 0; k < numOutput; ++k)
+            {
+                const auto advanced = phase + ratio;
+                const auto passes = advanced >= 1.0;
+                phase = passes ? advanced - 1.0 : advanced;
+                consumed += passes ? 1 : 0;
+            }
+            pending = juce::jmax (0, available - consumed);
+        }
+    };
+    struct Case
+    {
+        double outputRate;
+        int block;
+    };
+    const Case cases[] { { 48000.0, 512 }, { 48000.0, 1 }, { 96000.0, 1000 }, { 32000.0, 333 }, { 37800.0, 2048 }, { 44100.0, 512 }, { 88200.0, 128 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.outputRate << " Hz, blocks of " << c.block);
+        SampleRateConverter converter;
+        converter.setMode (SampleRateConverter::Mode::bandLimitedHold);
+        converter.prepare (engineRate, c.outputRate, 2, c.block);
+        tulo::HoldConverterClock clock;
+        ASSERT_TRUE (clock.follow (converter));
+        CopiedClock copy { converter.getRatio(), 0.0, converter.getCapacity() };
+        const auto blocks = static_cast<int> (180.0 * c.outputRate) / c.block;
+        for (int b = 0; b < blocks; ++b)
+        {
+            // What the export feeds, now and then a little short or over.
+            const auto feed = static_cast<int> (std::ceil (c.block * copy.ratio)) - copy.pending + 8 + (b % 7 == 3 ? -3 : (b % 11 == 5 ? 2 : 0));
+            clock.advance (feed, c.block);
+            copy.advance (feed, c.block);
+            ASSERT_EQ (clock.getPendingCount(), copy.pending) << "block " << b;
+        }
+    }
+}
