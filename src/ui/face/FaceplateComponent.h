@@ -32,7 +32,8 @@ public:
     void setPaintOverride (std::function<bool (juce::Graphics&, juce::Rectangle<int>)> painter);
     /** While set, paint draws nothing of its own: the owner takes a picture of the face for
         a preview that puts a chosen texture behind it. */
-    bool suppressBackground = false;
+    void setBackgroundSuppressed (bool suppressed) noexcept { suppressBackground = suppressed; }
+    bool isBackgroundSuppressed() const noexcept { return suppressBackground; }
     /** Unchanged values do nothing; narrow takes precedence over compact. */
     void setCompactLayout (bool compact);
     void setNarrowLayout (bool narrow);
@@ -52,6 +53,7 @@ private:
     const FaceServices services;
     bool compactLayout = false;
     bool narrowLayout = false;
+    bool suppressBackground = false;
     std::function<bool (juce::Graphics&, juce::Rectangle<int>)> paintOverride;
     // Declared in reverse order of teardown: the bottom goes first, the repeat last.
     std::unique_ptr<PadRepeatController> repeatController;

@@ -20,9 +20,9 @@ void SettingsViewBinder::bind (SettingsView& view, const Machine& machine)
         const auto h = face.getHeight();
         if (w <= 0 || h <= 0 || width <= 0)
             return snapshot;
-        faceplate.suppressBackground = true;
+        faceplate.setBackgroundSuppressed (true);
         snapshot.image = face.createComponentSnapshot ({ 0, 0, w, h }, true, static_cast<float> (width) / static_cast<float> (w));
-        faceplate.suppressBackground = false;
+        faceplate.setBackgroundSuppressed (false);
         snapshot.machineBounds = { 0, 0, w, h };
         snapshot.faceBounds = faceplate.getBounds();
         return snapshot; });

@@ -181,10 +181,10 @@ void EffectsRackComponent::setMidiAssignController (MidiAssignController* contro
 //==============================================================================
 juce::ValueTree EffectsRackComponent::shownSlotTree (int slot) const
 {
-    if (mixOverlay.active)
+    if (mixOverlay.isActive())
     {
         int count = 0;
-        for (const auto& child : mixOverlay.chain)
+        for (const auto& child : mixOverlay.getChain())
             if (child.hasType (ids::effectSlot) && count++ == slot)
                 return child;
         return {};
@@ -269,7 +269,7 @@ void EffectsRackComponent::repaintBay (int bay)
 //==============================================================================
 void EffectsRackComponent::rebuild()
 {
-    const auto readOnly = mixOverlay.active;
+    const auto readOnly = mixOverlay.isActive();
     hoveredBay = -1;
     for (int bay = 0; bay < numBays; ++bay)
         slots[static_cast<size_t> (bay)]->rebuild (readOnly, bay == selectedSlot);
@@ -314,7 +314,7 @@ void EffectsRackComponent::selectedPadChanged (int)
 
 void EffectsRackComponent::followPad (int pad)
 {
-    if (isVisible() && juce::isPositiveAndBelow (pad, 32) && ! mixOverlay.active && ! isDragInProgress() && pendingInsertSlot < 0
+    if (isVisible() && juce::isPositiveAndBelow (pad, 32) && ! mixOverlay.isActive() && ! isDragInProgress() && pendingInsertSlot < 0
         && targetKind == 0 && pad != targetIndex)
         showPadChain (pad);
 }
@@ -324,7 +324,7 @@ void EffectsRackComponent::showDspLoad (float load)
     if (std::abs (load - dspLoadShown) <= 0.005f)
         return;
     dspLoadShown = load;
-    if (! dspArea.isEmpty())
+    if (! headerAreas.dspMeter.isEmpty())
         repaint (0, 0, getWidth(), std::min (getHeight(), 60));
 }
 
@@ -344,14 +344,14 @@ void EffectsRackComponent::timerCallback()
     if (const auto running = engine.wasLastBlockPlaying(); running != transportShownRunning)
     {
         transportShownRunning = running;
-        if (! transportArea.isEmpty())
-            repaint (transportArea.expanded (2));
+        if (! headerAreas.transport.isEmpty())
+            repaint (headerAreas.transport.expanded (2));
     }
     if (const auto soloed = isTargetSoloed(); soloed != soloShown)
     {
         soloShown = soloed;
-        if (! soloArea.isEmpty())
-            repaint (soloArea.expanded (2));
+        if (! headerAreas.solo.isEmpty())
+            repaint (headerAreas.solo.expanded (2));
     }
     if (const auto pad = engine.getLastTriggeredPad(); pad != lastTriggeredPadSeen)
     {
@@ -405,11 +405,11 @@ bool EffectsRackComponent::keyPressed (const juce::KeyPress& key)
 
 void EffectsRackComponent::mouseMove (const juce::MouseEvent& event)
 {
-    const auto hovered = closeArea.contains (event.getPosition());
+    const auto hovered = headerAreas.close.contains (event.getPosition());
     if (hovered != closeHovered)
     {
         closeHovered = hovered;
-        repaint (closeArea.expanded (2));
+        repaint (headerAreas.close.expanded (2));
     }
 }
 
@@ -418,41 +418,41 @@ void EffectsRackComponent::mouseExit (const juce::MouseEvent&)
     if (closeHovered)
     {
         closeHovered = false;
-        repaint (closeArea.expanded (2));
+        repaint (headerAreas.close.expanded (2));
     }
 }
 
 void EffectsRackComponent::mouseDown (const juce::MouseEvent& event)
 {
     const auto at = event.getPosition();
-    if (closeArea.contains (at))
+    if (headerAreas.close.contains (at))
         close();
-    else if (! transportArea.isEmpty() && transportArea.contains (at))
+    else if (! headerAreas.transport.isEmpty() && headerAreas.transport.contains (at))
         processor.toggleRunStop();
-    else if (! soloArea.isEmpty() && soloArea.contains (at))
+    else if (! headerAreas.solo.isEmpty() && headerAreas.solo.contains (at))
     {
         if (services.toggleSolo)
             services.toggleSolo (targetKind, targetIndex);
         soloShown = isTargetSoloed();
-        repaint (soloArea.expanded (2));
+        repaint (headerAreas.solo.expanded (2));
     }
-    else if (targetChip.contains (at))
+    else if (headerAreas.targetChip.contains (at))
         showTargetMenu();
-    else if (targetKind != 2 && indexChip.contains (at))
+    else if (targetKind != 2 && headerAreas.indexChip.contains (at))
         showIndexMenu();
-    else if (presetChip.contains (at) && ! mixOverlay.active)
+    else if (headerAreas.presetChip.contains (at) && ! mixOverlay.isActive())
         showChainPresetMenu();
 }
 
 //==============================================================================
-void EffectsRackComponent::showTargetMenu() { menus->showTargetMenu (localAreaToGlobal (targetChip)); }
+void EffectsRackComponent::showTargetMenu() { menus->showTargetMenu (localAreaToGlobal (headerAreas.targetChip)); }
 
-void EffectsRackComponent::showIndexMenu() { menus->showIndexMenu (localAreaToGlobal (indexChip)); }
+void EffectsRackComponent::showIndexMenu() { menus->showIndexMenu (localAreaToGlobal (headerAreas.indexChip)); }
 
 void EffectsRackComponent::showChainPresetMenu()
 {
-    if (! mixOverlay.active)
-        menus->showChainPresetMenu (localAreaToGlobal (presetChip));
+    if (! mixOverlay.isActive())
+        menus->showChainPresetMenu (localAreaToGlobal (headerAreas.presetChip));
 }
 
 void EffectsRackComponent::showPresetMenuForSlot (int slot) { menus->showPresetMenuForSlot (slot); }
@@ -660,7 +660,7 @@ void EffectsRackComponent::applySidechainChoiceFromInspector (int itemId)
 void EffectsRackComponent::builtInChosen (EffectType type)
 {
     const auto slot = pendingInsertSlot;
-    if (! mixOverlay.active && slot >= 0)
+    if (! mixOverlay.isActive() && slot >= 0)
     {
         if (effects().addEffect (target(), targetIndex, type, slot) == 0)
         {
@@ -675,7 +675,7 @@ void EffectsRackComponent::builtInChosen (EffectType type)
 void EffectsRackComponent::pluginChosen (const juce::String& pluginId)
 {
     const auto slot = pendingInsertSlot;
-    if (mixOverlay.active || slot < 0 || pluginId.isEmpty())
+    if (mixOverlay.isActive() || slot < 0 || pluginId.isEmpty())
     {
         closePicker();
         return;

@@ -44,9 +44,6 @@ class EffectsRackComponent : public juce::Component, public BankSwitchListener, 
 public:
     static constexpr int numBays = RackMenuHost::numBays;
     static constexpr int timerIntervalMs = 66;
-    static constexpr int flashTicks = 4;
-    static constexpr int hostedType = 22;
-    static constexpr int reverbType = 19;
 
     /** One open knob drag of a faceplate: which effect, the value it started from, and what it
         edits, so that a drag given up can put that value back. */
@@ -125,11 +122,8 @@ public:
     int getFlashBay() const noexcept { return flashBay; }
     int getFlashCountdown() const noexcept { return flashCountdown; }
     int getPendingInsertSlot() const noexcept { return pendingInsertSlot; }
-    int getHoveredBay() const noexcept { return hoveredBay; }
-    const PendingGesture& getPendingGesture() const noexcept { return pendingGesture; }
     /** A knob, row slider or inspector slider of the rack is being dragged. */
     bool isDragInProgress() const noexcept { return pendingGesture.active || sliderDrag.isOpen(); }
-    const RackSliderDrag& getSliderDrag() const noexcept { return sliderDrag; }
     const MixOverlayView& getMixOverlay() const noexcept { return mixOverlay; }
     RackBay& getBay (int bay) { return *slots[static_cast<size_t> (bay)]; }
     SlotStrip& getStrip() noexcept { return strip; }
@@ -137,19 +131,17 @@ public:
     EffectPickerComponent& getPicker() noexcept { return picker; }
     RackInspector& getInspector() noexcept { return *inspector; }
     juce::Rectangle<int> getBayBounds (int bay) const { return bayBounds[static_cast<size_t> (bay)]; }
-    juce::Rectangle<int> getSoloButtonArea() const noexcept { return soloArea; }
-    juce::Rectangle<int> getTransportButtonArea() const noexcept { return transportArea; }
-    juce::Rectangle<int> getCloseBoxArea() const noexcept { return closeArea; }
-    juce::Rectangle<int> getDspMeterArea() const noexcept { return dspArea; }
-    juce::Rectangle<int> getTargetChipArea() const noexcept { return targetChip; }
-    juce::Rectangle<int> getIndexChipArea() const noexcept { return indexChip; }
-    juce::Rectangle<int> getChainPresetChipArea() const noexcept { return presetChip; }
+    /** Where the header's buttons, meter and chips were last painted. */
+    struct HeaderAreas
+    {
+        juce::Rectangle<int> transport, solo, close, dspMeter, targetChip, indexChip, presetChip;
+    };
+    const HeaderAreas& getHeaderAreas() const noexcept { return headerAreas; }
     help::HelpToggleButton& getHelpButton() noexcept { return *helpButton; }
     RackMenus& getMenus() noexcept { return *menus; }
 
     /** The DSP load the meter shows (1 = full); the timer hands it the engine's reading. */
     void showDspLoad (float load);
-    float getDspLoadShown() const noexcept { return dspLoadShown; }
 
     //==============================================================================
     // Layout and painting.
@@ -168,9 +160,6 @@ public:
     static juce::String targetKindLabel (int kind);
     static juce::String targetIndexWord (int kind);
     static juce::String dspMeterText (float load);
-    static juce::Colour dspBarColour (float load);
-    /** A faceplate of width/height `aspect` in bay `bay` of the area, as laid out there. */
-    static juce::Rectangle<int> faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect);
 
     //==============================================================================
     // Menus and dialogs: the rack's menus part builds and opens them below their controls.
@@ -200,12 +189,16 @@ public:
     void selectedPadChanged (int pad) override;
     void chainChanged (EffectChainTarget target, int index) override;
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
-    /** The slot rows' and empty bays' help target at a point of the strip. */
-    help::HelpTarget slotHelpTargetAt (juce::Point<int> position);
     void timerCallback() override;
 
 private:
     friend class SlotStrip;
+
+    static constexpr int flashTicks = 4;
+
+    /** The slot rows' and empty bays' help target at a point of the strip. */
+    help::HelpTarget slotHelpTargetAt (juce::Point<int> position);
+    static juce::Colour dspBarColour (float load);
 
     EffectChainTarget target() const noexcept { return static_cast<EffectChainTarget> (targetKind); }
     EffectsController& effects();
@@ -222,7 +215,7 @@ private:
     void toggleBypass (int bay) override;
     void removeSlot (int bay) override;
     void moveSlot (int bay, int delta) override;
-    bool faceButtonsLive() const override { return ! mixOverlay.active; }
+    bool faceButtonsLive() const override { return ! mixOverlay.isActive(); }
     void beginGesture (int bay, bool faceplateDisabled, int edit, const juce::String& paramId, float value) override;
     void changeGesture (bool faceplateDisabled, float value) override;
     void endGesture (int bay, bool faceplateDisabled, float value) override;
@@ -254,7 +247,7 @@ private:
     int flashBay = -1, flashCountdown = 0;
     int hoveredBay = -1;
     int pickerBay = -1, pendingInsertSlot = -1;
-    juce::Rectangle<int> transportArea, soloArea, closeArea, dspArea, targetChip, indexChip, presetChip;
+    HeaderAreas headerAreas;
     bool transportShownRunning = false;
     bool soloShown = false;
     int lastTriggeredPadSeen = -1;

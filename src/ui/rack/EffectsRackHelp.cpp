@@ -20,23 +20,23 @@ help::HelpTarget EffectsRackComponent::helpTargetAt (juce::Point<int> position)
     const auto areaHit = [position] (juce::Rectangle<int> area)
     { return ! area.isEmpty() && area.contains (position); };
 
-    if (areaHit (closeArea))
-        return { "view.close", closeArea };
-    if (areaHit (transportArea))
-        return { "rack.transport", transportArea };
-    if (areaHit (soloArea))
-        return { "rack.solo", soloArea };
-    if (areaHit (dspArea))
-        return { "rack.dsp-meter", dspArea };
+    if (areaHit (headerAreas.close))
+        return { "view.close", headerAreas.close };
+    if (areaHit (headerAreas.transport))
+        return { "rack.transport", headerAreas.transport };
+    if (areaHit (headerAreas.solo))
+        return { "rack.solo", headerAreas.solo };
+    if (areaHit (headerAreas.dspMeter))
+        return { "rack.dsp-meter", headerAreas.dspMeter };
 
-    if (! targetChip.isEmpty() && areaHit (withLabel (targetChip)))
-        return { "rack.target", withLabel (targetChip) };
-    if (targetKind != 2 && ! indexChip.isEmpty() && areaHit (withLabel (indexChip)))
-        return { targetKind == 1 ? "rack.target-group" : "rack.target-pad", withLabel (indexChip) };
-    if (! presetChip.isEmpty() && areaHit (withLabel (presetChip)))
-        return { "rack.chain-preset", withLabel (presetChip) };
+    if (! headerAreas.targetChip.isEmpty() && areaHit (withLabel (headerAreas.targetChip)))
+        return { "rack.target", withLabel (headerAreas.targetChip) };
+    if (targetKind != 2 && ! headerAreas.indexChip.isEmpty() && areaHit (withLabel (headerAreas.indexChip)))
+        return { targetKind == 1 ? "rack.target-group" : "rack.target-pad", withLabel (headerAreas.indexChip) };
+    if (! headerAreas.presetChip.isEmpty() && areaHit (withLabel (headerAreas.presetChip)))
+        return { "rack.chain-preset", withLabel (headerAreas.presetChip) };
 
-    if (mixOverlay.active && position.x >= 16 && position.y >= 62)
+    if (mixOverlay.isActive() && position.x >= 16 && position.y >= 62)
     {
         const juce::Rectangle<int> banner (16, 62, std::max (0, getWidth() - 32), std::max (0, std::min (getHeight() - 60, 26) - 4));
         if (banner.contains (position))
@@ -52,7 +52,7 @@ help::HelpTarget EffectsRackComponent::slotHelpTargetAt (juce::Point<int> positi
         if (auto found = bay->helpTargetAt (position); ! found.isEmpty())
             return found;
 
-    if (mixOverlay.active)
+    if (mixOverlay.isActive())
         return {};
     for (int bay = 0; bay < numBays; ++bay)
     {

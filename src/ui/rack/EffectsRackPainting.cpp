@@ -64,22 +64,6 @@ juce::Colour EffectsRackComponent::dspBarColour (float load)
                                                      : blue);
 }
 
-juce::Rectangle<int> EffectsRackComponent::faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect)
-{
-    const auto bw = static_cast<float> (bayArea.getWidth()), bh = static_cast<float> (bayArea.getHeight());
-    const auto top = static_cast<float> (bayArea.getY()) + bh * (bay == 0 ? 0.27f : 0.165f);
-    const auto room = static_cast<float> (bayArea.getBottom()) + bh * 0.05f - top;
-    auto width = 0.8284f * bw;
-    auto height = width / aspect;
-    if (height > room)
-    {
-        height = std::max (0.0f, room);
-        width = height * aspect;
-    }
-    const auto x = static_cast<float> (bayArea.getX()) + (bw - width) * 0.5f;
-    return { juce::roundToInt (x), juce::roundToInt (top), juce::roundToInt (width), juce::roundToInt (height) };
-}
-
 //==============================================================================
 juce::Rectangle<int> EffectsRackComponent::headerArea() const
 {
@@ -136,18 +120,18 @@ void EffectsRackComponent::layoutContent()
 
     auto remaining = cw;
     const auto targetWidth = std::min (cw, 120);
-    targetChip = { 16, chipTop, targetWidth, chipHeight };
+    headerAreas.targetChip = { 16, chipTop, targetWidth, chipHeight };
     remaining -= targetWidth;
     if (targetKind != 2)
     {
         const auto indexWidth = std::min (clamped (remaining - 10), 110);
-        indexChip = { targetChip.getRight() + 10, chipTop, indexWidth, chipHeight };
+        headerAreas.indexChip = { headerAreas.targetChip.getRight() + 10, chipTop, indexWidth, chipHeight };
         remaining -= 10 + indexWidth;
     }
     else
-        indexChip = {};
+        headerAreas.indexChip = {};
     const auto presetWidth = std::min (clamped (remaining), 140);
-    presetChip = { 16 + cw - presetWidth, chipTop, presetWidth, chipHeight };
+    headerAreas.presetChip = { 16 + cw - presetWidth, chipTop, presetWidth, chipHeight };
 
     take (10);
     const auto inspectorHeight = RackInspector::heightGiven (inspector->heightWanted(), rest);
@@ -160,7 +144,7 @@ void EffectsRackComponent::layoutContent()
     strip.setSize (stripWidth, std::max (total, viewportHeight));
     layoutSlotRows();
 
-    inspector->layOut ({ 16, y, cw, inspectorHeight }, targetChip.getWidth());
+    inspector->layOut ({ 16, y, cw, inspectorHeight }, headerAreas.targetChip.getWidth());
 }
 
 int EffectsRackComponent::layoutBays (int width)
@@ -221,7 +205,7 @@ void EffectsRackComponent::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xff333333));
     g.fillRect (band);
 
-    const auto header = headerArea();
+    const auto headerBox = headerArea();
     auto tx = 16.0f;
     if (assets)
     {
@@ -232,42 +216,42 @@ void EffectsRackComponent::paint (juce::Graphics& g)
             const auto bold = MachineAssets::europaBoldFont (27.0f), regular = MachineAssets::europaFont (27.0f);
             const auto first = text.substring (0, 1), others = text.substring (1);
             g.setFont (bold);
-            g.drawText (first, juce::Rectangle<float> (tx, static_cast<float> (header.getY()), 200.0f, static_cast<float> (header.getHeight())), juce::Justification::centredLeft);
+            g.drawText (first, juce::Rectangle<float> (tx, static_cast<float> (headerBox.getY()), 200.0f, static_cast<float> (headerBox.getHeight())), juce::Justification::centredLeft);
             tx += bold.getStringWidthFloat (first);
             g.setFont (regular);
-            g.drawText (others, juce::Rectangle<float> (tx, static_cast<float> (header.getY()), 200.0f, static_cast<float> (header.getHeight())), juce::Justification::centredLeft);
+            g.drawText (others, juce::Rectangle<float> (tx, static_cast<float> (headerBox.getY()), 200.0f, static_cast<float> (headerBox.getHeight())), juce::Justification::centredLeft);
             tx += regular.getStringWidthFloat (others) + regular.getStringWidthFloat (" ");
         }
         tx -= MachineAssets::europaFont (27.0f).getStringWidthFloat (" ");
     }
 
-    closeArea = closeBoxArea();
+    headerAreas.close = closeBoxArea();
     {
-        const auto s = static_cast<float> (closeArea.getWidth());
-        const auto x = static_cast<float> (closeArea.getX()), y = static_cast<float> (closeArea.getY());
+        const auto s = static_cast<float> (headerAreas.close.getWidth());
+        const auto x = static_cast<float> (headerAreas.close.getX()), y = static_cast<float> (headerAreas.close.getY());
         g.setColour (closeHovered ? juce::Colours::black : juce::Colour (titleInk));
         const auto thickness = std::max (0.1f * s, 2.0f);
         g.drawLine (x + 0.3f * s, y + 0.3f * s, x + 0.7f * s, y + 0.7f * s, thickness);
         g.drawLine (x + 0.3f * s, y + 0.7f * s, x + 0.7f * s, y + 0.3f * s, thickness);
     }
 
-    dspArea = dspMeterArea();
-    if (! dspArea.isEmpty())
+    headerAreas.dspMeter = dspMeterArea();
+    if (! headerAreas.dspMeter.isEmpty())
     {
         g.setColour (juce::Colour (background));
-        g.fillRect (dspArea);
+        g.fillRect (headerAreas.dspMeter);
         const auto load = juce::jlimit (0.0f, 1.25f, dspLoadShown);
         g.setColour (dspBarColour (load));
-        g.fillRect (dspArea.withWidth (juce::roundToInt (std::min (load, 1.0f) * static_cast<float> (dspArea.getWidth()))));
+        g.fillRect (headerAreas.dspMeter.withWidth (juce::roundToInt (std::min (load, 1.0f) * static_cast<float> (headerAreas.dspMeter.getWidth()))));
         g.setColour (juce::Colour (chipLabelInk));
         g.setFont (MachineAssets::europaFont (12.0f));
-        g.drawText (dspMeterText (load), dspArea, juce::Justification::centred, false);
+        g.drawText (dspMeterText (load), headerAreas.dspMeter, juce::Justification::centred, false);
     }
 
-    const auto headerHeight = header.getHeight();
-    transportArea = { juce::roundToInt (tx) + 18, (headerHeight - 36) / 2 + 8, 36, 36 };
+    const auto headerHeight = headerBox.getHeight();
+    headerAreas.transport = { juce::roundToInt (tx) + 18, (headerHeight - 36) / 2 + 8, 36, 36 };
     {
-        const auto area = transportArea.toFloat();
+        const auto area = headerAreas.transport.toFloat();
         g.setColour (juce::Colour (background));
         g.fillRoundedRectangle (area, 4.0f);
         if (assets && MachineAssets::padBase().isValid())
@@ -283,22 +267,22 @@ void EffectsRackComponent::paint (juce::Graphics& g)
 
     if (canSoloTarget())
     {
-        soloArea = { transportArea.getRight() + 10, transportArea.getY(), 64, 36 };
+        headerAreas.solo = { headerAreas.transport.getRight() + 10, headerAreas.transport.getY(), 64, 36 };
         if (assets && MachineAssets::buttonNew().isValid())
-            g.drawImage (MachineAssets::buttonNew(), soloArea.toFloat());
+            g.drawImage (MachineAssets::buttonNew(), headerAreas.solo.toFloat());
         else
         {
             g.setColour (juce::Colour (0xfffdfdfd));
-            g.fillRoundedRectangle (soloArea.toFloat(), 3.0f);
+            g.fillRoundedRectangle (headerAreas.solo.toFloat(), 3.0f);
         }
         if (assets)
-            MachineAssets::drawLed (g, juce::Rectangle<float> (static_cast<float> (soloArea.getX() + 9), static_cast<float> (soloArea.getY() + 13), 10.0f, 10.0f), soloShown);
+            MachineAssets::drawLed (g, juce::Rectangle<float> (static_cast<float> (headerAreas.solo.getX() + 9), static_cast<float> (headerAreas.solo.getY() + 13), 10.0f, 10.0f), soloShown);
         g.setColour (juce::Colour (titleInk));
         g.setFont (assets ? MachineAssets::europaBoldFont (13.0f) : juce::Font (13.0f));
-        g.drawText ("Solo", soloArea.getX() + 22, soloArea.getY(), clamped (soloArea.getWidth() - 26), soloArea.getHeight(), juce::Justification::centred);
+        g.drawText ("Solo", headerAreas.solo.getX() + 22, headerAreas.solo.getY(), clamped (headerAreas.solo.getWidth() - 26), headerAreas.solo.getHeight(), juce::Justification::centred);
     }
     else
-        soloArea = {};
+        headerAreas.solo = {};
 
     if (assets)
     {
@@ -308,18 +292,18 @@ void EffectsRackComponent::paint (juce::Graphics& g)
             g.setFont (MachineAssets::europaFont (14.72f));
             g.drawText (text, chip.getX(), chip.getY() - 18, std::max (chip.getWidth(), 120), 18, juce::Justification::centredLeft);
         };
-        label ("Target", targetChip);
-        paintLcdChip (g, targetChip, targetKindLabel (targetKind), false);
+        label ("Target", headerAreas.targetChip);
+        paintLcdChip (g, headerAreas.targetChip, targetKindLabel (targetKind), false);
         if (targetKind != 2)
         {
-            label (targetIndexWord (targetKind), indexChip);
-            paintLcdChip (g, indexChip, targetKind == 1 ? "Group " + juce::String (juce::jlimit (1, 32, targetIndex)) : padLabels::padCode (juce::jlimit (0, 31, targetIndex)), false);
+            label (targetIndexWord (targetKind), headerAreas.indexChip);
+            paintLcdChip (g, headerAreas.indexChip, targetKind == 1 ? "Group " + juce::String (juce::jlimit (1, 32, targetIndex)) : padLabels::padCode (juce::jlimit (0, 31, targetIndex)), false);
         }
-        label ("Chain Preset", presetChip);
-        paintLcdChip (g, presetChip, "Presets", mixOverlay.active);
+        label ("Chain Preset", headerAreas.presetChip);
+        paintLcdChip (g, headerAreas.presetChip, "Presets", mixOverlay.isActive());
     }
 
-    if (mixOverlay.active)
+    if (mixOverlay.isActive())
     {
         const auto bannerHeight = clamped (std::min (h - 60, 26) - 4);
         const auto banner = juce::Rectangle<int> (16, 62, clamped (w - 32), bannerHeight);
@@ -327,7 +311,7 @@ void EffectsRackComponent::paint (juce::Graphics& g)
         g.fillRect (banner);
         g.setColour (juce::Colour (blue));
         g.setFont (MachineAssets::europaFont (14.0f));
-        const auto name = mixOverlay.mixName.isNotEmpty() ? mixOverlay.mixName : "Mix " + juce::String (mixOverlay.mixId);
+        const auto name = mixOverlay.getMixName().isNotEmpty() ? mixOverlay.getMixName() : "Mix " + juce::String (mixOverlay.getMixId());
         g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb6 Playing Mix: ")) + name + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 read-only")),
                     26, 62, clamped (w - 52), bannerHeight, juce::Justification::centredLeft);
     }
@@ -360,7 +344,7 @@ void EffectsRackComponent::paintSlotBays (juce::Graphics& g)
 
 int EffectsRackComponent::emptyBayAt (juce::Point<int> point, bool hover) const
 {
-    if (mixOverlay.active)
+    if (mixOverlay.isActive())
         return -1;
     for (int bay = 0; bay < numBays; ++bay)
     {
@@ -414,7 +398,7 @@ void EffectsRackComponent::SlotStrip::mouseUp (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown() || event.getDistanceFromDragStart() > 6)
         return;
     const auto bay = rack.emptyBayAt (event.getPosition(), false);
-    if (bay < 0 || rack.emptyBayAt (event.getMouseDownPosition(), false) != bay || rack.mixOverlay.active)
+    if (bay < 0 || rack.emptyBayAt (event.getMouseDownPosition(), false) != bay || rack.mixOverlay.isActive())
         return;
     rack.pendingInsertSlot = bay;
     rack.pickerBay = bay;

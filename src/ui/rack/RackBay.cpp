@@ -2,6 +2,7 @@
 
 #include "effects/Effect.h"
 #include "effects/EffectCatalogue.h"
+#include "effects/EffectType.h"
 #include "hosting/HostedEffect.h"
 #include "state/Identifiers.h"
 #include "ui/face/ButtonComponent.h"
@@ -213,14 +214,14 @@ void RackBay::rebuild (bool readOnly, bool selected)
     const auto exists = tree.isValid();
     const auto type = exists ? static_cast<int> (effectCatalogue::typeForKey (tree.getProperty (ids::effectType).toString())) : 0;
     const auto* spec = type != 0 ? faceplateLayouts::specFor (type) : nullptr;
-    const auto hosted = type == EffectsRackComponent::hostedType;
+    const auto hosted = type == static_cast<int> (EffectType::hostedPlugin);
     const auto faced = spec != nullptr || hosted;
     const auto row = exists && ! faced;
 
     // A wet/dry drag whose effect no longer shows here, editable, ends now as its release
     // would; one that still does goes on, its thumb where the hand holds it.
     auto dragging = drag.isOn (wetDrySlider);
-    if (dragging && (readOnly || ! row || type == EffectsRackComponent::reverbType || host.slotInstanceId (bay) != drag.getEdit().instanceId))
+    if (dragging && (readOnly || ! row || type == static_cast<int> (EffectType::reverb) || host.slotInstanceId (bay) != drag.getEdit().instanceId))
     {
         drag.finish();
         dragging = false;
@@ -300,8 +301,8 @@ void RackBay::rebuild (bool readOnly, bool selected)
     upButton.setVisible (row && bay > 0);
     downButton.setVisible (row && bay < EffectsRackComponent::numBays - 1);
     presetButton.setVisible (row && type != 0);
-    wetDrySlider.setVisible (row && type != EffectsRackComponent::reverbType);
-    wetDryLabel.setVisible (row && type != EffectsRackComponent::reverbType);
+    wetDrySlider.setVisible (row && type != static_cast<int> (EffectType::reverb));
+    wetDryLabel.setVisible (row && type != static_cast<int> (EffectType::reverb));
     faceUp->setVisible (faced && bay >= 1);
     faceDown->setVisible (faced && bay < EffectsRackComponent::numBays - 1);
     faceRemove->setVisible (faced);
@@ -348,7 +349,7 @@ void RackBay::layOut (juce::Rectangle<int> area, bool compact)
         if (const auto* spec = faceplate.getSpec())
             if (const auto& picture = resolveFaceplateImage (spec->background); picture.isValid() && picture.getHeight() > 0)
                 aspect = static_cast<float> (picture.getWidth()) / static_cast<float> (picture.getHeight());
-    const auto bounds = EffectsRackComponent::faceplateBoundsIn (area, bay, aspect);
+    const auto bounds = faceplateBoundsIn (area, bay, aspect);
     if (plate == &faceplate)
         faceplate.setBounds (bounds);
     else
@@ -397,4 +398,20 @@ void RackBay::LcdChipButton::mouseUp (const juce::MouseEvent& event)
 }
 
 void RackBay::LcdChipButton::paint (juce::Graphics& g) { EffectsRackComponent::paintLcdChip (g, getLocalBounds(), text, ! isEnabled()); }
+
+juce::Rectangle<int> RackBay::faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect)
+{
+    const auto bw = static_cast<float> (bayArea.getWidth()), bh = static_cast<float> (bayArea.getHeight());
+    const auto top = static_cast<float> (bayArea.getY()) + bh * (bay == 0 ? 0.27f : 0.165f);
+    const auto room = static_cast<float> (bayArea.getBottom()) + bh * 0.05f - top;
+    auto width = 0.8284f * bw;
+    auto height = width / aspect;
+    if (height > room)
+    {
+        height = std::max (0.0f, room);
+        width = height * aspect;
+    }
+    const auto x = static_cast<float> (bayArea.getX()) + (bw - width) * 0.5f;
+    return { juce::roundToInt (x), juce::roundToInt (top), juce::roundToInt (width), juce::roundToInt (height) };
+}
 } // namespace tulo

@@ -36,6 +36,8 @@ public:
     void showChoice (const juce::String& text);
     /** The control the preset menu opens below. */
     juce::Component& presetMenuAnchor();
+    /** A faceplate of width/height `aspect` in bay `bay` of the area, as laid out there. */
+    static juce::Rectangle<int> faceplateBoundsIn (juce::Rectangle<int> bayArea, int bay, float aspect);
 
     EffectFaceplateComponent& getFaceplate() noexcept { return faceplate; }
     HostedFaceplateComponent& getHostedFaceplate() noexcept { return hostedFaceplate; }

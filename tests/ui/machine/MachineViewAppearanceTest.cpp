@@ -118,7 +118,7 @@ TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFacepl
     EXPECT_EQ (shot.faceBounds, view->getFaceplate()->getBounds());
     EXPECT_EQ (shot.image.getWidth(), 640);
     EXPECT_EQ (shot.image.getHeight(), juce::roundToInt (839 * 640.0 / 1117.0));
-    EXPECT_FALSE (view->getFaceplate()->suppressBackground) << "cleared once the picture is taken";
+    EXPECT_FALSE (view->getFaceplate()->isBackgroundSuppressed()) << "cleared once the picture is taken";
 
     // The faceplate's texture is left out: where no control covers the face the picture is
     // clear, while a picture of the same face with its background has no clear spot there.

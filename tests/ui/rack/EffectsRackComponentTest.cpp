@@ -407,9 +407,9 @@ namespace
             if (c.mixStarts)
             {
                 toggleTransportAndTick();
-                ASSERT_TRUE (rack().getMixOverlay().active);
+                ASSERT_TRUE (rack().getMixOverlay().isActive());
                 toggleTransportAndTick();
-                ASSERT_FALSE (rack().getMixOverlay().active);
+                ASSERT_FALSE (rack().getMixOverlay().isActive());
             }
             else
             {
@@ -514,8 +514,8 @@ namespace
     {
         EXPECT_EQ (RackInspector::heightWanted (true, 3), 136);
         EXPECT_EQ (RackInspector::heightGiven (136, 200), 80);
-        EXPECT_EQ (EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 200 }, 1, 5.0f), juce::Rectangle<int> (43, 33, 414, 83));
-        const auto low = EffectsRackComponent::faceplateBoundsIn ({ 0, 0, 500, 60 }, 1, 5.0f);
+        EXPECT_EQ (RackBay::faceplateBoundsIn ({ 0, 0, 500, 200 }, 1, 5.0f), juce::Rectangle<int> (43, 33, 414, 83));
+        const auto low = RackBay::faceplateBoundsIn ({ 0, 0, 500, 60 }, 1, 5.0f);
         EXPECT_EQ (low, juce::Rectangle<int> (117, 10, 266, 53)) << "a low bay limits the height: the room left, five times as wide";
 
         // The real rack lays out the mono maker's inspector below the strip.
@@ -534,10 +534,10 @@ namespace
         ASSERT_TRUE (p().getPadGroupModel().buildMembership (32).empty());
         rack().openForTarget (1, 32);
         rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
-        EXPECT_TRUE (rack().getSoloButtonArea().isEmpty()) << "a group without pads has no solo";
+        EXPECT_TRUE (rack().getHeaderAreas().solo.isEmpty()) << "a group without pads has no solo";
         rack().openForTarget (0, 0);
         rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
-        EXPECT_FALSE (rack().getSoloButtonArea().isEmpty());
+        EXPECT_FALSE (rack().getHeaderAreas().solo.isEmpty());
     }
 
     TEST_F (EffectsRack, ABayClickOpensThePickerAndItsChoiceFillsThatSlot)
@@ -598,14 +598,14 @@ namespace
         EXPECT_TRUE (rack().isVisible());
         EXPECT_EQ (rack().getTargetIndex(), 1);
         EXPECT_GE (rack().getSelectedSlot(), 0);
-        EXPECT_EQ (rack().slotEffectType (rack().getSelectedSlot()), EffectsRackComponent::hostedType);
+        EXPECT_EQ (rack().slotEffectType (rack().getSelectedSlot()), static_cast<int> (EffectType::hostedPlugin));
     }
 
     TEST_F (EffectsRack, SoloFromTheRackSolosThePadAsOneStep)
     {
         openOnPad (2);
         rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
-        const auto solo = rack().getSoloButtonArea();
+        const auto solo = rack().getHeaderAreas().solo;
         ASSERT_FALSE (solo.isEmpty());
         rack().mouseDown (pointerEvent (rack(), solo.getCentre().toFloat(), solo.getCentre().toFloat()));
         EXPECT_TRUE (p().getSequencerModel().isPadSoloed (2));
@@ -624,7 +624,7 @@ namespace
 
         toggleTransportAndTick();
 
-        ASSERT_TRUE (rack().getMixOverlay().active);
+        ASSERT_TRUE (rack().getMixOverlay().isActive());
         EXPECT_FALSE (rack().getPicker().isVisible()) << "the mix closes the picker";
         EXPECT_TRUE (rack().getStrip().helpTargetAt (rack().getBayBounds (3).getCentre()).isEmpty()) << "no new slot offered during the mix";
         EXPECT_EQ (rack().helpTargetAt ({ 40, 70 }).id, "rack.playing-mix");
@@ -654,7 +654,7 @@ namespace
 
         // Stopped, the next tick gives the project's own chain back, live again.
         toggleTransportAndTick();
-        EXPECT_FALSE (rack().getMixOverlay().active);
+        EXPECT_FALSE (rack().getMixOverlay().isActive());
         EXPECT_EQ (rack().slotEffectType (0), static_cast<int> (EffectType::gain));
         EXPECT_EQ (rack().slotEffectType (1), 0);
         EXPECT_EQ (rack().slotEffectType (3), 0) << "the choice made during the mix added nothing";

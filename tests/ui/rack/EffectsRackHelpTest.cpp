@@ -61,7 +61,7 @@ namespace
     TEST_F (RackHelp, TheHeaderNamesItsButtonsAndChipsWithTheirLabels)
     {
         openOnPad (0);
-        const auto target = rack().getTargetChipArea(), index = rack().getIndexChipArea(), chain = rack().getChainPresetChipArea();
+        const auto target = rack().getHeaderAreas().targetChip, index = rack().getHeaderAreas().indexChip, chain = rack().getHeaderAreas().presetChip;
         ASSERT_FALSE (target.isEmpty() || index.isEmpty() || chain.isEmpty());
 
         struct Case
@@ -69,8 +69,8 @@ namespace
             juce::Point<int> at;
             const char* id;
         };
-        for (const auto& c : { Case { rack().getCloseBoxArea().getCentre(), "view.close" }, Case { rack().getTransportButtonArea().getCentre(), "rack.transport" },
-                               Case { rack().getSoloButtonArea().getCentre(), "rack.solo" }, Case { rack().getDspMeterArea().getCentre(), "rack.dsp-meter" },
+        for (const auto& c : { Case { rack().getHeaderAreas().close.getCentre(), "view.close" }, Case { rack().getHeaderAreas().transport.getCentre(), "rack.transport" },
+                               Case { rack().getHeaderAreas().solo.getCentre(), "rack.solo" }, Case { rack().getHeaderAreas().dspMeter.getCentre(), "rack.dsp-meter" },
                                Case { aboveChip (target), "rack.target" }, Case { target.getCentre(), "rack.target" }, Case { aboveChip (index), "rack.target-pad" },
                                Case { aboveChip (chain), "rack.chain-preset" } })
             EXPECT_EQ (idAt (c.at), c.id) << c.at.toString();
@@ -78,7 +78,7 @@ namespace
 
         rack().getMenus().applyTargetChoice (2);
         paintRack();
-        EXPECT_EQ (idAt (aboveChip (rack().getIndexChipArea())), "rack.target-group");
+        EXPECT_EQ (idAt (aboveChip (rack().getHeaderAreas().indexChip)), "rack.target-group");
         // Group 32 loses its member pads.
         constexpr int emptyGroup = 32;
         for (const auto member : p().getPadGroupModel().buildMembership (emptyGroup))
@@ -86,9 +86,9 @@ namespace
         rack().getMenus().applyIndexChoice (emptyGroup, 1);
         paintRack();
 
-        const auto soloPlace = juce::Point<int> (rack().getTransportButtonArea().getRight() + 40, rack().getTransportButtonArea().getCentreY());
+        const auto soloPlace = juce::Point<int> (rack().getHeaderAreas().transport.getRight() + 40, rack().getHeaderAreas().transport.getCentreY());
         ASSERT_FALSE (rack().canSoloTarget()) << "group " << emptyGroup << " has no member pad";
-        EXPECT_TRUE (rack().getSoloButtonArea().isEmpty());
+        EXPECT_TRUE (rack().getHeaderAreas().solo.isEmpty());
         EXPECT_NE (idAt (soloPlace), "rack.solo") << "a hidden solo is never a target";
 
         rack().getMenus().applyTargetChoice (1);
@@ -161,8 +161,8 @@ namespace
         // With the effect picker open the rack itself names nothing.
         rack().getStrip().mouseUp (pointerEvent (rack().getStrip(), empty.getCentre().toFloat(), empty.getCentre().toFloat()));
         ASSERT_TRUE (rack().getPicker().isVisible());
-        EXPECT_TRUE (rack().helpTargetAt (aboveChip (rack().getTargetChipArea())).isEmpty());
-        EXPECT_TRUE (rack().helpTargetAt (rack().getCloseBoxArea().getCentre()).isEmpty());
+        EXPECT_TRUE (rack().helpTargetAt (aboveChip (rack().getHeaderAreas().targetChip)).isEmpty());
+        EXPECT_TRUE (rack().helpTargetAt (rack().getHeaderAreas().close.getCentre()).isEmpty());
     }
 } // namespace
 } // namespace tulo::test

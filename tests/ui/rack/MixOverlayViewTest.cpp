@@ -45,27 +45,27 @@ TEST (MixOverlayView, ReportsAChangeOnlyWhenWhatItShowsChanges)
 
     EXPECT_FALSE (view.select (-1, stored.mixes, 0, 3)) << "nothing was applied";
     EXPECT_TRUE (view.select (4, stored.mixes, 0, 3));
-    EXPECT_TRUE (view.active);
-    EXPECT_TRUE (view.found);
-    EXPECT_EQ (view.mixName, "Verse");
-    EXPECT_EQ (view.chain.getNumChildren(), 1);
+    EXPECT_TRUE (view.isActive());
+    EXPECT_TRUE (view.isFound());
+    EXPECT_EQ (view.getMixName(), "Verse");
+    EXPECT_EQ (view.getChain().getNumChildren(), 1);
     EXPECT_FALSE (view.select (4, stored.mixes, 0, 3)) << "same mix and target";
 
     fx.appendChild (makeSlot (EffectType::gain, 1, 1), nullptr);
     EXPECT_TRUE (view.select (4, stored.mixes, 0, 3)) << "the stored chain was edited";
-    EXPECT_EQ (view.chain.getNumChildren(), 2);
+    EXPECT_EQ (view.getChain().getNumChildren(), 2);
     EXPECT_FALSE (view.select (4, stored.mixes, 0, 3));
 
     EXPECT_TRUE (view.select (4, stored.mixes, 0, 4)) << "another target";
-    EXPECT_FALSE (view.found);
-    EXPECT_EQ (view.mixName, "Verse");
-    EXPECT_EQ (view.chain.getNumChildren(), 0);
+    EXPECT_FALSE (view.isFound());
+    EXPECT_EQ (view.getMixName(), "Verse");
+    EXPECT_EQ (view.getChain().getNumChildren(), 0);
     EXPECT_TRUE (view.select (4, stored.mixes, 0, 5)) << "another target without an entry either";
 
     EXPECT_TRUE (view.select (-1, stored.mixes, 0, 5)) << "the mix was removed";
-    EXPECT_FALSE (view.active);
-    EXPECT_EQ (view.mixId, -1);
-    EXPECT_FALSE (view.chain.isValid());
+    EXPECT_FALSE (view.isActive());
+    EXPECT_EQ (view.getMixId(), -1);
+    EXPECT_FALSE (view.getChain().isValid());
     EXPECT_FALSE (view.select (-1, stored.mixes, 0, 5));
     EXPECT_FALSE (view.select (-2, stored.mixes, 1, 2));
 }
@@ -75,11 +75,11 @@ TEST (MixOverlayView, AnUnknownMixIsActiveWithAnEmptyChainOfTheTargetsType)
     StoredMixes stored;
     MixOverlayView view;
     EXPECT_TRUE (view.select (9, stored.mixes, 2, 0));
-    EXPECT_TRUE (view.active);
-    EXPECT_FALSE (view.found);
-    EXPECT_TRUE (view.mixName.isEmpty());
-    EXPECT_TRUE (view.chain.hasType (ids::masterEffects));
-    EXPECT_EQ (view.chain.getNumChildren(), 0);
+    EXPECT_TRUE (view.isActive());
+    EXPECT_FALSE (view.isFound());
+    EXPECT_TRUE (view.getMixName().isEmpty());
+    EXPECT_TRUE (view.getChain().hasType (ids::masterEffects));
+    EXPECT_EQ (view.getChain().getNumChildren(), 0);
     EXPECT_FALSE (view.select (9, stored.mixes, 2, 0));
 }
 } // namespace tulo::test
