@@ -191,9 +191,9 @@ void WaveformDisplayComponent::mouseDown (const juce::MouseEvent& event)
         touchDown (event);
         return;
     }
-    if (onLoopClear && event.mods.isLeftButtonDown() && loopClearButtonBounds().contains (event.getPosition()))
+    if (gestures.loopClear && event.mods.isLeftButtonDown() && loopClearButtonBounds().contains (event.getPosition()))
     {
-        onLoopClear();
+        gestures.loopClear();
         return;
     }
     if (! event.mods.isLeftButtonDown())
@@ -201,14 +201,14 @@ void WaveformDisplayComponent::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isAltDown() && altPressEnabled)
     {
         gesture = Gesture::altPress;
-        if (onAltPress)
-            onAltPress (event.position.x);
+        if (gestures.altPress)
+            gestures.altPress (event.position.x);
     }
     else
     {
         gesture = Gesture::press;
-        if (onPress)
-            onPress (event.position.x);
+        if (gestures.press)
+            gestures.press (event.position.x);
     }
 }
 
@@ -221,11 +221,11 @@ void WaveformDisplayComponent::mouseDrag (const juce::MouseEvent& event)
     }
     if (gesture == Gesture::altPress)
     {
-        if (onAltDrag)
-            onAltDrag (event.position.x);
+        if (gestures.altDrag)
+            gestures.altDrag (event.position.x);
     }
-    else if (gesture == Gesture::press && onDrag)
-        onDrag (event.position.x);
+    else if (gesture == Gesture::press && gestures.drag)
+        gestures.drag (event.position.x);
 }
 
 void WaveformDisplayComponent::mouseUp (const juce::MouseEvent& event)
@@ -236,22 +236,22 @@ void WaveformDisplayComponent::mouseUp (const juce::MouseEvent& event)
         return;
     }
     const auto ended = std::exchange (gesture, Gesture::none);
-    if (ended == Gesture::altPress && onAltRelease)
-        onAltRelease (event.position.x);
-    else if (ended == Gesture::press && onRelease)
-        onRelease (event.position.x);
+    if (ended == Gesture::altPress && gestures.altRelease)
+        gestures.altRelease (event.position.x);
+    else if (ended == Gesture::press && gestures.release)
+        gestures.release (event.position.x);
 }
 
 void WaveformDisplayComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (onWheel)
-        onWheel (event, wheel);
+    if (gestures.wheel)
+        gestures.wheel (event, wheel);
 }
 
 void WaveformDisplayComponent::mouseMagnify (const juce::MouseEvent& event, float scaleFactor)
 {
-    if (onZoom)
-        onZoom (event.position.x, scaleFactor);
+    if (gestures.zoom)
+        gestures.zoom (event.position.x, scaleFactor);
 }
 
 //==============================================================================
@@ -275,9 +275,9 @@ void WaveformDisplayComponent::updatePinchDistance() noexcept
 
 void WaveformDisplayComponent::touchDown (const juce::MouseEvent& event)
 {
-    if (touches.empty() && onLoopClear && loopClearButtonBounds().contains (event.getPosition()))
+    if (touches.empty() && gestures.loopClear && loopClearButtonBounds().contains (event.getPosition()))
     {
-        onLoopClear();
+        gestures.loopClear();
         return;
     }
     recordTouch (event);
@@ -287,8 +287,8 @@ void WaveformDisplayComponent::touchDown (const juce::MouseEvent& event)
         gesture = Gesture::press;
         pressX = event.position.x;
         pressY = event.position.y;
-        if (onPress)
-            onPress (event.position.x);
+        if (gestures.press)
+            gestures.press (event.position.x);
         if (altPressEnabled)
             startTimer (longPressMs);
         return;
@@ -296,21 +296,21 @@ void WaveformDisplayComponent::touchDown (const juce::MouseEvent& event)
 
     stopTimer();
     const auto cancelled = std::exchange (gesture, Gesture::pinch);
-    if (cancelled == Gesture::press && onPressCancelled)
-        onPressCancelled();
-    if (cancelled == Gesture::altPress && onAltCancelled)
-        onAltCancelled();
+    if (cancelled == Gesture::press && gestures.pressCancelled)
+        gestures.pressCancelled();
+    if (cancelled == Gesture::altPress && gestures.altCancelled)
+        gestures.altCancelled();
 }
 
 void WaveformDisplayComponent::touchMove (const juce::MouseEvent& event)
 {
     recordTouch (event);
-    if (touches.size() == 2 && onZoom)
+    if (touches.size() == 2 && gestures.zoom)
     {
         stopTimer();
         const auto distance = std::hypot (touches[0].x - touches[1].x, touches[0].y - touches[1].y);
         if (pinchDistance > 1.0f && distance > 1.0f)
-            onZoom ((touches[0].x + touches[1].x) * 0.5f, distance / pinchDistance);
+            gestures.zoom ((touches[0].x + touches[1].x) * 0.5f, distance / pinchDistance);
         pinchDistance = distance;
         return;
     }
@@ -318,15 +318,15 @@ void WaveformDisplayComponent::touchMove (const juce::MouseEvent& event)
         return;
     if (gesture == Gesture::altPress)
     {
-        if (onAltDrag)
-            onAltDrag (event.position.x);
+        if (gestures.altDrag)
+            gestures.altDrag (event.position.x);
     }
     else if (gesture == Gesture::press)
     {
         if (std::hypot (event.position.x - pressX, event.position.y - pressY) > longPressSlop)
             stopTimer();
-        if (onDrag)
-            onDrag (event.position.x);
+        if (gestures.drag)
+            gestures.drag (event.position.x);
     }
 }
 
@@ -342,10 +342,10 @@ void WaveformDisplayComponent::touchUp (const juce::MouseEvent& event)
     if (wasSingle)
     {
         const auto ended = std::exchange (gesture, Gesture::none);
-        if (ended == Gesture::altPress && onAltRelease)
-            onAltRelease (event.position.x);
-        else if (ended == Gesture::press && onRelease)
-            onRelease (event.position.x);
+        if (ended == Gesture::altPress && gestures.altRelease)
+            gestures.altRelease (event.position.x);
+        else if (ended == Gesture::press && gestures.release)
+            gestures.release (event.position.x);
     }
     if (touches.empty())
         gesture = Gesture::none;
@@ -357,10 +357,10 @@ void WaveformDisplayComponent::timerCallback()
     if (touches.size() != 1 || gesture != Gesture::press)
         return;
     gesture = Gesture::altPress;
-    if (onPressCancelled)
-        onPressCancelled();
-    if (onAltPress)
-        onAltPress (pressX);
+    if (gestures.pressCancelled)
+        gestures.pressCancelled();
+    if (gestures.altPress)
+        gestures.altPress (pressX);
 }
 
 //==============================================================================

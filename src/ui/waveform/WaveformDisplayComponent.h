@@ -33,17 +33,20 @@ public:
     WaveformDisplayComponent();
     ~WaveformDisplayComponent() override;
 
-    std::function<void()> onLoopClear;
-    std::function<void (double x)> onPress;
-    std::function<void (double x)> onDrag;
-    std::function<void (double x)> onRelease;
-    std::function<void()> onPressCancelled;
-    std::function<void (double x)> onAltPress;
-    std::function<void (double x)> onAltDrag;
-    std::function<void (double x)> onAltRelease;
-    std::function<void()> onAltCancelled;
-    std::function<void (const juce::MouseEvent&, const juce::MouseWheelDetails&)> onWheel;
-    std::function<void (float x, float factor)> onZoom;
+    /** What the view reports to its owner; every entry may stay empty. */
+    struct Gestures
+    {
+        std::function<void (double x)> press, drag, release;
+        std::function<void()> pressCancelled;
+        std::function<void (double x)> altPress, altDrag, altRelease;
+        std::function<void()> altCancelled;
+        std::function<void()> loopClear;
+        std::function<void (const juce::MouseEvent&, const juce::MouseWheelDetails&)> wheel;
+        std::function<void (float x, float factor)> zoom;
+    };
+
+    /** Set once by the owner that builds the view. */
+    void setGestures (Gestures handlers) { gestures = std::move (handlers); }
 
     /** Null empties the view. Resets every overlay; the visible range becomes the sample. */
     void setSample (const juce::AudioBuffer<float>* buffer, int channelMode, double sampleRate);
@@ -116,6 +119,7 @@ private:
     void paintLoopMarker (juce::Graphics& g);
     void paintDuration (juce::Graphics& g);
 
+    Gestures gestures;
     WaveformPeakCache peaks;
     int channelMode = 0;
     double sampleRate = 44100.0;

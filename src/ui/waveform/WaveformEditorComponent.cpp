@@ -9,12 +9,12 @@
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
-#include "ui/face/PhysicalKeys.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -31,7 +31,8 @@ WaveformEditorComponent::WaveformEditorComponent()
     : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
       viewport (zoom->getRange()),
       confirm (std::make_unique<WaveformConfirmOverlay>()),
-      art (std::make_unique<ScaledArtCache>())
+      art (std::make_unique<ScaledArtCache>()),
+      painter (std::make_unique<WaveformEditorPainter> (*art))
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
@@ -44,31 +45,33 @@ WaveformEditorComponent::WaveformEditorComponent()
     setWantsKeyboardFocus (true);
     editHistory->addChangeListener (this);
 
-    display.onWheel = [this] (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+    WaveformDisplayComponent::Gestures canvas;
+    canvas.wheel = [this] (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
     { showWheel (event, wheel); };
-    display.onZoom = [this] (float x, float scale)
+    canvas.zoom = [this] (float x, float scale)
     {
         if (scale > 0.0f)
             zoomAt (x, display.getWidth(), 1.0 / scale);
     };
-    display.onPress = [this] (double x)
+    canvas.press = [this] (double x)
     { primaryDown (x); };
-    display.onDrag = [this] (double x)
+    canvas.drag = [this] (double x)
     { primaryDrag (x); };
-    display.onRelease = [this] (double x)
+    canvas.release = [this] (double x)
     { primaryUp (x); };
-    display.onPressCancelled = [this]
+    canvas.pressCancelled = [this]
     { primaryCancel(); };
-    display.onAltPress = [this] (double x)
+    canvas.altPress = [this] (double x)
     { secondaryDown (x); };
-    display.onAltDrag = [this] (double x)
+    canvas.altDrag = [this] (double x)
     { secondaryDrag (x); };
-    display.onAltRelease = [this] (double x)
+    canvas.altRelease = [this] (double x)
     { secondaryUp (x); };
-    display.onAltCancelled = [this]
+    canvas.altCancelled = [this]
     { secondaryCancel(); };
-    display.onLoopClear = [this]
+    canvas.loopClear = [this]
     { clearLoop(); };
+    display.setGestures (std::move (canvas));
 
     addChildComponent (regionNameEditor);
     regionNameEditor.setComponentID ("regionNameEditor");
@@ -283,11 +286,10 @@ void WaveformEditorComponent::closeEditor()
     playing = false;
     display.setPlayhead (0, false);
     playheadShown = false;
-    spaceHeld = false;
+    keys.releaseAll();
     noticeText = {};
     noticeTicks = 0;
     autoChopRunning = false;
-    chopKeyHeld.fill (false);
     ++generation;
 }
 
@@ -309,12 +311,10 @@ void WaveformEditorComponent::refreshFromPad()
     cancelPendingGridChop();
     commitRegionRename();
     bpmEditor.setVisible (false);
-    primaryCancel();
-    secondaryCancel();
-    selectionDragMode = regionDragMode = 0;
-    regionDrawing = loopDragActive = false;
+    gestures.primaryCancel();
+    gestures.secondaryCancel();
+    gestures.forget();
     selectedRegion = -1;
-    dragPad = -1;
     sampleBuffer = nullptr;
     sampleLength = 0;
     sampleRate = 0.0;
@@ -411,7 +411,7 @@ void WaveformEditorComponent::performRedo()
 void WaveformEditorComponent::performHistoryStep (bool redo)
 {
     const auto& steps = editHistory->getUndoManager();
-    if (! (redo ? steps.canRedo() : steps.canUndo()) || selectionDragMode != 0 || regionDragMode != 0 || regionDrawing)
+    if (! (redo ? steps.canRedo() : steps.canUndo()) || gestures.isEditOpen())
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
     const auto shownBefore = effectiveSampleIdOf (shownPad);
@@ -544,11 +544,6 @@ void WaveformEditorComponent::showWheel (const juce::MouseEvent& event, const ju
         viewChanged();
 }
 
-bool WaveformEditorComponent::isSpaceDown() const
-{
-    return isPhysicalKeyDown (keyNumber (PhysicalKey::space));
-}
-
 void WaveformEditorComponent::togglePlay()
 {
     // Only the selected pad's own sample plays from here.
@@ -567,14 +562,13 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
 {
     if (help::dismissHelpOnEscape (this, key))
         return true;
-    const auto mods = key.getModifiers();
-    const auto bare = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
-    const auto code = key.getKeyCode();
     if (confirm->isShowing())
     {
-        if (bare && code == juce::KeyPress::returnKey)
+        const auto mods = key.getModifiers();
+        const auto bare = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+        if (bare && key.getKeyCode() == juce::KeyPress::returnKey)
             confirmOverlay();
-        else if (bare && code == juce::KeyPress::escapeKey)
+        else if (bare && key.getKeyCode() == juce::KeyPress::escapeKey)
             cancelOverlay();
         return true;
     }
@@ -585,128 +579,61 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
     }
     if (finePitchDialog.isVisible() && finePitchDialog.keyPressed (key))
         return true;
-    if (bare && code == juce::KeyPress::escapeKey)
+
+    using Command = WaveformEditorKeys::Command;
+    const auto press = keys.press (key);
+    switch (press.command)
     {
-        closeEditor();
-        return true;
-    }
-    if (bare && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey))
-    {
-        if (zoom->arrowStep (code == juce::KeyPress::rightKey))
-            viewChanged();
-        return true;
-    }
-    if (bare && code == juce::KeyPress::spaceKey)
-    {
-        if (! spaceHeld)
-        {
-            spaceHeld = true;
-            togglePlay();
-        }
-        return true;
-    }
-    if (bare && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
-    {
-        if (selectedRegion >= 0)
-            deleteSelectedRegion();
-        return true;
-    }
-    if (! mods.isCtrlDown() && chopKeyPressed (key))
-        return true;
-    if (! mods.isCtrlDown())
-        return false;
-    const auto letter = juce::CharacterFunctions::toUpperCase (key.getTextCharacter() >= ' ' ? key.getTextCharacter() : static_cast<juce::juce_wchar> (code));
-    if ((mods.isShiftDown() && letter == 'Z') || letter == 'Y')
-    {
-        performRedo();
-        return true;
-    }
-    if (letter == 'Z')
-    {
-        performUndo();
-        return true;
-    }
-    if (letter == 'C' || letter == 'X' || letter == 'M')
-    {
-        if (! hasSelection())
-            return false;
-        if (letter == 'C')
-            copyToClipboard();
-        else if (letter == 'X')
-            cutToClipboard();
-        else
-            toggleMoveMode();
-        return true;
-    }
-    if (letter == 'V' && canPaste())
-    {
-        pasteFromClipboard();
-        return true;
-    }
-    if (letter == 'L' && hasSampleLoaded())
-    {
-        toggleSetLoopMode();
-        return true;
+        case Command::none: return press.consumed;
+        case Command::close: closeEditor(); return true;
+        case Command::stepLeft:
+        case Command::stepRight:
+            if (zoom->arrowStep (press.command == Command::stepRight))
+                viewChanged();
+            return true;
+        case Command::togglePlay: togglePlay(); return true;
+        case Command::deleteRegion:
+            if (selectedRegion >= 0)
+                deleteSelectedRegion();
+            return true;
+        case Command::auditionChop: selectRegionAndAudition (press.chop); return true;
+        case Command::undo: performUndo(); return true;
+        case Command::redo: performRedo(); return true;
+        case Command::copy:
+        case Command::cut:
+        case Command::toggleMove:
+            if (! hasSelection())
+                return false;
+            if (press.command == Command::copy)
+                copyToClipboard();
+            else if (press.command == Command::cut)
+                cutToClipboard();
+            else
+                toggleMoveMode();
+            return true;
+        case Command::paste:
+            if (! canPaste())
+                return false;
+            pasteFromClipboard();
+            return true;
+        case Command::toggleSetLoop:
+            if (! hasSampleLoaded())
+                return false;
+            toggleSetLoopMode();
+            return true;
     }
     return false;
 }
 
-namespace
-{
-    /** Chop key i (0..7) is down: the number row's digit i + 1 or the keypad's. */
-    bool isChopKeyDown (int i)
-    {
-        return isPhysicalKeyDown (keyNumber (PhysicalKey::digit1) + i) || isPhysicalKeyDown (keyNumber (PhysicalKey::numpad1) + i);
-    }
-} // namespace
-
-bool WaveformEditorComponent::chopKeyPressed (const juce::KeyPress& key)
-{
-    std::array<bool, 8> down {};
-    auto anyDown = false;
-    for (int i = 0; i < 8; ++i)
-    {
-        down[static_cast<size_t> (i)] = isChopKeyDown (i);
-        anyDown = anyDown || down[static_cast<size_t> (i)];
-    }
-    if (anyDown)
-    {
-        auto chosen = -1;
-        for (int i = 7; i >= 0 && chosen < 0; --i)
-            if (down[static_cast<size_t> (i)] && ! chopKeyHeld[static_cast<size_t> (i)])
-                chosen = i;
-        chopKeyHeld = down;
-        if (chosen < 0)
-            return false;
-        selectRegionAndAudition (chosen);
-        return true;
-    }
-    const auto typed = key.getTextCharacter();
-    if (typed < '1' || typed > '8')
-        return false;
-    const auto index = static_cast<size_t> (typed - '1');
-    if (! chopKeyHeld[index])
-    {
-        chopKeyHeld[index] = true;
-        selectRegionAndAudition (static_cast<int> (index));
-    }
-    return true;
-}
-
 bool WaveformEditorComponent::keyStateChanged (bool)
 {
-    if (! isSpaceDown())
-        spaceHeld = false;
-    for (int i = 0; i < 8; ++i)
-        if (! isChopKeyDown (i))
-            chopKeyHeld[static_cast<size_t> (i)] = false;
+    keys.keysChanged();
     return false;
 }
 
 void WaveformEditorComponent::focusLost (FocusChangeType)
 {
-    spaceHeld = false;
-    chopKeyHeld.fill (false);
+    keys.releaseAll();
 }
 
 void WaveformEditorComponent::bankSwitched (int)

@@ -17,6 +17,9 @@
 #include "ui/waveform/TimestretchDialog.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
+#include "ui/waveform/WaveformEditorControls.h"
+#include "ui/waveform/WaveformEditorKeys.h"
+#include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
 #include "ui/waveform/WaveformViewRange.h"
@@ -41,64 +44,23 @@ class IPadManager;
 class SampleCache;
 class ScaledArtCache;
 class WaveformConfirmOverlay;
+struct WaveformEditorFace;
+class WaveformEditorPainter;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformGestures::Editor, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
-    enum class Control
-    {
-        close,
-        padSelector,
-        zoomIn,
-        zoomOut,
-        fit,
-        undo,
-        redo,
-        move,
-        cut,
-        copy,
-        paste,
-        zeroX,
-        add,
-        remove,
-        trim,
-        trimSilence,
-        setLoop,
-        autoChop,
-        exportToBank,
-        timeStretch,
-        finePitch,
-        gridBox,
-        gridChop,
-        loop,
-        makeupGain,
-        normalize,
-        reverse,
-        deletePad,
-        play,
-        bpmBox,
-        keyBox
-    };
-    static constexpr int numControls = static_cast<int> (Control::keyBox) + 1;
-
+    using Control = WaveformControl;
+    static constexpr int numControls = numWaveformControls;
     /** The painted lights and boxes that take no press. */
-    enum class Light
-    {
-        zeroX,
-        setLoop,
-        makeupGain,
-        loop,
-        play,
-        inputGainValue,
-        gridArrow
-    };
-    static constexpr int numLights = static_cast<int> (Light::gridArrow) + 1;
+    using Light = WaveformLight;
+    static constexpr int numLights = numWaveformLights;
 
     static constexpr int numPads = 32;
 
@@ -155,15 +117,13 @@ public:
     void reversePad();
 
     /** Performs the action on the active history, tagged with the shown pad. */
-    bool performEdit (juce::UndoableAction* action, const juce::String& label);
+    bool performEdit (juce::UndoableAction* action, const juce::String& label) override;
 
     /** The active history; a resample of a pad is recorded in it. */
     EditHistory& getEditHistory() override { return *editHistory; }
     /** Reloads when the resampled pad is the one shown. */
     void padResampled (int pad) override;
 
-    /** The pad's input gain set from the knob, as one step. */
-    void applyInputGain();
     void refreshInputGainKnob();
     KnobComponent& getInputGainKnob() noexcept { return inputGainKnob; }
     help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
@@ -182,13 +142,11 @@ public:
     const WaveformConfirmOverlay& getConfirmOverlay() const noexcept { return *confirm; }
     /** The bank menu of "Export to Bank": "Bank A".."Bank D", the active one marked. */
     juce::PopupMenu buildExportBankMenu() const;
-    void showExportBankMenu();
     /** The bank menu's answer: 1..4 asks to export to bank r - 1; nothing once the editor is gone. */
     static void exportBankChosen (juce::Component::SafePointer<WaveformEditorComponent> editor, int result);
     /** Asks whether to export the shown pad's chops to the bank (0..3). */
     void openExportConfirm (int bank);
     juce::String exportConfirmText() const;
-    void toggleSameChannel();
     void confirmOverlay();
     void cancelOverlay();
 
@@ -196,8 +154,6 @@ public:
     juce::Rectangle<int> getControlBounds (Control control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
     juce::Rectangle<int> getLightBounds (Light light) const noexcept { return lightBounds[static_cast<size_t> (light)]; }
     bool isControlEnabled (Control control) const;
-    /** The caption painted above the control; empty for the ones without. */
-    static juce::String controlCaption (Control control);
     bool isControlHovered (Control control) const noexcept { return controlHovered[static_cast<size_t> (control)]; }
     /** What a click on the control does; a disabled control does nothing. */
     void clickControl (Control control);
@@ -206,7 +162,6 @@ public:
 
     /** The 23 assignable controls, in the order they are registered. */
     std::vector<ControlDescriptor> buildAssignDescriptors();
-    static ControlAddress makeAssignTarget (int index);
     const AssignableHotspots& getAssignHotspots() const noexcept { return hotspots; }
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
 
@@ -223,7 +178,6 @@ public:
     /** The selected pad is the shown one and its bank plays no multi mode. */
     bool canEditPad() const;
     bool isUndoAvailable() const noexcept { return undoAvailable; }
-    bool isRedoAvailable() const noexcept { return redoAvailable; }
 
     WaveformDisplayComponent& getDisplay() noexcept { return display; }
     WaveformOverviewComponent& getOverview() noexcept { return overview; }
@@ -255,10 +209,6 @@ public:
     /** The pad menu: a sub-menu "Bank A".."Bank D" for each bank with a loaded pad, one entry
         (id pad + 1) for each loaded pad, the selected one ticked. */
     juce::PopupMenu buildPadMenu();
-    /** Opens the pad menu at the area (editor coordinates); a second call while it is open
-        dismisses it. */
-    void showPadMenu (juce::Rectangle<int> at);
-    bool isPadMenuOpen() const noexcept { return padMenuOpen; }
     /** The pad menu's answer: 1..32 selects pad r - 1, then its bank; others change nothing.
         Nothing once the editor is gone. */
     static void padMenuChosen (juce::Component::SafePointer<WaveformEditorComponent> editor, int result);
@@ -267,16 +217,14 @@ public:
     bool isPlaying() const noexcept { return playing; }
     /** The notice drawn over the canvas, empty when none. */
     const juce::String& getNoticeText() const noexcept { return noticeText; }
-    int getNoticeTicks() const noexcept { return noticeTicks; }
     /** Posts a notice for 120 ticks. */
     void showNotice (const juce::String& text);
 
     //==============================================================================
     // Regions (chops) of the selected pad.
-    int getSelectedRegion() const noexcept { return selectedRegion; }
+    int getSelectedRegion() const noexcept override { return selectedRegion; }
     /** Selects a region and makes it the pad's play range; an index outside the list selects none. */
-    void selectRegion (int index);
-    void selectRegionAndAudition (int index);
+    void selectRegion (int index) override;
     /** "Add Region": an eighth of the sample from where the furthest region ends. */
     void addRegionAfterLast();
     /** "Delete Region"; generated names are numbered again. */
@@ -284,50 +232,35 @@ public:
     bool canAddRegion() const;
     /** Replaces the pad's regions by the ranges (at most 8) in one step named `label`. */
     void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label);
-    std::vector<waveformEdit::SampleRange> regionRangesInSamples (const PadParameters& params) const;
-    int findRegionMatchingPoints() const;
     void syncSelectedRegionFromPoints();
     /** Makes [a, b] the pad's play range, the end cut to the pad's region allowance; no step. */
     void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length);
-    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b) { setPointsFromRange (params, a, b, sampleLength); }
-    /** Edges within 5.8 ms snap to zero crossings while the pad manager asks for it. */
-    waveformEdit::SampleRange snapRegionRange (waveformEdit::SampleRange range, int mode) const;
-    void onRegionNameChanged();
-    void commitRegionRename();
-    void cancelRegionRename();
+    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b) override { setPointsFromRange (params, a, b, sampleLength); }
     juce::TextEditor& getRegionNameEditor() noexcept { return regionNameEditor; }
 
     //==============================================================================
     // Selection (the pad's start and end points), loop and audio edits.
     bool canEdit() const;
     bool canTrim() const;
-    bool isFullRange (int pad) const;
-    bool hasSelection() const;
-    std::optional<waveformEdit::SampleRange> getSelectionRange() const;
+    bool isFullRange (int pad) const override;
+    bool hasSelection() const override;
     bool canPaste() const;
-    bool hasSampleLoaded() const;
     void copyToClipboard();
     void cutToClipboard();
     void pasteFromClipboard();
     void trimToSelection();
     /** Crops to the span louder than -48 dBFS. */
     void trimSilence();
-    void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
     /** Commits the buffer as the pad's new sample in one step; false changes nothing. */
     bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
     juce::int64 getInsertPoint() const noexcept { return insertPoint; }
-    void setInsertPoint (juce::int64 p);
-    bool isMoveMode() const noexcept { return moveMode; }
-    bool isSetLoopMode() const noexcept { return setLoopMode; }
-    void toggleMoveMode();
+    void setInsertPoint (juce::int64 p) override;
+    bool isMoveMode() const noexcept override { return moveMode; }
+    bool isSetLoopMode() const noexcept override { return setLoopMode; }
     void toggleSetLoopMode();
     void clearLoop();
     void toggleLoopPlayback();
-    bool isLoopPlayback() const noexcept { return loopPlayback; }
-    void toggleZeroCrossingSnap();
-    void toggleMakeupGain();
-    void syncSelectionFromPad();
-    void showLoopMarker();
+    void syncSelectionFromPad() override;
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
@@ -335,65 +268,82 @@ public:
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
-    /** The origin when it is known without an onset pass. */
-    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void updateGridLines();
     const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
     int getGridDivision() const noexcept { return gridDivision; }
     void setGridDivision (int id);
-    void showGridMenu (juce::Rectangle<int> at);
-    void onAnalysisChanged();
-    void cancelPendingGridChop();
     bool isGridChopPending() const noexcept { return gridChopPending; }
-    void showKeyMenu (juce::Rectangle<int> at);
     /** The key menu's answer: 1..24 a key, 25 "Reset to detected". */
     void keyMenuChosen (int id);
     void beginTempoEntry (juce::Rectangle<int> at);
     void commitTempoEntry();
-    void hideTempoEntry();
     juce::TextEditor& getBpmEditor() noexcept { return bpmEditor; }
     juce::String bpmText() const;
     juce::String keyText() const;
-    void requestAnalysisIfVisible();
 
     /** The canvas gestures, as the canvas reports them. */
-    void primaryDown (double x);
-    void primaryDrag (double x);
-    void primaryUp (double x);
-    void primaryCancel();
-    void secondaryDown (double x);
-    void secondaryDrag (double x);
-    void secondaryUp (double x);
-    void secondaryCancel();
+    void primaryDown (double x) { gestures.primaryDown (x); }
+    void primaryDrag (double x) { gestures.primaryDrag (x); }
+    void primaryUp (double x) { gestures.primaryUp (x); }
+    void primaryCancel() { gestures.primaryCancel(); }
+    void secondaryDown (double x) { gestures.secondaryDown (x); }
+    void secondaryDrag (double x) { gestures.secondaryDrag (x); }
+    void secondaryUp (double x) { gestures.secondaryUp (x); }
+    void secondaryCancel() { gestures.secondaryCancel(); }
 
 private:
-    /** The frame around the canvas, painted by the editor over everything but the dialogs;
-        it takes no clicks. */
+    /** The pad's input gain set from the knob, as one step. */
+    void applyInputGain();
+    void showExportBankMenu();
+    void toggleSameChannel();
+    static ControlAddress makeAssignTarget (int index);
+    bool isRedoAvailable() const noexcept { return redoAvailable; }
+    /** Opens the pad menu at the area (editor coordinates); a second call while it is open
+        dismisses it. */
+    void showPadMenu (juce::Rectangle<int> at);
+    bool isPadMenuOpen() const noexcept { return padMenuOpen; }
+    int getNoticeTicks() const noexcept { return noticeTicks; }
+    void selectRegionAndAudition (int index);
+    std::vector<waveformEdit::SampleRange> regionRangesInSamples (const PadParameters& params) const;
+    int findRegionMatchingPoints() const override;
+    /** Edges within 5.8 ms snap to zero crossings while the pad manager asks for it. */
+    waveformEdit::SampleRange snapRegionRange (waveformEdit::SampleRange range, int mode) const override;
+    void onRegionNameChanged();
+    void commitRegionRename();
+    void cancelRegionRename();
+    std::optional<waveformEdit::SampleRange> getSelectionRange() const;
+    bool hasSampleLoaded() const;
+    void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
+    void toggleMoveMode();
+    bool isLoopPlayback() const noexcept { return loopPlayback; }
+    void toggleZeroCrossingSnap();
+    void toggleMakeupGain();
+    void showLoopMarker() override;
+    /** The origin when it is known without an onset pass. */
+    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
+    void showGridMenu (juce::Rectangle<int> at);
+    void onAnalysisChanged();
+    void cancelPendingGridChop();
+    void showKeyMenu (juce::Rectangle<int> at);
+    void hideTempoEntry();
+    void requestAnalysisIfVisible();
+
+    /** The frame around the canvas, painted over everything but the dialogs; it takes no clicks. */
     class CanvasChrome : public juce::Component
     {
     public:
-        explicit CanvasChrome (WaveformEditorComponent& editor);
+        CanvasChrome (const juce::Component& canvas, const juce::Component& strip);
         void paint (juce::Graphics& g) override;
 
     private:
-        WaveformEditorComponent& owner;
+        const juce::Component& canvas;
+        const juce::Component& strip;
     };
 
     void performHistoryStep (bool redo);
     void layoutToolbar (int cw);
     void layoutBottomRow (int cw, int cx);
-    void paintChrome (juce::Graphics& g);
-    void drawTitle (juce::Graphics& g, juce::Rectangle<int> r);
-    void drawToolbarButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* icon, const juce::String& caption, bool enabled, bool hovered, juce::Colour captionColour);
-    /** The control's face with its caption, enabled and hovered as the control is. */
-    void drawToolbarButton (juce::Graphics& g, Control control, const juce::Image* icon);
-    void drawValueBox (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, juce::Justification justification, bool enabled);
-    void drawLedIfShown (juce::Graphics& g, juce::Rectangle<int> r, bool on);
-    void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& caption, int width, juce::Colour colour);
-    void drawBpmBox (juce::Graphics& g);
-    void drawKeyBox (juce::Graphics& g);
-    void drawLoopGlyph (juce::Graphics& g, juce::Rectangle<int> r);
-    void drawInputGainSection (juce::Graphics& g);
+    WaveformEditorFace currentFace() const;
     void buildAssignHotspots();
     void attachAssignControls();
     help::HelpTarget canvasHelpTargetAt (juce::Point<int> position);
@@ -416,40 +366,36 @@ private:
     std::optional<PadBuffer> findPadBuffer() const;
     PadParameters* selectedParams() const;
     /** The parameters a start, end or loop edit writes: the multi-mode instance in a multi bank. */
-    PadParameters* pointParamsFor (int pad) const;
+    PadParameters* pointParamsFor (int pad) const override;
     juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
     float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
-    juce::int64 pointerSample (double x) const;
-    void pushRegionsToDisplay();
-    void updateRegionNameEditor();
-    int nextFreeColour (const PadParameters& params) const;
+    void pushRegionsToDisplay() override;
+    void updateRegionNameEditor() override;
     void performRegionCommand (int pad, std::vector<PadRegion> before, PadPoints pointsBefore, const juce::String& label);
-    void cancelRegionGesture();
-    void cancelSelectionGesture();
-    void cancelLoopDrag();
-    void endRegionGesture (double x);
-    void beginLoopDrag (double x);
-    void endLoopDrag (double x);
-    juce::int64 clampLoopPosition (const PadParameters& params, juce::int64 p) const;
-    void setLoopFromSample (PadParameters& params, juce::int64 p);
-    void performLoopCommand (const TruncationValues& before, const TruncationValues& after, const juce::String& label);
-    void applyDefaultPoints (PadParameters& params, juce::int64 length);
+    void applyDefaultPoints (PadParameters& params, juce::int64 length) override;
+    IPadManager* gesturePads() const override { return padManager; }
+    bool isQuestionOpen() const override;
+    bool hasShownSample() const override { return sampleBuffer != nullptr; }
+    juce::int64 shownLength() const override { return sampleLength; }
+    double shownRate() const override { return sampleRate; }
+    const juce::AudioBuffer<float>* snapSource (int pad) const override;
+    void markSelectedRegion (int index) override { selectedRegion = index; }
+    void showSelection (juce::int64 start, juce::int64 end) override;
+    void repaintEditor() override { repaint(); }
     PadPoints defaultPointsFor (int pad, juce::int64 length) const;
     std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
     void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
     void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
-    bool chopKeyPressed (const juce::KeyPress& key);
     void findGridOriginAsync (const PadParameters& params);
     double shownPitchSemitones() const;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
-    bool isMultiBank (int pad) const;
+    bool isMultiBank (int pad) const override;
     juce::String effectiveSampleIdOf (int pad) const;
     void updateUndoRedoState();
     void showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
     void togglePlay();
-    bool isSpaceDown() const;
 
     CheckpointCapture captureCheckpoint;
     std::function<juce::int64 (int pad)> regionAllowance;
@@ -463,7 +409,8 @@ private:
     WaveformOverviewComponent overview;
     std::unique_ptr<WaveformZoom> zoom;
     WaveformViewRange& viewport;
-    CanvasChrome chrome { *this };
+    CanvasChrome chrome { display, overview };
+    WaveformGestures gestures { *this, display, viewport };
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;
@@ -477,6 +424,7 @@ private:
     ChopExporter chopExporter;
 
     std::unique_ptr<ScaledArtCache> art;
+    std::unique_ptr<WaveformEditorPainter> painter;
 
     ControlRegistry* controlRegistry = nullptr;
     ControlRegistration controlRegistration;
@@ -509,38 +457,22 @@ private:
 
     bool undoAvailable = false;
     bool redoAvailable = false;
-    bool spaceHeld = false;
     bool padMenuOpen = false;
     WaveformPadSelectorLookAndFeel padSelectorLookAndFeel;
+    WaveformEditorKeys keys;
     bool playing = false;
     juce::String noticeText;
     int noticeTicks = 0;
 
     // Regions.
     int selectedRegion = -1;
-    int regionDragMode = 0;
-    bool regionDrawing = false;
-    int regionDragIndex = -1;
-    juce::int64 regionDragAnchor = 0;
-    bool regionDragMoved = false;
-    std::vector<PadRegion> regionsBeforeGesture;
-    PadPoints pointsBeforeGesture;
     bool renameOpen = false;
     int renamePad = -1;
     std::vector<PadRegion> regionsBeforeRename;
     PadPoints pointsBeforeRename;
-    int dragPad = -1;
     juce::TextEditor regionNameEditor;
-    std::array<bool, 8> chopKeyHeld {};
 
     // Selection and loop.
-    int selectionDragMode = 0;
-    bool dragOnMultiMode = false;
-    juce::int64 selectionAnchor = 0;
-    bool selectionMoved = false;
-    PadPoints pointsBeforeSelection;
-    bool loopDragActive = false;
-    TruncationValues loopBeforeDrag;
     juce::int64 insertPoint = -1;
     bool loopPlayback = false;
     bool moveMode = true;

@@ -6,6 +6,7 @@
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformEditorPainter.h"
 
 #include <algorithm>
 
@@ -22,54 +23,13 @@ namespace
     constexpr int toolbarLightY = 104;
     constexpr int lightSize = 14;
 
-    /** The caption painted above each control; empty for the ones without. */
-    juce::String captionOf (Control control)
-    {
-        switch (control)
-        {
-            case Control::zeroX: return "Zero-X";
-            case Control::move: return "Move";
-            case Control::setLoop: return "Set Loop";
-            case Control::undo: return "Undo";
-            case Control::redo: return "Redo";
-            case Control::cut: return "Cut";
-            case Control::copy: return "Copy";
-            case Control::paste: return "Paste";
-            case Control::add: return "Add";
-            case Control::remove: return "Remove";
-            case Control::trim: return "Trim";
-            case Control::trimSilence: return "Trim Silence";
-            case Control::autoChop: return "Auto-Chop";
-            case Control::exportToBank: return "Export to Bank";
-            case Control::timeStretch: return "Time Stretch";
-            case Control::finePitch: return "Fine Pitch";
-            case Control::makeupGain: return "Make-up Gain";
-            case Control::normalize: return "Normalize";
-            case Control::reverse: return "Reverse";
-            case Control::deletePad: return "Delete Pad";
-            case Control::gridBox: return "Grid";
-            case Control::gridChop: return "Grid Chop";
-            case Control::loop: return "Loop";
-            case Control::bpmBox: return "BPM";
-            case Control::keyBox: return "Key";
-            case Control::close:
-            case Control::padSelector:
-            case Control::zoomIn:
-            case Control::zoomOut:
-            case Control::fit:
-            case Control::play:
-                break;
-        }
-        return {};
-    }
-
     juce::Font captionFont() { return MachineAssets::loaded() ? MachineAssets::europaFont (14.72f) : juce::Font (14.72f); }
 
     /** A slot is as wide as its caption, at least an icon; before the assets load every
         caption counts as 40 wide. */
     int slotWidthFor (Control control)
     {
-        const auto caption = captionOf (control);
+        const auto caption = waveformControlCaption (control);
         const auto captionWidth = MachineAssets::loaded() ? juce::roundToInt (std::ceil (captionFont().getStringWidthFloat (caption))) : 40;
         return std::max (captionWidth + 8, iconSize);
     }
@@ -100,7 +60,7 @@ namespace
     };
 } // namespace
 
-WaveformEditorComponent::CanvasChrome::CanvasChrome (WaveformEditorComponent& editor) : owner (editor)
+WaveformEditorComponent::CanvasChrome::CanvasChrome (const juce::Component& canvasView, const juce::Component& overviewStrip) : canvas (canvasView), strip (overviewStrip)
 {
     setComponentID ("waveformCanvasChrome");
     setInterceptsMouseClicks (false, false);
@@ -108,7 +68,7 @@ WaveformEditorComponent::CanvasChrome::CanvasChrome (WaveformEditorComponent& ed
 
 void WaveformEditorComponent::CanvasChrome::paint (juce::Graphics& g)
 {
-    owner.paintChrome (g);
+    WaveformEditorPainter::paintChrome (g, canvas.getBounds(), strip.getBounds());
 }
 
 //==============================================================================
@@ -410,10 +370,5 @@ void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
 void WaveformEditorComponent::mouseUp (const juce::MouseEvent&)
 {
     repaint();
-}
-
-juce::String WaveformEditorComponent::controlCaption (Control control)
-{
-    return captionOf (control);
 }
 } // namespace tulo

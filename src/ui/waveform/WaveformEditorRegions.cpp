@@ -38,11 +38,6 @@ PadParameters* WaveformEditorComponent::selectedParams() const
     return isPadIndex (pad) ? padManager->getPadParametersByIndex (pad) : nullptr;
 }
 
-juce::int64 WaveformEditorComponent::pointerSample (double x) const
-{
-    return viewport.sampleAtX (x, display.getWidth());
-}
-
 std::vector<waveformEdit::SampleRange> WaveformEditorComponent::regionRangesInSamples (const PadParameters& params) const
 {
     std::vector<waveformEdit::SampleRange> ranges;
@@ -81,18 +76,6 @@ waveformEdit::SampleRange WaveformEditorComponent::snapRegionRange (waveformEdit
     if (cached == nullptr || cached->getNumSamples() != sampleLength)
         return range;
     return waveformEdit::snapRegionToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
-}
-
-int WaveformEditorComponent::nextFreeColour (const PadParameters& params) const
-{
-    std::array<bool, 8> used {};
-    for (const auto& region : params.getRegions())
-        if (region.colorIndex >= 0 && region.colorIndex < 8)
-            used[static_cast<size_t> (region.colorIndex)] = true;
-    for (int i = 0; i < 8; ++i)
-        if (! used[static_cast<size_t> (i)])
-            return i;
-    return 7;
 }
 
 void WaveformEditorComponent::pushRegionsToDisplay()
@@ -192,7 +175,7 @@ void WaveformEditorComponent::addRegionAfterLast()
     PadRegion region;
     region.start = toFraction (snapped.start);
     region.end = toFraction (snapped.end);
-    region.colorIndex = nextFreeColour (*params);
+    region.colorIndex = WaveformGestures::nextFreeColour (*params);
     region.label = chopName (static_cast<int> (regionsBefore.size()) + 1);
     const auto index = params->addRegion (region);
     if (index < 0)
@@ -307,163 +290,6 @@ void WaveformEditorComponent::syncSelectedRegionFromPoints()
     pushRegionsToDisplay();
     updateRegionNameEditor();
     repaint();
-}
-
-void WaveformEditorComponent::cancelRegionGesture()
-{
-    const auto wasDrawing = regionDrawing;
-    const auto wasDragging = regionDragMode != 0;
-    regionDragMode = 0;
-    regionDrawing = false;
-    if (! (wasDrawing || wasDragging) || padManager == nullptr || padManager->getSelectedPad() != dragPad)
-        return;
-    auto* params = padManager->getPadParametersByIndex (dragPad);
-    if (params == nullptr)
-        return;
-    params->setRegions (regionsBeforeGesture);
-    if (wasDrawing)
-    {
-        selectedRegion = -1;
-        pushRegionsToDisplay();
-        return;
-    }
-    applyPadPoints (*params, pointsBeforeGesture);
-    selectedRegion = findRegionMatchingPoints();
-    syncSelectionFromPad();
-    pushRegionsToDisplay();
-}
-
-void WaveformEditorComponent::endRegionGesture (double x)
-{
-    const auto mode = std::exchange (regionDragMode, 0);
-    if (padManager == nullptr || padManager->getSelectedPad() != dragPad)
-        return;
-    auto* params = padManager->getPadParametersByIndex (dragPad);
-    if (params == nullptr)
-        return;
-    if (! regionDragMoved || regionDragIndex < 0 || regionDragIndex >= params->getNumRegions())
-    {
-        params->setRegions (regionsBeforeGesture);
-        pushRegionsToDisplay();
-        return;
-    }
-    const auto pointer = pointerSample (x);
-    auto current = params->getRegion (regionDragIndex);
-    waveformEdit::SampleRange range;
-    if (mode == 3)
-    {
-        const auto& original = regionsBeforeGesture[static_cast<size_t> (regionDragIndex)];
-        range = waveformEdit::moveRegion (toSample (original.start), toSample (original.end), pointer - regionDragAnchor, sampleLength);
-    }
-    else
-    {
-        range = waveformEdit::dragRegionEdge (mode, pointer, { toSample (current.start), toSample (current.end) }, sampleLength);
-    }
-    range = snapRegionRange (range, mode);
-    current.start = toFraction (range.start);
-    current.end = toFraction (range.end);
-    params->setRegion (regionDragIndex, current);
-
-    const auto now = regionRangesInSamples (*params);
-    std::vector<waveformEdit::SampleRange> before;
-    for (const auto& region : regionsBeforeGesture)
-        before.push_back ({ toSample (region.start), toSample (region.end) });
-    if (now == before)
-    {
-        params->setRegions (regionsBeforeGesture);
-        pushRegionsToDisplay();
-        return;
-    }
-    if (selectedRegion >= 0 && selectedRegion < params->getNumRegions())
-    {
-        const auto selected = params->getRegion (selectedRegion);
-        setPointsFromRange (*params, toSample (selected.start), toSample (selected.end));
-        syncSelectionFromPad();
-    }
-    performEdit (new RegionCommand (padManager, dragPad, regionsBeforeGesture, params->getRegions(), pointsBeforeGesture, capturePadPoints (*params)),
-                 mode == 3 ? "Move Region" : "Resize Region");
-    pushRegionsToDisplay();
-}
-
-void WaveformEditorComponent::secondaryDown (double x)
-{
-    auto* params = selectedParams();
-    if (params == nullptr || confirm->isShowing() || setLoopMode || sampleBuffer == nullptr || sampleLength <= 1 || params->getNumRegions() >= 8
-        || isMultiBank (padManager->getSelectedPad()))
-        return;
-    dragPad = padManager->getSelectedPad();
-    regionDragAnchor = pointerSample (x);
-    regionDragMoved = false;
-    regionsBeforeGesture = params->getRegions();
-    pointsBeforeGesture = capturePadPoints (*params);
-    const auto range = waveformEdit::regionFromPoints (regionDragAnchor, regionDragAnchor, sampleLength);
-    PadRegion region;
-    region.start = toFraction (range.start);
-    region.end = toFraction (range.end);
-    region.colorIndex = nextFreeColour (*params);
-    region.label = chopName (static_cast<int> (regionsBeforeGesture.size()) + 1);
-    const auto index = params->addRegion (region);
-    if (index < 0)
-        return;
-    regionDrawing = true;
-    regionDragIndex = selectedRegion = index;
-    pushRegionsToDisplay();
-    repaint();
-}
-
-void WaveformEditorComponent::secondaryDrag (double x)
-{
-    if (! regionDrawing || padManager == nullptr || padManager->getSelectedPad() != dragPad)
-        return;
-    auto* params = padManager->getPadParametersByIndex (dragPad);
-    if (params == nullptr || regionDragIndex >= params->getNumRegions())
-        return;
-    const auto pointer = pointerSample (x);
-    if (pointer != regionDragAnchor)
-        regionDragMoved = true;
-    const auto range = waveformEdit::regionFromPoints (regionDragAnchor, pointer, sampleLength);
-    auto region = params->getRegion (regionDragIndex);
-    region.start = toFraction (range.start);
-    region.end = toFraction (range.end);
-    params->setRegion (regionDragIndex, region);
-    pushRegionsToDisplay();
-}
-
-void WaveformEditorComponent::secondaryUp (double x)
-{
-    if (! std::exchange (regionDrawing, false))
-        return;
-    if (padManager == nullptr || padManager->getSelectedPad() != dragPad)
-        return;
-    auto* params = padManager->getPadParametersByIndex (dragPad);
-    if (params == nullptr)
-        return;
-    if (! regionDragMoved || regionDragIndex >= params->getNumRegions())
-    {
-        params->setRegions (regionsBeforeGesture);
-        selectedRegion = -1;
-        pushRegionsToDisplay();
-        updateRegionNameEditor();
-        repaint();
-        return;
-    }
-    const auto range = snapRegionRange (waveformEdit::regionFromPoints (regionDragAnchor, pointerSample (x), sampleLength), 0);
-    auto region = params->getRegion (regionDragIndex);
-    region.start = toFraction (range.start);
-    region.end = toFraction (range.end);
-    params->setRegion (regionDragIndex, region);
-    selectedRegion = regionDragIndex;
-    setPointsFromRange (*params, range.start, range.end);
-    syncSelectionFromPad();
-    performEdit (new RegionCommand (padManager, dragPad, regionsBeforeGesture, params->getRegions(), pointsBeforeGesture, capturePadPoints (*params)), "Add Region");
-    pushRegionsToDisplay();
-    updateRegionNameEditor();
-    repaint();
-}
-
-void WaveformEditorComponent::secondaryCancel()
-{
-    cancelRegionGesture();
 }
 
 void WaveformEditorComponent::onRegionNameChanged()

@@ -222,332 +222,29 @@ void WaveformEditorComponent::showLoopMarker()
     display.setLoopMarker (-1, false);
 }
 
-//==============================================================================
-void WaveformEditorComponent::primaryDown (double x)
+bool WaveformEditorComponent::isQuestionOpen() const
 {
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (confirm->isShowing() || ! isPadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
-        return;
-    if (setLoopMode)
-    {
-        beginLoopDrag (x);
-        return;
-    }
-    const auto pointer = pointerSample (x);
-    const auto multi = isMultiBank (pad);
-    auto* params = pointParamsFor (pad);
-    const auto points = capturePadPoints (*params);
-    const auto s = toSample (points.startPoint);
-    const auto e = toSample (points.endPoint);
-    const auto width = display.getWidth();
-    const auto handle = waveformEdit::hitTestSelectionHandles (x, viewport, width, s, e);
-
-    if (moveMode && hasSelection())
-    {
-        const auto narrow = viewport.xOfSample (e, width) - viewport.xOfSample (s, width) < 24.0;
-        const auto inside = (handle == waveformEdit::noHandle && s <= pointer && pointer <= e) || (narrow && s < pointer && pointer < e);
-        if (inside)
-        {
-            const auto regions = regionRangesInSamples (*params);
-            if (! multi && selectedRegion >= 0 && selectedRegion < static_cast<int> (regions.size())
-                && regions[static_cast<size_t> (selectedRegion)] == waveformEdit::SampleRange { s, e })
-            {
-                dragPad = pad;
-                regionDragIndex = selectedRegion;
-                regionDragMode = 3;
-                regionDragAnchor = pointer;
-                regionDragMoved = false;
-                regionsBeforeGesture = params->getRegions();
-                pointsBeforeGesture = points;
-                return;
-            }
-            dragOnMultiMode = false;
-            selectionDragMode = waveformEdit::dragMoveSelection;
-            dragPad = pad;
-            selectionAnchor = pointer;
-            selectionMoved = false;
-            pointsBeforeSelection = points;
-            return;
-        }
-    }
-    if (! multi)
-    {
-        const auto hit = waveformEdit::hitTestRegions (x, viewport, width, regionRangesInSamples (*params));
-        if (hit.kind != waveformEdit::RegionHit::none)
-        {
-            dragPad = pad;
-            regionDragIndex = hit.index;
-            regionDragMode = hit.kind;
-            regionDragAnchor = pointer;
-            regionDragMoved = false;
-            regionsBeforeGesture = params->getRegions();
-            pointsBeforeGesture = points;
-            selectRegion (hit.index);
-            return;
-        }
-    }
-    dragOnMultiMode = multi;
-    selectionDragMode = handle;
-    dragPad = pad;
-    selectionAnchor = pointer;
-    selectionMoved = false;
-    pointsBeforeSelection = points;
+    return confirm->isShowing();
 }
 
-void WaveformEditorComponent::primaryDrag (double x)
+const juce::AudioBuffer<float>* WaveformEditorComponent::snapSource (int pad) const
 {
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (loopDragActive)
-    {
-        auto* params = pointParamsFor (dragPad);
-        if (pad != dragPad || params == nullptr)
-        {
-            loopDragActive = false;
-            return;
-        }
-        const auto p = clampLoopPosition (*params, pointerSample (x));
-        if (p >= 0)
-            params->setLoopPoint (toFraction (p));
-        showLoopMarker();
-        return;
-    }
-    if (regionDragMode != 0)
-    {
-        auto* params = padManager != nullptr ? padManager->getPadParametersByIndex (dragPad) : nullptr;
-        if (pad != dragPad || params == nullptr || sampleLength <= 0 || regionDragIndex >= params->getNumRegions())
-            return;
-        const auto pointer = pointerSample (x);
-        if (pointer != regionDragAnchor)
-            regionDragMoved = true;
-        auto region = params->getRegion (regionDragIndex);
-        waveformEdit::SampleRange range;
-        if (regionDragMode == 3)
-        {
-            const auto& original = regionsBeforeGesture[static_cast<size_t> (regionDragIndex)];
-            range = waveformEdit::moveRegion (toSample (original.start), toSample (original.end), pointer - regionDragAnchor, sampleLength);
-        }
-        else
-        {
-            range = waveformEdit::dragRegionEdge (regionDragMode, pointer, { toSample (region.start), toSample (region.end) }, sampleLength);
-        }
-        region.start = toFraction (range.start);
-        region.end = toFraction (range.end);
-        params->setRegion (regionDragIndex, region);
-        pushRegionsToDisplay();
-        if (regionDragMode == 3 && regionDragIndex == selectedRegion)
-            display.setSelection (range.start, range.end, true);
-        return;
-    }
-    if (selectionDragMode == 0)
-        return;
-    auto* params = pointParamsFor (dragPad);
-    if (pad != dragPad || params == nullptr || sampleBuffer == nullptr)
-    {
-        selectionDragMode = 0;
-        return;
-    }
-    const auto pointer = pointerSample (x);
-    if (pointer != selectionAnchor)
-        selectionMoved = true;
-    const auto points = selectionDragMode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
-    const auto range = waveformEdit::resolveHandleDrag (selectionDragMode, pointer, selectionAnchor, toSample (points.startPoint), toSample (points.endPoint), sampleLength);
-    params->setStartPoint (toFraction (range.start));
-    params->setEndPoint (toFraction (range.end));
-    display.setSelection (range.start, range.end, true);
+    if (padManager == nullptr || ! padManager->isZeroCrossingSnapEnabled() || sampleCache == nullptr)
+        return nullptr;
+    const auto* cached = sampleCache->find (effectiveSampleIdOf (pad));
+    return cached != nullptr && cached->getNumSamples() == sampleLength ? cached : nullptr;
+}
+
+void WaveformEditorComponent::showSelection (juce::int64 start, juce::int64 end)
+{
+    display.setSelection (start, end, true);
     display.repaint();
 }
 
-void WaveformEditorComponent::primaryUp (double x)
-{
-    if (loopDragActive)
-    {
-        endLoopDrag (x);
-        return;
-    }
-    if (regionDragMode != 0)
-    {
-        endRegionGesture (x);
-        return;
-    }
-    const auto mode = std::exchange (selectionDragMode, 0);
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    auto* params = pointParamsFor (dragPad);
-    if (mode == 0 || pad != dragPad || params == nullptr || sampleBuffer == nullptr)
-        return;
-
-    const auto performTrim = [this, params] (const PadPoints& before, const juce::String& label)
-    {
-        const auto after = capturePadPoints (*params);
-        auto* command = dragOnMultiMode ? new TrimCommand (padManager, dragPad / 8, dragPad % 8, before, after)
-                                        : new TrimCommand (padManager, dragPad, before, after);
-        performEdit (command, label);
-    };
-
-    if (selectionMoved)
-    {
-        const auto pointer = pointerSample (x);
-        const auto startBefore = toSample (pointsBeforeSelection.startPoint);
-        const auto endBefore = toSample (pointsBeforeSelection.endPoint);
-        const auto current = mode == waveformEdit::dragMoveSelection ? pointsBeforeSelection : capturePadPoints (*params);
-        auto range = waveformEdit::resolveHandleDrag (mode, pointer, selectionAnchor, toSample (current.startPoint), toSample (current.endPoint), sampleLength);
-        if (mode != waveformEdit::dragMoveSelection && padManager->isZeroCrossingSnapEnabled() && sampleCache != nullptr)
-            if (const auto* cached = sampleCache->find (effectiveSampleIdOf (pad)); cached != nullptr && cached->getNumSamples() == sampleLength)
-                range = waveformEdit::snapSelectionToZeroCrossings (*cached, sampleRate, mode, range, sampleLength);
-        if (range.start == startBefore && range.end == endBefore)
-        {
-            applyPadPoints (*params, pointsBeforeSelection);
-            syncSelectionFromPad();
-            return;
-        }
-        setPointsFromRange (*params, range.start, range.end);
-        static const char* const labels[] = { "", "Trim Start", "Trim End", "Set Region", "Move Selection" };
-        performTrim (pointsBeforeSelection, labels[std::clamp (mode, 1, 4)]);
-        syncSelectionFromPad();
-        return;
-    }
-
-    applyPadPoints (*params, pointsBeforeSelection);
-    syncSelectionFromPad();
-    if (mode == waveformEdit::dragMoveSelection)
-        return;
-    if (dragOnMultiMode)
-    {
-        selectRegion (-1);
-        return;
-    }
-    const auto hit = waveformEdit::hitTestRegions (x, viewport, display.getWidth(), regionRangesInSamples (*params));
-    selectRegion (hit.kind != waveformEdit::RegionHit::none ? hit.index : -1);
-    if (mode == waveformEdit::dragNewSelection && hit.kind == waveformEdit::RegionHit::none)
-    {
-        if (! isFullRange (pad))
-        {
-            const auto before = capturePadPoints (*params);
-            applyDefaultPoints (*params, sampleLength);
-            performTrim (before, "Clear Selection");
-            syncSelectionFromPad();
-        }
-        setInsertPoint (std::clamp<juce::int64> (selectionAnchor, 0, sampleLength));
-    }
-}
-
-void WaveformEditorComponent::cancelLoopDrag()
-{
-    if (! std::exchange (loopDragActive, false))
-        return;
-    if (auto* params = pointParamsFor (dragPad))
-    {
-        params->setLoopPoint (loopBeforeDrag.loopPoint);
-        params->setLoopFader (loopBeforeDrag.loopFader);
-        params->setFineLoopFader (loopBeforeDrag.fineLoopFader);
-    }
-    showLoopMarker();
-}
-
-void WaveformEditorComponent::cancelSelectionGesture()
-{
-    if (std::exchange (selectionDragMode, 0) == 0)
-        return;
-    if (padManager != nullptr && padManager->getSelectedPad() == dragPad)
-        if (auto* params = pointParamsFor (dragPad))
-            applyPadPoints (*params, pointsBeforeSelection);
-    syncSelectionFromPad();
-}
-
-void WaveformEditorComponent::primaryCancel()
-{
-    cancelLoopDrag();
-    cancelRegionGesture();
-    cancelSelectionGesture();
-}
-
 //==============================================================================
-juce::int64 WaveformEditorComponent::clampLoopPosition (const PadParameters& params, juce::int64 p) const
-{
-    const auto points = capturePadPoints (params);
-    const auto s = toSample (points.startPoint);
-    const auto e = toSample (points.endPoint);
-    if (e - s < 2)
-        return -1;
-    return std::clamp (p, s + 1, e - 1);
-}
-
-void WaveformEditorComponent::setLoopFromSample (PadParameters& params, juce::int64 p)
-{
-    params.setLoopPoint (sampleLength < 1 ? 0.0f : toFraction (p));
-    const auto points = capturePadPoints (params);
-    const auto s = toSample (points.startPoint);
-    const auto e = toSample (points.endPoint);
-    auto coarse = 0;
-    auto fine = 0;
-    if (e - s > 1 && p > s)
-    {
-        const auto step = static_cast<double> (e - s) / 127.0;
-        const auto offset = static_cast<double> (std::min (p, e - 1) - s);
-        coarse = std::clamp (static_cast<int> (std::floor (offset / step)), 0, 127);
-        const auto rest = std::max (offset - coarse * step, 0.0);
-        fine = std::clamp (static_cast<int> (std::llround (rest / (step * 16.0 / 127.0))), 0, 127);
-        if (coarse == 0 && fine == 0)
-            fine = 1;
-    }
-    params.setLoopFader (coarse);
-    params.setFineLoopFader (fine);
-}
-
-void WaveformEditorComponent::performLoopCommand (const TruncationValues& before, const TruncationValues& after, const juce::String& label)
-{
-    auto* command = dragOnMultiMode ? new TruncateCommand (padManager, dragPad / 8, dragPad % 8, before, after)
-                                    : new TruncateCommand (padManager, dragPad, before, after);
-    performEdit (command, label);
-}
-
-void WaveformEditorComponent::beginLoopDrag (double x)
-{
-    const auto pad = padManager->getSelectedPad();
-    auto* params = pointParamsFor (pad);
-    if (params == nullptr)
-        return;
-    const auto p = clampLoopPosition (*params, pointerSample (x));
-    if (p < 0)
-        return;
-    dragOnMultiMode = isMultiBank (pad);
-    loopDragActive = true;
-    dragPad = pad;
-    loopBeforeDrag = TruncationValues::capture (*params);
-    params->setLoopPoint (toFraction (p));
-    showLoopMarker();
-}
-
-void WaveformEditorComponent::endLoopDrag (double x)
-{
-    loopDragActive = false;
-    auto* params = pointParamsFor (dragPad);
-    if (params == nullptr || padManager->getSelectedPad() != dragPad)
-        return;
-    auto p = clampLoopPosition (*params, pointerSample (x));
-    if (p >= 0 && padManager->isZeroCrossingSnapEnabled() && sampleCache != nullptr)
-        if (const auto* cached = sampleCache->find (effectiveSampleIdOf (dragPad)); cached != nullptr && cached->getNumSamples() == sampleLength)
-        {
-            const auto end = toSample (capturePadPoints (*params).endPoint);
-            const auto snapped = waveformEdit::snapSelectionToZeroCrossings (*cached, sampleRate, waveformEdit::dragStart, { p, end }, sampleLength);
-            p = clampLoopPosition (*params, snapped.start);
-        }
-    if (p >= 0 && (! (loopBeforeDrag.loopPoint > 0.0f) || p != toSample (loopBeforeDrag.loopPoint)))
-    {
-        setLoopFromSample (*params, p);
-        performLoopCommand (loopBeforeDrag, TruncationValues::capture (*params), "Set Loop");
-    }
-    else
-    {
-        params->setLoopPoint (loopBeforeDrag.loopPoint);
-        params->setLoopFader (loopBeforeDrag.loopFader);
-        params->setFineLoopFader (loopBeforeDrag.fineLoopFader);
-    }
-    showLoopMarker();
-}
-
 void WaveformEditorComponent::clearLoop()
 {
-    if (loopDragActive || confirm->isShowing() || padManager == nullptr)
+    if (gestures.isLoopDragActive() || confirm->isShowing() || padManager == nullptr)
         return;
     const auto pad = padManager->getSelectedPad();
     auto* params = pointParamsFor (pad);
@@ -559,9 +256,7 @@ void WaveformEditorComponent::clearLoop()
         params->setLoopPoint (0.0f);
         params->setLoopFader (0);
         params->setFineLoopFader (0);
-        dragPad = pad;
-        dragOnMultiMode = isMultiBank (pad);
-        performLoopCommand (before, TruncationValues::capture (*params), "Clear Loop");
+        performEdit (WaveformGestures::makeLoopCommand (padManager, pad, isMultiBank (pad), before, TruncationValues::capture (*params)), "Clear Loop");
     }
     showLoopMarker();
 }
@@ -728,7 +423,7 @@ void WaveformEditorComponent::pasteFromClipboard()
 
 bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b)
 {
-    if (selectionDragMode != 0 || regionDragMode != 0 || regionDrawing || padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr
+    if (gestures.isEditOpen() || padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr
         || ! isPadIndex (pad) || ! (rate > 0.0) || buffer.getNumSamples() < 1 || buffer.getNumChannels() < 1)
         return false;
     auto* params = padManager->getPadParametersByIndex (pad);

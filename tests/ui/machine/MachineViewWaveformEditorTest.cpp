@@ -249,7 +249,7 @@ TEST_F (MachineViewWaveformEditor, TheViewRangeZoomsAndScrollsWithinItsBounds)
     const auto wheel = [&canvas] (float dx, float dy)
     {
         juce::MouseWheelDetails details { dx, dy, false, false, false };
-        canvas.onWheel (tulo::test::pointerEvent (canvas, canvas.getLocalBounds().getCentre().toFloat(), canvas.getLocalBounds().getCentre().toFloat(), {}), details);
+        canvas.mouseWheelMove (tulo::test::pointerEvent (canvas, canvas.getLocalBounds().getCentre().toFloat(), canvas.getLocalBounds().getCentre().toFloat(), {}), details);
     };
     wheel (0.0f, 10.0f);
     EXPECT_EQ (editor().getViewport().span(), std::llround (static_cast<double> (total) * 0.2)) << "one huge step zooms in by 5 at most";

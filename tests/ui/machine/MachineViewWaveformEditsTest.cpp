@@ -77,9 +77,9 @@ struct MachineViewWaveformEdits : tulo::test::MachineViewFixture
 
     void press (juce::int64 from, juce::int64 to)
     {
-        display().onPress (xOf (from));
-        display().onDrag (xOf (to));
-        display().onRelease (xOf (to));
+        editor().primaryDown (xOf (from));
+        editor().primaryDrag (xOf (to));
+        editor().primaryUp (xOf (to));
     }
 
     void click (juce::int64 at) { press (at, at); }
@@ -268,10 +268,10 @@ TEST_F (MachineViewWaveformEdits, SnappedEdgesLandOnACrossingWithin5Point8Ms)
 {
     p().getPadManager().setZeroCrossingSnapEnabled (true);
     setRegions ({ { { 10000, 30000 }, "Chop 1" } });
-    display().onPress (xOf (10000));
+    editor().primaryDown (xOf (10000));
     const auto target = juce::int64 { 14017 };
-    display().onDrag (xOf (target));
-    display().onRelease (xOf (target));
+    editor().primaryDrag (xOf (target));
+    editor().primaryUp (xOf (target));
     EXPECT_EQ (undoLabel(), "Resize Region");
     const auto start = regions()[0].start;
     const auto pointer = sampleAt (xOf (target));
@@ -467,17 +467,17 @@ TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
     selectRange (10000, 20000);
     const auto before = tulo::capturePadPoints (pad (0));
     const auto steps = undoSteps();
-    display().onPress (xOf (20000));
-    display().onDrag (xOf (40000));
+    editor().primaryDown (xOf (20000));
+    editor().primaryDrag (xOf (40000));
     ASSERT_NE (tulo::capturePadPoints (pad (0)), before) << "the drag writes live";
     editor().refreshFromPad();
     EXPECT_EQ (tulo::capturePadPoints (pad (0)), before);
-    display().onRelease (xOf (40000));
+    editor().primaryUp (xOf (40000));
     EXPECT_EQ (undoSteps(), steps);
 
     setRegions ({ { { 30000, 40000 }, "Chop 1" } });
-    display().onPress (xOf (35000));
-    display().onDrag (xOf (50000));
+    editor().primaryDown (xOf (35000));
+    editor().primaryDrag (xOf (50000));
     editor().refreshFromPad();
     EXPECT_EQ (regions()[0], (Range { 30000, 40000 }));
     EXPECT_EQ (undoSteps(), steps);
@@ -746,9 +746,9 @@ TEST_F (MachineViewWaveformEdits, ARefusedCommitChangesNothing)
     const auto samples = constant (1, 100, 0.5f);
     EXPECT_FALSE (editor().commitEditedBuffer (0, samples, 0.0, "Paste", -1, -1)) << "no rate";
     EXPECT_FALSE (editor().commitEditedBuffer (0, juce::AudioBuffer<float> (1, 0), rate, "Paste", -1, -1)) << "no samples";
-    display().onPress (xOf (100));
+    editor().primaryDown (xOf (100));
     EXPECT_FALSE (editor().commitEditedBuffer (0, samples, rate, "Paste", -1, -1)) << "a gesture is open";
-    display().onPressCancelled();
+    editor().primaryCancel();
     EXPECT_EQ (pad (0).getSampleId(), "test:tone");
     EXPECT_EQ (tulo::capturePadPoints (pad (0)), before);
     EXPECT_EQ (undoSteps(), steps);

@@ -171,12 +171,14 @@ TEST (WaveformDisplay, TheLoopClearButtonReportsOnlyItself)
     const auto sample = silence (1, 1000);
     f.display.setSample (&sample, 0, 44100.0);
     juce::StringArray heard;
-    f.display.onLoopClear = [&heard]
+    tulo::WaveformDisplayComponent::Gestures gestures;
+    gestures.loopClear = [&heard]
     { heard.add ("clear"); };
-    f.display.onPress = [&heard] (double x)
+    gestures.press = [&heard] (double x)
     { heard.add ("press " + juce::String (x)); };
-    f.display.onRelease = [&heard] (double)
+    gestures.release = [&heard] (double)
     { heard.add ("release"); };
+    f.display.setGestures (std::move (gestures));
 
     EXPECT_TRUE (f.display.loopClearButtonBounds().isEmpty());
     f.display.setLoopMarker (500, true);
@@ -201,18 +203,20 @@ TEST (WaveformDisplay, ATouchHeldStillBecomesAnAlternativePress)
         DisplayFixture f;
         const ui::TouchInput::ScopedSimulation touch;
         juce::StringArray heard;
-        f.display.onPress = [&heard] (double x)
+        tulo::WaveformDisplayComponent::Gestures gestures;
+        gestures.press = [&heard] (double x)
         { heard.add ("press " + juce::String (x)); };
-        f.display.onDrag = [&heard] (double)
+        gestures.drag = [&heard] (double)
         { heard.add ("drag"); };
-        f.display.onRelease = [&heard] (double)
+        gestures.release = [&heard] (double)
         { heard.add ("release"); };
-        f.display.onPressCancelled = [&heard]
+        gestures.pressCancelled = [&heard]
         { heard.add ("cancelled"); };
-        f.display.onAltPress = [&heard] (double x)
+        gestures.altPress = [&heard] (double x)
         { heard.add ("alt " + juce::String (x)); };
-        f.display.onAltRelease = [&heard] (double)
+        gestures.altRelease = [&heard] (double)
         { heard.add ("alt release"); };
+        f.display.setGestures (std::move (gestures));
 
         const juce::Point<float> down { 100.0f, 60.0f };
         f.display.mouseDown (pointerEvent (f.display, down, down));
