@@ -8,6 +8,7 @@
 #include "state/Identifiers.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/lcd/ProjectLcd.h"
+#include "ui/machine/MachineLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST (StandaloneWindowShell, TheFaceLiesInsideTheWindowWithAMarginAtEverySize)
         const auto bottomRight = w.f.window->getLocalPoint (&w.view(), face.getBottomRight());
         const auto inWindow = juce::Rectangle<float> (topLeft, bottomRight);
         ASSERT_FALSE (inWindow.isEmpty());
-        const auto margin = static_cast<float> (MachineView::faceMargin) - 0.5f;
+        const auto margin = static_cast<float> (tulo::MachineLayout::faceMargin) - 0.5f;
         EXPECT_TRUE (contentArea.reduced (margin).contains (inWindow)) << inWindow.toString() << " in " << contentArea.toString();
     }
 }

@@ -37,7 +37,9 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsViewModel.h"
@@ -65,11 +67,13 @@ namespace
 {
 /** The face colour slots the machine views of the process share: buttons, red buttons, pads. */
 constexpr std::array<const juce::Identifier*, 3> tintSettings { &tulo::ids::buttonColor, &tulo::ids::redButtonColor, &tulo::ids::padColor };
+constexpr int tickIntervalMs = 83;
 constexpr int slowTickPeriod = 12;
 } // namespace
 
 MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHistory (&owner.getEditHistory())
 {
+    pluginPanelWidth = libraryPanelWidth = tulo::MachineLayout::preferredSidePanelWidth;
     setComponentID ("machineView");
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -92,6 +96,35 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     helpToggle->setHelpModeViewModel (&helpMode);
     contentContainer.addChildComponent (*helpToggle);
 
+    mixerDeskBinder = std::make_unique<tulo::MixerDeskBinder> (tulo::MixerDeskBinder::Machine {
+        .processor = processor,
+        .toast = toast,
+        .helpMode = helpMode,
+        .hasNameDialog = [this]
+        { return renamePadDialog != nullptr; },
+        .askName = [this] (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit)
+        { showNameDialog (title, text, std::move (commit)); },
+        .renamePad = [this] (int pad)
+        { renamePadFlow (pad); },
+        .fit = [this] (juce::Component& desk)
+        { fitEditorToView (&desk); },
+        .openEffectsRack = [this] (tulo::EffectChainTarget target, int index)
+        { openEffectsRack (target, index); },
+        .openEffectFaceplate = [this] (tulo::EffectChainTarget target, int index, int slot)
+        { openEffectFaceplate (target, index, slot); },
+        .hostedEditors = [this]
+        { return hostedEditorWindows.get(); },
+        .exportMixdown = [this]
+        { exportMixdownVerb(); },
+        .exportStems = [this]
+        { exportStemsVerb(); },
+        .adopt = [this] (juce::Component&)
+        {
+            if (const auto* row = findViewRow (ViewId::mixer))
+            {
+                adoptViewRow (*row);
+                watchViewRow (*row, true);
+            } } });
     makeFaceAndViews();
     editHistory->addChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().addChangeListener (this);
@@ -112,7 +145,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     auto& grid = faceplate->getBottom().getPadGrid();
     grid.setEditHistory (editHistory);
-    grid.setGroupResetContext (makeGroupResetContext());
+    grid.setGroupResetContext (mixerDeskBinder->makeGroupResetContext());
     grid.setActivitySource (&processor.getAudioEngine());
     attachFaceServices();
     lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
@@ -123,14 +156,13 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
     addChildComponent (toast);
-    buildMixerDesk();
+    mixerDeskBinder->build();
     attachProjectVerbs();
     attachServices();
     processor.getMidiAssign().addListener (this);
-    attachMixerDeskControls();
+    mixerDeskBinder->attachControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
-    mixerDesk->setHelpModeViewModel (&helpMode);
     installSamplingServices();
     setFaceAssignController (&processor.getMidiAssign());
     watchProjectMetadata();
@@ -153,8 +185,7 @@ MachineView::~MachineView()
         resampleService->setResampleEditor (nullptr);
     processor.getMidiAssign().removeListener (this);
     setFaceAssignController (nullptr);
-    deskSlotRegistrar.detach();
-    deskButtonRegistrar.detach();
+    mixerDeskBinder->detachControls();
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
@@ -229,8 +260,7 @@ void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &processor.getAudioEngine().getChangeBroadcaster())
     {
         // The Mix Volume knob follows with its hookup; the desk's master strip here.
-        if (mixerDesk != nullptr && mixerModel != nullptr)
-            mixerDesk->updateStrip (mixerDesk->getMasterStrip());
+        mixerDeskBinder->refreshMasterStrip();
         return;
     }
 
@@ -284,15 +314,20 @@ tulo::PerformanceComponent* MachineView::getPerformance() noexcept
     return faceplate != nullptr ? &faceplate->getTop().getPerformance() : nullptr;
 }
 
+tulo::MixerDeskComponent* MachineView::getMixerDesk() noexcept { return mixerDeskBinder->getDesk(); }
+
+tulo::MixerViewModel* MachineView::getMixerModel() noexcept { return mixerDeskBinder->getModel(); }
+
 bool MachineView::isMixerDeskVisible() const
 {
-    return mixerDesk != nullptr && mixerDesk->isVisible();
+    const auto* desk = mixerDeskBinder->getDesk();
+    return desk != nullptr && desk->isVisible();
 }
 
 bool MachineView::isEditorViewOpen() const
 {
     return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
-                        { return view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()) && view->isVisible(); });
+                        { return view != nullptr && view.getComponent() != static_cast<const juce::Component*> (mixerDeskBinder->getDesk()) && view->isVisible(); });
 }
 
 const juce::UndoManager& MachineView::getUndoManager() const noexcept

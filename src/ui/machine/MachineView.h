@@ -4,7 +4,6 @@
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "engine/HostedPluginsListener.h"
-#include "engine/meter/MeterTap.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "state/TreeChangeFlag.h"
@@ -18,9 +17,6 @@
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
-#include "ui/mixer/DeskControlTargets.h"
-#include "ui/mixer/MixerHeaderComponent.h"
-#include "ui/mixer/MixerStripRef.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,6 +61,7 @@ class SongTimelineViewModel;
 class SongTrackerComponent;
 class SongTrackerViewModel;
 class MasterControlComponent;
+class MixerDeskBinder;
 class MixerDeskComponent;
 class MixerViewModel;
 class PerformanceComponent;
@@ -77,7 +74,6 @@ class SettingsView;
 class TurntableComponent;
 class TurntableViewModel;
 class WaveformEditorComponent;
-struct GroupResetContext;
 struct PadMidiValues;
 } // namespace tulo
 
@@ -165,8 +161,10 @@ public:
     tulo::TurntableComponent* getTurntable() noexcept { return turntable.get(); }
     tulo::TurntableViewModel* getTurntableModel() noexcept { return turntableModel.get(); }
     /** The mixer desk covers the face too, but lets the Bank key through. */
-    tulo::MixerDeskComponent* getMixerDesk() noexcept { return mixerDesk.get(); }
-    tulo::MixerViewModel* getMixerModel() noexcept { return mixerModel.get(); }
+    tulo::MixerDeskComponent* getMixerDesk() noexcept;
+    tulo::MixerViewModel* getMixerModel() noexcept;
+    /** The desk's verbs: stored mixes, mute, solo, groups, strip edits and its assignable controls. */
+    tulo::MixerDeskBinder& getMixerDeskBinder() noexcept { return *mixerDeskBinder; }
 
     // The song views: the timeline and the tracker over their own models of the one song.
     tulo::SongTimelineComponent* getSongTimeline() noexcept { return songTimeline.get(); }
@@ -178,9 +176,6 @@ public:
     /** Song playback from a song view: forces song mode, which closing the view restores. */
     void togglePlay();
     void playFromStep (int step);
-    /** The desk's assignable channel buttons and slots, attached for the view's life. */
-    tulo::DeskButtonRegistrar& getDeskButtonRegistrar() noexcept { return deskButtonRegistrar; }
-    tulo::DeskSlotRegistrar& getDeskSlotRegistrar() noexcept { return deskSlotRegistrar; }
     bool isMixerDeskVisible() const;
     /** A view other than the mixer desk covers the face. */
     bool isEditorViewOpen() const;
@@ -292,47 +287,6 @@ public:
     void exportHfeVerb();
 
     //==============================================================================
-    // Stored mixes, A/B compare, mute, solo and pad groups (MachineViewMixes.cpp): the mixer
-    // desk's verbs. Every change is one step in the processor's history; the steps reach this
-    // view only through a safe pointer, so they stay harmless after the view is gone.
-
-    /** What the desk's header shows of the stored mixes. */
-    using AbState = tulo::MixerHeaderComponent::AbState;
-
-    void saveMixerMix();
-    void toggleMixerAb();
-    void applyMixerCompareTarget();
-    void requestRenameMixerCompareTarget();
-    void stepMixerCompareTarget (int delta);
-    AbState mixerAbState();
-    void resetMixerCompareTarget();
-    int getCompareMixId() const noexcept { return compareMixId; }
-    /** Read from the mix pool: A/B is on while the alternate holds the mixer it replaced. */
-    bool isMixerAbActive() const;
-
-    void toggleMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute);
-    /** Sets the pad's flag, or every flag of the group's pads, to `on` in one step; nothing
-        when nothing changes. */
-    void setMixerMuteSolo (const tulo::MixerStripRef& strip, bool mute, bool on);
-    void setPadMixGroup (int pad, int group);
-    void stepPadGroup (int pad, int delta);
-
-    //==============================================================================
-    // The mixer desk's services (MachineViewMixerDesk.cpp).
-
-    /** The strip's meter tap, read and restarted; zero for a strip out of range. */
-    tulo::MeterTap::Reading readMixerMeter (const tulo::MixerStripRef& strip, bool preFader);
-    void clearMixerMeterClip (const tulo::MixerStripRef& strip, bool preFader);
-    /** The channel the desk shows at an assignable slot; false while it shows none there. */
-    bool resolveDeskSlot (int slot, tulo::assignTargets::DeskTier& tier, int& index) const;
-
-    // A strip knob or fader drag: its values apply at once, and its end is one undo step from
-    // where it began. Several may run together; `flushStripEdits` ends the open ones, newest
-    // first.
-    void beginStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
-    void updateStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
-    void endStripEdit (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
-
     //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
 
@@ -426,49 +380,10 @@ public:
     //==============================================================================
     // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
 
-    static constexpr float faceDesignWidth = 1117.4f;
-    static constexpr int faceWidth = 1117;
-    static constexpr int faceHeight = 839;
-    static constexpr int headerHeight = 43;
-    static constexpr int footerHeight = 42;
-    static constexpr float launcherDesignWidth = 188.01805f;
-    static constexpr int launcherGap = 12;
-    static constexpr int preferredSidePanelWidth = 300;
-    static constexpr int minimumSidePanelWidth = 200;
-    static constexpr int widthKeptForFace = 420;
-    /** Pixels between the face and the view's edges. */
-    static constexpr int faceMargin = 8;
-    /** The narrow face's least design size: the faceplate's narrow width, and the header,
-        the footer and the height the faceplate's narrow layout needs (940). */
-    static constexpr float narrowDesignWidth = 540.0f;
-    static constexpr float narrowDesignHeight = 1025.0f;
-    static constexpr int editorMinimumWidth = 894;
-    static constexpr int editorMinimumHeight = 671;
-    static constexpr int tickIntervalMs = 83;
-    static constexpr juce::uint32 backgroundFill = 0xff1a1a1a;
-    static constexpr juce::uint32 faceFill = 0xff121212;
-
-    /** The shading around the face, in pixels. */
-    struct EdgeMargins
-    {
-        float top = 0.0f, left = 0.0f, right = 0.0f, bottom = 0.0f;
-        bool operator== (const EdgeMargins&) const = default;
-    };
-    /** The strips' proportions: top and bottom height over width, left and right width over
-        height; 0 for a strip that has no image. */
-    struct EdgeProportions
-    {
-        float top = 0.0f, bottom = 0.0f, left = 0.0f, right = 0.0f;
-    };
-    static EdgeMargins edgeMarginsFor (float width, float height, EdgeProportions proportions);
-    /** The margins of the process's edge images (none are embedded yet: all 0). */
-    static EdgeMargins edgeMargins (float width, float height);
+    // Design sizes, fills and edge margins are the layout's (MachineLayout.h).
     static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
     /** A side panel's width: at least 200, and at most what leaves the face 420 pixels. */
     static int sidePanelWidth (int preferred, int viewWidth);
-    /** A view narrower than it is tall shows the face in its narrow forms, stood up to the
-        view's shape, without the launcher's column. */
-    static bool isNarrowView (int width, int height) noexcept { return width > 0 && width < height; }
 
     /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
     void fitEditorToView (juce::Component* editor);
@@ -601,12 +516,6 @@ private:
     /** An import's second step on the load dialog, while it shows that import's progress. */
     void advanceLoadDialogImport (int kind);
     bool isStandaloneHost() const;
-    /** The rename dialog of a pad or group strip; nothing for the master. */
-    void requestRename (const tulo::MixerStripRef& strip);
-    /** The desk buttons' state: the pad's flag, or the group's as the desk shows it. */
-    bool isDeskButtonOn (tulo::assignTargets::DeskTier tier, int index, bool isMute) const;
-    void flushStripEdits();
-    void commitMixerParamFromValues (const tulo::MixerStripRef& strip, tulo::StripField field, float oldValue, float newValue);
     /** The rename dialog for the pad, starting from its name or its sample's. */
     void renamePadFlow (int pad);
     /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
@@ -671,25 +580,6 @@ private:
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
-    void validateMixerCompareTarget();
-    void republishMix();
-    void refreshMixerDesk();
-    void buildMixerDesk();
-    /** Hands the desk the assign controller and attaches its assignable buttons and slots. */
-    void attachMixerDeskControls();
-    /** A channel besides the master shows, or one the view hides holds something. */
-    bool deskHasSomethingToSave() const;
-    void openMixerDesk();
-    void applyStripValueLive (const tulo::MixerStripRef& strip, tulo::StripField field, float value);
-    struct StripEdit
-    {
-        tulo::MixerStripRef strip;
-        tulo::StripField field = tulo::StripField::gain;
-        float startValue = 0.0f;
-        float currentValue = 0.0f;
-    };
-    std::vector<StripEdit> stripEdits;
-    tulo::GroupResetContext makeGroupResetContext();
     void transferPads (int fromPad, int toPad, int mode);
     void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
 
@@ -788,9 +678,9 @@ private:
     int lastTriggerSerial = 0;
     int slowTickCountdown = 0;
     bool pluginPanelOpen = false;
-    int pluginPanelWidth = preferredSidePanelWidth;
+    int pluginPanelWidth = 0;
     bool libraryPanelOpen = false;
-    int libraryPanelWidth = preferredSidePanelWidth;
+    int libraryPanelWidth = 0;
     std::unique_ptr<tulo::HeaderComponent> header;
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
     std::unique_ptr<tulo::FooterComponent> footer;
@@ -802,10 +692,7 @@ private:
     std::unique_ptr<tulo::TurntableComponent> turntable;
     std::unique_ptr<tulo::EffectsRackComponent> effectsRack;
     std::unique_ptr<tulo::SettingsView> settingsView;
-    std::unique_ptr<tulo::MixerViewModel> mixerModel;
-    std::unique_ptr<tulo::MixerDeskComponent> mixerDesk;
-    tulo::DeskButtonRegistrar deskButtonRegistrar;
-    tulo::DeskSlotRegistrar deskSlotRegistrar;
+    std::unique_ptr<tulo::MixerDeskBinder> mixerDeskBinder;
 
     // The song views (MachineViewSongViews.cpp). The models are declared first so that the
     // views, which listen to them, go first.
@@ -817,8 +704,7 @@ private:
     bool songViewSwitching = false;
     bool songViewStartedPlayback = false;
 
-    // Stored-mix selection and the drop's LCD, never saved with the project.
-    int compareMixId = 0;
+    // The drop's LCD.
     juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;
 
     // Export, clear, SP-1200 and memory services.

@@ -1,3 +1,4 @@
+#include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 
 #include "processor/PluginProcessor.h"
@@ -20,38 +21,13 @@
 
 namespace
 {
+using Layout = tulo::MachineLayout;
 constexpr float cornerDesignSize = 16.0f;
 } // namespace
 
-MachineView::EdgeMargins MachineView::edgeMarginsFor (float width, float height, EdgeProportions p)
-{
-    const auto vertical = p.top + p.bottom;
-    const auto horizontal = p.left + p.right;
-    const auto k = 1.0f - vertical * horizontal;
-    const auto totalHeight = k > 0.0f ? (height + width * vertical) / k : height;
-    const auto totalWidth = width + totalHeight * horizontal;
-    return { totalWidth * p.top, totalHeight * p.left, totalHeight * p.right, totalWidth * p.bottom };
-}
+juce::Rectangle<float> MachineView::faceAreaWithMargins (juce::Rectangle<float> face) { return tulo::MachineLayout::faceAreaWithMargins (face); }
 
-MachineView::EdgeMargins MachineView::edgeMargins (float width, float height)
-{
-    // No edge-shading strips are embedded: a missing strip adds no margin.
-    return edgeMarginsFor (width, height, {});
-}
-
-juce::Rectangle<float> MachineView::faceAreaWithMargins (juce::Rectangle<float> face)
-{
-    if (face.isEmpty())
-        return {};
-    const auto m = edgeMargins (face.getWidth(), face.getHeight());
-    return { face.getX() - m.left, face.getY() - m.top, face.getWidth() + m.left + m.right, face.getHeight() + m.top + m.bottom };
-}
-
-int MachineView::sidePanelWidth (int preferred, int viewWidth)
-{
-    const auto limit = std::max (minimumSidePanelWidth, viewWidth - widthKeptForFace);
-    return preferred < minimumSidePanelWidth ? minimumSidePanelWidth : std::min (preferred, limit);
-}
+int MachineView::sidePanelWidth (int preferred, int viewWidth) { return tulo::MachineLayout::sidePanelWidth (preferred, viewWidth); }
 
 void MachineView::resized()
 {
@@ -60,7 +36,7 @@ void MachineView::resized()
 
     // The face takes its narrow forms in a view narrower than it is tall; otherwise the
     // full-size forms. The narrow header's Views button then offers what the launcher would.
-    const auto narrow = isNarrowView (getWidth(), getHeight());
+    const auto narrow = Layout::isNarrowView (getWidth(), getHeight());
     header->setViewsMode (false);
     header->setNarrowLayout (narrow);
     faceplate->setCompactLayout (false);
@@ -80,35 +56,35 @@ void MachineView::resized()
         column = static_cast<float> (sidePanelWidth (libraryOpen ? libraryPanelWidth : pluginPanelWidth, getWidth()));
     else if (editorLauncher != nullptr && ! narrow)
     {
-        column = launcherDesignWidth * height / static_cast<float> (faceHeight);
-        gap = static_cast<float> (launcherGap);
+        column = Layout::launcherDesignWidth * height / static_cast<float> (Layout::faceHeight);
+        gap = static_cast<float> (Layout::launcherGap);
     }
     // The face keeps a margin from the window's edges; beside a column the column's own gap
     // or edge takes the left one.
-    const auto margin = static_cast<float> (faceMargin);
+    const auto margin = static_cast<float> (Layout::faceMargin);
     const auto leftMargin = column > 0.0f ? 0.0f : margin;
     const auto room = std::max (width - column - gap - leftMargin - margin, 0.0f);
     const auto tall = std::max (height - 2.0f * margin, 0.0f);
 
     // The narrow face is at least its least design size and otherwise takes the room's shape.
-    auto designWidth = faceDesignWidth;
-    auto designHeight = static_cast<float> (faceHeight);
+    auto designWidth = Layout::faceDesignWidth;
+    auto designHeight = static_cast<float> (Layout::faceHeight);
     if (narrow)
     {
-        const auto fit = std::min (room / narrowDesignWidth, tall / narrowDesignHeight);
-        designWidth = fit > 0.0f ? std::max (room / fit, narrowDesignWidth) : narrowDesignWidth;
-        designHeight = fit > 0.0f ? std::max (tall / fit, narrowDesignHeight) : narrowDesignHeight;
+        const auto fit = std::min (room / Layout::narrowDesignWidth, tall / Layout::narrowDesignHeight);
+        designWidth = fit > 0.0f ? std::max (room / fit, Layout::narrowDesignWidth) : Layout::narrowDesignWidth;
+        designHeight = fit > 0.0f ? std::max (tall / fit, Layout::narrowDesignHeight) : Layout::narrowDesignHeight;
     }
 
-    const auto m = edgeMargins (designWidth, designHeight);
+    const auto m = Layout::edgeMargins (designWidth, designHeight);
     const auto totalWidth = m.left + designWidth + m.right;
     const auto totalHeight = designHeight + m.top + m.bottom;
     const auto scale = room > 0.0f ? std::min (tall / totalHeight, room / totalWidth) : 0.0f;
     // Beside a side panel the face keeps to the panel; beside the launcher it is centred.
     const auto x = (panelOpen ? 0.0f : (room - scale * totalWidth) / 2.0f) + column + gap + leftMargin + scale * m.left;
     const auto y = margin + (tall - scale * totalHeight) / 2.0f + scale * m.top;
-    const auto containerWidth = narrow ? juce::roundToInt (designWidth) : faceWidth;
-    const auto containerHeight = narrow ? juce::roundToInt (designHeight) : faceHeight;
+    const auto containerWidth = narrow ? juce::roundToInt (designWidth) : Layout::faceWidth;
+    const auto containerHeight = narrow ? juce::roundToInt (designHeight) : Layout::faceHeight;
 
     // A view without a size has no face: a zero scale would be a transform without inverse.
     contentContainer.setBounds (0, 0, containerWidth, containerHeight);
@@ -132,8 +108,8 @@ void MachineView::resized()
 
     if (editorLauncher != nullptr)
     {
-        editorLauncher->setBounds (0, 0, juce::roundToInt (launcherDesignWidth), faceHeight);
-        editorLauncher->setTransform (height > 0.0f ? juce::AffineTransform::scale (height / static_cast<float> (faceHeight)) : juce::AffineTransform());
+        editorLauncher->setBounds (0, 0, juce::roundToInt (Layout::launcherDesignWidth), Layout::faceHeight);
+        editorLauncher->setTransform (height > 0.0f ? juce::AffineTransform::scale (height / static_cast<float> (Layout::faceHeight)) : juce::AffineTransform());
     }
 
     const auto columnPixels = juce::roundToInt (column);
@@ -164,16 +140,16 @@ void MachineView::fitEditorToView (juce::Component* editor)
         return;
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
-    const auto e = std::min (height / static_cast<float> (editorMinimumHeight), width / static_cast<float> (editorMinimumWidth));
+    const auto e = std::min (height / static_cast<float> (Layout::editorMinimumHeight), width / static_cast<float> (Layout::editorMinimumWidth));
     if (e >= 1.0f || e <= 0.0f)
     {
         editor->setTransform ({});
         editor->setBounds (getLocalBounds());
         return;
     }
-    editor->setBounds (0, 0, editorMinimumWidth, editorMinimumHeight);
-    editor->setTransform (juce::AffineTransform::scale (e).translated ((width - static_cast<float> (editorMinimumWidth) * e) / 2.0f,
-                                                                       (height - static_cast<float> (editorMinimumHeight) * e) / 2.0f));
+    editor->setBounds (0, 0, Layout::editorMinimumWidth, Layout::editorMinimumHeight);
+    editor->setTransform (juce::AffineTransform::scale (e).translated ((width - static_cast<float> (Layout::editorMinimumWidth) * e) / 2.0f,
+                                                                       (height - static_cast<float> (Layout::editorMinimumHeight) * e) / 2.0f));
 }
 
 void MachineView::fitDialogToView (juce::Component* dialog)
@@ -188,8 +164,8 @@ void MachineView::layoutContentContainer()
 {
     const auto w = contentContainer.getWidth();
     const auto h = contentContainer.getHeight();
-    const auto headerPixels = std::min (headerHeight, h);
-    const auto footerPixels = std::min (footerHeight, h - headerPixels);
+    const auto headerPixels = std::min (Layout::headerHeight, h);
+    const auto footerPixels = std::min (Layout::footerHeight, h - headerPixels);
     header->setBounds (0, 0, w, headerPixels);
     footer->setBounds (0, h - footerPixels, w, footerPixels);
     faceplate->setBounds (0, headerPixels, w, h - footerPixels - headerPixels);
@@ -206,7 +182,7 @@ bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds)
 
 void MachineView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundFill));
+    g.fillAll (juce::Colour (Layout::backgroundFill));
     if (backgroundLibrary != nullptr && ! getLocalBounds().isEmpty())
     {
         const auto& image = backgroundLibrary->imageFor (processor.getSettingsStore().get (tulo::ids::machineBackground).toString());
@@ -222,7 +198,7 @@ void MachineView::paint (juce::Graphics& g)
     if (faceArea.isEmpty())
         return;
 
-    g.setColour (juce::Colour (faceFill));
+    g.setColour (juce::Colour (Layout::faceFill));
     g.fillRect (faceArea.expanded (1.0f));
 
     const juce::Graphics::ScopedSaveState saved (g);

@@ -200,7 +200,7 @@ void MachineView::installSamplingServices()
     s.closeEditorViews = [this]
     {
         for (auto& view : coveringViews)
-            if (view != nullptr && view.getComponent() != static_cast<juce::Component*> (mixerDesk.get()))
+            if (view != nullptr && view.getComponent() != static_cast<juce::Component*> (getMixerDesk()))
                 view->setVisible (false);
     };
     s.beginFileSampling = [this]

@@ -14,6 +14,7 @@
 #include "ui/machine/HostedEditorsBinder.h"
 #include "ui/machine/InstrumentPickerBinder.h"
 #include "ui/machine/LibraryBrowserBinder.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/PluginBrowserBinder.h"
 #include "ui/machine/SettingsViewBinder.h"
 #include "ui/machine/SongViewsBinder.h"
@@ -82,7 +83,7 @@ void MachineView::makeFaceAndViews()
                                                    .redo = [this]
                                                    { performRedo(); },
                                                    .toggleSolo = [this] (const tulo::MixerStripRef& strip)
-                                                   { toggleMixerMuteSolo (strip, false); },
+                                                   { mixerDeskBinder->toggleMixerMuteSolo (strip, false); },
                                                    .hostedEditors = [this]
                                                    { return hostedEditorWindows.get(); } });
 
@@ -188,17 +189,7 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     rows.push_back (tulo::DrumGridBinder::row (*drumGridEditor, fit, ViewId::sequencer, std::nullopt, 2, launcherMenuEntry (Editor::sequencer, 0)));
     rows.push_back (tulo::SongViewsBinder::timelineRow (*songTimeline, fit, noteSongMode, launcherMenuEntry (Editor::songTimeline, 3)));
     rows.push_back (tulo::SongViewsBinder::trackerRow (*songTracker, fit, noteSongMode, launcherMenuEntry (Editor::songTracker, 4)));
-    // Built after the table (buildMixerDesk adopts it), so asked each time; it lets the Bank
-    // key through.
-    rows.push_back ({ .id = ViewId::mixer,
-                      .component = [this]
-                      { return static_cast<juce::Component*> (mixerDesk.get()); },
-                      .open = [this]
-                      { openMixerDesk(); },
-                      .close = [this]
-                      { mixerDesk->close(); },
-                      .statusNumber = 6,
-                      .menu = launcherMenuEntry (Editor::mixer, 5) });
+    rows.push_back (mixerDeskBinder->row (launcherMenuEntry (Editor::mixer, 5)));
     rows.push_back (tulo::TurntableBinder::row (*turntable, fit, launcherMenuEntry (Editor::turntable, 7)));
     rows.push_back (tulo::EffectsRackBinder::row (*effectsRack, fit, launcherMenuEntry (Editor::effects, 6)));
     // The two side panels come last in the menu.

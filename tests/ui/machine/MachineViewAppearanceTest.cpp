@@ -1,3 +1,4 @@
+#include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 
 #include "ui/dialogs/LibraryImage.h"
@@ -66,7 +67,7 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
 
     setBoth (id::machineBackground, "wood");
     const auto wood = paintView().getPixelAt (corner.x, corner.y);
-    EXPECT_NE (wood.getARGB(), MachineView::backgroundFill) << "the table is drawn";
+    EXPECT_NE (wood.getARGB(), tulo::MachineLayout::backgroundFill) << "the table is drawn";
     // The settings view's "Stone" row chooses it for the machine behind.
     auto& settings = *view->getSettingsView();
     view->showSettings();
@@ -78,7 +79,7 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
     const auto stone = paintView();
     const auto stonePixel = stone.getPixelAt (corner.x, corner.y);
     EXPECT_NE (stonePixel.getARGB(), wood.getARGB());
-    EXPECT_NE (stone.getPixelAt (view->getWidth() - 3, view->getHeight() - 3).getARGB(), MachineView::backgroundFill) << "covering the whole view";
+    EXPECT_NE (stone.getPixelAt (view->getWidth() - 3, view->getHeight() - 3).getARGB(), tulo::MachineLayout::backgroundFill) << "covering the whole view";
     setBoth (id::machineBackground, "no-such-picture");
     EXPECT_EQ (paintView().getPixelAt (corner.x, corner.y).getARGB(), wood.getARGB()) << "an unknown id shows the table";
 

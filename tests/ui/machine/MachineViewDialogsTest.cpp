@@ -19,6 +19,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadComponent.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/SampleNames.h"
 
@@ -248,13 +249,13 @@ TEST_F (MachineViewDialogs, MixesAndProjectsAreNamedThroughTheNameDialog)
     p().getMixesModel().appendMix (mix);
     p().getMixesModel().rebuild();
 
-    view->requestRenameMixerCompareTarget();
+    view->getMixerDeskBinder().requestRenameMixerCompareTarget();
     ASSERT_TRUE (nameDialog().isVisible());
     EXPECT_EQ (nameDialog().getTitle().getText(), "Rename Mix");
     const auto before = nameField().getText();
     nameDialog().commit();
     EXPECT_EQ (undoSteps(), 0) << "the same name";
-    view->requestRenameMixerCompareTarget();
+    view->getMixerDeskBinder().requestRenameMixerCompareTarget();
     typeName ("Verse");
     nameDialog().commit();
     EXPECT_EQ (undoLabel(), "Rename Mix");

@@ -1,3 +1,4 @@
+#include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 
 #include "processor/ProcessorTestSupport.h"
@@ -34,11 +35,11 @@ TEST (MachineViewLayout, SidePanelsKeepTheirMinimumAndLeaveTheFaceItsRoom)
 
 TEST (MachineViewLayout, EdgeMarginsFollowTheStripsProportions)
 {
-    EXPECT_EQ (MachineView::edgeMarginsFor (faceW, faceH, {}), MachineView::EdgeMargins {});
-    EXPECT_EQ (MachineView::edgeMargins (faceW, faceH), MachineView::EdgeMargins {});
+    EXPECT_EQ (tulo::MachineLayout::edgeMarginsFor (faceW, faceH, {}), tulo::MachineLayout::EdgeMargins {});
+    EXPECT_EQ (tulo::MachineLayout::edgeMargins (faceW, faceH), tulo::MachineLayout::EdgeMargins {});
 
     // Strips a twentieth as tall as wide above and below, a fiftieth as wide as tall beside.
-    const auto m = MachineView::edgeMarginsFor (faceW, faceH, { 0.05f, 0.05f, 0.02f, 0.02f });
+    const auto m = tulo::MachineLayout::edgeMarginsFor (faceW, faceH, { 0.05f, 0.05f, 0.02f, 0.02f });
     const auto totalHeight = (faceH + faceW * 0.1f) / (1.0f - 0.1f * 0.04f);
     const auto totalWidth = faceW + totalHeight * 0.04f;
     EXPECT_NEAR (m.top, totalWidth * 0.05f, 1.0e-3f);
@@ -60,7 +61,7 @@ TEST (MachineViewLayout, TheFaceIsScaledAndCentredRightOfTheLauncher)
     view.setSize (1200, 900);
 
     // The face keeps its margin from the view's right, top and bottom edges.
-    const auto margin = static_cast<float> (MachineView::faceMargin);
+    const auto margin = static_cast<float> (tulo::MachineLayout::faceMargin);
     const auto column = 188.01805f * 900.0f / faceH;
     const auto room = 1200.0f - column - 12.0f - margin;
     const auto tall = 900.0f - 2.0f * margin;
@@ -159,7 +160,7 @@ TEST (MachineViewLayout, ANarrowViewShowsTheNarrowFaceAcrossItsWidthAndAWideOneT
         EXPECT_TRUE (padIsHit());
 
         const auto area = view.getMachineArea();
-        const auto margin = static_cast<float> (MachineView::faceMargin);
+        const auto margin = static_cast<float> (tulo::MachineLayout::faceMargin);
         EXPECT_LE (area.getRight(), static_cast<float> (c.width) - margin + 0.5f);
         EXPECT_LE (area.getBottom(), static_cast<float> (c.height) - margin + 0.5f);
         if (c.narrow)
@@ -180,7 +181,7 @@ TEST (MachineViewLayout, ANarrowViewShowsTheNarrowFaceAcrossItsWidthAndAWideOneT
 
     // At 1580 x 980 the full-size face fills the height beside the launcher, but its margins.
     view.setSize (1580, 980);
-    EXPECT_NEAR (view.getMachineArea().getHeight(), 980.0f - 2.0f * MachineView::faceMargin, 0.5f);
+    EXPECT_NEAR (view.getMachineArea().getHeight(), 980.0f - 2.0f * tulo::MachineLayout::faceMargin, 0.5f);
 
     // The plug-in panel keeps its column beside the narrow face.
     view.setSize (500, 1000);

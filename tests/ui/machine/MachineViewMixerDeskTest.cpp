@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/mixer/BankNoticeCounter.h"
 #include "ui/mixer/FaderLaw.h"
@@ -301,38 +302,38 @@ TEST_F (MachineViewMixerDesk, StripEditsBecomeOneStepFromWhereTheyBegan)
     { return p().getPadGroupModel().getGroupStripValues (group).get (StripField::eqHi); };
 
     // Begin 0.5, updates, end 0.7 on a group's EQ Hi: one step; undo returns 0.5.
-    view->beginStripEdit (groupRef (4), StripField::eqHi, 0.5f);
-    view->updateStripEdit (groupRef (4), StripField::eqHi, 0.6f);
+    view->getMixerDeskBinder().beginStripEdit (groupRef (4), StripField::eqHi, 0.5f);
+    view->getMixerDeskBinder().updateStripEdit (groupRef (4), StripField::eqHi, 0.6f);
     EXPECT_FLOAT_EQ (values (4), 0.6f) << "heard at once";
-    view->updateStripEdit (groupRef (4), StripField::eqHi, 0.7f);
-    view->endStripEdit (groupRef (4), StripField::eqHi, 0.7f);
+    view->getMixerDeskBinder().updateStripEdit (groupRef (4), StripField::eqHi, 0.7f);
+    view->getMixerDeskBinder().endStripEdit (groupRef (4), StripField::eqHi, 0.7f);
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_EQ (undoLabel(), "Group EQ Hi");
     history().undo();
     EXPECT_FLOAT_EQ (values (4), 0.5f);
 
     // Ended where it began, within a float's rounding: no step.
-    view->beginStripEdit (groupRef (4), StripField::eqHi, 0.5f);
-    view->endStripEdit (groupRef (4), StripField::eqHi, 0.5f + 1.0e-9f);
+    view->getMixerDeskBinder().beginStripEdit (groupRef (4), StripField::eqHi, 0.5f);
+    view->getMixerDeskBinder().endStripEdit (groupRef (4), StripField::eqHi, 0.5f + 1.0e-9f);
     // An update or end never begun changes nothing.
-    view->updateStripEdit (groupRef (5), StripField::eqHi, 3.0f);
-    view->endStripEdit (groupRef (5), StripField::eqHi, 3.0f);
+    view->getMixerDeskBinder().updateStripEdit (groupRef (5), StripField::eqHi, 3.0f);
+    view->getMixerDeskBinder().endStripEdit (groupRef (5), StripField::eqHi, 3.0f);
     EXPECT_FLOAT_EQ (values (5), 0.0f);
     EXPECT_EQ (history().getUndoManager().getNumActionsInCurrentTransaction() + undoSteps(), 0);
 
     // Begun twice, then ended: from the second start.
-    view->beginStripEdit (padRef (1), StripField::comp, 0.2f);
-    view->beginStripEdit (padRef (1), StripField::comp, 0.4f);
-    view->endStripEdit (padRef (1), StripField::comp, 0.9f);
+    view->getMixerDeskBinder().beginStripEdit (padRef (1), StripField::comp, 0.2f);
+    view->getMixerDeskBinder().beginStripEdit (padRef (1), StripField::comp, 0.4f);
+    view->getMixerDeskBinder().endStripEdit (padRef (1), StripField::comp, 0.9f);
     EXPECT_EQ (undoLabel(), "Pad Comp");
     history().undo();
     EXPECT_FLOAT_EQ (padStripValue (1, StripField::comp), 0.4f);
 
     // Two open when the desk closes: two steps, the later begun first.
-    view->beginStripEdit (padRef (1), StripField::eqLow, 0.0f);
-    view->beginStripEdit (masterRef, StripField::gain, 0.0f);
-    view->updateStripEdit (padRef (1), StripField::eqLow, 2.0f);
-    view->updateStripEdit (masterRef, StripField::gain, -3.0f);
+    view->getMixerDeskBinder().beginStripEdit (padRef (1), StripField::eqLow, 0.0f);
+    view->getMixerDeskBinder().beginStripEdit (masterRef, StripField::gain, 0.0f);
+    view->getMixerDeskBinder().updateStripEdit (padRef (1), StripField::eqLow, 2.0f);
+    view->getMixerDeskBinder().updateStripEdit (masterRef, StripField::gain, -3.0f);
     const auto before = undoSteps();
     desk().close();
     EXPECT_EQ (undoSteps(), before + 2);
@@ -342,9 +343,9 @@ TEST_F (MachineViewMixerDesk, StripEditsBecomeOneStepFromWhereTheyBegan)
 
     // A pad's gain is its volume, held to 0..1: a "Mix" step.
     pad (2).setVolume (0.8f);
-    view->beginStripEdit (padRef (2), StripField::gain, 0.8f);
-    view->updateStripEdit (padRef (2), StripField::gain, 1.3f);
-    view->endStripEdit (padRef (2), StripField::gain, 1.3f);
+    view->getMixerDeskBinder().beginStripEdit (padRef (2), StripField::gain, 0.8f);
+    view->getMixerDeskBinder().updateStripEdit (padRef (2), StripField::gain, 1.3f);
+    view->getMixerDeskBinder().endStripEdit (padRef (2), StripField::gain, 1.3f);
     EXPECT_EQ (undoLabel(), "Mix");
     EXPECT_FLOAT_EQ (pad (2).getLiveSnapshot().volume.get(), 1.0f);
     history().undo();
@@ -354,23 +355,23 @@ TEST_F (MachineViewMixerDesk, StripEditsBecomeOneStepFromWhereTheyBegan)
 TEST_F (MachineViewMixerDesk, MeterTapsReadOnceRestartAndRefuseNonsense)
 {
     meters()[meterTaps::padPostFader (31)].peakLeft = 0.5f;
-    EXPECT_EQ (view->readMixerMeter (padRef (32), false).left, 0.0f);
-    EXPECT_EQ (view->readMixerMeter (groupRef (0), true).left, 0.0f);
+    EXPECT_EQ (view->getMixerDeskBinder().readMixerMeter (padRef (32), false).left, 0.0f);
+    EXPECT_EQ (view->getMixerDeskBinder().readMixerMeter (groupRef (0), true).left, 0.0f);
     EXPECT_EQ (meters()[meterTaps::padPostFader (31)].peek().left, 0.5f) << "no tap touched";
 
     meters()[meterTaps::masterPreFader].peakRight = 0.25f;
     meters()[meterTaps::masterPreFader].clipped = true;
-    const auto first = view->readMixerMeter ({ MixerStripRef::master, 17 }, true);
+    const auto first = view->getMixerDeskBinder().readMixerMeter ({ MixerStripRef::master, 17 }, true);
     EXPECT_EQ (first.right, 0.25f) << "any master index reads the master tap";
-    const auto second = view->readMixerMeter (masterRef, true);
+    const auto second = view->getMixerDeskBinder().readMixerMeter (masterRef, true);
     EXPECT_EQ (second.right, 0.0f);
     EXPECT_TRUE (first.clipped && second.clipped);
-    view->clearMixerMeterClip (masterRef, true);
-    EXPECT_FALSE (view->readMixerMeter (masterRef, true).clipped);
+    view->getMixerDeskBinder().clearMixerMeterClip (masterRef, true);
+    EXPECT_FALSE (view->getMixerDeskBinder().readMixerMeter (masterRef, true).clipped);
 
     meters()[meterTaps::groupPostFader (3)].peakLeft = 2.0e6f;
     meters()[meterTaps::groupPostFader (3)].peakMid = std::numeric_limits<float>::quiet_NaN();
-    const auto wild = view->readMixerMeter (groupRef (3), false);
+    const auto wild = view->getMixerDeskBinder().readMixerMeter (groupRef (3), false);
     EXPECT_EQ (wild.left, 0.0f);
     EXPECT_EQ (wild.peak, 0.0f);
 }
@@ -383,26 +384,26 @@ TEST_F (MachineViewMixerDesk, DeskSlotsResolveToTheShownChannelsOnly)
     desk().setScrollOffset (3);
     auto tier = assignTargets::DeskTier::group;
     int index = -1;
-    ASSERT_TRUE (view->resolveDeskSlot (0, tier, index));
+    ASSERT_TRUE (view->getMixerDeskBinder().resolveDeskSlot (0, tier, index));
     EXPECT_EQ (tier, assignTargets::DeskTier::pad);
     EXPECT_EQ (index, 3);
-    EXPECT_TRUE (view->resolveDeskSlot (8, tier, index));
+    EXPECT_TRUE (view->getMixerDeskBinder().resolveDeskSlot (8, tier, index));
     EXPECT_EQ (index, 11);
-    EXPECT_FALSE (view->resolveDeskSlot (9, tier, index)) << "past the slots shown";
-    EXPECT_FALSE (view->resolveDeskSlot (-1, tier, index));
+    EXPECT_FALSE (view->getMixerDeskBinder().resolveDeskSlot (9, tier, index)) << "past the slots shown";
+    EXPECT_FALSE (view->getMixerDeskBinder().resolveDeskSlot (-1, tier, index));
 
     // Fewer channels than slots: a slot past the last strip shows none.
     for (int i = 5; i < 14; ++i)
         pad (i).assignSampleId ({});
     desk().refreshStrips();
-    EXPECT_TRUE (view->resolveDeskSlot (4, tier, index));
-    EXPECT_FALSE (view->resolveDeskSlot (5, tier, index));
+    EXPECT_TRUE (view->getMixerDeskBinder().resolveDeskSlot (4, tier, index));
+    EXPECT_FALSE (view->getMixerDeskBinder().resolveDeskSlot (5, tier, index));
 
     // The groups view: slot 0 is a group.
     pad (1).setMixGroup (5);
     pad (2).setMixGroup (5);
     model().setBankView (MixerViewModel::groupsView);
-    ASSERT_TRUE (view->resolveDeskSlot (0, tier, index));
+    ASSERT_TRUE (view->getMixerDeskBinder().resolveDeskSlot (0, tier, index));
     EXPECT_EQ (tier, assignTargets::DeskTier::group);
     EXPECT_EQ (index, 5);
 }
@@ -418,9 +419,9 @@ TEST_F (MachineViewMixerDesk, TheEmptyTextSaysWhyNoChannelShows)
     for (int index = 0; index < 4; ++index)
         pad (index).assignSampleId ({});
     EXPECT_EQ (desk().emptyText(), "Load a sample onto a pad to see its channel");
-    view->saveMixerMix();
+    view->getMixerDeskBinder().saveMixerMix();
     EXPECT_EQ (toastText(), "Nothing to save");
-    EXPECT_FALSE (view->mixerAbState().canSave);
+    EXPECT_FALSE (view->getMixerDeskBinder().mixerAbState().canSave);
 
     // A group in use whose pads all lie in bank A, seen from bank B.
     pad (0).assignSampleId ("test:tone");
@@ -429,7 +430,7 @@ TEST_F (MachineViewMixerDesk, TheEmptyTextSaysWhyNoChannelShows)
     pad (1).setMixGroup (6);
     model().setBankView (1);
     EXPECT_EQ (desk().emptyText(), "No channels in bank B");
-    EXPECT_TRUE (view->mixerAbState().canSave);
+    EXPECT_TRUE (view->getMixerDeskBinder().mixerAbState().canSave);
 }
 
 TEST_F (MachineViewMixerDesk, AStoredDarkThemeShowsBeforeTheDeskFirstShows)

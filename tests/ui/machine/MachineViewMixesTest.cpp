@@ -3,6 +3,7 @@
 #include "state/MixesModel.h"
 #include "state/PadGroupModel.h"
 #include "state/SequencerModel.h"
+#include "ui/machine/MixerDeskBinder.h"
 
 using namespace tulo;
 using namespace tulo::test;
@@ -41,21 +42,21 @@ struct MachineViewMixes : MachineViewFixture
 //==============================================================================
 TEST_F (MachineViewMixes, AnEmptyPoolRefusesEveryVerbWithItsMessage)
 {
-    const auto state = view->mixerAbState();
+    const auto state = view->getMixerDeskBinder().mixerAbState();
     EXPECT_FALSE (state.hasMix);
     EXPECT_FALSE (state.canStep);
     EXPECT_TRUE (state.mixName.isEmpty());
 
-    view->applyMixerCompareTarget();
+    view->getMixerDeskBinder().applyMixerCompareTarget();
     EXPECT_EQ (toastText(), "No mix to load");
-    view->toggleMixerAb();
+    view->getMixerDeskBinder().toggleMixerAb();
     EXPECT_EQ (toastText(), "No mix to compare");
-    view->requestRenameMixerCompareTarget();
+    view->getMixerDeskBinder().requestRenameMixerCompareTarget();
     EXPECT_EQ (toastText(), "No mix to rename");
-    view->stepMixerCompareTarget (1);
-    EXPECT_EQ (view->getCompareMixId(), 0);
-    view->stepMixerCompareTarget (-1);
-    EXPECT_EQ (view->getCompareMixId(), 0);
+    view->getMixerDeskBinder().stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 0);
+    view->getMixerDeskBinder().stepMixerCompareTarget (-1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 0);
     EXPECT_EQ (undoSteps(), 0);
 }
 
@@ -64,13 +65,13 @@ TEST_F (MachineViewMixes, SavingFillsThePoolToNinetyNineAndNoFurther)
     for (int id = 1; id <= 98; ++id)
         addBareMix (id);
 
-    view->saveMixerMix();
+    view->getMixerDeskBinder().saveMixerMix();
     EXPECT_EQ (toastText(), "Saved Mix 99");
     EXPECT_EQ (pool().getNumMixes(), 99);
-    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 98) << "the new mix is selected";
+    EXPECT_EQ (pool().indexOfMix (view->getMixerDeskBinder().getCompareMixId()), 98) << "the new mix is selected";
     EXPECT_EQ (undoLabel(), "Define Mix");
 
-    view->saveMixerMix();
+    view->getMixerDeskBinder().saveMixerMix();
     EXPECT_EQ (toastText(), "Mix pool full");
     EXPECT_EQ (pool().getNumMixes(), 99);
     EXPECT_EQ (undoSteps(), 1);
@@ -80,87 +81,87 @@ TEST_F (MachineViewMixes, SteppingWrapsAtBothEndsAndNamesBareMixesByPosition)
 {
     for (const auto id : { 11, 12, 13 })
         addBareMix (id);
-    EXPECT_EQ (view->mixerAbState().mixName, "Mix 1");
-    EXPECT_EQ (view->getCompareMixId(), 11);
+    EXPECT_EQ (view->getMixerDeskBinder().mixerAbState().mixName, "Mix 1");
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 11);
 
-    view->stepMixerCompareTarget (-1);
-    EXPECT_EQ (view->getCompareMixId(), 13);
-    EXPECT_EQ (view->mixerAbState().mixName, "Mix 3") << "no name and no index: its position, 2, + 1";
-    view->stepMixerCompareTarget (1);
-    EXPECT_EQ (view->getCompareMixId(), 11);
-    view->stepMixerCompareTarget (1);
-    EXPECT_EQ (view->getCompareMixId(), 12);
-    EXPECT_TRUE (view->mixerAbState().canStep);
+    view->getMixerDeskBinder().stepMixerCompareTarget (-1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 13);
+    EXPECT_EQ (view->getMixerDeskBinder().mixerAbState().mixName, "Mix 3") << "no name and no index: its position, 2, + 1";
+    view->getMixerDeskBinder().stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 11);
+    view->getMixerDeskBinder().stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 12);
+    EXPECT_TRUE (view->getMixerDeskBinder().mixerAbState().canStep);
 }
 
 TEST_F (MachineViewMixes, ABTwiceRestoresTheMixerAndUndoTurnsItBackOn)
 {
-    view->saveMixerMix(); // pad 0 plays in the stored mix
-    view->toggleMixerMuteSolo (padStrip (0), true);
+    view->getMixerDeskBinder().saveMixerMix(); // pad 0 plays in the stored mix
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (0), true);
     ASSERT_LT (struckLevel(), silent);
 
-    view->toggleMixerAb();
+    view->getMixerDeskBinder().toggleMixerAb();
     EXPECT_EQ (undoLabel(), "A/B Mix");
-    EXPECT_TRUE (view->isMixerAbActive());
+    EXPECT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_GT (struckLevel(), audible) << "the stored mix plays";
     EXPECT_TRUE (pool().firstScratch().isValid()) << "the live mixer is kept as the alternate";
 
-    const auto target = view->getCompareMixId();
-    view->stepMixerCompareTarget (1);
-    EXPECT_EQ (view->getCompareMixId(), target) << "no stepping while A/B is on";
-    EXPECT_FALSE (view->mixerAbState().canStep);
+    const auto target = view->getMixerDeskBinder().getCompareMixId();
+    view->getMixerDeskBinder().stepMixerCompareTarget (1);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), target) << "no stepping while A/B is on";
+    EXPECT_FALSE (view->getMixerDeskBinder().mixerAbState().canStep);
 
-    view->toggleMixerAb();
-    EXPECT_FALSE (view->isMixerAbActive());
+    view->getMixerDeskBinder().toggleMixerAb();
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_TRUE (sequencer().isPadMuted (0));
     EXPECT_LT (struckLevel(), silent) << "the mixer is back as it was";
 
     ASSERT_TRUE (history().undo());
-    EXPECT_TRUE (view->isMixerAbActive());
+    EXPECT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_FALSE (sequencer().isPadMuted (0));
     EXPECT_GT (struckLevel(), audible);
 }
 
 TEST_F (MachineViewMixes, LoadingRecallsTheTargetEndsABAndDropsTheAlternate)
 {
-    view->saveMixerMix();
-    view->toggleMixerMuteSolo (padStrip (0), true);
-    view->toggleMixerAb();
-    ASSERT_TRUE (view->isMixerAbActive());
+    view->getMixerDeskBinder().saveMixerMix();
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (0), true);
+    view->getMixerDeskBinder().toggleMixerAb();
+    ASSERT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
 
-    view->applyMixerCompareTarget();
+    view->getMixerDeskBinder().applyMixerCompareTarget();
     EXPECT_EQ (toastText(), "Loaded Mix 1");
     EXPECT_EQ (undoLabel(), "Apply Mix");
-    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_FALSE (pool().firstScratch().isValid());
     EXPECT_GT (struckLevel(), audible);
 }
 
 TEST_F (MachineViewMixes, AnUndoneSaveMovesTheSelection)
 {
-    view->saveMixerMix();
-    const auto first = view->getCompareMixId();
-    view->saveMixerMix();
+    view->getMixerDeskBinder().saveMixerMix();
+    const auto first = view->getMixerDeskBinder().getCompareMixId();
+    view->getMixerDeskBinder().saveMixerMix();
     EXPECT_EQ (toastText(), "Saved Mix 2");
-    ASSERT_NE (view->getCompareMixId(), first);
+    ASSERT_NE (view->getMixerDeskBinder().getCompareMixId(), first);
 
     ASSERT_TRUE (history().undo());
-    EXPECT_EQ (view->mixerAbState().mixName, "Mix 1");
-    EXPECT_EQ (view->getCompareMixId(), first);
+    EXPECT_EQ (view->getMixerDeskBinder().mixerAbState().mixName, "Mix 1");
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), first);
 
     ASSERT_TRUE (history().undo());
-    EXPECT_FALSE (view->mixerAbState().hasMix);
-    EXPECT_EQ (view->getCompareMixId(), 0);
+    EXPECT_FALSE (view->getMixerDeskBinder().mixerAbState().hasMix);
+    EXPECT_EQ (view->getMixerDeskBinder().getCompareMixId(), 0);
 }
 
 TEST_F (MachineViewMixes, AResetClearsTheSelectionAndTheAlternate)
 {
-    view->saveMixerMix();
-    view->toggleMixerAb();
-    view->resetMixerCompareTarget();
-    EXPECT_FALSE (view->isMixerAbActive());
+    view->getMixerDeskBinder().saveMixerMix();
+    view->getMixerDeskBinder().toggleMixerAb();
+    view->getMixerDeskBinder().resetMixerCompareTarget();
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_FALSE (pool().firstScratch().isValid());
-    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 0) << "the first mix is selected again";
+    EXPECT_EQ (pool().indexOfMix (view->getMixerDeskBinder().getCompareMixId()), 0) << "the first mix is selected again";
 }
 
 //==============================================================================
@@ -173,13 +174,13 @@ TEST_F (MachineViewMixes, AGroupSolosAndUnsolosInOneStepTouchingOnlyThePadsThatC
     ASSERT_LT (struckLevel(), silent) << "pad 0 is silent while others are soloed";
 
     const auto before = undoSteps();
-    view->toggleMixerMuteSolo (groupStrip (7), false);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (groupStrip (7), false);
     EXPECT_EQ (undoSteps(), before + 1);
     EXPECT_EQ (undoLabel(), "Solo Pad");
     for (const auto index : { 3, 4, 5 })
         EXPECT_TRUE (sequencer().isPadSoloed (index)) << index;
 
-    view->toggleMixerMuteSolo (groupStrip (7), false);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (groupStrip (7), false);
     EXPECT_EQ (undoSteps(), before + 2);
     EXPECT_EQ (undoLabel(), "Unsolo Pad");
     for (const auto index : { 3, 4, 5 })
@@ -202,15 +203,15 @@ TEST_F (MachineViewMixes, APadStripMutesAndAnUnusedGroupMakesNoStep)
     for (const auto index : p().getPadGroupModel().buildMembership (unused))
         pad (index).setMixGroup (1);
     ASSERT_TRUE (p().getPadGroupModel().buildMembership (unused).empty());
-    view->toggleMixerMuteSolo (groupStrip (unused), true);
-    view->toggleMixerMuteSolo ({ MixerStripRef::master, -1 }, true);
-    view->toggleMixerMuteSolo (padStrip (32), true);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (groupStrip (unused), true);
+    view->getMixerDeskBinder().toggleMixerMuteSolo ({ MixerStripRef::master, -1 }, true);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (32), true);
     EXPECT_EQ (undoSteps(), 0);
 
-    view->toggleMixerMuteSolo (padStrip (0), true);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (0), true);
     EXPECT_EQ (undoLabel(), "Mute Pad");
     EXPECT_LT (struckLevel(), silent);
-    view->toggleMixerMuteSolo (padStrip (0), true);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (0), true);
     EXPECT_EQ (undoLabel(), "Unmute Pad");
     EXPECT_GT (struckLevel(), audible);
 }
@@ -231,9 +232,9 @@ TEST_F (MachineViewMixes, PadGroupsClampToTheUsableCount)
         pad (2).setMixGroup (c.from);
         const auto before = undoSteps();
         if (c.request == 0)
-            view->stepPadGroup (2, 1);
+            view->getMixerDeskBinder().stepPadGroup (2, 1);
         else
-            view->setPadMixGroup (2, c.request);
+            view->getMixerDeskBinder().setPadMixGroup (2, c.request);
         EXPECT_EQ (PadGroupModel::groupOfPad (pad (2).getTree()), c.expected);
         EXPECT_EQ (undoSteps(), before + (c.expected == c.from ? 0 : 1));
         if (c.expected != c.from)
@@ -247,11 +248,11 @@ TEST_F (MachineViewMixes, PadGroupsClampToTheUsableCount)
 //==============================================================================
 TEST_F (MachineViewMixes, UndoAfterTheEditorClosedAndReopenedTouchesNoFreedView)
 {
-    view->saveMixerMix();
-    view->toggleMixerMuteSolo (padStrip (0), true);
-    view->toggleMixerAb();
+    view->getMixerDeskBinder().saveMixerMix();
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (0), true);
+    view->getMixerDeskBinder().toggleMixerAb();
     sequencer().setPadSoloed (5, false);
-    view->toggleMixerMuteSolo (padStrip (5), false);
+    view->getMixerDeskBinder().toggleMixerMuteSolo (padStrip (5), false);
     ASSERT_EQ (undoLabel(), "Solo Pad");
     EXPECT_LT (struckLevel(), silent);
 
@@ -263,7 +264,7 @@ TEST_F (MachineViewMixes, UndoAfterTheEditorClosedAndReopenedTouchesNoFreedView)
     ASSERT_TRUE (history().undo()); // the A/B step
     EXPECT_TRUE (sequencer().isPadMuted (0));
     EXPECT_LT (struckLevel(), silent) << "the engine follows the undone A/B";
-    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
 
     ASSERT_TRUE (history().redo());
     EXPECT_GT (struckLevel(), audible);
@@ -271,61 +272,61 @@ TEST_F (MachineViewMixes, UndoAfterTheEditorClosedAndReopenedTouchesNoFreedView)
 
 TEST_F (MachineViewMixes, AnEditorReopenedDuringABGivesTheOwnMixerBack)
 {
-    view->saveMixerMix(); // Mix 1: pad 0 at its own level
+    view->getMixerDeskBinder().saveMixerMix(); // Mix 1: pad 0 at its own level
     pad (0).setVolume (1.0f);
-    view->saveMixerMix(); // Mix 2, the target now
+    view->getMixerDeskBinder().saveMixerMix(); // Mix 2, the target now
     pad (0).setVolume (0.5f); // the mixer the user has made, stored nowhere
     const auto own = struckLevel();
     ASSERT_GT (own, audible);
 
-    view->toggleMixerAb();
-    ASSERT_TRUE (view->isMixerAbActive());
+    view->getMixerDeskBinder().toggleMixerAb();
+    ASSERT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
     const auto compared = struckLevel();
     ASSERT_GT (compared / own, 1.5f) << "Mix 2 is louder";
 
     reopenView();
-    auto state = view->mixerAbState();
+    auto state = view->getMixerDeskBinder().mixerAbState();
     EXPECT_TRUE (state.abActive) << "the new view reads A/B from the pool";
     EXPECT_EQ (state.mixName, "Mix 2") << "and the mix being compared";
     EXPECT_FALSE (state.canStep);
 
-    view->toggleMixerAb();
-    EXPECT_FALSE (view->isMixerAbActive());
+    view->getMixerDeskBinder().toggleMixerAb();
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_FLOAT_EQ (pad (0).getLiveSnapshot().volume.get(), 0.5f);
     EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f) << "the own mixer is back, not the compared one";
 
     // Undo and redo of either press show in every open view.
     MachineView other (p());
     ASSERT_TRUE (history().undo());
-    EXPECT_TRUE (view->isMixerAbActive());
-    EXPECT_TRUE (other.mixerAbState().abActive);
+    EXPECT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
+    EXPECT_TRUE (other.getMixerDeskBinder().mixerAbState().abActive);
     EXPECT_NEAR (struckLevel() / compared, 1.0f, 0.05f);
     ASSERT_TRUE (history().redo());
-    EXPECT_FALSE (view->mixerAbState().abActive);
-    EXPECT_FALSE (other.isMixerAbActive());
-    EXPECT_TRUE (other.mixerAbState().canStep);
+    EXPECT_FALSE (view->getMixerDeskBinder().mixerAbState().abActive);
+    EXPECT_FALSE (other.getMixerDeskBinder().isMixerAbActive());
+    EXPECT_TRUE (other.getMixerDeskBinder().mixerAbState().canStep);
     EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f);
 
     // The press from the closed view, undone and redone too.
     ASSERT_TRUE (history().undo());
     ASSERT_TRUE (history().undo());
-    EXPECT_FALSE (other.isMixerAbActive());
+    EXPECT_FALSE (other.getMixerDeskBinder().isMixerAbActive());
     EXPECT_NEAR (struckLevel() / own, 1.0f, 0.05f);
     ASSERT_TRUE (history().redo());
-    EXPECT_TRUE (other.isMixerAbActive());
-    EXPECT_EQ (other.mixerAbState().mixName, "Mix 2");
+    EXPECT_TRUE (other.getMixerDeskBinder().isMixerAbActive());
+    EXPECT_EQ (other.getMixerDeskBinder().mixerAbState().mixName, "Mix 2");
     EXPECT_NEAR (struckLevel() / compared, 1.0f, 0.05f);
 }
 
 TEST_F (MachineViewMixes, SavingDuringABEndsIt)
 {
-    view->saveMixerMix();
-    view->toggleMixerAb();
-    ASSERT_TRUE (view->isMixerAbActive());
+    view->getMixerDeskBinder().saveMixerMix();
+    view->getMixerDeskBinder().toggleMixerAb();
+    ASSERT_TRUE (view->getMixerDeskBinder().isMixerAbActive());
 
-    view->saveMixerMix();
+    view->getMixerDeskBinder().saveMixerMix();
     EXPECT_EQ (toastText(), "Saved Mix 2");
-    EXPECT_FALSE (view->isMixerAbActive());
+    EXPECT_FALSE (view->getMixerDeskBinder().isMixerAbActive());
     EXPECT_FALSE (pool().firstScratch().isValid());
-    EXPECT_EQ (pool().indexOfMix (view->getCompareMixId()), 1) << "the new mix stays the target";
+    EXPECT_EQ (pool().indexOfMix (view->getMixerDeskBinder().getCompareMixId()), 1) << "the new mix stays the target";
 }

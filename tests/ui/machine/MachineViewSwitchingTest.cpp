@@ -1,3 +1,4 @@
+#include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
@@ -341,7 +342,7 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     EXPECT_FALSE (view.getWaveformEditor()->isVisible());
 
     view.setSize (800, 600); // smaller than an editor view: scaled down like the others
-    EXPECT_EQ (extra.getBounds(), juce::Rectangle<int> (0, 0, MachineView::editorMinimumWidth, MachineView::editorMinimumHeight));
+    EXPECT_EQ (extra.getBounds(), juce::Rectangle<int> (0, 0, tulo::MachineLayout::editorMinimumWidth, tulo::MachineLayout::editorMinimumHeight));
 
     view.showOnly (nullptr);
     EXPECT_FALSE (extra.isVisible());

@@ -1,5 +1,6 @@
 #include "ui/machine/MachineView.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/machine/MachineLayout.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
@@ -22,7 +23,7 @@ TEST (MachineView, KeepsTheFaceInProportionInsideTheView)
         view.setSize (c.width, c.height);
         const auto area = view.getMachineArea();
         // A view narrower than it is tall stands the narrow face up to its own shape.
-        const auto narrow = MachineView::isNarrowView (c.width, c.height);
+        const auto narrow = tulo::MachineLayout::isNarrowView (c.width, c.height);
         const auto& content = view.getContentContainer();
         EXPECT_NEAR (area.getWidth() / area.getHeight(), narrow ? static_cast<float> (content.getWidth()) / static_cast<float> (content.getHeight()) : 1117.0f / 839.0f, 1.0e-3f);
         EXPECT_GE (area.getY(), -0.01f);

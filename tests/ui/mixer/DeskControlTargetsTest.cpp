@@ -3,6 +3,7 @@
 #include "edit/effects/EffectsController.h"
 #include "state/PadGroupModel.h"
 #include "state/SequencerModel.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/mixer/DeskControlTargets.h"
 #include "ui/mixer/MixerViewModel.h"
 
@@ -31,8 +32,8 @@ struct DeskControlTargets : MachineViewFixture
         model = std::make_unique<MixerViewModel> (services);
 
         // The registrars under test stand in for the view's own.
-        view->getDeskButtonRegistrar().detach();
-        view->getDeskSlotRegistrar().detach();
+        view->getMixerDeskBinder().getDeskButtonRegistrar().detach();
+        view->getMixerDeskBinder().getDeskSlotRegistrar().detach();
 
         // Every pad alone in its group, so no group earns a strip unless a test says so.
         for (int index = 0; index < numPads; ++index)
@@ -48,12 +49,12 @@ struct DeskControlTargets : MachineViewFixture
             return isMute ? model->isStripMuted (ref) : model->isStripSoloed (ref);
         };
         h.toggle = [this] (Tier tier, int index, bool isMute)
-        { view->toggleMixerMuteSolo ({ tier == Tier::group ? MixerStripRef::group : MixerStripRef::pad, index }, isMute); };
+        { view->getMixerDeskBinder().toggleMixerMuteSolo ({ tier == Tier::group ? MixerStripRef::group : MixerStripRef::pad, index }, isMute); };
         if (withSetOn)
             h.setOn = [this] (Tier tier, int index, bool isMute, bool on)
-            { view->setMixerMuteSolo ({ tier == Tier::group ? MixerStripRef::group : MixerStripRef::pad, index }, isMute, on); };
+            { view->getMixerDeskBinder().setMixerMuteSolo ({ tier == Tier::group ? MixerStripRef::group : MixerStripRef::pad, index }, isMute, on); };
         h.stepGroup = [this] (int padIndex, int delta)
-        { view->stepPadGroup (padIndex, delta); };
+        { view->getMixerDeskBinder().stepPadGroup (padIndex, delta); };
         return h;
     }
 

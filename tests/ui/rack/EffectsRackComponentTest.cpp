@@ -17,6 +17,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/machine/MachineViewTestSupport.h"
+#include "ui/machine/MixerDeskBinder.h"
 #include "ui/rack/RackBay.h"
 #include "ui/rack/RackInspector.h"
 
@@ -530,7 +531,7 @@ namespace
 
         // Every pad of group 32 moves to group 1, which leaves 32 without pads.
         for (const auto pad : p().getPadGroupModel().buildMembership (32))
-            view->setPadMixGroup (pad, 1);
+            view->getMixerDeskBinder().setPadMixGroup (pad, 1);
         ASSERT_TRUE (p().getPadGroupModel().buildMembership (32).empty());
         rack().openForTarget (1, 32);
         rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);

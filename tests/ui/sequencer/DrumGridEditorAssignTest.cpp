@@ -2,6 +2,7 @@
 
 #include "edit/MidiAssignController.h"
 #include "midi/BindingEngine.h"
+#include "midi/ControlRegistration.h"
 #include "midi/ControlRegistry.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/MidiRouter.h"
