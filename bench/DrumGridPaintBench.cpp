@@ -6,6 +6,7 @@
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/sequencer/DrumGridEditorServices.h"
 
 #include <benchmark/benchmark.h>
 

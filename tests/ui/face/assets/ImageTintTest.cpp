@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 juce::Image greys (std::initializer_list<juce::uint8> levels, juce::uint8 alpha = 255)
@@ -80,29 +82,41 @@ TEST (ImageTint, AnAlphaFillInsideItsAreaPaintsWhatJuceFillsOverTheWholeClip)
         { { 50.5f, 40.25f, 12.0f, 9.0f }, juce::RectanglePlacement::centred },
         { { 0.0f, 0.0f, 96.0f, 72.0f }, juce::RectanglePlacement::stretchToFit },
     };
+    const auto channelGap = [] (juce::Colour a, juce::Colour b)
+    {
+        return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()),
+                           std::abs (a.getAlpha() - b.getAlpha()));
+    };
     for (const auto& c : cases)
     {
         juce::Image expected (juce::Image::ARGB, 120, 90, true), actual (juce::Image::ARGB, 120, 90, true);
-        expected.clear (expected.getBounds(), juce::Colour (0xff203040));
-        actual.clear (actual.getBounds(), juce::Colour (0xff203040));
+        for (auto* image : { &expected, &actual })
+            image->clear (image->getBounds(), juce::Colour (0xff203040));
         {
             juce::Graphics g (expected);
             g.setColour (juce::Colour (0xd0f08020));
             g.drawImage (icon, c.dest, c.placement, true);
+            g.fillRect (119, 89, 1, 1);
         }
         {
             juce::Graphics g (actual);
             g.setColour (juce::Colour (0xd0f08020));
             tulo::ui::fillImageAlpha (g, icon, c.dest, c.placement);
-            g.fillRect (0, 0, 1, 1); // the caller's state is back: still its colour, the whole clip
+            g.fillRect (119, 89, 1, 1); // the caller's colour and whole clip are back
         }
-        expected.setPixelAt (0, 0, actual.getPixelAt (0, 0));
 
-        int differing = 0;
+        // Within the icon the mask may round a level apart; nothing outside it is touched.
+        const auto around = c.dest.getSmallestIntegerContainer().expanded (1);
+        int widest = 0, outside = 0;
         for (int y = 0; y < expected.getHeight(); ++y)
             for (int x = 0; x < expected.getWidth(); ++x)
-                differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0) << c.dest.toString();
-        EXPECT_EQ (actual.getPixelAt (0, 0), juce::Colour (0xff203040).overlaidWith (juce::Colour (0xd0f08020)));
+            {
+                const auto gap = channelGap (expected.getPixelAt (x, y), actual.getPixelAt (x, y));
+                widest = juce::jmax (widest, gap);
+                outside += ! around.contains (x, y) && gap != 0 ? 1 : 0;
+            }
+        EXPECT_LE (widest, 1) << c.dest.toString();
+        EXPECT_EQ (outside, 0) << c.dest.toString();
+        EXPECT_NE (actual.getPixelAt (119, 89), juce::Colour (0xff203040));
     }
 }
