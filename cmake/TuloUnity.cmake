@@ -9,13 +9,20 @@
 option(TULO_UNITY_BUILD "Compile our own files in batches, one folder at a time" OFF)
 set(TULO_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of the batched build")
 
-# tulo_unity_batches(<target>): the target's own .cpp files compile in batches by folder.
+# tulo_unity_batches(<target> [PLACES <files>...]): the target's own .cpp files compile in
+# batches by folder. A target built of a selection of a larger list names that list as PLACES:
+# its files then keep the places, and so the neighbours, they have in the whole list's batches.
 # Call it where the target is created (source properties belong to that directory).
 function(tulo_unity_batches target)
     if(NOT TULO_UNITY_BUILD)
         return()
     endif()
-    get_target_property(sources ${target} SOURCES)
+    cmake_parse_arguments(PARSE_ARGV 1 batches "" "" "PLACES")
+    if(batches_PLACES)
+        set(sources ${batches_PLACES})
+    else()
+        get_target_property(sources ${target} SOURCES)
+    endif()
     set(folders)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$" OR NOT source MATCHES "^${CMAKE_SOURCE_DIR}/")

@@ -28,6 +28,7 @@
 #include "effects/utility/MonoMakerEffect.h"
 #include "effects/utility/StereoWidthEffect.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -195,4 +196,40 @@ const std::vector<EffectType>& pickerOrder()
 }
 
 void setHostedEffectFactory (HostedEffectFactory factory) noexcept { hostedFactory.store (factory); }
+
+namespace
+{
+    /** The live installs of a hosted maker, oldest first, and the maker in place before the
+        first of them. */
+    struct HostedInstalls
+    {
+        std::mutex lock;
+        std::vector<const HostedEffectFactoryInstall*> live;
+        HostedEffectFactory before = nullptr;
+    };
+
+    HostedInstalls& hostedInstalls()
+    {
+        static HostedInstalls all;
+        return all;
+    }
+} // namespace
+
+HostedEffectFactoryInstall::HostedEffectFactoryInstall (HostedEffectFactory maker) : factory (maker)
+{
+    auto& all = hostedInstalls();
+    const std::scoped_lock hold (all.lock);
+    if (all.live.empty())
+        all.before = hostedFactory.load();
+    all.live.push_back (this);
+    hostedFactory.store (factory);
+}
+
+HostedEffectFactoryInstall::~HostedEffectFactoryInstall()
+{
+    auto& all = hostedInstalls();
+    const std::scoped_lock hold (all.lock);
+    all.live.erase (std::remove (all.live.begin(), all.live.end(), this), all.live.end());
+    hostedFactory.store (all.live.empty() ? all.before : all.live.back()->factory);
+}
 } // namespace tulo::effectCatalogue

@@ -46,8 +46,24 @@ bool usesSidechain (EffectType type);
 /** The built-in types in the order the effect picker offers them. */
 const std::vector<EffectType>& pickerOrder();
 
-/** The plug-in hosting layer installs the maker of its hosted effect here at start-up; until
-    then the hosted plug-in type is not available. */
+/** The maker of the hosted plug-in type; until one is installed the type is not available. */
 using HostedEffectFactory = std::unique_ptr<Effect> (*)();
 void setHostedEffectFactory (HostedEffectFactory factory) noexcept;
+
+/** Installs a maker of the hosted type for as long as it lives: the plug-in hosting layer's
+    owner holds one. A host may run several instances in one process and close them in any
+    order, so installs nest: the newest live one's maker is in place, and when the last goes the
+    maker that was there before the first comes back. Message thread. */
+class HostedEffectFactoryInstall
+{
+public:
+    explicit HostedEffectFactoryInstall (HostedEffectFactory factory);
+    ~HostedEffectFactoryInstall();
+
+    HostedEffectFactoryInstall (const HostedEffectFactoryInstall&) = delete;
+    HostedEffectFactoryInstall& operator= (const HostedEffectFactoryInstall&) = delete;
+
+private:
+    HostedEffectFactory factory;
+};
 } // namespace tulo::effectCatalogue

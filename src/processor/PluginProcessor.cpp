@@ -8,6 +8,7 @@
 #include "edit/UndoableSampleLoader.h"
 #include "edit/effects/EffectTargetRegistrar.h"
 #include "edit/effects/EffectsController.h"
+#include "effects/EffectCatalogue.h"
 #include "engine/AudioEngine.h"
 #include "engine/EngineChainSet.h"
 #include "engine/sampling/AudioInputManager.h"

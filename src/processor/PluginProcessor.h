@@ -46,6 +46,11 @@ namespace vyr::update
 class UpdateCheckShare;
 } // namespace vyr::update
 
+namespace tulo::effectCatalogue
+{
+class HostedEffectFactoryInstall;
+} // namespace tulo::effectCatalogue
+
 namespace tulo
 {
 class AudioEngine;
@@ -637,6 +642,8 @@ private:
     void wireMidiOutputSettings();
     void makeOutputDeviceFollower();
 
+    // Before the engine, so that the hosted effects it makes are gone when the maker goes.
+    std::unique_ptr<tulo::effectCatalogue::HostedEffectFactoryInstall> hostedEffectMaker;
     std::unique_ptr<tulo::AudioEngine> audioEngine;
     // After the engine it renders.
     std::unique_ptr<tulo::OutputPath> outputPath;

@@ -8,7 +8,9 @@
 
 void PluginProcessor::createPluginHosting()
 {
-    tulo::effectCatalogue::setHostedEffectFactory (&tulo::HostedEffect::create);
+    // The maker is this instance's while it lives: a host that closes one of two instances
+    // keeps hosted effects in the other, and one that closes the last finds the catalogue as it was.
+    hostedEffectMaker = std::make_unique<tulo::effectCatalogue::HostedEffectFactoryInstall> (&tulo::HostedEffect::create);
 
     const auto context = pluginListStore->hostingContext();
     audioEngine->setHostingContext (context);

@@ -8,6 +8,7 @@
 #include "processor/ProcessorTestSupport.h"
 #include "state/Identifiers.h"
 
+#include "effects/FakeHostedEffect.h"
 #include "hosting/HostingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,5 +155,37 @@ TEST (HostedPluginProject, PlugInsNotKnownHereCostTheirSoundButKeepTheirStoredId
     EXPECT_EQ (plugin[ids::pluginName].toString(), source.instrument->name);
     EXPECT_EQ (static_cast<int> (plugin[ids::hostedFormatVersion]), 1);
     EXPECT_EQ (node[ids::opaqueState].toString(), padInstrumentTree (source.f.p(), 2)[ids::opaqueState].toString());
+}
+
+// A host running two instances closes one while the other plays on: the other still makes
+// hosted effects, and once both are gone the catalogue makes what it made before either came
+// (here the effect tests' fakes).
+TEST (HostedPluginProject, EachInstanceMakesHostedEffectsWhileItLivesAndLeavesTheMakerItFound)
+{
+    if (! zamBundle ("ZamEQ2.vst3").exists())
+        GTEST_SKIP() << "ZamEQ2 is not installed here";
+    const auto eq = describeBundle (zamBundle ("ZamEQ2.vst3"));
+    ASSERT_TRUE (eq.has_value());
+
+    const FakeHostedEffect::Scope fakes;
+    const TemporaryHome home;
+    {
+        auto first = std::make_unique<PluginProcessor>();
+        PluginProcessor second;
+        first.reset();
+
+        second.getPluginListStore().knownList.addType (*eq);
+        second.prepareToPlay (48000.0, 256);
+        auto& controller = second.getEffectsController();
+        const auto id = controller.addHostedEffect (EffectChainTarget::master, 0, *eq, 0);
+        ASSERT_NE (id, 0);
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return dynamic_cast<HostedEffect*> (controller.chainFor (EffectChainTarget::master, 0).effectFor (id)) != nullptr; },
+                                10000))
+            << "the instance left open makes the plug-in's effect";
+    }
+
+    const auto made = effectCatalogue::createEffect (EffectType::hostedPlugin);
+    EXPECT_NE (dynamic_cast<FakeHostedEffect*> (made.get()), nullptr) << "the maker in place before the processors is back";
 }
 } // namespace

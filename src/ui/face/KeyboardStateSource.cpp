@@ -11,11 +11,9 @@ public:
 
     bool hasKeyboardFocus() override
     {
-        // The framework knows when its own top-level windows gain focus; a plug-in's editor
-        // lives inside the host's window, whose focus only the server can tell.
-        if (juce::Process::isForegroundProcess())
-            return true;
-
+        // Only the server can tell: a plug-in's editor lives inside the host's window, and the
+        // framework's own flag stays set when a window of ours closes while it has the focus,
+        // so keys typed into the program that takes it next would play our pads.
         std::vector<unsigned long> windows;
         for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
             if (auto* peer = juce::ComponentPeer::getPeer (i))

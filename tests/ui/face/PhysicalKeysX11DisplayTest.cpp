@@ -214,6 +214,28 @@ TEST_F (PhysicalKeysX11Display, OnlyAWindowOfThisProcessHoldingTheFocusCounts)
                                         { return system.hasKeyboardFocus(); },
                                         2000));
 
+    // A second window of ours closes while it has the focus, and another program takes it: the
+    // framework hears no loss of focus from a window that is gone, and the keys are not ours.
+    {
+        juce::Component dialog;
+        dialog.setBounds (400, 50, 200, 150);
+        dialog.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        dialog.setVisible (true);
+        const auto dialogId = tulo::test::xWindowId (dialog);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return runXTool (juce::StringArray { "xdotool", "windowfocus", "--sync", dialogId }); },
+                                            5000));
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return juce::Process::isForegroundProcess() && system.hasKeyboardFocus(); },
+                                            2000));
+        dialog.removeFromDesktop();
+    }
+    tulo::test::OtherProgramWindow next;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (next, "tulo-keys-next"));
+    tulo::test::pumpFor (200);
+    EXPECT_FALSE (system.hasKeyboardFocus()) << "the main window stands but has lost the focus";
+
+    next.process.kill();
     other.process.kill();
     window.removeFromDesktop();
 }
