@@ -222,8 +222,8 @@ juce::AudioBuffer<float> compressorSignal (const std::string& name, int length, 
         buffer.setSample (0, 300, std::numeric_limits<float>::quiet_NaN());
         buffer.setSample (channels - 1, 301, std::numeric_limits<float>::infinity());
         buffer.setSample (0, 1500, -std::numeric_limits<float>::infinity());
-        // Its square would overflow: it counts as silence.
-        buffer.setSample (channels - 1, 4000, 3.0e19f);
+        // Its square would overflow: it counts as silence. Kept inside a shorter signal too.
+        buffer.setSample (channels - 1, juce::jmin (4000, length - 100), 3.0e19f);
     }
     return buffer;
 }
