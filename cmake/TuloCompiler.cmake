@@ -15,6 +15,13 @@ if(TULO_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_tulo_launcher})
 endif()
 
+# GNU ld spends most of a minute on the test binary's debug information, lld a few seconds: the
+# link is the last step before every phase's tests.
+find_program(TULO_LLD ld.lld)
+if(TULO_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Everything our own targets compile with: warnings and, in the sanitizer builds, the
 # sanitizers. JUCE's modules get neither, so their objects are the same in every build folder
 # and ccache compiles them once per machine (TuloJuce.cmake names the few sanitizer exceptions).

@@ -254,20 +254,38 @@ TEST (MenuShortcuts, TheLinuxPeersKeyPressForCtrlWithALetterCarriesItsControlCha
     EXPECT_EQ (linuxPeerKeyPress ("F11"), juce::KeyPress (juce::KeyPress::F11Key));
 }
 
-TEST (MenuShortcutsDisplay, EveryShownShortcutDoesWhatItsItemDoes)
+/** One walk over the menus: in the standalone program's window or the plug-in's editor, over the
+    face or with a view open. Each is a test of its own, so that the walks run side by side. */
+struct MenuWalk
+{
+    bool standalone = true;
+    std::optional<MachineView::ViewId> start;
+    const char* name = "";
+};
+
+class MenuShortcutsDisplay : public ::testing::TestWithParam<MenuWalk>
+{
+};
+
+TEST_P (MenuShortcutsDisplay, EveryShownShortcutDoesWhatItsItemDoes)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "puts windows on a display (runs under Xvfb)";
+    const auto& walked = GetParam();
     int compared = 0;
-    for (const auto standalone : { true, false })
-    {
-        SCOPED_TRACE (standalone ? "standalone window" : "plug-in editor");
-        walk (standalone, std::nullopt, compared);
-        // Over a view the shortcuts still reach their items.
-        walk (standalone, ViewId::waveformEditor, compared);
-    }
+    // Over a view the shortcuts still reach their items.
+    walk (walked.standalone, walked.start, compared);
     EXPECT_GT (compared, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Walks,
+                          MenuShortcutsDisplay,
+                          ::testing::Values (MenuWalk { true, std::nullopt, "StandaloneWindow" },
+                                             MenuWalk { true, MachineView::ViewId::waveformEditor, "StandaloneWindowOverTheWaveformEditor" },
+                                             MenuWalk { false, std::nullopt, "PluginEditor" },
+                                             MenuWalk { false, MachineView::ViewId::waveformEditor, "PluginEditorOverTheWaveformEditor" }),
+                          [] (const ::testing::TestParamInfo<MenuWalk>& named)
+                          { return std::string (named.param.name); });
 
 TEST (MenuShortcutsX11Display, CtrlMTypedOnTheServerOpensTheMixer)
 {

@@ -3,6 +3,7 @@
 #include "diskimage/DiskLevels.h"
 #include "diskimage/HfeImage.h"
 #include "state/Identifiers.h"
+#include "support/BuiltFiles.h"
 #include "support/TemporaryFolder.h"
 
 namespace tulo::sp1200
@@ -143,7 +144,7 @@ TEST (DiskImport, ASyntheticDiskBecomesTheExpectedProject)
         << report.joinIntoString ("\n");
 
     const auto xml = treeText (bundle.state);
-    const auto expected = juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("diskimage/synthetic-disk.xml");
+    const auto expected = tulo::test::testFixturesFolder().getChildFile ("diskimage/synthetic-disk.xml");
     if (! expected.existsAsFile())
     {
         expected.replaceWithText (xml);

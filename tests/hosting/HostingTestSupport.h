@@ -4,6 +4,7 @@
 #include "hosting/HostedPluginState.h"
 #include "hosting/ScanTestSupport.h"
 #include "state/Identifiers.h"
+#include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,16 +14,6 @@
 namespace tulo::test
 {
 inline constexpr double hostingEngineRate = 26040.0;
-
-inline juce::File testSineBundle() { return juce::File (TULO_TESTSINE_BUNDLE); }
-inline juce::File testSineMonoBundle() { return juce::File (TULO_TESTSINEMONO_BUNDLE); }
-inline juce::File testSineSixBundle() { return juce::File (TULO_TESTSINESIX_BUNDLE); }
-inline juce::File testNoMidiBundle() { return juce::File (TULO_TESTNOMIDI_BUNDLE); }
-inline juce::File testNoOutputBundle() { return juce::File (TULO_TESTNOOUTPUT_BUNDLE); }
-inline juce::File testNonFiniteBundle() { return juce::File (TULO_TESTNONFINITE_BUNDLE); }
-inline juce::File testLatentBundle() { return juce::File (TULO_TESTLATENT_BUNDLE); }
-/** A stereo effect with an editor of its own that needs no OpenGL. */
-inline juce::File testEffectBundle() { return juce::File (TULO_TESTEFFECT_BUNDLE); }
 
 /** The description of the first plug-in in a bundle, examined in this process. */
 inline std::optional<juce::PluginDescription> describeBundle (const juce::File& bundle)

@@ -52,9 +52,8 @@ namespace
     std::vector<juce::File> workerPrograms()
     {
         std::vector<juce::File> programs { SubprocessScanTransport::ownExecutable() };
-#ifdef TULO_STANDALONE_PROGRAM
-        programs.emplace_back (TULO_STANDALONE_PROGRAM);
-#endif
+        if (const auto program = standaloneProgram(); program != juce::File())
+            programs.push_back (program);
         return programs;
     }
 

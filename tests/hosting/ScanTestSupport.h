@@ -5,6 +5,7 @@
 #include "hosting/ScanProtocol.h"
 #include "processor/SettingsStore.h"
 #include "processor/TemporaryHome.h"
+#include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@
 
 namespace tulo::test
 {
-inline juce::File goodBundle() { return juce::File (TULO_SCAN_GOOD_BUNDLE); }
-inline juce::File crashBundle() { return juce::File (TULO_SCAN_CRASH_BUNDLE); }
-inline juce::File hangBundle() { return juce::File (TULO_SCAN_HANG_BUNDLE); }
 inline juce::File zamBundle (const char* name) { return juce::File ("/usr/lib/vst3").getChildFile (name); }
 inline juce::File zamComp() { return zamBundle ("ZamComp.vst3"); }
 

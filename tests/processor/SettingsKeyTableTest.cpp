@@ -1,6 +1,7 @@
 #include "processor/SettingsKeyTable.h"
 
 #include "state/Identifiers.h"
+#include "support/BuiltFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ std::string rowText (const tulo::SettingsKeySpec& row)
 
 TEST (SettingsKeyTable, RowsMatchTheVocabularyInOrder)
 {
-    std::ifstream in (TULO_TEST_FIXTURES_DIR "/processor/settings-keys.txt");
+    std::ifstream in (tulo::test::testFixturesFolder().getChildFile ("processor/settings-keys.txt").getFullPathName().toStdString());
     std::vector<std::string> expected;
     for (std::string line; std::getline (in, line);)
         if (! line.empty())

@@ -1,6 +1,7 @@
 #include "project/document/DocumentTestSupport.h"
 #include "project/format/ContainerReader.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
 {
 juce::File hostileFile (const char* name)
 {
-    return juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("hostile-containers").getChildFile (name);
+    return tulo::test::testFixturesFolder().getChildFile ("hostile-containers").getChildFile (name);
 }
 
 /** One file of the corpus (written by tools/hostilegen) and what a read of it must give:

@@ -1,5 +1,6 @@
 #include "FuzzReaders.h"
 #include "support/AllocationCounter.h"
+#include "support/BuiltFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace tulo
 {
 namespace
 {
-    juce::File hostileFolder() { return juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("hostile"); }
+    juce::File hostileFolder() { return tulo::test::testFixturesFolder().getChildFile ("hostile"); }
 
     juce::MemoryBlock bytesOf (const juce::File& file)
     {

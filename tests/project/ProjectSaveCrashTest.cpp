@@ -3,6 +3,7 @@
 #include "project/document/ProjectFolders.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectContainer.h"
+#include "support/BuiltFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST (ProjectSaveCrash, KilledSaveLeavesTheOldOrTheNewProject)
     auto runSaver = [&] (int first, int count)
     {
         auto child = std::make_unique<juce::ChildProcess>();
-        const juce::StringArray arguments { TULO_PROJECTSAVER_PATH, target.getFullPathName(), juce::String (first), juce::String (count) };
+        const juce::StringArray arguments { tulo::test::projectSaverProgram().getFullPathName(), target.getFullPathName(), juce::String (first), juce::String (count) };
         EXPECT_TRUE (child->start (arguments, 0));
         return child;
     };

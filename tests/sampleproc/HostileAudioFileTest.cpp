@@ -2,6 +2,7 @@
 #include "library/ImportServiceTestSupport.h"
 #include "project/document/LegacyZipSupport.h"
 #include "sampleproc/GuardedAudioReader.h"
+#include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ const HostileCase hostileCases[] = {
 
 juce::File fixture (const char* name)
 {
-    return juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("hostile-audio").getChildFile (name);
+    return tulo::test::testFixturesFolder().getChildFile ("hostile-audio").getChildFile (name);
 }
 
 long long residentBytes()

@@ -1,4 +1,5 @@
 #include "state/Identifiers.h"
+#include "support/BuiltFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace
 {
 std::vector<std::string> readFixtureLines (const std::string& relativePath)
 {
-    std::ifstream in (std::string (TULO_TEST_FIXTURES_DIR) + "/" + relativePath);
+    std::ifstream in (tulo::test::testFixturesFolder().getFullPathName().toStdString() + "/" + relativePath);
     std::vector<std::string> lines;
     for (std::string line; std::getline (in, line);)
         if (! line.empty())

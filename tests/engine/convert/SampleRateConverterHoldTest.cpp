@@ -1,5 +1,6 @@
 #include "engine/convert/HoldConverterClock.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "support/BuiltFiles.h"
 #include "support/ReferenceHoldConverter.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ void convert (SampleRateConverter& converter, const juce::AudioBuffer<float>& in
 // with or without fused multiply-adds, stay within a float rounding of it.)
 TEST (SampleRateConverterHold, ReproducesTheCapturedOutputAtEachDeviceRate)
 {
-    const auto fixture = juce::File (TULO_TEST_FIXTURES_DIR).getChildFile ("convert/hold-26040-to-44100-48000-96000.f32");
+    const auto fixture = tulo::test::testFixturesFolder().getChildFile ("convert/hold-26040-to-44100-48000-96000.f32");
     juce::MemoryBlock captured;
     ASSERT_TRUE (fixture.loadFileAsData (captured));
     constexpr int numOutput = 4096, block = 128;

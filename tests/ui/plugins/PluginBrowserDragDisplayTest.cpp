@@ -2,6 +2,7 @@
 #include "edit/effects/EffectsController.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
+#include "support/BuiltFiles.h"
 #include "ui/plugins/PluginBrowserTestSupport.h"
 
 namespace tulo
@@ -63,7 +64,7 @@ namespace
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
 
-            f.add (test::pluginDescription ("Tulo Test Instrument", "Tulo", "VST3", juce::File (TULO_SCAN_GOOD_BUNDLE).getFullPathName(), true));
+            f.add (test::pluginDescription ("Tulo Test Instrument", "Tulo", "VST3", test::goodBundle().getFullPathName(), true));
             f.add (test::pluginDescription ("ZamComp", "Damien Zammit", "VST3", "/usr/lib/vst3/ZamComp.vst3"));
             f.add (test::pluginDescription ("ZamComp", "Damien Zammit", "AudioUnit", "AudioUnit:Effects/aufx,zcmp,dzam"));
             auto& panel = f.makePanel();
