@@ -10,7 +10,8 @@
 // 32 voices, the whole pool, playing at once for 10 s of engine time, rendered in blocks of
 // 512 as the voice host does: with the machine's own read at pitches from −6 to +6 semitones,
 // the same with every voice filter, every pad at its own pitch (as most hits of a song are),
-// and the clean (windowed-sinc) read two octaves up, where the kernel is four times as wide.
+// and the clean (windowed-sinc) read two octaves up, where the kernel is four times as wide;
+// and every pad at its own pitch playing a mono sample, as most drum samples are.
 namespace
 {
 constexpr double engineRate = 26040.0;
@@ -23,7 +24,8 @@ enum class Workload
     sp1200,
     sp1200Filtered,
     sp1200OwnPitch,
-    cleanUpTwoOctaves
+    cleanUpTwoOctaves,
+    monoOwnPitch
 };
 
 struct VoicePool
@@ -38,10 +40,10 @@ struct VoicePool
     {
         // Long enough that no voice reaches its end within 10 s, even at four times speed.
         const auto length = static_cast<int> (engineRate * (secondsRendered * 4 + 1));
-        sample.setSize (2, length);
+        sample.setSize (workload == Workload::monoOwnPitch ? 1 : 2, length);
         std::mt19937 generator (1);
         std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < sample.getNumChannels(); ++ch)
             for (int i = 0; i < length; ++i)
                 sample.setSample (ch, i, noise (generator));
 
@@ -65,7 +67,7 @@ struct VoicePool
                 filter.channelFilterEnabled = true;
             }
             auto pitch = workload == Workload::cleanUpTwoOctaves ? 24.0f : static_cast<float> (i % 13 - 6);
-            if (workload == Workload::sp1200OwnPitch)
+            if (workload == Workload::sp1200OwnPitch || workload == Workload::monoOwnPitch)
                 pitch = 0.0f;
             voice->start (&sample, 1.0f, i, pitch, { 0, 31, 0, 0 }, filter, settings, nullptr, engineRate, false, -1, true);
             voices.push_back (std::move (voice));
@@ -105,9 +107,11 @@ void padVoicesSp1200 (benchmark::State& state) { renderPool (state, Workload::sp
 void padVoicesSp1200AllFilters (benchmark::State& state) { renderPool (state, Workload::sp1200Filtered); }
 void padVoicesSp1200AtTheirOwnPitch (benchmark::State& state) { renderPool (state, Workload::sp1200OwnPitch); }
 void padVoicesCleanUpTwoOctaves (benchmark::State& state) { renderPool (state, Workload::cleanUpTwoOctaves); }
+void padVoicesMonoAtTheirOwnPitch (benchmark::State& state) { renderPool (state, Workload::monoOwnPitch); }
 } // namespace
 
 BENCHMARK (padVoicesSp1200)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (padVoicesSp1200AllFilters)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (padVoicesSp1200AtTheirOwnPitch)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (padVoicesCleanUpTwoOctaves)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (padVoicesMonoAtTheirOwnPitch)->Unit (benchmark::kMillisecond)->MinTime (2.0);

@@ -267,6 +267,7 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
     auto* outLeft = destination.getWritePointer (0, first);
     auto* outRight = destination.getNumChannels() > 1 ? destination.getWritePointer (1, first) : nullptr;
     const auto* inl = dacModelActive && converter != nullptr ? &converter->getInlTable() : nullptr;
+    const auto monoSource = numChannels == 1;
     // Settings change only between blocks, so a voice whose filters all rest skips them for the block.
     const auto filtered = ! filters.isIdle();
 
@@ -284,7 +285,11 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
         if (inl != nullptr)
         {
             quantizeBlockWithDacError (*inl, lefts, pending);
-            quantizeBlockWithDacError (*inl, rights, pending);
+            // A mono sample reads the same samples into both sides, so their codes are the same.
+            if (monoSource)
+                std::copy (lefts, lefts + pending, rights);
+            else
+                quantizeBlockWithDacError (*inl, rights, pending);
         }
         applyAudioModeToBlock (audioMode, lefts, rights, pending);
         if (filtered)

@@ -10,7 +10,8 @@ namespace tulo::voicePositions
     at its own pitch, or at the machine's pitch in steps of 1/128) sum exactly in double while
     below 2^33, so there each position is worked out as the start plus a multiple of the step,
     with no sum waiting on the one before, and since the positions only grow, the ones below
-    the end come first. Any other step runs the sums one after another. */
+    the end come first: their count is found by halving, and only they are worked out. Any
+    other step runs the sums one after another. */
 inline int fill (double start, double step, double end, int room, double* positions) noexcept
 {
     constexpr auto grid = 0x1p20;
@@ -19,11 +20,29 @@ inline int fill (double start, double step, double end, int room, double* positi
     if (step >= 0.0 && scaledStep == std::floor (scaledStep) && scaledStart == std::floor (scaledStart)
         && std::abs (start) + room * step < 0x1p33)
     {
-        positions[0] = start; // as it is, a −0 included
-        for (int j = 1; j < room; ++j)
-            positions[j] = start + static_cast<double> (j) * step;
-        for (int j = 0; j < room; ++j)
-            run += positions[j] < end ? 1 : 0;
+        const auto at = [start, step] (int j) noexcept
+        { return start + static_cast<double> (j) * step; };
+        if (at (room - 1) < end)
+        {
+            run = room; // the usual stretch: the end lies beyond it
+        }
+        else
+        {
+            // The first position not below the end; a NaN end leaves none below it.
+            int above = room - 1;
+            while (run < above)
+            {
+                const auto middle = run + (above - run) / 2;
+                if (at (middle) < end)
+                    run = middle + 1;
+                else
+                    above = middle;
+            }
+        }
+        if (run > 0)
+            positions[0] = start; // as it is, a −0 included
+        for (int j = 1; j < run; ++j)
+            positions[j] = at (j);
         return run;
     }
     for (auto p = start; run < room && p < end; p += step)

@@ -106,6 +106,14 @@ std::vector<Case> cases()
          { c.signal = Signal::sine; });
     add ("a mono sample", [] (Case& c)
          { c.signal = Signal::mono; });
+    add ("a mono sample a semitone up, through the filters", [] (Case& c)
+         {
+             c.signal = Signal::mono;
+             c.pitch = 1.0f;
+             c.filter.ssmBypassed = false;
+             c.filter.cutoff = 900.0f; });
+    add ("a mono sample on a platter", [] (Case& c)
+         { c.signal = Signal::mono, c.externalRate = 0.8; });
     add ("past full scale", [] (Case& c)
          { c.signal = Signal::hot; });
     add ("silence", [] (Case& c)

@@ -55,3 +55,23 @@ TEST (VoicePositions, GiveTheRunningSumsBitForBit)
                     << c.start << " by " << c.step << ", position " << j;
         }
 }
+
+// The region's end at every place in a stretch, on a position, between two and beyond the
+// last: as many positions as the sums one at a time give below it, with their bits.
+TEST (VoicePositions, StopAtTheEndWhereverItFallsInTheStretch)
+{
+    for (const auto step : { 1.0, 2.0, 0.5, 3.0 / 128.0 + 1.0 })
+        for (const auto room : { 1, 2, 7, 63, 64 })
+            for (int k = -2; k <= 2 * 64 + 2; ++k)
+            {
+                const auto start = 1000.0;
+                const auto end = start + 0.5 * k * step;
+                double positions[64], expected[64];
+                const auto run = voicePositions::fill (start, step, end, room, positions);
+                const auto expectedRun = runningSums (start, step, end, room, expected);
+                ASSERT_EQ (run, expectedRun) << "by " << step << " to " << end << ", room " << room;
+                for (int j = 0; j < run; ++j)
+                    ASSERT_EQ (std::bit_cast<std::uint64_t> (positions[j]), std::bit_cast<std::uint64_t> (expected[j]))
+                        << "by " << step << " to " << end << ", position " << j;
+            }
+}
