@@ -118,7 +118,19 @@ void dump (const juce::Image& image, const char* name)
 
 struct FaceArt : EditorFixture
 {
-    FaceArt() : EditorFixture() {}
+    FaceArt()
+        : EditorFixture()
+    {
+        // An update notice published by an earlier test of this process covers the bottom
+        // captions: dismissed as a user would, the face shows whole.
+        if (editor->getUpdateNoticeViewModel().isVisible())
+        {
+            editor->getUpdateNoticeViewModel().dismiss();
+            tulo::test::pumpUntil ([this]
+                                   { return ! editor->getUpdateNoticeBar().isVisible(); },
+                                   2000);
+        }
+    }
 
     MachineView& machine() { return view(); }
     tulo::FaceplateComponent& face() { return *machine().getFaceplate(); }
