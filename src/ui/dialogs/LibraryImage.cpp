@@ -1,6 +1,7 @@
 #include "LibraryImage.h"
 
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <cmath>
 #include <cstring>
@@ -224,7 +225,7 @@ bool drawLibraryImage (juce::Graphics& g, juce::Rectangle<int> bounds, CustomIma
     if (pw == bounds.getWidth() && ph == bounds.getHeight())
         g.drawImageAt (image, bounds.getX(), bounds.getY());
     else
-        g.drawImage (image, bounds.toFloat());
+        ui::drawPreparedImage (g, image, bounds.toFloat());
     return true;
 }
 } // namespace tulo

@@ -430,7 +430,7 @@ void EditorLauncherComponent::paint (juce::Graphics& g)
         paintStrip (g);
     else if (sidebar.isValid())
     {
-        g.drawImage (sidebar, getLocalBounds().toFloat());
+        sidebarImage.draw (g, sidebar, getLocalBounds().toFloat(), g.getInternalContext().getPhysicalPixelScaleFactor());
         paintSidebarLabels (g);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/ControlRegistration.h"
+#include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/midi/AssignableHotspots.h"
 
@@ -122,6 +123,7 @@ private:
     void buildAssignHotspots();
 
     juce::Image decodedSidebar, sidebar, litButton;
+    ui::ScaledImageCache sidebarImage; // the sidebar at the pixels it is drawn at
     std::array<juce::Image, numEntries> lightIcons, darkIcons;
 
     int layoutMode = sidebarLayout;

@@ -2,6 +2,8 @@
 
 #include "ui/face/assets/MachineAssets.h"
 
+#include <utility>
+
 namespace tulo
 {
 namespace
@@ -38,16 +40,19 @@ void FooterComponent::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (outline (static_cast<float> (w), static_cast<float> (h)));
-        const auto& background = MachineAssets::headerFooterBg();
-        if (background.isValid())
-            g.setTiledImageFill (background, 0, 0, 1.0f);
-        else
-            g.setColour (fallbackFill);
-        g.fillRect (0, 0, w, h);
-    }
+    const auto& background = MachineAssets::headerFooterBg();
+    if (std::exchange (backingTexture, background.getPixelData()) != background.getPixelData())
+        backing = {};
+    backing.render (g, w, h, 0, ui::ShadowCache::packShadowKey (w, h, 0, 0, background.isValid() ? 1 : 0),
+                    [&] (juce::Graphics& bg)
+                    {
+                        bg.reduceClipRegion (outline (static_cast<float> (w), static_cast<float> (h)));
+                        if (background.isValid())
+                            bg.setTiledImageFill (background, 0, 0, 1.0f);
+                        else
+                            bg.setColour (fallbackFill);
+                        bg.fillRect (0, 0, w, h);
+                    });
 
     g.setColour (textColour);
     g.setFont (MachineAssets::europaFont (28.0f));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/face/ShadowCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tulo
@@ -19,6 +21,11 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // The textured strip at the pixels it is drawn at, filled again only for a new size,
+    // scale or texture.
+    ui::ShadowCache backing;
+    const juce::ImagePixelData* backingTexture = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FooterComponent)
 };
 } // namespace tulo

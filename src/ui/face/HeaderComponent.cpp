@@ -2,6 +2,8 @@
 
 #include "ui/face/assets/MachineAssets.h"
 
+#include <utility>
+
 namespace tulo
 {
 namespace
@@ -381,16 +383,19 @@ void HeaderComponent::paint (juce::Graphics& g)
     outline.lineTo (w, h);
     outline.lineTo (0.0f, h);
     outline.closeSubPath();
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (outline);
-        const auto& texture = MachineAssets::headerFooterBg();
-        if (texture.isValid())
-            g.setTiledImageFill (texture, 0, 0, 1.0f);
-        else
-            g.setColour (juce::Colour (0xff2a2a2a));
-        g.fillPath (outline);
-    }
+    const auto& texture = MachineAssets::headerFooterBg();
+    if (std::exchange (backingTexture, texture.getPixelData()) != texture.getPixelData())
+        backing = {};
+    backing.render (g, getWidth(), getHeight(), 0, ui::ShadowCache::packShadowKey (getWidth(), getHeight(), 0, 0, texture.isValid() ? 1 : 0),
+                    [&] (juce::Graphics& bg)
+                    {
+                        bg.reduceClipRegion (outline);
+                        if (texture.isValid())
+                            bg.setTiledImageFill (texture, 0, 0, 1.0f);
+                        else
+                            bg.setColour (juce::Colour (0xff2a2a2a));
+                        bg.fillPath (outline);
+                    });
 
     const auto logoEnd = drawLogotype (&g, (float) logotypeX(), narrowLayout ? narrowLogoScale : 1.0f);
 

@@ -3,6 +3,7 @@
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/ServiceMember.h"
+#include "ui/face/ShadowCache.h"
 #include "ui/face/help/HelpTargetProvider.h"
 #include "ui/face/help/HelpToggleButton.h"
 
@@ -122,6 +123,11 @@ private:
     MenuButton menuButton;
     std::unique_ptr<ButtonComponent> segSongButton;
     LedIndicatorComponent segLamp, songLamp;
+
+    // The textured strip at the pixels it is drawn at, filled again only for a new size,
+    // scale or texture.
+    ui::ShadowCache backing;
+    const juce::ImagePixelData* backingTexture = nullptr;
 
     bool narrowLayout = false;
     bool viewsMode = false;

@@ -1,6 +1,7 @@
 #include "LCDDisplayComponent.h"
 
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <cmath>
 
@@ -317,7 +318,7 @@ void LCDDisplayComponent::drawGlass (juce::Graphics& g, const juce::Image& glass
         scaledGlass = glass.rescaled (width, height, juce::Graphics::highResamplingQuality);
         scaledFrom = glass;
     }
-    g.drawImageTransformed (scaledGlass, juce::AffineTransform::scale (1.0f / scale));
+    tulo::ui::drawPreparedImage (g, scaledGlass, getLocalBounds().toFloat());
 }
 
 const juce::Image* LCDDisplayComponent::tintedBackground (bool glare, bool invert, float hue, float saturation)

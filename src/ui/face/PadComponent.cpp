@@ -562,12 +562,19 @@ void PadComponent::paint (juce::Graphics& g)
     }
 
     juce::Graphics::ScopedSaveState saved (g);
+    constexpr float litScale = 0.98f;
     if (lit)
-        g.addTransform (juce::AffineTransform::scale (0.98f, 0.98f, w * 0.5f, h * 0.5f));
+        g.addTransform (juce::AffineTransform::scale (litScale, litScale, w * 0.5f, h * 0.5f));
 
     const auto& face = MachineAssets::pad();
     if (face.isValid())
-        imageCache.draw (g, face, bounds, tulo::ui::effectiveScaleFor (*this));
+    {
+        const auto scale = tulo::ui::effectiveScaleFor (*this);
+        if (lit)
+            litImageCache.draw (g, face, bounds, scale * litScale);
+        else
+            imageCache.draw (g, face, bounds, scale);
+    }
     else
         fillRounded (g, juce::Colour (0xff333333), bounds, 8.0f);
 

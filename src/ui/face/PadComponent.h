@@ -149,6 +149,7 @@ private:
     bool muted = false;
     tulo::ui::ShadowCache shadow;
     tulo::ui::ScaledImageCache imageCache;
+    tulo::ui::ScaledImageCache litImageCache; // pressed in a little: its own pixels, so a light change copies too
     tulo::ShortcutHintBadge hint;
     juce::String displayText;
     juce::StringArray lines;

@@ -3,6 +3,7 @@
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/ScaledImageCache.h"
 
 #include <cmath>
 
@@ -569,8 +570,7 @@ void PerformanceComponent::paintSlots (juce::Graphics& g, juce::Rectangle<int> s
     if (pixelWidth == slots.getWidth() && pixelHeight == slots.getHeight())
         g.drawImageAt (slotImage, slots.getX(), slots.getY());
     else
-        g.drawImageTransformed (slotImage, juce::AffineTransform::scale (static_cast<float> (slots.getWidth()) / static_cast<float> (pixelWidth), static_cast<float> (slots.getHeight()) / static_cast<float> (pixelHeight))
-                                               .translated (slots.getPosition()));
+        ui::drawPreparedImage (g, slotImage, slots.toFloat());
 }
 
 ui::ShadowCache& PerformanceComponent::capShadowFor (std::uint64_t key)

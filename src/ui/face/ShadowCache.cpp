@@ -1,26 +1,44 @@
 #include "ui/face/ShadowCache.h"
 
+#include "ui/face/assets/ScaledImageCache.h"
+
 #include <cmath>
 
 namespace tulo::ui
 {
-bool ShadowCache::needsRender (int width, int height, int margin, std::uint64_t key) const noexcept
+float ShadowCache::physicalScaleOf (juce::Graphics& g) noexcept
 {
-    return ! cached.isValid() || key != cachedKey || cached.getWidth() != width + 2 * margin
-           || cached.getHeight() != height + 2 * margin;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
 }
 
-juce::Image& ShadowCache::startRender (int width, int height, int margin, std::uint64_t key)
+namespace
 {
-    cached = juce::Image (juce::Image::ARGB, width + 2 * margin, height + 2 * margin, true, juce::NativeImageType());
+    int shadowPixelsFor (int logical, float scale) { return juce::jmax (1, juce::roundToInt (static_cast<float> (logical) * scale)); }
+} // namespace
+
+bool ShadowCache::needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept
+{
+    return ! cached.isValid() || key != cachedKey || scale != cachedScale || cached.getWidth() != shadowPixelsFor (width + 2 * margin, scale)
+           || cached.getHeight() != shadowPixelsFor (height + 2 * margin, scale);
+}
+
+juce::Image& ShadowCache::startRender (int width, int height, int margin, std::uint64_t key, float scale)
+{
+    cached = juce::Image (juce::Image::ARGB, shadowPixelsFor (width + 2 * margin, scale), shadowPixelsFor (height + 2 * margin, scale), true, juce::NativeImageType());
     cachedKey = key;
+    cachedScale = scale;
     return cached;
 }
 
-void ShadowCache::drawCached (juce::Graphics& g, int margin) const
+void ShadowCache::drawCached (juce::Graphics& g, int width, int height, int margin) const
 {
-    if (! g.getClipBounds().isEmpty())
+    if (g.getClipBounds().isEmpty())
+        return;
+    if (cachedScale == 1.0f)
         g.drawImageAt (cached, -margin, -margin);
+    else
+        drawPreparedImage (g, cached, juce::Rectangle<int> (-margin, -margin, width + 2 * margin, height + 2 * margin).toFloat());
 }
 
 std::uint64_t ShadowCache::packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept

@@ -6,15 +6,17 @@
 
 namespace tulo::ui
 {
-/** One control's pre-rendered drop shadow. A blurred shadow is too dear to draw on every
-    repaint, so it is drawn once into an image larger than the control by a margin and drawn
-    again only when its key (size, whole-pixel offset, style) changes. Message thread. */
+/** One control's pre-rendered layer: its drop shadow, or a textured backing clipped to its
+    outline. Either is too dear to draw on every repaint, so it is drawn once into an image
+    larger than the control by a margin and drawn again only when its key (size, whole-pixel
+    offset, style) or the scale changes. Message thread. */
 class ShadowCache
 {
 public:
     ShadowCache() = default;
 
-    /** Draws the cached shadow with g's origin at the control's top-left, first re-rendering it
+    /** Draws the cached shadow, rendered at the physical pixels g draws it at (so a scaled face
+        copies it rather than resampling it on every paint), with g's origin at the control's top-left, first re-rendering it
         through draw (a callable taking the image's graphics, whose origin is the control's
         top-left too; a template, so a repaint builds no std::function) when the key or the size
         changed. Nothing for a width or height of 0 or less. */
@@ -24,13 +26,15 @@ public:
         if (width <= 0 || height <= 0)
             return;
         const auto m = juce::jmax (margin, 0);
-        if (needsRender (width, height, m, key))
+        const auto scale = physicalScaleOf (g);
+        if (needsRender (width, height, m, key, scale))
         {
-            juce::Graphics shadowGraphics (startRender (width, height, m, key));
+            juce::Graphics shadowGraphics (startRender (width, height, m, key, scale));
+            shadowGraphics.addTransform (juce::AffineTransform::scale (scale));
             shadowGraphics.setOrigin ({ m, m });
             draw (shadowGraphics);
         }
-        drawCached (g, m);
+        drawCached (g, width, height, m);
     }
 
     /** Width and height in bits 0-31, each offset + 128 (clamped to 0..255) in bits 32-47, the
@@ -48,11 +52,13 @@ public:
     static constexpr std::uint64_t emptyKey = std::uint64_t { 1 } << 63;
 
 private:
-    bool needsRender (int width, int height, int margin, std::uint64_t key) const noexcept;
-    juce::Image& startRender (int width, int height, int margin, std::uint64_t key);
-    void drawCached (juce::Graphics& g, int margin) const;
+    static float physicalScaleOf (juce::Graphics& g) noexcept;
+    bool needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept;
+    juce::Image& startRender (int width, int height, int margin, std::uint64_t key, float scale);
+    void drawCached (juce::Graphics& g, int width, int height, int margin) const;
 
     juce::Image cached;
     std::uint64_t cachedKey = emptyKey;
+    float cachedScale = 1.0f;
 };
 } // namespace tulo::ui

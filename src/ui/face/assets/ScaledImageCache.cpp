@@ -50,6 +50,24 @@ std::pair<int, int> fitImageSize (const juce::Image& image, float width, float h
     return { nearestAtLeastOne (a * f), nearestAtLeastOne (b * f) };
 }
 
+void drawPreparedImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds)
+{
+    if (image.isNull() || bounds.isEmpty())
+        return;
+    const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto w = static_cast<float> (image.getWidth()), h = static_cast<float> (image.getHeight());
+    if (! (s > 0.0f) || ! std::isfinite (s) || std::abs (bounds.getWidth() * s - w) > 1.0f || std::abs (bounds.getHeight() * s - h) > 1.0f)
+    {
+        g.drawImage (image, bounds, juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+    // Scaled by exactly the inverse of the physical scale, the whole transform is a translation,
+    // which the renderer copies; the low quality only lets it round a fractional corner.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s).translated (bounds.getX(), bounds.getY()));
+}
+
 void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float scale)
 {
     if (image.isNull() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
@@ -69,7 +87,7 @@ void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     }
 
     if (! g.isClipEmpty())
-        g.drawImage (scaled, bounds, juce::RectanglePlacement::stretchToFit);
+        drawPreparedImage (g, scaled, bounds);
 }
 
 void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, juce::Rectangle<int> visible,
@@ -111,6 +129,6 @@ void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& im
     if (w == area.getWidth() && h == area.getHeight())
         g.drawImageAt (scaled, area.getX(), area.getY());
     else
-        g.drawImage (scaled, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+        drawPreparedImage (g, scaled, area.toFloat());
 }
 } // namespace tulo::ui

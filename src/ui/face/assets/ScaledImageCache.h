@@ -21,6 +21,12 @@ void setDisplayScaleLookup (DisplayScaleLookup lookup);
     aspect ratio, never more pixels than the image has in either dimension, at least 1 × 1. */
 std::pair<int, int> fitImageSize (const juce::Image& image, float width, float height, float scale);
 
+/** Draws an image prepared at the physical pixels that bounds cover as a copy of those pixels:
+    when the image's size is bounds times the graphics' physical scale (to within a pixel) it
+    lands on whole pixels, its corner rounded to the nearest, instead of being resampled
+    through the transform on every paint; otherwise it is stretched over bounds. */
+void drawPreparedImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds);
+
 /** One rescaled copy of an image for one component, rebuilt only when the size, the scale or
     the image's pixel data changes, so large artwork is never resampled while painting. */
 class ScaledImageCache

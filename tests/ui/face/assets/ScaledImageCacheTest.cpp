@@ -153,3 +153,85 @@ TEST (ScaledImageCache, AVisiblePartIsPreparedAtItsPixelsAndAgainAtANewScale)
     cache.drawVisiblePart (g, picture, covered, view, 1.0f);
     EXPECT_EQ (cache.rebuildCount(), 3) << "an unchanged frame draws what was prepared";
 }
+
+TEST (ScaledImagePreparedDraw, CopiesAPictureAtItsPixelsAsTheTransformedDrawWouldShowIt)
+{
+    // A smooth picture, as the face's photographs and blurred textures are, drawn where a
+    // scaled face puts it: at a fractional corner through the face's scale.
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> bounds;
+    };
+    const Case cases[] = {
+        { 1.0f, { 10.0f, 8.0f, 120.0f, 90.0f } },
+        { 1.0f, { 10.4f, 8.6f, 120.0f, 90.0f } },
+        { 0.81f, { 13.3f, 7.7f, 150.0f, 110.0f } },
+        { 1.25f, { 5.5f, 9.25f, 100.0f, 80.0f } },
+        { 1.5f, { 3.1f, 4.9f, 90.0f, 70.0f } },
+        { 2.0f, { 6.3f, 2.2f, 70.0f, 60.0f } },
+        { 0.6327f, { 21.7f, 15.1f, 230.0f, 170.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto pw = juce::roundToInt (c.bounds.getWidth() * c.scale), ph = juce::roundToInt (c.bounds.getHeight() * c.scale);
+        juce::Image picture (juce::Image::ARGB, pw, ph, true);
+        {
+            juce::Graphics g (picture);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff304050), 0.0f, 0.0f, juce::Colour (0xffa0b0c0), static_cast<float> (pw),
+                                                     static_cast<float> (ph), false));
+            g.fillAll();
+        }
+        juce::Image expected (juce::Image::RGB, 200, 160, true), actual (juce::Image::RGB, 200, 160, true);
+        for (auto* image : { &expected, &actual })
+            image->clear (image->getBounds(), juce::Colour (0xff102030));
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImage (picture, c.bounds, juce::RectanglePlacement::stretchToFit);
+        }
+        {
+            juce::Graphics g (actual);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            tulo::ui::drawPreparedImage (g, picture, c.bounds);
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 1.0f / c.scale, 1.0f / c.scale)); // the caller's state is back
+        }
+
+        // Inside, the copy is the resampled draw to within rounding; its edge lands on the
+        // nearest whole pixels, and nothing further out is touched.
+        const auto device = c.bounds * c.scale;
+        const auto inside = device.reduced (1.0f).getSmallestIntegerContainer().reduced (1);
+        const auto around = device.getSmallestIntegerContainer().expanded (1);
+        int widest = 0, outside = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+            {
+                const auto a = expected.getPixelAt (x, y), b = actual.getPixelAt (x, y);
+                const auto gap = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()));
+                if (inside.contains (x, y))
+                    widest = juce::jmax (widest, gap);
+                else if (! around.contains (x, y) && ! (x == 0 && y == 0))
+                    outside += gap != 0 ? 1 : 0;
+            }
+        EXPECT_LE (widest, 2) << c.scale << " " << c.bounds.toString();
+        EXPECT_EQ (outside, 0) << c.scale << " " << c.bounds.toString();
+        EXPECT_NE (actual.getPixelAt (0, 0), juce::Colour (0xff102030));
+    }
+}
+
+TEST (ScaledImagePreparedDraw, APictureNotAtTheDrawnPixelsIsStretchedOverItsBounds)
+{
+    // Half the pixels the bounds cover: stretched, as before, not copied at half the size.
+    const auto picture = filled (30, 20, juce::Colours::white);
+    juce::Image frame (juce::Image::RGB, 100, 80, true);
+    {
+        juce::Graphics g (frame);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        tulo::ui::drawPreparedImage (g, picture, { 5.0f, 5.0f, 30.0f, 20.0f });
+    }
+    EXPECT_EQ (frame.getPixelAt (15, 15), juce::Colours::white);
+    EXPECT_EQ (frame.getPixelAt (68, 48), juce::Colours::white);
+    EXPECT_EQ (frame.getPixelAt (72, 52), juce::Colours::black);
+}
