@@ -339,14 +339,14 @@ void ButtonComponent::paintShadow (juce::Graphics& g, const juce::Image& image, 
         const auto sx = area.getWidth() / static_cast<float> (image.getWidth());
         const auto sy = area.getHeight() / static_cast<float> (image.getHeight());
         const auto margin = juce::roundToInt (juce::jmax (sx, sy) * 24.0f) + 2;
-        shadow.render (g, getWidth(), getHeight(), margin,
-                       ui::ShadowCache::packShadowKey (getWidth(), getHeight(), offset.x, offset.y, 1),
-                       [&] (juce::Graphics& sg)
-                       {
-                           sg.addTransform (juce::AffineTransform::scale (sx, sy).translated (area.getX(), area.getY()));
-                           juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x54)), 15, offset)
-                               .drawForImage (sg, image);
-                       });
+        shadow.renderShared (g, getWidth(), getHeight(), margin,
+                             ui::ShadowCache::packShadowKey (getWidth(), getHeight(), offset.x, offset.y, 1), image, area,
+                             [&] (juce::Graphics& sg)
+                             {
+                                 sg.addTransform (juce::AffineTransform::scale (sx, sy).translated (area.getX(), area.getY()));
+                                 juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x54)), 15, offset)
+                                     .drawForImage (sg, image);
+                             });
         return;
     }
 

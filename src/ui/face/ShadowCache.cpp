@@ -1,9 +1,53 @@
 #include "ui/face/ShadowCache.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tulo::ui
 {
+namespace
+{
+    /** A shadow some control drew, with what it was drawn from; the picture is held, so its
+        pixels cannot be freed and reused by another picture while the entry stands. */
+    struct SharedShadow
+    {
+        juce::Image picture;
+        juce::Rectangle<float> area;
+        std::uint64_t key;
+        juce::Image shadow;
+    };
+
+    // Enough for every kind of button on the face; the oldest go first.
+    constexpr std::size_t sharedShadowLimit = 64;
+
+    std::vector<SharedShadow>& sharedShadows()
+    {
+        static std::vector<SharedShadow> shadows;
+        return shadows;
+    }
+} // namespace
+
+bool ShadowCache::takeShared (int width, int height, int margin, std::uint64_t key)
+{
+    for (const auto& entry : sharedShadows())
+        if (entry.key == key && entry.area == cachedArea && entry.picture == cachedPicture && entry.shadow.getWidth() == width + 2 * margin
+            && entry.shadow.getHeight() == height + 2 * margin)
+        {
+            cached = entry.shadow;
+            cachedKey = key;
+            return true;
+        }
+    return false;
+}
+
+void ShadowCache::share() const
+{
+    auto& shadows = sharedShadows();
+    if (shadows.size() >= sharedShadowLimit)
+        shadows.erase (shadows.begin());
+    shadows.push_back ({ cachedPicture, cachedArea, cachedKey, cached });
+}
+
 bool ShadowCache::needsRender (int width, int height, int margin, std::uint64_t key) const noexcept
 {
     return ! cached.isValid() || key != cachedKey || cached.getWidth() != width + 2 * margin

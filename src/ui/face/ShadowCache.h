@@ -33,6 +33,33 @@ public:
         drawCached (g, m);
     }
 
+    /** As render, for a shadow that controls share: one drawing the same picture in the same
+        place under the same key takes the shadow another has drawn, so a row of like buttons
+        blurs one. The picture and the area complete the key. */
+    template <typename Draw>
+    void renderShared (juce::Graphics& g, int width, int height, int margin, std::uint64_t key, const juce::Image& picture,
+                       juce::Rectangle<float> area, Draw&& draw)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        const auto m = juce::jmax (margin, 0);
+        if (needsRender (width, height, m, key) || picture != cachedPicture || area != cachedArea)
+        {
+            cachedPicture = picture;
+            cachedArea = area;
+            if (! takeShared (width, height, m, key))
+            {
+                {
+                    juce::Graphics shadowGraphics (startRender (width, height, m, key));
+                    shadowGraphics.setOrigin ({ m, m });
+                    draw (shadowGraphics);
+                }
+                share();
+            }
+        }
+        drawCached (g, m);
+    }
+
     /** Width and height in bits 0-31, each offset + 128 (clamped to 0..255) in bits 32-47, the
         style byte in bits 48-55. Bit 63 stays clear, so no key equals the empty cache's. */
     static std::uint64_t packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept;
@@ -51,8 +78,12 @@ private:
     bool needsRender (int width, int height, int margin, std::uint64_t key) const noexcept;
     juce::Image& startRender (int width, int height, int margin, std::uint64_t key);
     void drawCached (juce::Graphics& g, int margin) const;
+    bool takeShared (int width, int height, int margin, std::uint64_t key);
+    void share() const;
 
     juce::Image cached;
     std::uint64_t cachedKey = emptyKey;
+    juce::Image cachedPicture;
+    juce::Rectangle<float> cachedArea;
 };
 } // namespace tulo::ui
