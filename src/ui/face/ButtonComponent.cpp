@@ -158,9 +158,19 @@ void ButtonComponent::repaintWithGlow()
 
 void ButtonComponent::setIcon (juce::Image newIcon)
 {
-    if (newIcon == icon)
+    if (newIcon == icon && iconSource == nullptr)
         return;
     icon = std::move (newIcon);
+    iconSource = nullptr;
+    repaint();
+}
+
+void ButtonComponent::setIcon (IconSource source)
+{
+    if (source == iconSource)
+        return;
+    icon = {};
+    iconSource = source;
     repaint();
 }
 
@@ -396,8 +406,8 @@ void ButtonComponent::paint (juce::Graphics& g)
                                 juce::jmax (0.0f, area.getHeight() - 4.0f), 3.0f);
     }
 
-    if (icon.isValid())
-        g.drawImage (icon,
+    if (const auto& shownIcon = iconSource != nullptr ? iconSource() : icon; shownIcon.isValid())
+        g.drawImage (shownIcon,
                      { area.getX() + 0.22f * area.getWidth(), area.getY() + 0.22f * area.getHeight(), 0.56f * area.getWidth(),
                        0.56f * area.getHeight() },
                      juce::RectanglePlacement::centred);
