@@ -288,7 +288,12 @@ void StorePanelComponent::visibilityChanged()
 
 void StorePanelComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
+    {
+        // The opaque panel covers its inside whole: the veil goes only where it shows.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (panelBounds().reduced (6));
+        g.fillAll (juce::Colours::black.withAlpha (static_cast<juce::uint8> (140)));
+    }
 
     const auto p = panelBounds().toFloat();
     g.setColour (juce::Colour (panelFill));

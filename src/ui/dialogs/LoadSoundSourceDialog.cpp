@@ -36,9 +36,15 @@ LoadSoundSourceDialog::LoadSoundSourceDialog()
     setWantsKeyboardFocus (true);
     title.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (title);
-    for (size_t i = 0; i < icons.size(); ++i)
-        icons[i] = decodeIcon (iconResources[i]);
     setVisible (false);
+}
+
+const juce::Image& LoadSoundSourceDialog::getIcon (Source source) const
+{
+    const auto index = static_cast<size_t> (source);
+    if (icons[index].isNull())
+        icons[index] = decodeIcon (iconResources[index]);
+    return icons[index];
 }
 
 juce::String LoadSoundSourceDialog::nameOf (Source source)
@@ -202,14 +208,14 @@ void LoadSoundSourceDialog::paint (juce::Graphics& g)
 
         const auto iw = std::max (row.getWidth() - 36, 0);
         const auto k = std::min (iw, iconSize);
-        if (icons[i].isValid())
+        if (const auto& icon = getIcon (static_cast<Source> (i)); icon.isValid())
         {
             const juce::Rectangle<int> slot (row.getX() + 18 + (k - iconSize) / 2, row.getY() + (row.getHeight() - iconSize) / 2, iconSize, iconSize);
             // Images take the current colour's opacity: the row's faint outline must not dim them.
             g.setOpacity (1.0f);
             // A copy at the drawn size: resampling the large art while painting loses its strokes.
-            const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (icons[i].getBounds().toFloat(), slot.toFloat());
-            iconCaches[i].draw (g, icons[i], placed, g.getInternalContext().getPhysicalPixelScaleFactor());
+            const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (icon.getBounds().toFloat(), slot.toFloat());
+            iconCaches[i].draw (g, icon, placed, g.getInternalContext().getPhysicalPixelScaleFactor());
         }
 
         const auto gap = std::min (iw - k, 16);

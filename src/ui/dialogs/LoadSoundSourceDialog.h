@@ -44,7 +44,8 @@ public:
     juce::Rectangle<int> getBoxBounds() const noexcept { return boxBounds; }
     juce::Rectangle<int> getCloseBounds() const noexcept { return closeBounds; }
     juce::Rectangle<int> getRowBounds (Source source) const noexcept { return rowBounds[static_cast<size_t> (source)]; }
-    const juce::Image& getIcon (Source source) const noexcept { return icons[static_cast<size_t> (source)]; }
+    /** The source's picture, decoded on the first ask. */
+    const juce::Image& getIcon (Source source) const;
     int getPressedRow() const noexcept { return pressedRow; }
 
     bool keyPressed (const juce::KeyPress& key) override;
@@ -58,7 +59,8 @@ private:
     int rowAt (juce::Point<int> point) const;
 
     SectionTitle title { "Load Sound" };
-    std::array<juce::Image, sourceCount> icons;
+    // Decoded on first use: a dialog made with the machine view may never be shown.
+    mutable std::array<juce::Image, sourceCount> icons;
     std::array<ui::ScaledImageCache, sourceCount> iconCaches;
     juce::Rectangle<int> boxBounds, closeBounds;
     std::array<juce::Rectangle<int>, sourceCount> rowBounds;

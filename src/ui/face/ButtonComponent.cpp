@@ -158,9 +158,19 @@ void ButtonComponent::repaintWithGlow()
 
 void ButtonComponent::setIcon (juce::Image newIcon)
 {
-    if (newIcon == icon)
+    if (newIcon == icon && iconSource == nullptr)
         return;
     icon = std::move (newIcon);
+    iconSource = nullptr;
+    repaint();
+}
+
+void ButtonComponent::setIcon (IconSource source)
+{
+    if (source == iconSource)
+        return;
+    icon = {};
+    iconSource = source;
     repaint();
 }
 
@@ -339,14 +349,14 @@ void ButtonComponent::paintShadow (juce::Graphics& g, const juce::Image& image, 
         const auto sx = area.getWidth() / static_cast<float> (image.getWidth());
         const auto sy = area.getHeight() / static_cast<float> (image.getHeight());
         const auto margin = juce::roundToInt (juce::jmax (sx, sy) * 24.0f) + 2;
-        shadow.render (g, getWidth(), getHeight(), margin,
-                       ui::ShadowCache::packShadowKey (getWidth(), getHeight(), offset.x, offset.y, 1),
-                       [&] (juce::Graphics& sg)
-                       {
-                           sg.addTransform (juce::AffineTransform::scale (sx, sy).translated (area.getX(), area.getY()));
-                           juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x54)), 15, offset)
-                               .drawForImage (sg, image);
-                       });
+        shadow.renderShared (g, getWidth(), getHeight(), margin,
+                             ui::ShadowCache::packShadowKey (getWidth(), getHeight(), offset.x, offset.y, 1), image, area,
+                             [&] (juce::Graphics& sg)
+                             {
+                                 sg.addTransform (juce::AffineTransform::scale (sx, sy).translated (area.getX(), area.getY()));
+                                 juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x54)), 15, offset)
+                                     .drawForImage (sg, image);
+                             });
         return;
     }
 
@@ -396,8 +406,8 @@ void ButtonComponent::paint (juce::Graphics& g)
                                 juce::jmax (0.0f, area.getHeight() - 4.0f), 3.0f);
     }
 
-    if (icon.isValid())
-        g.drawImage (icon,
+    if (const auto& shownIcon = iconSource != nullptr ? iconSource() : icon; shownIcon.isValid())
+        g.drawImage (shownIcon,
                      { area.getX() + 0.22f * area.getWidth(), area.getY() + 0.22f * area.getHeight(), 0.56f * area.getWidth(),
                        0.56f * area.getHeight() },
                      juce::RectanglePlacement::centred);

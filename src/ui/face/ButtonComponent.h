@@ -81,6 +81,10 @@ public:
     void repaintWithGlow();
 
     void setIcon (juce::Image newIcon);
+    /** An icon asked of its accessor as the button paints, so a button that is never shown
+        never decodes it. */
+    using IconSource = const juce::Image& (*) ();
+    void setIcon (IconSource source);
     void setMidiAssignTarget (MidiAssignController* controller, ControlAddress target);
     void refreshAssignLabel();
 
@@ -151,6 +155,7 @@ private:
 
     juce::String text;
     juce::Image icon;
+    IconSource iconSource = nullptr;
     juce::Rectangle<float> imageArea;
     ui::ShadowCache shadow;
     // One scaled copy per look, so pressing a key never resamples its photograph.

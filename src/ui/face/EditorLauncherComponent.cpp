@@ -100,10 +100,6 @@ EditorLauncherComponent::EditorLauncherComponent()
     litButton = MachineAssets::sharedImage ("sidebarbuttonlit_png");
     for (int i = 0; i < numEntries; ++i)
     {
-        const auto* icon = entries[static_cast<size_t> (i)].icon;
-        lightIcons[static_cast<size_t> (i)] = MachineAssets::sharedTintedIcon (icon, juce::Colour (0xffefefef));
-        darkIcons[static_cast<size_t> (i)] = MachineAssets::sharedTintedIcon (icon, juce::Colour (0xff333333));
-
         proxies.push_back (std::make_unique<AccessProxy> (*this, static_cast<Editor> (i)));
         addChildComponent (*proxies.back());
     }
@@ -190,7 +186,9 @@ juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, con
 
 void EditorLauncherComponent::renderSidebarPicture()
 {
-    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, MachineAssets::sharedImage ("sidebarbase_png"));
+    // The plain picture is wanted for this one pass only: kept, it would hold a second sidebar's
+    // worth of memory for the life of the assets.
+    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, MachineAssets::decodedPicture ("sidebarbase_png"));
 }
 
 void EditorLauncherComponent::setEntryEnabled (int entry, bool shouldBeEnabled)
@@ -480,6 +478,15 @@ void EditorLauncherComponent::paintSidebarLabels (juce::Graphics& g)
     }
 }
 
+const juce::Image& EditorLauncherComponent::stripIcon (int entry)
+{
+    // Only the strip draws the icons: a sidebar never decodes them.
+    auto& icon = stripIcons[static_cast<size_t> (entry)];
+    if (icon.isNull())
+        icon = MachineAssets::sharedTintedIcon (entries[static_cast<size_t> (entry)].icon, juce::Colour (0xff333333));
+    return icon;
+}
+
 void EditorLauncherComponent::paintStrip (juce::Graphics& g)
 {
     g.setFont (MachineAssets::kirtBoldFont (14.72f));
@@ -508,8 +515,9 @@ void EditorLauncherComponent::paintStrip (juce::Graphics& g)
         const auto icon = juce::jmin (0.42f * contentWidth, contentHeight);
         const auto iconWidth = juce::jmin (contentWidth, icon);
         const auto gap = juce::jmin (4.0f, contentWidth - iconWidth);
-        if (darkIcons[index].isValid() && icon > 0.0f)
-            g.drawImageWithin (darkIcons[index], juce::roundToInt (inner.getX() + 5.0f), juce::roundToInt (inner.getY() + 3.0f),
+        const auto& iconImage = stripIcon (i);
+        if (iconImage.isValid() && icon > 0.0f)
+            g.drawImageWithin (iconImage, juce::roundToInt (inner.getX() + 5.0f), juce::roundToInt (inner.getY() + 3.0f),
                                juce::roundToInt (iconWidth), juce::roundToInt (contentHeight),
                                juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
 

@@ -118,13 +118,14 @@ private:
     void placeProxies();
     void paintSidebarLabels (juce::Graphics& g);
     void paintStrip (juce::Graphics& g);
+    const juce::Image& stripIcon (int entry);
     void renderSidebarPicture();
     std::vector<ControlDescriptor> buildAssignDescriptors();
     void buildAssignHotspots();
 
     juce::Image decodedSidebar, sidebar, litButton;
     ui::ScaledImageCache sidebarImage; // the sidebar at the pixels it is drawn at
-    std::array<juce::Image, numEntries> lightIcons, darkIcons;
+    std::array<juce::Image, numEntries> stripIcons;
 
     int layoutMode = sidebarLayout;
     bool showLabels = false;

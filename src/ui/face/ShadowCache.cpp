@@ -3,6 +3,7 @@
 #include "ui/face/assets/ScaledImageCache.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tulo::ui
 {
@@ -15,7 +16,50 @@ float ShadowCache::physicalScaleOf (juce::Graphics& g) noexcept
 namespace
 {
     int shadowPixelsFor (int logical, float scale) { return juce::jmax (1, juce::roundToInt (static_cast<float> (logical) * scale)); }
+
+    /** A shadow some control drew, with what it was drawn from; the picture is held, so its
+        pixels cannot be freed and reused by another picture while the entry stands. */
+    struct SharedShadow
+    {
+        juce::Image picture;
+        juce::Rectangle<float> area;
+        std::uint64_t key;
+        float scale;
+        juce::Image shadow;
+    };
+
+    // Enough for every kind of button on the face; the oldest go first.
+    constexpr std::size_t sharedShadowLimit = 64;
+
+    std::vector<SharedShadow>& sharedShadows()
+    {
+        static std::vector<SharedShadow> shadows;
+        return shadows;
+    }
 } // namespace
+
+bool ShadowCache::takeShared (int width, int height, int margin, std::uint64_t key, float scale)
+{
+    for (const auto& entry : sharedShadows())
+        if (entry.key == key && entry.scale == scale && entry.area == cachedArea && entry.picture == cachedPicture
+            && entry.shadow.getWidth() == shadowPixelsFor (width + 2 * margin, scale)
+            && entry.shadow.getHeight() == shadowPixelsFor (height + 2 * margin, scale))
+        {
+            cached = entry.shadow;
+            cachedKey = key;
+            cachedScale = scale;
+            return true;
+        }
+    return false;
+}
+
+void ShadowCache::share() const
+{
+    auto& shadows = sharedShadows();
+    if (shadows.size() >= sharedShadowLimit)
+        shadows.erase (shadows.begin());
+    shadows.push_back ({ cachedPicture, cachedArea, cachedKey, cachedScale, cached });
+}
 
 bool ShadowCache::needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept
 {

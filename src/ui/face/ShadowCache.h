@@ -37,6 +37,35 @@ public:
         drawCached (g, width, height, m);
     }
 
+    /** As render, for a shadow that controls share: one drawing the same picture in the same
+        place under the same key takes the shadow another has drawn, so a row of like buttons
+        blurs one. The picture and the area complete the key. */
+    template <typename Draw>
+    void renderShared (juce::Graphics& g, int width, int height, int margin, std::uint64_t key, const juce::Image& picture,
+                       juce::Rectangle<float> area, Draw&& draw)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        const auto m = juce::jmax (margin, 0);
+        const auto scale = physicalScaleOf (g);
+        if (needsRender (width, height, m, key, scale) || picture != cachedPicture || area != cachedArea)
+        {
+            cachedPicture = picture;
+            cachedArea = area;
+            if (! takeShared (width, height, m, key, scale))
+            {
+                {
+                    juce::Graphics shadowGraphics (startRender (width, height, m, key, scale));
+                    shadowGraphics.addTransform (juce::AffineTransform::scale (scale));
+                    shadowGraphics.setOrigin ({ m, m });
+                    draw (shadowGraphics);
+                }
+                share();
+            }
+        }
+        drawCached (g, width, height, m);
+    }
+
     /** Width and height in bits 0-31, each offset + 128 (clamped to 0..255) in bits 32-47, the
         style byte in bits 48-55. Bit 63 stays clear, so no key equals the empty cache's. */
     static std::uint64_t packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept;
@@ -56,9 +85,13 @@ private:
     bool needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept;
     juce::Image& startRender (int width, int height, int margin, std::uint64_t key, float scale);
     void drawCached (juce::Graphics& g, int width, int height, int margin) const;
+    bool takeShared (int width, int height, int margin, std::uint64_t key, float scale);
+    void share() const;
 
     juce::Image cached;
     std::uint64_t cachedKey = emptyKey;
     float cachedScale = 1.0f;
+    juce::Image cachedPicture;
+    juce::Rectangle<float> cachedArea;
 };
 } // namespace tulo::ui

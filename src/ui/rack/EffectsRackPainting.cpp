@@ -20,9 +20,9 @@ namespace
                            red = 0xffe74c3c, chipFace = 0xff459a90, chipInk = 0xff1a3a35;
     using rack::clamped;
 
-    float ratioOf (const juce::Image& image)
+    float ratioOf (juce::Rectangle<int> picture)
     {
-        return image.isValid() && image.getWidth() > 0 ? static_cast<float> (image.getHeight()) / static_cast<float> (image.getWidth()) : 0.2f;
+        return ! picture.isEmpty() ? static_cast<float> (picture.getHeight()) / static_cast<float> (picture.getWidth()) : 0.2f;
     }
 
     const juce::Image& bayImage (int bay, bool occupied, bool highlighted)
@@ -152,9 +152,10 @@ int EffectsRackComponent::layoutBays (int width)
     auto y = 0;
     for (int bay = 0; bay < numBays; ++bay)
     {
-        const auto& image = bay == 0 ? MachineAssets::top() : bay == numBays - 1 ? MachineAssets::bottom()
-                                                                                 : MachineAssets::space();
-        const auto height = juce::roundToInt (static_cast<float> (width) * ratioOf (image));
+        // The shape alone: a rack laid out while hidden decodes nothing until it is painted.
+        const auto* picture = bay == 0 ? "top_png" : bay == numBays - 1 ? "bottom_png"
+                                                                        : "space_png";
+        const auto height = juce::roundToInt (static_cast<float> (width) * ratioOf (MachineAssets::pictureBounds (picture)));
         bayBounds[static_cast<size_t> (bay)] = { 0, y, width, height };
         y += height;
     }

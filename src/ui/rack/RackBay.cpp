@@ -39,9 +39,9 @@ RackBay::RackBay (int bayToShow, RackBayHost& hostToUse, RackSliderDrag& dragToU
     faceUp = std::make_unique<ButtonComponent> (ButtonType::button);
     faceDown = std::make_unique<ButtonComponent> (ButtonType::button);
     faceRemove = std::make_unique<ButtonComponent> (ButtonType::redButton);
-    faceUp->setIcon (MachineAssets::rackArrowUp());
-    faceDown->setIcon (MachineAssets::rackArrowDown());
-    faceRemove->setIcon (MachineAssets::rackRemove());
+    faceUp->setIcon (&MachineAssets::rackArrowUp);
+    faceDown->setIcon (&MachineAssets::rackArrowDown);
+    faceRemove->setIcon (&MachineAssets::rackRemove);
     bindRow();
     bindFaceplate();
     bindHostedFaceplate();

@@ -55,7 +55,44 @@ namespace
 } // namespace
 
 //==============================================================================
-void WaveformEditorPainter::paint (juce::Graphics& g, const WaveformEditorFace& face) const
+WaveformEditorPainter::FaceArt WaveformEditorPainter::currentFaceArt()
+{
+    return { MachineAssets::bgTexture(), MachineAssets::headerFooterBg(), MachineAssets::screw(),
+             MachineAssets::buttonNew(), MachineAssets::buttonPressedNew(), MachineAssets::padBase() };
+}
+
+void WaveformEditorPainter::paint (juce::Graphics& g, const WaveformEditorFace& face)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt (static_cast<float> (face.bounds.getWidth()) * scale);
+    const auto height = juce::roundToInt (static_cast<float> (face.bounds.getHeight()) * scale);
+    if (width <= 0 || height <= 0 || ! face.bounds.getPosition().isOrigin())
+    {
+        drawFace (g, face);
+        return;
+    }
+
+    auto faceArt = currentFaceArt();
+    if (facePicture.isNull() || scale != pictureScale || face != pictureFace || faceArt != pictureArt)
+    {
+        if (facePicture.getWidth() == width && facePicture.getHeight() == height)
+            facePicture.clear (facePicture.getBounds());
+        else
+            facePicture = juce::Image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics pictureGraphics (facePicture);
+            pictureGraphics.addTransform (juce::AffineTransform::scale (scale));
+            drawFace (pictureGraphics, face);
+        }
+        pictureFace = face;
+        pictureArt = std::move (faceArt);
+        pictureScale = scale;
+    }
+    // At the screen's own pixels, so the copy is neither resampled nor blurred.
+    g.drawImageTransformed (facePicture, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void WaveformEditorPainter::drawFace (juce::Graphics& g, const WaveformEditorFace& face) const
 {
     const auto w = face.bounds.getWidth();
     const auto h = face.bounds.getHeight();

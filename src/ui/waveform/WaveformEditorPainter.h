@@ -28,23 +28,31 @@ struct WaveformEditorFace
     double inputGain = 0.0;
     /** Empty while the chop name editor is hidden. */
     juce::Rectangle<int> chopNameEditor, inputGainKnob;
+
+    bool operator== (const WaveformEditorFace&) const = default;
 };
 
 /** Paints the waveform editor's own face: backdrop, title, toolbar, boxes, lights, the frame
     around the canvas and the notice over it. It reads one face of the editor's state and keeps
-    none of its own. Message thread. */
+    none of its own but the picture of the last face it drew, which it copies while the face and
+    its art stay the same: zooming and scrolling change only the canvas. Message thread. */
 class WaveformEditorPainter
 {
 public:
     explicit WaveformEditorPainter (ScaledArtCache& artCache) noexcept : art (artCache) {}
 
-    void paint (juce::Graphics& g, const WaveformEditorFace& face) const;
+    void paint (juce::Graphics& g, const WaveformEditorFace& face);
     /** The gutters and edge fades around the canvas and the overview, in the editor's coordinates. */
     static void paintChrome (juce::Graphics& g, juce::Rectangle<int> canvas, juce::Rectangle<int> overview);
     /** The notice box over the middle of the canvas. */
     static void paintNotice (juce::Graphics& g, juce::Rectangle<int> canvas, const juce::String& text);
 
 private:
+    /** The pictures whose change (the assets released and loaded again) redraws the face. */
+    using FaceArt = std::array<juce::Image, 6>;
+    static FaceArt currentFaceArt();
+
+    void drawFace (juce::Graphics& g, const WaveformEditorFace& face) const;
     void drawToolbarButton (juce::Graphics& g, const WaveformEditorFace& face, WaveformControl control, const juce::Image* icon) const;
     void drawToolbarButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::Image* icon, const juce::String& caption, bool enabled, bool hovered) const;
     void drawGridSection (juce::Graphics& g, const WaveformEditorFace& face) const;
@@ -59,5 +67,9 @@ private:
     static void drawLoopGlyph (juce::Graphics& g, juce::Rectangle<int> r);
 
     ScaledArtCache& art;
+    juce::Image facePicture;
+    WaveformEditorFace pictureFace;
+    FaceArt pictureArt;
+    float pictureScale = 0.0f;
 };
 } // namespace tulo

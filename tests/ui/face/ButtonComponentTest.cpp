@@ -403,4 +403,37 @@ TEST (ButtonComponent, HoverShowsTheKeyBadgeAndLeavingHidesIt)
     EXPECT_EQ (centreOf (snapshotOf (key)), plain);
     ShortcutHintBadge::setHintsShown (false);
 }
+namespace
+{
+    int iconAsks = 0;
+
+    const juce::Image& askedIcon()
+    {
+        static const juce::Image picture = []
+        {
+            juce::Image image (juce::Image::ARGB, 16, 16, true);
+            image.clear (image.getBounds(), juce::Colours::red);
+            return image;
+        }();
+        ++iconAsks;
+        return picture;
+    }
+} // namespace
+
+TEST (ButtonComponent, AnIconFromAnAccessorIsAskedForOnlyWhenTheButtonPaints)
+{
+    iconAsks = 0;
+    ButtonComponent button (ButtonType::button);
+    button.setSize (40, 40);
+    button.setIcon (&askedIcon);
+    EXPECT_EQ (iconAsks, 0) << "a button never shown decodes nothing";
+    const auto snapshot = button.createComponentSnapshot (button.getLocalBounds());
+    EXPECT_GT (iconAsks, 0);
+    EXPECT_EQ (snapshot.getPixelAt (20, 20), juce::Colours::red) << "the icon fills the middle of the key";
+
+    button.setIcon (juce::Image());
+    iconAsks = 0;
+    EXPECT_NE (button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (20, 20), juce::Colours::red);
+    EXPECT_EQ (iconAsks, 0) << "a picture set since replaces the accessor";
+}
 } // namespace tulo::test

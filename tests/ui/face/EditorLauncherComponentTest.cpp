@@ -67,7 +67,7 @@ TEST (EditorLauncherComponent, LaunchersShareTheArtTheFirstOneDecodedAndStillPai
     const auto before = MachineAssets::decodeCount();
     auto first = std::make_unique<Launcher>();
     const auto firstDecodes = MachineAssets::decodeCount() - before;
-    EXPECT_EQ (firstDecodes, 12) << "the sidebar, the lit button and ten icons";
+    EXPECT_EQ (firstDecodes, 2) << "the sidebar and the lit button; the icons wait for the strip";
     const auto* pixels = first->sidebarPicture().getPixelData();
     first.reset();
 
@@ -106,7 +106,9 @@ TEST (EditorLauncherComponent, LaunchersShareTheArtTheFirstOneDecodedAndStillPai
     // A 136-pixel cell keeps 48 x 48 for the icon, from 8 pixels in; its label starts beyond.
     second.setSize (1400, 60);
     second.setLayoutMode (Launcher::stripLayout);
+    const auto beforeStrip = MachineAssets::decodeCount();
     const auto strip = second.createComponentSnapshot (second.getLocalBounds());
+    EXPECT_EQ (MachineAssets::decodeCount() - beforeStrip, 10) << "the strip's first paint decodes the ten icons";
     const auto cell = second.buttonRectFor (sequencer);
     ASSERT_EQ (cell.getWidth(), 136);
     auto inked = 0;

@@ -183,4 +183,37 @@ TEST (ShadowCache, PackingAKeyAndACachedRenderAllocateNothing)
     EXPECT_EQ (context.draws, 1001);
     EXPECT_EQ (context.lastImage, cache.image().getPixelData());
 }
+
+TEST (ShadowCache, LikeControlsShareOneSharedShadowAndAnotherPictureOrPlaceDrawsItsOwn)
+{
+    int renders = 0;
+    const auto draw = [&renders] (juce::Graphics& g)
+    {
+        ++renders;
+        g.setColour (juce::Colours::black);
+        g.fillRect (0, 0, 20, 10);
+    };
+    const juce::Image picture (juce::Image::ARGB, 8, 8, true), other (juce::Image::ARGB, 8, 8, true);
+    const juce::Rectangle<float> area { 0.0f, 0.0f, 20.0f, 10.0f };
+    const auto key = ShadowCache::packShadowKey (20, 10, 2, 3, 1);
+
+    RecordingContext context;
+    juce::Graphics g (context);
+    ShadowCache first, second, moved, redrawn;
+    first.renderShared (g, 20, 10, 4, key, picture, area, draw);
+    second.renderShared (g, 20, 10, 4, key, picture, area, draw);
+    EXPECT_EQ (renders, 1) << "the second control takes the first one's shadow";
+    EXPECT_EQ (second.image().getPixelData(), first.image().getPixelData());
+    EXPECT_EQ (context.lastImage, first.image().getPixelData());
+    second.renderShared (g, 20, 10, 4, key, picture, area, draw);
+    EXPECT_EQ (renders, 1);
+
+    moved.renderShared (g, 20, 10, 4, key, picture, area.translated (1.0f, 0.0f), draw);
+    EXPECT_EQ (renders, 2) << "drawn elsewhere in the control";
+    redrawn.renderShared (g, 20, 10, 4, key, other, area, draw);
+    EXPECT_EQ (renders, 3) << "drawn from another picture";
+    redrawn.renderShared (g, 20, 10, 4, ShadowCache::packShadowKey (20, 10, 3, 3, 1), other, area, draw);
+    EXPECT_EQ (renders, 4) << "cast another way";
+    EXPECT_NE (redrawn.image().getPixelData(), first.image().getPixelData());
+}
 } // namespace tulo::test

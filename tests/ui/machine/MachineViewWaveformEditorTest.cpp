@@ -1206,3 +1206,29 @@ TEST_F (WaveformEditorChopped, HelpNamesThePartUnderThePointer)
     EXPECT_EQ (e.helpTargetAt ({ startX + 2, display.getCentreY() }).id, "waveform.start-handle");
     EXPECT_EQ (e.helpTargetAt (display.getCentre()).id, "waveform.canvas");
 }
+
+TEST_F (WaveformEditorChopped, ZoomingKeepsTheToolbarAsDrawnAndAHoverRedrawsIt)
+{
+    auto& e = openChopped (padA3, 2);
+    const auto button = e.getControlBounds (Control::fit);
+    ASSERT_FALSE (button.isEmpty());
+    // Beside the icon, on the button's own face, and on its caption.
+    const juce::Point<int> face { button.getX() + 4, button.getCentreY() };
+    const juce::Point<int> caption { button.getCentreX(), button.getY() - 11 };
+    const auto before = tulo::test::snapshotOf (e);
+
+    clickControl (e, Control::zoomIn);
+    clickControl (e, Control::zoomIn);
+    const auto zoomed = tulo::test::snapshotOf (e);
+    EXPECT_EQ (zoomed.getPixelAt (face.x, face.y), before.getPixelAt (face.x, face.y));
+    EXPECT_EQ (zoomed.getPixelAt (caption.x, caption.y), before.getPixelAt (caption.x, caption.y));
+
+    const auto at = button.toFloat().getCentre();
+    e.mouseMove (tulo::test::pointerEvent (e, at, at, {}));
+    ASSERT_TRUE (e.isControlHovered (Control::fit));
+    EXPECT_NE (tulo::test::snapshotOf (e).getPixelAt (face.x, face.y), before.getPixelAt (face.x, face.y)) << "the hovered button looks pressed";
+    const juce::Point<float> away { 2.0f, static_cast<float> (e.getHeight() - 2) };
+    e.mouseMove (tulo::test::pointerEvent (e, away, away, {}));
+    ASSERT_FALSE (e.isControlHovered (Control::fit));
+    EXPECT_EQ (tulo::test::snapshotOf (e).getPixelAt (face.x, face.y), before.getPixelAt (face.x, face.y));
+}

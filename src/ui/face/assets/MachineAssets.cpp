@@ -482,6 +482,31 @@ juce::Image MachineAssets::sharedImage (const char* resource)
     return sharedLocked (s, resource);
 }
 
+juce::Image MachineAssets::decodedPicture (const char* resource)
+{
+    return decodeNamed (resource);
+}
+
+juce::Rectangle<int> MachineAssets::pictureBounds (const char* resource)
+{
+    if (! loaded())
+        return {};
+    int size = 0;
+    const auto* data = static_cast<const juce::uint8*> (static_cast<const void*> (EmbeddedResources::lookupByName (resource, size)));
+    if (data == nullptr || size <= 0)
+        return {};
+    // A PNG names its size first, in the IHDR chunk right after the signature.
+    static constexpr juce::uint8 signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (size >= 24 && std::equal (std::begin (signature), std::end (signature), data) && std::equal (data + 12, data + 16, "IHDR"))
+    {
+        const auto width = static_cast<int> (juce::ByteOrder::bigEndianInt (data + 16));
+        const auto height = static_cast<int> (juce::ByteOrder::bigEndianInt (data + 20));
+        if (width > 0 && height > 0)
+            return { width, height };
+    }
+    return decodeNamed (resource).getBounds();
+}
+
 juce::Image MachineAssets::sharedTintedIcon (const char* resource, juce::Colour colour)
 {
     auto& s = store();

@@ -202,6 +202,13 @@ public:
         by every caller until the last user releases them; an empty image for an unknown name.
         While the assets are not loaded each call decodes for its caller alone. Any thread. */
     static juce::Image sharedImage (const char* resource);
+    /** An embedded picture by resource name decoded for the caller alone and never kept, for
+        art a caller needs once; an empty image for an unknown name. Any thread. */
+    static juce::Image decodedPicture (const char* resource);
+    /** An embedded picture's width and height read from its header without decoding it, for a
+        layout that needs only its shape; empty while the assets are not loaded (as the pictures
+        are) or for an unknown name. Any thread. */
+    static juce::Rectangle<int> pictureBounds (const char* resource);
     /** The shared picture in one colour with its alpha kept (tintIcon), made once and shared
         the same way. Any thread. */
     static juce::Image sharedTintedIcon (const char* resource, juce::Colour colour);
