@@ -14,7 +14,7 @@ namespace
     // sample made safe to square in place, then the two channels' squares summed (a mono buffer
     // is its own right channel), a sum that overflows held at the largest float. The same
     // operations on the same values as the passes one after the other.
-    TULO_VECTOR_INLINE void squarableSums (float* left, float* right, float* sums, int count) noexcept
+    TULO_VECTOR_INLINE void squarableSumsOver (float* left, float* right, float* sums, int from, int to) noexcept
     {
         constexpr auto largest = std::numeric_limits<float>::max();
         constexpr auto squarable = std::bit_cast<std::uint32_t> (largestSquarable);
@@ -24,7 +24,7 @@ namespace
             return std::bit_cast<float> (bits & vectorMath::mask ((bits & 0x7fffffffu) <= squarable));
         };
         if (right != nullptr)
-            for (int i = 0; i < count; ++i)
+            for (int i = from; i < to; ++i)
             {
                 const auto l = safe (left[i]);
                 const auto r = safe (right[i]);
@@ -34,13 +34,30 @@ namespace
                 sums[i] = sum <= largest ? sum : largest;
             }
         else
-            for (int i = 0; i < count; ++i)
+            for (int i = from; i < to; ++i)
             {
                 const auto l = safe (left[i]);
                 left[i] = l;
                 const auto sum = l * l + l * l;
                 sums[i] = sum <= largest ? sum : largest;
             }
+    }
+
+    // Whole groups of eight, then the last eight samples as one more group where the groups
+    // leave some over (rather than a loop one sample at a time): a sample made safe stays as it
+    // is, so the samples and sums seen twice come out the same.
+    TULO_VECTOR_INLINE void squarableSums (float* left, float* right, float* sums, int count) noexcept
+    {
+        constexpr int width = 8;
+        if (count < width)
+        {
+            squarableSumsOver (left, right, sums, 0, count);
+            return;
+        }
+        const auto whole = count / width * width;
+        squarableSumsOver (left, right, sums, 0, whole);
+        if (whole < count)
+            squarableSumsOver (left, right, sums, count - width, count);
     }
 } // namespace
 
