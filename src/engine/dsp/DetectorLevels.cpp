@@ -4,7 +4,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__GNUC__) && ! defined(__clang__)
+// The vectors never cross a call between the versions of a cloned loop.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace tulo::levelConversions
 {
@@ -56,8 +62,31 @@ namespace
         }
         const auto whole = count / width * width;
         squarableSumsOver (left, right, sums, 0, whole);
-        if (whole < count)
-            squarableSumsOver (left, right, sums, count - width, count);
+        if (whole == count)
+            return;
+
+        // The last group in one register: the operations of `squarableSumsOver`, lane by lane.
+        typedef float Floats __attribute__ ((vector_size (32)));
+        typedef std::uint32_t Bits __attribute__ ((vector_size (32)));
+        constexpr auto largest = std::numeric_limits<float>::max();
+        constexpr auto squarable = std::bit_cast<std::uint32_t> (largestSquarable);
+        const auto last = count - width;
+        Bits l, r;
+        std::memcpy (&l, left + last, sizeof l);
+        l &= (Bits) ((l & 0x7fffffffu) <= squarable);
+        std::memcpy (left + last, &l, sizeof l);
+        if (right != nullptr)
+        {
+            std::memcpy (&r, right + last, sizeof r);
+            r &= (Bits) ((r & 0x7fffffffu) <= squarable);
+            std::memcpy (right + last, &r, sizeof r);
+        }
+        else
+            r = l;
+        const auto lf = (Floats) l, rf = (Floats) r;
+        auto sum = lf * lf + rf * rf;
+        sum = sum <= largest ? sum : largest;
+        std::memcpy (sums + last, &sum, sizeof sum);
     }
 } // namespace
 
