@@ -70,7 +70,8 @@ namespace
 #else
 #define TULO_SWAP_LANES(v, ...) __builtin_shuffle (v, LaneBits { __VA_ARGS__ })
 #endif
-        const auto largest = [] (Lanes v) noexcept
+        Lanes maxima[] { left, right, mid };
+        for (auto& v : maxima)
         {
             Lanes other = TULO_SWAP_LANES (v, 4, 5, 6, 7, 0, 1, 2, 3);
             v = other > v ? other : v;
@@ -78,10 +79,9 @@ namespace
             v = other > v ? other : v;
             other = TULO_SWAP_LANES (v, 1, 0, 3, 2, 5, 4, 7, 6);
             v = other > v ? other : v;
-            return v[0];
-        };
+        }
 #undef TULO_SWAP_LANES
-        return { largest (left), largest (right), largest (mid) };
+        return { maxima[0][0], maxima[1][0], maxima[2][0] };
 #else
         Peaks peaks;
         for (int i = 0; i < n; ++i)
