@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 using namespace tulo;
@@ -140,6 +144,41 @@ TEST (UtilityEffects, SaturationKeepsToTheScalarCurve)
             for (int i = 0; i < length; ++i)
                 expected.setSample (c, i, effectMath::tanh (driveGain * input[(size_t) i]) * outputGain);
         EXPECT_LT (test::largestDifferenceDb (buffer, expected), -125.0f) << drive;
+    }
+}
+
+// A block's samples past its whole groups of eight are shaped as a group of their own: every
+// sample comes out with the bits it has in one long block, whatever the blocks it comes in.
+TEST (UtilityEffects, SaturationGivesTheSameBitsAtEveryBlockSize)
+{
+    constexpr int length = 1024;
+    std::vector<float> input ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        input[(size_t) i] = std::sin ((float) i * 0.37f) * std::pow (10.0f, -3.0f + 4.0f * (float) i / length);
+    input[5] = std::numeric_limits<float>::quiet_NaN();
+    input[300] = 0.0125f;
+
+    const auto run = [&input] (int blockSize)
+    {
+        auto effect = test::preparedEffect (EffectType::saturation, { { "drive", 18.0f }, { "output", -3.0f } }, test::engineRate, length);
+        auto buffer = test::makeBuffer ({ input, input });
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const auto n = std::min (blockSize, length - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+            effect->process (block, n, nullptr, nullptr);
+        }
+        return buffer;
+    };
+
+    const auto whole = run (length);
+    for (const int blockSize : { 1, 7, 9, 15, 70, 129 })
+    {
+        const auto cut = run (blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (cut.getSample (c, i)), std::bit_cast<std::uint32_t> (whole.getSample (c, i)))
+                    << "blocks of " << blockSize << ", channel " << c << ", sample " << i;
     }
 }
 

@@ -13,27 +13,48 @@ namespace
 {
     // effectMath::tanh with the polynomial exp and integer-mask selects, so that the loop
     // vectorises: the same branches, within a few float roundings of it.
-    TULO_TARGET_CLONES void saturate (float* samples, int n, float drive, float output) noexcept
+    TULO_VECTOR_INLINE float saturatedSample (float sample, float drive, float output) noexcept
     {
         using vectorMath::mask;
         using vectorMath::select;
-        for (int i = 0; i < n; ++i)
+        const auto x = drive * sample;
+        const auto bits = std::bit_cast<std::uint32_t> (x);
+        const auto sign = bits & 0x80000000u;
+        const auto magnitude = std::bit_cast<float> (bits & 0x7fffffffu);
+
+        const auto square = x * x;
+        const auto small = x * (1.0f - square * (1.0f / 3.0f - square * (2.0f / 15.0f)));
+        const auto e = vectorMath::exp (-2.0f * select (mask (magnitude < 10.0f), magnitude, 0.0f));
+        const auto large = std::bit_cast<float> (std::bit_cast<std::uint32_t> ((1.0f - e) / (1.0f + e)) | sign);
+        const auto saturated = std::bit_cast<float> (0x3f800000u | sign); // ±1, and NaN stays NaN below
+
+        auto y = select (mask (magnitude < 0.0125f), small, select (mask (magnitude < 10.0f), large, saturated));
+        y = select (mask (x != x), x, y);
+        return y * output;
+    }
+
+    TULO_TARGET_CLONES void saturate (float* samples, int n, float drive, float output) noexcept
+    {
+        constexpr int width = 8;
+        if (n < width)
         {
-            const auto x = drive * samples[i];
-            const auto bits = std::bit_cast<std::uint32_t> (x);
-            const auto sign = bits & 0x80000000u;
-            const auto magnitude = std::bit_cast<float> (bits & 0x7fffffffu);
-
-            const auto square = x * x;
-            const auto small = x * (1.0f - square * (1.0f / 3.0f - square * (2.0f / 15.0f)));
-            const auto e = vectorMath::exp (-2.0f * select (mask (magnitude < 10.0f), magnitude, 0.0f));
-            const auto large = std::bit_cast<float> (std::bit_cast<std::uint32_t> ((1.0f - e) / (1.0f + e)) | sign);
-            const auto saturated = std::bit_cast<float> (0x3f800000u | sign); // ±1, and NaN stays NaN below
-
-            auto y = select (mask (magnitude < 0.0125f), small, select (mask (magnitude < 10.0f), large, saturated));
-            y = select (mask (x != x), x, y);
-            samples[i] = y * output;
+            for (int i = 0; i < n; ++i)
+                samples[i] = saturatedSample (samples[i], drive, output);
+            return;
         }
+
+        // Whole groups of eight, then the last eight samples as one more group from their
+        // values before the groups ran (rather than a loop one sample at a time): each sample
+        // is shaped once from what it was, whichever group shapes it.
+        float last[width];
+        for (int j = 0; j < width; ++j)
+            last[j] = samples[n - width + j];
+        const auto whole = n / width * width;
+        for (int i = 0; i < whole; ++i)
+            samples[i] = saturatedSample (samples[i], drive, output);
+        if (whole < n)
+            for (int j = 0; j < width; ++j)
+                samples[n - width + j] = saturatedSample (last[j], drive, output);
     }
 } // namespace
 

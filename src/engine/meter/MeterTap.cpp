@@ -32,26 +32,25 @@ namespace
 
     constexpr int lanes = 8;
 
-    // The running maxima of eight interleaved lanes: the largest of the lanes is the largest of
-    // all, whatever the order (NaN never wins in any lane).
     struct Peaks
     {
-        alignas (16) float left[lanes] {};
-        alignas (16) float right[lanes] {};
-        alignas (16) float mid[lanes] {};
+        float left = 0.0f, right = 0.0f, mid = 0.0f;
     };
 
-    TULO_TARGET_CLONES void stereoPeaks (const float* l, const float* r, int n, Peaks& peaks) noexcept
+    // The largest magnitudes of the stereo samples and their mid, from groups of eight (the
+    // last eight samples as one more group where the groups leave some over: a sample seen
+    // twice changes no maximum). n is at least eight.
+    TULO_TARGET_CLONES Peaks stereoPeaks (const float* l, const float* r, int n) noexcept
     {
 #if defined(__GNUC__)
-        // Eight lanes in one register where the processor has them (two halves where not); a
-        // compare-select that keeps the running maximum when the sample is NaN is one maxps.
+        // Eight running maxima in one register where the processor has them (two halves where
+        // not); a compare-select that keeps the running maximum when the sample is NaN is one
+        // maxps. The maxima are magnitudes and never NaN, so the largest of the lanes is the
+        // same in any order, and is found in the register too.
         typedef float Lanes __attribute__ ((vector_size (32)));
         typedef std::int32_t LaneBits __attribute__ ((vector_size (32)));
         const LaneBits magnitudeBits = LaneBits {} + 0x7fffffff;
         Lanes left {}, right {}, mid {};
-        // The last eight samples as one more group where the groups leave some over: a sample
-        // seen twice changes no maximum.
         const auto last = n - lanes;
         for (int start = 0; start <= last; start = start < last && start + lanes > last ? last : start + lanes)
         {
@@ -66,19 +65,32 @@ namespace
             right = magnitudeB > right ? magnitudeB : right;
             mid = magnitudeM > mid ? magnitudeM : mid;
         }
-        std::memcpy (peaks.left, &left, sizeof (left));
-        std::memcpy (peaks.right, &right, sizeof (right));
-        std::memcpy (peaks.mid, &mid, sizeof (mid));
+#if defined(__clang__)
+#define TULO_SWAP_LANES(v, ...) __builtin_shufflevector (v, v, __VA_ARGS__)
 #else
-        const auto last = n - lanes;
-        for (int start = 0; start <= last; start = start < last && start + lanes > last ? last : start + lanes)
-            for (int j = 0; j < lanes; ++j)
-            {
-                const auto a = l[start + j], b = r[start + j];
-                peaks.left[j] = largerMagnitude (peaks.left[j], a);
-                peaks.right[j] = largerMagnitude (peaks.right[j], b);
-                peaks.mid[j] = largerMagnitude (peaks.mid[j], (a + b) * 0.5f);
-            }
+#define TULO_SWAP_LANES(v, ...) __builtin_shuffle (v, LaneBits { __VA_ARGS__ })
+#endif
+        Lanes maxima[] { left, right, mid };
+        for (auto& v : maxima)
+        {
+            Lanes other = TULO_SWAP_LANES (v, 4, 5, 6, 7, 0, 1, 2, 3);
+            v = other > v ? other : v;
+            other = TULO_SWAP_LANES (v, 2, 3, 0, 1, 6, 7, 4, 5);
+            v = other > v ? other : v;
+            other = TULO_SWAP_LANES (v, 1, 0, 3, 2, 5, 4, 7, 6);
+            v = other > v ? other : v;
+        }
+#undef TULO_SWAP_LANES
+        return { maxima[0][0], maxima[1][0], maxima[2][0] };
+#else
+        Peaks peaks;
+        for (int i = 0; i < n; ++i)
+        {
+            peaks.left = largerMagnitude (peaks.left, l[i]);
+            peaks.right = largerMagnitude (peaks.right, r[i]);
+            peaks.mid = largerMagnitude (peaks.mid, (l[i] + r[i]) * 0.5f);
+        }
+        return peaks;
 #endif
     }
 } // namespace
@@ -101,20 +113,20 @@ void MeterTap::update (const juce::AudioBuffer<float>& buffer, int numSamples) n
     else
     {
         const auto* r = buffer.getReadPointer (1);
-        Peaks peaks;
-        stereoPeaks (l, r, n, peaks);
-        for (int j = 0; j < lanes; ++j)
+        if (n >= lanes)
         {
-            left = largerMagnitude (left, peaks.left[j]);
-            right = largerMagnitude (right, peaks.right[j]);
-            mid = largerMagnitude (mid, peaks.mid[j]);
+            const auto peaks = stereoPeaks (l, r, n);
+            left = peaks.left;
+            right = peaks.right;
+            mid = peaks.mid;
         }
-        for (int i = n < lanes ? 0 : n; i < n; ++i)
-        {
-            left = largerMagnitude (left, l[i]);
-            right = largerMagnitude (right, r[i]);
-            mid = largerMagnitude (mid, (l[i] + r[i]) * 0.5f);
-        }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                left = largerMagnitude (left, l[i]);
+                right = largerMagnitude (right, r[i]);
+                mid = largerMagnitude (mid, (l[i] + r[i]) * 0.5f);
+            }
     }
 
     left = usablePeak (left);

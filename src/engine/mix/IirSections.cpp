@@ -6,6 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__GNUC__) && ! defined(__clang__)
+// The vectors never cross a call between the versions of a cloned loop.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace tulo::iir
 {
@@ -71,14 +77,40 @@ void snapToZero (SectionState& state) noexcept
 TULO_TARGET_CLONES bool replaceNonFinite (float* samples, int numSamples) noexcept
 {
     // By the exponent bits and integer masks rather than a branch per sample, so that it vectorises.
-    std::uint32_t anyNonFinite = 0;
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int width = 8;
+    if (numSamples < width)
     {
-        const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
-        const auto nonFinite = vectorMath::mask ((bits & 0x7f800000u) == 0x7f800000u);
-        samples[i] = std::bit_cast<float> (bits & ~nonFinite);
-        anyNonFinite |= nonFinite;
+        std::uint32_t anyNonFinite = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto bits = std::bit_cast<std::uint32_t> (samples[i]);
+            const auto nonFinite = vectorMath::mask ((bits & 0x7f800000u) == 0x7f800000u);
+            samples[i] = std::bit_cast<float> (bits & ~nonFinite);
+            anyNonFinite |= nonFinite;
+        }
+        return anyNonFinite == 0;
     }
-    return anyNonFinite == 0;
+
+    // Groups of eight, the last eight samples as one more group where the groups leave some
+    // over: a sample replaced is 0 by then, finite, so a sample seen twice changes nothing.
+    typedef std::uint32_t Group __attribute__ ((vector_size (32)));
+    Group anyNonFinite {};
+    const auto replace = [samples, &anyNonFinite] (int start) noexcept
+    {
+        Group bits;
+        std::memcpy (&bits, samples + start, sizeof bits);
+        const auto nonFinite = (Group) ((bits & 0x7f800000u) == 0x7f800000u);
+        bits &= ~nonFinite;
+        anyNonFinite |= nonFinite;
+        std::memcpy (samples + start, &bits, sizeof bits);
+    };
+    int start = 0;
+    for (; start + width <= numSamples; start += width)
+        replace (start);
+    if (start < numSamples)
+        replace (numSamples - width);
+    std::uint64_t words[4];
+    std::memcpy (words, &anyNonFinite, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 } // namespace tulo::iir

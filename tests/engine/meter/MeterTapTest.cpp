@@ -51,7 +51,7 @@ TEST (MeterTap, RecordsTheBlockPeaksOfEachSide)
 TEST (MeterTap, FindsThePeaksWhereverTheyFallInALongBlock)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const int length : { 8, 21, 128, 131 })
+    for (const int length : { 5, 8, 9, 15, 21, 128, 131 })
         for (const int at : { 0, 3, length / 2, length - 1 })
         {
             juce::AudioBuffer<float> block (2, length);
