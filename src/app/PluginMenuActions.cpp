@@ -3,7 +3,9 @@
 #include "project/document/ProjectFolders.h"
 #include "ui/face/FooterComponent.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 namespace
 {
@@ -30,7 +32,7 @@ void PluginEditor::PluginMenuActions::saveProjectRequested()
 void PluginEditor::PluginMenuActions::saveProjectAsRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->requestSaveProjectToDisk();
+        editor.machineView->getProjectVerbs().requestSaveProjectToDisk();
 }
 
 void PluginEditor::PluginMenuActions::newProjectRequested()
@@ -39,69 +41,69 @@ void PluginEditor::PluginMenuActions::newProjectRequested()
     {
         if (view->hostNewProjectOverride)
             view->hostNewProjectOverride();
-        else if (! view->isFreshProjectPromptRunning())
+        else if (! view->getProjectVerbs().isFreshProjectPromptRunning())
             view->beginFreshProjectWithPrompt (0);
     }
 }
 
 void PluginEditor::PluginMenuActions::newSp1200ProjectRequested (int variant)
 {
-    if (auto* view = editor.machineView.get(); view != nullptr && ! view->hostNewProjectOverride && ! view->isFreshProjectPromptRunning())
+    if (auto* view = editor.machineView.get(); view != nullptr && ! view->hostNewProjectOverride && ! view->getProjectVerbs().isFreshProjectPromptRunning())
         view->beginFreshProjectWithPrompt (variant);
 }
 
 void PluginEditor::PluginMenuActions::openProjectRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
+        editor.machineView->getProjectVerbs().requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
 }
 
 void PluginEditor::PluginMenuActions::openRecentProjectRequested (const juce::File& file)
 {
     if (editor.machineView != nullptr)
-        editor.machineView->openProjectFile (file);
+        editor.machineView->getProjectVerbs().openProjectFile (file);
 }
 
 void PluginEditor::PluginMenuActions::importLegacyProjectRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->requestOpenProjectFromDisk ("Import Legacy Project", "*.tulo");
+        editor.machineView->getProjectVerbs().requestOpenProjectFromDisk ("Import Legacy Project", "*.tulo");
 }
 
 void PluginEditor::PluginMenuActions::importSp12ProjectRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->requestOpenProjectFromDisk ("Import SP-1200 Disk", "*.sp12;*.hfe");
+        editor.machineView->getProjectVerbs().requestOpenProjectFromDisk ("Import SP-1200 Disk", "*.sp12;*.hfe");
 }
 
 void PluginEditor::PluginMenuActions::exportMixdownRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->exportMixdownVerb();
+        editor.machineView->getExportVerbs().exportMixdownVerb();
 }
 
 void PluginEditor::PluginMenuActions::exportStemsRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->exportStemsVerb();
+        editor.machineView->getExportVerbs().exportStemsVerb();
 }
 
 void PluginEditor::PluginMenuActions::exportPadRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->exportPadVerb();
+        editor.machineView->getExportVerbs().exportPadVerb();
 }
 
 void PluginEditor::PluginMenuActions::exportSp12Requested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->exportSp12Verb();
+        editor.machineView->getExportVerbs().exportSp12Verb();
 }
 
 void PluginEditor::PluginMenuActions::exportHfeRequested()
 {
     if (editor.machineView != nullptr)
-        editor.machineView->exportHfeVerb();
+        editor.machineView->getExportVerbs().exportHfeVerb();
 }
 
 void PluginEditor::PluginMenuActions::aboutRequested()
@@ -160,7 +162,7 @@ void PluginEditor::PluginMenuActions::loadSampleRequested()
     auto* view = editor.machineView.get();
     const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
     if (panel != nullptr && ! panel->isEntryActive())
-        view->launchSampleFromFilePicker();
+        view->getProjectVerbs().launchSampleFromFilePicker();
 }
 
 void PluginEditor::PluginMenuActions::showViewRequested (int viewIndex)

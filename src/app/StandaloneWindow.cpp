@@ -16,6 +16,7 @@
 #include "state/PadParameters.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 #if JUCE_LINUX
 #include "ui/face/X11Keyboard.h"
 #endif
@@ -385,10 +386,10 @@ StandaloneWindow::SaveStart StandaloneWindow::runExplicitSave (std::optional<juc
     // An autosave holds the document's save gate for a moment: the save waits for it to end
     // instead of being refused.
     juce::Component::SafePointer<MachineView> safeView (view);
-    view->runWhenAutosaveIdle ([safeView, target, begin]
-                               {
+    view->getProjectVerbs().runWhenAutosaveIdle ([safeView, target, begin]
+                                                 {
                                    if (safeView != nullptr)
-                                       safeView->guardExplicitSave (target, [begin]
+                                       safeView->getProjectVerbs().guardExplicitSave (target, [begin]
                                                                     { begin(); }); });
     return SaveStart::queued;
 }
@@ -490,7 +491,7 @@ void StandaloneWindow::newSp1200ProjectRequested (int variant)
                                  // The machine view sets up the SP-1200 variant; without one nothing happens.
                                  if (auto* window = weak.get())
                                      if (auto* view = window->machineView())
-                                         view->startFreshProject (variant); });
+                                         view->getProjectVerbs().startFreshProject (variant); });
 }
 
 void StandaloneWindow::openProjectRequested()
@@ -553,9 +554,9 @@ void StandaloneWindow::openProjectFile (const juce::File& file, std::function<vo
     {
         // The machine view converts, loads or refuses the file and reports on its LCD.
         if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
-            view->beginSp12Import (file);
+            view->getProjectVerbs().beginSp12Import (file);
         else
-            view->importSp1200Image (file);
+            view->getProjectVerbs().importSp1200Image (file);
         view->setOnLoadReportDismissedOnce (then);
         return;
     }
@@ -631,7 +632,7 @@ void StandaloneWindow::importLegacyProjectFile (const juce::File& file, std::fun
 {
     if (auto* view = machineView(); view != nullptr && document != nullptr)
     {
-        view->reportImportResult (file);
+        view->getProjectVerbs().reportImportResult (file);
         view->setOnLoadReportDismissedOnce (then);
         return;
     }
@@ -685,7 +686,7 @@ void StandaloneWindow::launchImportSp12Chooser (std::function<void()> then)
                             if (view != nullptr && chosen != juce::File())
                             {
                                 // The machine view checks and converts the image and reports it.
-                                view->beginSp12Import (chosen);
+                                view->getProjectVerbs().beginSp12Import (chosen);
                                 view->setOnLoadReportDismissedOnce (then);
                                 return;
                             }
@@ -902,7 +903,7 @@ void StandaloneWindow::loadSampleRequested()
 {
     auto* view = machineView();
     if (view != nullptr && view->getMasterControl() != nullptr && ! isEntryActive())
-        view->launchSampleFromFilePicker();
+        view->getProjectVerbs().launchSampleFromFilePicker();
 }
 
 void StandaloneWindow::installMachineOverrides()

@@ -1,4 +1,5 @@
 #include "PluginEditorTestSupport.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "edit/EditHistory.h"
 #include "project/document/ProjectDocument.h"
@@ -95,13 +96,13 @@ TEST (PluginMenuActions, NewProjectWaitsForARunningPromptAndTheReissueStartsVari
     actions.newSp1200ProjectRequested (1);
     ASSERT_EQ (asked->boxes.size(), 1u);
     EXPECT_EQ (asked->boxes.front().box.title, "Enable SP-1200 Mode");
-    EXPECT_TRUE (f.view().isFreshProjectPromptRunning());
+    EXPECT_TRUE (f.view().getProjectVerbs().isFreshProjectPromptRunning());
     actions.newProjectRequested();
     actions.newSp1200ProjectRequested (2);
     EXPECT_EQ (asked->boxes.size(), 1u);
 
     asked->boxes.front().answer (1); // "No": the changes go
-    EXPECT_FALSE (f.view().isFreshProjectPromptRunning());
+    EXPECT_FALSE (f.view().getProjectVerbs().isFreshProjectPromptRunning());
     EXPECT_EQ (static_cast<int> (f.settings().get (tulo::ids::sp1200Mode)), 1);
     for (int pad : { 0, 1, 30, 31 })
         EXPECT_EQ (static_cast<int> (f.p().getPadManager().getPadParametersByIndex (pad)->getTree().getProperty (tulo::ids::channelAssignment)), pad % 2 == 0 ? 7 : 8) << pad;
@@ -117,7 +118,7 @@ TEST (PluginMenuActions, AHostOverrideTakesNewProject)
     actions.newProjectRequested();
     actions.newSp1200ProjectRequested (2);
     EXPECT_EQ (overrides, 1);
-    EXPECT_FALSE (f.view().isFreshProjectPromptRunning());
+    EXPECT_FALSE (f.view().getProjectVerbs().isFreshProjectPromptRunning());
 }
 
 TEST (PluginMenuActions, LoadSampleAsksForAFileForTheSelectedPadUnlessTheLcdTakesAnEntry)

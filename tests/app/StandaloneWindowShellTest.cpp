@@ -1,6 +1,7 @@
 // The standalone window as a user meets it around the machine: a start without an audio
 // device, the face inside the window at every size, and the Help menu's user manual.
 #include "MachineWindowFixture.h"
+#include "ui/machine/ExportVerbs.h"
 
 #include "engine/StockKit.h"
 #include "project/document/ProjectDocument.h"
@@ -113,7 +114,7 @@ TEST (StandaloneWindowNoDevice, WhateverNeedsADeviceNamesTheMenuThatChoosesOne)
     }
 
     // The face's Record Beat says it in a box too, the LCD having no room for the menu.
-    w.view().exportMixdownVerb();
+    w.view().getExportVerbs().exportMixdownVerb();
     ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
     EXPECT_EQ (w.f.prompts.boxes.front().box.title, "No audio device");
     EXPECT_EQ (w.f.prompts.boxes.front().box.message, expected);

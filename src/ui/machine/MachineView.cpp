@@ -37,9 +37,12 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/machine/MixerDeskBinder.h"
+#include "ui/machine/ProjectVerbs.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsViewModel.h"
@@ -115,9 +118,9 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .hostedEditors = [this]
         { return hostedEditorWindows.get(); },
         .exportMixdown = [this]
-        { exportMixdownVerb(); },
+        { exportVerbs->exportMixdownVerb(); },
         .exportStems = [this]
-        { exportStemsVerb(); },
+        { exportVerbs->exportStemsVerb(); },
         .adopt = [this] (juce::Component&)
         {
             if (const auto* row = findViewRow (ViewId::mixer))
@@ -198,6 +201,8 @@ MachineView::~MachineView()
         }
     stopTimer();
 }
+
+void MachineView::pollMidiControllers() { controllerWatch->pollMidiControllers(); }
 
 void MachineView::applyFaceTints()
 {
@@ -364,6 +369,106 @@ void MachineView::performRedo()
 }
 
 //==============================================================================
+/** What the project verbs ask of the view. */
+struct MachineView::ProjectVerbsHost final : public tulo::ProjectVerbs::Host
+{
+    explicit ProjectVerbsHost (MachineView& v) : view (v) {}
+    MachinePrompts& getPrompts() override { return *view.prompts; }
+    tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
+    tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
+    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.showNameDialog (title, text, std::move (commit)); }
+    void showLoadDialogProgress (int kind, const juce::String& name) override { view.showLoadDialogProgress (kind, name); }
+    void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress) override
+    {
+        view.showLoadDialogReport (result, kind, name, reportLines, skipWhileProgress);
+    }
+    void advanceLoadDialogImport (int kind) override { view.advanceLoadDialogImport (kind); }
+    MachineView& view;
+};
+
+/** What the export verbs ask of the view. */
+struct MachineView::ExportVerbsHost final : public tulo::MachineVerbsHost
+{
+    explicit ExportVerbsHost (MachineView& v) : view (v) {}
+    MachinePrompts& getPrompts() override { return *view.prompts; }
+    tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
+    MachineView& view;
+};
+
+void MachineView::attachProjectVerbs()
+{
+    prompts = MachinePrompts::createFramework();
+    documentListener = std::make_unique<DocumentListener> (*this);
+    if (auto* doc = document())
+        doc->addListener (documentListener.get());
+    projectVerbsHost = std::make_unique<ProjectVerbsHost> (*this);
+    projectVerbs = std::make_unique<tulo::ProjectVerbs> (processor, *this, toast, *projectVerbsHost);
+    projectVerbs->attach();
+    exportVerbsHost = std::make_unique<ExportVerbsHost> (*this);
+    exportVerbs = std::make_unique<tulo::ExportVerbs> (processor, *this, toast, *exportVerbsHost);
+}
+
+void MachineView::detachProjectVerbs()
+{
+    projectVerbs->detach();
+    if (auto* doc = document())
+        doc->removeListener (documentListener.get());
+}
+
+void MachineView::setPrompts (std::unique_ptr<MachinePrompts> replacement)
+{
+    prompts = replacement != nullptr ? std::move (replacement) : MachinePrompts::createFramework();
+}
+
+void MachineView::showLcdLines (const juce::StringArray& lines, int durationMs)
+{
+    if (projectLcd != nullptr)
+        projectLcd->showLcdLinesTransient (lines, durationMs);
+}
+
+void MachineView::takeFocusIfShowing()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool MachineView::isStandaloneHost() const
+{
+    return processor.isStandaloneWrapper();
+}
+
+void MachineView::handleSaveShortcut (bool saveAs)
+{
+    if (hostSaveOverride)
+        hostSaveOverride (saveAs);
+    else if (saveAs)
+        projectVerbs->requestSaveProjectToDisk();
+    else
+        projectVerbs->saveProjectInPlace();
+}
+
+void MachineView::handleNewShortcut()
+{
+    if (hostNewProjectOverride)
+        hostNewProjectOverride();
+    else if (! projectVerbs->isFreshProjectPromptRunning())
+        projectVerbs->beginFreshProjectWithPrompt (0);
+}
+
+void MachineView::beginFreshProjectWithPrompt (int variant) { projectVerbs->beginFreshProjectWithPrompt (variant); }
+void MachineView::applySp1200Mode (int variant) { projectVerbs->applySp1200Mode (variant); }
+void MachineView::saveProjectInPlace() { projectVerbs->saveProjectInPlace(); }
+void MachineView::openSaveProjectNameDialog (const juce::String& name) { projectVerbs->openSaveProjectNameDialog (name); }
+void MachineView::documentChanged() { projectVerbs->documentChanged(); }
+void MachineView::loadFinished (const tulo::project::LoadResult& result) { projectVerbs->loadFinished (result); }
+void MachineView::saveStarted() { projectVerbs->saveStarted(); }
+void MachineView::saveFinished (const tulo::project::LoadResult& result) { projectVerbs->saveFinished (result); }
+void MachineView::maybeOfferPluginRecovery() { projectVerbs->maybeOfferPluginRecovery(); }
+juce::Array<juce::File> MachineView::recentProjects() { return tulo::ProjectVerbs::recentProjects(); }
+
+void MachineView::exportStarted (const juce::String& title, const juce::String& detail) { exportVerbs->exportStarted (title, detail); }
+void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome) { exportVerbs->exportFinished (outcome); }
+
 tulo::project::ProjectDocument* MachineView::document() const
 {
     return processor.getProjectDocument();

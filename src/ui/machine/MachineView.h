@@ -35,8 +35,9 @@ namespace tulo
 {
 struct CompiledPlayback;
 class ConfirmDialog;
-class MidiConnectPromptComponent;
-class MidiSettingsViewModel;
+class ControllerWatch;
+class ExportVerbs;
+class ProjectVerbs;
 class CopySwapPadDialog;
 class DrumGridEditorComponent;
 class EditHistory;
@@ -218,52 +219,23 @@ public:
     void performRedo();
 
     //==============================================================================
-    // Project verbs (MachineViewProjects.cpp, MachineViewImports.cpp).
+    // Project verbs: new, save, open and import (ProjectVerbs.h); the shortcuts first ask the
+    // window's overrides.
 
+    tulo::ProjectVerbs& getProjectVerbs() noexcept { return *projectVerbs; }
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
     /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
         project has unsaved changes. */
     void beginFreshProjectWithPrompt (int variant);
-    bool isFreshProjectPromptRunning() const noexcept { return newProjectPromptOpen; }
-    void startFreshProject (int variant);
-
-    /** The gate of every explicit save: runs `action`; the other two are released unrun. */
-    void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
-    void requestSaveProjectToDisk();
+    void applySp1200Mode (int variant);
     void saveProjectInPlace();
-    /** Without the name dialog nothing opens; `commitSaveProjectName` is its commit. */
     void openSaveProjectNameDialog (const juce::String& name);
-    void commitSaveProjectName (const juce::String& text, const juce::String& openedWith);
-    void saveProjectAsName (const juce::String& name);
-    /** A copy of the project; the project keeps its own file and name. */
-    void saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure);
-    /** Runs the action once no autosave runs, retrying every 100 ms; dropped with the view. */
-    void runWhenAutosaveIdle (std::function<void()> action);
-
-    void requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns);
-    void openProjectFile (const juce::File& file);
-    /** The file loader: project folders, disk images and project files. */
-    void importSp1200Image (const juce::File& file);
-    /** The handler of the incoming-file hand-off. */
-    void handleIncomingProjectFile (const juce::File& file);
-    void openFileNow (const juce::File& file);
-
-    void beginSp12Import (const juce::File& file);
-    /** The legacy import the standalone window asks for; refused while the master control
-        shows a load. */
-    void reportImportResult (const juce::File& file);
-    void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
-    bool isImportInProgress() const noexcept { return importInProgress; }
-    /** Asks for a sound file and loads it onto the pad selected when asked, as one undoable
-        step; a cancelled chooser loads nothing. */
-    void launchSampleFromFilePicker();
 
     // What the document tells the view. `loadFinished` may come on any thread.
     void loadFinished (const tulo::project::LoadResult& result);
     void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
-    void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
     /** The load dialog's progress form; a progress that shows is not restarted. */
     void showLoadDialogProgress (int kind, const juce::String& name);
     /** The load dialog's report of a finished load or import; skipped while a progress shows
@@ -274,17 +246,12 @@ public:
     void setOnLoadReportDismissedOnce (std::function<void()> action);
     /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
     void maybeOfferPluginRecovery();
-
-    void rememberRecentProject (const juce::File& file);
     /** The recent project files kept under "recentProjects", most recent first, then the
         projects folder. */
     static juce::Array<juce::File> recentProjects();
 
-    void exportMixdownVerb();
-    void exportStemsVerb();
-    void exportPadVerb();
-    void exportSp12Verb();
-    void exportHfeVerb();
+    /** Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h). */
+    tulo::ExportVerbs& getExportVerbs() noexcept { return *exportVerbs; }
 
     //==============================================================================
     //==============================================================================
@@ -344,7 +311,7 @@ public:
 
     //==============================================================================
     // Export, clear, SP-1200, history and memory services of the master control panel
-    // (MachineViewExports.cpp, MachineViewMemory.cpp).
+    // (MachineViewMemory.cpp).
 
     /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
     using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
@@ -406,14 +373,12 @@ public:
         face is hidden meanwhile. */
     bool isAnyEditorShowing() const;
 
-    // The controller watch and its connect prompt (MachineViewMidi.cpp).
+    // The controller watch and its connect prompt (ControllerWatch.h).
 
     /** About once a second in the standalone program: offers newly plugged controllers a
         mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
-    tulo::MidiConnectPromptComponent* getMidiConnectPrompt() noexcept { return midiConnectPrompt.get(); }
-    bool isConnectPromptShowing() const noexcept { return promptShowing; }
-    const std::vector<std::pair<juce::String, juce::String>>& getPromptQueue() const noexcept { return promptQueue; }
+    tulo::ControllerWatch& getControllerWatch() noexcept { return *controllerWatch; }
     // Sampling, history, transport, tempo and resample services of the master control panel
     // (MachineViewSampling.cpp).
 
@@ -499,17 +464,6 @@ private:
     void stopSongViewPlayback();
     /** Hands over to the other song view, keeping the playback and the mode to restore. */
     void switchSongView (bool toTracker);
-    void applySp1200Mode (int variant);
-    /** Yes/No/Cancel: `onAnswer` gets 1, 2 or 0. */
-    void askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer);
-    void performSaveAs (const juce::File& file, const juce::String& name);
-    void releaseIncomingFile (const juce::File& file);
-    void reportOpenCancelled (const juce::String& reason);
-    void importDiskImageNow (const juce::File& file);
-    void startLegacyImport (const juce::File& file);
-    void finishLegacyImport (const juce::File& file);
-    /** The chooser behind it, for any pad (the pad menu's Load Sound). */
-    void chooseSampleFileForPad (int pad);
     void documentChanged();
     /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
     void runLoadReportDismissedHook();
@@ -531,10 +485,6 @@ private:
     /** Draws the face texture; false (the faceplate paints its own) without a texture library. */
     bool drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds);
     int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
-    void showNextConnectPrompt();
-    void showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName);
-    /** Asks for a mapping file and adopts it as the device's own. */
-    void importMidiMappingFromFile (const juce::String& deviceName);
     void updateUndoRedoButtons();
     void updateSidePanels();
     /** Fills the panel's sampling record and its single services, the resample service and
@@ -592,46 +542,26 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
 
-    // The project verbs' state.
+    // The project verbs (ProjectVerbs.h), what they ask of the view, and the document's notices.
     struct DocumentListener;
+    struct ProjectVerbsHost;
     void attachProjectVerbs();
     void detachProjectVerbs();
     void showLcdLines (const juce::StringArray& lines, int durationMs);
-    void onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount = 0, const juce::String& detail = {}, const juce::String& secondDetail = {});
-    void onProjectSaveFinished (bool ok, const juce::String& pathOrMessage);
-    void refuseFile (const juce::File& file, const juce::String& message);
     void takeFocusIfShowing();
-    void reportLoadEnd (const tulo::project::LoadResult& result, bool calledOnMessageThread);
-    /** The first layout with a size makes the recovery offer. */
-    void noteLayout();
     std::unique_ptr<DocumentListener> documentListener;
     std::unique_ptr<MachinePrompts> prompts;
+    std::unique_ptr<ProjectVerbsHost> projectVerbsHost;
+    std::unique_ptr<tulo::ProjectVerbs> projectVerbs;
+    struct ExportVerbsHost;
+    std::unique_ptr<ExportVerbsHost> exportVerbsHost;
+    std::unique_ptr<tulo::ExportVerbs> exportVerbs;
 
-    // The controller watch's state; the lists live for the view only.
-    void ensureMidiSettingsModel();
-    bool shouldWatchMidiControllers() const;
-    bool isMidiDeviceConnected (const juce::String& deviceId) const;
-    juce::String midiDeviceName (const juce::String& deviceId) const;
-    void handleConnectOutcome (const juce::String& deviceId, const juce::String& deviceName, int outcome, bool dontAskAgain);
-    std::unique_ptr<tulo::MidiSettingsViewModel> midiSettingsModel;
-    std::unique_ptr<tulo::MidiConnectPromptComponent> midiConnectPrompt;
-    std::vector<std::pair<juce::String, juce::String>> promptQueue;
-    juce::StringArray seenDeviceIds, connectedDeviceIds;
-    bool initialScanDone = false;
-    bool promptShowing = false;
-    juce::String promptDeviceId;
-    bool mappingChooserOpen = false;
-    /** A mapping file's chooser: it holds the connect prompts back while it is open, and gives
-        the keyboard back to what had it inside the view (else to the view) once it closes. */
-    void chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen);
+    // The controller watch (ControllerWatch.h) and what it asks of the view.
+    struct ControllerWatchHost;
+    std::unique_ptr<ControllerWatchHost> controllerWatchHost;
+    std::unique_ptr<tulo::ControllerWatch> controllerWatch;
     tulo::IProjectLcd* projectLcd = nullptr;
-    juce::File pendingLoadFile, pendingIncomingFile, openAfterSaveFile, savedDisplayPath;
-    std::function<void()> afterSaveAction;
-    juce::String lastRecentPath;
-    bool newProjectPromptOpen = false;
-    bool importInProgress = false;
-    bool recoveryOffered = false;
-    bool firstLayoutSeen = false;
 
     // The view object: children, layout state and the tick's memory.
     void applyFaceTints();
@@ -717,9 +647,6 @@ private:
     void watchProjectMetadata();
     void chooseInstrument (const juce::String& identifier);
     void dismissInstrumentPicker();
-    void reportExportFailure (const juce::String& message);
-    void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation);
-    void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
     bool runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
     RemReadoutSink remReadoutSink;
     struct RemReadout

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewControllerWatchHost.h"
 
 #include "edit/EditHistory.h"
 #include "edit/MixerStripCommands.h"
@@ -37,8 +38,9 @@ void MachineView::makeDialogs()
     loadSoundDialog = std::make_unique<tulo::LoadSoundSourceDialog>();
     for (auto* dialog : dialogComponents())
         addChildComponent (*dialog);
-    midiConnectPrompt = std::make_unique<tulo::MidiConnectPromptComponent>();
-    addChildComponent (*midiConnectPrompt);
+    controllerWatchHost = std::make_unique<ControllerWatchHost> (*this);
+    controllerWatch = std::make_unique<tulo::ControllerWatch> (processor, *this, toast, *controllerWatchHost);
+    addChildComponent (controllerWatch->getPrompt());
 
     renamePadDialog->onClosed = [this]
     { nameDialogClosed(); };
@@ -81,6 +83,12 @@ void MachineView::showLoadDialogReport (const tulo::project::LoadResult& result,
     const auto counts = result.ok ? tulo::packReportCounts (processor.getSequencerModel().countSegmentsWithEvents(), processor.getSongModel().countSongsWithSteps())
                                   : juce::int64 (-1);
     projectLoadDialog->showReport (tulo::buildProjectLoadReport (result, readReport, reportLines, kind, name, counts));
+}
+
+void MachineView::advanceLoadDialogImport (int kind)
+{
+    if (projectLoadDialog != nullptr && projectLoadDialog->isShowingProgress() && projectLoadDialog->getModel().kind == kind)
+        projectLoadDialog->advanceImportStep();
 }
 
 void MachineView::setOnLoadReportDismissedOnce (std::function<void()> action)
@@ -141,7 +149,7 @@ bool MachineView::isOverlayShowing() const
     const auto dialogs = dialogComponents();
     return std::any_of (dialogs.begin(), dialogs.end(), [] (const juce::Component* dialog)
                         { return dialog != nullptr && dialog->isVisible(); })
-           || (midiConnectPrompt != nullptr && midiConnectPrompt->isVisible());
+           || (controllerWatch != nullptr && controllerWatch->getPrompt().isVisible());
 }
 
 bool MachineView::passKeyToShowingOverlay (const juce::KeyPress& key)
@@ -150,7 +158,7 @@ bool MachineView::passKeyToShowingOverlay (const juce::KeyPress& key)
     for (int index = getNumChildComponents(); --index >= 0;)
     {
         auto* child = getChildComponent (index);
-        const auto isDialog = child == midiConnectPrompt.get() || std::find (dialogs.begin(), dialogs.end(), child) != dialogs.end();
+        const auto isDialog = (controllerWatch != nullptr && child == &controllerWatch->getPrompt()) || std::find (dialogs.begin(), dialogs.end(), child) != dialogs.end();
         if (child != nullptr && isDialog && child->isVisible())
             return child->keyPressed (key);
     }

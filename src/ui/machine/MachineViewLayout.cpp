@@ -1,5 +1,7 @@
+#include "ui/machine/ControllerWatch.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
@@ -121,7 +123,8 @@ void MachineView::resized()
     // The dialogs cover the whole view; the toast places itself as it shows.
     for (auto* dialog : dialogComponents())
         fitDialogToView (dialog);
-    fitDialogToView (midiConnectPrompt.get());
+    if (controllerWatch != nullptr)
+        fitDialogToView (&controllerWatch->getPrompt());
     if (midiAssignToggle != nullptr)
         midiAssignToggle->setBounds (getLocalBounds());
     layoutContentContainer();
@@ -130,7 +133,8 @@ void MachineView::resized()
     {
         firstLayoutDone = true;
         showPendingProcessorNotice();
-        noteLayout();
+        if (projectVerbs != nullptr)
+            projectVerbs->noteLayout();
     }
 }
 

@@ -1,9 +1,12 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "diskimage/SpModeBudget.h"
 #include "edit/ClearBankCommand.h"
 #include "edit/ClearSequencerCommand.h"
 #include "edit/EditHistory.h"
+#include "edit/Recorder.h"
+#include "edit/UndoableSampleLoader.h"
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/CompiledPlayback.h"
 #include "engine/sequencer/SequencerScheduler.h"
@@ -122,7 +125,7 @@ void MachineView::requestSp1200Mode (int wanted)
 {
     const auto mode = juce::jlimit (0, 2, wanted);
     const auto current = processor.getAudioEngine().getSp1200Mode();
-    if (mode == current || newProjectPromptOpen)
+    if (mode == current || projectVerbs->isFreshProjectPromptRunning())
         return;
     auto* doc = document();
     if (doc != nullptr && (doc->isExporting() || doc->isSaving() || doc->isSavingQuietly() || doc->isLoading()))
@@ -300,4 +303,36 @@ bool MachineView::songTimeOf (const tulo::CompiledPlayback* song, juce::int64 ti
             elapsed += static_cast<double> (std::min (tick - static_cast<juce::int64> (step.startTick), span)) * secondsPerTick;
     }
     return true;
+}
+
+juce::StringArray MachineView::sp1200ModeAppliedLines (int padsDecayReset)
+{
+    juce::StringArray lines { "SP1200 MODE ON", "VALUES SNAPPED" };
+    if (padsDecayReset > 0)
+        lines.add (juce::String (padsDecayReset) + (padsDecayReset == 1 ? " PAD: DECAY RESET" : " PADS: DECAY RESET"));
+    return lines;
+}
+
+void MachineView::attachServices()
+{
+    // The notices outlive the view in the processor: each checks that the view is still there.
+    juce::Component::SafePointer<MachineView> safe (this);
+    processor.onEnteredSp1200Mode = [safe] (int padsDecayReset)
+    {
+        if (safe != nullptr)
+            safe->showLcdLines (sp1200ModeAppliedLines (padsDecayReset), 2000);
+    };
+    auto memoryFull = [safe]
+    {
+        if (safe != nullptr)
+            safe->showMemoryFull();
+    };
+    processor.getUndoableSampleLoader().memoryHooks.onMemoryFull = memoryFull;
+    processor.getRecorder().onSequenceFull = memoryFull;
+
+    // Undo and redo wait while an export renders the project.
+    processor.getEditHistory().setUndoRedoVeto ([safe]
+                                                {
+                                                    auto* doc = safe != nullptr ? safe->document() : nullptr;
+                                                    return doc != nullptr && doc->isExporting(); });
 }

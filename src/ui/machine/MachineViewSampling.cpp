@@ -27,7 +27,9 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PerformanceComponent.h"
 #include "ui/lcd/ISampleLoadUI.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachinePrompts.h"
+#include "ui/machine/ProjectVerbs.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -311,7 +313,7 @@ void MachineView::installSamplingServices()
     disk.savedProjectFiles = [this]
     { return isStandaloneHost() ? tulo::project::listProjectFiles() : recentProjects(); };
     disk.importSp1200File = [this] (const juce::File& file)
-    { importDiskImageNow (file); };
+    { projectVerbs->importDiskImageNow (file); };
     disk.isRecording = [this]
     { return processor.getRecorder().isRecording(); };
     disk.discardChanges = [this]
@@ -322,13 +324,13 @@ void MachineView::installSamplingServices()
     disk.openFromDisk = [this]
     {
         if (! isStandaloneHost())
-            requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
+            projectVerbs->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
         else if (openProjectHook)
             openProjectHook();
     };
     if (! isStandaloneHost())
         disk.saveToDisk = [this]
-        { requestSaveProjectToDisk(); };
+        { projectVerbs->requestSaveProjectToDisk(); };
     disk.historyRows = [this]
     {
         std::vector<tulo::UndoHistoryRow> rows;
@@ -354,11 +356,11 @@ void MachineView::installSamplingServices()
                 hostImportDiskOverride();
         };
     disk.exportRecordBeat = [this]
-    { exportMixdownVerb(); };
+    { exportVerbs->exportMixdownVerb(); };
     disk.exportStems = [this]
-    { exportStemsVerb(); };
+    { exportVerbs->exportStemsVerb(); };
     disk.exportPad = [this]
-    { exportPadVerb(); };
+    { exportVerbs->exportPadVerb(); };
     disk.exportProgress = [this]
     { return document() != nullptr ? document()->getExportProgress() : 0.0f; };
     disk.cancelExport = [this]
@@ -366,13 +368,13 @@ void MachineView::installSamplingServices()
     disk.exportSubject = [this] (int item)
     { return exportSubject (item); };
     disk.exportSp12 = [this]
-    { exportSp12Verb(); };
+    { exportVerbs->exportSp12Verb(); };
     disk.exportHfe = [this]
-    { exportHfeVerb(); };
+    { exportVerbs->exportHfeVerb(); };
     disk.recordBeatPosition = [this]
     { return recordBeatPosition(); };
     disk.loadHook = [this] (const juce::File& file)
-    { importSp1200Image (file); };
+    { projectVerbs->importSp1200Image (file); };
     panel->setServices (std::move (disk));
 
     // Resampling: the pad through its own voice, back onto the pad as one step.

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "edit/InstrumentController.h"
 #include "edit/MidiAssignController.h"
@@ -23,6 +24,7 @@
 #include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/ScreenModeManager.h"
+#include "ui/machine/ControllerWatch.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/midi/MidiSettingsViewModel.h"
 #include "ui/mixer/AssignTargets.h"
@@ -123,7 +125,7 @@ void MachineView::attachFaceServices()
     pads.assignPadMidi = [this] (int pad)
     { assignPadMidi (pad); };
     pads.chooseSampleFile = [this] (int pad)
-    { chooseSampleFileForPad (pad); };
+    { projectVerbs->chooseSampleFileForPad (pad); };
     // Resampling: the pad through its own voice, back onto the pad as one step.
     pads.requestResample = [this] (int pad)
     {
@@ -159,8 +161,8 @@ void MachineView::attachFaceServices()
         const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
         MachinePrompts::Chooser request { "Export MIDI Mapping", documents.getChildFile (juce::File::createLegalFileName (device) + tulo::MidiSettingsViewModel::mappingFileExtension()), "*.json",
                                           juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting };
-        chooseMappingFile (request, [lcdNotice, source] (const juce::File& chosen)
-                           {
+        controllerWatch->chooseMappingFile (request, [lcdNotice, source] (const juce::File& chosen)
+                                            {
                                if (chosen == juce::File())
                                    return;
                                const auto target = mappingExportTarget (chosen);
@@ -172,7 +174,7 @@ void MachineView::attachFaceServices()
                                    lcdNotice (source.copyFileTo (target) ? "Saved " + target.getFileName() : juce::String ("Export failed")); });
     };
     midi.importMidiMapping = [this] (const juce::String& device)
-    { importMidiMappingFromFile (device); };
+    { controllerWatch->importMidiMappingFromFile (device); };
     midi.clockSyncSource = [this]
     { return clockSyncSource(); };
     midi.setClockSyncSource = [this] (const juce::String& source)

@@ -5,6 +5,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
+#include "ui/machine/ControllerWatch.h"
 #include "ui/machine/MachineView.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
@@ -44,7 +45,7 @@ namespace
             f.p().getMidiDeviceManager().syncDevices();
         }
 
-        Prompt& prompt() { return *view->getMidiConnectPrompt(); }
+        Prompt& prompt() { return view->getControllerWatch().getPrompt(); }
         juce::String title() { return prompt().getTitle().getText(); }
         juce::String toast() { return view->getToast().getText(); }
         void poll() { view->pollMidiControllers(); }
@@ -178,7 +179,6 @@ TEST (MachineViewMappingDialogsDisplay, TheKeyboardComesBackToWhereItWasWhenAMap
 TEST (MachineViewControllerWatch, OnlyControllersPluggedLaterAreOfferedAMapping)
 {
     Watch w ({ { "d1", "Early" } });
-    ASSERT_NE (w.view->getMidiConnectPrompt(), nullptr);
     w.view->timerCallback(); // the first tick runs the slow check
     EXPECT_FALSE (w.prompt().isVisible()) << "a controller there at start is never asked about";
 
@@ -200,13 +200,13 @@ TEST (MachineViewControllerWatch, TwoControllersAreAskedAboutOneAfterTheOther)
     w.poll();
     ASSERT_TRUE (w.prompt().isVisible());
     EXPECT_EQ (w.title(), "Two");
-    ASSERT_EQ (w.view->getPromptQueue().size(), 1u);
+    ASSERT_EQ (w.view->getControllerWatch().getPromptQueue().size(), 1u);
 
     w.prompt().answer (Prompt::notNow);
     ASSERT_TRUE (w.prompt().isVisible()) << "the next one at once";
     EXPECT_EQ (w.title(), "Three");
     w.prompt().answer (Prompt::notNow);
-    EXPECT_FALSE (w.view->isConnectPromptShowing());
+    EXPECT_FALSE (w.view->getControllerWatch().isConnectPromptShowing());
 }
 
 TEST (MachineViewControllerWatch, AControllerUnpluggedWhileAskedIsWithdrawn)
@@ -226,7 +226,7 @@ TEST (MachineViewControllerWatch, AControllerUnpluggedWhileAskedIsWithdrawn)
     w.unplug ("d2");
     w.poll();
     EXPECT_FALSE (w.prompt().isVisible());
-    EXPECT_FALSE (w.view->isConnectPromptShowing());
+    EXPECT_FALSE (w.view->getControllerWatch().isConnectPromptShowing());
     EXPECT_EQ (w.toast(), "Two disconnected");
     w.prompt().answer (Prompt::load);
     EXPECT_EQ (outcomes, 0) << "a late click does nothing";

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "edit/Recorder.h"
 #include "project/document/DocumentTestSupport.h"
@@ -278,7 +279,7 @@ TEST_F (DiskPages, TheSavePageOffersItsChoicesAndFollowsARunningSave)
 
 TEST_F (DiskPages, ASaveReportsItsShortNameAndOutsideTheProjectsFolderItsPath)
 {
-    view->saveProjectAsName ("ABCDEFGHIJKLM");
+    view->getProjectVerbs().saveProjectAsName ("ABCDEFGHIJKLM");
     ASSERT_TRUE (pumpUntil ([this]
                             { return shows ("Saved"); }));
     EXPECT_EQ (line (1), "Saved ABCDEFGHIJK~");
@@ -307,13 +308,13 @@ TEST_F (DiskPages, OverwriteAsksOnTheLcdYesReplacesNoKeeps)
     const auto before = bytes();
     giveSample (0, "test:a", 0.5f);
 
-    view->saveProjectAsName ("Beat");
+    view->getProjectVerbs().saveProjectAsName ("Beat");
     EXPECT_EQ (line (0), "Overwrite?");
     EXPECT_EQ (line (1), "Beat");
     type ({ 7 });
     EXPECT_EQ (bytes(), before) << "no keeps the other project";
 
-    view->saveProjectAsName ("Beat");
+    view->getProjectVerbs().saveProjectAsName ("Beat");
     type ({ 9 });
     ASSERT_TRUE (pumpUntil ([this]
                             { return shows ("Saved Beat"); }));
@@ -401,7 +402,7 @@ TEST_F (DiskPages, AnSp12ImageImportsInStagesThatPaintFirst)
     ASSERT_TRUE (doc().exportSp12 (image).ok);
     pumpFor (50);
 
-    view->openFileNow (image);
+    view->getProjectVerbs().openFileNow (image);
     EXPECT_EQ (line (1), "LOADING SEQUENCES");
     EXPECT_TRUE (master().isLoading());
     ASSERT_TRUE (pumpUntil ([this]

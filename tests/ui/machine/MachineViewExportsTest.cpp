@@ -1,3 +1,4 @@
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
 
 #include "processor/ProcessorTestSupport.h"
@@ -77,7 +78,7 @@ TEST (MachineViewExports, TheBeatIsWrittenWithItsExtensionForcedAndReported)
     f.giveSample (0, "test:hit", 0.4f);
     f.doc().setName ("a/b:c");
     f.answer = f.folder.file ("take1.aiff");
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
 
     ASSERT_EQ (f.asked.size(), 1u);
     EXPECT_EQ (f.asked[0].title, "Record Beat");
@@ -105,7 +106,7 @@ TEST (MachineViewExports, StemsGoIntoOneZipNamedAfterTheProject)
     tulo::test::ScopedFolderVariable temp { "TMPDIR", "tulo-tmp" };
     f.giveSample (0, "test:hit", 0.4f);
     f.answer = f.folder.file ("set");
-    f.view->exportStemsVerb();
+    f.view->getExportVerbs().exportStemsVerb();
     ASSERT_EQ (f.asked.size(), 1u);
     EXPECT_EQ (f.asked[0].initial.getFileName(), "Untitled-stems.zip");
     EXPECT_EQ (f.asked[0].initial.getParentDirectory().getFileName(), "Stems");
@@ -132,7 +133,7 @@ TEST (MachineViewExports, TheSelectedPadGoesIntoThePadsFolder)
 {
     ExportViewFixture f;
     f.giveSample (0, "test:hit", 0.4f);
-    f.view->exportPadVerb();
+    f.view->getExportVerbs().exportPadVerb();
     EXPECT_TRUE (f.asked.empty());
     const auto& outcome = f.finish();
     ASSERT_TRUE (outcome.ok) << outcome.message;
@@ -141,7 +142,7 @@ TEST (MachineViewExports, TheSelectedPadGoesIntoThePadsFolder)
     EXPECT_TRUE (decodeWav (outcome.files[0]).ok);
 
     f.pad (0).assignSampleId ({});
-    f.view->exportPadVerb();
+    f.view->getExportVerbs().exportPadVerb();
     EXPECT_EQ (f.lcd.last(), juce::StringArray ({ "Export failed", "No sample on pad" }));
 }
 
@@ -151,18 +152,18 @@ TEST (MachineViewExports, SpDisksAreWrittenAtOnceInTheirShapes)
     f.giveSample (0, "test:hit", 0.4f);
 
     f.answer = f.folder.file ("disk");
-    f.view->exportSp12Verb();
+    f.view->getExportVerbs().exportSp12Verb();
     ASSERT_EQ (f.asked.size(), 1u);
     EXPECT_EQ (f.asked[0].initial.getFileName(), "Untitled.sp12");
     EXPECT_EQ (f.asked[0].initial.getParentDirectory().getFileName(), "SP12");
     EXPECT_EQ (f.folder.file ("disk.sp12").getSize(), 824546);
 
     f.answer = f.folder.file ("KIT.SP12");
-    f.view->exportSp12Verb();
+    f.view->getExportVerbs().exportSp12Verb();
     EXPECT_EQ (f.folder.file ("KIT.SP12").getSize(), 824546);
 
     f.answer = f.folder.file ("floppy");
-    f.view->exportHfeVerb();
+    f.view->getExportVerbs().exportHfeVerb();
     EXPECT_EQ (f.asked.back().initial.getFileName(), "Untitled.hfe");
     const auto hfe = f.folder.file ("floppy.hfe");
     ASSERT_EQ (hfe.getSize(), 2540544);
@@ -180,7 +181,7 @@ TEST (MachineViewExports, AForcedExtensionAsksBeforeWritingOverAnotherFile)
     f.answer = f.folder.file ("beat.mp3");
 
     f.replace = false;
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     ASSERT_EQ (f.questions.size(), 1);
     EXPECT_TRUE (f.questions[0].contains ("beat.wav"));
     tulo::test::pumpFor (50);
@@ -188,15 +189,15 @@ TEST (MachineViewExports, AForcedExtensionAsksBeforeWritingOverAnotherFile)
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
 
     f.replace = true;
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     ASSERT_TRUE (f.finish().ok);
     EXPECT_TRUE (decodeWav (existing).ok);
 
     // A typed name that keeps its extension was already warned about by the dialog.
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     f.answer = existing;
     f.questions.clear();
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     EXPECT_TRUE (f.questions.isEmpty());
     f.finish();
 }
@@ -205,7 +206,7 @@ TEST (MachineViewExports, RefusalsShowOnTheLcdAndOpenNoDialog)
 {
     ExportViewFixture f;
     ASSERT_TRUE (f.doc().beginSave (f.root.getChildFile ("quiet.tulo"), false, {}, true).ok);
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     EXPECT_TRUE (f.asked.empty());
     ASSERT_EQ (f.lcd.shown.size(), 1u);
     EXPECT_EQ (f.lcd.shown[0].lines.joinIntoString ("|"), "Export failed|A save is in|progress"); // broken between words on the 20 columns
@@ -221,7 +222,7 @@ TEST (MachineViewExports, ABlockedExportsFolderFallsBackToDocuments)
     const auto blocker = tulo::project::exportsFolder().getChildFile ("Beats");
     ASSERT_TRUE (blocker.getParentDirectory().createDirectory());
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
-    f.view->exportMixdownVerb();
+    f.view->getExportVerbs().exportMixdownVerb();
     ASSERT_EQ (f.asked.size(), 1u);
     EXPECT_EQ (f.asked[0].initial, tulo::project::documentsFolder().getChildFile ("Untitled.wav"));
 }
@@ -229,8 +230,8 @@ TEST (MachineViewExports, ABlockedExportsFolderFallsBackToDocuments)
 TEST (MachineViewExports, CancellingTheDialogShowsNothing)
 {
     ExportViewFixture f;
-    f.view->exportMixdownVerb();
-    f.view->exportSp12Verb();
+    f.view->getExportVerbs().exportMixdownVerb();
+    f.view->getExportVerbs().exportSp12Verb();
     EXPECT_EQ (f.asked.size(), 2u);
     EXPECT_TRUE (f.lcd.shown.empty());
     EXPECT_FALSE (f.doc().isExporting());

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineViewTestSupport.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "state/BankMultiMode.h"
 #include "state/SequencerModel.h"
@@ -416,7 +417,7 @@ TEST_F (LcdPages, AFileLoadReportsThePadOrWhyItFailed)
 
     // The menus' command goes through the scripted chooser, which starts in the Music folder.
     prompts->chosenFiles.push_back (bad);
-    view->launchSampleFromFilePicker();
+    view->getProjectVerbs().launchSampleFromFilePicker();
     ASSERT_EQ (prompts->choosers.size(), 1u);
     EXPECT_EQ (prompts->choosers[0].title, "Load sample to pad A1");
     EXPECT_TRUE (pumpUntil ([this]
@@ -441,7 +442,7 @@ TEST_F (LcdPages, AFileLoadReportsThePadOrWhyItFailed)
         ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize()));
     }
     prompts->chosenFiles.push_back (cut);
-    view->launchSampleFromFilePicker();
+    view->getProjectVerbs().launchSampleFromFilePicker();
     const auto expected = shownAs ("Loaded to pad A1. cut.wav is shorter than its header says");
     EXPECT_TRUE (pumpUntil ([&]
                             { return screen() == expected; }))

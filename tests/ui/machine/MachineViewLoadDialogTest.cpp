@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "project/document/ProjectDocument.h"
@@ -118,7 +119,7 @@ TEST (MachineViewLoadDialog, OpeningAFileThatLostASoundShowsProgressThenAReportN
 {
     LoadDialogFixture t;
     const auto file = t.projectMissingOneSound();
-    t.view->importSp1200Image (file);
+    t.view->getProjectVerbs().importSp1200Image (file);
     ASSERT_TRUE (t.dialog().isShowingProgress());
     EXPECT_EQ (t.dialog().getTitle().getText(), "Loading project");
     EXPECT_EQ (t.dialog().getModel().projectName, "Broken Beat");
@@ -178,7 +179,7 @@ TEST (MachineViewLoadDialog, ImportsStepTheirProgressAndReportTheirOutcome)
     const auto legacy = t.f.home.getFolder().getChildFile ("Old Beat");
     ASSERT_TRUE (legacy.createDirectory());
     ASSERT_TRUE (legacy.getChildFile ("config.json").replaceWithText ("{}"));
-    t.view->importSp1200Image (legacy);
+    t.view->getProjectVerbs().importSp1200Image (legacy);
     ASSERT_TRUE (t.dialog().isShowingProgress());
     EXPECT_EQ (t.dialog().getTitle().getText(), "Importing project");
     EXPECT_EQ (t.dialog().phaseText(), "Loading sequences");
@@ -186,7 +187,7 @@ TEST (MachineViewLoadDialog, ImportsStepTheirProgressAndReportTheirOutcome)
     tulo::test::pumpUntil ([&t]
                            { return t.dialog().getModel().importStep == 2 || t.dialog().getModel().phase == 2; });
     tulo::test::pumpUntil ([&t]
-                           { return ! t.view->isImportInProgress(); });
+                           { return ! t.view->getProjectVerbs().isImportInProgress(); });
     tulo::test::pumpFor (20);
     EXPECT_EQ (t.dialog().getModel().phase, 2);
     const auto title = t.dialog().getTitle().getText();
@@ -201,12 +202,12 @@ TEST (MachineViewLoadDialog, ImportsStepTheirProgressAndReportTheirOutcome)
     juce::MemoryBlock few (100, true);
     const auto fake = t.f.home.getFolder().getChildFile ("short.sp12");
     ASSERT_TRUE (fake.replaceWithData (few.getData(), few.getSize()));
-    t.view->importSp1200Image (fake);
+    t.view->getProjectVerbs().importSp1200Image (fake);
     EXPECT_EQ (t.dialog().getTitle().getText(), "Import failed");
     EXPECT_EQ (t.dialog().getReportLines().getLines().joinIntoString ("|"), "short.sp12|Not an SP-1200 image|(wrong size)");
     t.dialog().dismiss();
     t.view->showLoadDialogProgress (tulo::ProjectLoadKind::load, "Beat");
-    t.view->importSp1200Image (fake);
+    t.view->getProjectVerbs().importSp1200Image (fake);
     EXPECT_TRUE (t.dialog().isShowingProgress()) << "the refusal does not replace a progress";
 }
 

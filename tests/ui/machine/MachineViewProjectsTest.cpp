@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/ProjectVerbs.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SettingsStore.h"
@@ -140,7 +141,7 @@ TEST (MachineViewProjects, TheFileLoaderTellsImagesProjectsAndRefusalsApart)
     {
         SCOPED_TRACE (c.name);
         t.conversions = 0;
-        t.view->importSp1200Image (t.write (c.name, c.size, c.head));
+        t.view->getProjectVerbs().importSp1200Image (t.write (c.name, c.size, c.head));
         t.waitForJobs();
         EXPECT_EQ (text (t.lcd.last()), text (c.expected));
         EXPECT_EQ (t.conversions, c.conversions);
@@ -148,7 +149,7 @@ TEST (MachineViewProjects, TheFileLoaderTellsImagesProjectsAndRefusalsApart)
 
     // A project file is a zip: of an image's size it still goes to the project reader.
     t.conversions = 0;
-    t.view->importSp1200Image (t.write ("song.tulo", rawImageBytes, "PK\x03\x04"));
+    t.view->getProjectVerbs().importSp1200Image (t.write ("song.tulo", rawImageBytes, "PK\x03\x04"));
     t.waitForJobs();
     EXPECT_EQ (t.conversions, 0);
     ASSERT_GE (t.lcd.last().size(), 2);
@@ -161,7 +162,7 @@ TEST (MachineViewProjects, ARunningLoadOrImportRefusesTheNextFile)
     VerbsFixture t;
     const auto project = t.saveProject (tulo::project::projectsFolder().getChildFile ("Beat.tulo"));
     ASSERT_TRUE (t.doc().load (project).ok);
-    t.view->importSp1200Image (project);
+    t.view->getProjectVerbs().importSp1200Image (project);
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     t.waitForJobs();
 
@@ -169,14 +170,14 @@ TEST (MachineViewProjects, ARunningLoadOrImportRefusesTheNextFile)
     const auto legacy = t.f.home.getFolder().getChildFile ("Old Beat");
     ASSERT_TRUE (legacy.createDirectory());
     ASSERT_TRUE (legacy.getChildFile ("config.json").replaceWithText ("{}"));
-    t.view->importSp1200Image (legacy);
-    EXPECT_TRUE (t.view->isImportInProgress());
+    t.view->getProjectVerbs().importSp1200Image (legacy);
+    EXPECT_TRUE (t.view->getProjectVerbs().isImportInProgress());
     const auto shownBefore = t.lcd.shown.size() + 1;
-    t.view->importSp1200Image (project);
+    t.view->getProjectVerbs().importSp1200Image (project);
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     tulo::test::pumpUntil ([&t]
-                           { return ! t.view->isImportInProgress(); });
-    EXPECT_FALSE (t.view->isImportInProgress());
+                           { return ! t.view->getProjectVerbs().isImportInProgress(); });
+    EXPECT_FALSE (t.view->getProjectVerbs().isImportInProgress());
     EXPECT_EQ (t.lcd.shown.size(), shownBefore + 1) << "the legacy import reports its own outcome";
     EXPECT_FALSE (t.doc().isLoading());
 }
@@ -197,19 +198,19 @@ TEST (MachineViewProjects, TheWindowsImportsAreRefusedWhileTheMasterControlShows
     // The panel's load has not reached its hook yet.
     panel->startLoad (t.f.home.getFolder().getChildFile ("Other.tulo"));
     ASSERT_TRUE (panel->isLoading());
-    t.view->reportImportResult (legacy);
+    t.view->getProjectVerbs().reportImportResult (legacy);
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
-    EXPECT_FALSE (t.view->isImportInProgress());
-    t.view->beginSp12Import (image);
+    EXPECT_FALSE (t.view->getProjectVerbs().isImportInProgress());
+    t.view->getProjectVerbs().beginSp12Import (image);
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "A load is in", "progress" })));
     EXPECT_EQ (t.conversions, 0);
 
     panel->onProjectLoaded (false, "gone", 0, {}, {});
-    t.view->reportImportResult (legacy);
-    EXPECT_TRUE (t.view->isImportInProgress());
+    t.view->getProjectVerbs().reportImportResult (legacy);
+    EXPECT_TRUE (t.view->getProjectVerbs().isImportInProgress());
     tulo::test::pumpUntil ([&t]
-                           { return ! t.view->isImportInProgress(); });
-    t.view->beginSp12Import (image);
+                           { return ! t.view->getProjectVerbs().isImportInProgress(); });
+    t.view->getProjectVerbs().beginSp12Import (image);
     EXPECT_TRUE (tulo::test::pumpUntil ([&t]
                                         { return t.conversions == 1; }));
     tulo::test::pumpFor (20);
@@ -220,11 +221,11 @@ TEST (MachineViewProjects, ImagesStoreTheModeTheyImplyAndTheirFilters)
 {
     VerbsFixture t;
     t.convertImagesQuickly();
-    t.view->importSp1200Image (t.write ("reissue.sp12", rawImageBytes));
+    t.view->getProjectVerbs().importSp1200Image (t.write ("reissue.sp12", rawImageBytes));
     t.waitForJobs();
     EXPECT_EQ (t.sp1200Mode(), 2);
     EXPECT_EQ (t.view->getToast().getText(), "Imported Disk Kit");
-    t.view->importSp1200Image (t.write ("original.hfe", hfeImageBytes, "HXCPICFE"));
+    t.view->getProjectVerbs().importSp1200Image (t.write ("original.hfe", hfeImageBytes, "HXCPICFE"));
     t.waitForJobs();
     EXPECT_EQ (t.sp1200Mode(), 1);
     EXPECT_TRUE (t.doc().isModified());
@@ -234,12 +235,12 @@ TEST (MachineViewProjects, ImagesStoreTheModeTheyImplyAndTheirFilters)
 TEST (MachineViewProjects, AnImportReportCountsConvertedItems)
 {
     VerbsFixture t;
-    t.view->announceImportResult (LoadResult::success(), "Old Beat", { "a", "b", "c", "d", "e" });
+    t.view->getProjectVerbs().announceImportResult (LoadResult::success(), "Old Beat", { "a", "b", "c", "d", "e" });
     EXPECT_EQ (t.lcd.last()[0], "Loaded Old Beat");
     EXPECT_EQ (t.lcd.last()[1], "5 items converted");
     EXPECT_EQ (t.lcd.last()[2], "5 values fixed");
     EXPECT_EQ (t.view->getToast().getText(), "Imported Old Beat");
-    t.view->announceImportResult (LoadResult::failure ("Bad legacy project\n(config.json unparseable)"), "x", {});
+    t.view->getProjectVerbs().announceImportResult (LoadResult::failure ("Bad legacy project\n(config.json unparseable)"), "x", {});
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "Bad legacy project", "(config.json", "unparseable)" })));
 }
 
@@ -272,7 +273,7 @@ TEST (MachineViewProjects, IncomingFilesWaitWhileTheDocumentIsBusy)
         SCOPED_TRACE (c.busy);
         const auto incoming = t.incomingCopyOf (project);
         c.start();
-        t.view->handleIncomingProjectFile (incoming);
+        t.view->getProjectVerbs().handleIncomingProjectFile (incoming);
         EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Cannot open now", c.busy })));
         EXPECT_EQ (t.lcd.lastDuration(), 2000);
         EXPECT_FALSE (incoming.getParentDirectory().exists()) << "the copy is discarded";
@@ -309,7 +310,7 @@ TEST (MachineViewProjects, TheUnsavedChangesAnswerDecidesWhetherAnIncomingFileOp
         t.doc().markExternalEdit();
         const auto incoming = t.incomingCopyOf (source);
 
-        t.view->handleIncomingProjectFile (incoming);
+        t.view->getProjectVerbs().handleIncomingProjectFile (incoming);
         ASSERT_EQ (t.prompts->boxes.size(), 1u);
         EXPECT_EQ (t.prompts->boxes[0].box.title, "Unsaved Changes");
         EXPECT_EQ (t.prompts->boxes[0].box.buttons, lines ({ "Yes", "No", "Cancel" }));
@@ -468,19 +469,19 @@ TEST (MachineViewProjects, SavesInPlaceUnderANameAndAsACopy)
 {
     VerbsFixture t;
     // Under a name: sanitised, in the projects folder, and the project takes the name.
-    t.view->saveProjectAsName ("Boom/Bap:");
+    t.view->getProjectVerbs().saveProjectAsName ("Boom/Bap:");
     t.waitForJobs();
     const auto named = tulo::project::projectsFolder().getChildFile ("BoomBap.tulo");
     EXPECT_TRUE (named.existsAsFile());
     EXPECT_EQ (t.doc().getCurrentFile(), named);
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Saved BoomBap.tulo" })));
 
-    t.view->commitSaveProjectName ("/:/", "BoomBap");
+    t.view->getProjectVerbs().commitSaveProjectName ("/:/", "BoomBap");
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Save failed", "Name required" })));
 
     // The same name as the project's own file saves in place.
     t.doc().markExternalEdit();
-    t.view->commitSaveProjectName ("BoomBap", "BoomBap");
+    t.view->getProjectVerbs().commitSaveProjectName ("BoomBap", "BoomBap");
     t.waitForJobs();
     EXPECT_FALSE (t.doc().isModified());
     EXPECT_EQ (t.doc().getCurrentFile(), named);
@@ -493,7 +494,7 @@ TEST (MachineViewProjects, SavesInPlaceUnderANameAndAsACopy)
     // Another project of a name is never replaced unasked: the LCD asks, and no keeps it.
     const auto other = tulo::project::projectsFolder().getChildFile ("Other.tulo");
     ASSERT_TRUE (other.replaceWithText ("another project"));
-    t.view->saveProjectAsName ("Other");
+    t.view->getProjectVerbs().saveProjectAsName ("Other");
     auto& panel = *t.view->getMasterControl();
     ASSERT_TRUE (panel.isConfirmPageOpen());
     panel.answerConfirmPage (false);
@@ -503,8 +504,8 @@ TEST (MachineViewProjects, SavesInPlaceUnderANameAndAsACopy)
     // A copy: the project keeps its file and name; the LCD names the copy and its folder.
     const auto copy = t.f.home.getFolder().getChildFile ("Backups").getChildFile ("Copy.tulo");
     copy.getParentDirectory().createDirectory();
-    t.view->saveProjectCopyTo (copy, []
-                               { FAIL() << "the copy started"; });
+    t.view->getProjectVerbs().saveProjectCopyTo (copy, []
+                                                 { FAIL() << "the copy started"; });
     t.waitForJobs();
     EXPECT_TRUE (copy.existsAsFile());
     EXPECT_EQ (t.doc().getCurrentFile(), named);
@@ -512,8 +513,8 @@ TEST (MachineViewProjects, SavesInPlaceUnderANameAndAsACopy)
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Saved Copy.tulo", "Backups" })));
 
     int failures = 0;
-    t.view->saveProjectCopyTo ({}, [&failures]
-                               { ++failures; });
+    t.view->getProjectVerbs().saveProjectCopyTo ({}, [&failures]
+                                                 { ++failures; });
     EXPECT_EQ (failures, 1);
     EXPECT_EQ (t.lcd.last()[0], "Save failed");
 }
@@ -527,7 +528,7 @@ TEST (MachineViewProjects, TheSaveChooserAsksAboutTheFileItWillReplace)
     ASSERT_TRUE (existing.replaceWithText ("keep me"));
 
     t.prompts->chosenFiles.push_back (folder.getChildFile ("song.wav"));
-    t.view->requestSaveProjectToDisk();
+    t.view->getProjectVerbs().requestSaveProjectToDisk();
     ASSERT_EQ (t.prompts->choosers.size(), 1u);
     EXPECT_EQ (t.prompts->choosers[0].title, "Save Project");
     EXPECT_EQ (t.prompts->choosers[0].flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
@@ -539,7 +540,7 @@ TEST (MachineViewProjects, TheSaveChooserAsksAboutTheFileItWillReplace)
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
 
     t.prompts->chosenFiles.push_back (folder.getChildFile ("song.wav"));
-    t.view->requestSaveProjectToDisk();
+    t.view->getProjectVerbs().requestSaveProjectToDisk();
     ASSERT_EQ (t.prompts->boxes.size(), 2u);
     t.prompts->boxes[1].answer (0);
     t.waitForJobs();
@@ -574,7 +575,7 @@ TEST (MachineViewProjects, ASaveWithoutAProjectsFolderSaysTheHostBlocksIt)
     VerbsFixture t;
     const auto blocker = t.write ("blocker", 10);
     tulo::project::setFolderRootOverride (blocker.getChildFile ("inside").getFullPathName());
-    t.view->saveProjectAsName ("Beat");
+    t.view->getProjectVerbs().saveProjectAsName ("Beat");
     tulo::project::setFolderRootOverride ({});
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Save failed", "Host blocks Docs", "use the DAW session" })));
 }
@@ -587,7 +588,7 @@ TEST (MachineViewProjects, SaveReopenGivesTheSameProject)
     auto reopen = [&t, &file]
     {
         t.doc().newProject (false);
-        t.view->openProjectFile (file);
+        t.view->getProjectVerbs().openProjectFile (file);
         t.waitForJobs();
         EXPECT_EQ (text (t.lcd.last()), "Loaded Round");
         // The save's stamp and the settings that an explicit save embeds are not the project.
@@ -649,7 +650,7 @@ TEST (MachineViewProjects, NewProjectAsksOnlyAboutUnsavedWork)
         }
         EXPECT_TRUE (t.prompts->boxes.size() == (c.button >= 0 ? 1u : 0u));
         EXPECT_EQ (t.doc().getCurrentFile() == juce::File(), c.replaced);
-        EXPECT_FALSE (t.view->isFreshProjectPromptRunning());
+        EXPECT_FALSE (t.view->getProjectVerbs().isFreshProjectPromptRunning());
         if (! c.lcd.isEmpty())
         {
             EXPECT_EQ (text (t.lcd.last()), text (c.lcd));
@@ -696,11 +697,11 @@ TEST (MachineViewProjects, TheLoadReportNamesWhatTheReadFound)
         report.formatVersion = 2;
         report.fixedCount = c.fixed;
         t.doc().setLastReadReport (report);
-        t.view->showLoadReport (LoadResult::success(), juce::File ("/songs/Beat.tulo"));
+        t.view->getProjectVerbs().showLoadReport (LoadResult::success(), juce::File ("/songs/Beat.tulo"));
         EXPECT_EQ (text (t.lcd.last()), text (c.expected));
         EXPECT_EQ (t.lcd.lastDuration(), 2500);
     }
-    t.view->showLoadReport (LoadResult::failure ("The project file is damaged beyond use\n\nsecond line of the reason\nthird"), {});
+    t.view->getProjectVerbs().showLoadReport (LoadResult::failure ("The project file is damaged beyond use\n\nsecond line of the reason\nthird"), {});
     EXPECT_EQ (text (t.lcd.last()), text (lines ({ "Load failed", "The project file is", "damaged beyond use", "second line of..." })));
     EXPECT_EQ (t.lcd.lastDuration(), 3000);
 }
@@ -712,9 +713,9 @@ TEST (MachineViewProjects, TheRecentListKeepsTenExistingFilesNewestFirst)
     for (int i = 0; i < 12; ++i)
         files.add (t.write ("Song" + juce::String (i) + ".tulo", 10));
     for (const auto& file : files)
-        t.view->rememberRecentProject (file);
+        t.view->getProjectVerbs().rememberRecentProject (file);
     files.getLast().deleteFile();
-    t.view->rememberRecentProject (files[5]);
+    t.view->getProjectVerbs().rememberRecentProject (files[5]);
 
     {
         // What other programs may have left there: a folder, a relative path, blanks.
@@ -797,7 +798,7 @@ TEST (MachineViewProjectsConcurrency, ALoadEndReachedOnAHostThreadIsReportedOnTh
     } recorder;
     t.view->setProjectLcd (&recorder);
     const auto project = t.saveProject (tulo::project::projectsFolder().getChildFile ("Beat.tulo"));
-    t.view->importSp1200Image (project); // the load request the report is for
+    t.view->getProjectVerbs().importSp1200Image (project); // the load request the report is for
     recorder.onMessageThread.clear();
 
     std::thread host ([&t]

@@ -1,5 +1,5 @@
-// The machine view's file loader and its two imports: SP-1200 disk images and legacy projects.
-#include "ui/machine/MachineView.h"
+// The file loader and its two imports: SP-1200 disk images and legacy projects.
+#include "ui/machine/ProjectVerbs.h"
 
 #include "diskimage/Sp12Image.h"
 #include "diskimage/import/DiskImport.h"
@@ -14,6 +14,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "ui/dialogs/ProjectLoadDialog.h"
+#include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DropOntoPads.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/IncomingFiles.h"
@@ -33,7 +34,9 @@ bool isProjectFolder (const juce::File& file)
 }
 } // namespace
 
-void MachineView::importSp1200Image (const juce::File& file)
+namespace tulo
+{
+void ProjectVerbs::importSp1200Image (const juce::File& file)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -41,7 +44,7 @@ void MachineView::importSp1200Image (const juce::File& file)
     if (doc->isLoading() || importInProgress)
     {
         // The file of the running open stays pending: it is released when that one ends.
-        showLoadReport (LoadResult::failure ("A load is in progress"), file);
+        showLoadReport (project::LoadResult::failure ("A load is in progress"), file);
         return;
     }
     if (isProjectFolder (file))
@@ -49,7 +52,7 @@ void MachineView::importSp1200Image (const juce::File& file)
         startLegacyImport (file);
         return;
     }
-    if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
+    if (sp1200::isSp12ImageFile (file) || sp1200::isHfeImageFile (file))
     {
         beginSp12Import (file);
         return;
@@ -57,17 +60,17 @@ void MachineView::importSp1200Image (const juce::File& file)
     if (file.hasFileExtension ("sp12") || file.hasFileExtension ("hfe"))
     {
         const bool hfeSized = file.hasFileExtension ("hfe") && file.getSize() == hfeImageBytes;
-        const auto refusal = LoadResult::failure (hfeSized ? "Not an SP-1200 image\n(bad HFE header)" : "Not an SP-1200 image\n(wrong size)");
+        const auto refusal = project::LoadResult::failure (hfeSized ? "Not an SP-1200 image\n(bad HFE header)" : "Not an SP-1200 image\n(wrong size)");
         takeFocusIfShowing();
         onProjectLoaded (false, refusal.message);
         // A progress that shows is not replaced by the refusal.
-        showLoadDialogReport (refusal, tulo::ProjectLoadKind::sp1200Disk, file.getFileName(), {}, true);
+        host.showLoadDialogReport (refusal, ProjectLoadKind::sp1200Disk, file.getFileName(), {}, true);
         releaseIncomingFile (file);
         return;
     }
 
     const auto name = file.getFileNameWithoutExtension();
-    showLoadDialogProgress (tulo::ProjectLoadKind::load, name);
+    host.showLoadDialogProgress (ProjectLoadKind::load, name);
     pendingLoadFile = file;
     // A copy handed in keeps the file it was made of as the project's own.
     const auto result = doc->load (file, incomingFiles::originalOf (file));
@@ -76,50 +79,44 @@ void MachineView::importSp1200Image (const juce::File& file)
     if (pendingLoadFile == file)
         pendingLoadFile = juce::File();
     showLoadReport (result, file);
-    showLoadDialogReport (result, tulo::ProjectLoadKind::load, name, {}, false);
+    host.showLoadDialogReport (result, ProjectLoadKind::load, name, {}, false);
     releaseIncomingFile (file);
 }
 
-void MachineView::refuseFile (const juce::File& file, const juce::String& message)
+void ProjectVerbs::refuseFile (const juce::File& file, const juce::String& message)
 {
     takeFocusIfShowing();
     onProjectLoaded (false, message);
     releaseIncomingFile (file);
 }
 
-void MachineView::beginSp12Import (const juce::File& file)
+void ProjectVerbs::beginSp12Import (const juce::File& file)
 {
     auto* doc = document();
     if (doc == nullptr)
         return;
-    if (const auto* panel = getMasterControl(); doc->isLoading() || importInProgress || (panel != nullptr && panel->isLoading()))
+    if (const auto* panel = host.getMasterControl(); doc->isLoading() || importInProgress || (panel != nullptr && panel->isLoading()))
     {
         refuseFile (file, "A load is in progress");
         return;
     }
-    showLoadDialogProgress (tulo::ProjectLoadKind::sp1200Disk, file.getFileName());
+    host.showLoadDialogProgress (ProjectLoadKind::sp1200Disk, file.getFileName());
     // Without the master control's staged display the conversion runs at once.
-    auto* master = getMasterControl();
+    auto* master = host.getMasterControl();
     if (master == nullptr)
     {
         importDiskImageNow (file);
         return;
     }
     master->startSp12Import (file);
-    juce::Component::SafePointer<MachineView> safe (this);
+    juce::WeakReference<ProjectVerbs> safe (this);
     juce::MessageManager::callAsync ([safe]
                                      {
                                          if (safe != nullptr)
-                                             safe->advanceLoadDialogImport (tulo::ProjectLoadKind::sp1200Disk); });
+                                             safe->host.advanceLoadDialogImport (ProjectLoadKind::sp1200Disk); });
 }
 
-void MachineView::advanceLoadDialogImport (int kind)
-{
-    if (projectLoadDialog != nullptr && projectLoadDialog->isShowingProgress() && projectLoadDialog->getModel().kind == kind)
-        projectLoadDialog->advanceImportStep();
-}
-
-void MachineView::importDiskImageNow (const juce::File& file)
+void ProjectVerbs::importDiskImageNow (const juce::File& file)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -129,18 +126,18 @@ void MachineView::importDiskImageNow (const juce::File& file)
     if (result.ok)
     {
         // A raw image comes from the Reissue, an HFE floppy from the Original.
-        const bool raw = file.existsAsFile() && file.getSize() == tulo::sp1200::layout::imageBytes;
-        processor.getSettingsStore().set (tulo::ids::sp1200Mode, raw ? reissueMode : originalMode);
+        const bool raw = file.existsAsFile() && file.getSize() == sp1200::layout::imageBytes;
+        processor.getSettingsStore().set (ids::sp1200Mode, raw ? reissueMode : originalMode);
         processor.applyChannelFilters();
     }
     announceImportResult (result, doc->getName(), reportLines);
-    showLoadDialogReport (result, tulo::ProjectLoadKind::sp1200Disk, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
+    host.showLoadDialogReport (result, ProjectLoadKind::sp1200Disk, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
     releaseIncomingFile (file);
 }
 
-void MachineView::reportImportResult (const juce::File& file)
+void ProjectVerbs::reportImportResult (const juce::File& file)
 {
-    if (const auto* panel = getMasterControl(); panel != nullptr && panel->isLoading())
+    if (const auto* panel = host.getMasterControl(); panel != nullptr && panel->isLoading())
     {
         refuseFile (file, "A load is in progress");
         return;
@@ -148,7 +145,7 @@ void MachineView::reportImportResult (const juce::File& file)
     startLegacyImport (file);
 }
 
-void MachineView::startLegacyImport (const juce::File& file)
+void ProjectVerbs::startLegacyImport (const juce::File& file)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -159,22 +156,22 @@ void MachineView::startLegacyImport (const juce::File& file)
         return;
     }
     importInProgress = true;
-    showLoadDialogProgress (tulo::ProjectLoadKind::webProject, file.getFileNameWithoutExtension());
+    host.showLoadDialogProgress (ProjectLoadKind::webProject, file.getFileNameWithoutExtension());
     // Two posted steps, so that the progress is drawn before the conversion holds the
     // message thread.
-    juce::Component::SafePointer<MachineView> safe (this);
+    juce::WeakReference<ProjectVerbs> safe (this);
     juce::MessageManager::callAsync ([safe, file]
                                      {
                                          if (safe == nullptr)
                                              return;
-                                         safe->advanceLoadDialogImport (tulo::ProjectLoadKind::webProject);
+                                         safe->host.advanceLoadDialogImport (ProjectLoadKind::webProject);
                                          juce::MessageManager::callAsync ([safe, file]
                                                                           {
                                                                               if (safe != nullptr)
                                                                                   safe->finishLegacyImport (file); }); });
 }
 
-void MachineView::finishLegacyImport (const juce::File& file)
+void ProjectVerbs::finishLegacyImport (const juce::File& file)
 {
     importInProgress = false;
     auto* doc = document();
@@ -183,11 +180,11 @@ void MachineView::finishLegacyImport (const juce::File& file)
     juce::StringArray reportLines;
     const auto result = doc->importLegacyFile (file, &reportLines);
     announceImportResult (result, doc->getName(), reportLines);
-    showLoadDialogReport (result, tulo::ProjectLoadKind::webProject, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
+    host.showLoadDialogReport (result, ProjectLoadKind::webProject, result.ok ? doc->getName() : file.getFileNameWithoutExtension(), reportLines, false);
     releaseIncomingFile (file);
 }
 
-void MachineView::announceImportResult (const LoadResult& result, const juce::String& name, const juce::StringArray& reportLines)
+void ProjectVerbs::announceImportResult (const project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines)
 {
     takeFocusIfShowing();
     if (! result.ok)
@@ -202,30 +199,31 @@ void MachineView::announceImportResult (const LoadResult& result, const juce::St
     toast.show ("Imported " + name);
 }
 
-void MachineView::launchSampleFromFilePicker()
+void ProjectVerbs::launchSampleFromFilePicker()
 {
     // The menus' command is the pad menu's Load Sound on the selected pad; while the LCD waits
     // for keypad input the chooser would take the keys from it.
-    if (auto* panel = getMasterControl(); panel != nullptr && ! panel->isEntryActive())
+    if (auto* panel = host.getMasterControl(); panel != nullptr && ! panel->isEntryActive())
         panel->launchSampleFromFilePicker (processor.getPadManager().getSelectedPad());
 }
 
-void MachineView::chooseSampleFileForPad (int pad)
+void ProjectVerbs::chooseSampleFileForPad (int pad)
 {
-    if (! tulo::validPad (pad))
+    if (! validPad (pad))
         return;
     // The pad is the one selected now: a selection change while the chooser is open does not
     // redirect the load.
-    MachinePrompts::Chooser request { "Load sample to pad " + tulo::project::padSlotName (pad),
+    MachinePrompts::Chooser request { "Load sample to pad " + project::padSlotName (pad),
                                       juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                      tulo::fileTypes::importWildcards(),
+                                      fileTypes::importWildcards(),
                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
-    juce::Component::SafePointer<MachineView> safe (this);
-    prompts->chooseFile (request, [safe, pad] (const juce::File& chosen)
-                         {
+    juce::WeakReference<ProjectVerbs> safe (this);
+    host.getPrompts().chooseFile (request, [safe, pad] (const juce::File& chosen)
+                                  {
                              if (safe == nullptr || chosen == juce::File())
                                  return;
                              // The undoable loader, and its report on the LCD.
-                             if (auto* panel = safe->getMasterControl())
+                             if (auto* panel = safe->host.getMasterControl())
                                  panel->dispatchSampleFromFileLoad (chosen, pad); });
 }
+} // namespace tulo

@@ -1,14 +1,13 @@
-#include "ui/machine/MachineView.h"
+#include "ui/machine/ExportVerbs.h"
 
-#include "edit/EditHistory.h"
-#include "edit/Recorder.h"
-#include "edit/UndoableSampleLoader.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ExportOutcome.h"
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFileNames.h"
 #include "project/document/ProjectFolders.h"
 #include "state/PadManager.h"
+#include "ui/dialogs/ToastComponent.h"
+#include "ui/lcd/ProjectLcd.h"
 
 namespace
 {
@@ -30,33 +29,44 @@ juce::File exportFolder (const juce::StringArray& subfolders)
 }
 } // namespace
 
-juce::StringArray MachineView::sp1200ModeAppliedLines (int padsDecayReset)
+namespace tulo
 {
-    juce::StringArray lines { "SP1200 MODE ON", "VALUES SNAPPED" };
-    if (padsDecayReset > 0)
-        lines.add (juce::String (padsDecayReset) + (padsDecayReset == 1 ? " PAD: DECAY RESET" : " PADS: DECAY RESET"));
-    return lines;
+ExportVerbs::ExportVerbs (PluginProcessor& processorToUse, juce::Component& viewToUse, ToastComponent& toastToUse, MachineVerbsHost& hostToUse)
+    : processor (processorToUse), view (viewToUse), toast (toastToUse), host (hostToUse)
+{
 }
 
-void MachineView::reportExportFailure (const juce::String& message)
+project::ProjectDocument* ExportVerbs::document() const
+{
+    return processor.getProjectDocument();
+}
+
+void ExportVerbs::exportStarted (const juce::String& title, const juce::String& detail)
+{
+    if (auto* lcd = host.getProjectLcd())
+        lcd->onExportStarted (title, detail);
+}
+
+void ExportVerbs::reportExportFailure (const juce::String& message)
 {
     // The LCD has no room to name the menu that chooses a device: a box says it whole.
-    const auto noDevice = message == tulo::project::ProjectDocument::noAudioDeviceMessage();
+    const auto noDevice = message == project::ProjectDocument::noAudioDeviceMessage();
     if (noDevice)
     {
         MachinePrompts::Box box;
         box.icon = MachinePrompts::Icon::warning;
         box.title = "No audio device";
         box.message = message;
-        prompts->showBox (box, this, nullptr);
+        host.getPrompts().showBox (box, &view, nullptr);
     }
-    if (projectLcd == nullptr)
+    auto* lcd = host.getProjectLcd();
+    if (lcd == nullptr)
         return;
-    projectLcd->endProgressDisplay();
-    projectLcd->showLcdLinesTransient (tulo::exportFailedLines (noDevice ? juce::String ("No audio device") : message), 3000);
+    lcd->endProgressDisplay();
+    lcd->showLcdLinesTransient (exportFailedLines (noDevice ? juce::String ("No audio device") : message), 3000);
 }
 
-void MachineView::confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then)
+void ExportVerbs::confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then)
 {
     const auto target = chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
     // The chooser warned about the name typed, not about the one the forced extension makes.
@@ -70,14 +80,14 @@ void MachineView::confirmForcedTarget (const juce::File& chosen, const juce::Str
     box.title = "File already exists";
     box.message = "\"" + target.getFileName() + "\" already exists. Do you want to replace it?";
     box.buttons = { "Replace", "Cancel" };
-    juce::Component::SafePointer<MachineView> safe (this);
-    prompts->showBox (box, this, [safe, target, then = std::move (then)] (int index)
-                      {
+    juce::WeakReference<ExportVerbs> safe (this);
+    host.getPrompts().showBox (box, &view, [safe, target, then = std::move (then)] (int index)
+                               {
                           if (safe != nullptr && index == 0)
                               then (target); });
 }
 
-void MachineView::runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<tulo::project::LoadResult (const juce::File&)> operation)
+void ExportVerbs::runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<project::LoadResult (const juce::File&)> operation)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -88,7 +98,7 @@ void MachineView::runDialogExport (const juce::String& title, const juce::File& 
         return;
     }
 
-    juce::Component::SafePointer<MachineView> safe (this);
+    juce::WeakReference<ExportVerbs> safe (this);
     auto done = [safe, extension, refocus, operation = std::move (operation)] (const juce::File& chosen)
     {
         if (safe == nullptr)
@@ -100,8 +110,8 @@ void MachineView::runDialogExport (const juce::String& title, const juce::File& 
                                                return;
                                            if (const auto result = operation (target); ! result.ok)
                                                safe->reportExportFailure (result.message); });
-        if (refocus && safe->isShowing())
-            safe->grabKeyboardFocus();
+        if (refocus && safe->view.isShowing())
+            safe->view.grabKeyboardFocus();
     };
 
     MachinePrompts::Chooser request;
@@ -109,10 +119,10 @@ void MachineView::runDialogExport (const juce::String& title, const juce::File& 
     request.initialFile = folder.getChildFile (proposedName + "." + extension);
     request.patterns = "*." + extension;
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
-    prompts->chooseFile (request, std::move (done));
+    host.getPrompts().chooseFile (request, std::move (done));
 }
 
-void MachineView::exportMixdownVerb()
+void ExportVerbs::exportMixdownVerb()
 {
     // Told before a file is asked for.
     if (auto* doc = document(); doc != nullptr && ! doc->checkAudioReady().ok)
@@ -122,7 +132,7 @@ void MachineView::exportMixdownVerb()
                          { return document()->recordBeat (f); });
 }
 
-void MachineView::exportStemsVerb()
+void ExportVerbs::exportStemsVerb()
 {
     if (auto* doc = document(); doc != nullptr && ! doc->checkAudioReady().ok)
         reportExportFailure (doc->checkAudioReady().message);
@@ -131,21 +141,21 @@ void MachineView::exportStemsVerb()
                          { return document()->exportStems (f); });
 }
 
-void MachineView::exportSp12Verb()
+void ExportVerbs::exportSp12Verb()
 {
     if (auto* doc = document())
         runDialogExport ("Save as SP1200 Disk (.sp12)", exportFolder ({ "SP-1200", "SP12" }), proposedBaseName (*doc), "sp12", true, [this] (const juce::File& f)
                          { return document()->exportSp12 (f); });
 }
 
-void MachineView::exportHfeVerb()
+void ExportVerbs::exportHfeVerb()
 {
     if (auto* doc = document())
         runDialogExport ("Save as SP1200 Disk (.HFE)", exportFolder ({ "SP-1200", "HFE" }), proposedBaseName (*doc), "hfe", true, [this] (const juce::File& f)
                          { return document()->exportHfe (f); });
 }
 
-void MachineView::exportPadVerb()
+void ExportVerbs::exportPadVerb()
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -154,7 +164,7 @@ void MachineView::exportPadVerb()
         reportExportFailure (result.message);
 }
 
-void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome)
+void ExportVerbs::exportFinished (const project::ExportOutcome& outcome)
 {
     juce::String detail;
     if (outcome.ok)
@@ -167,35 +177,12 @@ void MachineView::exportFinished (const tulo::project::ExportOutcome& outcome)
             detail = outcome.notes[0];
     }
 
-    if (projectLcd != nullptr)
-        projectLcd->onExportFinished (outcome.ok, outcome.cancelled, outcome.subtitle, detail, outcome.message);
+    if (auto* lcd = host.getProjectLcd())
+        lcd->onExportFinished (outcome.ok, outcome.cancelled, outcome.subtitle, detail, outcome.message);
 
     if (outcome.ok)
         toast.show ("Exported " + (outcome.files.isEmpty() ? outcome.subtitle : outcome.files.getFirst().getFileName()));
     else if (! outcome.cancelled && outcome.detail.isNotEmpty())
         toast.show (outcome.detail);
 }
-
-void MachineView::attachServices()
-{
-    // The notices outlive the view in the processor: each checks that the view is still there.
-    juce::Component::SafePointer<MachineView> safe (this);
-    processor.onEnteredSp1200Mode = [safe] (int padsDecayReset)
-    {
-        if (safe != nullptr)
-            safe->showLcdLines (sp1200ModeAppliedLines (padsDecayReset), 2000);
-    };
-    auto memoryFull = [safe]
-    {
-        if (safe != nullptr)
-            safe->showMemoryFull();
-    };
-    processor.getUndoableSampleLoader().memoryHooks.onMemoryFull = memoryFull;
-    processor.getRecorder().onSequenceFull = memoryFull;
-
-    // Undo and redo wait while an export renders the project.
-    processor.getEditHistory().setUndoRedoVeto ([safe]
-                                                {
-                                                    auto* doc = safe != nullptr ? safe->document() : nullptr;
-                                                    return doc != nullptr && doc->isExporting(); });
-}
+} // namespace tulo

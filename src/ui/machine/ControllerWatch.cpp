@@ -1,31 +1,32 @@
-#include "ui/machine/MachineView.h"
+#include "ui/machine/ControllerWatch.h"
 
 #include "edit/MidiAssignController.h"
 #include "midi/MidiConnectAck.h"
 #include "processor/PluginProcessor.h"
-#include "ui/dialogs/CopySwapPadDialog.h"
-#include "ui/dialogs/LoadSoundSourceDialog.h"
-#include "ui/dialogs/PadMidiDialog.h"
-#include "ui/dialogs/ProjectLoadDialog.h"
-#include "ui/dialogs/RenamePadDialog.h"
-#include "ui/face/MasterControlComponent.h"
+#include "ui/dialogs/ToastComponent.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsViewModel.h"
 
 #include <algorithm>
 
-//==============================================================================
-// The controller watch: newly plugged controllers are offered a mapping one at a time.
-
-void MachineView::ensureMidiSettingsModel()
+namespace tulo
 {
-    if (midiSettingsModel == nullptr)
-        midiSettingsModel = std::make_unique<tulo::MidiSettingsViewModel> (processor);
+ControllerWatch::ControllerWatch (PluginProcessor& processorToUse, juce::Component& viewToUse, ToastComponent& toastToUse, Host& hostToUse)
+    : processor (processorToUse), view (viewToUse), toast (toastToUse), host (hostToUse), prompt (std::make_unique<MidiConnectPromptComponent>())
+{
 }
 
-bool MachineView::shouldWatchMidiControllers() const { return midiSettingsModel != nullptr && midiSettingsModel->hasOutputPort(); }
+ControllerWatch::~ControllerWatch() = default;
 
-bool MachineView::isMidiDeviceConnected (const juce::String& deviceId) const
+void ControllerWatch::ensureMidiSettingsModel()
+{
+    if (midiSettingsModel == nullptr)
+        midiSettingsModel = std::make_unique<MidiSettingsViewModel> (processor);
+}
+
+bool ControllerWatch::shouldWatchMidiControllers() const { return midiSettingsModel != nullptr && midiSettingsModel->hasOutputPort(); }
+
+bool ControllerWatch::isMidiDeviceConnected (const juce::String& deviceId) const
 {
     if (midiSettingsModel != nullptr)
         for (const auto& row : midiSettingsModel->getDevices())
@@ -34,7 +35,7 @@ bool MachineView::isMidiDeviceConnected (const juce::String& deviceId) const
     return false;
 }
 
-juce::String MachineView::midiDeviceName (const juce::String& deviceId) const
+juce::String ControllerWatch::midiDeviceName (const juce::String& deviceId) const
 {
     if (midiSettingsModel != nullptr)
         for (const auto& row : midiSettingsModel->getDevices())
@@ -43,7 +44,7 @@ juce::String MachineView::midiDeviceName (const juce::String& deviceId) const
     return deviceId;
 }
 
-void MachineView::pollMidiControllers()
+void ControllerWatch::pollMidiControllers()
 {
     ensureMidiSettingsModel();
     if (! shouldWatchMidiControllers())
@@ -101,8 +102,7 @@ void MachineView::pollMidiControllers()
 
     if (promptShowing && promptDeviceId.isNotEmpty() && ! current.contains (promptDeviceId))
     {
-        if (midiConnectPrompt != nullptr)
-            midiConnectPrompt->dismissWithoutAnswer();
+        prompt->dismissWithoutAnswer();
         promptShowing = false;
         promptDeviceId.clear();
     }
@@ -110,15 +110,10 @@ void MachineView::pollMidiControllers()
     showNextConnectPrompt();
 }
 
-void MachineView::showNextConnectPrompt()
+void ControllerWatch::showNextConnectPrompt()
 {
-    if (midiConnectPrompt == nullptr || promptShowing || isAnyEditorShowing() || mappingChooserOpen)
+    if (promptShowing || mappingChooserOpen || host.holdsConnectPrompts())
         return;
-    // The generic confirm box does not hold a prompt back; the other dialogs do.
-    const juce::Component* holding[] = { renamePadDialog.get(), copySwapPadDialog.get(), loadSoundDialog.get(), projectLoadDialog.get(), padMidiDialog.get() };
-    for (const auto* dialog : holding)
-        if (dialog != nullptr && dialog->isVisible())
-            return;
     if (processor.getMidiAssign().isAssignMode())
         return;
 
@@ -134,12 +129,10 @@ void MachineView::showNextConnectPrompt()
     }
 }
 
-void MachineView::showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName)
+void ControllerWatch::showConnectPrompt (const juce::String& deviceId, const juce::String& deviceName)
 {
-    if (midiConnectPrompt == nullptr)
-        return;
     ensureMidiSettingsModel();
-    using Source = tulo::MidiSettingsViewModel::MappingSource;
+    using Source = MidiSettingsViewModel::MappingSource;
     const auto source = midiSettingsModel->mappingSource (deviceName);
     const auto title = deviceName.isNotEmpty() ? deviceName : juce::String ("MIDI Controller");
     juce::String body = "\"" + deviceName;
@@ -152,15 +145,15 @@ void MachineView::showConnectPrompt (const juce::String& deviceId, const juce::S
 
     promptShowing = true;
     promptDeviceId = deviceId;
-    midiConnectPrompt->onOutcome = [this, deviceId, deviceName] (tulo::MidiConnectPromptComponent::Outcome outcome, bool dontAskAgain)
+    prompt->onOutcome = [this, deviceId, deviceName] (MidiConnectPromptComponent::Outcome outcome, bool dontAskAgain)
     { handleConnectOutcome (deviceId, deviceName, outcome, dontAskAgain); };
-    fitDialogToView (midiConnectPrompt.get());
-    midiConnectPrompt->show (title, body, source != Source::none);
+    host.fitDialogToView (*prompt);
+    prompt->show (title, body, source != Source::none);
 }
 
-void MachineView::handleConnectOutcome (const juce::String& deviceId, const juce::String& deviceName, int outcome, bool dontAskAgain)
+void ControllerWatch::handleConnectOutcome (const juce::String& deviceId, const juce::String& deviceName, int outcome, bool dontAskAgain)
 {
-    using Prompt = tulo::MidiConnectPromptComponent;
+    using Prompt = MidiConnectPromptComponent;
     auto& ack = processor.getMidiConnectAck();
     // An id the file cannot take is dropped again, so memory never holds an unsaved answer.
     if (dontAskAgain && deviceId.isNotEmpty() && ! ack.isAcknowledged (deviceId))
@@ -196,18 +189,18 @@ void MachineView::handleConnectOutcome (const juce::String& deviceId, const juce
     showNextConnectPrompt();
 }
 
-void MachineView::importMidiMappingFromFile (const juce::String& deviceName)
+void ControllerWatch::importMidiMappingFromFile (const juce::String& deviceName)
 {
-    const auto lcdNotice = [panel = juce::Component::SafePointer<tulo::MasterControlComponent> (getMasterControl())] (const juce::String& text)
+    const auto lcdNotice = [watch = juce::WeakReference<ControllerWatch> (this)] (const juce::String& text)
     {
-        if (panel != nullptr && text.isNotEmpty())
-            panel->showLcdMessage (text);
+        if (watch != nullptr && text.isNotEmpty())
+            watch->host.showLcdNotice (text);
     };
     MachinePrompts::Chooser request { "Load MIDI Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.json",
                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
-    chooseMappingFile (request, [view = juce::Component::SafePointer<MachineView> (this), lcdNotice, deviceName] (const juce::File& chosen)
+    chooseMappingFile (request, [watch = juce::WeakReference<ControllerWatch> (this), lcdNotice, deviceName] (const juce::File& chosen)
                        {
-                           if (view == nullptr || chosen == juce::File())
+                           if (watch == nullptr || chosen == juce::File())
                                return;
                            juce::FileInputStream stream (chosen);
                            if (! chosen.existsAsFile() || ! stream.openedOk())
@@ -215,7 +208,7 @@ void MachineView::importMidiMappingFromFile (const juce::String& deviceName)
                                lcdNotice ("Could not read file");
                                return;
                            }
-                           const auto result = tulo::MidiSettingsViewModel (view->processor).loadMappingFromFile (stream.readEntireStreamAsString(), deviceName);
+                           const auto result = MidiSettingsViewModel (watch->processor).loadMappingFromFile (stream.readEntireStreamAsString(), deviceName);
                            if (result.ok && result.message.startsWith ("Loaded the mapping"))
                                lcdNotice ("Loaded: " + deviceName);
                            else if (result.message.isEmpty())
@@ -224,23 +217,24 @@ void MachineView::importMidiMappingFromFile (const juce::String& deviceName)
                                lcdNotice (result.message); });
 }
 
-void MachineView::chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen)
+void ControllerWatch::chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen)
 {
     juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
-    if (focused != nullptr && focused != this && ! isParentOf (focused))
+    if (focused != nullptr && focused != &view && ! view.isParentOf (focused))
         focused = nullptr;
     mappingChooserOpen = true;
-    prompts->chooseFile (request, [view = juce::Component::SafePointer<MachineView> (this), focused, onChosen = std::move (onChosen)] (const juce::File& chosen)
-                         {
-                             if (view == nullptr)
-                                 return;
-                             view->mappingChooserOpen = false;
-                             if (onChosen)
-                                 onChosen (chosen);
-                             if (view == nullptr)
-                                 return;
-                             if (focused != nullptr && focused->isShowing())
-                                 focused->grabKeyboardFocus();
-                             else
-                                 view->takeFocusIfShowing(); });
+    host.getPrompts().chooseFile (request, [watch = juce::WeakReference<ControllerWatch> (this), focused, onChosen = std::move (onChosen)] (const juce::File& chosen)
+                                  {
+                                      if (watch == nullptr)
+                                          return;
+                                      watch->mappingChooserOpen = false;
+                                      if (onChosen)
+                                          onChosen (chosen);
+                                      if (watch == nullptr)
+                                          return;
+                                      if (focused != nullptr && focused->isShowing())
+                                          focused->grabKeyboardFocus();
+                                      else
+                                          watch->host.takeFocusIfShowing(); });
 }
+} // namespace tulo

@@ -1,6 +1,6 @@
-// The machine view's verbs that open, save and replace the project, and what it does with the
-// document's notices.
-#include "ui/machine/MachineView.h"
+// The verbs that save and replace the project, and what the view does with the document's
+// notices.
+#include "ui/machine/ProjectVerbs.h"
 
 #include "diskimage/import/DiskImport.h"
 #include "processor/PluginProcessor.h"
@@ -14,10 +14,11 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/dialogs/ProjectLoadReport.h"
+#include "ui/dialogs/ToastComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
+#include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/IncomingFiles.h"
-#include "ui/machine/MachineViewDocumentListener.h"
 
 namespace
 {
@@ -59,18 +60,22 @@ juce::File projectsOrDocuments()
 } // namespace
 
 //==============================================================================
-void MachineView::attachProjectVerbs()
+namespace tulo
 {
-    prompts = MachinePrompts::createFramework();
-    documentListener = std::make_unique<DocumentListener> (*this);
-    if (auto* doc = document())
-        doc->addListener (documentListener.get());
+ProjectVerbs::ProjectVerbs (PluginProcessor& processorToUse, juce::Component& viewToUse, ToastComponent& toastToUse, Host& hostToUse)
+    : processor (processorToUse), view (viewToUse), toast (toastToUse), host (hostToUse)
+{
+}
 
-    juce::WeakReference<juce::Component> weak (this);
+ProjectVerbs::~ProjectVerbs() = default;
+
+void ProjectVerbs::attach()
+{
+    juce::WeakReference<ProjectVerbs> weak (this);
     incomingFiles::setFileHandler ([weak] (const juce::File& file)
                                    {
-                                       if (auto* view = dynamic_cast<MachineView*> (weak.get()))
-                                           view->handleIncomingProjectFile (file);
+                                       if (auto* verbs = weak.get())
+                                           verbs->handleIncomingProjectFile (file);
                                        else
                                            incomingFiles::discard (file); },
                                    this);
@@ -81,62 +86,54 @@ void MachineView::attachProjectVerbs()
                                   this);
     incomingFiles::setFailureReporter ([weak] (const juce::String& path)
                                        {
-                                           if (auto* view = dynamic_cast<MachineView*> (weak.get()))
-                                               view->showLcdLines ({ "Cannot open file", path.substring (0, 20) }, cancelledMessageMs); });
+                                           if (auto* verbs = weak.get())
+                                               verbs->showLcdLines ({ "Cannot open file", path.substring (0, 20) }, cancelledMessageMs); });
 }
 
-void MachineView::detachProjectVerbs()
+void ProjectVerbs::detach()
 {
     incomingFiles::unregister (this);
-    if (auto* doc = document())
-        doc->removeListener (documentListener.get());
     // A file still waiting for its open is ours to dispose of.
     if (pendingIncomingFile != juce::File())
         incomingFiles::discard (std::exchange (pendingIncomingFile, {}));
 }
 
-void MachineView::setPrompts (std::unique_ptr<MachinePrompts> replacement)
+void ProjectVerbs::showLcdLines (const juce::StringArray& lines, int durationMs)
 {
-    prompts = replacement != nullptr ? std::move (replacement) : MachinePrompts::createFramework();
+    if (auto* lcd = host.getProjectLcd())
+        lcd->showLcdLinesTransient (lines, durationMs);
 }
 
-void MachineView::showLcdLines (const juce::StringArray& lines, int durationMs)
+void ProjectVerbs::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
 {
-    if (projectLcd != nullptr)
-        projectLcd->showLcdLinesTransient (lines, durationMs);
+    if (auto* lcd = host.getProjectLcd())
+        lcd->onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
 }
 
-void MachineView::onProjectLoaded (bool ok, const juce::String& nameOrMessage, int fixedCount, const juce::String& detail, const juce::String& secondDetail)
+void ProjectVerbs::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
 {
-    if (projectLcd != nullptr)
-        projectLcd->onProjectLoaded (ok, nameOrMessage, fixedCount, detail, secondDetail);
+    if (auto* lcd = host.getProjectLcd())
+        lcd->onProjectSaveFinished (ok, pathOrMessage);
 }
 
-void MachineView::onProjectSaveFinished (bool ok, const juce::String& pathOrMessage)
+void ProjectVerbs::saveStarted()
 {
-    if (projectLcd != nullptr)
-        projectLcd->onProjectSaveFinished (ok, pathOrMessage);
+    if (auto* lcd = host.getProjectLcd())
+        lcd->onProjectSaveStarted();
 }
 
-void MachineView::saveStarted()
+void ProjectVerbs::takeFocusIfShowing()
 {
-    if (projectLcd != nullptr)
-        projectLcd->onProjectSaveStarted();
+    if (view.isShowing())
+        view.grabKeyboardFocus();
 }
 
-void MachineView::exportStarted (const juce::String& title, const juce::String& detail)
+project::ProjectDocument* ProjectVerbs::document() const
 {
-    if (projectLcd != nullptr)
-        projectLcd->onExportStarted (title, detail);
+    return processor.getProjectDocument();
 }
 
-void MachineView::takeFocusIfShowing()
-{
-    if (isShowing())
-        grabKeyboardFocus();
-}
-
-bool MachineView::isStandaloneHost() const
+bool ProjectVerbs::isStandaloneHost() const
 {
     return processor.isStandaloneWrapper();
 }
@@ -144,35 +141,17 @@ bool MachineView::isStandaloneHost() const
 //==============================================================================
 // New project.
 
-void MachineView::handleSaveShortcut (bool saveAs)
-{
-    if (hostSaveOverride)
-        hostSaveOverride (saveAs);
-    else if (saveAs)
-        requestSaveProjectToDisk();
-    else
-        saveProjectInPlace();
-}
-
-void MachineView::handleNewShortcut()
-{
-    if (hostNewProjectOverride)
-        hostNewProjectOverride();
-    else if (! newProjectPromptOpen)
-        beginFreshProjectWithPrompt (0);
-}
-
-void MachineView::askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer)
+void ProjectVerbs::askUnsavedChanges (const juce::String& title, const juce::String& message, std::function<void (int)> onAnswer)
 {
     // The box's order is Yes, No, Cancel; the answer is 1, 2, 0.
     MachinePrompts::Box box { MachinePrompts::Icon::warning, title, message, { "Yes", "No", "Cancel" } };
-    prompts->showBox (box, this, [onAnswer = std::move (onAnswer)] (int index)
-                      {
+    host.getPrompts().showBox (box, &view, [onAnswer = std::move (onAnswer)] (int index)
+                               {
                           if (onAnswer)
                               onAnswer (index == 0 ? 1 : index == 1 ? 2 : 0); });
 }
 
-void MachineView::beginFreshProjectWithPrompt (int variant)
+void ProjectVerbs::beginFreshProjectWithPrompt (int variant)
 {
     auto* doc = document();
     if (doc == nullptr || newProjectPromptOpen)
@@ -191,7 +170,7 @@ void MachineView::beginFreshProjectWithPrompt (int variant)
     newProjectPromptOpen = true;
     const bool sp1200Form = variant != 0;
     const juce::String keptText = sp1200Form ? "Mode unchanged" : "No new project";
-    juce::Component::SafePointer<MachineView> safe (this);
+    juce::WeakReference<ProjectVerbs> safe (this);
     askUnsavedChanges (sp1200Form ? "Enable SP-1200 Mode" : "New Project",
                        sp1200Form ? "SP-1200 mode starts a new project. Save the current project first?" : "Save the current project before starting a new one?",
                        [safe, variant, keptText] (int answer)
@@ -221,7 +200,7 @@ void MachineView::beginFreshProjectWithPrompt (int variant)
                                                     {
                                                         auto* project = safe->document();
                                                         const auto file = project->getCurrentFile();
-                                                        const auto result = file != juce::File() ? project->saveTo (file) : LoadResult::failure ("Untitled");
+                                                        const auto result = file != juce::File() ? project->saveTo (file) : project::LoadResult::failure ("Untitled");
                                                         if (! result.ok && safe != nullptr)
                                                         {
                                                             safe->afterSaveAction = nullptr;
@@ -230,7 +209,7 @@ void MachineView::beginFreshProjectWithPrompt (int variant)
                        });
 }
 
-void MachineView::startFreshProject (int variant)
+void ProjectVerbs::startFreshProject (int variant)
 {
     if (variant == 1 || variant == 2)
         applySp1200Mode (variant);
@@ -238,34 +217,34 @@ void MachineView::startFreshProject (int variant)
         doc->newProject (true); // a refusal here is not shown
 }
 
-void MachineView::applySp1200Mode (int variant)
+void ProjectVerbs::applySp1200Mode (int variant)
 {
     auto* doc = document();
     if (doc == nullptr || ! doc->newProject (false).ok)
         return;
     // The SP-1200's outputs: even pads on channel 7, odd pads on channel 8.
-    for (int pad = 0; pad < tulo::numPads; ++pad)
+    for (int pad = 0; pad < numPads; ++pad)
         if (auto* parameters = processor.getPadManager().getPadParametersByIndex (pad))
             parameters->setChannelAssignment (pad % 2 == 0 ? 7 : 8);
-    processor.getSettingsStore().set (tulo::ids::sp1200Mode, variant);
+    processor.getSettingsStore().set (ids::sp1200Mode, variant);
 }
 
 //==============================================================================
 // Saving.
 
-void MachineView::guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction, std::function<void()> otherAction)
+void ProjectVerbs::guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction, std::function<void()> otherAction)
 {
     juce::ignoreUnused (label, notSavedAction, otherAction);
     if (action)
         action();
 }
 
-void MachineView::runWhenAutosaveIdle (std::function<void()> action)
+void ProjectVerbs::runWhenAutosaveIdle (std::function<void()> action)
 {
     auto* doc = document();
     if (doc != nullptr && autosaveRunning (*doc))
     {
-        juce::Component::SafePointer<MachineView> safe (this);
+        juce::WeakReference<ProjectVerbs> safe (this);
         juce::Timer::callAfterDelay (autosaveRetryMs, [safe, action = std::move (action)]() mutable
                                      {
                                          if (safe != nullptr)
@@ -276,7 +255,7 @@ void MachineView::runWhenAutosaveIdle (std::function<void()> action)
         action();
 }
 
-void MachineView::saveProjectInPlace()
+void ProjectVerbs::saveProjectInPlace()
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -299,22 +278,22 @@ void MachineView::saveProjectInPlace()
                        {
                            auto* d = document();
                            const auto file = d->getCurrentFile();
-                           const auto result = file != juce::File() ? d->saveTo (file) : LoadResult::failure ("Untitled");
+                           const auto result = file != juce::File() ? d->saveTo (file) : project::LoadResult::failure ("Untitled");
                            if (! result.ok)
                                onProjectSaveFinished (false, result.message); });
 }
 
-void MachineView::openSaveProjectNameDialog (const juce::String& name)
+void ProjectVerbs::openSaveProjectNameDialog (const juce::String& name)
 {
-    showNameDialog ("Save Project", name, [view = juce::Component::SafePointer<MachineView> (this), name] (juce::String text)
-                    {
-                        if (view != nullptr)
-                            view->commitSaveProjectName (text, name); });
+    host.showNameDialog ("Save Project", name, [verbs = juce::WeakReference<ProjectVerbs> (this), name] (juce::String text)
+                         {
+                             if (verbs != nullptr)
+                                 verbs->commitSaveProjectName (text, name); });
 }
 
-void MachineView::commitSaveProjectName (const juce::String& text, const juce::String& openedWith)
+void ProjectVerbs::commitSaveProjectName (const juce::String& text, const juce::String& openedWith)
 {
-    const auto name = tulo::project::sanitiseFileName (text);
+    const auto name = project::sanitiseFileName (text);
     if (name.isEmpty())
     {
         onProjectSaveFinished (false, "Name required");
@@ -327,18 +306,18 @@ void MachineView::commitSaveProjectName (const juce::String& text, const juce::S
         saveProjectAsName (name);
 }
 
-void MachineView::saveProjectAsName (const juce::String& requested)
+void ProjectVerbs::saveProjectAsName (const juce::String& requested)
 {
     auto* doc = document();
     if (doc == nullptr || saveRunning (*doc))
         return;
-    const auto name = tulo::project::sanitiseFileName (requested);
+    const auto name = project::sanitiseFileName (requested);
     if (name.isEmpty())
     {
         onProjectSaveFinished (false, "Name required");
         return;
     }
-    const auto folder = tulo::project::ensureFolder (tulo::project::projectsFolder());
+    const auto folder = project::ensureFolder (project::projectsFolder());
     if (folder == juce::File() || ! folder.isDirectory())
     {
         onProjectSaveFinished (false, "Host blocks Docs\nuse the DAW session");
@@ -352,9 +331,9 @@ void MachineView::saveProjectAsName (const juce::String& requested)
         return;
     }
     const auto target = folder.getChildFile (fileName);
-    if (auto* panel = getMasterControl(); panel != nullptr && target.existsAsFile())
+    if (auto* panel = host.getMasterControl(); panel != nullptr && target.existsAsFile())
     {
-        juce::Component::SafePointer<MachineView> safe (this);
+        juce::WeakReference<ProjectVerbs> safe (this);
         panel->showConfirmPage ("Overwrite?", name, [safe, target, name]
                                 {
                                     if (safe != nullptr)
@@ -364,7 +343,7 @@ void MachineView::saveProjectAsName (const juce::String& requested)
     performSaveAs (target, name);
 }
 
-void MachineView::performSaveAs (const juce::File& file, const juce::String& name)
+void ProjectVerbs::performSaveAs (const juce::File& file, const juce::String& name)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -383,7 +362,7 @@ void MachineView::performSaveAs (const juce::File& file, const juce::String& nam
                                onProjectSaveFinished (false, result.message); });
 }
 
-void MachineView::requestSaveProjectToDisk()
+void ProjectVerbs::requestSaveProjectToDisk()
 {
     auto* doc = document();
     if (doc == nullptr || saveRunning (*doc))
@@ -394,10 +373,10 @@ void MachineView::requestSaveProjectToDisk()
 
     // The chooser's own overwrite warning would name the typed file, not the ".tulo" one that
     // is written: the question is asked here, about the file that is replaced.
-    MachinePrompts::Chooser request { "Save Project", initial, tulo::project::projectFilePattern(), juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
-    juce::Component::SafePointer<MachineView> safe (this);
-    prompts->chooseFile (request, [safe] (const juce::File& chosen)
-                         {
+    MachinePrompts::Chooser request { "Save Project", initial, project::projectFilePattern(), juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
+    juce::WeakReference<ProjectVerbs> safe (this);
+    host.getPrompts().chooseFile (request, [safe] (const juce::File& chosen)
+                                  {
                              if (safe == nullptr)
                                  return;
                              if (chosen == juce::File())
@@ -406,10 +385,10 @@ void MachineView::requestSaveProjectToDisk()
                                  return;
                              }
                              const auto file = chosen.withFileExtension ("tulo");
-                             const auto name = tulo::project::sanitiseFileName (file.getFileNameWithoutExtension());
+                             const auto name = project::sanitiseFileName (file.getFileNameWithoutExtension());
                              if (name.isEmpty())
                              {
-                                 safe->getToast().show ("Name required");
+                                 safe->toast.show ("Name required");
                                  return;
                              }
                              auto save = [safe, file, name]
@@ -426,7 +405,7 @@ void MachineView::requestSaveProjectToDisk()
                                  return;
                              }
                              MachinePrompts::Box box { MachinePrompts::Icon::warning, "Overwrite?", "\"" + file.getFileName() + "\" already exists. Replace it?", { "Replace", "Cancel" } };
-                             safe->prompts->showBox (box, safe.getComponent(), [safe, save] (int answer)
+                             safe->host.getPrompts().showBox (box, &safe->view, [safe, save] (int answer)
                                                      {
                                                          if (answer == 0)
                                                              save();
@@ -434,7 +413,7 @@ void MachineView::requestSaveProjectToDisk()
                                                              safe->takeFocusIfShowing(); }); });
 }
 
-void MachineView::saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure)
+void ProjectVerbs::saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -459,12 +438,12 @@ void MachineView::saveProjectCopyTo (const juce::File& file, std::function<void(
 //==============================================================================
 // Opening.
 
-void MachineView::requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns)
+void ProjectVerbs::requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns)
 {
     MachinePrompts::Chooser request { title, projectsOrDocuments(), patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles };
-    juce::Component::SafePointer<MachineView> safe (this);
-    prompts->chooseFile (request, [safe] (const juce::File& chosen)
-                         {
+    juce::WeakReference<ProjectVerbs> safe (this);
+    host.getPrompts().chooseFile (request, [safe] (const juce::File& chosen)
+                                  {
                              if (safe == nullptr)
                                  return;
                              if (chosen != juce::File())
@@ -473,11 +452,11 @@ void MachineView::requestOpenProjectFromDisk (const juce::String& title, const j
                                  safe->takeFocusIfShowing(); });
 }
 
-void MachineView::openProjectFile (const juce::File& file)
+void ProjectVerbs::openProjectFile (const juce::File& file)
 {
     if (file == juce::File())
         return;
-    auto* panel = getMasterControl();
+    auto* panel = host.getMasterControl();
     if (panel == nullptr)
     {
         importSp1200Image (file);
@@ -492,7 +471,7 @@ void MachineView::openProjectFile (const juce::File& file)
     panel->confirmThenLoad (file);
 }
 
-void MachineView::handleIncomingProjectFile (const juce::File& file)
+void ProjectVerbs::handleIncomingProjectFile (const juce::File& file)
 {
     auto* doc = document();
     if (doc == nullptr)
@@ -512,7 +491,7 @@ void MachineView::handleIncomingProjectFile (const juce::File& file)
         return;
     }
 
-    juce::Component::SafePointer<MachineView> safe (this);
+    juce::WeakReference<ProjectVerbs> safe (this);
     auto shared = std::make_shared<juce::File> (file);
     askUnsavedChanges ("Unsaved Changes", "Do you want to save before opening another project?", [safe, shared] (int answer)
                        {
@@ -540,27 +519,27 @@ void MachineView::handleIncomingProjectFile (const juce::File& file)
                                                             safe->reportOpenCancelled ("Save failed"); }); });
 }
 
-void MachineView::reportOpenCancelled (const juce::String& reason)
+void ProjectVerbs::reportOpenCancelled (const juce::String& reason)
 {
     const auto file = std::exchange (openAfterSaveFile, {});
     showLcdLines ({ reason, "Open cancelled" }, cancelledMessageMs);
     incomingFiles::discard (file);
 }
 
-void MachineView::openFileNow (const juce::File& file)
+void ProjectVerbs::openFileNow (const juce::File& file)
 {
     pendingIncomingFile = file;
-    if (tulo::sp1200::isSp12ImageFile (file) || tulo::sp1200::isHfeImageFile (file))
+    if (sp1200::isSp12ImageFile (file) || sp1200::isHfeImageFile (file))
         beginSp12Import (file);
-    else if (tulo::project::isLegacyProjectFile (file))
+    else if (project::isLegacyProjectFile (file))
         reportImportResult (file);
-    else if (auto* panel = getMasterControl())
+    else if (auto* panel = host.getMasterControl())
         panel->startLoad (file);
     else
         importSp1200Image (file);
 }
 
-void MachineView::releaseIncomingFile (const juce::File& file)
+void ProjectVerbs::releaseIncomingFile (const juce::File& file)
 {
     if (pendingIncomingFile != juce::File() && pendingIncomingFile.getFullPathName() == file.getFullPathName())
         incomingFiles::discard (std::exchange (pendingIncomingFile, {}));
@@ -569,7 +548,7 @@ void MachineView::releaseIncomingFile (const juce::File& file)
 //==============================================================================
 // The document's notices.
 
-void MachineView::documentChanged()
+void ProjectVerbs::documentChanged()
 {
     if (isStandaloneHost())
         return;
@@ -577,7 +556,7 @@ void MachineView::documentChanged()
         rememberRecentProject (doc->getCurrentFile());
 }
 
-void MachineView::loadFinished (const LoadResult& result)
+void ProjectVerbs::loadFinished (const project::LoadResult& result)
 {
     // A host may restore the state on its own thread: the LCD, the pending files and the
     // follow-up belong to the message thread.
@@ -586,20 +565,20 @@ void MachineView::loadFinished (const LoadResult& result)
         reportLoadEnd (result, true);
         return;
     }
-    juce::WeakReference<juce::Component> weak (this);
+    juce::WeakReference<ProjectVerbs> weak (this);
     juce::MessageManager::callAsync ([weak, result]
                                      {
-                                         if (auto* view = dynamic_cast<MachineView*> (weak.get()))
-                                             view->reportLoadEnd (result, false); });
+                                         if (auto* verbs = weak.get())
+                                             verbs->reportLoadEnd (result, false); });
 }
 
-void MachineView::reportLoadEnd (const LoadResult& result, bool calledOnMessageThread)
+void ProjectVerbs::reportLoadEnd (const project::LoadResult& result, bool calledOnMessageThread)
 {
     if (pendingLoadFile != juce::File())
     {
         const auto file = std::exchange (pendingLoadFile, {});
         showLoadReport (result, file);
-        showLoadDialogReport (result, tulo::ProjectLoadKind::load, file.getFileNameWithoutExtension(), {}, false);
+        host.showLoadDialogReport (result, ProjectLoadKind::load, file.getFileNameWithoutExtension(), {}, false);
         releaseIncomingFile (file);
     }
     // Called directly, a checkpoint restore is still applying: no offer over it.
@@ -609,15 +588,15 @@ void MachineView::reportLoadEnd (const LoadResult& result, bool calledOnMessageT
     maybeOfferPluginRecovery();
 }
 
-void MachineView::noteLayout()
+void ProjectVerbs::noteLayout()
 {
-    if (firstLayoutSeen || getLocalBounds().isEmpty())
+    if (firstLayoutSeen || view.getLocalBounds().isEmpty())
         return;
     firstLayoutSeen = true;
     maybeOfferPluginRecovery();
 }
 
-void MachineView::saveFinished (const LoadResult& result)
+void ProjectVerbs::saveFinished (const project::LoadResult& result)
 {
     auto* doc = document();
     const auto path = savedDisplayPath != juce::File() ? savedDisplayPath : (doc != nullptr ? doc->getCurrentFile() : juce::File());
@@ -647,7 +626,7 @@ void MachineView::saveFinished (const LoadResult& result)
     }
 }
 
-void MachineView::showLoadReport (const LoadResult& result, const juce::File& file)
+void ProjectVerbs::showLoadReport (const project::LoadResult& result, const juce::File& file)
 {
     takeFocusIfShowing();
     if (! result.ok)
@@ -656,7 +635,7 @@ void MachineView::showLoadReport (const LoadResult& result, const juce::File& fi
         return;
     }
     const auto* doc = document();
-    const auto report = doc != nullptr ? doc->getLastReadReport() : tulo::project::ReadReport();
+    const auto report = doc != nullptr ? doc->getLastReadReport() : project::ReadReport();
     juce::String detail;
     if (report.missingPads == 1)
         detail = "1 pad missing";
@@ -672,14 +651,14 @@ void MachineView::showLoadReport (const LoadResult& result, const juce::File& fi
 //==============================================================================
 // Recent projects and recovery.
 
-void MachineView::rememberRecentProject (const juce::File& file)
+void ProjectVerbs::rememberRecentProject (const juce::File& file)
 {
     lastRecentPath = file.getFullPathName();
-    const juce::ScopedLock fileLock (tulo::SettingsStore::fileLock());
-    juce::PropertiesFile settings (tulo::SettingsStore::makeOptions());
+    const juce::ScopedLock fileLock (SettingsStore::fileLock());
+    juce::PropertiesFile settings (SettingsStore::makeOptions());
     const auto before = settings.getValue (recentProjectsKey);
     juce::StringArray list { lastRecentPath };
-    for (const auto& path : tulo::project::parseRecentList (before))
+    for (const auto& path : project::parseRecentList (before))
     {
         if (list.size() >= maxRecentProjects)
             break;
@@ -695,12 +674,12 @@ void MachineView::rememberRecentProject (const juce::File& file)
     }
 }
 
-juce::Array<juce::File> MachineView::recentProjects()
+juce::Array<juce::File> ProjectVerbs::recentProjects()
 {
-    const juce::ScopedLock fileLock (tulo::SettingsStore::fileLock());
-    juce::PropertiesFile settings (tulo::SettingsStore::makeOptions());
+    const juce::ScopedLock fileLock (SettingsStore::fileLock());
+    juce::PropertiesFile settings (SettingsStore::makeOptions());
     juce::Array<juce::File> files;
-    for (const auto& line : tulo::project::parseRecentList (settings.getValue (recentProjectsKey)))
+    for (const auto& line : project::parseRecentList (settings.getValue (recentProjectsKey)))
     {
         const auto path = line.trim();
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -709,24 +688,24 @@ juce::Array<juce::File> MachineView::recentProjects()
         if (file.existsAsFile())
             files.addIfNotAlreadyThere (file);
     }
-    files.addIfNotAlreadyThere (tulo::project::projectsFolder());
+    files.addIfNotAlreadyThere (project::projectsFolder());
     return files;
 }
 
-void MachineView::maybeOfferPluginRecovery()
+void ProjectVerbs::maybeOfferPluginRecovery()
 {
     auto* doc = document();
     if (recoveryOffered || isStandaloneHost() || doc == nullptr || doc->isModified())
         return;
-    auto candidate = tulo::project::AutosaveController::findRecoverableAutosave (tulo::project::autosaveFolder());
+    auto candidate = project::AutosaveController::findRecoverableAutosave (project::autosaveFolder());
     if (! candidate.has_value())
         return;
 
     recoveryOffered = true;
     MachinePrompts::Box box { MachinePrompts::Icon::question, "Recover unsaved project", "Recover unsaved project \"" + candidate->displayName + "\"?", { "Recover", "Discard", "Later" } };
-    juce::Component::SafePointer<MachineView> safe (this);
-    prompts->showBox (box, this, [safe, found = *candidate] (int answer)
-                      {
+    juce::WeakReference<ProjectVerbs> safe (this);
+    host.getPrompts().showBox (box, &view, [safe, found = *candidate] (int answer)
+                               {
                           auto* d = safe != nullptr ? safe->document() : nullptr;
                           if (d == nullptr)
                               return;
@@ -736,15 +715,16 @@ void MachineView::maybeOfferPluginRecovery()
                               {
                                   if (auto* autosave = safe->processor.getAutosaveController())
                                       autosave->adoptFile (found.autosaveFile);
-                                  safe->getToast().show ("Recovered " + found.displayName);
+                                  safe->toast.show ("Recovered " + found.displayName);
                               }
                               else
                               {
-                                  safe->getToast().show ("Recover failed");
+                                  safe->toast.show ("Recover failed");
                               }
                           }
                           else if (answer == 1)
                           {
-                              tulo::project::AutosaveController::discardAutosaveFile (found.autosaveFile);
+                              project::AutosaveController::discardAutosaveFile (found.autosaveFile);
                           } });
 }
+} // namespace tulo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "project/format/LoadResult.h"
+#include "ui/machine/MachineVerbsHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class PluginProcessor;
+
+namespace tulo
+{
+class ToastComponent;
+
+namespace project
+{
+    class ProjectDocument;
+    struct ExportOutcome;
+} // namespace project
+
+/** The machine view's export verbs: Record Beat, stems, the selected pad and the SP-1200
+    disks, each to a file asked for, and the LCD and toast that follow any export. Message
+    thread. */
+class ExportVerbs final
+{
+public:
+    /** `view` is what the questions are asked over and what takes the keyboard back. */
+    ExportVerbs (PluginProcessor& processor, juce::Component& view, ToastComponent& toast, MachineVerbsHost& host);
+
+    void exportMixdownVerb();
+    void exportStemsVerb();
+    void exportPadVerb();
+    void exportSp12Verb();
+    void exportHfeVerb();
+
+    /** The LCD follows an export or Record Beat job, whoever started it. */
+    void exportStarted (const juce::String& title, const juce::String& detail);
+    /** Reports an export that ended, whoever started it. */
+    void exportFinished (const project::ExportOutcome& outcome);
+
+private:
+    project::ProjectDocument* document() const;
+    void reportExportFailure (const juce::String& message);
+    void runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<project::LoadResult (const juce::File&)> operation);
+    void confirmForcedTarget (const juce::File& chosen, const juce::String& extension, std::function<void (const juce::File&)> then);
+
+    PluginProcessor& processor;
+    juce::Component& view;
+    ToastComponent& toast;
+    MachineVerbsHost& host;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExportVerbs)
+    JUCE_DECLARE_NON_COPYABLE (ExportVerbs)
+};
+} // namespace tulo
