@@ -8,7 +8,9 @@
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
@@ -22,11 +24,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
-} // namespace
-
 WaveformEditorComponent::WaveformEditorComponent()
     : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
       viewport (zoom->getRange()),
@@ -79,21 +76,21 @@ WaveformEditorComponent::WaveformEditorComponent()
     regionNameEditor.setJustification (juce::Justification::centredLeft);
     regionNameEditor.setTextToShowWhenEmpty ("Chop name", juce::Colour (0xff1a3a35).withAlpha (0.5f));
     regionNameEditor.onTextChange = [this]
-    { onRegionNameChanged(); };
+    { selection.onRegionNameChanged(); };
     regionNameEditor.onReturnKey = [this]
     {
-        commitRegionRename();
+        selection.commitRegionRename();
         if (isShowing())
             grabKeyboardFocus();
     };
     regionNameEditor.onFocusLost = [this]
-    { commitRegionRename(); };
+    { selection.commitRegionRename(); };
     regionNameEditor.onEscapeKey = [this]
     {
-        cancelRegionRename();
+        selection.cancelRegionRename();
         if (isShowing())
             grabKeyboardFocus();
-        updateRegionNameEditor();
+        selection.updateRegionNameEditor();
     };
 
     addChildComponent (bpmEditor);
@@ -226,7 +223,7 @@ juce::String WaveformEditorComponent::padLabel (int pad)
 
 bool WaveformEditorComponent::isMultiBank (int pad) const
 {
-    if (padManager == nullptr || ! validPadIndex (pad))
+    if (padManager == nullptr || ! validPad (pad))
         return false;
     const auto* multi = padManager->getBankMultiMode (pad / 8);
     return multi != nullptr && multi->getActiveMode() != 0;
@@ -241,7 +238,7 @@ int WaveformEditorComponent::dataPadFor (int pad) const
 
 juce::String WaveformEditorComponent::effectiveSampleIdOf (int pad) const
 {
-    if (padManager == nullptr || ! validPadIndex (pad))
+    if (padManager == nullptr || ! validPad (pad))
         return {};
     const auto* params = padManager->getPadParametersByIndex (dataPadFor (pad));
     return params != nullptr ? sampleIdOf (*params) : juce::String();
@@ -254,13 +251,11 @@ bool WaveformEditorComponent::canEditPad() const
 
 void WaveformEditorComponent::openForPad (int pad)
 {
-    if (padManager != nullptr && validPadIndex (pad))
+    if (padManager != nullptr && validPad (pad))
         padManager->selectPad (pad);
     setVisible (true);
     toFront (true);
-    moveMode = true;
-    setLoopMode = false;
-    display.setAltPressEnabled (true);
+    selection.resetModes();
     refreshFromPad();
     attachAssignControls();
     startTimer (16);
@@ -271,7 +266,7 @@ void WaveformEditorComponent::openForPad (int pad)
 
 void WaveformEditorComponent::closeEditor()
 {
-    commitRegionRename();
+    selection.commitRegionRename();
     commitTempoEntry();
     cancelOverlay();
     timestretchDialog.setVisible (false);
@@ -309,12 +304,12 @@ void WaveformEditorComponent::refreshFromPad()
             grabKeyboardFocus();
     }
     cancelPendingGridChop();
-    commitRegionRename();
+    selection.commitRegionRename();
     bpmEditor.setVisible (false);
     gestures.primaryCancel();
     gestures.secondaryCancel();
     gestures.forget();
-    selectedRegion = -1;
+    selection.markSelectedRegion (-1);
     sampleBuffer = nullptr;
     sampleLength = 0;
     sampleRate = 0.0;
@@ -323,7 +318,7 @@ void WaveformEditorComponent::refreshFromPad()
     playheadShown = false;
     playing = false;
 
-    insertPoint = -1;
+    selection.forgetInsertPoint();
     display.setPositionLine (0, false);
     const auto clearSample = [this]
     {
@@ -333,7 +328,7 @@ void WaveformEditorComponent::refreshFromPad()
     };
 
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! validPadIndex (selected))
+    if (! validPad (selected))
     {
         clearSample();
         updateUndoRedoState();
@@ -370,14 +365,14 @@ void WaveformEditorComponent::refreshFromPad()
         zoom->showSample (selected, sampleLength);
         viewChanged();
         syncSelectionFromPad();
-        pushRegionsToDisplay();
+        selection.pushRegionsToDisplay();
     }
     else
     {
         clearSample();
         shownPad = -1;
     }
-    updateRegionNameEditor();
+    selection.updateRegionNameEditor();
     updateUndoRedoState();
     requestAnalysisIfVisible();
     refreshInputGainKnob();
@@ -419,7 +414,7 @@ void WaveformEditorComponent::performHistoryStep (bool redo)
     if (! (redo ? editHistory->redo() : editHistory->undo()))
         return;
     const auto stepPad = editHistory->getCurrentPad();
-    if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPadIndex (stepPad))
+    if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPad (stepPad))
     {
         padManager->setActiveBank (stepPad / 8);
         padManager->selectPad (stepPad);
@@ -437,7 +432,25 @@ void WaveformEditorComponent::performHistoryStep (bool redo)
     updateUndoRedoState();
     if (onNotice)
         onNotice (juce::String (redo ? "Redo" : "Undo") + (name.isNotEmpty() ? ": " + name : juce::String())
-                  + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+                  + (validPad (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+}
+
+juce::int64 WaveformEditorComponent::regionAllowanceInFrames (int pad) const
+{
+    if (! regionAllowance || ! validPad (pad))
+        return 0;
+    // Engine frames from the binding; the points index the pad's stored audio, at its rate.
+    return sampleCache != nullptr ? allowanceInStoredFrames (regionAllowance (pad), *sampleCache, effectiveSampleIdOf (pad)) : regionAllowance (pad);
+}
+
+void WaveformEditorComponent::selectRegionAndAudition (int index)
+{
+    auto* params = selection.selectedParams();
+    if (params == nullptr || index < 0 || index >= params->getNumRegions())
+        return;
+    selectRegion (index);
+    if (editorPlayback != nullptr && padManager->getSelectedPad() == shownPad)
+        editorPlayback->playPadFromEditor (shownPad);
 }
 
 void WaveformEditorComponent::showNotice (const juce::String& text)
@@ -445,6 +458,12 @@ void WaveformEditorComponent::showNotice (const juce::String& text)
     noticeText = text;
     noticeTicks = 120;
     repaint();
+}
+
+void WaveformEditorComponent::clearNotice()
+{
+    noticeText = {};
+    noticeTicks = 0;
 }
 
 void WaveformEditorComponent::normalizePad()
@@ -593,7 +612,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             return true;
         case Command::togglePlay: togglePlay(); return true;
         case Command::deleteRegion:
-            if (selectedRegion >= 0)
+            if (getSelectedRegion() >= 0)
                 deleteSelectedRegion();
             return true;
         case Command::auditionChop: selectRegionAndAudition (press.chop); return true;
@@ -609,7 +628,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             else if (press.command == Command::cut)
                 cutToClipboard();
             else
-                toggleMoveMode();
+                selection.toggleMoveMode();
             return true;
         case Command::paste:
             if (! canPaste())
@@ -617,7 +636,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             pasteFromClipboard();
             return true;
         case Command::toggleSetLoop:
-            if (! hasSampleLoaded())
+            if (! selection.hasSampleLoaded())
                 return false;
             toggleSetLoopMode();
             return true;
@@ -658,7 +677,7 @@ void WaveformEditorComponent::changeListenerCallback (juce::ChangeBroadcaster* s
     if (! isVisible())
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (validPadIndex (selected) && effectiveSampleIdOf (selected) != sampleId)
+    if (validPad (selected) && effectiveSampleIdOf (selected) != sampleId)
         refreshFromPad();
 }
 } // namespace tulo

@@ -5,6 +5,7 @@
 #include "edit/PadModeCommands.h"
 #include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
+#include "state/MachineCounts.h"
 #include "state/PadRegion.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
@@ -22,6 +23,7 @@
 #include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
+#include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformViewRange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,7 +54,7 @@ class WaveformZoom;
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformGestures::Editor, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelection::Host, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -61,8 +63,6 @@ public:
     /** The painted lights and boxes that take no press. */
     using Light = WaveformLight;
     static constexpr int numLights = numWaveformLights;
-
-    static constexpr int numPads = 32;
 
     WaveformEditorComponent();
     ~WaveformEditorComponent() override;
@@ -171,7 +171,7 @@ public:
     /** "A1" for pad 0 ... "D8" for pad 31; a question mark for a bank beyond D. */
     static juce::String padLabel (int pad);
 
-    int getShownPad() const noexcept { return shownPad; }
+    int getShownPad() const noexcept override { return shownPad; }
     const juce::String& getPadCaption() const noexcept { return padCaption; }
     const WaveformViewRange& getViewport() const noexcept { return viewport; }
     WaveformViewRange& getViewport() noexcept { return viewport; }
@@ -189,7 +189,7 @@ public:
     void zoomOutStep();
     void zoomToFit();
     /** Pushes the range to the canvas and overview and remembers it for the shown pad. */
-    void viewChanged();
+    void viewChanged() override;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -221,29 +221,33 @@ public:
     void showNotice (const juce::String& text);
 
     //==============================================================================
-    // Regions (chops) of the selected pad.
-    int getSelectedRegion() const noexcept override { return selectedRegion; }
-    /** Selects a region and makes it the pad's play range; an index outside the list selects none. */
-    void selectRegion (int index) override;
-    /** "Add Region": an eighth of the sample from where the furthest region ends. */
-    void addRegionAfterLast();
-    /** "Delete Region"; generated names are numbered again. */
-    void deleteSelectedRegion();
-    bool canAddRegion() const;
-    /** Replaces the pad's regions by the ranges (at most 8) in one step named `label`. */
-    void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label);
-    void syncSelectedRegionFromPoints();
-    /** Makes [a, b] the pad's play range, the end cut to the pad's region allowance; no step. */
-    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length);
-    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b) override { setPointsFromRange (params, a, b, sampleLength); }
+    // Regions (chops) of the selected pad, the selection (its start and end points) and the
+    // loop: the selection model owns them.
+    WaveformSelection& getSelection() noexcept { return selection; }
+    int getSelectedRegion() const noexcept { return selection.getSelectedRegion(); }
+    void selectRegion (int index) { selection.selectRegion (index); }
+    void addRegionAfterLast() { selection.addRegionAfterLast(); }
+    void deleteSelectedRegion() { selection.deleteSelectedRegion(); }
+    bool canAddRegion() const { return selection.canAddRegion(); }
+    void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label) { selection.applyChops (pad, ranges, label); }
+    void syncSelectedRegionFromPoints() { selection.syncSelectedRegionFromPoints(); }
+    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length) { selection.setPointsFromRange (params, a, b, length); }
     juce::TextEditor& getRegionNameEditor() noexcept { return regionNameEditor; }
+    bool canEdit() const { return selection.canEdit(); }
+    bool canTrim() const { return selection.canTrim(); }
+    bool isFullRange (int pad) const { return selection.isFullRange (pad); }
+    bool hasSelection() const { return selection.hasSelection(); }
+    juce::int64 getInsertPoint() const noexcept { return selection.getInsertPoint(); }
+    void setInsertPoint (juce::int64 p) { selection.setInsertPoint (p); }
+    bool isMoveMode() const noexcept { return selection.isMoveMode(); }
+    bool isSetLoopMode() const noexcept { return selection.isSetLoopMode(); }
+    void toggleSetLoopMode() { selection.toggleSetLoopMode(); }
+    void clearLoop() { selection.clearLoop(); }
+    void toggleLoopPlayback() { selection.toggleLoopPlayback(); }
+    void syncSelectionFromPad() { selection.syncSelectionFromPad(); }
 
     //==============================================================================
-    // Selection (the pad's start and end points), loop and audio edits.
-    bool canEdit() const;
-    bool canTrim() const;
-    bool isFullRange (int pad) const override;
-    bool hasSelection() const override;
+    // Audio edits.
     bool canPaste() const;
     void copyToClipboard();
     void cutToClipboard();
@@ -253,14 +257,6 @@ public:
     void trimSilence();
     /** Commits the buffer as the pad's new sample in one step; false changes nothing. */
     bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
-    juce::int64 getInsertPoint() const noexcept { return insertPoint; }
-    void setInsertPoint (juce::int64 p) override;
-    bool isMoveMode() const noexcept override { return moveMode; }
-    bool isSetLoopMode() const noexcept override { return setLoopMode; }
-    void toggleSetLoopMode();
-    void clearLoop();
-    void toggleLoopPlayback();
-    void syncSelectionFromPad() override;
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
@@ -268,7 +264,7 @@ public:
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
-    void updateGridLines();
+    void updateGridLines() override;
     const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
     int getGridDivision() const noexcept { return gridDivision; }
     void setGridDivision (int id);
@@ -304,21 +300,9 @@ private:
     bool isPadMenuOpen() const noexcept { return padMenuOpen; }
     int getNoticeTicks() const noexcept { return noticeTicks; }
     void selectRegionAndAudition (int index);
-    std::vector<waveformEdit::SampleRange> regionRangesInSamples (const PadParameters& params) const;
-    int findRegionMatchingPoints() const override;
-    /** Edges within 5.8 ms snap to zero crossings while the pad manager asks for it. */
-    waveformEdit::SampleRange snapRegionRange (waveformEdit::SampleRange range, int mode) const override;
-    void onRegionNameChanged();
-    void commitRegionRename();
-    void cancelRegionRename();
-    std::optional<waveformEdit::SampleRange> getSelectionRange() const;
-    bool hasSampleLoaded() const;
     void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
-    void toggleMoveMode();
-    bool isLoopPlayback() const noexcept { return loopPlayback; }
     void toggleZeroCrossingSnap();
     void toggleMakeupGain();
-    void showLoopMarker() override;
     /** The origin when it is known without an onset pass. */
     std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void showGridMenu (juce::Rectangle<int> at);
@@ -364,25 +348,20 @@ private:
     /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
     static juce::String sampleIdOf (const PadParameters& params);
     std::optional<PadBuffer> findPadBuffer() const;
-    PadParameters* selectedParams() const;
-    /** The parameters a start, end or loop edit writes: the multi-mode instance in a multi bank. */
-    PadParameters* pointParamsFor (int pad) const override;
-    juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
-    float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
-    void pushRegionsToDisplay() override;
-    void updateRegionNameEditor() override;
-    void performRegionCommand (int pad, std::vector<PadRegion> before, PadPoints pointsBefore, const juce::String& label);
-    void applyDefaultPoints (PadParameters& params, juce::int64 length) override;
-    IPadManager* gesturePads() const override { return padManager; }
+    // What the selection reads of the shown pad.
+    IPadManager* pads() const override { return padManager; }
+    SampleCache* cache() const override { return sampleCache; }
+    juce::int64 regionAllowanceInFrames (int pad) const override;
     bool isQuestionOpen() const override;
+    bool isLoopDragActive() const override { return gestures.isLoopDragActive(); }
     bool hasShownSample() const override { return sampleBuffer != nullptr; }
     juce::int64 shownLength() const override { return sampleLength; }
     double shownRate() const override { return sampleRate; }
-    const juce::AudioBuffer<float>* snapSource (int pad) const override;
-    void markSelectedRegion (int index) override { selectedRegion = index; }
-    void showSelection (juce::int64 start, juce::int64 end) override;
+    const juce::String& shownSampleId() const override { return sampleId; }
+    void clearNotice() override;
     void repaintEditor() override { repaint(); }
-    PadPoints defaultPointsFor (int pad, juce::int64 length) const;
+    juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
+    float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
     std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
     void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
     void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
@@ -392,7 +371,7 @@ private:
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
     bool isMultiBank (int pad) const override;
-    juce::String effectiveSampleIdOf (int pad) const;
+    juce::String effectiveSampleIdOf (int pad) const override;
     void updateUndoRedoState();
     void showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
     void togglePlay();
@@ -410,7 +389,8 @@ private:
     std::unique_ptr<WaveformZoom> zoom;
     WaveformViewRange& viewport;
     CanvasChrome chrome { display, overview };
-    WaveformGestures gestures { *this, display, viewport };
+    WaveformSelection selection { *this, { display, viewport, regionNameEditor } };
+    WaveformGestures gestures { selection, display, viewport };
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;
@@ -463,20 +443,9 @@ private:
     bool playing = false;
     juce::String noticeText;
     int noticeTicks = 0;
-
-    // Regions.
-    int selectedRegion = -1;
-    bool renameOpen = false;
-    int renamePad = -1;
-    std::vector<PadRegion> regionsBeforeRename;
-    PadPoints pointsBeforeRename;
+    // Declared after the selection, which holds it: it goes first, while a focus loss on the
+    // way out can still commit a rename.
     juce::TextEditor regionNameEditor;
-
-    // Selection and loop.
-    juce::int64 insertPoint = -1;
-    bool loopPlayback = false;
-    bool moveMode = true;
-    bool setLoopMode = false;
 
     // Chops by analysis and grid, tempo and key.
     int gridDivision = 5;

@@ -139,7 +139,7 @@ void WaveformEditorComponent::askToDeletePad()
 {
     if (! onDeletePad || ! canEditPad() || confirm->isShowing())
         return;
-    commitRegionRename();
+    selection.commitRegionRename();
     commitTempoEntry();
     confirm->openDeletePad (shownPad);
     setChildrenTakeClicks (false);
@@ -216,7 +216,7 @@ void WaveformEditorComponent::openExportConfirm (int bank)
 {
     if (! canExportChops() || bank < 0 || bank > 3 || confirm->isShowing())
         return;
-    commitRegionRename();
+    selection.commitRegionRename();
     commitTempoEntry();
     if (isShowing())
         grabKeyboardFocus();

@@ -2,14 +2,13 @@
 
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
-#include "edit/SamplePoint.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "sampleproc/AudioEdit.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
-#include "ui/face/RegionAllowance.h"
 #include "ui/waveform/TrimCommand.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 
@@ -22,8 +21,6 @@ namespace tulo
 {
 namespace
 {
-    bool isPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
-
     juce::String dashedUuid() { return juce::Uuid().toDashedString(); }
 
     /** A paste into an empty pad also makes it stereo; undo gives back its old mode. */
@@ -67,104 +64,24 @@ namespace
     };
 } // namespace
 
-PadParameters* WaveformEditorComponent::pointParamsFor (int pad) const
-{
-    if (padManager == nullptr || ! isPadIndex (pad))
-        return nullptr;
-    if (isMultiBank (pad))
-        return padManager->getBankMultiMode (pad / 8)->getInstance (pad % 8);
-    return padManager->getPadParametersByIndex (pad);
-}
-
 //==============================================================================
-bool WaveformEditorComponent::canEdit() const
-{
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    return isPadIndex (pad) && ! isMultiBank (pad) && sampleLength > 1;
-}
-
-bool WaveformEditorComponent::canTrim() const
-{
-    if (! canEdit())
-        return false;
-    const auto points = capturePadPoints (*selectedParams());
-    return toSample (points.startPoint) > 0 || toSample (points.endPoint) < sampleLength - 1;
-}
-
-PadPoints WaveformEditorComponent::defaultPointsFor (int pad, juce::int64 length) const
-{
-    PadPoints points;
-    if (regionAllowance && isPadIndex (pad) && length > 0)
-    {
-        // Engine frames from the binding; the points index the pad's stored audio, at its rate.
-        const auto allowance = sampleCache != nullptr ? allowanceInStoredFrames (regionAllowance (pad), *sampleCache, effectiveSampleIdOf (pad)) : regionAllowance (pad);
-        if (allowance > 0 && allowance < length)
-        {
-            points.endPoint = static_cast<float> (static_cast<double> (allowance) / static_cast<double> (length));
-            const auto [coarse, fine] = samplePoint::endToCoarseFine (static_cast<int> (allowance), static_cast<int> (length));
-            points.coarseEndFader = coarse;
-            points.fineEndFader = fine;
-        }
-    }
-    return points;
-}
-
-void WaveformEditorComponent::applyDefaultPoints (PadParameters& params, juce::int64 length)
-{
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    applyPadPoints (params, defaultPointsFor (pad, length));
-}
-
-bool WaveformEditorComponent::isFullRange (int pad) const
-{
-    if (padManager == nullptr || ! isPadIndex (pad) || sampleLength < 1)
-        return true;
-    const auto* params = pointParamsFor (pad);
-    if (params == nullptr)
-        return true;
-    const auto points = capturePadPoints (*params);
-    return toSample (points.startPoint) == 0 && toSample (points.endPoint) == toSample (defaultPointsFor (pad, sampleLength).endPoint);
-}
-
-bool WaveformEditorComponent::hasSelection() const
-{
-    return canTrim() && ! isFullRange (padManager->getSelectedPad());
-}
-
-std::optional<waveformEdit::SampleRange> WaveformEditorComponent::getSelectionRange() const
-{
-    if (! hasSelection())
-        return std::nullopt;
-    const auto points = capturePadPoints (*selectedParams());
-    const waveformEdit::SampleRange range { toSample (points.startPoint), toSample (points.endPoint) };
-    if (range.end < range.start)
-        return std::nullopt;
-    return range;
-}
-
 bool WaveformEditorComponent::canPaste() const
 {
     const auto& clip = AudioClipboard::instance();
     if (clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || padManager == nullptr)
         return false;
     const auto pad = padManager->getSelectedPad();
-    if (! isPadIndex (pad) || isMultiBank (pad))
+    if (! validPad (pad) || isMultiBank (pad))
         return false;
     if (effectiveSampleIdOf (pad).isEmpty())
         return ! padHasInstrument (*padManager, pad);
-    return pad == shownPad && (hasSelection() || insertPoint >= 0);
-}
-
-bool WaveformEditorComponent::hasSampleLoaded() const
-{
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    return isPadIndex (pad) && sampleBuffer != nullptr && sampleLength > 1;
+    return pad == shownPad && (hasSelection() || getInsertPoint() >= 0);
 }
 
 std::optional<WaveformEditorComponent::PadBuffer> WaveformEditorComponent::findPadBuffer() const
 {
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! isPadIndex (pad) || sampleLength <= 1 || sampleCache == nullptr)
+    if (! validPad (pad) || sampleLength <= 1 || sampleCache == nullptr)
         return std::nullopt;
     const auto* cached = sampleCache->find (effectiveSampleIdOf (pad));
     if (cached == nullptr || cached->getNumSamples() != sampleLength)
@@ -173,117 +90,12 @@ std::optional<WaveformEditorComponent::PadBuffer> WaveformEditorComponent::findP
 }
 
 //==============================================================================
-void WaveformEditorComponent::setInsertPoint (juce::int64 p)
-{
-    const auto next = p < 0 ? juce::int64 { -1 } : p;
-    if (next == insertPoint)
-        return;
-    insertPoint = next;
-    display.setPositionLine (std::max<juce::int64> (insertPoint, 0), insertPoint >= 0);
-    display.repaint();
-    repaint();
-}
-
-void WaveformEditorComponent::syncSelectionFromPad()
-{
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    const auto* params = pointParamsFor (pad);
-    if (params != nullptr && sampleBuffer != nullptr && sampleLength > 0)
-    {
-        const auto points = capturePadPoints (*params);
-        display.setSelection (toSample (points.startPoint), toSample (points.endPoint), true);
-        display.repaint();
-        showLoopMarker();
-        if (hasSelection())
-            setInsertPoint (-1);
-    }
-    else
-    {
-        display.setSelection (0, 0, false);
-        display.setLoopMarker (-1, false);
-    }
-    updateGridLines();
-}
-
-void WaveformEditorComponent::showLoopMarker()
-{
-    const auto* params = pointParamsFor (padManager != nullptr ? padManager->getSelectedPad() : -1);
-    if (params != nullptr && sampleLength > 0)
-    {
-        const auto values = TruncationValues::capture (*params);
-        const auto start = toSample (values.startPoint);
-        const auto end = toSample (values.endPoint);
-        if (values.loopPoint > 0.0f && start < end)
-        {
-            display.setLoopMarker (std::clamp (toSample (values.loopPoint), start, end - 1), true);
-            return;
-        }
-    }
-    display.setLoopMarker (-1, false);
-}
-
 bool WaveformEditorComponent::isQuestionOpen() const
 {
     return confirm->isShowing();
 }
 
-const juce::AudioBuffer<float>* WaveformEditorComponent::snapSource (int pad) const
-{
-    if (padManager == nullptr || ! padManager->isZeroCrossingSnapEnabled() || sampleCache == nullptr)
-        return nullptr;
-    const auto* cached = sampleCache->find (effectiveSampleIdOf (pad));
-    return cached != nullptr && cached->getNumSamples() == sampleLength ? cached : nullptr;
-}
-
-void WaveformEditorComponent::showSelection (juce::int64 start, juce::int64 end)
-{
-    display.setSelection (start, end, true);
-    display.repaint();
-}
-
 //==============================================================================
-void WaveformEditorComponent::clearLoop()
-{
-    if (gestures.isLoopDragActive() || confirm->isShowing() || padManager == nullptr)
-        return;
-    const auto pad = padManager->getSelectedPad();
-    auto* params = pointParamsFor (pad);
-    if (params == nullptr)
-        return;
-    const auto before = TruncationValues::capture (*params);
-    if (before.loopPoint > 0.0f || before.loopFader != 0 || before.fineLoopFader != 0)
-    {
-        params->setLoopPoint (0.0f);
-        params->setLoopFader (0);
-        params->setFineLoopFader (0);
-        performEdit (WaveformGestures::makeLoopCommand (padManager, pad, isMultiBank (pad), before, TruncationValues::capture (*params)), "Clear Loop");
-    }
-    showLoopMarker();
-}
-
-void WaveformEditorComponent::toggleSetLoopMode()
-{
-    if (! hasSampleLoaded())
-        return;
-    setLoopMode = ! setLoopMode;
-    display.setAltPressEnabled (! setLoopMode);
-    repaint();
-}
-
-void WaveformEditorComponent::toggleMoveMode()
-{
-    if (! canTrim() || isFullRange (padManager->getSelectedPad()))
-        return;
-    moveMode = ! moveMode;
-    repaint();
-}
-
-void WaveformEditorComponent::toggleLoopPlayback()
-{
-    loopPlayback = ! loopPlayback;
-    repaint();
-}
-
 void WaveformEditorComponent::toggleZeroCrossingSnap()
 {
     if (padManager == nullptr)
@@ -303,7 +115,7 @@ void WaveformEditorComponent::toggleMakeupGain()
 //==============================================================================
 std::optional<juce::AudioBuffer<float>> WaveformEditorComponent::copySelectionToBuffer (double& rate)
 {
-    const auto range = getSelectionRange();
+    const auto range = selection.getSelectionRange();
     const auto found = findPadBuffer();
     if (! range || ! found)
         return std::nullopt;
@@ -337,7 +149,7 @@ void WaveformEditorComponent::cutToClipboard()
 {
     if (sampleCommitter == nullptr || sampleCache == nullptr)
         return;
-    const auto range = getSelectionRange();
+    const auto range = selection.getSelectionRange();
     const auto found = findPadBuffer();
     double rate = 0.0;
     const auto copy = copySelectionToBuffer (rate);
@@ -373,14 +185,14 @@ void WaveformEditorComponent::pasteFromClipboard()
         return;
     juce::int64 start = 0;
     juce::int64 end = 0;
-    if (const auto range = getSelectionRange())
+    if (const auto range = selection.getSelectionRange())
     {
         start = range->start;
         end = range->end + 1;
     }
-    else if (insertPoint >= 0)
+    else if (getInsertPoint() >= 0)
     {
-        start = end = std::min<juce::int64> (insertPoint, found->buffer->getNumSamples());
+        start = end = std::min<juce::int64> (getInsertPoint(), found->buffer->getNumSamples());
     }
     else
     {
@@ -424,7 +236,7 @@ void WaveformEditorComponent::pasteFromClipboard()
 bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b)
 {
     if (gestures.isEditOpen() || padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr
-        || ! isPadIndex (pad) || ! (rate > 0.0) || buffer.getNumSamples() < 1 || buffer.getNumChannels() < 1)
+        || ! validPad (pad) || ! (rate > 0.0) || buffer.getNumSamples() < 1 || buffer.getNumChannels() < 1)
         return false;
     auto* params = padManager->getPadParametersByIndex (pad);
     if (params == nullptr)
@@ -446,11 +258,11 @@ bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuff
     const auto oldName = params->getPadName();
     params->assignSampleId (key);
     const auto n = static_cast<juce::int64> (buffer.getNumSamples());
-    applyPadPoints (*params, defaultPointsFor (pad, n));
+    applyPadPoints (*params, selection.defaultPointsFor (pad, n));
     if (a >= 0 && a <= b && b < n && (a > 0 || b < n - 1))
         setPointsFromRange (*params, a, b, n);
     params->clearRegions();
-    selectedRegion = -1;
+    selection.markSelectedRegion (-1);
     if (! hadSample)
     {
         params->setPadName ("Pasted");
@@ -507,9 +319,9 @@ void WaveformEditorComponent::cropToRange (int pad, const juce::AudioBuffer<floa
     params->assignSampleId (key);
     if (oldName.isNotEmpty())
         params->setPadName (oldName);
-    applyPadPoints (*params, defaultPointsFor (pad, length));
+    applyPadPoints (*params, selection.defaultPointsFor (pad, length));
     params->clearRegions();
-    selectedRegion = -1;
+    selection.markSelectedRegion (-1);
     const auto after = PadEditCommand::captureSnapshot (*params);
     performEdit (new PadEditCommand (padManager, editorPlayback, pad, before, after), label);
     refreshFromPad();
