@@ -59,7 +59,7 @@ namespace
 
 void WaveformEditorComponent::requestAutoChopAsync()
 {
-    const auto found = findPadBuffer();
+    const auto found = edits.findPadBuffer();
     if (! found)
         return;
     auto copy = std::make_shared<const juce::AudioBuffer<float>> (*found->buffer);

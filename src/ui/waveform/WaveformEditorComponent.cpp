@@ -453,6 +453,39 @@ void WaveformEditorComponent::selectRegionAndAudition (int index)
         editorPlayback->playPadFromEditor (shownPad);
 }
 
+bool WaveformEditorComponent::isQuestionOpen() const
+{
+    return confirm->isShowing();
+}
+
+void WaveformEditorComponent::toggleZeroCrossingSnap()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setZeroCrossingSnapEnabled (! padManager->isZeroCrossingSnapEnabled());
+    repaint();
+}
+
+void WaveformEditorComponent::toggleMakeupGain()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setMakeupGainEnabled (! padManager->isMakeupGainEnabled());
+    repaint();
+}
+
+juce::String WaveformEditorComponent::storedSampleIdOf (int pad) const
+{
+    const auto* params = padManager != nullptr && validPad (pad) ? padManager->getPadParametersByIndex (pad) : nullptr;
+    return params != nullptr ? sampleIdOf (*params) : juce::String();
+}
+
+void WaveformEditorComponent::checkpointBefore (const juce::String& label, int pad)
+{
+    if (captureCheckpoint)
+        captureCheckpoint (label + " " + padLabel (pad));
+}
+
 void WaveformEditorComponent::showNotice (const juce::String& text)
 {
     noticeText = text;

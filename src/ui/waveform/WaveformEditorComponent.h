@@ -16,6 +16,7 @@
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TimestretchDialog.h"
+#include "ui/waveform/WaveformCanvasChrome.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformEditorControls.h"
@@ -23,6 +24,7 @@
 #include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
+#include "ui/waveform/WaveformSampleEdits.h"
 #include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformViewRange.h"
 
@@ -54,7 +56,7 @@ class WaveformZoom;
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelection::Host, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelection::Host, private WaveformSampleEdits::Host, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -106,7 +108,7 @@ public:
     void openForPad (int pad);
     void closeEditor();
     /** Reloads everything from the selected pad. */
-    void refreshFromPad();
+    void refreshFromPad() override;
 
     /** Undoes one step of the active history and says "Undo: <step> (<pad>)"; nothing when
         there is none. */
@@ -218,7 +220,7 @@ public:
     /** The notice drawn over the canvas, empty when none. */
     const juce::String& getNoticeText() const noexcept { return noticeText; }
     /** Posts a notice for 120 ticks. */
-    void showNotice (const juce::String& text);
+    void showNotice (const juce::String& text) override;
 
     //==============================================================================
     // Regions (chops) of the selected pad, the selection (its start and end points) and the
@@ -247,16 +249,14 @@ public:
     void syncSelectionFromPad() { selection.syncSelectionFromPad(); }
 
     //==============================================================================
-    // Audio edits.
-    bool canPaste() const;
-    void copyToClipboard();
-    void cutToClipboard();
-    void pasteFromClipboard();
-    void trimToSelection();
-    /** Crops to the span louder than -48 dBFS. */
-    void trimSilence();
-    /** Commits the buffer as the pad's new sample in one step; false changes nothing. */
-    bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
+    // Audio edits: the sample edits carry them out.
+    bool canPaste() const { return edits.canPaste(); }
+    void copyToClipboard() { edits.copyToClipboard(); }
+    void cutToClipboard() { edits.cutToClipboard(); }
+    void pasteFromClipboard() { edits.pasteFromClipboard(); }
+    void trimToSelection() { edits.trimToSelection(); }
+    void trimSilence() { edits.trimSilence(); }
+    bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b) { return edits.commitEditedBuffer (pad, buffer, rate, label, a, b); }
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
@@ -293,14 +293,10 @@ private:
     void showExportBankMenu();
     void toggleSameChannel();
     static ControlAddress makeAssignTarget (int index);
-    bool isRedoAvailable() const noexcept { return redoAvailable; }
     /** Opens the pad menu at the area (editor coordinates); a second call while it is open
         dismisses it. */
     void showPadMenu (juce::Rectangle<int> at);
-    bool isPadMenuOpen() const noexcept { return padMenuOpen; }
-    int getNoticeTicks() const noexcept { return noticeTicks; }
     void selectRegionAndAudition (int index);
-    void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
     void toggleZeroCrossingSnap();
     void toggleMakeupGain();
     /** The origin when it is known without an onset pass. */
@@ -311,18 +307,6 @@ private:
     void showKeyMenu (juce::Rectangle<int> at);
     void hideTempoEntry();
     void requestAnalysisIfVisible();
-
-    /** The frame around the canvas, painted over everything but the dialogs; it takes no clicks. */
-    class CanvasChrome : public juce::Component
-    {
-    public:
-        CanvasChrome (const juce::Component& canvas, const juce::Component& strip);
-        void paint (juce::Graphics& g) override;
-
-    private:
-        const juce::Component& canvas;
-        const juce::Component& strip;
-    };
 
     void performHistoryStep (bool redo);
     void layoutToolbar (int cw);
@@ -339,15 +323,8 @@ private:
     void applyFinePitch (float oldCents, float newCents);
     void finePitchClosed();
     bool isPlayTarget() const;
-    struct PadBuffer
-    {
-        int pad = -1;
-        const juce::AudioBuffer<float>* buffer = nullptr;
-    };
-
     /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
     static juce::String sampleIdOf (const PadParameters& params);
-    std::optional<PadBuffer> findPadBuffer() const;
     // What the selection reads of the shown pad.
     IPadManager* pads() const override { return padManager; }
     SampleCache* cache() const override { return sampleCache; }
@@ -359,10 +336,15 @@ private:
     double shownRate() const override { return sampleRate; }
     const juce::String& shownSampleId() const override { return sampleId; }
     void clearNotice() override;
+    // What the sample edits ask besides.
+    ISampleCommitter* committer() const override { return sampleCommitter; }
+    IEditorPlayback* playback() const override { return editorPlayback; }
+    void setShownPad (int pad) noexcept override { shownPad = pad; }
+    juce::String storedSampleIdOf (int pad) const override;
+    bool isGestureOpen() const override { return gestures.isEditOpen(); }
+    void checkpointBefore (const juce::String& label, int pad) override;
     void repaintEditor() override { repaint(); }
     juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
-    float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
-    std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
     void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
     void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
     void findGridOriginAsync (const PadParameters& params);
@@ -388,9 +370,10 @@ private:
     WaveformOverviewComponent overview;
     std::unique_ptr<WaveformZoom> zoom;
     WaveformViewRange& viewport;
-    CanvasChrome chrome { display, overview };
+    WaveformCanvasChrome chrome { display, overview };
     WaveformSelection selection { *this, { display, viewport, regionNameEditor } };
     WaveformGestures gestures { selection, display, viewport };
+    WaveformSampleEdits edits { *this, selection, viewport };
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;

@@ -60,17 +60,6 @@ namespace
     };
 } // namespace
 
-WaveformEditorComponent::CanvasChrome::CanvasChrome (const juce::Component& canvasView, const juce::Component& overviewStrip) : canvas (canvasView), strip (overviewStrip)
-{
-    setComponentID ("waveformCanvasChrome");
-    setInterceptsMouseClicks (false, false);
-}
-
-void WaveformEditorComponent::CanvasChrome::paint (juce::Graphics& g)
-{
-    WaveformEditorPainter::paintChrome (g, canvas.getBounds(), strip.getBounds());
-}
-
 //==============================================================================
 void WaveformEditorComponent::resized()
 {

@@ -4,6 +4,7 @@
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformGestures.h"
+#include "ui/waveform/WaveformShownPad.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,6 @@ namespace tulo
 {
 class IPadManager;
 class PadParameters;
-class SampleCache;
 class WaveformDisplayComponent;
 class WaveformViewRange;
 
@@ -27,29 +27,17 @@ class WaveformSelection : public WaveformGestures::Editor
 {
 public:
     /** What the selection reads of the editor that shows the pad. */
-    class Host
+    class Host : public virtual WaveformShownPad
     {
     public:
-        virtual ~Host() = default;
-        virtual IPadManager* pads() const = 0;
-        virtual SampleCache* cache() const = 0;
         /** The pad's region allowance in frames of its stored sample; 0 or less: no limit. */
         virtual juce::int64 regionAllowanceInFrames (int pad) const = 0;
-        virtual int getShownPad() const noexcept = 0;
         virtual bool hasShownSample() const = 0;
-        virtual juce::int64 shownLength() const = 0;
-        virtual double shownRate() const = 0;
         virtual const juce::String& shownSampleId() const = 0;
-        /** The sample id whose data shows for the pad: its own, or its bank's multi source. */
-        virtual juce::String effectiveSampleIdOf (int pad) const = 0;
-        virtual bool isMultiBank (int pad) const = 0;
         virtual bool isQuestionOpen() const = 0;
         virtual bool isLoopDragActive() const = 0;
-        virtual bool performEdit (juce::UndoableAction* action, const juce::String& label) = 0;
-        virtual void viewChanged() = 0;
         virtual void updateGridLines() = 0;
         virtual void clearNotice() = 0;
-        virtual void repaintEditor() = 0;
     };
 
     /** The views the selection shows itself in, each outliving it. */

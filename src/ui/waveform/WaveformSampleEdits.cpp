@@ -1,22 +1,20 @@
-#include "WaveformEditorComponent.h"
+#include "ui/waveform/WaveformSampleEdits.h"
 
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "sampleproc/AudioEdit.h"
-#include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
-#include "ui/waveform/TrimCommand.h"
-#include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/PadPoints.h"
+#include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformViewRange.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The selection (the pad's start and end points), the loop point, the clipboard and the
-// crops of the waveform editor.
 namespace tulo
 {
 namespace
@@ -64,67 +62,47 @@ namespace
     };
 } // namespace
 
-//==============================================================================
-bool WaveformEditorComponent::canPaste() const
+WaveformSampleEdits::WaveformSampleEdits (Host& owner, WaveformSelection& shownSelection, WaveformViewRange& shownView) noexcept
+    : host (owner), selection (shownSelection), view (shownView)
 {
-    const auto& clip = AudioClipboard::instance();
-    if (clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || padManager == nullptr)
-        return false;
-    const auto pad = padManager->getSelectedPad();
-    if (! validPad (pad) || isMultiBank (pad))
-        return false;
-    if (effectiveSampleIdOf (pad).isEmpty())
-        return ! padHasInstrument (*padManager, pad);
-    return pad == shownPad && (hasSelection() || getInsertPoint() >= 0);
 }
 
-std::optional<WaveformEditorComponent::PadBuffer> WaveformEditorComponent::findPadBuffer() const
+bool WaveformSampleEdits::canPaste() const
 {
-    const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! validPad (pad) || sampleLength <= 1 || sampleCache == nullptr)
+    const auto& clip = AudioClipboard::instance();
+    if (clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || host.pads() == nullptr)
+        return false;
+    const auto pad = host.pads()->getSelectedPad();
+    if (! validPad (pad) || host.isMultiBank (pad))
+        return false;
+    if (host.effectiveSampleIdOf (pad).isEmpty())
+        return ! padHasInstrument (*host.pads(), pad);
+    return pad == host.getShownPad() && (selection.hasSelection() || selection.getInsertPoint() >= 0);
+}
+
+std::optional<WaveformSampleEdits::PadBuffer> WaveformSampleEdits::findPadBuffer() const
+{
+    const auto pad = host.pads() != nullptr ? host.pads()->getSelectedPad() : -1;
+    if (! validPad (pad) || host.shownLength() <= 1 || host.cache() == nullptr)
         return std::nullopt;
-    const auto* cached = sampleCache->find (effectiveSampleIdOf (pad));
-    if (cached == nullptr || cached->getNumSamples() != sampleLength)
+    const auto* cached = host.cache()->find (host.effectiveSampleIdOf (pad));
+    if (cached == nullptr || cached->getNumSamples() != host.shownLength())
         return std::nullopt;
     return PadBuffer { pad, cached };
 }
 
-//==============================================================================
-bool WaveformEditorComponent::isQuestionOpen() const
-{
-    return confirm->isShowing();
-}
-
-//==============================================================================
-void WaveformEditorComponent::toggleZeroCrossingSnap()
-{
-    if (padManager == nullptr)
-        return;
-    padManager->setZeroCrossingSnapEnabled (! padManager->isZeroCrossingSnapEnabled());
-    repaint();
-}
-
-void WaveformEditorComponent::toggleMakeupGain()
-{
-    if (padManager == nullptr)
-        return;
-    padManager->setMakeupGainEnabled (! padManager->isMakeupGainEnabled());
-    repaint();
-}
-
-//==============================================================================
-std::optional<juce::AudioBuffer<float>> WaveformEditorComponent::copySelectionToBuffer (double& rate)
+std::optional<juce::AudioBuffer<float>> WaveformSampleEdits::copySelectionToBuffer (double& rate)
 {
     const auto range = selection.getSelectionRange();
     const auto found = findPadBuffer();
     if (! range || ! found)
         return std::nullopt;
-    rate = sampleCache->sourceRateFor (effectiveSampleIdOf (found->pad));
+    rate = host.cache()->sourceRateFor (host.effectiveSampleIdOf (found->pad));
     if (! (rate > 0.0))
-        rate = sampleRate;
+        rate = host.shownRate();
     if (! (rate > 0.0))
     {
-        showNotice ("Copy failed: unknown sample rate");
+        host.showNotice ("Copy failed: unknown sample rate");
         return std::nullopt;
     }
     const auto& source = *found->buffer;
@@ -135,19 +113,19 @@ std::optional<juce::AudioBuffer<float>> WaveformEditorComponent::copySelectionTo
     return copy;
 }
 
-void WaveformEditorComponent::copyToClipboard()
+void WaveformSampleEdits::copyToClipboard()
 {
     double rate = 0.0;
     if (const auto copy = copySelectionToBuffer (rate))
     {
         AudioClipboard::instance().set (*copy, rate);
-        showNotice ("Copied " + juce::String (copy->getNumSamples()) + " samples");
+        host.showNotice ("Copied " + juce::String (copy->getNumSamples()) + " samples");
     }
 }
 
-void WaveformEditorComponent::cutToClipboard()
+void WaveformSampleEdits::cutToClipboard()
 {
-    if (sampleCommitter == nullptr || sampleCache == nullptr)
+    if (host.committer() == nullptr || host.cache() == nullptr)
         return;
     const auto range = selection.getSelectionRange();
     const auto found = findPadBuffer();
@@ -162,22 +140,22 @@ void WaveformEditorComponent::cutToClipboard()
     if (! commitEditedBuffer (found->pad, *remaining, rate, "Cut", -1, -1))
         return;
     AudioClipboard::instance().set (*copy, rate);
-    setInsertPoint (std::clamp<juce::int64> (range->start, 0, remaining->getNumSamples()));
-    showNotice ("Cut " + juce::String (range->end - range->start + 1) + " samples");
+    selection.setInsertPoint (std::clamp<juce::int64> (range->start, 0, remaining->getNumSamples()));
+    host.showNotice ("Cut " + juce::String (range->end - range->start + 1) + " samples");
 }
 
-void WaveformEditorComponent::pasteFromClipboard()
+void WaveformSampleEdits::pasteFromClipboard()
 {
     const auto& clip = AudioClipboard::instance();
-    if (! canPaste() || clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || sampleCache == nullptr || sampleCommitter == nullptr)
+    if (! canPaste() || clip.buffer == nullptr || clip.buffer->getNumSamples() < 1 || host.cache() == nullptr || host.committer() == nullptr)
         return;
     const auto clipBuffer = clip.buffer; // a commit may replace the clipboard's buffer
     const auto clipRate = clip.sampleRate;
-    const auto pad = padManager->getSelectedPad();
-    if (effectiveSampleIdOf (pad).isEmpty())
+    const auto pad = host.pads()->getSelectedPad();
+    if (host.effectiveSampleIdOf (pad).isEmpty())
     {
         if (! (clipRate > 0.0) || ! commitEditedBuffer (pad, *clipBuffer, clipRate, "Paste", -1, -1))
-            showNotice ("Paste failed");
+            host.showNotice ("Paste failed");
         return;
     }
     const auto found = findPadBuffer();
@@ -190,18 +168,18 @@ void WaveformEditorComponent::pasteFromClipboard()
         start = range->start;
         end = range->end + 1;
     }
-    else if (getInsertPoint() >= 0)
+    else if (selection.getInsertPoint() >= 0)
     {
-        start = end = std::min<juce::int64> (getInsertPoint(), found->buffer->getNumSamples());
+        start = end = std::min<juce::int64> (selection.getInsertPoint(), found->buffer->getNumSamples());
     }
     else
     {
         return;
     }
-    const auto rate = sampleCache->sourceRateFor (effectiveSampleIdOf (pad));
+    const auto rate = host.cache()->sourceRateFor (host.effectiveSampleIdOf (pad));
     if (! (rate > 0.0))
     {
-        showNotice ("Paste failed");
+        host.showNotice ("Paste failed");
         return;
     }
     // The lengths are known before any audio is converted: a paste that could never be
@@ -209,58 +187,57 @@ void WaveformEditorComponent::pasteFromClipboard()
     const auto clipLength = audioEdit::convertedLength (clipBuffer->getNumSamples(), clipRate, rate);
     if (! clipLength || *clipLength < 1)
     {
-        showNotice ("Paste failed");
+        host.showNotice ("Paste failed");
         return;
     }
     if (found->buffer->getNumSamples() - (end - start) + *clipLength >= audioEdit::maxSamples)
     {
-        showNotice ("Paste failed: sample too long");
+        host.showNotice ("Paste failed: sample too long");
         return;
     }
     const auto converted = audioEdit::convertForPaste (*clipBuffer, clipRate, rate, found->buffer->getNumChannels());
     if (! converted || converted->getNumSamples() < 1)
     {
-        showNotice ("Paste failed");
+        host.showNotice ("Paste failed");
         return;
     }
     const auto result = audioEdit::replaceRange (*found->buffer, static_cast<int> (start), static_cast<int> (end), *converted);
     if (! result)
     {
-        showNotice ("Paste failed: sample too long");
+        host.showNotice ("Paste failed: sample too long");
         return;
     }
     if (! commitEditedBuffer (pad, *result, rate, "Paste", start, start + converted->getNumSamples() - 1))
-        showNotice ("Paste failed");
+        host.showNotice ("Paste failed");
 }
 
-bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b)
+bool WaveformSampleEdits::commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b)
 {
-    if (gestures.isEditOpen() || padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr
+    if (host.isGestureOpen() || host.pads() == nullptr || host.cache() == nullptr || host.committer() == nullptr
         || ! validPad (pad) || ! (rate > 0.0) || buffer.getNumSamples() < 1 || buffer.getNumChannels() < 1)
         return false;
-    auto* params = padManager->getPadParametersByIndex (pad);
+    auto* params = host.pads()->getPadParametersByIndex (pad);
     if (params == nullptr)
         return false;
-    const auto sid = sampleIdOf (*params);
+    const auto sid = host.storedSampleIdOf (pad);
     const auto hadSample = sid.isNotEmpty();
     const auto key = hadSample ? sid + "#edit:" + dashedUuid() : "clip:" + dashedUuid();
-    if (! sampleCommitter->commitSampleToPad (key, std::make_unique<juce::AudioBuffer<float>> (buffer), rate).ok)
+    if (! host.committer()->commitSampleToPad (key, std::make_unique<juce::AudioBuffer<float>> (buffer), rate).ok)
         return false;
-    if (captureCheckpoint)
-        captureCheckpoint (label + " " + padLabel (pad));
+    host.checkpointBefore (label, pad);
 
     const auto before = PadEditCommand::captureSnapshot (*params);
     const auto audioModeBefore = static_cast<int> (params->getLiveSnapshot().audioMode);
-    const auto keepView = hadSample && pad == shownPad && (viewport.totalSamples == 0 || viewport.span() < viewport.totalSamples);
-    const auto viewStart = viewport.viewStart;
-    const auto viewEnd = viewport.viewEnd;
+    const auto keepView = hadSample && pad == host.getShownPad() && (view.totalSamples == 0 || view.span() < view.totalSamples);
+    const auto viewStart = view.viewStart;
+    const auto viewEnd = view.viewEnd;
 
     const auto oldName = params->getPadName();
     params->assignSampleId (key);
     const auto n = static_cast<juce::int64> (buffer.getNumSamples());
     applyPadPoints (*params, selection.defaultPointsFor (pad, n));
     if (a >= 0 && a <= b && b < n && (a > 0 || b < n - 1))
-        setPointsFromRange (*params, a, b, n);
+        selection.setPointsFromRange (*params, a, b, n);
     params->clearRegions();
     selection.markSelectedRegion (-1);
     if (! hadSample)
@@ -273,46 +250,45 @@ bool WaveformEditorComponent::commitEditedBuffer (int pad, const juce::AudioBuff
         params->setPadName (oldName);
     }
     const auto after = PadEditCommand::captureSnapshot (*params);
-    shownPad = pad;
-    auto* command = new PadEditCommand (padManager, editorPlayback, pad, before, after);
+    host.setShownPad (pad);
+    auto* command = new PadEditCommand (host.pads(), host.playback(), pad, before, after);
     if (hadSample)
-        performEdit (command, label);
+        host.performEdit (command, label);
     else
-        performEdit (new PasteNewSampleCommand (padManager, pad, command, audioModeBefore, 0), label);
+        host.performEdit (new PasteNewSampleCommand (host.pads(), pad, command, audioModeBefore, 0), label);
 
-    refreshFromPad();
-    if (keepView && pad == shownPad)
+    host.refreshFromPad();
+    if (keepView && pad == host.getShownPad())
     {
-        viewport.setViewRange (viewStart, viewEnd);
-        viewport.clampToContent();
-        viewChanged();
+        view.setViewRange (viewStart, viewEnd);
+        view.clampToContent();
+        host.viewChanged();
     }
-    repaint();
+    host.repaintEditor();
     return true;
 }
 
-void WaveformEditorComponent::cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label)
+void WaveformSampleEdits::cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label)
 {
-    if (padManager == nullptr || sampleCache == nullptr || sampleCommitter == nullptr)
+    if (host.pads() == nullptr || host.cache() == nullptr || host.committer() == nullptr)
         return;
-    auto* params = padManager->getPadParametersByIndex (pad);
+    auto* params = host.pads()->getPadParametersByIndex (pad);
     if (params == nullptr)
         return;
     const auto n = static_cast<juce::int64> (buffer.getNumSamples());
     const auto start = a < 0 ? juce::int64 { 0 } : std::min (a, std::max<juce::int64> (n - 1, 0));
     const auto end = b < start + 1 ? start + 1 : std::min (b, n);
     const auto length = end - start;
-    const auto sid = sampleIdOf (*params);
+    const auto sid = host.storedSampleIdOf (pad);
     if (length <= 0 || sid.isEmpty())
         return;
     auto cropped = std::make_unique<juce::AudioBuffer<float>> (buffer.getNumChannels(), static_cast<int> (length));
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         cropped->copyFrom (c, 0, buffer, c, static_cast<int> (start), static_cast<int> (length));
     const auto key = sid + "#trim:" + juce::String (start) + "-" + juce::String (end);
-    const auto rate = sampleCache->sourceRateFor (sid);
-    if (captureCheckpoint)
-        captureCheckpoint ("Crop " + padLabel (pad));
-    if (! sampleCommitter->commitSampleToPad (key, std::move (cropped), rate).ok)
+    const auto rate = host.cache()->sourceRateFor (sid);
+    host.checkpointBefore ("Crop", pad);
+    if (! host.committer()->commitSampleToPad (key, std::move (cropped), rate).ok)
         return;
     const auto before = PadEditCommand::captureSnapshot (*params);
     const auto oldName = params->getPadName();
@@ -323,21 +299,21 @@ void WaveformEditorComponent::cropToRange (int pad, const juce::AudioBuffer<floa
     params->clearRegions();
     selection.markSelectedRegion (-1);
     const auto after = PadEditCommand::captureSnapshot (*params);
-    performEdit (new PadEditCommand (padManager, editorPlayback, pad, before, after), label);
-    refreshFromPad();
-    repaint();
+    host.performEdit (new PadEditCommand (host.pads(), host.playback(), pad, before, after), label);
+    host.refreshFromPad();
+    host.repaintEditor();
 }
 
-void WaveformEditorComponent::trimToSelection()
+void WaveformSampleEdits::trimToSelection()
 {
     if (const auto found = findPadBuffer())
     {
-        const auto points = capturePadPoints (*padManager->getPadParametersByIndex (found->pad));
-        cropToRange (found->pad, *found->buffer, toSample (points.startPoint), toSample (points.endPoint) + 1, "Trim");
+        const auto points = capturePadPoints (*host.pads()->getPadParametersByIndex (found->pad));
+        cropToRange (found->pad, *found->buffer, fractionToSample (points.startPoint, host.shownLength()), fractionToSample (points.endPoint, host.shownLength()) + 1, "Trim");
     }
 }
 
-void WaveformEditorComponent::trimSilence()
+void WaveformSampleEdits::trimSilence()
 {
     const auto found = findPadBuffer();
     if (! found)
