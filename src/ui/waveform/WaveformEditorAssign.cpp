@@ -4,6 +4,7 @@
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <cmath>
 
@@ -252,12 +253,12 @@ help::HelpTarget WaveformEditorComponent::canvasHelpTargetAt (juce::Point<int> p
         const auto sx = span < 1.0 || width < 1 ? 0 : juce::roundToInt (static_cast<double> (sample - viewport.viewStart) / span * width);
         return juce::Rectangle<int> (d.getX() + sx - 12, d.getY(), 24, d.getHeight()).getIntersection (d);
     };
-    const auto* params = selection.pointParamsFor (pad);
+    const auto* params = selection->pointParamsFor (pad);
     if (params == nullptr)
         return { "waveform.canvas", d };
     if (! isMultiBank (pad))
     {
-        const auto ranges = selection.regionRangesInSamples (*params);
+        const auto ranges = selection->regionRangesInSamples (*params);
         const auto hit = waveformEdit::hitTestRegions (x, viewport, width, ranges);
         if (hit.kind != waveformEdit::RegionHit::none && hit.index >= 0 && hit.index < static_cast<int> (ranges.size()))
         {

@@ -10,6 +10,8 @@
 #include "state/PadParameters.h"
 #include "ui/waveform/CanvasShading.h"
 #include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformSampleEdits.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +61,7 @@ namespace
 
 void WaveformEditorComponent::requestAutoChopAsync()
 {
-    const auto found = edits.findPadBuffer();
+    const auto found = edits->findPadBuffer();
     if (! found)
         return;
     auto copy = std::make_shared<const juce::AudioBuffer<float>> (*found->buffer);
@@ -113,7 +115,7 @@ void WaveformEditorComponent::chopsFromSegments (int pad, const Segments& segmen
         const auto start = std::clamp<juce::int64> (segments[i].first, 0, sampleLength - 2);
         auto end = static_cast<juce::int64> (i + 1 < kept ? segments[i + 1].first : segments[i].second);
         end = std::max (std::min (end, sampleLength - 1), start + 1);
-        ranges.push_back (selection.snapRegionRange ({ start, end }, 0));
+        ranges.push_back (selection->snapRegionRange ({ start, end }, 0));
     }
     applyChops (pad, ranges, "Auto-Chop");
 }
@@ -364,7 +366,7 @@ void WaveformEditorComponent::gridChop (int pad, int division)
         return;
     }
     for (auto& chop : chops)
-        chop = selection.snapRegionRange (chop, 0);
+        chop = selection->snapRegionRange (chop, 0);
     applyChops (pad, chops, "Grid-Chop");
 }
 
@@ -372,7 +374,7 @@ void WaveformEditorComponent::gridChop (int pad, int division)
 double WaveformEditorComponent::shownPitchSemitones() const
 {
     const auto pad = padManager->getSelectedPad();
-    const auto* params = selection.pointParamsFor (pad);
+    const auto* params = selection->pointParamsFor (pad);
     if (params == nullptr)
         return 0.0;
     const auto& live = params->getLiveSnapshot();

@@ -17,6 +17,8 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformSampleEdits.h"
+#include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -27,6 +29,9 @@ namespace tulo
 WaveformEditorComponent::WaveformEditorComponent()
     : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
       viewport (zoom->getRange()),
+      selection (std::make_unique<WaveformSelection> (static_cast<WaveformSelectionHost&> (*this), WaveformSelection::Views { display, viewport, regionNameEditor })),
+      gestures (*selection, display, viewport),
+      edits (std::make_unique<WaveformSampleEdits> (static_cast<WaveformSampleEditsHost&> (*this), *selection, viewport)),
       confirm (std::make_unique<WaveformConfirmOverlay>()),
       art (std::make_unique<ScaledArtCache>()),
       painter (std::make_unique<WaveformEditorPainter> (*art))
@@ -76,21 +81,21 @@ WaveformEditorComponent::WaveformEditorComponent()
     regionNameEditor.setJustification (juce::Justification::centredLeft);
     regionNameEditor.setTextToShowWhenEmpty ("Chop name", juce::Colour (0xff1a3a35).withAlpha (0.5f));
     regionNameEditor.onTextChange = [this]
-    { selection.onRegionNameChanged(); };
+    { selection->onRegionNameChanged(); };
     regionNameEditor.onReturnKey = [this]
     {
-        selection.commitRegionRename();
+        selection->commitRegionRename();
         if (isShowing())
             grabKeyboardFocus();
     };
     regionNameEditor.onFocusLost = [this]
-    { selection.commitRegionRename(); };
+    { selection->commitRegionRename(); };
     regionNameEditor.onEscapeKey = [this]
     {
-        selection.cancelRegionRename();
+        selection->cancelRegionRename();
         if (isShowing())
             grabKeyboardFocus();
-        selection.updateRegionNameEditor();
+        selection->updateRegionNameEditor();
     };
 
     addChildComponent (bpmEditor);
@@ -255,7 +260,7 @@ void WaveformEditorComponent::openForPad (int pad)
         padManager->selectPad (pad);
     setVisible (true);
     toFront (true);
-    selection.resetModes();
+    selection->resetModes();
     refreshFromPad();
     attachAssignControls();
     startTimer (16);
@@ -266,7 +271,7 @@ void WaveformEditorComponent::openForPad (int pad)
 
 void WaveformEditorComponent::closeEditor()
 {
-    selection.commitRegionRename();
+    selection->commitRegionRename();
     commitTempoEntry();
     cancelOverlay();
     timestretchDialog.setVisible (false);
@@ -304,12 +309,12 @@ void WaveformEditorComponent::refreshFromPad()
             grabKeyboardFocus();
     }
     cancelPendingGridChop();
-    selection.commitRegionRename();
+    selection->commitRegionRename();
     bpmEditor.setVisible (false);
     gestures.primaryCancel();
     gestures.secondaryCancel();
     gestures.forget();
-    selection.markSelectedRegion (-1);
+    selection->markSelectedRegion (-1);
     sampleBuffer = nullptr;
     sampleLength = 0;
     sampleRate = 0.0;
@@ -318,7 +323,7 @@ void WaveformEditorComponent::refreshFromPad()
     playheadShown = false;
     playing = false;
 
-    selection.forgetInsertPoint();
+    selection->forgetInsertPoint();
     display.setPositionLine (0, false);
     const auto clearSample = [this]
     {
@@ -365,14 +370,14 @@ void WaveformEditorComponent::refreshFromPad()
         zoom->showSample (selected, sampleLength);
         viewChanged();
         syncSelectionFromPad();
-        selection.pushRegionsToDisplay();
+        selection->pushRegionsToDisplay();
     }
     else
     {
         clearSample();
         shownPad = -1;
     }
-    selection.updateRegionNameEditor();
+    selection->updateRegionNameEditor();
     updateUndoRedoState();
     requestAnalysisIfVisible();
     refreshInputGainKnob();
@@ -445,7 +450,7 @@ juce::int64 WaveformEditorComponent::regionAllowanceInFrames (int pad) const
 
 void WaveformEditorComponent::selectRegionAndAudition (int index)
 {
-    auto* params = selection.selectedParams();
+    auto* params = selection->selectedParams();
     if (params == nullptr || index < 0 || index >= params->getNumRegions())
         return;
     selectRegion (index);
@@ -661,7 +666,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             else if (press.command == Command::cut)
                 cutToClipboard();
             else
-                selection.toggleMoveMode();
+                selection->toggleMoveMode();
             return true;
         case Command::paste:
             if (! canPaste())
@@ -669,7 +674,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             pasteFromClipboard();
             return true;
         case Command::toggleSetLoop:
-            if (! selection.hasSampleLoaded())
+            if (! selection->hasSampleLoaded())
                 return false;
             toggleSetLoopMode();
             return true;

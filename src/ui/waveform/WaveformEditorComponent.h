@@ -24,8 +24,8 @@
 #include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
-#include "ui/waveform/WaveformSampleEdits.h"
-#include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformSampleEditsHost.h"
+#include "ui/waveform/WaveformSelectionHost.h"
 #include "ui/waveform/WaveformViewRange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,13 +50,15 @@ class ScaledArtCache;
 class WaveformConfirmOverlay;
 struct WaveformEditorFace;
 class WaveformEditorPainter;
+class WaveformSampleEdits;
+class WaveformSelection;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelection::Host, private WaveformSampleEdits::Host, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -225,38 +227,38 @@ public:
     //==============================================================================
     // Regions (chops) of the selected pad, the selection (its start and end points) and the
     // loop: the selection model owns them.
-    WaveformSelection& getSelection() noexcept { return selection; }
-    int getSelectedRegion() const noexcept { return selection.getSelectedRegion(); }
-    void selectRegion (int index) { selection.selectRegion (index); }
-    void addRegionAfterLast() { selection.addRegionAfterLast(); }
-    void deleteSelectedRegion() { selection.deleteSelectedRegion(); }
-    bool canAddRegion() const { return selection.canAddRegion(); }
-    void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label) { selection.applyChops (pad, ranges, label); }
-    void syncSelectedRegionFromPoints() { selection.syncSelectedRegionFromPoints(); }
-    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length) { selection.setPointsFromRange (params, a, b, length); }
-    juce::TextEditor& getRegionNameEditor() noexcept { return regionNameEditor; }
-    bool canEdit() const { return selection.canEdit(); }
-    bool canTrim() const { return selection.canTrim(); }
-    bool isFullRange (int pad) const { return selection.isFullRange (pad); }
-    bool hasSelection() const { return selection.hasSelection(); }
-    juce::int64 getInsertPoint() const noexcept { return selection.getInsertPoint(); }
-    void setInsertPoint (juce::int64 p) { selection.setInsertPoint (p); }
-    bool isMoveMode() const noexcept { return selection.isMoveMode(); }
-    bool isSetLoopMode() const noexcept { return selection.isSetLoopMode(); }
-    void toggleSetLoopMode() { selection.toggleSetLoopMode(); }
-    void clearLoop() { selection.clearLoop(); }
-    void toggleLoopPlayback() { selection.toggleLoopPlayback(); }
-    void syncSelectionFromPad() { selection.syncSelectionFromPad(); }
+    WaveformSelection& getSelection() noexcept;
+    int getSelectedRegion() const noexcept;
+    void selectRegion (int index);
+    void addRegionAfterLast();
+    void deleteSelectedRegion();
+    bool canAddRegion() const;
+    void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label);
+    void syncSelectedRegionFromPoints();
+    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length);
+    juce::TextEditor& getRegionNameEditor() noexcept;
+    bool canEdit() const;
+    bool canTrim() const;
+    bool isFullRange (int pad) const;
+    bool hasSelection() const;
+    juce::int64 getInsertPoint() const noexcept;
+    void setInsertPoint (juce::int64 p);
+    bool isMoveMode() const noexcept;
+    bool isSetLoopMode() const noexcept;
+    void toggleSetLoopMode();
+    void clearLoop();
+    void toggleLoopPlayback();
+    void syncSelectionFromPad();
 
     //==============================================================================
     // Audio edits: the sample edits carry them out.
-    bool canPaste() const { return edits.canPaste(); }
-    void copyToClipboard() { edits.copyToClipboard(); }
-    void cutToClipboard() { edits.cutToClipboard(); }
-    void pasteFromClipboard() { edits.pasteFromClipboard(); }
-    void trimToSelection() { edits.trimToSelection(); }
-    void trimSilence() { edits.trimSilence(); }
-    bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b) { return edits.commitEditedBuffer (pad, buffer, rate, label, a, b); }
+    bool canPaste() const;
+    void copyToClipboard();
+    void cutToClipboard();
+    void pasteFromClipboard();
+    void trimToSelection();
+    void trimSilence();
+    bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
@@ -371,9 +373,9 @@ private:
     std::unique_ptr<WaveformZoom> zoom;
     WaveformViewRange& viewport;
     WaveformCanvasChrome chrome { display, overview };
-    WaveformSelection selection { *this, { display, viewport, regionNameEditor } };
-    WaveformGestures gestures { selection, display, viewport };
-    WaveformSampleEdits edits { *this, selection, viewport };
+    std::unique_ptr<WaveformSelection> selection;
+    WaveformGestures gestures;
+    std::unique_ptr<WaveformSampleEdits> edits;
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;

@@ -7,6 +7,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 
@@ -218,7 +219,7 @@ bool WaveformEditorComponent::isControlEnabled (Control control) const
         case Control::move:
         case Control::cut:
         case Control::copy: return hasSelection();
-        case Control::setLoop: return selection.hasSampleLoaded();
+        case Control::setLoop: return selection->hasSampleLoaded();
         case Control::undo: return undoAvailable;
         case Control::redo: return redoAvailable;
         case Control::paste: return canPaste();
@@ -257,7 +258,7 @@ void WaveformEditorComponent::clickControl (Control control)
         case Control::fit: zoomToFit(); break;
         case Control::undo: performUndo(); break;
         case Control::redo: performRedo(); break;
-        case Control::move: selection.toggleMoveMode(); break;
+        case Control::move: selection->toggleMoveMode(); break;
         case Control::cut: cutToClipboard(); break;
         case Control::copy: copyToClipboard(); break;
         case Control::paste: pasteFromClipboard(); break;

@@ -3,6 +3,7 @@
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
 #include "engine/cache/SampleCache.h"
+#include "engine/interfaces/IEditorPlayback.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "sampleproc/AudioEdit.h"
 #include "state/IPadManager.h"
@@ -62,7 +63,7 @@ namespace
     };
 } // namespace
 
-WaveformSampleEdits::WaveformSampleEdits (Host& owner, WaveformSelection& shownSelection, WaveformViewRange& shownView) noexcept
+WaveformSampleEdits::WaveformSampleEdits (WaveformSampleEditsHost& owner, WaveformSelection& shownSelection, WaveformViewRange& shownView) noexcept
     : host (owner), selection (shownSelection), view (shownView)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/waveform/WaveformShownPad.h"
+#include "ui/waveform/WaveformSampleEditsHost.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -9,8 +9,6 @@
 
 namespace tulo
 {
-class IEditorPlayback;
-class ISampleCommitter;
 class WaveformSelection;
 class WaveformViewRange;
 
@@ -21,25 +19,7 @@ class WaveformViewRange;
 class WaveformSampleEdits
 {
 public:
-    /** What the edits ask of the editor that shows the pad besides. */
-    class Host : public virtual WaveformShownPad
-    {
-    public:
-        virtual ISampleCommitter* committer() const = 0;
-        virtual IEditorPlayback* playback() const = 0;
-        /** Makes the pad the shown one, so the step about to be made is tagged with it. */
-        virtual void setShownPad (int pad) noexcept = 0;
-        /** The pad's own sample id as its tree holds it. */
-        virtual juce::String storedSampleIdOf (int pad) const = 0;
-        /** A canvas gesture is open; no other edit may run meanwhile. */
-        virtual bool isGestureOpen() const = 0;
-        /** Stores the project checkpoint "<label> <pad>" before a destructive edit. */
-        virtual void checkpointBefore (const juce::String& label, int pad) = 0;
-        virtual void refreshFromPad() = 0;
-        virtual void showNotice (const juce::String& text) = 0;
-    };
-
-    WaveformSampleEdits (Host& host, WaveformSelection& selection, WaveformViewRange& view) noexcept;
+    WaveformSampleEdits (WaveformSampleEditsHost& host, WaveformSelection& selection, WaveformViewRange& view) noexcept;
 
     struct PadBuffer
     {
@@ -65,7 +45,7 @@ private:
     std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
     void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
 
-    Host& host;
+    WaveformSampleEditsHost& host;
     WaveformSelection& selection;
     WaveformViewRange& view;
 };

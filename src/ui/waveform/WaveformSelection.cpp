@@ -29,7 +29,7 @@ namespace
     }
 } // namespace
 
-WaveformSelection::WaveformSelection (Host& owner, Views shownIn) noexcept : host (owner), views (shownIn)
+WaveformSelection::WaveformSelection (WaveformSelectionHost& owner, Views shownIn) noexcept : host (owner), views (shownIn)
 {
 }
 

@@ -4,7 +4,7 @@
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformGestures.h"
-#include "ui/waveform/WaveformShownPad.h"
+#include "ui/waveform/WaveformSelectionHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,20 +26,6 @@ class WaveformViewRange;
 class WaveformSelection : public WaveformGestures::Editor
 {
 public:
-    /** What the selection reads of the editor that shows the pad. */
-    class Host : public virtual WaveformShownPad
-    {
-    public:
-        /** The pad's region allowance in frames of its stored sample; 0 or less: no limit. */
-        virtual juce::int64 regionAllowanceInFrames (int pad) const = 0;
-        virtual bool hasShownSample() const = 0;
-        virtual const juce::String& shownSampleId() const = 0;
-        virtual bool isQuestionOpen() const = 0;
-        virtual bool isLoopDragActive() const = 0;
-        virtual void updateGridLines() = 0;
-        virtual void clearNotice() = 0;
-    };
-
     /** The views the selection shows itself in, each outliving it. */
     struct Views
     {
@@ -48,7 +34,7 @@ public:
         juce::TextEditor& regionName;
     };
 
-    WaveformSelection (Host& host, Views views) noexcept;
+    WaveformSelection (WaveformSelectionHost& host, Views views) noexcept;
 
     /** The selected pad's parameters; null without one. */
     PadParameters* selectedParams() const;
@@ -128,7 +114,7 @@ private:
     int selectedPad() const;
     void performRegionCommand (int pad, std::vector<PadRegion> before, PadPoints pointsBefore, const juce::String& label);
 
-    Host& host;
+    WaveformSelectionHost& host;
     Views views;
 
     int selectedRegion = -1;

@@ -10,6 +10,7 @@
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <cmath>
 
