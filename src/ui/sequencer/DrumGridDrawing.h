@@ -62,8 +62,6 @@ void drawHeaderButton (juce::Graphics& g, juce::Rectangle<int> rect, const juce:
 void drawIconButton (juce::Graphics& g, juce::Rectangle<int> rect, const juce::Image& image, float insetFactor, bool highlighted);
 /** The "INST" badge at the top left of a row whose pad hosts an instrument. */
 void drawInstrumentBadge (juce::Graphics& g, juce::Rectangle<int> row);
-/** Words from x on the baseline, each one's first letter in the bold cut, the rest plain. */
-void drawBoldInitials (juce::Graphics& g, const juce::String& text, float x, float baseline, const juce::Font& bold, const juce::Font& plain);
 /** A caption 20 px above a control, centred on it. */
 void drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& text);
 } // namespace tulo::drumgrid

@@ -5,6 +5,7 @@
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
+#include "ui/face/BoldInitials.h"
 #include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/lcd/ArrowTriangle.h"

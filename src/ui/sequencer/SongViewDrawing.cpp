@@ -1,5 +1,6 @@
 #include "ui/sequencer/SongViewDrawing.h"
 
+#include "ui/face/BoldInitials.h"
 #include "ui/face/assets/ImageTint.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/sequencer/DrumGridDrawing.h"
@@ -52,7 +53,7 @@ void drawTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String
     const auto baseline = static_cast<float> (area.getY()) + (static_cast<float> (area.getHeight()) - (plain.getAscent() + plain.getDescent())) / 2.0f
                           + plain.getAscent();
     g.setColour (juce::Colour (colours::ink));
-    drumgrid::drawBoldInitials (g, text, static_cast<float> (area.getX()), baseline, bold, plain);
+    drawBoldInitials (g, text, static_cast<float> (area.getX()), baseline, bold, plain);
 }
 
 void drawButtonBase (juce::Graphics& g, juce::Rectangle<int> r, bool hovered)

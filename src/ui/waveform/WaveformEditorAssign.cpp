@@ -1,8 +1,10 @@
 #include "WaveformEditorComponent.h"
 
 #include "state/IPadManager.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <cmath>
 
@@ -62,7 +64,6 @@ namespace
         return order;
     }
 
-    bool editablePadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
 } // namespace
 
 ControlAddress WaveformEditorComponent::makeAssignTarget (int index)
@@ -197,7 +198,7 @@ help::HelpTarget WaveformEditorComponent::helpTargetAt (juce::Point<int> p)
         { withLight (Control::loop, Light::loop), "waveform.loop" },
     };
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! (editablePadIndex (selected) && isMultiBank (selected)))
+    if (! (validPad (selected) && isMultiBank (selected)))
     {
         areas.insert (areas.end(), { { control (Control::add), "waveform.add-chop" },
                                      { control (Control::remove), "waveform.remove-chop" },
@@ -238,9 +239,9 @@ help::HelpTarget WaveformEditorComponent::canvasHelpTargetAt (juce::Point<int> p
     if (const auto clear = display.loopClearButtonBounds().translated (d.getX(), d.getY()); clear.contains (p))
         return { "waveform.loop-clear", clear };
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! editablePadIndex (pad) || sampleBuffer == nullptr || sampleLength <= 0)
+    if (! validPad (pad) || sampleBuffer == nullptr || sampleLength <= 0)
         return { "waveform.canvas-empty", d };
-    if (setLoopMode)
+    if (isSetLoopMode())
         return { "waveform.canvas-set-loop", d };
 
     const auto x = static_cast<double> (p.x - d.getX());
@@ -252,12 +253,12 @@ help::HelpTarget WaveformEditorComponent::canvasHelpTargetAt (juce::Point<int> p
         const auto sx = span < 1.0 || width < 1 ? 0 : juce::roundToInt (static_cast<double> (sample - viewport.viewStart) / span * width);
         return juce::Rectangle<int> (d.getX() + sx - 12, d.getY(), 24, d.getHeight()).getIntersection (d);
     };
-    const auto* params = pointParamsFor (pad);
+    const auto* params = selection->pointParamsFor (pad);
     if (params == nullptr)
         return { "waveform.canvas", d };
     if (! isMultiBank (pad))
     {
-        const auto ranges = regionRangesInSamples (*params);
+        const auto ranges = selection->regionRangesInSamples (*params);
         const auto hit = waveformEdit::hitTestRegions (x, viewport, width, ranges);
         if (hit.kind != waveformEdit::RegionHit::none && hit.index >= 0 && hit.index < static_cast<int> (ranges.size()))
         {

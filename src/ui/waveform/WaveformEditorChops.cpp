@@ -6,9 +6,12 @@
 #include "sampleproc/analysis/PadAnalysisController.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 #include "ui/waveform/CanvasShading.h"
 #include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformSampleEdits.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +23,6 @@ namespace tulo
 namespace
 {
     using Segments = std::vector<onsetDetection::Range>;
-
-    bool isPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
 
     /** The same tuning for every onset pass of the editor. */
     OnsetOptions editorOnsetOptions()
@@ -60,7 +61,7 @@ namespace
 
 void WaveformEditorComponent::requestAutoChopAsync()
 {
-    const auto found = findPadBuffer();
+    const auto found = edits->findPadBuffer();
     if (! found)
         return;
     auto copy = std::make_shared<const juce::AudioBuffer<float>> (*found->buffer);
@@ -92,7 +93,7 @@ void WaveformEditorComponent::autoChopDelivered (int requestGeneration, Segments
         repaint();
         return;
     }
-    if (isPadIndex (pad) && ! isMultiBank (pad))
+    if (validPad (pad) && ! isMultiBank (pad))
         chopsFromSegments (pad, segments);
     else
         repaint();
@@ -114,7 +115,7 @@ void WaveformEditorComponent::chopsFromSegments (int pad, const Segments& segmen
         const auto start = std::clamp<juce::int64> (segments[i].first, 0, sampleLength - 2);
         auto end = static_cast<juce::int64> (i + 1 < kept ? segments[i + 1].first : segments[i].second);
         end = std::max (std::min (end, sampleLength - 1), start + 1);
-        ranges.push_back (snapRegionRange ({ start, end }, 0));
+        ranges.push_back (selection->snapRegionRange ({ start, end }, 0));
     }
     applyChops (pad, ranges, "Auto-Chop");
 }
@@ -206,7 +207,7 @@ void WaveformEditorComponent::updateGridLines()
 {
     gridLines.clear();
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (isPadIndex (pad) && sampleLength > 0 && ! isMultiBank (pad))
+    if (validPad (pad) && sampleLength > 0 && ! isMultiBank (pad))
     {
         const auto& params = *padManager->getPadParametersByIndex (pad);
         const auto bpm = params.getPadBpm();
@@ -365,7 +366,7 @@ void WaveformEditorComponent::gridChop (int pad, int division)
         return;
     }
     for (auto& chop : chops)
-        chop = snapRegionRange (chop, 0);
+        chop = selection->snapRegionRange (chop, 0);
     applyChops (pad, chops, "Grid-Chop");
 }
 
@@ -373,7 +374,7 @@ void WaveformEditorComponent::gridChop (int pad, int division)
 double WaveformEditorComponent::shownPitchSemitones() const
 {
     const auto pad = padManager->getSelectedPad();
-    const auto* params = pointParamsFor (pad);
+    const auto* params = selection->pointParamsFor (pad);
     if (params == nullptr)
         return 0.0;
     const auto& live = params->getLiveSnapshot();
@@ -382,7 +383,7 @@ double WaveformEditorComponent::shownPitchSemitones() const
 
 juce::String WaveformEditorComponent::bpmText() const
 {
-    if (padManager == nullptr || padManager->getSelectedPad() != shownPad || ! isPadIndex (shownPad))
+    if (padManager == nullptr || padManager->getSelectedPad() != shownPad || ! validPad (shownPad))
         return "BPM --";
     const auto& params = *padManager->getPadParametersByIndex (shownPad);
     const auto bpm = params.getPadBpm();
@@ -395,7 +396,7 @@ juce::String WaveformEditorComponent::bpmText() const
 
 juce::String WaveformEditorComponent::keyText() const
 {
-    if (padManager == nullptr || padManager->getSelectedPad() != shownPad || ! isPadIndex (shownPad))
+    if (padManager == nullptr || padManager->getSelectedPad() != shownPad || ! validPad (shownPad))
         return "KEY --";
     const auto& params = *padManager->getPadParametersByIndex (shownPad);
     const auto key = params.getPadKey();
@@ -408,7 +409,7 @@ juce::String WaveformEditorComponent::keyText() const
 
 void WaveformEditorComponent::beginTempoEntry (juce::Rectangle<int> at)
 {
-    if (padManager == nullptr || ! isPadIndex (shownPad) || padManager->getSelectedPad() != shownPad)
+    if (padManager == nullptr || ! validPad (shownPad) || padManager->getSelectedPad() != shownPad)
         return;
     const auto bpm = padManager->getPadParametersByIndex (shownPad)->getPadBpm();
     bpmEditor.setText (bpm > 0.0 ? juce::String (bpm, 1) : juce::String(), juce::dontSendNotification);
@@ -425,7 +426,7 @@ void WaveformEditorComponent::commitTempoEntry()
     if (! bpmEditor.isVisible())
         return;
     bpmEditor.setVisible (false);
-    if (padManager == nullptr || ! isPadIndex (shownPad) || padManager->getSelectedPad() != shownPad)
+    if (padManager == nullptr || ! validPad (shownPad) || padManager->getSelectedPad() != shownPad)
         return;
     auto& params = *padManager->getPadParametersByIndex (shownPad);
     const auto text = bpmEditor.getText().trim();
@@ -459,7 +460,7 @@ void WaveformEditorComponent::hideTempoEntry()
 
 void WaveformEditorComponent::showKeyMenu (juce::Rectangle<int> at)
 {
-    if (padManager == nullptr || ! isPadIndex (shownPad) || padManager->getSelectedPad() != shownPad)
+    if (padManager == nullptr || ! validPad (shownPad) || padManager->getSelectedPad() != shownPad)
         return;
     const auto stored = padManager->getPadParametersByIndex (shownPad)->getPadKey();
     WaveformEditorMenus::keyMenu (stored, findColour (juce::PopupMenu::textColourId), menuLookAndFeel)
@@ -473,7 +474,7 @@ void WaveformEditorComponent::showKeyMenu (juce::Rectangle<int> at)
 
 void WaveformEditorComponent::keyMenuChosen (int id)
 {
-    if (padManager == nullptr || ! isPadIndex (shownPad) || padManager->getSelectedPad() != shownPad)
+    if (padManager == nullptr || ! validPad (shownPad) || padManager->getSelectedPad() != shownPad)
         return;
     auto& params = *padManager->getPadParametersByIndex (shownPad);
     const auto& names = musicalKey::keyNames();
@@ -495,7 +496,7 @@ void WaveformEditorComponent::keyMenuChosen (int id)
 void WaveformEditorComponent::requestAnalysisIfVisible()
 {
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (isVisible() && analysisController != nullptr && isPadIndex (pad) && pad == shownPad)
+    if (isVisible() && analysisController != nullptr && validPad (pad) && pad == shownPad)
         analysisController->requestAnalysis (pad);
 }
 } // namespace tulo

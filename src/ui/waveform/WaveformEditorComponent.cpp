@@ -8,13 +8,17 @@
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/PadParameters.h"
+#include "ui/face/RegionAllowance.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformSampleEdits.h"
+#include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -22,14 +26,12 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPadIndex (int pad) { return pad >= 0 && pad < WaveformEditorComponent::numPads; }
-} // namespace
-
 WaveformEditorComponent::WaveformEditorComponent()
     : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
       viewport (zoom->getRange()),
+      selection (std::make_unique<WaveformSelection> (static_cast<WaveformSelectionHost&> (*this), WaveformSelection::Views { display, viewport, regionNameEditor })),
+      gestures (*selection, display, viewport),
+      edits (std::make_unique<WaveformSampleEdits> (static_cast<WaveformSampleEditsHost&> (*this), *selection, viewport)),
       confirm (std::make_unique<WaveformConfirmOverlay>()),
       art (std::make_unique<ScaledArtCache>()),
       painter (std::make_unique<WaveformEditorPainter> (*art))
@@ -79,21 +81,21 @@ WaveformEditorComponent::WaveformEditorComponent()
     regionNameEditor.setJustification (juce::Justification::centredLeft);
     regionNameEditor.setTextToShowWhenEmpty ("Chop name", juce::Colour (0xff1a3a35).withAlpha (0.5f));
     regionNameEditor.onTextChange = [this]
-    { onRegionNameChanged(); };
+    { selection->onRegionNameChanged(); };
     regionNameEditor.onReturnKey = [this]
     {
-        commitRegionRename();
+        selection->commitRegionRename();
         if (isShowing())
             grabKeyboardFocus();
     };
     regionNameEditor.onFocusLost = [this]
-    { commitRegionRename(); };
+    { selection->commitRegionRename(); };
     regionNameEditor.onEscapeKey = [this]
     {
-        cancelRegionRename();
+        selection->cancelRegionRename();
         if (isShowing())
             grabKeyboardFocus();
-        updateRegionNameEditor();
+        selection->updateRegionNameEditor();
     };
 
     addChildComponent (bpmEditor);
@@ -226,7 +228,7 @@ juce::String WaveformEditorComponent::padLabel (int pad)
 
 bool WaveformEditorComponent::isMultiBank (int pad) const
 {
-    if (padManager == nullptr || ! validPadIndex (pad))
+    if (padManager == nullptr || ! validPad (pad))
         return false;
     const auto* multi = padManager->getBankMultiMode (pad / 8);
     return multi != nullptr && multi->getActiveMode() != 0;
@@ -241,7 +243,7 @@ int WaveformEditorComponent::dataPadFor (int pad) const
 
 juce::String WaveformEditorComponent::effectiveSampleIdOf (int pad) const
 {
-    if (padManager == nullptr || ! validPadIndex (pad))
+    if (padManager == nullptr || ! validPad (pad))
         return {};
     const auto* params = padManager->getPadParametersByIndex (dataPadFor (pad));
     return params != nullptr ? sampleIdOf (*params) : juce::String();
@@ -254,13 +256,11 @@ bool WaveformEditorComponent::canEditPad() const
 
 void WaveformEditorComponent::openForPad (int pad)
 {
-    if (padManager != nullptr && validPadIndex (pad))
+    if (padManager != nullptr && validPad (pad))
         padManager->selectPad (pad);
     setVisible (true);
     toFront (true);
-    moveMode = true;
-    setLoopMode = false;
-    display.setAltPressEnabled (true);
+    selection->resetModes();
     refreshFromPad();
     attachAssignControls();
     startTimer (16);
@@ -271,7 +271,7 @@ void WaveformEditorComponent::openForPad (int pad)
 
 void WaveformEditorComponent::closeEditor()
 {
-    commitRegionRename();
+    selection->commitRegionRename();
     commitTempoEntry();
     cancelOverlay();
     timestretchDialog.setVisible (false);
@@ -309,12 +309,12 @@ void WaveformEditorComponent::refreshFromPad()
             grabKeyboardFocus();
     }
     cancelPendingGridChop();
-    commitRegionRename();
+    selection->commitRegionRename();
     bpmEditor.setVisible (false);
     gestures.primaryCancel();
     gestures.secondaryCancel();
     gestures.forget();
-    selectedRegion = -1;
+    selection->markSelectedRegion (-1);
     sampleBuffer = nullptr;
     sampleLength = 0;
     sampleRate = 0.0;
@@ -323,7 +323,7 @@ void WaveformEditorComponent::refreshFromPad()
     playheadShown = false;
     playing = false;
 
-    insertPoint = -1;
+    selection->forgetInsertPoint();
     display.setPositionLine (0, false);
     const auto clearSample = [this]
     {
@@ -333,7 +333,7 @@ void WaveformEditorComponent::refreshFromPad()
     };
 
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (! validPadIndex (selected))
+    if (! validPad (selected))
     {
         clearSample();
         updateUndoRedoState();
@@ -370,14 +370,14 @@ void WaveformEditorComponent::refreshFromPad()
         zoom->showSample (selected, sampleLength);
         viewChanged();
         syncSelectionFromPad();
-        pushRegionsToDisplay();
+        selection->pushRegionsToDisplay();
     }
     else
     {
         clearSample();
         shownPad = -1;
     }
-    updateRegionNameEditor();
+    selection->updateRegionNameEditor();
     updateUndoRedoState();
     requestAnalysisIfVisible();
     refreshInputGainKnob();
@@ -419,7 +419,7 @@ void WaveformEditorComponent::performHistoryStep (bool redo)
     if (! (redo ? editHistory->redo() : editHistory->undo()))
         return;
     const auto stepPad = editHistory->getCurrentPad();
-    if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPadIndex (stepPad))
+    if (stepPad >= 0 && stepPad != selected && padManager != nullptr && validPad (stepPad))
     {
         padManager->setActiveBank (stepPad / 8);
         padManager->selectPad (stepPad);
@@ -437,7 +437,58 @@ void WaveformEditorComponent::performHistoryStep (bool redo)
     updateUndoRedoState();
     if (onNotice)
         onNotice (juce::String (redo ? "Redo" : "Undo") + (name.isNotEmpty() ? ": " + name : juce::String())
-                  + (validPadIndex (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+                  + (validPad (stepPad) ? " (" + padLabel (stepPad) + ")" : juce::String()));
+}
+
+juce::int64 WaveformEditorComponent::regionAllowanceInFrames (int pad) const
+{
+    if (! regionAllowance || ! validPad (pad))
+        return 0;
+    // Engine frames from the binding; the points index the pad's stored audio, at its rate.
+    return sampleCache != nullptr ? allowanceInStoredFrames (regionAllowance (pad), *sampleCache, effectiveSampleIdOf (pad)) : regionAllowance (pad);
+}
+
+void WaveformEditorComponent::selectRegionAndAudition (int index)
+{
+    auto* params = selection->selectedParams();
+    if (params == nullptr || index < 0 || index >= params->getNumRegions())
+        return;
+    selectRegion (index);
+    if (editorPlayback != nullptr && padManager->getSelectedPad() == shownPad)
+        editorPlayback->playPadFromEditor (shownPad);
+}
+
+bool WaveformEditorComponent::isQuestionOpen() const
+{
+    return confirm->isShowing();
+}
+
+void WaveformEditorComponent::toggleZeroCrossingSnap()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setZeroCrossingSnapEnabled (! padManager->isZeroCrossingSnapEnabled());
+    repaint();
+}
+
+void WaveformEditorComponent::toggleMakeupGain()
+{
+    if (padManager == nullptr)
+        return;
+    padManager->setMakeupGainEnabled (! padManager->isMakeupGainEnabled());
+    repaint();
+}
+
+juce::String WaveformEditorComponent::storedSampleIdOf (int pad) const
+{
+    const auto* params = padManager != nullptr && validPad (pad) ? padManager->getPadParametersByIndex (pad) : nullptr;
+    return params != nullptr ? sampleIdOf (*params) : juce::String();
+}
+
+void WaveformEditorComponent::checkpointBefore (const juce::String& label, int pad)
+{
+    if (captureCheckpoint)
+        captureCheckpoint (label + " " + padLabel (pad));
 }
 
 void WaveformEditorComponent::showNotice (const juce::String& text)
@@ -445,6 +496,12 @@ void WaveformEditorComponent::showNotice (const juce::String& text)
     noticeText = text;
     noticeTicks = 120;
     repaint();
+}
+
+void WaveformEditorComponent::clearNotice()
+{
+    noticeText = {};
+    noticeTicks = 0;
 }
 
 void WaveformEditorComponent::normalizePad()
@@ -593,7 +650,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             return true;
         case Command::togglePlay: togglePlay(); return true;
         case Command::deleteRegion:
-            if (selectedRegion >= 0)
+            if (getSelectedRegion() >= 0)
                 deleteSelectedRegion();
             return true;
         case Command::auditionChop: selectRegionAndAudition (press.chop); return true;
@@ -609,7 +666,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             else if (press.command == Command::cut)
                 cutToClipboard();
             else
-                toggleMoveMode();
+                selection->toggleMoveMode();
             return true;
         case Command::paste:
             if (! canPaste())
@@ -617,7 +674,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             pasteFromClipboard();
             return true;
         case Command::toggleSetLoop:
-            if (! hasSampleLoaded())
+            if (! selection->hasSampleLoaded())
                 return false;
             toggleSetLoopMode();
             return true;
@@ -658,7 +715,7 @@ void WaveformEditorComponent::changeListenerCallback (juce::ChangeBroadcaster* s
     if (! isVisible())
         return;
     const auto selected = padManager != nullptr ? padManager->getSelectedPad() : -1;
-    if (validPadIndex (selected) && effectiveSampleIdOf (selected) != sampleId)
+    if (validPad (selected) && effectiveSampleIdOf (selected) != sampleId)
         refreshFromPad();
 }
 } // namespace tulo

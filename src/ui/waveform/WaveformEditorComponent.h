@@ -5,6 +5,7 @@
 #include "edit/PadModeCommands.h"
 #include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
+#include "state/MachineCounts.h"
 #include "state/PadRegion.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
@@ -15,6 +16,7 @@
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TimestretchDialog.h"
+#include "ui/waveform/WaveformCanvasChrome.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
 #include "ui/waveform/WaveformEditorControls.h"
@@ -22,6 +24,8 @@
 #include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
+#include "ui/waveform/WaveformSampleEditsHost.h"
+#include "ui/waveform/WaveformSelectionHost.h"
 #include "ui/waveform/WaveformViewRange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,13 +50,15 @@ class ScaledArtCache;
 class WaveformConfirmOverlay;
 struct WaveformEditorFace;
 class WaveformEditorPainter;
+class WaveformSampleEdits;
+class WaveformSelection;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformGestures::Editor, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -61,8 +67,6 @@ public:
     /** The painted lights and boxes that take no press. */
     using Light = WaveformLight;
     static constexpr int numLights = numWaveformLights;
-
-    static constexpr int numPads = 32;
 
     WaveformEditorComponent();
     ~WaveformEditorComponent() override;
@@ -106,7 +110,7 @@ public:
     void openForPad (int pad);
     void closeEditor();
     /** Reloads everything from the selected pad. */
-    void refreshFromPad();
+    void refreshFromPad() override;
 
     /** Undoes one step of the active history and says "Undo: <step> (<pad>)"; nothing when
         there is none. */
@@ -171,7 +175,7 @@ public:
     /** "A1" for pad 0 ... "D8" for pad 31; a question mark for a bank beyond D. */
     static juce::String padLabel (int pad);
 
-    int getShownPad() const noexcept { return shownPad; }
+    int getShownPad() const noexcept override { return shownPad; }
     const juce::String& getPadCaption() const noexcept { return padCaption; }
     const WaveformViewRange& getViewport() const noexcept { return viewport; }
     WaveformViewRange& getViewport() noexcept { return viewport; }
@@ -189,7 +193,7 @@ public:
     void zoomOutStep();
     void zoomToFit();
     /** Pushes the range to the canvas and overview and remembers it for the shown pad. */
-    void viewChanged();
+    void viewChanged() override;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -218,49 +222,43 @@ public:
     /** The notice drawn over the canvas, empty when none. */
     const juce::String& getNoticeText() const noexcept { return noticeText; }
     /** Posts a notice for 120 ticks. */
-    void showNotice (const juce::String& text);
+    void showNotice (const juce::String& text) override;
 
     //==============================================================================
-    // Regions (chops) of the selected pad.
-    int getSelectedRegion() const noexcept override { return selectedRegion; }
-    /** Selects a region and makes it the pad's play range; an index outside the list selects none. */
-    void selectRegion (int index) override;
-    /** "Add Region": an eighth of the sample from where the furthest region ends. */
+    // Regions (chops) of the selected pad, the selection (its start and end points) and the
+    // loop: the selection model owns them.
+    WaveformSelection& getSelection() noexcept;
+    int getSelectedRegion() const noexcept;
+    void selectRegion (int index);
     void addRegionAfterLast();
-    /** "Delete Region"; generated names are numbered again. */
     void deleteSelectedRegion();
     bool canAddRegion() const;
-    /** Replaces the pad's regions by the ranges (at most 8) in one step named `label`. */
     void applyChops (int pad, const std::vector<waveformEdit::SampleRange>& ranges, const juce::String& label);
     void syncSelectedRegionFromPoints();
-    /** Makes [a, b] the pad's play range, the end cut to the pad's region allowance; no step. */
     void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b, juce::int64 length);
-    void setPointsFromRange (PadParameters& params, juce::int64 a, juce::int64 b) override { setPointsFromRange (params, a, b, sampleLength); }
-    juce::TextEditor& getRegionNameEditor() noexcept { return regionNameEditor; }
-
-    //==============================================================================
-    // Selection (the pad's start and end points), loop and audio edits.
+    juce::TextEditor& getRegionNameEditor() noexcept;
     bool canEdit() const;
     bool canTrim() const;
-    bool isFullRange (int pad) const override;
-    bool hasSelection() const override;
+    bool isFullRange (int pad) const;
+    bool hasSelection() const;
+    juce::int64 getInsertPoint() const noexcept;
+    void setInsertPoint (juce::int64 p);
+    bool isMoveMode() const noexcept;
+    bool isSetLoopMode() const noexcept;
+    void toggleSetLoopMode();
+    void clearLoop();
+    void toggleLoopPlayback();
+    void syncSelectionFromPad();
+
+    //==============================================================================
+    // Audio edits: the sample edits carry them out.
     bool canPaste() const;
     void copyToClipboard();
     void cutToClipboard();
     void pasteFromClipboard();
     void trimToSelection();
-    /** Crops to the span louder than -48 dBFS. */
     void trimSilence();
-    /** Commits the buffer as the pad's new sample in one step; false changes nothing. */
     bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
-    juce::int64 getInsertPoint() const noexcept { return insertPoint; }
-    void setInsertPoint (juce::int64 p) override;
-    bool isMoveMode() const noexcept override { return moveMode; }
-    bool isSetLoopMode() const noexcept override { return setLoopMode; }
-    void toggleSetLoopMode();
-    void clearLoop();
-    void toggleLoopPlayback();
-    void syncSelectionFromPad() override;
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
@@ -268,7 +266,7 @@ public:
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
-    void updateGridLines();
+    void updateGridLines() override;
     const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
     int getGridDivision() const noexcept { return gridDivision; }
     void setGridDivision (int id);
@@ -297,28 +295,12 @@ private:
     void showExportBankMenu();
     void toggleSameChannel();
     static ControlAddress makeAssignTarget (int index);
-    bool isRedoAvailable() const noexcept { return redoAvailable; }
     /** Opens the pad menu at the area (editor coordinates); a second call while it is open
         dismisses it. */
     void showPadMenu (juce::Rectangle<int> at);
-    bool isPadMenuOpen() const noexcept { return padMenuOpen; }
-    int getNoticeTicks() const noexcept { return noticeTicks; }
     void selectRegionAndAudition (int index);
-    std::vector<waveformEdit::SampleRange> regionRangesInSamples (const PadParameters& params) const;
-    int findRegionMatchingPoints() const override;
-    /** Edges within 5.8 ms snap to zero crossings while the pad manager asks for it. */
-    waveformEdit::SampleRange snapRegionRange (waveformEdit::SampleRange range, int mode) const override;
-    void onRegionNameChanged();
-    void commitRegionRename();
-    void cancelRegionRename();
-    std::optional<waveformEdit::SampleRange> getSelectionRange() const;
-    bool hasSampleLoaded() const;
-    void cropToRange (int pad, const juce::AudioBuffer<float>& buffer, juce::int64 a, juce::int64 b, const juce::String& label);
-    void toggleMoveMode();
-    bool isLoopPlayback() const noexcept { return loopPlayback; }
     void toggleZeroCrossingSnap();
     void toggleMakeupGain();
-    void showLoopMarker() override;
     /** The origin when it is known without an onset pass. */
     std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void showGridMenu (juce::Rectangle<int> at);
@@ -327,18 +309,6 @@ private:
     void showKeyMenu (juce::Rectangle<int> at);
     void hideTempoEntry();
     void requestAnalysisIfVisible();
-
-    /** The frame around the canvas, painted over everything but the dialogs; it takes no clicks. */
-    class CanvasChrome : public juce::Component
-    {
-    public:
-        CanvasChrome (const juce::Component& canvas, const juce::Component& strip);
-        void paint (juce::Graphics& g) override;
-
-    private:
-        const juce::Component& canvas;
-        const juce::Component& strip;
-    };
 
     void performHistoryStep (bool redo);
     void layoutToolbar (int cw);
@@ -355,35 +325,28 @@ private:
     void applyFinePitch (float oldCents, float newCents);
     void finePitchClosed();
     bool isPlayTarget() const;
-    struct PadBuffer
-    {
-        int pad = -1;
-        const juce::AudioBuffer<float>* buffer = nullptr;
-    };
-
     /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
     static juce::String sampleIdOf (const PadParameters& params);
-    std::optional<PadBuffer> findPadBuffer() const;
-    PadParameters* selectedParams() const;
-    /** The parameters a start, end or loop edit writes: the multi-mode instance in a multi bank. */
-    PadParameters* pointParamsFor (int pad) const override;
-    juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
-    float toFraction (juce::int64 index) const noexcept { return sampleToFraction (index, sampleLength); }
-    void pushRegionsToDisplay() override;
-    void updateRegionNameEditor() override;
-    void performRegionCommand (int pad, std::vector<PadRegion> before, PadPoints pointsBefore, const juce::String& label);
-    void applyDefaultPoints (PadParameters& params, juce::int64 length) override;
-    IPadManager* gesturePads() const override { return padManager; }
+    // What the selection reads of the shown pad.
+    IPadManager* pads() const override { return padManager; }
+    SampleCache* cache() const override { return sampleCache; }
+    juce::int64 regionAllowanceInFrames (int pad) const override;
     bool isQuestionOpen() const override;
+    bool isLoopDragActive() const override { return gestures.isLoopDragActive(); }
     bool hasShownSample() const override { return sampleBuffer != nullptr; }
     juce::int64 shownLength() const override { return sampleLength; }
     double shownRate() const override { return sampleRate; }
-    const juce::AudioBuffer<float>* snapSource (int pad) const override;
-    void markSelectedRegion (int index) override { selectedRegion = index; }
-    void showSelection (juce::int64 start, juce::int64 end) override;
+    const juce::String& shownSampleId() const override { return sampleId; }
+    void clearNotice() override;
+    // What the sample edits ask besides.
+    ISampleCommitter* committer() const override { return sampleCommitter; }
+    IEditorPlayback* playback() const override { return editorPlayback; }
+    void setShownPad (int pad) noexcept override { shownPad = pad; }
+    juce::String storedSampleIdOf (int pad) const override;
+    bool isGestureOpen() const override { return gestures.isEditOpen(); }
+    void checkpointBefore (const juce::String& label, int pad) override;
     void repaintEditor() override { repaint(); }
-    PadPoints defaultPointsFor (int pad, juce::int64 length) const;
-    std::optional<juce::AudioBuffer<float>> copySelectionToBuffer (double& rate);
+    juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
     void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
     void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
     void findGridOriginAsync (const PadParameters& params);
@@ -392,7 +355,7 @@ private:
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
     bool isMultiBank (int pad) const override;
-    juce::String effectiveSampleIdOf (int pad) const;
+    juce::String effectiveSampleIdOf (int pad) const override;
     void updateUndoRedoState();
     void showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
     void togglePlay();
@@ -409,8 +372,10 @@ private:
     WaveformOverviewComponent overview;
     std::unique_ptr<WaveformZoom> zoom;
     WaveformViewRange& viewport;
-    CanvasChrome chrome { display, overview };
-    WaveformGestures gestures { *this, display, viewport };
+    WaveformCanvasChrome chrome { display, overview };
+    std::unique_ptr<WaveformSelection> selection;
+    WaveformGestures gestures;
+    std::unique_ptr<WaveformSampleEdits> edits;
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
     TimestretchDialog timestretchDialog;
@@ -463,20 +428,9 @@ private:
     bool playing = false;
     juce::String noticeText;
     int noticeTicks = 0;
-
-    // Regions.
-    int selectedRegion = -1;
-    bool renameOpen = false;
-    int renamePad = -1;
-    std::vector<PadRegion> regionsBeforeRename;
-    PadPoints pointsBeforeRename;
+    // Declared after the selection, which holds it: it goes first, while a focus loss on the
+    // way out can still commit a rename.
     juce::TextEditor regionNameEditor;
-
-    // Selection and loop.
-    juce::int64 insertPoint = -1;
-    bool loopPlayback = false;
-    bool moveMode = true;
-    bool setLoopMode = false;
 
     // Chops by analysis and grid, tempo and key.
     int gridDivision = 5;

@@ -7,6 +7,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 
@@ -59,17 +60,6 @@ namespace
         }
     };
 } // namespace
-
-WaveformEditorComponent::CanvasChrome::CanvasChrome (const juce::Component& canvasView, const juce::Component& overviewStrip) : canvas (canvasView), strip (overviewStrip)
-{
-    setComponentID ("waveformCanvasChrome");
-    setInterceptsMouseClicks (false, false);
-}
-
-void WaveformEditorComponent::CanvasChrome::paint (juce::Graphics& g)
-{
-    WaveformEditorPainter::paintChrome (g, canvas.getBounds(), strip.getBounds());
-}
 
 //==============================================================================
 void WaveformEditorComponent::resized()
@@ -229,12 +219,12 @@ bool WaveformEditorComponent::isControlEnabled (Control control) const
         case Control::move:
         case Control::cut:
         case Control::copy: return hasSelection();
-        case Control::setLoop: return hasSampleLoaded();
+        case Control::setLoop: return selection->hasSampleLoaded();
         case Control::undo: return undoAvailable;
         case Control::redo: return redoAvailable;
         case Control::paste: return canPaste();
         case Control::add: return canAddRegion();
-        case Control::remove: return selectedRegion >= 0;
+        case Control::remove: return getSelectedRegion() >= 0;
         case Control::trim: return canTrim();
         case Control::trimSilence:
         case Control::autoChop:
@@ -268,7 +258,7 @@ void WaveformEditorComponent::clickControl (Control control)
         case Control::fit: zoomToFit(); break;
         case Control::undo: performUndo(); break;
         case Control::redo: performRedo(); break;
-        case Control::move: toggleMoveMode(); break;
+        case Control::move: selection->toggleMoveMode(); break;
         case Control::cut: cutToClipboard(); break;
         case Control::copy: copyToClipboard(); break;
         case Control::paste: pasteFromClipboard(); break;

@@ -11,6 +11,7 @@
 #include "ui/waveform/ChopExportAction.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ void WaveformEditorComponent::askToDeletePad()
 {
     if (! onDeletePad || ! canEditPad() || confirm->isShowing())
         return;
-    commitRegionRename();
+    selection->commitRegionRename();
     commitTempoEntry();
     confirm->openDeletePad (shownPad);
     setChildrenTakeClicks (false);
@@ -216,7 +217,7 @@ void WaveformEditorComponent::openExportConfirm (int bank)
 {
     if (! canExportChops() || bank < 0 || bank > 3 || confirm->isShowing())
         return;
-    commitRegionRename();
+    selection->commitRegionRename();
     commitTempoEntry();
     if (isShowing())
         grabKeyboardFocus();

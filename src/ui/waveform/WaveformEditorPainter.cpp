@@ -1,5 +1,6 @@
 #include "WaveformEditorPainter.h"
 
+#include "ui/face/BoldInitials.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/CanvasShading.h"
 #include "ui/waveform/KeyColours.h"
@@ -258,21 +259,8 @@ void WaveformEditorPainter::drawTitle (juce::Graphics& g, juce::Rectangle<int> r
     const auto bold = MachineAssets::europaBoldFont (27.0f);
     const auto plain = regular (27.0f);
     const auto baseline = static_cast<float> (r.getY()) + (static_cast<float> (r.getHeight()) - bold.getHeight()) / 2.0f + bold.getAscent();
-    auto x = static_cast<float> (r.getX());
-    const auto words = juce::StringArray::fromTokens (title, " ", "");
     g.setColour (titleInk);
-    for (int i = 0; i < words.size(); ++i)
-    {
-        const auto word = words[i];
-        const auto first = word.substring (0, 1);
-        const auto rest = word.substring (1) + (i + 1 < words.size() ? " " : "");
-        g.setFont (bold);
-        g.drawSingleLineText (first, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += bold.getStringWidthFloat (first);
-        g.setFont (plain);
-        g.drawSingleLineText (rest, juce::roundToInt (x), juce::roundToInt (baseline));
-        x += plain.getStringWidthFloat (rest);
-    }
+    drawBoldInitials (g, title, static_cast<float> (r.getX()), baseline, bold, plain);
 }
 
 void WaveformEditorPainter::drawCaption (juce::Graphics& g, juce::Rectangle<int> control, const juce::String& caption, int width, juce::Colour colour)

@@ -7,6 +7,7 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +27,14 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.lights = lightBounds;
     for (int i = 0; i < numControls; ++i)
         face.enabled[static_cast<size_t> (i)] = ! controlBounds[static_cast<size_t> (i)].isEmpty() && isControlEnabled (static_cast<Control> (i));
-    face.moveMode = moveMode;
-    face.setLoopMode = setLoopMode;
+    face.moveMode = isMoveMode();
+    face.setLoopMode = isSetLoopMode();
     face.zeroCrossingSnap = padManager != nullptr && padManager->isZeroCrossingSnapEnabled();
     face.multiBank = shownPad >= 0 && isMultiBank (shownPad);
     face.exportsChops = ! face.multiBank && canExportChops();
     face.playing = playing;
     face.playTarget = isPlayTarget();
-    face.loopPlayback = loopPlayback;
+    face.loopPlayback = selection->isLoopPlayback();
     face.padEditable = canEditPad();
     face.canEdit = ! face.multiBank && canEdit();
     face.keyColoured = padManager != nullptr;
@@ -73,8 +74,8 @@ void WaveformEditorComponent::timerCallback()
     const auto pad = selected >= 0 && selected < numPads && selected == shownPad ? selected : -1;
     auto pos = pad >= 0 && editorPlayback != nullptr ? editorPlayback->editorPlayhead (pad) : juce::int64 { -1 };
 
-    const auto armed = pad >= 0 && playing && loopPlayback && playStartedFromButton;
-    const auto* params = armed ? pointParamsFor (pad) : nullptr;
+    const auto armed = pad >= 0 && playing && selection->isLoopPlayback() && playStartedFromButton;
+    const auto* params = armed ? selection->pointParamsFor (pad) : nullptr;
     if (params != nullptr && editorPlayback != nullptr)
     {
         const auto points = TruncationValues::capture (*params);
@@ -118,7 +119,7 @@ void WaveformEditorComponent::timerCallback()
         display.setPlayhead (std::max<juce::int64> (pos, 0), sounding);
     }
     if (! gestures.isLoopDragActive())
-        showLoopMarker();
+        selection->showLoopMarker();
 
     const auto transpose = pad >= 0 ? shownPitchSemitones() : 0.0;
     if (transpose != cachedTranspose)

@@ -1,5 +1,6 @@
 #include "WaveformZoom.h"
 
+#include "state/MachineCounts.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
 
@@ -8,11 +9,6 @@
 
 namespace tulo
 {
-namespace
-{
-    bool validPad (int pad) noexcept { return pad >= 0 && pad < WaveformZoom::numPads; }
-} // namespace
-
 void WaveformZoom::showSample (int pad, juce::int64 length) noexcept
 {
     range.resetToLength (length);

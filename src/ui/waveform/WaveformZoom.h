@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/MachineCounts.h"
 #include "ui/waveform/WaveformViewRange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,8 +33,6 @@ public:
         WaveformDisplayComponent& display;
         WaveformOverviewComponent& overview;
     };
-
-    static constexpr int numPads = 32;
 
     explicit WaveformZoom (Views shownIn) noexcept : views (shownIn) {}
 

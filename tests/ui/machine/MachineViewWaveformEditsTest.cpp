@@ -10,6 +10,7 @@
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformSelection.h"
 
 #include <cmath>
 
@@ -87,7 +88,7 @@ struct MachineViewWaveformEdits : tulo::test::MachineViewFixture
     /** Writes the range as A1's points, as a region selection would. */
     void selectRange (juce::int64 a, juce::int64 b, int index = 0)
     {
-        editor().setPointsFromRange (pad (index), a, b);
+        editor().getSelection().setPointsFromRange (pad (index), a, b);
         editor().syncSelectionFromPad();
     }
 
