@@ -223,6 +223,24 @@ public:
     // window's overrides.
 
     tulo::ProjectVerbs& getProjectVerbs() noexcept { return *projectVerbs; }
+    // The machine view's file verbs, carried out by its project verbs (MachineViewFileVerbs.cpp).
+    void startFreshProject (int variant);
+    void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
+    void requestSaveProjectToDisk();
+    void saveProjectAsName (const juce::String& name);
+    void saveProjectCopyTo (const juce::File& file, std::function<void()> onFailure);
+    void runWhenAutosaveIdle (std::function<void()> action);
+    void requestOpenProjectFromDisk (const juce::String& title, const juce::String& patterns);
+    void openProjectFile (const juce::File& file);
+    void importSp1200Image (const juce::File& file);
+    void handleIncomingProjectFile (const juce::File& file);
+    void openFileNow (const juce::File& file);
+    void beginSp12Import (const juce::File& file);
+    void reportImportResult (const juce::File& file);
+    void announceImportResult (const tulo::project::LoadResult& result, const juce::String& name, const juce::StringArray& reportLines);
+    void launchSampleFromFilePicker();
+    void showLoadReport (const tulo::project::LoadResult& result, const juce::File& file);
+    void rememberRecentProject (const juce::File& file);
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
     /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
@@ -252,6 +270,12 @@ public:
 
     /** Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h). */
     tulo::ExportVerbs& getExportVerbs() noexcept { return *exportVerbs; }
+    // The machine view's export verbs, carried out by its export verbs.
+    void exportMixdownVerb();
+    void exportStemsVerb();
+    void exportPadVerb();
+    void exportSp12Verb();
+    void exportHfeVerb();
 
     //==============================================================================
     //==============================================================================
