@@ -42,9 +42,14 @@ void LibraryImportService::requestReconcile()
     if (! store.isOpen())
         return;
     {
+        // The batch shows from the request on: a caller waiting for the import to end must
+        // not see it idle before the thread has picked the work up.
         const std::lock_guard<std::mutex> held (lock);
+        if (stopping)
+            return;
         cancelRequested = false;
         reconcileRequested = true;
+        beginBatch();
     }
     notify();
 }
@@ -485,7 +490,7 @@ void LibraryImportService::finishBatchIfDone()
             idsToDelete.swap (insertedIds);
             rootsToRemove.swap (rootsAdded);
         }
-        else if (! insertBatches.empty() || ! pending.empty() || ! folderRequests.empty())
+        else if (! insertBatches.empty() || ! pending.empty() || ! folderRequests.empty() || reconcileRequested)
         {
             return;
         }
@@ -504,7 +509,7 @@ void LibraryImportService::finishBatchIfDone()
     {
         const std::lock_guard<std::mutex> held (lock);
         // Work queued while the rows were being deleted joins the batch that stays open.
-        if (! rollBack && (! insertBatches.empty() || ! pending.empty() || ! folderRequests.empty()))
+        if (! rollBack && (! insertBatches.empty() || ! pending.empty() || ! folderRequests.empty() || reconcileRequested))
             return;
         summary = { importedCount, failedCount, duplicateCount, cancelled, removed, skippedCount, relinkedCount };
         importedCount = failedCount = duplicateCount = relinkedCount = 0;

@@ -12,6 +12,7 @@
 #include "edit/EditHistory.h"
 #include "edit/effects/EffectsController.h"
 #include "effects/EffectType.h"
+#include "library/ImportThreadWrite.h"
 #include "library/LibraryImportService.h"
 #include "library/LibraryStore.h"
 #include "processor/SettingsStore.h"
@@ -269,21 +270,25 @@ namespace
         /** A sound in the library, as a scan of the user's folder leaves it: analysed, on disk. */
         juce::int64 addToLibrary (Program& program, const juce::File& file)
         {
-            auto& store = *program.processor->getLibraryStore();
             library::LibraryStore::FileRecord record;
             record.path = file.getFullPathName();
             record.name = file.getFileName();
             record.format = "wav";
             record.fileSize = file.getSize();
             record.mtime = file.getLastModificationTime().toMilliseconds();
-            const auto id = store.insertPending (record);
             library::LibraryStore::AnalysisUpdate update;
             update.analysisStatus = "done";
             update.durationSeconds = 0.12;
             update.sampleRate = 44100;
             update.numChannels = 1;
             update.hash = 4242;
-            EXPECT_EQ (store.updateAnalysis (id, update), library::LibraryStore::WriteStatus::Ok);
+            juce::int64 id = 0;
+            auto written = library::LibraryStore::WriteStatus::Failed;
+            EXPECT_TRUE (writeOnImportThread (*program.processor->getLibraryImportService(), [&] (library::LibraryStore& target)
+                                              {
+                id = target.insertPending (record);
+                written = target.updateAnalysis (id, update); }));
+            EXPECT_EQ (written, library::LibraryStore::WriteStatus::Ok);
             return id;
         }
 

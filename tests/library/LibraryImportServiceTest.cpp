@@ -236,6 +236,24 @@ namespace
         EXPECT_EQ (raw().number ("SELECT COUNT(*) FROM samples"), 1);
     }
 
+    TEST_F (LibraryImportServiceTest, AReconcileIsBusyFromItsRequestUntilItsSummary)
+    {
+        // A caller that waits for the import to go idle after asking for a reconcile (the
+        // program's start does) must not see it idle before the thread has taken the work.
+        startService();
+        gate.holdIn (*service);
+        ASSERT_TRUE (gate.waitEntered());
+        service->requestReconcile();
+        EXPECT_TRUE (service->isBatchActive());
+        pumpFor (50);
+        EXPECT_TRUE (service->isBatchActive()) << "still queued behind the held write";
+        EXPECT_TRUE (summaries.empty());
+        gate.release();
+        ASSERT_TRUE (waitForSummaries (1));
+        EXPECT_FALSE (service->isBatchActive());
+        EXPECT_EQ (summaries.size(), 1u) << "one batch, one summary";
+    }
+
     TEST_F (LibraryImportServiceTest, PendingRowsOfAnEarlierRunAreAnalysedNewestFirst)
     {
         std::vector<int64_t> ids;

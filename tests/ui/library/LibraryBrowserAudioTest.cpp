@@ -189,7 +189,9 @@ TEST_F (LibraryBrowserAudio, ADroppedSampleGetsItsHashOnceAnalysedUnlessItsPadCh
     Update update;
     update.analysisStatus = "done";
     update.hash = 777;
-    ASSERT_EQ (store().updateAnalysis (kick, update), tulo::library::LibraryStore::WriteStatus::Ok);
+    ASSERT_EQ (write ([&] (auto& s)
+                      { return s.updateAnalysis (kick, update); }),
+               tulo::library::LibraryStore::WriteStatus::Ok);
     p.reconcilePadContentHashes();
     EXPECT_EQ (pad3->getPadContentHash(), std::optional<juce::int64> (777));
     EXPECT_FALSE (pad4->getPadContentHash().has_value());

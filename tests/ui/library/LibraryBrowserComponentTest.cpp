@@ -252,8 +252,12 @@ TEST_F (LibraryBrowserLayout, ThumbnailsShowKnownPeaksAndAskForTheOthersOnce)
     juce::AudioBuffer<float> loud (1, 4410);
     for (int i = 0; i < loud.getNumSamples(); ++i)
         loud.setSample (0, i, (i / 20) % 2 == 0 ? 0.9f : -0.9f);
-    ASSERT_EQ (store().setWaveform (good, tulo::sampleAnalysis::encodeWaveformPeaks (loud)), tulo::library::LibraryStore::WriteStatus::Ok);
-    ASSERT_EQ (store().setWaveform (bad, { 1, 2, 3 }), tulo::library::LibraryStore::WriteStatus::Ok);
+    ASSERT_EQ (write ([&] (auto& s)
+                      { return s.setWaveform (good, tulo::sampleAnalysis::encodeWaveformPeaks (loud)); }),
+               tulo::library::LibraryStore::WriteStatus::Ok);
+    ASSERT_EQ (write ([&] (auto& s)
+                      { return s.setWaveform (bad, { 1, 2, 3 }); }),
+               tulo::library::LibraryStore::WriteStatus::Ok);
     auto& p = makePanel();
     openAllSamples();
     auto paintRow = [&p] (int64_t id, int index)

@@ -185,7 +185,8 @@ TEST_F (LibraryBrowserPromptsDisplay, NamesAreTrimmedAndBlanksCloseWithoutAWrite
 
 TEST_F (LibraryBrowserPromptsDisplay, ASecondPromptWhileOneIsOpenDoesNothing)
 {
-    const auto id = store().createCollection ("Drums");
+    const auto id = write ([&] (auto& s)
+                           { return s.createCollection ("Drums"); });
     auto& p = showPanel();
     p.getPrompts().promptRenameCollection (id, "Drums");
     auto* first = prompt();
@@ -222,7 +223,8 @@ TEST_F (LibraryBrowserPromptsDisplay, TheBpmPromptAcceptsTempoTextsAndExplainsTh
     for (const auto& c : { Accepted { "120", 120.0 }, Accepted { "120bpm", 120.0 }, Accepted { "120 BPM", 120.0 }, Accepted { "92,5", 92.5 },
                            Accepted { "92.5", 92.5 } })
     {
-        store().setUserBpm (kick, std::nullopt);
+        write ([&] (auto& s)
+               { return s.setUserBpm (kick, std::nullopt); });
         p.getPrompts().promptSetBpm (kick, std::nullopt);
         auto* window = prompt();
         ASSERT_NE (window, nullptr) << c.text;
@@ -268,10 +270,14 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
     const auto kick = add ("Kit/kick.wav", {}, 4410, juce::String ("Kit"));
     const auto deep = add ("Kit/Sub/deep.wav", {}, 4410, juce::String ("Kit/Sub"));
     const auto other = add ("other.wav", {}, 4410, juce::String ("Other"));
-    const auto collectionId = store().createCollection ("Drums");
-    const auto searchId = store().createSmartCollection ("Fast", "{}");
+    const auto collectionId = write ([&] (auto& s)
+                                     { return s.createCollection ("Drums"); });
+    const auto searchId = write ([&] (auto& s)
+                                 { return s.createSmartCollection ("Fast", "{}"); });
     const auto kit = samplesFolder().getChildFile ("Kit").getFullPathName();
-    ASSERT_GT (store().addRoot (kit), 0);
+    ASSERT_GT (write ([&] (auto& s)
+                      { return s.addRoot (kit); }),
+               0);
     auto& p = showPanel();
 
     struct Case
@@ -327,7 +333,8 @@ TEST_F (LibraryBrowserPromptsDisplay, ConfirmationsSayWhatGoesAndRemoveIt)
 TEST_F (LibraryBrowserPromptsDisplay, ABrowserDestroyedWithDialogsOpenRunsNoneOfTheirActions)
 {
     const auto kick = add ("kick.wav");
-    const auto collectionId = store().createCollection ("Drums");
+    const auto collectionId = write ([&] (auto& s)
+                                     { return s.createCollection ("Drums"); });
     auto& p = showPanel();
     p.getPrompts().promptCreateCollection();
     auto* window = prompt();
@@ -452,7 +459,8 @@ protected:
 
 TEST_F (LibraryBrowserPointerDisplay, ARightClickOnACollectionOpensItsMenuAtOnceAndTogglesNothing)
 {
-    const auto id = store().createCollection ("Drums");
+    const auto id = write ([&] (auto& s)
+                           { return s.createCollection ("Drums"); });
     auto& p = showPanel();
     const auto key = "c:" + juce::String (id);
     const auto row = rowKeyed (key);

@@ -60,10 +60,12 @@ class LibraryBrowserMenus : public LibraryPanelFixture
 protected:
     int64_t collection (const juce::String& name, std::initializer_list<int64_t> members)
     {
-        const auto id = store().createCollection (name);
+        const auto id = write ([&] (auto& s)
+                               { return s.createCollection (name); });
         EXPECT_GT (id, 0);
         for (const auto member : members)
-            store().addToCollection (id, member);
+            write ([&] (auto& s)
+                   { return s.addToCollection (id, member); });
         return id;
     }
 
@@ -341,7 +343,8 @@ TEST_F (LibraryBrowserMenus, ACollectionDeletedWhileTheMenuWasOpenIsSkipped)
     p.getViewModel().writer = &writer;
 
     const auto menu = p.getMenus().makeSampleContextMenu (rowOf (kick));
-    store().deleteCollection (gone);
+    write ([&] (auto& s)
+           { return s.deleteCollection (gone); });
     p.getViewModel().reloadCollections();
     menu.onResult (100);
     EXPECT_EQ (writer.jobs, 0);

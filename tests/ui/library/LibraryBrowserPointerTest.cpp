@@ -38,7 +38,8 @@ protected:
 TEST_F (LibraryBrowserStars, TheLeft30PixelsOfASampleRowToggleItsStarWithoutPreviewing)
 {
     const auto kick = add ("kick.wav", {}, 4410, juce::String ("Kit"));
-    const auto bad = store().createSmartCollection ("Broken", "not a saved search");
+    const auto bad = write ([&] (auto& s)
+                            { return s.createSmartCollection ("Broken", "not a saved search"); });
     ASSERT_GT (bad, 0);
     processor->getSettingsStore().set (tulo::ids::autoPreviewOnSelect, true);
     auto& p = makePanel();

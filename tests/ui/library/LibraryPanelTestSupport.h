@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AudioFileMaker.h"
+#include "library/ImportThreadWrite.h"
 #include "library/LibraryImportService.h"
 #include "library/LibraryStore.h"
 #include "processor/PluginProcessor.h"
@@ -57,6 +58,16 @@ protected:
     library::LibraryStore& store() { return *processor->getLibraryStore(); }
     library::LibraryImportService& service() { return *processor->getLibraryImportService(); }
 
+    /** A write on the import thread, where the running service makes its own; its result. */
+    template <typename Write>
+    auto write (Write&& task)
+    {
+        decltype (task (store())) result {};
+        EXPECT_TRUE (writeOnImportThread (service(), [&] (library::LibraryStore& target)
+                                          { result = task (target); }));
+        return result;
+    }
+
     juce::File samplesFolder() const { return home.getFolder().getChildFile ("Samples"); }
 
     /** A WAV file under the samples folder, registered and analysed as "done", listed under
@@ -73,8 +84,6 @@ protected:
         record.fileSize = file.getSize();
         record.mtime = file.getLastModificationTime().toMilliseconds();
         record.tags = std::move (folderKey);
-        const auto id = store().insertPending (record);
-        EXPECT_GT (id, 0) << relative;
         Update update;
         update.analysisStatus = "done";
         update.durationSeconds = frames / 44100.0;
@@ -83,7 +92,16 @@ protected:
         update.hash = 5000 + toneSeed;
         if (fill)
             fill (update);
-        EXPECT_EQ (store().updateAnalysis (id, update), library::LibraryStore::WriteStatus::Ok) << relative;
+        int64_t id = 0;
+        auto written = library::LibraryStore::WriteStatus::Failed;
+        EXPECT_TRUE (writeOnImportThread (service(), [&] (library::LibraryStore& target)
+                                          {
+            id = target.insertPending (record);
+            if (id > 0)
+                written = target.updateAnalysis (id, update); }))
+            << relative;
+        EXPECT_GT (id, 0) << relative;
+        EXPECT_EQ (written, library::LibraryStore::WriteStatus::Ok) << relative;
         return id;
     }
 

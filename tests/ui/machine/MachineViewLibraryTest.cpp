@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "library/AudioFileMaker.h"
+#include "library/ImportThreadWrite.h"
 #include "library/LibraryImportService.h"
 #include "library/LibraryStore.h"
 #include "state/PadManager.h"
@@ -137,7 +138,10 @@ TEST (MachineViewLibrary, ALibrarySampleDroppedWithoutAHashGetsItOnceAnalysed)
     record.format = "wav";
     record.fileSize = file.getSize();
     record.mtime = file.getLastModificationTime().toMilliseconds();
-    const auto id = store.insertPending (record);
+    auto& service = *f.p().getLibraryImportService();
+    int64_t id = 0;
+    ASSERT_TRUE (tulo::test::writeOnImportThread (service, [&] (tulo::library::LibraryStore& target)
+                                                  { id = target.insertPending (record); }));
     ASSERT_GT (id, 0);
     auto& panel = *view.getLibraryBrowser();
 
@@ -150,7 +154,8 @@ TEST (MachineViewLibrary, ALibrarySampleDroppedWithoutAHashGetsItOnceAnalysed)
     tulo::library::LibraryStore::AnalysisUpdate update;
     update.analysisStatus = "done";
     update.hash = 31337;
-    store.updateAnalysis (id, update);
+    ASSERT_TRUE (tulo::test::writeOnImportThread (service, [&] (tulo::library::LibraryStore& target)
+                                                  { target.updateAnalysis (id, update); }));
     panel.reconcilePadContentHashes();
     const auto analysed = store.getRecord (id);
     ASSERT_TRUE (analysed.has_value() && analysed->hash.has_value());
