@@ -195,10 +195,11 @@ namespace
                 pumpFor (15);
         }
 
-        /** A click where the user sees `target` at `local`; false when something else lies on
-            top there. Press and release come together: a loaded machine's slow repaint between
-            them would otherwise outlast the long press some lists and pads time with a timer. */
-        bool click (juce::Component& target, juce::Point<float> local)
+        /** A click where the user sees `target` at `local`; fails, naming what lies on top
+            there, when something else does. Press and release come together: a loaded
+            machine's slow repaint between them would otherwise outlast the long press some
+            lists and pads time with a timer. */
+        ::testing::AssertionResult click (juce::Component& target, juce::Point<float> local)
         {
             const auto at = inWindow (target, local);
             auto* hit = window->getComponentAt (at.roundToInt());
@@ -207,10 +208,20 @@ namespace
             pointer (at, true, false);
             pointer (at, false);
             pumpFor (30);
-            return reaches;
+            if (reaches)
+                return ::testing::AssertionSuccess();
+            auto failure = ::testing::AssertionFailure() << "the click at " << at.toString() << " meant for "
+                                                         << typeid (target).name() << " \"" << target.getName() << "\" reaches ";
+            if (hit == nullptr)
+                return failure << "nothing";
+            return failure << typeid (*hit).name() << " \"" << hit->getName() << "\" (id \"" << hit->getComponentID() << "\") at "
+                           << window->getLocalArea (hit, hit->getLocalBounds()).toString();
         }
 
-        bool click (juce::Component& target, juce::Rectangle<int> area) { return click (target, area.toFloat().getCentre()); }
+        ::testing::AssertionResult click (juce::Component& target, juce::Rectangle<int> area)
+        {
+            return click (target, area.toFloat().getCentre());
+        }
 
         /** The left button pressed at `from`, moved to `to` in steps, and let go there; the
             first step comes with the press, for the same reason as a click's release. */
