@@ -58,6 +58,34 @@ public:
         return shift (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, y1)));
     }
 
+    /** As `processDirect` (or `processNegatedFeedback`), for loops that take two steps at a
+        time: the step after a `swapped` one reads its latest past values where the step before
+        wrote them, in the places of the older ones, and writes its own in the others, so that
+        two steps end with every value where one step at a time leaves it and nothing is moved
+        in between. The same sums on the same values. */
+    template <bool negatedFeedback, bool swapped>
+    __m128 processInPlace (__m128 x) noexcept
+    {
+        auto& latestX = swapped ? x2 : x1;
+        auto& olderX = swapped ? x1 : x2;
+        auto& latestY = swapped ? y2 : y1;
+        auto& olderY = swapped ? y1 : y2;
+        __m128 y;
+        if constexpr (negatedFeedback)
+        {
+            const auto older = _mm_add_ps (_mm_add_ps (_mm_mul_ps (b1, latestX), _mm_mul_ps (b2, olderX)), _mm_mul_ps (a2, olderY));
+            y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, latestY));
+        }
+        else
+        {
+            const auto older = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (b1, latestX), _mm_mul_ps (b2, olderX)), _mm_mul_ps (a2, olderY));
+            y = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0, x), older), _mm_mul_ps (a1, latestY));
+        }
+        olderX = x;
+        olderY = y;
+        return guard (y);
+    }
+
     /** Writes the memory of all four lanes back (the constructor's order). */
     void storeInto (Biquad& firstLeft, Biquad& firstRight, Biquad& secondLeft, Biquad& secondRight) const noexcept
     {
@@ -90,7 +118,11 @@ private:
         x1 = x;
         y2 = y1;
         y1 = y;
+        return guard (y);
+    }
 
+    __m128 guard (__m128 y) noexcept
+    {
         // y − y is 0 only where y is finite; a lane that is not clears its memory and gives 0.
         // A branch rather than masks on every sample, which would lengthen the recursion.
         const auto finite = _mm_cmpeq_ps (_mm_sub_ps (y, y), _mm_setzero_ps());
@@ -100,7 +132,7 @@ private:
             x2 = _mm_and_ps (x2, finite);
             y1 = _mm_and_ps (y1, finite);
             y2 = _mm_and_ps (y2, finite);
-            return y1;
+            return _mm_and_ps (y, finite);
         }
         return y;
     }
@@ -153,6 +185,16 @@ template <bool negatedFeedback>
     int s = 0;
     for (; s < std::min (n, 2); ++s)
         partialStep (s);
+    // Two steps at a time, the second reading its past values where the first left them.
+    for (; s + 2 <= n; s += 2)
+    {
+        const auto y = sections.processInPlace<negatedFeedback, false> (_mm_movelh_ps (BiquadPair::load (left + s, right + s), beforeLast));
+        BiquadPair::store (_mm_mul_ps (_mm_movehl_ps (y, y), vGain), left + s - 2, right + s - 2);
+        const auto next = sections.processInPlace<negatedFeedback, true> (_mm_movelh_ps (BiquadPair::load (left + s + 1, right + s + 1), last));
+        BiquadPair::store (_mm_mul_ps (_mm_movehl_ps (next, next), vGain), left + s - 1, right + s - 1);
+        beforeLast = y;
+        last = next;
+    }
     for (; s < n; ++s)
     {
         const auto y = step (_mm_movelh_ps (BiquadPair::load (left + s, right + s), beforeLast));

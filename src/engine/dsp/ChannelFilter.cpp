@@ -202,15 +202,11 @@ TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* r
     const auto tapIc1 = splat (taps.ic1), tapIc2 = splat (taps.ic2), tapX = splat (taps.x);
     const auto tiny = splat (1.0e-20f);
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    // A state below 1e-20 (a sound fading away, or silence) becomes 0. Tested by a branch on
-    // the two channels' lanes, so that the mask stays off the recursion's path while sound plays.
-    const auto flushTinyLanes = [&] (__m128 value) noexcept
-    {
-        const auto tinyLanes = _mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny);
-        if ((_mm_movemask_ps (tinyLanes) & 3) == 0)
-            return value;
-        return _mm_andnot_ps (tinyLanes, value);
-    };
+    // A state below 1e-20 (a sound fading away, or silence) becomes 0. Tested by one branch on
+    // the two channels' lanes of both states, so that the masks stay off the recursion's path
+    // while sound plays.
+    const auto tinyLanes = [&] (__m128 value) noexcept
+    { return _mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny); };
 
     auto ic1 = _mm_setr_ps (leftState.ic1, rightState.ic1, 0.0f, 0.0f);
     auto ic2 = _mm_setr_ps (leftState.ic2, rightState.ic2, 0.0f, 0.0f);
@@ -220,8 +216,17 @@ TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* r
         const auto nextIc1 = _mm_add_ps (_mm_mul_ps (vM11, ic1), _mm_sub_ps (_mm_mul_ps (vTwoA2, x), _mm_mul_ps (vTwoA2, ic2)));
         const auto nextIc2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vTwoA2, ic1)), _mm_sub_ps (_mm_mul_ps (vTwoA3, x), _mm_mul_ps (vTwoA3, ic2)));
         const auto out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (tapX, x), _mm_mul_ps (tapIc2, ic2)), _mm_mul_ps (tapIc1, ic1));
-        ic1 = flushTinyLanes (nextIc1);
-        ic2 = flushTinyLanes (nextIc2);
+        const auto tiny1 = tinyLanes (nextIc1), tiny2 = tinyLanes (nextIc2);
+        if ((_mm_movemask_ps (_mm_or_ps (tiny1, tiny2)) & 3) == 0)
+        {
+            ic1 = nextIc1;
+            ic2 = nextIc2;
+        }
+        else
+        {
+            ic1 = _mm_andnot_ps (tiny1, nextIc1);
+            ic2 = _mm_andnot_ps (tiny2, nextIc2);
+        }
         _mm_store_ss (left + i, out);
         _mm_store_ss (right + i, _mm_shuffle_ps (out, out, 1));
     }

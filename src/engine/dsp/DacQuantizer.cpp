@@ -23,11 +23,10 @@ TULO_TARGET_CLONES void quantizeBlockWithDacError (const DacErrorTable& table, f
 {
     constexpr auto rounder = 12582912.0f;
     const auto* errors = table.data() + 2048;
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    const auto eight = [errors] (float* at) noexcept
     {
         Floats x;
-        std::memcpy (&x, samples + i, sizeof (x));
+        std::memcpy (&x, at, sizeof (x));
         x = reinterpret_cast<Floats> (reinterpret_cast<Ints> (x) & (x == x)) * 32768.0f; // NaN gives 0
         x = x < -32768.0f ? -32768.0f : x;
         x = x > 32767.0f ? 32767.0f : x;
@@ -36,10 +35,20 @@ TULO_TARGET_CLONES void quantizeBlockWithDacError (const DacErrorTable& table, f
         const Floats error { errors[code[0]], errors[code[1]], errors[code[2]], errors[code[3]],
                              errors[code[4]], errors[code[5]], errors[code[6]], errors[code[7]] };
         const auto out = (__builtin_convertvector(code, Floats) + error) * (1.0f / 2048.0f);
-        std::memcpy (samples + i, &out, sizeof (out));
+        std::memcpy (at, &out, sizeof (out));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        eight (samples + i);
+    // The last few as one more group, padded with silence, rather than one at a time: a
+    // converted sample converted again would change, so the group cannot overlap the ones before.
+    if (i < n)
+    {
+        float last[8] {};
+        std::memcpy (last, samples + i, sizeof (float) * (size_t) (n - i));
+        eight (last);
+        std::memcpy (samples + i, last, sizeof (float) * (size_t) (n - i));
     }
-    for (; i < n; ++i)
-        samples[i] = quantizeWithDacError (table, samples[i]);
 }
 #else
 void quantizeBlockWithDacError (const DacErrorTable& table, float* samples, int n) noexcept

@@ -202,7 +202,7 @@ void Ssm2044Filter::processSwept (float& left, float& right) noexcept
     right = sections[3].processNegatedFeedback (sections[2].processNegatedFeedback (right)) * outputGain;
 }
 
-void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
+TULO_TARGET_CLONES void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
 {
     if (bypass)
         return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__GNUC__) && ! defined(__clang__)
 // The vectors never cross a call between the versions of a cloned loop.
@@ -150,7 +151,11 @@ namespace
                 const auto keep = (Quad) ((QuadBits) y & magnitudeBits) > settleLevel;
                 return (Quad) ((QuadBits) y & keep);
             };
-            for (int i = 0; i < m; ++i)
+            // One row: `xNew`, `yNew` hold the latest past values and `xOld`, `yOld` the ones
+            // before, which the row overwrites with its own. Two rows in turn swap the roles, so
+            // the histories stay in their registers instead of moving down a place every sample.
+            const auto row = [&] (int i, auto& xNew, auto& xOld, auto& yNew, auto& yOld) noexcept
+            {
                 for (int q = 0; q < quads; ++q)
                 {
                     const auto input = rows[i][q];
@@ -160,33 +165,42 @@ namespace
                         Quad y[count];
                         for (int b = 0; b < count; ++b)
                         {
-                            const auto past1 = b == 0 ? x1[q][0] : y1[q][b - 1];
-                            const auto past2 = b == 0 ? x2[q][0] : y2[q][b - 1];
-                            y[b] = settle (b1[q][b] * past1 + b2[q][b] * past2 + b0[q][b] * x - a2[q][b] * y2[q][b] - a1[q][b] * y1[q][b]);
+                            const auto past1 = b == 0 ? xNew[q][0] : yNew[q][b - 1];
+                            const auto past2 = b == 0 ? xOld[q][0] : yOld[q][b - 1];
+                            y[b] = settle (b1[q][b] * past1 + b2[q][b] * past2 + b0[q][b] * x - a2[q][b] * yOld[q][b] - a1[q][b] * yNew[q][b]);
                             x = y[b];
                         }
-                        x2[q][0] = x1[q][0];
-                        x1[q][0] = input;
+                        xOld[q][0] = input;
                         for (int b = 0; b < count; ++b)
-                        {
-                            y2[q][b] = y1[q][b];
-                            y1[q][b] = y[b];
-                        }
+                            yOld[q][b] = y[b];
                     }
                     else
                     {
                         for (int b = 0; b < count; ++b)
                         {
-                            const auto y = settle (b1[q][b] * x1[q][b] + b2[q][b] * x2[q][b] + b0[q][b] * x - a2[q][b] * y2[q][b] - a1[q][b] * y1[q][b]);
-                            x2[q][b] = x1[q][b];
-                            x1[q][b] = x;
-                            y2[q][b] = y1[q][b];
-                            y1[q][b] = y;
+                            const auto y = settle (b1[q][b] * xNew[q][b] + b2[q][b] * xOld[q][b] + b0[q][b] * x - a2[q][b] * yOld[q][b] - a1[q][b] * yNew[q][b]);
+                            xOld[q][b] = x;
+                            yOld[q][b] = y;
                             x = y;
                         }
                     }
                     rows[i][q] = x;
                 }
+            };
+            int r = 0;
+            for (; r + 2 <= m; r += 2)
+            {
+                row (r, x1, x2, y1, y2);
+                row (r + 1, x2, x1, y2, y1);
+            }
+            if (r < m)
+            {
+                // An odd row last (only the last pass has one): its values are the latest, so
+                // they take their places as such.
+                row (r, x1, x2, y1, y2);
+                std::swap (x1, x2);
+                std::swap (y1, y2);
+            }
 
             // Back into the lanes, each sample rounded to float once.
             for (int q = 0; q < quads; ++q)

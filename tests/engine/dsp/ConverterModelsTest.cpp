@@ -203,8 +203,8 @@ TEST (DacQuantizer, RoundsHalvesToEvenAtEveryStep)
     }
 }
 
-// The voice converts a stretch at a time, four samples at once: each must come out as the
-// sample-by-sample form gives it, bit for bit, at every lane and in the scalar tail, for the
+// The voice converts a stretch at a time, eight samples at once: each must come out as the
+// sample-by-sample form gives it, bit for bit, at every lane and in a shorter last group, for the
 // edges (clipping, halves, NaN, infinities, signed zero) and for loud noise.
 TEST (DacQuantizer, BlockFormMatchesEachSampleBitForBit)
 {

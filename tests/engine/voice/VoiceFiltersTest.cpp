@@ -32,7 +32,7 @@ tulo::FilterSettings allOn (int chebyshevPreset, int channelMode, float cutoff)
 
 // The voice runs its filters a stretch at a time, each filter over the whole stretch in turn.
 // That must come out bit for bit as all three filters one sample at a time: through the
-// cutoff sweep and past it, with a setting changed part way, with a non-finite input, into
+// cutoff sweep and past it, with a setting changed part way, with non-finite inputs, into
 // silence (where the states fade below the channel filter's flush), for every Chebyshev preset
 // and channel-filter mode.
 TEST (VoiceFilters, AStretchAtATimeMatchesOneSampleAtATimeBitForBit)
@@ -66,6 +66,9 @@ TEST (VoiceFilters, AStretchAtATimeMatchesOneSampleAtATimeBitForBit)
             std::vector<float> left (noiseLeft), right (noiseRight);
             left[3000] = std::numeric_limits<float>::infinity();
             right[9000] = std::numeric_limits<float>::quiet_NaN();
+            // And at odd places of the stretches too, which the filters' paired steps take second.
+            left[5001] = -std::numeric_limits<float>::infinity();
+            right[10011] = std::numeric_limits<float>::quiet_NaN();
             auto expectedLeft = left, expectedRight = right;
 
             for (int done = 0; done < length; done += stretch)
