@@ -14,6 +14,7 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformEditorPainter.h"
@@ -34,7 +35,8 @@ WaveformEditorComponent::WaveformEditorComponent()
       edits (std::make_unique<WaveformSampleEdits> (static_cast<WaveformSampleEditsHost&> (*this), *selection, viewport)),
       confirm (std::make_unique<WaveformConfirmOverlay>()),
       art (std::make_unique<ScaledArtCache>()),
-      painter (std::make_unique<WaveformEditorPainter> (*art))
+      painter (std::make_unique<WaveformEditorPainter> (*art)),
+      chops (std::make_unique<WaveformChops> (static_cast<WaveformAnalysisHost&> (*this), WaveformChops::Parts { *selection, *edits, display }))
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
@@ -178,7 +180,6 @@ WaveformEditorComponent::~WaveformEditorComponent()
     if (analysisController != nullptr)
         analysisController->removeChangeListener (this);
     editHistory->removeChangeListener (this);
-    analysisPool.removeAllJobs (true, 10000);
 }
 
 void WaveformEditorComponent::setAnalysisController (PadAnalysisController* controller)
@@ -289,18 +290,12 @@ void WaveformEditorComponent::closeEditor()
     keys.releaseAll();
     noticeText = {};
     noticeTicks = 0;
-    autoChopRunning = false;
-    ++generation;
+    chops->editorClosed();
 }
 
 void WaveformEditorComponent::refreshFromPad()
 {
-    ++generation;
-    // An Auto-Chop still running is stale now: its result will be dropped, so its lasting
-    // notice goes with it.
-    if (std::exchange (autoChopRunning, false) && noticeTicks == 0)
-        noticeText = {};
-    originPendingId = {}; // a grid origin still being found belongs to the old generation
+    chops->padChanging();
     cancelOverlay();
     if (timestretchDialog.isVisible())
     {
@@ -502,6 +497,22 @@ void WaveformEditorComponent::clearNotice()
 {
     noticeText = {};
     noticeTicks = 0;
+}
+
+void WaveformEditorComponent::showLastingNotice (const juce::String& text)
+{
+    noticeText = text;
+    noticeTicks = 0;
+    repaint();
+}
+
+void WaveformEditorComponent::clearLastingNotice()
+{
+    if (noticeTicks == 0 && noticeText.isNotEmpty())
+    {
+        noticeText = {};
+        repaint();
+    }
 }
 
 void WaveformEditorComponent::normalizePad()

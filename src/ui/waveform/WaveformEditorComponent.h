@@ -16,6 +16,7 @@
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TimestretchDialog.h"
+#include "ui/waveform/WaveformAnalysisHost.h"
 #include "ui/waveform/WaveformCanvasChrome.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
@@ -31,7 +32,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +47,7 @@ class PadParameters;
 class IPadManager;
 class SampleCache;
 class ScaledArtCache;
+class WaveformChops;
 class WaveformConfirmOverlay;
 struct WaveformEditorFace;
 class WaveformEditorPainter;
@@ -58,7 +59,7 @@ class WaveformZoom;
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private WaveformAnalysisHost, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -262,15 +263,14 @@ public:
 
     //==============================================================================
     // Auto-Chop, Grid-Chop, tempo and key.
+    // Auto-Chop, Grid-Chop and the grid lines: the chops carry them out.
+    WaveformChops& getChops() noexcept { return *chops; }
     void requestAutoChopAsync();
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
     void updateGridLines() override;
-    const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
-    int getGridDivision() const noexcept { return gridDivision; }
     void setGridDivision (int id);
-    bool isGridChopPending() const noexcept { return gridChopPending; }
     /** The key menu's answer: 1..24 a key, 25 "Reset to detected". */
     void keyMenuChosen (int id);
     void beginTempoEntry (juce::Rectangle<int> at);
@@ -301,8 +301,6 @@ private:
     void selectRegionAndAudition (int index);
     void toggleZeroCrossingSnap();
     void toggleMakeupGain();
-    /** The origin when it is known without an onset pass. */
-    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void showGridMenu (juce::Rectangle<int> at);
     void onAnalysisChanged();
     void cancelPendingGridChop();
@@ -347,9 +345,10 @@ private:
     void checkpointBefore (const juce::String& label, int pad) override;
     void repaintEditor() override { repaint(); }
     juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
-    void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
-    void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
-    void findGridOriginAsync (const PadParameters& params);
+    // What the chops and the tempo and key fields ask besides.
+    PadAnalysisController* analysis() const override { return analysisController; }
+    void showLastingNotice (const juce::String& text) override;
+    void clearLastingNotice() override;
     double shownPitchSemitones() const;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
@@ -418,7 +417,6 @@ private:
     juce::int64 sampleLength = 0;
     double sampleRate = 0.0;
     juce::String sampleId;
-    std::atomic<int> generation { 0 };
 
     bool undoAvailable = false;
     bool redoAvailable = false;
@@ -432,23 +430,10 @@ private:
     // way out can still commit a rename.
     juce::TextEditor regionNameEditor;
 
-    // Chops by analysis and grid, tempo and key.
-    int gridDivision = 5;
-    bool gridChopPending = false;
-    int gridChopPad = -1;
-    juce::String gridChopSampleId;
-    int gridChopDivision = 5;
-    juce::String originSampleId;
-    juce::int64 originLength = 0;
-    juce::int64 originSample = 0;
-    juce::String originPendingId;
-    std::vector<juce::int64> gridLines;
-    bool autoChopRunning = false;
-    int autoChopPad = -1;
-    juce::String autoChopSampleId;
-    juce::TextEditor bpmEditor;
     PadMenuLookAndFeel menuLookAndFeel { false };
-    juce::ThreadPool analysisPool;
+    std::unique_ptr<WaveformChops> chops;
+    // Tempo and key.
+    juce::TextEditor bpmEditor;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

@@ -5,6 +5,7 @@
 #include "state/PadParameters.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSelection.h"
@@ -42,7 +43,7 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.inputGainOffered = inputGainOffered();
     face.inputGainEnabled = inputGainKnob.isEnabled();
     face.inputGain = inputGainKnob.getValue();
-    face.gridDivision = gridDivision;
+    face.gridDivision = chops->getGridDivision();
     face.bpm = bpmText();
     face.key = keyText();
     face.chopNameEditor = regionNameEditor.isVisible() ? regionNameEditor.getBounds() : juce::Rectangle<int>();

@@ -8,6 +8,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FakeKeyboard.h"
 #include "ui/waveform/PadPoints.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/waveform/WaveformSelection.h"
@@ -803,7 +804,7 @@ TEST_F (MachineViewWaveformEdits, GridChopCutsQuarterBeatsFromTheFirstTransient)
     const auto samples = bursts (1, 6000, 3000, 150000);
     loadSample (0, "test:grid", samples);
     pad (0).setPadBpm (120.0);
-    ASSERT_EQ (editor().getGridDivision(), 5);
+    ASSERT_EQ (editor().getChops().getGridDivision(), 5);
     const auto origin = editor().gridOrigin (pad (0));
     EXPECT_NEAR (static_cast<double> (origin), 3000.0, 300.0);
     editor().requestGridChop();
@@ -815,13 +816,13 @@ TEST_F (MachineViewWaveformEdits, GridChopCutsQuarterBeatsFromTheFirstTransient)
         EXPECT_NEAR (static_cast<double> (chops[i].start), static_cast<double> (origin) + 13020.0 * static_cast<double> (i), 1.0) << i;
         EXPECT_NEAR (static_cast<double> (chops[i].end - chops[i].start), 13020.0, 1.0) << i;
     }
-    EXPECT_FALSE (editor().getGridLines().empty());
+    EXPECT_FALSE (editor().getChops().getGridLines().empty());
 
     pad (0).clearRegions();
     pad (0).setStartPoint (0.2f);
     editor().updateGridLines();
-    ASSERT_FALSE (editor().getGridLines().empty());
-    EXPECT_EQ (editor().getGridLines().front() % 13020, 30000 % 13020) << "the lines start from the start point";
+    ASSERT_FALSE (editor().getChops().getGridLines().empty());
+    EXPECT_EQ (editor().getChops().getGridLines().front() % 13020, 30000 % 13020) << "the lines start from the start point";
     editor().requestGridChop();
     ASSERT_FALSE (regions().empty());
     EXPECT_EQ (regions()[0].start, 30000) << "a start point without regions starts the grid";
@@ -835,10 +836,10 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     loadSample (0, "test:clicks", samples);
     pad (0).clearPadBpm();
     editor().requestGridChop();
-    ASSERT_TRUE (editor().isGridChopPending());
+    ASSERT_TRUE (editor().getChops().isGridChopPending());
     EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().isGridChopPending(); },
+                                        { return ! editor().getChops().isGridChopPending(); },
                                         20000));
     EXPECT_GT (pad (0).getPadBpm(), 0.0) << "the clicks have a tempo";
     EXPECT_EQ (undoLabel(), "Grid-Chop");
@@ -850,7 +851,7 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     pad (0).clearPadBpm();
     editor().requestGridChop();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().isGridChopPending(); },
+                                        { return ! editor().getChops().isGridChopPending(); },
                                         20000));
     EXPECT_EQ (pad (0).getPadBpm(), 0.0);
     EXPECT_EQ (editor().getNoticeText(), "No BPM detected");
@@ -863,16 +864,16 @@ TEST_F (MachineViewWaveformEdits, GridLinesFollowTheOnsetPassOffTheMessageThread
     pad (0).setPadBpm (120.0);
     editor().updateGridLines();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().getGridLines().empty(); },
+                                        { return ! editor().getChops().getGridLines().empty(); },
                                         5000));
     const auto origin = editor().gridOrigin (pad (0));
-    const auto& lines = editor().getGridLines();
+    const auto& lines = editor().getChops().getGridLines();
     EXPECT_EQ (lines.front(), origin % 13020);
     EXPECT_TRUE (std::find (lines.begin(), lines.end(), origin) != lines.end()) << "a line on the first transient";
     EXPECT_EQ (lines[1] - lines[0], 13020);
 
     editor().setGridDivision (5); // "1/2"
-    EXPECT_EQ (editor().getGridLines()[1] - editor().getGridLines()[0], 26040);
+    EXPECT_EQ (editor().getChops().getGridLines()[1] - editor().getChops().getGridLines()[0], 26040);
 }
 
 //==============================================================================
