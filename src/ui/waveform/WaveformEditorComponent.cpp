@@ -20,6 +20,7 @@
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSampleEdits.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -36,7 +37,8 @@ WaveformEditorComponent::WaveformEditorComponent()
       confirm (std::make_unique<WaveformConfirmOverlay>()),
       art (std::make_unique<ScaledArtCache>()),
       painter (std::make_unique<WaveformEditorPainter> (*art)),
-      chops (std::make_unique<WaveformChops> (static_cast<WaveformAnalysisHost&> (*this), WaveformChops::Parts { *selection, *edits, display }))
+      chops (std::make_unique<WaveformChops> (static_cast<WaveformAnalysisHost&> (*this), WaveformChops::Parts { *selection, *edits, display })),
+      tempoKey (std::make_unique<WaveformTempoKey> (static_cast<WaveformAnalysisHost&> (*this), WaveformTempoKey::Parts { *this, *selection, *chops }))
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
@@ -100,26 +102,8 @@ WaveformEditorComponent::WaveformEditorComponent()
         selection->updateRegionNameEditor();
     };
 
-    addChildComponent (bpmEditor);
-    bpmEditor.setComponentID ("bpmEditor");
-    bpmEditor.setMultiLine (false);
-    bpmEditor.setJustification (juce::Justification::centred);
-    bpmEditor.setInputRestrictions (8, "0123456789.");
-    bpmEditor.onReturnKey = [this]
-    {
-        commitTempoEntry();
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    bpmEditor.onFocusLost = [this]
-    { commitTempoEntry(); };
-    bpmEditor.onEscapeKey = [this]
-    {
-        hideTempoEntry();
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    for (auto* text : { &regionNameEditor, &bpmEditor })
+    addChildComponent (tempoKey->getBpmEditor());
+    for (auto* text : { &regionNameEditor, &tempoKey->getBpmEditor() })
     {
         text->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
         text->setColour (juce::TextEditor::textColourId, juce::Colour (0xff1a3a35));
@@ -305,7 +289,7 @@ void WaveformEditorComponent::refreshFromPad()
     }
     cancelPendingGridChop();
     selection->commitRegionRename();
-    bpmEditor.setVisible (false);
+    tempoKey->getBpmEditor().setVisible (false);
     gestures.primaryCancel();
     gestures.secondaryCancel();
     gestures.forget();

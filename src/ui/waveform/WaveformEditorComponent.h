@@ -53,6 +53,7 @@ struct WaveformEditorFace;
 class WaveformEditorPainter;
 class WaveformSampleEdits;
 class WaveformSelection;
+class WaveformTempoKey;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
@@ -271,11 +272,10 @@ public:
     juce::int64 gridOrigin (const PadParameters& params);
     void updateGridLines() override;
     void setGridDivision (int id);
-    /** The key menu's answer: 1..24 a key, 25 "Reset to detected". */
-    void keyMenuChosen (int id);
+    // The BPM and KEY fields: the tempo and key part carries them out.
+    WaveformTempoKey& getTempoKey() noexcept { return *tempoKey; }
     void beginTempoEntry (juce::Rectangle<int> at);
     void commitTempoEntry();
-    juce::TextEditor& getBpmEditor() noexcept { return bpmEditor; }
     juce::String bpmText() const;
     juce::String keyText() const;
 
@@ -349,7 +349,6 @@ private:
     PadAnalysisController* analysis() const override { return analysisController; }
     void showLastingNotice (const juce::String& text) override;
     void clearLastingNotice() override;
-    double shownPitchSemitones() const;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
@@ -432,8 +431,7 @@ private:
 
     PadMenuLookAndFeel menuLookAndFeel { false };
     std::unique_ptr<WaveformChops> chops;
-    // Tempo and key.
-    juce::TextEditor bpmEditor;
+    std::unique_ptr<WaveformTempoKey> tempoKey;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

@@ -9,6 +9,7 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,7 @@ void WaveformEditorComponent::timerCallback()
     if (! gestures.isLoopDragActive())
         selection->showLoopMarker();
 
-    const auto transpose = pad >= 0 ? shownPitchSemitones() : 0.0;
+    const auto transpose = pad >= 0 ? tempoKey->shownPitchSemitones() : 0.0;
     if (transpose != cachedTranspose)
     {
         cachedTranspose = transpose;

@@ -12,6 +12,7 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <cmath>
 
@@ -197,7 +198,7 @@ TEST_F (MachineViewWaveformEdits, TheProductWiresTheEditsServices)
     editor().copyToClipboard();
     editor().cutToClipboard();
     EXPECT_EQ (undoLabel(), "Cut") << "the engine commits the edited sample";
-    editor().keyMenuChosen (25);
+    editor().getTempoKey().keyMenuChosen (25);
     EXPECT_EQ (editor().keyText(), "KEY ...") << "the machine's analysis runs for the editor";
 }
 
@@ -893,10 +894,10 @@ TEST_F (MachineViewWaveformEdits, TheTempoEntryTakesReadableTempos)
         pad (0).setPadBpm (100.0);
         pad (0).setPadBpmManual (false);
         editor().beginTempoEntry ({ 10, 10, 80, 20 });
-        EXPECT_EQ (editor().getBpmEditor().getText(), "100.0");
-        editor().getBpmEditor().setText (c.typed, juce::dontSendNotification);
+        EXPECT_EQ (editor().getTempoKey().getBpmEditor().getText(), "100.0");
+        editor().getTempoKey().getBpmEditor().setText (c.typed, juce::dontSendNotification);
         editor().commitTempoEntry();
-        EXPECT_FALSE (editor().getBpmEditor().isVisible());
+        EXPECT_FALSE (editor().getTempoKey().getBpmEditor().isVisible());
         EXPECT_DOUBLE_EQ (pad (0).getPadBpm(), c.stored);
         EXPECT_EQ (pad (0).getPadBpmManual(), c.manual);
     }
@@ -912,10 +913,10 @@ TEST_F (MachineViewWaveformEdits, TempoAndKeyShowAtThePadsPitch)
     pad (0).setPitch (2.0f);
     EXPECT_EQ (editor().keyText(), "KEY Bm");
 
-    editor().keyMenuChosen (1);
+    editor().getTempoKey().keyMenuChosen (1);
     EXPECT_EQ (pad (0).getPadKey(), "C");
     EXPECT_TRUE (pad (0).getPadKeyManual());
-    editor().keyMenuChosen (25);
+    editor().getTempoKey().keyMenuChosen (25);
     EXPECT_TRUE (pad (0).getPadKey().isEmpty());
     EXPECT_EQ (editor().keyText(), "KEY ...") << "while the analysis runs";
 }
