@@ -60,21 +60,21 @@ WaveformEditorComponent::WaveformEditorComponent()
             zoomAt (x, display.getWidth(), 1.0 / scale);
     };
     canvas.press = [this] (double x)
-    { primaryDown (x); };
+    { gestures.primaryDown (x); };
     canvas.drag = [this] (double x)
-    { primaryDrag (x); };
+    { gestures.primaryDrag (x); };
     canvas.release = [this] (double x)
-    { primaryUp (x); };
+    { gestures.primaryUp (x); };
     canvas.pressCancelled = [this]
-    { primaryCancel(); };
+    { gestures.primaryCancel(); };
     canvas.altPress = [this] (double x)
-    { secondaryDown (x); };
+    { gestures.secondaryDown (x); };
     canvas.altDrag = [this] (double x)
-    { secondaryDrag (x); };
+    { gestures.secondaryDrag (x); };
     canvas.altRelease = [this] (double x)
-    { secondaryUp (x); };
+    { gestures.secondaryUp (x); };
     canvas.altCancelled = [this]
-    { secondaryCancel(); };
+    { gestures.secondaryCancel(); };
     canvas.loopClear = [this]
     { clearLoop(); };
     display.setGestures (std::move (canvas));
@@ -645,7 +645,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             return true;
         case Command::togglePlay: togglePlay(); return true;
         case Command::deleteRegion:
-            if (getSelectedRegion() >= 0)
+            if (selection->getSelectedRegion() >= 0)
                 deleteSelectedRegion();
             return true;
         case Command::auditionChop: selectRegionAndAudition (press.chop); return true;

@@ -2,11 +2,8 @@
 
 #include "edit/EditHistory.h"
 #include "edit/IResampleEditor.h"
-#include "edit/PadModeCommands.h"
 #include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
-#include "state/MachineCounts.h"
-#include "state/PadRegion.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/help/HelpTargetProvider.h"
@@ -230,7 +227,6 @@ public:
     // Regions (chops) of the selected pad, the selection (its start and end points) and the
     // loop: the selection model owns them.
     WaveformSelection& getSelection() noexcept;
-    int getSelectedRegion() const noexcept;
     void selectRegion (int index);
     void addRegionAfterLast();
     void deleteSelectedRegion();
@@ -243,10 +239,7 @@ public:
     bool canTrim() const;
     bool isFullRange (int pad) const;
     bool hasSelection() const;
-    juce::int64 getInsertPoint() const noexcept;
     void setInsertPoint (juce::int64 p);
-    bool isMoveMode() const noexcept;
-    bool isSetLoopMode() const noexcept;
     void toggleSetLoopMode();
     void clearLoop();
     void toggleLoopPlayback();
@@ -279,15 +272,8 @@ public:
     juce::String bpmText() const;
     juce::String keyText() const;
 
-    /** The canvas gestures, as the canvas reports them. */
-    void primaryDown (double x) { gestures.primaryDown (x); }
-    void primaryDrag (double x) { gestures.primaryDrag (x); }
-    void primaryUp (double x) { gestures.primaryUp (x); }
-    void primaryCancel() { gestures.primaryCancel(); }
-    void secondaryDown (double x) { gestures.secondaryDown (x); }
-    void secondaryDrag (double x) { gestures.secondaryDrag (x); }
-    void secondaryUp (double x) { gestures.secondaryUp (x); }
-    void secondaryCancel() { gestures.secondaryCancel(); }
+    /** The canvas gestures, which the canvas's presses, drags and releases reach. */
+    WaveformGestures& getGestures() noexcept { return gestures; }
 
 private:
     /** The pad's input gain set from the knob, as one step. */
@@ -425,13 +411,12 @@ private:
     bool playing = false;
     juce::String noticeText;
     int noticeTicks = 0;
-    // Declared after the selection, which holds it: it goes first, while a focus loss on the
-    // way out can still commit a rename.
-    juce::TextEditor regionNameEditor;
-
     PadMenuLookAndFeel menuLookAndFeel { false };
     std::unique_ptr<WaveformChops> chops;
     std::unique_ptr<WaveformTempoKey> tempoKey;
+    // Declared after the selection, which holds it, and the chops it may redraw: it goes
+    // first, while a focus loss on the way out can still commit a rename.
+    juce::TextEditor regionNameEditor;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

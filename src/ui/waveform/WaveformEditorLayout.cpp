@@ -225,7 +225,7 @@ bool WaveformEditorComponent::isControlEnabled (Control control) const
         case Control::redo: return redoAvailable;
         case Control::paste: return canPaste();
         case Control::add: return canAddRegion();
-        case Control::remove: return getSelectedRegion() >= 0;
+        case Control::remove: return selection->getSelectedRegion() >= 0;
         case Control::trim: return canTrim();
         case Control::trimSilence:
         case Control::autoChop:

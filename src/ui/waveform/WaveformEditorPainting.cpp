@@ -29,8 +29,8 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.lights = lightBounds;
     for (int i = 0; i < numControls; ++i)
         face.enabled[static_cast<size_t> (i)] = ! controlBounds[static_cast<size_t> (i)].isEmpty() && isControlEnabled (static_cast<Control> (i));
-    face.moveMode = isMoveMode();
-    face.setLoopMode = isSetLoopMode();
+    face.moveMode = selection->isMoveMode();
+    face.setLoopMode = selection->isSetLoopMode();
     face.zeroCrossingSnap = padManager != nullptr && padManager->isZeroCrossingSnapEnabled();
     face.multiBank = shownPad >= 0 && isMultiBank (shownPad);
     face.exportsChops = ! face.multiBank && canExportChops();
