@@ -54,32 +54,32 @@ double WaveformTempoKey::shownPitchSemitones() const
     return static_cast<double> (live.pitch.get()) + static_cast<double> (live.turntableCleanPitch.get());
 }
 
+juce::String WaveformTempoKey::fieldText (const char* name, bool known, const juce::String& value, bool typed) const
+{
+    if (known)
+        return name + (" " + value) + (typed ? "*" : "");
+    const auto* analysis = host.analysis();
+    return name + juce::String (analysis != nullptr && analysis->isAnalysisPending (host.getShownPad()) ? " ..." : " --");
+}
+
 juce::String WaveformTempoKey::bpmText() const
 {
     if (! showsSelectedPad())
         return "BPM --";
-    const auto shown = host.getShownPad();
-    const auto& params = *host.pads()->getPadParametersByIndex (shown);
+    const auto& params = *host.pads()->getPadParametersByIndex (host.getShownPad());
     const auto bpm = params.getPadBpm();
-    if (bpm > 0.0)
-        return "BPM " + juce::String (bpm * std::pow (2.0, shownPitchSemitones() / 12.0), 1) + (params.getPadBpmManual() ? "*" : "");
-    if (host.analysis() != nullptr && host.analysis()->isAnalysisPending (shown))
-        return "BPM ...";
-    return "BPM --";
+    const auto shown = bpm > 0.0 ? juce::String (bpm * std::pow (2.0, shownPitchSemitones() / 12.0), 1) : juce::String();
+    return fieldText ("BPM", bpm > 0.0, shown, params.getPadBpmManual());
 }
 
 juce::String WaveformTempoKey::keyText() const
 {
     if (! showsSelectedPad())
         return "KEY --";
-    const auto shown = host.getShownPad();
-    const auto& params = *host.pads()->getPadParametersByIndex (shown);
+    const auto& params = *host.pads()->getPadParametersByIndex (host.getShownPad());
     const auto key = params.getPadKey();
-    if (key.isNotEmpty())
-        return "KEY " + musicalKey::formatForDisplay (key, static_cast<int> (std::lround (shownPitchSemitones()))) + (params.getPadKeyManual() ? "*" : "");
-    if (host.analysis() != nullptr && host.analysis()->isAnalysisPending (shown))
-        return "KEY ...";
-    return "KEY --";
+    const auto shown = key.isNotEmpty() ? musicalKey::formatForDisplay (key, static_cast<int> (std::lround (shownPitchSemitones()))) : juce::String();
+    return fieldText ("KEY", key.isNotEmpty(), shown, params.getPadKeyManual());
 }
 
 void WaveformTempoKey::beginTempoEntry (juce::Rectangle<int> at)

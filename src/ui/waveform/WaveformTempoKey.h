@@ -52,6 +52,8 @@ public:
 private:
     /** The shown pad is the selected one; the fields act only then. */
     bool showsSelectedPad() const;
+    /** "<name> <value>", "*" when typed; without a value "<name> ..." while the analysis runs. */
+    juce::String fieldText (const char* name, bool known, const juce::String& value, bool typed) const;
 
     WaveformAnalysisHost& host;
     Parts parts;
