@@ -256,7 +256,6 @@ public:
     bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
 
     //==============================================================================
-    // Auto-Chop, Grid-Chop, tempo and key.
     // Auto-Chop, Grid-Chop and the grid lines: the chops carry them out.
     WaveformChops& getChops() noexcept { return *chops; }
     void requestAutoChopAsync();
@@ -265,6 +264,7 @@ public:
     juce::int64 gridOrigin (const PadParameters& params);
     void updateGridLines() override;
     void setGridDivision (int id);
+
     // The BPM and KEY fields: the tempo and key part carries them out.
     WaveformTempoKey& getTempoKey() noexcept { return *tempoKey; }
     void beginTempoEntry (juce::Rectangle<int> at);
