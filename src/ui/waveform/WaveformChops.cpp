@@ -30,7 +30,7 @@ namespace
     }
 
     /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
-    juce::String storedSampleIdOf (const PadParameters& params)
+    juce::String sampleIdInTree (const PadParameters& params)
     {
         return params.getTree().getProperty (ids::sampleId).toString();
     }
@@ -177,7 +177,7 @@ std::optional<juce::int64> WaveformChops::knownGridOrigin (const PadParameters& 
     const auto origin = fractionToSample (capturePadPoints (params).startPoint, host.shownLength());
     if (origin > 0 && params.getNumRegions() == 0)
         return origin;
-    if (storedSampleIdOf (params) == originSampleId && originLength == host.shownLength())
+    if (sampleIdInTree (params) == originSampleId && originLength == host.shownLength())
         return originSample;
     return std::nullopt;
 }
@@ -186,7 +186,7 @@ juce::int64 WaveformChops::gridOrigin (const PadParameters& params)
 {
     if (const auto known = knownGridOrigin (params))
         return *known;
-    const auto id = storedSampleIdOf (params);
+    const auto id = sampleIdInTree (params);
     const auto length = host.shownLength();
     const auto rate = host.shownRate();
     const auto* cached = host.cache() != nullptr ? host.cache()->find (id) : nullptr;
@@ -202,7 +202,7 @@ void WaveformChops::findGridOriginAsync (const PadParameters& params)
 {
     // The onset pass over a long sample would stall the interface: it runs on the pool and
     // the lines follow when it is done, unless the editor has moved on since.
-    const auto id = storedSampleIdOf (params);
+    const auto id = sampleIdInTree (params);
     const auto rate = host.shownRate();
     const auto* cached = host.cache() != nullptr ? host.cache()->find (id) : nullptr;
     if (cached == nullptr || cached->getNumSamples() != host.shownLength() || ! (rate > 0.0) || originPendingId == id)
@@ -317,7 +317,7 @@ void WaveformChops::requestGridChop()
     }
     gridChopPending = true;
     gridChopPad = pad;
-    gridChopSampleId = storedSampleIdOf (params);
+    gridChopSampleId = sampleIdInTree (params);
     gridChopDivision = gridDivision;
     analysis->clearResult (pad);
     analysis->requestAnalysis (pad);
@@ -342,7 +342,7 @@ void WaveformChops::onAnalysisChanged()
     if (gridChopPad != pads->getSelectedPad())
         return;
     const auto* params = pads->getPadParametersByIndex (gridChopPad);
-    if (params == nullptr || storedSampleIdOf (*params) != gridChopSampleId)
+    if (params == nullptr || sampleIdInTree (*params) != gridChopSampleId)
     {
         cancelPendingGridChop();
         return;
