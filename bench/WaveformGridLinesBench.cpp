@@ -2,6 +2,7 @@
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +61,7 @@ void firstGridLines (benchmark::State& state)
         state.ResumeTiming();
 
         editor->updateGridLines();
-        benchmark::DoNotOptimize (editor->getGridLines().data());
+        benchmark::DoNotOptimize (editor->getChops().getGridLines().data());
 
         state.PauseTiming();
         editor.reset(); // waits for the onset pass the call started

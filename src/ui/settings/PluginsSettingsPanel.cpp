@@ -23,11 +23,6 @@ namespace pluginsPage
             g.setColour (juce::Colour (stripe).withAlpha (stripeAlpha));
             g.fillRect (0, row * rowHeight, width, rowHeight);
         }
-
-        bool insideStar (juce::Rectangle<int> star, juce::Point<int> p)
-        {
-            return p.x >= star.getX() && p.x < star.getRight() && p.y >= star.getY() && p.y < star.getBottom();
-        }
     } // namespace
 
     void SectionHeader::paint (juce::Graphics& g)
@@ -75,7 +70,7 @@ namespace pluginsPage
     {
         pressedRow = -1;
         const auto r = e.getPosition().y / rowHeight;
-        if (e.getPosition().y >= 0 && r < rowCount() && insideStar (starBounds (r), e.getPosition()))
+        if (e.getPosition().y >= 0 && r < rowCount() && starBounds (r).contains (e.getPosition()))
             pressedRow = r;
     }
 
@@ -83,7 +78,7 @@ namespace pluginsPage
     {
         const auto p = pressedRow;
         pressedRow = -1;
-        if (p < 0 || juce::roundToInt (e.getMouseDownPosition().toFloat().getDistanceFrom (e.position)) > 6 || ! insideStar (starBounds (p), e.getPosition()) || p >= rowCount())
+        if (p < 0 || juce::roundToInt (e.getMouseDownPosition().toFloat().getDistanceFrom (e.position)) > 6 || ! starBounds (p).contains (e.getPosition()) || p >= rowCount())
             return;
         if (onToggleFavourite)
             onToggleFavourite (rows[static_cast<size_t> (p)]);

@@ -241,7 +241,7 @@ help::HelpTarget WaveformEditorComponent::canvasHelpTargetAt (juce::Point<int> p
     const auto pad = padManager != nullptr ? padManager->getSelectedPad() : -1;
     if (! validPad (pad) || sampleBuffer == nullptr || sampleLength <= 0)
         return { "waveform.canvas-empty", d };
-    if (isSetLoopMode())
+    if (selection->isSetLoopMode())
         return { "waveform.canvas-set-loop", d };
 
     const auto x = static_cast<double> (p.x - d.getX());

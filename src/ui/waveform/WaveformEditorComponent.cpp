@@ -14,11 +14,13 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSampleEdits.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -34,7 +36,9 @@ WaveformEditorComponent::WaveformEditorComponent()
       edits (std::make_unique<WaveformSampleEdits> (static_cast<WaveformSampleEditsHost&> (*this), *selection, viewport)),
       confirm (std::make_unique<WaveformConfirmOverlay>()),
       art (std::make_unique<ScaledArtCache>()),
-      painter (std::make_unique<WaveformEditorPainter> (*art))
+      painter (std::make_unique<WaveformEditorPainter> (*art)),
+      chops (std::make_unique<WaveformChops> (static_cast<WaveformAnalysisHost&> (*this), WaveformChops::Parts { *selection, *edits, display })),
+      tempoKey (std::make_unique<WaveformTempoKey> (static_cast<WaveformAnalysisHost&> (*this), WaveformTempoKey::Parts { *this, *selection, *chops }))
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
@@ -56,21 +60,21 @@ WaveformEditorComponent::WaveformEditorComponent()
             zoomAt (x, display.getWidth(), 1.0 / scale);
     };
     canvas.press = [this] (double x)
-    { primaryDown (x); };
+    { gestures.primaryDown (x); };
     canvas.drag = [this] (double x)
-    { primaryDrag (x); };
+    { gestures.primaryDrag (x); };
     canvas.release = [this] (double x)
-    { primaryUp (x); };
+    { gestures.primaryUp (x); };
     canvas.pressCancelled = [this]
-    { primaryCancel(); };
+    { gestures.primaryCancel(); };
     canvas.altPress = [this] (double x)
-    { secondaryDown (x); };
+    { gestures.secondaryDown (x); };
     canvas.altDrag = [this] (double x)
-    { secondaryDrag (x); };
+    { gestures.secondaryDrag (x); };
     canvas.altRelease = [this] (double x)
-    { secondaryUp (x); };
+    { gestures.secondaryUp (x); };
     canvas.altCancelled = [this]
-    { secondaryCancel(); };
+    { gestures.secondaryCancel(); };
     canvas.loopClear = [this]
     { clearLoop(); };
     display.setGestures (std::move (canvas));
@@ -98,26 +102,8 @@ WaveformEditorComponent::WaveformEditorComponent()
         selection->updateRegionNameEditor();
     };
 
-    addChildComponent (bpmEditor);
-    bpmEditor.setComponentID ("bpmEditor");
-    bpmEditor.setMultiLine (false);
-    bpmEditor.setJustification (juce::Justification::centred);
-    bpmEditor.setInputRestrictions (8, "0123456789.");
-    bpmEditor.onReturnKey = [this]
-    {
-        commitTempoEntry();
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    bpmEditor.onFocusLost = [this]
-    { commitTempoEntry(); };
-    bpmEditor.onEscapeKey = [this]
-    {
-        hideTempoEntry();
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    for (auto* text : { &regionNameEditor, &bpmEditor })
+    addChildComponent (tempoKey->getBpmEditor());
+    for (auto* text : { &regionNameEditor, &tempoKey->getBpmEditor() })
     {
         text->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff459a90));
         text->setColour (juce::TextEditor::textColourId, juce::Colour (0xff1a3a35));
@@ -178,7 +164,6 @@ WaveformEditorComponent::~WaveformEditorComponent()
     if (analysisController != nullptr)
         analysisController->removeChangeListener (this);
     editHistory->removeChangeListener (this);
-    analysisPool.removeAllJobs (true, 10000);
 }
 
 void WaveformEditorComponent::setAnalysisController (PadAnalysisController* controller)
@@ -289,18 +274,12 @@ void WaveformEditorComponent::closeEditor()
     keys.releaseAll();
     noticeText = {};
     noticeTicks = 0;
-    autoChopRunning = false;
-    ++generation;
+    chops->editorClosed();
 }
 
 void WaveformEditorComponent::refreshFromPad()
 {
-    ++generation;
-    // An Auto-Chop still running is stale now: its result will be dropped, so its lasting
-    // notice goes with it.
-    if (std::exchange (autoChopRunning, false) && noticeTicks == 0)
-        noticeText = {};
-    originPendingId = {}; // a grid origin still being found belongs to the old generation
+    chops->padChanging();
     cancelOverlay();
     if (timestretchDialog.isVisible())
     {
@@ -310,7 +289,7 @@ void WaveformEditorComponent::refreshFromPad()
     }
     cancelPendingGridChop();
     selection->commitRegionRename();
-    bpmEditor.setVisible (false);
+    tempoKey->getBpmEditor().setVisible (false);
     gestures.primaryCancel();
     gestures.secondaryCancel();
     gestures.forget();
@@ -504,6 +483,22 @@ void WaveformEditorComponent::clearNotice()
     noticeTicks = 0;
 }
 
+void WaveformEditorComponent::showLastingNotice (const juce::String& text)
+{
+    noticeText = text;
+    noticeTicks = 0;
+    repaint();
+}
+
+void WaveformEditorComponent::clearLastingNotice()
+{
+    if (noticeTicks == 0 && noticeText.isNotEmpty())
+    {
+        noticeText = {};
+        repaint();
+    }
+}
+
 void WaveformEditorComponent::normalizePad()
 {
     if (derivedRenderer == nullptr || ! canEditPad())
@@ -650,7 +645,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             return true;
         case Command::togglePlay: togglePlay(); return true;
         case Command::deleteRegion:
-            if (getSelectedRegion() >= 0)
+            if (selection->getSelectedRegion() >= 0)
                 deleteSelectedRegion();
             return true;
         case Command::auditionChop: selectRegionAndAudition (press.chop); return true;

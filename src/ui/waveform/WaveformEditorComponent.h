@@ -2,11 +2,8 @@
 
 #include "edit/EditHistory.h"
 #include "edit/IResampleEditor.h"
-#include "edit/PadModeCommands.h"
 #include "midi/ControlRegistration.h"
 #include "state/BankSwitchListener.h"
-#include "state/MachineCounts.h"
-#include "state/PadRegion.h"
 #include "ui/face/KnobComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/help/HelpTargetProvider.h"
@@ -16,6 +13,7 @@
 #include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
 #include "ui/waveform/TimestretchDialog.h"
+#include "ui/waveform/WaveformAnalysisHost.h"
 #include "ui/waveform/WaveformCanvasChrome.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
 #include "ui/waveform/WaveformEditGeometry.h"
@@ -31,7 +29,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,18 +44,20 @@ class PadParameters;
 class IPadManager;
 class SampleCache;
 class ScaledArtCache;
+class WaveformChops;
 class WaveformConfirmOverlay;
 struct WaveformEditorFace;
 class WaveformEditorPainter;
 class WaveformSampleEdits;
 class WaveformSelection;
+class WaveformTempoKey;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private WaveformAnalysisHost, private juce::Timer
 {
 public:
     /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
@@ -228,7 +227,6 @@ public:
     // Regions (chops) of the selected pad, the selection (its start and end points) and the
     // loop: the selection model owns them.
     WaveformSelection& getSelection() noexcept;
-    int getSelectedRegion() const noexcept;
     void selectRegion (int index);
     void addRegionAfterLast();
     void deleteSelectedRegion();
@@ -241,10 +239,7 @@ public:
     bool canTrim() const;
     bool isFullRange (int pad) const;
     bool hasSelection() const;
-    juce::int64 getInsertPoint() const noexcept;
     void setInsertPoint (juce::int64 p);
-    bool isMoveMode() const noexcept;
-    bool isSetLoopMode() const noexcept;
     void toggleSetLoopMode();
     void clearLoop();
     void toggleLoopPlayback();
@@ -261,33 +256,24 @@ public:
     bool commitEditedBuffer (int pad, const juce::AudioBuffer<float>& buffer, double rate, const juce::String& label, juce::int64 a, juce::int64 b);
 
     //==============================================================================
-    // Auto-Chop, Grid-Chop, tempo and key.
+    // Auto-Chop, Grid-Chop and the grid lines: the chops carry them out.
+    WaveformChops& getChops() noexcept { return *chops; }
     void requestAutoChopAsync();
     void requestGridChop();
     void gridChop (int pad, int division);
     juce::int64 gridOrigin (const PadParameters& params);
     void updateGridLines() override;
-    const std::vector<juce::int64>& getGridLines() const noexcept { return gridLines; }
-    int getGridDivision() const noexcept { return gridDivision; }
     void setGridDivision (int id);
-    bool isGridChopPending() const noexcept { return gridChopPending; }
-    /** The key menu's answer: 1..24 a key, 25 "Reset to detected". */
-    void keyMenuChosen (int id);
+
+    // The BPM and KEY fields: the tempo and key part carries them out.
+    WaveformTempoKey& getTempoKey() noexcept { return *tempoKey; }
     void beginTempoEntry (juce::Rectangle<int> at);
     void commitTempoEntry();
-    juce::TextEditor& getBpmEditor() noexcept { return bpmEditor; }
     juce::String bpmText() const;
     juce::String keyText() const;
 
-    /** The canvas gestures, as the canvas reports them. */
-    void primaryDown (double x) { gestures.primaryDown (x); }
-    void primaryDrag (double x) { gestures.primaryDrag (x); }
-    void primaryUp (double x) { gestures.primaryUp (x); }
-    void primaryCancel() { gestures.primaryCancel(); }
-    void secondaryDown (double x) { gestures.secondaryDown (x); }
-    void secondaryDrag (double x) { gestures.secondaryDrag (x); }
-    void secondaryUp (double x) { gestures.secondaryUp (x); }
-    void secondaryCancel() { gestures.secondaryCancel(); }
+    /** The canvas gestures, which the canvas's presses, drags and releases reach. */
+    WaveformGestures& getGestures() noexcept { return gestures; }
 
 private:
     /** The pad's input gain set from the knob, as one step. */
@@ -301,8 +287,6 @@ private:
     void selectRegionAndAudition (int index);
     void toggleZeroCrossingSnap();
     void toggleMakeupGain();
-    /** The origin when it is known without an onset pass. */
-    std::optional<juce::int64> knownGridOrigin (const PadParameters& params) const;
     void showGridMenu (juce::Rectangle<int> at);
     void onAnalysisChanged();
     void cancelPendingGridChop();
@@ -347,10 +331,10 @@ private:
     void checkpointBefore (const juce::String& label, int pad) override;
     void repaintEditor() override { repaint(); }
     juce::int64 toSample (double fraction) const noexcept { return fractionToSample (fraction, sampleLength); }
-    void chopsFromSegments (int pad, const std::vector<std::pair<std::int64_t, std::int64_t>>& segments);
-    void autoChopDelivered (int requestGeneration, std::vector<std::pair<std::int64_t, std::int64_t>> segments);
-    void findGridOriginAsync (const PadParameters& params);
-    double shownPitchSemitones() const;
+    // What the chops and the tempo and key fields ask besides.
+    PadAnalysisController* analysis() const override { return analysisController; }
+    void showLastingNotice (const juce::String& text) override;
+    void clearLastingNotice() override;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
@@ -418,7 +402,6 @@ private:
     juce::int64 sampleLength = 0;
     double sampleRate = 0.0;
     juce::String sampleId;
-    std::atomic<int> generation { 0 };
 
     bool undoAvailable = false;
     bool redoAvailable = false;
@@ -428,27 +411,12 @@ private:
     bool playing = false;
     juce::String noticeText;
     int noticeTicks = 0;
-    // Declared after the selection, which holds it: it goes first, while a focus loss on the
-    // way out can still commit a rename.
-    juce::TextEditor regionNameEditor;
-
-    // Chops by analysis and grid, tempo and key.
-    int gridDivision = 5;
-    bool gridChopPending = false;
-    int gridChopPad = -1;
-    juce::String gridChopSampleId;
-    int gridChopDivision = 5;
-    juce::String originSampleId;
-    juce::int64 originLength = 0;
-    juce::int64 originSample = 0;
-    juce::String originPendingId;
-    std::vector<juce::int64> gridLines;
-    bool autoChopRunning = false;
-    int autoChopPad = -1;
-    juce::String autoChopSampleId;
-    juce::TextEditor bpmEditor;
     PadMenuLookAndFeel menuLookAndFeel { false };
-    juce::ThreadPool analysisPool;
+    std::unique_ptr<WaveformChops> chops;
+    std::unique_ptr<WaveformTempoKey> tempoKey;
+    // Declared after the selection, which holds it, and the chops it may redraw: it goes
+    // first, while a focus loss on the way out can still commit a rename.
+    juce::TextEditor regionNameEditor;
     juce::String title { "Edit Waveform" };
     juce::String padCaption { "--" };
 

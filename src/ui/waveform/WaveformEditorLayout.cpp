@@ -8,6 +8,7 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <algorithm>
 
@@ -181,7 +182,7 @@ void WaveformEditorComponent::layoutBottomRow (int cw, int cx)
     };
     bounds (Control::keyBox) = placeLeft (54);
     bounds (Control::bpmBox) = placeLeft (72);
-    bpmEditor.setBounds (bounds (Control::bpmBox));
+    tempoKey->getBpmEditor().setBounds (bounds (Control::bpmBox));
     bounds (Control::gridChop) = placeLeft (30);
     light (Light::gridArrow) = placeLeft (18);
     bounds (Control::gridBox) = placeLeft (56);
@@ -224,7 +225,7 @@ bool WaveformEditorComponent::isControlEnabled (Control control) const
         case Control::redo: return redoAvailable;
         case Control::paste: return canPaste();
         case Control::add: return canAddRegion();
-        case Control::remove: return getSelectedRegion() >= 0;
+        case Control::remove: return selection->getSelectedRegion() >= 0;
         case Control::trim: return canTrim();
         case Control::trimSilence:
         case Control::autoChop:

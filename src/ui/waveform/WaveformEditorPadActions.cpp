@@ -12,6 +12,7 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +151,7 @@ void WaveformEditorComponent::askToDeletePad()
 
 void WaveformEditorComponent::setChildrenTakeClicks (bool take)
 {
-    for (auto* child : std::initializer_list<juce::Component*> { &display, &overview, &regionNameEditor, &bpmEditor })
+    for (auto* child : std::initializer_list<juce::Component*> { &display, &overview, &regionNameEditor, &tempoKey->getBpmEditor() })
         child->setInterceptsMouseClicks (take, take);
 }
 

@@ -5,9 +5,11 @@
 #include "state/PadParameters.h"
 #include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +29,8 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.lights = lightBounds;
     for (int i = 0; i < numControls; ++i)
         face.enabled[static_cast<size_t> (i)] = ! controlBounds[static_cast<size_t> (i)].isEmpty() && isControlEnabled (static_cast<Control> (i));
-    face.moveMode = isMoveMode();
-    face.setLoopMode = isSetLoopMode();
+    face.moveMode = selection->isMoveMode();
+    face.setLoopMode = selection->isSetLoopMode();
     face.zeroCrossingSnap = padManager != nullptr && padManager->isZeroCrossingSnapEnabled();
     face.multiBank = shownPad >= 0 && isMultiBank (shownPad);
     face.exportsChops = ! face.multiBank && canExportChops();
@@ -42,7 +44,7 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.inputGainOffered = inputGainOffered();
     face.inputGainEnabled = inputGainKnob.isEnabled();
     face.inputGain = inputGainKnob.getValue();
-    face.gridDivision = gridDivision;
+    face.gridDivision = chops->getGridDivision();
     face.bpm = bpmText();
     face.key = keyText();
     face.chopNameEditor = regionNameEditor.isVisible() ? regionNameEditor.getBounds() : juce::Rectangle<int>();
@@ -121,7 +123,7 @@ void WaveformEditorComponent::timerCallback()
     if (! gestures.isLoopDragActive())
         selection->showLoopMarker();
 
-    const auto transpose = pad >= 0 ? shownPitchSemitones() : 0.0;
+    const auto transpose = pad >= 0 ? tempoKey->shownPitchSemitones() : 0.0;
     if (transpose != cachedTranspose)
     {
         cachedTranspose = transpose;

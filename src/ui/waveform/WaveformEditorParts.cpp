@@ -11,11 +11,6 @@ WaveformSelection& WaveformEditorComponent::getSelection() noexcept
     return *selection;
 }
 
-int WaveformEditorComponent::getSelectedRegion() const noexcept
-{
-    return selection->getSelectedRegion();
-}
-
 void WaveformEditorComponent::selectRegion (int index)
 {
     selection->selectRegion (index);
@@ -76,24 +71,9 @@ bool WaveformEditorComponent::hasSelection() const
     return selection->hasSelection();
 }
 
-juce::int64 WaveformEditorComponent::getInsertPoint() const noexcept
-{
-    return selection->getInsertPoint();
-}
-
 void WaveformEditorComponent::setInsertPoint (juce::int64 p)
 {
     selection->setInsertPoint (p);
-}
-
-bool WaveformEditorComponent::isMoveMode() const noexcept
-{
-    return selection->isMoveMode();
-}
-
-bool WaveformEditorComponent::isSetLoopMode() const noexcept
-{
-    return selection->isSetLoopMode();
 }
 
 void WaveformEditorComponent::toggleSetLoopMode()

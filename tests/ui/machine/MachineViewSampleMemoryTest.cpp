@@ -103,9 +103,9 @@ TEST_F (SampleMemory, TheWaveformEditorsSelectionAndAPasteStopAtTheSameAllowance
 
     const auto xOf = [&] (juce::int64 sample)
     { return editor.getViewport().xOfSample (sample, display.getWidth()); };
-    editor.primaryDown (xOf (frames / 4));
-    editor.primaryDrag (xOf (frames - 1));
-    editor.primaryUp (xOf (frames - 1));
+    editor.getGestures().primaryDown (xOf (frames / 4));
+    editor.getGestures().primaryDrag (xOf (frames - 1));
+    editor.getGestures().primaryUp (xOf (frames - 1));
     const auto selected = tulo::capturePadPoints (pad (0));
     const auto start = frameOf (selected.startPoint);
     EXPECT_NEAR (frameOf (selected.endPoint) - start, allowed, 1) << "a selection longer than the memory ends at the allowance";

@@ -8,9 +8,11 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FakeKeyboard.h"
 #include "ui/waveform/PadPoints.h"
+#include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTempoKey.h"
 
 #include <cmath>
 
@@ -78,9 +80,9 @@ struct MachineViewWaveformEdits : tulo::test::MachineViewFixture
 
     void press (juce::int64 from, juce::int64 to)
     {
-        editor().primaryDown (xOf (from));
-        editor().primaryDrag (xOf (to));
-        editor().primaryUp (xOf (to));
+        editor().getGestures().primaryDown (xOf (from));
+        editor().getGestures().primaryDrag (xOf (to));
+        editor().getGestures().primaryUp (xOf (to));
     }
 
     void click (juce::int64 at) { press (at, at); }
@@ -196,7 +198,7 @@ TEST_F (MachineViewWaveformEdits, TheProductWiresTheEditsServices)
     editor().copyToClipboard();
     editor().cutToClipboard();
     EXPECT_EQ (undoLabel(), "Cut") << "the engine commits the edited sample";
-    editor().keyMenuChosen (25);
+    editor().getTempoKey().keyMenuChosen (25);
     EXPECT_EQ (editor().keyText(), "KEY ...") << "the machine's analysis runs for the editor";
 }
 
@@ -215,7 +217,7 @@ TEST_F (MachineViewWaveformEdits, AddStartsAtTheStartPointAnEighthLongAndTheNext
     ASSERT_EQ (regions().size(), 2u);
     EXPECT_EQ (regions()[1].start, regions()[0].end);
     EXPECT_EQ (labels(), juce::StringArray ("Chop 1", "Chop 2"));
-    EXPECT_EQ (editor().getSelectedRegion(), 1);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 1);
 
     setRegions ({ { { 0, 1000 }, "Chop 1" }, { { 1000, toneLength - 1 }, "Chop 2" } });
     EXPECT_FALSE (editor().canAddRegion()) << "the last region ends on the final sample";
@@ -227,14 +229,14 @@ TEST_F (MachineViewWaveformEdits, DeletingRenumbersGeneratedNamesAndSelectsTheOn
     editor().selectRegion (1);
     editor().deleteSelectedRegion();
     EXPECT_EQ (labels(), juce::StringArray ("Chop 1", "Snare"));
-    EXPECT_EQ (editor().getSelectedRegion(), 0);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 0);
     EXPECT_EQ (points(), (Range { 0, 1000 }));
     EXPECT_EQ (undoLabel(), "Delete Region");
 
     editor().selectRegion (0);
     editor().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     EXPECT_EQ (labels(), juce::StringArray ("Snare")) << "Delete removes the selected region";
-    EXPECT_EQ (editor().getSelectedRegion(), 0);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 0);
 }
 
 TEST_F (MachineViewWaveformEdits, SelectingARegionSetsThePointsCutToTheAllowance)
@@ -269,10 +271,10 @@ TEST_F (MachineViewWaveformEdits, SnappedEdgesLandOnACrossingWithin5Point8Ms)
 {
     p().getPadManager().setZeroCrossingSnapEnabled (true);
     setRegions ({ { { 10000, 30000 }, "Chop 1" } });
-    editor().primaryDown (xOf (10000));
+    editor().getGestures().primaryDown (xOf (10000));
     const auto target = juce::int64 { 14017 };
-    editor().primaryDrag (xOf (target));
-    editor().primaryUp (xOf (target));
+    editor().getGestures().primaryDrag (xOf (target));
+    editor().getGestures().primaryUp (xOf (target));
     EXPECT_EQ (undoLabel(), "Resize Region");
     const auto start = regions()[0].start;
     const auto pointer = sampleAt (xOf (target));
@@ -349,11 +351,11 @@ TEST_F (MachineViewWaveformEdits, AClickOffRecordsClearSelectionOnceThenOnlyMove
     click (50000);
     EXPECT_EQ (undoLabel(), "Clear Selection");
     EXPECT_FALSE (editor().hasSelection());
-    EXPECT_EQ (editor().getInsertPoint(), sampleAt (xOf (50000)));
+    EXPECT_EQ (editor().getSelection().getInsertPoint(), sampleAt (xOf (50000)));
     const auto steps = undoSteps();
     click (60000);
     EXPECT_EQ (undoSteps(), steps);
-    EXPECT_EQ (editor().getInsertPoint(), sampleAt (xOf (60000)));
+    EXPECT_EQ (editor().getSelection().getInsertPoint(), sampleAt (xOf (60000)));
 }
 
 TEST_F (MachineViewWaveformEdits, SelectionGesturesRecordTheirSteps)
@@ -373,7 +375,7 @@ TEST_F (MachineViewWaveformEdits, SelectionGesturesRecordTheirSteps)
 
     editor().setRegionAllowance (nullptr);
     selectRange (10000, 20000);
-    ASSERT_TRUE (editor().isMoveMode());
+    ASSERT_TRUE (editor().getSelection().isMoveMode());
     press (15000, 25000);
     EXPECT_EQ (undoLabel(), "Move Selection");
     const auto moved = points();
@@ -392,7 +394,7 @@ TEST_F (MachineViewWaveformEdits, LoopDragsRecordSetLoopUnlessReleasedInPlace)
 {
     selectRange (10000, 15000);
     editor().toggleSetLoopMode();
-    ASSERT_TRUE (editor().isSetLoopMode());
+    ASSERT_TRUE (editor().getSelection().isSetLoopMode());
     click (0); // before the start: the loop clamps to one after it
     EXPECT_EQ (undoLabel(), "Set Loop");
     const auto& live = pad (0).getLiveSnapshot();
@@ -453,9 +455,9 @@ TEST_F (MachineViewWaveformEdits, TheCanvasTakesNoEditUnderTheExportConfirmation
     ASSERT_TRUE (editor().getConfirmOverlay().isShowing());
     const auto steps = undoSteps();
     press (5000, 30000);
-    editor().secondaryDown (xOf (40000));
-    editor().secondaryDrag (xOf (50000));
-    editor().secondaryUp (xOf (50000));
+    editor().getGestures().secondaryDown (xOf (40000));
+    editor().getGestures().secondaryDrag (xOf (50000));
+    editor().getGestures().secondaryUp (xOf (50000));
     editor().clearLoop();
     EXPECT_EQ (regions(), (std::vector<Range> { { 0, 10000 }, { 10000, 20000 } }));
     EXPECT_EQ (points(), (Range { 0, 10000 }));
@@ -468,17 +470,17 @@ TEST_F (MachineViewWaveformEdits, ARefreshUndoesAnUnfinishedGesture)
     selectRange (10000, 20000);
     const auto before = tulo::capturePadPoints (pad (0));
     const auto steps = undoSteps();
-    editor().primaryDown (xOf (20000));
-    editor().primaryDrag (xOf (40000));
+    editor().getGestures().primaryDown (xOf (20000));
+    editor().getGestures().primaryDrag (xOf (40000));
     ASSERT_NE (tulo::capturePadPoints (pad (0)), before) << "the drag writes live";
     editor().refreshFromPad();
     EXPECT_EQ (tulo::capturePadPoints (pad (0)), before);
-    editor().primaryUp (xOf (40000));
+    editor().getGestures().primaryUp (xOf (40000));
     EXPECT_EQ (undoSteps(), steps);
 
     setRegions ({ { { 30000, 40000 }, "Chop 1" } });
-    editor().primaryDown (xOf (35000));
-    editor().primaryDrag (xOf (50000));
+    editor().getGestures().primaryDown (xOf (35000));
+    editor().getGestures().primaryDrag (xOf (50000));
     editor().refreshFromPad();
     EXPECT_EQ (regions()[0], (Range { 30000, 40000 }));
     EXPECT_EQ (undoSteps(), steps);
@@ -488,7 +490,7 @@ TEST_F (MachineViewWaveformEdits, TheEditKeysAct)
 {
     setRegions ({ { { 0, 1000 }, "Chop 1" }, { { 1000, 2000 }, "Chop 2" } });
     EXPECT_TRUE (editor().keyPressed (juce::KeyPress ('2', {}, '2')));
-    EXPECT_EQ (editor().getSelectedRegion(), 1) << "digit 2 auditions the second chop";
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 1) << "digit 2 auditions the second chop";
     EXPECT_EQ (points(), (Range { 1000, 2000 }));
 
     const auto ctrl = [this] (char letter)
@@ -496,7 +498,7 @@ TEST_F (MachineViewWaveformEdits, TheEditKeysAct)
     ASSERT_TRUE (ctrl ('c'));
     EXPECT_EQ (editor().getNoticeText(), "Copied 1001 samples");
     ASSERT_TRUE (ctrl ('m'));
-    EXPECT_FALSE (editor().isMoveMode());
+    EXPECT_FALSE (editor().getSelection().isMoveMode());
     ASSERT_TRUE (ctrl ('x'));
     EXPECT_EQ (undoLabel(), "Cut");
     editor().setInsertPoint (500);
@@ -504,7 +506,7 @@ TEST_F (MachineViewWaveformEdits, TheEditKeysAct)
     EXPECT_EQ (undoLabel(), "Paste");
     EXPECT_EQ (editor().getViewport().totalSamples, toneLength);
     ASSERT_TRUE (ctrl ('l'));
-    EXPECT_TRUE (editor().isSetLoopMode());
+    EXPECT_TRUE (editor().getSelection().isSetLoopMode());
 }
 
 // A chop key holds its audition while it is down, whether it is the number row's digit or the
@@ -536,7 +538,7 @@ TEST_F (MachineViewWaveformEdits, AKeypadDigitHoldsItsChopsAuditionUntilTheKeyGo
     };
 
     ASSERT_TRUE (strikeThree());
-    EXPECT_EQ (editor().getSelectedRegion(), 2);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 2);
     EXPECT_GT (heard(), 0.05f) << "chop 3 sounds";
 
     keyboard.press (PhysicalKey::q);
@@ -563,7 +565,7 @@ TEST_F (MachineViewWaveformEdits, CuttingRemovesTheRangeAndUndoBringsTheAudioBac
     selectRange (100, 199);
     editor().cutToClipboard();
     EXPECT_EQ (editor().getNoticeText(), "Cut 100 samples");
-    EXPECT_EQ (editor().getInsertPoint(), 100);
+    EXPECT_EQ (editor().getSelection().getInsertPoint(), 100);
     EXPECT_EQ (undoLabel(), "Cut");
     EXPECT_TRUE (pad (0).getSampleId().startsWith ("test:tone#edit:"));
     const auto* cut = shownBuffer();
@@ -615,12 +617,12 @@ TEST_F (MachineViewWaveformEdits, APasteTakesThePadsRateUnlessTheRatesAgree)
         open (0);
         tulo::AudioClipboard::instance().set (constant (1, c.clipLength, 0.5f), c.clipRate);
         click (5000);
-        ASSERT_GE (editor().getInsertPoint(), 0);
+        ASSERT_GE (editor().getSelection().getInsertPoint(), 0);
         editor().pasteFromClipboard();
         EXPECT_EQ (undoLabel(), "Paste");
         ASSERT_NE (shownBuffer(), nullptr);
         EXPECT_EQ (shownBuffer()->getNumSamples(), toneLength + c.inserted);
-        const auto at = editor().getInsertPoint() >= 0 ? editor().getInsertPoint() : points().start;
+        const auto at = editor().getSelection().getInsertPoint() >= 0 ? editor().getSelection().getInsertPoint() : points().start;
         EXPECT_EQ (points().end - points().start + 1, c.inserted) << "the pasted audio is the selection, from " << at;
     }
 }
@@ -747,9 +749,9 @@ TEST_F (MachineViewWaveformEdits, ARefusedCommitChangesNothing)
     const auto samples = constant (1, 100, 0.5f);
     EXPECT_FALSE (editor().commitEditedBuffer (0, samples, 0.0, "Paste", -1, -1)) << "no rate";
     EXPECT_FALSE (editor().commitEditedBuffer (0, juce::AudioBuffer<float> (1, 0), rate, "Paste", -1, -1)) << "no samples";
-    editor().primaryDown (xOf (100));
+    editor().getGestures().primaryDown (xOf (100));
     EXPECT_FALSE (editor().commitEditedBuffer (0, samples, rate, "Paste", -1, -1)) << "a gesture is open";
-    editor().primaryCancel();
+    editor().getGestures().primaryCancel();
     EXPECT_EQ (pad (0).getSampleId(), "test:tone");
     EXPECT_EQ (tulo::capturePadPoints (pad (0)), before);
     EXPECT_EQ (undoSteps(), steps);
@@ -803,7 +805,7 @@ TEST_F (MachineViewWaveformEdits, GridChopCutsQuarterBeatsFromTheFirstTransient)
     const auto samples = bursts (1, 6000, 3000, 150000);
     loadSample (0, "test:grid", samples);
     pad (0).setPadBpm (120.0);
-    ASSERT_EQ (editor().getGridDivision(), 5);
+    ASSERT_EQ (editor().getChops().getGridDivision(), 5);
     const auto origin = editor().gridOrigin (pad (0));
     EXPECT_NEAR (static_cast<double> (origin), 3000.0, 300.0);
     editor().requestGridChop();
@@ -815,13 +817,13 @@ TEST_F (MachineViewWaveformEdits, GridChopCutsQuarterBeatsFromTheFirstTransient)
         EXPECT_NEAR (static_cast<double> (chops[i].start), static_cast<double> (origin) + 13020.0 * static_cast<double> (i), 1.0) << i;
         EXPECT_NEAR (static_cast<double> (chops[i].end - chops[i].start), 13020.0, 1.0) << i;
     }
-    EXPECT_FALSE (editor().getGridLines().empty());
+    EXPECT_FALSE (editor().getChops().getGridLines().empty());
 
     pad (0).clearRegions();
     pad (0).setStartPoint (0.2f);
     editor().updateGridLines();
-    ASSERT_FALSE (editor().getGridLines().empty());
-    EXPECT_EQ (editor().getGridLines().front() % 13020, 30000 % 13020) << "the lines start from the start point";
+    ASSERT_FALSE (editor().getChops().getGridLines().empty());
+    EXPECT_EQ (editor().getChops().getGridLines().front() % 13020, 30000 % 13020) << "the lines start from the start point";
     editor().requestGridChop();
     ASSERT_FALSE (regions().empty());
     EXPECT_EQ (regions()[0].start, 30000) << "a start point without regions starts the grid";
@@ -835,10 +837,10 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     loadSample (0, "test:clicks", samples);
     pad (0).clearPadBpm();
     editor().requestGridChop();
-    ASSERT_TRUE (editor().isGridChopPending());
+    ASSERT_TRUE (editor().getChops().isGridChopPending());
     EXPECT_EQ (editor().getNoticeText(), "Analyzing...");
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().isGridChopPending(); },
+                                        { return ! editor().getChops().isGridChopPending(); },
                                         20000));
     EXPECT_GT (pad (0).getPadBpm(), 0.0) << "the clicks have a tempo";
     EXPECT_EQ (undoLabel(), "Grid-Chop");
@@ -850,7 +852,7 @@ TEST_F (MachineViewWaveformEdits, GridChopWithoutATempoWaitsForTheAnalysisOrSays
     pad (0).clearPadBpm();
     editor().requestGridChop();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().isGridChopPending(); },
+                                        { return ! editor().getChops().isGridChopPending(); },
                                         20000));
     EXPECT_EQ (pad (0).getPadBpm(), 0.0);
     EXPECT_EQ (editor().getNoticeText(), "No BPM detected");
@@ -863,16 +865,16 @@ TEST_F (MachineViewWaveformEdits, GridLinesFollowTheOnsetPassOffTheMessageThread
     pad (0).setPadBpm (120.0);
     editor().updateGridLines();
     ASSERT_TRUE (tulo::test::pumpUntil ([this]
-                                        { return ! editor().getGridLines().empty(); },
+                                        { return ! editor().getChops().getGridLines().empty(); },
                                         5000));
     const auto origin = editor().gridOrigin (pad (0));
-    const auto& lines = editor().getGridLines();
+    const auto& lines = editor().getChops().getGridLines();
     EXPECT_EQ (lines.front(), origin % 13020);
     EXPECT_TRUE (std::find (lines.begin(), lines.end(), origin) != lines.end()) << "a line on the first transient";
     EXPECT_EQ (lines[1] - lines[0], 13020);
 
     editor().setGridDivision (5); // "1/2"
-    EXPECT_EQ (editor().getGridLines()[1] - editor().getGridLines()[0], 26040);
+    EXPECT_EQ (editor().getChops().getGridLines()[1] - editor().getChops().getGridLines()[0], 26040);
 }
 
 //==============================================================================
@@ -892,10 +894,10 @@ TEST_F (MachineViewWaveformEdits, TheTempoEntryTakesReadableTempos)
         pad (0).setPadBpm (100.0);
         pad (0).setPadBpmManual (false);
         editor().beginTempoEntry ({ 10, 10, 80, 20 });
-        EXPECT_EQ (editor().getBpmEditor().getText(), "100.0");
-        editor().getBpmEditor().setText (c.typed, juce::dontSendNotification);
+        EXPECT_EQ (editor().getTempoKey().getBpmEditor().getText(), "100.0");
+        editor().getTempoKey().getBpmEditor().setText (c.typed, juce::dontSendNotification);
         editor().commitTempoEntry();
-        EXPECT_FALSE (editor().getBpmEditor().isVisible());
+        EXPECT_FALSE (editor().getTempoKey().getBpmEditor().isVisible());
         EXPECT_DOUBLE_EQ (pad (0).getPadBpm(), c.stored);
         EXPECT_EQ (pad (0).getPadBpmManual(), c.manual);
     }
@@ -911,10 +913,10 @@ TEST_F (MachineViewWaveformEdits, TempoAndKeyShowAtThePadsPitch)
     pad (0).setPitch (2.0f);
     EXPECT_EQ (editor().keyText(), "KEY Bm");
 
-    editor().keyMenuChosen (1);
+    editor().getTempoKey().keyMenuChosen (1);
     EXPECT_EQ (pad (0).getPadKey(), "C");
     EXPECT_TRUE (pad (0).getPadKeyManual());
-    editor().keyMenuChosen (25);
+    editor().getTempoKey().keyMenuChosen (25);
     EXPECT_TRUE (pad (0).getPadKey().isEmpty());
     EXPECT_EQ (editor().keyText(), "KEY ...") << "while the analysis runs";
 }
@@ -938,7 +940,7 @@ TEST_F (MachineViewWaveformEdits, TheSelectedChopTheCutAndThePasteAreWhatThePadP
     heard = strike (3.5);
     EXPECT_NEAR (heard.length, toneLength - 40000, tolerance) << "the cut range is gone";
 
-    ASSERT_EQ (editor().getInsertPoint(), 10000);
+    ASSERT_EQ (editor().getSelection().getInsertPoint(), 10000);
     editor().pasteFromClipboard();
     ASSERT_EQ (undoLabel(), "Paste");
     heard = strike (3.5);
@@ -1004,10 +1006,10 @@ TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
 
     keyboard.press (PhysicalKey::digit2);
     EXPECT_TRUE (typed ('2'));
-    EXPECT_EQ (editor().getSelectedRegion(), 1);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 1);
     keyboard.press (PhysicalKey::digit4);
     EXPECT_TRUE (typed ('4'));
-    EXPECT_EQ (editor().getSelectedRegion(), 3) << "the newest key wins";
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 3) << "the newest key wins";
     render (0.1, false);
     const auto playhead = engine().editorPlayhead (0);
     EXPECT_GE (playhead, 30000) << "chop 4 sounds";
@@ -1016,19 +1018,19 @@ TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
     keyboard.release (PhysicalKey::digit4);
     editor().keyStateChanged (false);
     EXPECT_FALSE (typed ('2')) << "the still-held 2 repeating auditions nothing";
-    EXPECT_EQ (editor().getSelectedRegion(), 3);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 3);
 
     keyboard.release (PhysicalKey::digit2);
     editor().keyStateChanged (false);
     EXPECT_TRUE (typed ('3')) << "a digit typed off the number row";
-    EXPECT_EQ (editor().getSelectedRegion(), 2);
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 2);
     EXPECT_EQ (points(), (Range { 20000, 30000 }));
     editor().keyStateChanged (false);
 
     keyboard.press (PhysicalKey::digit1);
     keyboard.press (PhysicalKey::digit4);
     EXPECT_TRUE (typed ('1'));
-    EXPECT_EQ (editor().getSelectedRegion(), 3) << "of two keys going down together the higher wins";
+    EXPECT_EQ (editor().getSelection().getSelectedRegion(), 3) << "of two keys going down together the higher wins";
 }
 
 TEST_F (MachineViewWaveformEdits, TheToolbarsEditControlsAct)
