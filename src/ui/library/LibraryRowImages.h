@@ -44,7 +44,8 @@ private:
         juce::Image image;
     };
 
-    // Room for the rows of a tall panel on a dense display, and a few scrolled past.
-    LruCache<Picture> pictures { 96 };
+    // Room for the rows of a tall panel and as many scrolled past: each picture is a row's
+    // pixels at the display's scale.
+    LruCache<Picture> pictures { 48 };
 };
 } // namespace tulo

@@ -10,11 +10,11 @@ namespace
     // vary without end, the labels never do.
     constexpr size_t maxLaidOutTexts = 512;
     // Line pictures kept before they start afresh: a few screens of distinct lines.
-    constexpr size_t maxLinePictures = 256;
-    constexpr juce::uint32 listGround = 0xff1e1e1e;
-    constexpr juce::uint32 headerColour = 0xff888888;
-    constexpr juce::uint32 entryColour = 0xffcccccc;
-    constexpr int headerY = 2, firstLineY = 22;
+    constexpr size_t maxMonitorLinePictures = 256;
+    constexpr juce::uint32 monitorGround = 0xff1e1e1e;
+    constexpr juce::uint32 monitorHeaderColour = 0xff888888;
+    constexpr juce::uint32 monitorEntryColour = 0xffcccccc;
+    constexpr int monitorHeaderY = 2, monitorFirstLineY = 22;
 } // namespace
 
 const juce::GlyphArrangement& MonitorList::layOut (int column, int width, const juce::String& text)
@@ -57,7 +57,7 @@ void MonitorList::drawCells (juce::Graphics& g, int y, const juce::String* cells
 const juce::Image& MonitorList::linePicture (const juce::String* cells, juce::Colour colour, float scale)
 {
     const auto w = getWidth();
-    if (linesWidth != w || linesScale != scale || lines.size() >= maxLinePictures)
+    if (linesWidth != w || linesScale != scale || lines.size() >= maxMonitorLinePictures)
     {
         lines.clear();
         linesWidth = w;
@@ -76,7 +76,7 @@ const juce::Image& MonitorList::linePicture (const juce::String* cells, juce::Co
                            juce::jmax (1, juce::roundToInt (static_cast<float> (rowHeight) * scale)), false);
         {
             juce::Graphics g (image);
-            g.fillAll (juce::Colour (listGround));
+            g.fillAll (juce::Colour (monitorGround));
             g.addTransform (juce::AffineTransform::scale (scale));
             g.setFont (font);
             g.setColour (colour);
@@ -101,20 +101,20 @@ void MonitorList::paint (juce::Graphics& g)
         if (g.clipRegionIntersects (area))
             ui::drawPreparedImage (g, linePicture (cells, juce::Colour (colour), scale), area.toFloat());
     };
-    g.setColour (juce::Colour (listGround));
-    g.fillRect (0, 0, w, headerY);
+    g.setColour (juce::Colour (monitorGround));
+    g.fillRect (0, 0, w, monitorHeaderY);
     const juce::String header[] = { "Device", "Ch", "Message", "Number", "Value" };
-    drawLine (headerY, header, headerColour);
-    int y = firstLineY;
+    drawLine (monitorHeaderY, header, monitorHeaderColour);
+    int y = monitorFirstLineY;
     for (const auto& entry : entries)
     {
         if (y + rowHeight > h)
             break;
         const juce::String cells[] = { entry.device, entry.channel, entry.message, entry.number, entry.value };
-        drawLine (y, cells, entryColour);
+        drawLine (y, cells, monitorEntryColour);
         y += rowHeight;
     }
-    g.setColour (juce::Colour (listGround));
+    g.setColour (juce::Colour (monitorGround));
     g.fillRect (0, y, w, h - y);
 }
 } // namespace tulo

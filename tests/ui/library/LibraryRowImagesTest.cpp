@@ -12,7 +12,7 @@ using LibraryRowPictures = LibraryPanelFixture;
 constexpr juce::uint32 rowGround = 0xFF1E1E1E;
 
 /** The widest gap of any colour channel between two images of one size. */
-int widestGap (const juce::Image& a, const juce::Image& b)
+int widestRowGap (const juce::Image& a, const juce::Image& b)
 {
     int widest = 0;
     for (int y = 0; y < a.getHeight(); ++y)
@@ -26,7 +26,7 @@ int widestGap (const juce::Image& a, const juce::Image& b)
 }
 
 /** A row as the list shows it, at the scale, over the list's rowGround. */
-juce::Image listRow (tulo::LibraryBrowserComponent& p, int row, int width, float scale, bool selected)
+juce::Image listedRow (tulo::LibraryBrowserComponent& p, int row, int width, float scale, bool selected)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (width * scale), juce::roundToInt (44 * scale), true);
     juce::Graphics g (image);
@@ -37,7 +37,7 @@ juce::Image listRow (tulo::LibraryBrowserComponent& p, int row, int width, float
 }
 
 /** The same row drawn directly by the row painter. */
-juce::Image paintedRow (tulo::LibraryBrowserComponent& p, int row, int width, float scale, bool selected)
+juce::Image rowFromPainter (tulo::LibraryBrowserComponent& p, int row, int width, float scale, bool selected)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (width * scale), juce::roundToInt (44 * scale), true);
     juce::Graphics g (image);
@@ -47,7 +47,7 @@ juce::Image paintedRow (tulo::LibraryBrowserComponent& p, int row, int width, fl
     return image;
 }
 
-juce::Image peaksPicture (int period = 7)
+juce::Image rowPeaksPicture (int period = 7)
 {
     std::vector<float> minMax;
     for (int i = 0; i < 256; ++i)
@@ -93,16 +93,16 @@ TEST_F (LibraryRowPictures, ARowCopiedFromItsPictureLooksAsThePaintedRow)
         record.favorite = c.favourite ? 1 : 0;
         record.present = c.present ? 1 : 0;
         if (c.peaks)
-            p.getThumbnails().getCache().images().put (id, peaksPicture());
+            p.getThumbnails().getCache().images().put (id, rowPeaksPicture());
         else
         {
             p.getThumbnails().getCache().images().erase (id);
             p.getThumbnails().getCache().markMissing (id);
         }
-        const auto expected = paintedRow (p, row, c.width, c.scale, c.selected);
+        const auto expected = rowFromPainter (p, row, c.width, c.scale, c.selected);
         // Once drawn into its picture, once copied from it.
         for (int pass = 0; pass < 2; ++pass)
-            EXPECT_LE (widestGap (listRow (p, row, c.width, c.scale, c.selected), expected), 2)
+            EXPECT_LE (widestRowGap (listedRow (p, row, c.width, c.scale, c.selected), expected), 2)
                 << c.scale << " " << c.width << " " << c.selected << c.favourite << c.present << c.peaks << " pass " << pass;
     }
 }
@@ -142,25 +142,25 @@ TEST_F (LibraryRowPictures, ARowShowsWhatChangedSinceItWasLastDrawn)
         { "its file gone", [] (auto& r)
           { r.present = 0; } },
         { "its waveform arrived", [&thumbnails, id] (auto&)
-          { thumbnails.getCache().images().put (id, peaksPicture()); } },
+          { thumbnails.getCache().images().put (id, rowPeaksPicture()); } },
         { "its waveform made anew", [&thumbnails, id] (auto&)
-          { thumbnails.getCache().images().put (id, peaksPicture (31)); } },
+          { thumbnails.getCache().images().put (id, rowPeaksPicture (31)); } },
         { "narrower", [] (auto&) {}, false, 250 },
     };
     auto selected = false;
     auto width = 286;
     for (const auto& change : changes)
     {
-        const auto before = listRow (p, row, width, 1.0f, selected);
+        const auto before = listedRow (p, row, width, 1.0f, selected);
         change.apply (p.getViewModel().rowAt (row).record);
         selected = change.selected;
         width = change.width;
-        const auto after = listRow (p, row, width, 1.0f, selected);
-        const auto expected = paintedRow (p, row, width, 1.0f, selected);
-        EXPECT_LE (widestGap (after, expected), 2) << change.what;
+        const auto after = listedRow (p, row, width, 1.0f, selected);
+        const auto expected = rowFromPainter (p, row, width, 1.0f, selected);
+        EXPECT_LE (widestRowGap (after, expected), 2) << change.what;
         if (before.getWidth() == after.getWidth())
         {
-            EXPECT_GT (widestGap (after, before), 8) << change.what << ": the change shows";
+            EXPECT_GT (widestRowGap (after, before), 8) << change.what << ": the change shows";
         }
     }
 }

@@ -40,7 +40,7 @@ namespace
         return image;
     }
 
-    int differingPixels (const juce::Image& a, const juce::Image& b)
+    int differingMonitorPixels (const juce::Image& a, const juce::Image& b)
     {
         int differing = 0;
         for (int y = 0; y < a.getHeight(); ++y)
@@ -100,7 +100,7 @@ TEST (MidiMonitorList, ALineShowsItsNewTextAsTheStreamMovesOnAtEachScale)
             const auto painted = list.createComponentSnapshot (list.getLocalBounds(), true, scale);
             const auto expected = framedByTheFramework (steps[step], 400, 100, scale);
             ASSERT_EQ (painted.getWidth(), expected.getWidth());
-            EXPECT_EQ (differingPixels (painted, expected), 0);
+            EXPECT_EQ (differingMonitorPixels (painted, expected), 0);
         }
 }
 } // namespace tulo::test

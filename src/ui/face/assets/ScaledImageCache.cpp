@@ -30,7 +30,7 @@ namespace
     /** The pixels of an image copied at `scale` pixels per unit from `origin` that the clip
         shows, a pixel to spare: the renderer builds its coverage over the whole image it is
         handed, so a small dirty area over a large picture is handed only its part. */
-    juce::Rectangle<int> shownPixels (const juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float scale)
+    juce::Rectangle<int> pixelsTheClipShows (const juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float scale)
     {
         const auto clip = g.getClipBounds().toFloat();
         return ((clip - origin) * scale).getSmallestIntegerContainer().expanded (1).getIntersection (image.getBounds());
@@ -72,7 +72,7 @@ void drawPreparedImage (juce::Graphics& g, const juce::Image& image, juce::Recta
     }
     // Scaled by exactly the inverse of the physical scale, the whole transform is a translation,
     // which the renderer copies; the low quality only lets it round a fractional corner.
-    const auto part = shownPixels (g, image, bounds.getPosition(), s);
+    const auto part = pixelsTheClipShows (g, image, bounds.getPosition(), s);
     if (part.isEmpty())
         return;
     const juce::Graphics::ScopedSaveState saved (g);
@@ -143,7 +143,7 @@ void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& im
         return;
     if (w == area.getWidth() && h == area.getHeight())
     {
-        const auto part = shownPixels (g, scaled, area.getPosition().toFloat(), 1.0f);
+        const auto part = pixelsTheClipShows (g, scaled, area.getPosition().toFloat(), 1.0f);
         if (! part.isEmpty())
             g.drawImageAt (part == scaled.getBounds() ? scaled : scaled.getClippedImage (part), area.getX() + part.getX(), area.getY() + part.getY());
     }
