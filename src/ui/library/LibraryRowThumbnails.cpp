@@ -18,11 +18,11 @@ LibraryRowThumbnails::~LibraryRowThumbnails()
 void LibraryRowThumbnails::drawThumbnail (juce::Graphics& g, int64_t sampleId, juce::Rectangle<int> area)
 {
     using namespace libraryPalette;
-    if (auto* image = cache.images().find (sampleId))
+    if (const auto image = thumbnailFor (sampleId); image.isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.setOpacity (0.16f);
-        g.drawImage (*image, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+        g.drawImage (image, area.toFloat(), juce::RectanglePlacement::stretchToFit);
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     }
@@ -30,14 +30,21 @@ void LibraryRowThumbnails::drawThumbnail (juce::Graphics& g, int64_t sampleId, j
     {
         g.setColour (withAlphaByte (secondary, 0x38));
         g.fillRect (static_cast<float> (area.getX()), static_cast<float> (area.getCentreY()) - 0.5f, static_cast<float> (area.getWidth()), 1.0f);
-        if (! cache.missing().contains (sampleId))
-        {
-            pending.insert (sampleId);
-            scheduleThumbPoll();
-        }
     }
     g.setColour (withAlphaByte (panelFill, 0x47));
     g.fillRect (area);
+}
+
+juce::Image LibraryRowThumbnails::thumbnailFor (int64_t sampleId)
+{
+    if (auto* image = cache.images().find (sampleId))
+        return *image;
+    if (! cache.missing().contains (sampleId))
+    {
+        pending.insert (sampleId);
+        scheduleThumbPoll();
+    }
+    return {};
 }
 
 void LibraryRowThumbnails::scheduleThumbPoll()

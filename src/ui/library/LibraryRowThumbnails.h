@@ -22,6 +22,9 @@ public:
     ~LibraryRowThumbnails() override;
 
     void drawThumbnail (juce::Graphics&, int64_t sampleId, juce::Rectangle<int> area);
+    /** The sample's picture, or a null image while it has none: then it is fetched unless
+        known to be missing. */
+    juce::Image thumbnailFor (int64_t sampleId);
     void scheduleThumbPoll();
     void thumbPollTick();
     /** A 256 x 40 picture of min/max peak pairs in -1..1. */

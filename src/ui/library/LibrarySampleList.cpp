@@ -60,7 +60,11 @@ void LibrarySampleList::paintListBoxItem (int row, juce::Graphics& g, int width,
     const auto& preview = parts.preview;
     const libraryRowPainter::SampleState state { selected, parts.audition.isAuditioningSample (r.record.id),
                                                  r.record.id == preview.getPreviewedSampleId() && preview.isPreviewShownPlaying() };
-    libraryRowPainter::paintRow (g, r, width, height, state, parts.services.getStore() != nullptr ? &parts.thumbnails : nullptr);
+    auto* thumbnails = parts.services.getStore() != nullptr ? &parts.thumbnails : nullptr;
+    if (isSampleRow (r))
+        rowImages.paintSampleRow (g, r, width, height, state, thumbnails);
+    else
+        libraryRowPainter::paintRow (g, r, width, height, state, thumbnails);
 }
 
 void LibrarySampleList::followViewModel()

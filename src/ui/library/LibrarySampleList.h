@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/library/LibraryBrowserViewModel.h"
+#include "ui/library/LibraryRowImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,6 +63,7 @@ private:
 
     Parts parts;
     std::function<void()> onRowsFollowed;
+    LibraryRowImages rowImages;
     int64_t selectedSampleId = -1;
     bool selectionJustChanged = false;
     bool suppressSelectionSync = false;

@@ -37,9 +37,17 @@ private:
     };
 
     const juce::GlyphArrangement& layOut (int column, int width, const juce::String& text);
+    /** One line's picture over the list's ground at the physical scale: a monitor under a
+        stream shows the same lines moving down, and copying them spares every repaint the
+        glyphs of all but the new ones. */
+    const juce::Image& linePicture (const juce::String* cells, juce::Colour colour, float scale);
+    void drawCells (juce::Graphics& g, int y, const juce::String* cells);
 
     std::vector<MidiMonitorEntry> entries;
     std::array<ColumnTexts, numColumns> columns;
+    std::unordered_map<juce::String, juce::Image, TextHash> lines;
+    int linesWidth = -1;
+    float linesScale = 0.0f;
     juce::Font font { 13.0f };
 };
 } // namespace tulo

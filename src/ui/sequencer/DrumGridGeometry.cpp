@@ -108,11 +108,16 @@ int DrumGridGeometry::maxTimeScroll() const
 
 float DrumGridGeometry::tickToX (int tick) const
 {
-    const auto origin = static_cast<float> (areas().lane.getX() + laneMargin);
     const auto ticks = segmentTicks();
+    return tickToX (tick, ticks, ticks < 1 ? 0 : contentWidth());
+}
+
+float DrumGridGeometry::tickToX (int tick, int ticks, int width) const
+{
+    const auto origin = static_cast<float> (areas().lane.getX() + laneMargin);
     if (ticks < 1)
         return origin;
-    return static_cast<float> (contentWidth() * (static_cast<double> (tick) / ticks)) + origin - static_cast<float> (state.timeScroll);
+    return static_cast<float> (width * (static_cast<double> (tick) / ticks)) + origin - static_cast<float> (state.timeScroll);
 }
 
 int DrumGridGeometry::xToTick (int x) const
@@ -401,11 +406,13 @@ bool DrumGridGeometry::padUsesGate (int pad) const
 //==============================================================================
 juce::Rectangle<float> DrumGridGeometry::hitRect (const SequencerEvent& hit, int row) const
 {
-    const auto x = tickToX (hit.tick);
-    auto width = juce::jlimit (8.0f, 16.0f,
-                               static_cast<float> (0.85 * divisionTicks() * contentWidth() / juce::jmax (segmentTicks(), 1)));
+    // Read once for the hit: the segment's length parses its time signature.
+    const auto ticks = segmentTicks();
+    const auto content = contentWidth();
+    const auto x = tickToX (hit.tick, ticks, content);
+    auto width = juce::jlimit (8.0f, 16.0f, static_cast<float> (0.85 * divisionTicks() * content / juce::jmax (ticks, 1)));
     if (padUsesGate (hit.eventPad) && hit.gateLength > 0)
-        width = juce::jmax (width, tickToX (hit.tick + hit.gateLength) - x);
+        width = juce::jmax (width, tickToX (hit.tick + hit.gateLength, ticks, content) - x);
     const auto bounds = rowBounds (row);
     return { x, static_cast<float> (bounds.getY() + 2), width, static_cast<float> (bounds.getHeight() - 4) };
 }

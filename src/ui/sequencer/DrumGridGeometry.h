@@ -132,6 +132,8 @@ public:
     DrumGridAreas layOut (int width, int height, int closeInset) const;
 
 private:
+    /** `tickToX` over a segment length and content width already read. */
+    float tickToX (int tick, int ticks, int width) const;
     const DrumGridViewState& state;
     const DrumGridEditorServices& services;
 

@@ -26,6 +26,15 @@ namespace
     {
         return juce::jmax (1, static_cast<int> (std::nearbyint (value)));
     }
+
+    /** The pixels of an image copied at `scale` pixels per unit from `origin` that the clip
+        shows, a pixel to spare: the renderer builds its coverage over the whole image it is
+        handed, so a small dirty area over a large picture is handed only its part. */
+    juce::Rectangle<int> pixelsTheClipShows (const juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float scale)
+    {
+        const auto clip = g.getClipBounds().toFloat();
+        return ((clip - origin) * scale).getSmallestIntegerContainer().expanded (1).getIntersection (image.getBounds());
+    }
 } // namespace
 
 void setDisplayScaleLookup (DisplayScaleLookup lookup)
@@ -63,9 +72,15 @@ void drawPreparedImage (juce::Graphics& g, const juce::Image& image, juce::Recta
     }
     // Scaled by exactly the inverse of the physical scale, the whole transform is a translation,
     // which the renderer copies; the low quality only lets it round a fractional corner.
+    const auto part = pixelsTheClipShows (g, image, bounds.getPosition(), s);
+    if (part.isEmpty())
+        return;
     const juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s).translated (bounds.getX(), bounds.getY()));
+    g.drawImageTransformed (part == image.getBounds() ? image : image.getClippedImage (part),
+                            juce::AffineTransform::translation (static_cast<float> (part.getX()), static_cast<float> (part.getY()))
+                                .scaled (1.0f / s)
+                                .translated (bounds.getX(), bounds.getY()));
 }
 
 void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, float scale)
@@ -127,7 +142,11 @@ void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& im
     if (g.isClipEmpty())
         return;
     if (w == area.getWidth() && h == area.getHeight())
-        g.drawImageAt (scaled, area.getX(), area.getY());
+    {
+        const auto part = pixelsTheClipShows (g, scaled, area.getPosition().toFloat(), 1.0f);
+        if (! part.isEmpty())
+            g.drawImageAt (part == scaled.getBounds() ? scaled : scaled.getClippedImage (part), area.getX() + part.getX(), area.getY() + part.getY());
+    }
     else
         drawPreparedImage (g, scaled, area.toFloat());
 }

@@ -235,3 +235,75 @@ TEST (ScaledImagePreparedDraw, APictureNotAtTheDrawnPixelsIsStretchedOverItsBoun
     EXPECT_EQ (frame.getPixelAt (68, 48), juce::Colours::white);
     EXPECT_EQ (frame.getPixelAt (72, 52), juce::Colours::black);
 }
+
+TEST (ScaledImagePreparedDraw, ASmallDirtyAreaShowsWhatTheWholePictureShowsThere)
+{
+    // A meter's dirty area over its strip's picture: only that part is handed to the
+    // renderer, and inside the clip the pixels are those of the whole picture's copy.
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> bounds;
+        juce::Rectangle<int> clip;
+    };
+    const Case cases[] = {
+        { 1.0f, { 10.0f, 8.0f, 120.0f, 90.0f }, { 40, 30, 12, 50 } },
+        { 1.0f, { 10.4f, 8.6f, 120.0f, 90.0f }, { 9, 7, 30, 20 } },
+        { 1.25f, { 5.5f, 9.25f, 100.0f, 80.0f }, { 50, 20, 7, 33 } },
+        { 1.5f, { 3.1f, 4.9f, 90.0f, 70.0f }, { 80, 60, 40, 40 } },
+        { 2.0f, { 6.3f, 2.2f, 70.0f, 60.0f }, { 0, 0, 200, 160 } },
+        { 0.81f, { 13.3f, 7.7f, 150.0f, 110.0f }, { 100, 90, 3, 3 } },
+        { 1.0f, { 10.0f, 8.0f, 120.0f, 90.0f }, { 150, 120, 10, 10 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto pw = juce::roundToInt (c.bounds.getWidth() * c.scale), ph = juce::roundToInt (c.bounds.getHeight() * c.scale);
+        juce::Image picture (juce::Image::ARGB, pw, ph, true);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                picture.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (x * 7), static_cast<juce::uint8> (y * 5), static_cast<juce::uint8> ((x + y) * 3)));
+        juce::Image whole (juce::Image::RGB, 200, 160, true), clipped (juce::Image::RGB, 200, 160, true);
+        {
+            juce::Graphics g (whole);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            tulo::ui::drawPreparedImage (g, picture, c.bounds);
+        }
+        {
+            juce::Graphics g (clipped);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.reduceClipRegion (c.clip);
+            tulo::ui::drawPreparedImage (g, picture, c.bounds);
+        }
+        const auto shown = (c.clip.toFloat() * c.scale).getSmallestIntegerContainer();
+        int differing = 0, outside = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = whole.getPixelAt (x, y), b = clipped.getPixelAt (x, y);
+                if (shown.reduced (1).contains (x, y))
+                    differing += a != b ? 1 : 0;
+                else if (! shown.contains (x, y))
+                    outside += b != juce::Colours::black ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0) << c.scale << " " << c.bounds.toString() << " " << c.clip.toString();
+        EXPECT_EQ (outside, 0) << c.scale << " " << c.bounds.toString() << " " << c.clip.toString();
+    }
+
+    // The cache's copy at its own pixels, through a clip, likewise.
+    const auto art = filled (300, 200, juce::Colours::orange);
+    for (const auto& clip : { juce::Rectangle<int> (20, 30, 10, 40), juce::Rectangle<int> (0, 0, 300, 200), juce::Rectangle<int> (295, 195, 20, 20) })
+    {
+        tulo::ui::ScaledImageCache cache;
+        juce::Image frame (juce::Image::RGB, 300, 200, true);
+        juce::Graphics g (frame);
+        g.reduceClipRegion (clip);
+        cache.drawVisiblePart (g, art, { 0.0f, 0.0f, 300.0f, 200.0f }, { 0, 0, 300, 200 }, 1.0f);
+        const auto inside = clip.getIntersection (frame.getBounds());
+        EXPECT_EQ (frame.getPixelAt (inside.getX(), inside.getY()), juce::Colours::orange) << clip.toString();
+        EXPECT_EQ (frame.getPixelAt (inside.getRight() - 1, inside.getBottom() - 1), juce::Colours::orange) << clip.toString();
+        if (inside.getX() > 0)
+        {
+            EXPECT_EQ (frame.getPixelAt (inside.getX() - 1, inside.getY()), juce::Colours::black) << clip.toString();
+        }
+    }
+}
