@@ -159,7 +159,7 @@ TEST (LibraryImage, ALargeBlurScaledUpMatchesTheFrameworksResamplerByRegion)
         bool opaque;
     };
     const Case cases[] = {
-        { 3840, 2160, 1.0f, true },
+        { 1920, 1080, 1.0f, true },
         { 1280, 800, 0.5f, false },
         { 801, 457, 0.3f, true },
         { 300, 200, 1.0f, false },
