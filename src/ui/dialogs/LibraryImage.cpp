@@ -251,8 +251,11 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
             const auto k = std::max (static_cast<double> (h) / sh, static_cast<double> (w) / sw);
             const auto cw = juce::jlimit (1, sw, static_cast<int> (std::lround (w / k)));
             const auto ch = juce::jlimit (1, sh, static_cast<int> (std::lround (h / k)));
+            // Scaled straight into the cleared picture, as the framework's own scaled copy would
+            // be, but without the pixels that copy leaves uncleared under an opaque picture's
+            // last column, which would vary from one rendering to the next.
             const auto crop = source.getClippedImage ({ (sw - cw) / 2, (sh - ch) / 2, cw, ch });
-            g.drawImageAt (crop.rescaled (rw, rh, juce::Graphics::highResamplingQuality), 0, 0);
+            g.drawImageTransformed (crop, juce::AffineTransform::scale (static_cast<float> (rw) / static_cast<float> (cw), static_cast<float> (rh) / static_cast<float> (ch)));
         }
     }
 

@@ -151,7 +151,9 @@ TEST (LibraryImage, ALargeBlurScaledUpMatchesTheFrameworksResamplerByRegion)
 {
     // The window sizes and blurs a user meets, each against the framework's own high-quality
     // scaling of the same small blurred picture. The sources share the window's shape, so
-    // the crop is the whole picture, scaled straight to the size the blur runs at.
+    // the crop is the whole picture, scaled straight to the size the blur runs at. Each
+    // rendering must give the same pixels: the framework's own scaled copy of an opaque
+    // picture lays its last column over memory it never cleared.
     struct Case
     {
         int w, h;
@@ -172,10 +174,22 @@ TEST (LibraryImage, ALargeBlurScaledUpMatchesTheFrameworksResamplerByRegion)
         const auto plan = planLibraryBlur (c.w, c.h, c.blur);
         ASSERT_GE (plan.radius, 5) << c.w;
 
-        auto small = asArgb (source.rescaled (plan.width, plan.height, juce::Graphics::highResamplingQuality)).createCopy();
+        juce::Image small (juce::Image::ARGB, plan.width, plan.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (small);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (source, juce::AffineTransform::scale (static_cast<float> (plan.width) / static_cast<float> (source.getWidth()),
+                                                                          static_cast<float> (plan.height) / static_cast<float> (source.getHeight())));
+        }
         boxBlurImage (small, 4);
         const auto expected = asArgb ((c.opaque ? small.convertedToFormat (juce::Image::RGB) : small).rescaled (c.w, c.h, juce::Graphics::highResamplingQuality));
         const auto rendered = renderLibraryImage (source, c.w, c.h, 1.0f, plainStyle (c.blur));
+        {
+            // Memory handed back full of other pixels, then the same rendering again.
+            juce::Image litter (juce::Image::RGB, c.w, c.h, false, juce::SoftwareImageType());
+            litter.clear (litter.getBounds(), juce::Colours::white);
+        }
+        EXPECT_TRUE (samePixels (renderLibraryImage (source, c.w, c.h, 1.0f, plainStyle (c.blur)), rendered)) << c.w;
         EXPECT_EQ (rendered.hasAlphaChannel(), ! c.opaque) << c.w;
         const auto actual = asArgb (rendered);
         ASSERT_EQ (actual.getBounds(), expected.getBounds()) << c.w;
