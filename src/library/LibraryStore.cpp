@@ -126,8 +126,15 @@ LibraryStore::OpenOutcome LibraryStore::openConnections (const juce::File& file)
     {
         // Whatever mode results, the store carries on: WAL only spares the reader waiting.
         StatementHandle journal (writerDb, "PRAGMA journal_mode=WAL");
-        if (journal)
-            sqlite3_step (journal.get());
+        auto inWal = false;
+        if (journal && sqlite3_step (journal.get()) == SQLITE_ROW)
+            if (const auto* mode = reinterpret_cast<const char*> (sqlite3_column_text (journal.get(), 0)))
+                inWal = std::strcmp (mode, "wal") == 0;
+        // Under WAL a commit need not wait for the disk: the log is synced at each checkpoint,
+        // and a power loss can only take back the last commits, never leave the file damaged.
+        // A rollback journal keeps the full sync, without which it could.
+        if (inWal)
+            execute (writerDb, "PRAGMA synchronous=NORMAL");
     }
     execute (writerDb, "PRAGMA busy_timeout=5000");
     // An import batch adds to every index of the samples table: with the default 2 MB cache

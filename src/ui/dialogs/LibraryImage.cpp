@@ -37,6 +37,128 @@ namespace
                 pixel->setARGB (pixel->getAlpha(), scaled (pixel->getRed()), scaled (pixel->getGreen()), scaled (pixel->getBlue()));
         }
     }
+
+    /** The framework's resampler's steps along a line of `steps` pixels, in 1/256 pixel. */
+    struct LineSteps
+    {
+        LineSteps (int from, int to, int steps, int offset)
+            : numSteps (steps), step ((to - from) / steps), modulo ((to - from) % steps), remainder (modulo), n (from + offset)
+        {
+            if (modulo <= 0)
+            {
+                modulo += numSteps;
+                remainder += numSteps;
+                --step;
+            }
+            modulo -= numSteps;
+        }
+
+        int next()
+        {
+            const auto at = n;
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= numSteps;
+                ++n;
+            }
+            return at;
+        }
+
+        int numSteps, step, modulo, remainder, n;
+    };
+
+    /** The two source pixels either side of a resampled position and the weight of the second
+        (0..256); past either end the end pixel alone. */
+    struct Tap
+    {
+        int first;
+        int second;
+        juce::uint32 weight;
+    };
+
+    Tap tapAt (int position, int last)
+    {
+        const auto low = position >> 8;
+        if (low >= 0 && low < last)
+            return { low, low + 1, static_cast<juce::uint32> (position & 255) };
+        const auto end = juce::jlimit (0, last, low);
+        return { end, end, 0u };
+    }
+
+    /** The small blurred picture scaled up to w x h as the framework's high-quality resampler
+        does (its pixel centres, steps, weights and rounding), but in two passes: each source
+        row once across, then each output row as a mix of two of those. A blur's output has no
+        detail for a finer filter to keep, and the two passes cost a fraction of a transformed
+        fill per pixel. The result is made as the native type, so it needs no conversion. */
+    juce::Image upscaleBlurred (const juce::Image& small, int w, int h)
+    {
+        const auto sw = small.getWidth();
+        const auto sh = small.getHeight();
+        juce::Image out (small.getFormat(), w, h, false, juce::NativeImageType());
+        const juce::Image::BitmapData src (small, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
+        const auto bytes = src.pixelStride;
+        if (dst.pixelStride != bytes)
+            return juce::NativeImageType().convert (small.rescaled (w, h, juce::Graphics::highResamplingQuality));
+
+        // The positions come from the inverse transform at pixel centres, half a pixel back.
+        // The framework fills a row's first and last pixels on their own and steps the rest as
+        // one run; its edge table ends the row a 256th short, so the last pixel is laid at a
+        // coverage of 254 / 256.
+        const auto inverse = juce::AffineTransform::scale (static_cast<float> (w) / static_cast<float> (sw), static_cast<float> (h) / static_cast<float> (sh)).inverted();
+        std::vector<Tap> columns;
+        columns.reserve (static_cast<size_t> (w));
+        const auto stepRun = [&] (int start, int count)
+        {
+            auto x1 = static_cast<float> (start) + 0.5f, y1 = 0.5f, x2 = x1 + static_cast<float> (count), y2 = 0.5f;
+            inverse.transformPoints (x1, y1, x2, y2);
+            LineSteps along (static_cast<int> (x1 * 256.0f), static_cast<int> (x2 * 256.0f), count, -128);
+            for (int i = 0; i < count; ++i)
+                columns.push_back (tapAt (along.next(), sw - 1));
+        };
+        stepRun (0, 1);
+        if (w > 2)
+            stepRun (1, w - 2);
+        if (w > 1)
+            stepRun (w - 1, 1);
+
+        // Each source row across, kept at 256 times its levels.
+        const auto rowValues = static_cast<size_t> (w) * static_cast<size_t> (bytes);
+        const auto lastValues = rowValues - static_cast<size_t> (bytes);
+        std::vector<juce::uint16> across (rowValues * static_cast<size_t> (sh));
+        for (int y = 0; y < sh; ++y)
+        {
+            const auto* line = src.getLinePointer (y);
+            auto* row = across.data() + rowValues * static_cast<size_t> (y);
+            for (int x = 0; x < w; ++x)
+            {
+                const auto& tap = columns[static_cast<size_t> (x)];
+                const auto* a = line + tap.first * bytes;
+                const auto* b = line + tap.second * bytes;
+                for (int c = 0; c < bytes; ++c)
+                    *row++ = static_cast<juce::uint16> ((256u - tap.weight) * a[c] + tap.weight * b[c]);
+            }
+        }
+
+        for (int y = 0; y < h; ++y)
+        {
+            auto x1 = 0.5f, y1 = static_cast<float> (y) + 0.5f, x2 = 0.5f + static_cast<float> (w), y2 = y1;
+            inverse.transformPoints (x1, y1, x2, y2);
+            const auto tap = tapAt (static_cast<int> (y1 * 256.0f) - 128, sh - 1);
+            const auto* upper = across.data() + rowValues * static_cast<size_t> (tap.first);
+            const auto* lower = across.data() + rowValues * static_cast<size_t> (tap.second);
+            const auto wu = 256u - tap.weight;
+            const auto wl = tap.weight;
+            auto* line = dst.getLinePointer (y);
+            for (size_t i = 0; i < rowValues; ++i)
+                line[i] = static_cast<juce::uint8> ((wu * upper[i] + wl * lower[i] + 0x8000u) >> 16);
+            for (auto i = lastValues; i < rowValues; ++i)
+                line[i] = static_cast<juce::uint8> ((line[i] * 254u) >> 8);
+        }
+        return out;
+    }
 } // namespace
 
 //==============================================================================
@@ -129,8 +251,11 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
             const auto k = std::max (static_cast<double> (h) / sh, static_cast<double> (w) / sw);
             const auto cw = juce::jlimit (1, sw, static_cast<int> (std::lround (w / k)));
             const auto ch = juce::jlimit (1, sh, static_cast<int> (std::lround (h / k)));
+            // Scaled straight into the cleared picture, as the framework's own scaled copy would
+            // be, but without the pixels that copy leaves uncleared under an opaque picture's
+            // last column, which would vary from one rendering to the next.
             const auto crop = source.getClippedImage ({ (sw - cw) / 2, (sh - ch) / 2, cw, ch });
-            g.drawImageAt (crop.rescaled (rw, rh, juce::Graphics::highResamplingQuality), 0, 0);
+            g.drawImageTransformed (crop, juce::AffineTransform::scale (static_cast<float> (rw) / static_cast<float> (cw), static_cast<float> (rh) / static_cast<float> (ch)));
         }
     }
 
@@ -148,7 +273,7 @@ juce::Image renderLibraryImage (const juce::Image& source, int w, int h, float s
     if (! source.hasAlphaChannel())
         image = image.convertedToFormat (juce::Image::RGB);
     if (downscaled)
-        image = image.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        return upscaleBlurred (image, w, h);
     return juce::NativeImageType().convert (image);
 }
 

@@ -147,6 +147,79 @@ TEST (LibraryImage, LargeBlursRunDownscaledAndSmallOnesDirect)
     EXPECT_FALSE (samePixels (direct, sharp));
 }
 
+TEST (LibraryImage, ALargeBlurScaledUpMatchesTheFrameworksResamplerByRegion)
+{
+    // The window sizes and blurs a user meets, each against the framework's own high-quality
+    // scaling of the same small blurred picture. The sources share the window's shape, so
+    // the crop is the whole picture, scaled straight to the size the blur runs at. Each
+    // rendering must give the same pixels: the framework's own scaled copy of an opaque
+    // picture lays its last column over memory it never cleared.
+    struct Case
+    {
+        int w, h;
+        float blur;
+        bool opaque;
+    };
+    const Case cases[] = {
+        { 1920, 1080, 1.0f, true },
+        { 1280, 800, 0.5f, false },
+        { 801, 457, 0.3f, true },
+        { 300, 200, 1.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto source = checker (c.w / 2, c.h / 2);
+        if (c.opaque)
+            source = source.convertedToFormat (juce::Image::RGB);
+        const auto plan = planLibraryBlur (c.w, c.h, c.blur);
+        ASSERT_GE (plan.radius, 5) << c.w;
+
+        juce::Image small (juce::Image::ARGB, plan.width, plan.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (small);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (source, juce::AffineTransform::scale (static_cast<float> (plan.width) / static_cast<float> (source.getWidth()),
+                                                                          static_cast<float> (plan.height) / static_cast<float> (source.getHeight())));
+        }
+        boxBlurImage (small, 4);
+        const auto expected = asArgb ((c.opaque ? small.convertedToFormat (juce::Image::RGB) : small).rescaled (c.w, c.h, juce::Graphics::highResamplingQuality));
+        const auto rendered = renderLibraryImage (source, c.w, c.h, 1.0f, plainStyle (c.blur));
+        {
+            // Memory handed back full of other pixels, then the same rendering again.
+            juce::Image litter (juce::Image::RGB, c.w, c.h, false, juce::SoftwareImageType());
+            litter.clear (litter.getBounds(), juce::Colours::white);
+        }
+        EXPECT_TRUE (samePixels (renderLibraryImage (source, c.w, c.h, 1.0f, plainStyle (c.blur)), rendered)) << c.w;
+        EXPECT_EQ (rendered.hasAlphaChannel(), ! c.opaque) << c.w;
+        const auto actual = asArgb (rendered);
+        ASSERT_EQ (actual.getBounds(), expected.getBounds()) << c.w;
+
+        // Eight by eight regions: each region's mean level and its largest step per channel.
+        const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData e (expected, juce::Image::BitmapData::readOnly);
+        double worstMean = 0.0;
+        int worstPixel = 0;
+        for (int ry = 0; ry < 8; ++ry)
+            for (int rx = 0; rx < 8; ++rx)
+            {
+                long long sum = 0, count = 0;
+                for (int y = ry * c.h / 8; y < (ry + 1) * c.h / 8; ++y)
+                    for (int x = rx * c.w / 8; x < (rx + 1) * c.w / 8; ++x)
+                        for (int byte = 0; byte < 4; ++byte)
+                        {
+                            const auto d = a.getPixelPointer (x, y)[byte] - e.getPixelPointer (x, y)[byte];
+                            sum += d;
+                            ++count;
+                            worstPixel = std::max (worstPixel, std::abs (d));
+                        }
+                worstMean = std::max (worstMean, std::abs (static_cast<double> (sum) / static_cast<double> (count)));
+            }
+        EXPECT_LE (worstMean, 0.05) << c.w << " x " << c.h;
+        // The framework lays an opaque picture's last column over pixels it never cleared.
+        EXPECT_LE (worstPixel, 2) << c.w << " x " << c.h;
+    }
+}
+
 TEST (LibraryImage, TheBoxBlurIsARoundedMeanWithTheEndsRepeated)
 {
     // One byte of interest per 4-byte pixel; the other three stay zero.
