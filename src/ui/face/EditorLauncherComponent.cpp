@@ -1,6 +1,8 @@
 #include "ui/face/EditorLauncherComponent.h"
 
+#include "EmbeddedResources.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/PngTopRows.h"
 
 #include <cmath>
 
@@ -151,7 +153,8 @@ void EditorLauncherComponent::dimLibraryButtonInto (juce::Image& target, juce::P
     const auto height = full.getHeight();
     const auto library = pictureButtonRect (libraryEntry, width, height);
     const auto sequencer = pictureButtonRect (sequencerEntry, width, height);
-    const auto usePlain = plain.isValid() && plain.getBounds() == full.getBounds();
+    // The plain picture is read at the Sequencer's button only: its top rows down to there do.
+    const auto usePlain = plain.isValid() && plain.getWidth() == width && plain.getHeight() >= juce::jmin (height, sequencer.getBottom());
     const auto targetArea = target.getBounds() + origin;
 
     const auto ratio = [] (juce::uint8 plainChannel, juce::uint8 fullChannel)
@@ -204,11 +207,28 @@ void EditorLauncherComponent::renderSidebarPicture()
         if (! area.isEmpty())
         {
             dimmedLibraryButton = decodedSidebar.getClippedImage (area).createCopy();
-            dimLibraryButtonInto (dimmedLibraryButton, area.getPosition(), decodedSidebar, MachineAssets::decodedPicture ("sidebarbase_png"));
+            dimLibraryButtonInto (dimmedLibraryButton, area.getPosition(), decodedSidebar, plainSidebarDownTo (sequencerBottom (decodedSidebar)));
             dimmedLibraryArea = area;
         }
     }
     sidebarImage.forgetCopy();
+}
+
+int EditorLauncherComponent::sequencerBottom (const juce::Image& full)
+{
+    return pictureButtonRect (sequencerEntry, full.getWidth(), full.getHeight()).getBottom();
+}
+
+juce::Image EditorLauncherComponent::plainSidebarDownTo (int rows)
+{
+    // Only the rows above the Sequencer's button's bottom are read: the rest are never inflated.
+    int size = 0;
+    const auto* data = EmbeddedResources::lookupByName ("sidebarbase_png", size);
+    if (data == nullptr || size <= 0)
+        return {};
+    if (auto top = ui::decodePngTopRows (data, static_cast<size_t> (size), rows); top.isValid())
+        return top;
+    return MachineAssets::decodedPicture ("sidebarbase_png");
 }
 
 juce::Image EditorLauncherComponent::sidebarPicture() const

@@ -123,6 +123,8 @@ private:
     const juce::Image& stripIcon (int entry);
     void renderSidebarPicture();
     juce::Image drawnSidebar (int width, int height) const;
+    static int sequencerBottom (const juce::Image& full);
+    static juce::Image plainSidebarDownTo (int rows);
     static void dimLibraryButtonInto (juce::Image& target, juce::Point<int> origin, const juce::Image& full, const juce::Image& plain);
     std::vector<ControlDescriptor> buildAssignDescriptors();
     void buildAssignHotspots();
