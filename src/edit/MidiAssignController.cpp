@@ -294,6 +294,11 @@ void MidiAssignController::removeListener (Listener* listener)
 
 void MidiAssignController::notifyListeners()
 {
+    if (notificationHolds > 0)
+    {
+        notificationHeld = true;
+        return;
+    }
     const auto copy = listeners;
     for (auto* listener : copy)
         if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())

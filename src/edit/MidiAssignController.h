@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tulo
@@ -97,7 +98,27 @@ public:
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+    /** Tells every listener the state changed; while a hold is alive it is told once, when the
+        last hold ends. */
     void notifyListeners();
+
+    /** Holds the state-change notifications while a view registers its controls: each
+        registration would tell every listener, who all refresh, hundreds of times over. The
+        listeners are told once when the last hold ends, if anything changed meanwhile. */
+    class ScopedNotificationHold
+    {
+    public:
+        explicit ScopedNotificationHold (MidiAssignController& c) : controller (c) { ++controller.notificationHolds; }
+        ~ScopedNotificationHold()
+        {
+            if (--controller.notificationHolds == 0 && std::exchange (controller.notificationHeld, false))
+                controller.notifyListeners();
+        }
+
+    private:
+        MidiAssignController& controller;
+        JUCE_DECLARE_NON_COPYABLE (ScopedNotificationHold)
+    };
     void notifyResult (const juce::String& text, bool success);
 
 private:
@@ -141,6 +162,8 @@ private:
     int learnListenerId = 0;
     std::function<juce::String (int)> portLabelProvider;
     std::vector<Listener*> listeners;
+    int notificationHolds = 0;
+    bool notificationHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE (MidiAssignController)
 };

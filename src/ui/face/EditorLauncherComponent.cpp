@@ -1,6 +1,8 @@
 #include "ui/face/EditorLauncherComponent.h"
 
+#include "EmbeddedResources.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/PngTopRows.h"
 
 #include <cmath>
 
@@ -96,7 +98,6 @@ EditorLauncherComponent::EditorLauncherComponent()
 {
     enabled.fill (true);
     decodedSidebar = MachineAssets::sharedImage ("sidebar_png");
-    sidebar = decodedSidebar;
     litButton = MachineAssets::sharedImage ("sidebarbuttonlit_png");
     for (int i = 0; i < numEntries; ++i)
     {
@@ -142,11 +143,19 @@ juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, con
         return {};
 
     auto result = full.createCopy();
+    dimLibraryButtonInto (result, {}, full, plain);
+    return result;
+}
+
+void EditorLauncherComponent::dimLibraryButtonInto (juce::Image& target, juce::Point<int> origin, const juce::Image& full, const juce::Image& plain)
+{
     const auto width = full.getWidth();
     const auto height = full.getHeight();
     const auto library = pictureButtonRect (libraryEntry, width, height);
     const auto sequencer = pictureButtonRect (sequencerEntry, width, height);
-    const auto usePlain = plain.isValid() && plain.getBounds() == full.getBounds();
+    // The plain picture is read at the Sequencer's button only: its top rows down to there do.
+    const auto usePlain = plain.isValid() && plain.getWidth() == width && plain.getHeight() >= juce::jmin (height, sequencer.getBottom());
+    const auto targetArea = target.getBounds() + origin;
 
     const auto ratio = [] (juce::uint8 plainChannel, juce::uint8 fullChannel)
     {
@@ -163,7 +172,7 @@ juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, con
         {
             const auto lx = library.getX() + dx, ly = library.getY() + dy;
             const auto sx = sequencer.getX() + dx, sy = sequencer.getY() + dy;
-            if (! full.getBounds().contains (lx, ly) || ! full.getBounds().contains (sx, sy))
+            if (! full.getBounds().contains (lx, ly) || ! full.getBounds().contains (sx, sy) || ! targetArea.contains (lx, ly))
                 continue;
 
             auto red = plainDimFactor, green = plainDimFactor, blue = plainDimFactor;
@@ -176,19 +185,86 @@ juce::Image EditorLauncherComponent::dimLibraryArt (const juce::Image& full, con
                 blue = ratio (p.getBlue(), f.getBlue());
             }
             const auto pixel = full.getPixelAt (lx, ly);
-            result.setPixelAt (lx, ly,
+            target.setPixelAt (lx - origin.x, ly - origin.y,
                                juce::Colour (scaled (pixel.getRed(), red), scaled (pixel.getGreen(), green),
                                              scaled (pixel.getBlue(), blue), pixel.getAlpha()));
         }
     }
-    return result;
 }
 
 void EditorLauncherComponent::renderSidebarPicture()
 {
-    // The plain picture is wanted for this one pass only: kept, it would hold a second sidebar's
-    // worth of memory for the life of the assets.
-    sidebar = enabled[libraryEntry] ? decodedSidebar : dimLibraryArt (decodedSidebar, MachineAssets::decodedPicture ("sidebarbase_png"));
+    // The plain picture is wanted for this one pass only, and of the darkened art only the
+    // Library's button with a margin of the picture around it is kept: a whole copy would hold
+    // a second sidebar's worth of memory.
+    dimmedLibraryButton = {};
+    dimmedLibraryArea = {};
+    if (! enabled[libraryEntry] && decodedSidebar.isValid())
+    {
+        const auto area = pictureButtonRect (libraryEntry, decodedSidebar.getWidth(), decodedSidebar.getHeight())
+                              .expanded (dimmedMargin)
+                              .getIntersection (decodedSidebar.getBounds());
+        if (! area.isEmpty())
+        {
+            dimmedLibraryButton = decodedSidebar.getClippedImage (area).createCopy();
+            dimLibraryButtonInto (dimmedLibraryButton, area.getPosition(), decodedSidebar, plainSidebarDownTo (sequencerBottom (decodedSidebar)));
+            dimmedLibraryArea = area;
+        }
+    }
+    sidebarImage.forgetCopy();
+}
+
+int EditorLauncherComponent::sequencerBottom (const juce::Image& full)
+{
+    return pictureButtonRect (sequencerEntry, full.getWidth(), full.getHeight()).getBottom();
+}
+
+juce::Image EditorLauncherComponent::plainSidebarDownTo (int rows)
+{
+    // Only the rows above the Sequencer's button's bottom are read: the rest are never inflated.
+    int size = 0;
+    const auto* data = EmbeddedResources::lookupByName ("sidebarbase_png", size);
+    if (data == nullptr || size <= 0)
+        return {};
+    if (auto top = ui::decodePngTopRows (data, static_cast<size_t> (size), rows); top.isValid())
+        return top;
+    return MachineAssets::decodedPicture ("sidebarbase_png");
+}
+
+juce::Image EditorLauncherComponent::sidebarPicture() const
+{
+    if (dimmedLibraryButton.isNull())
+        return decodedSidebar;
+    auto picture = decodedSidebar.createCopy();
+    picture.clear (dimmedLibraryArea);
+    juce::Graphics g (picture);
+    g.drawImageAt (dimmedLibraryButton, dimmedLibraryArea.getX(), dimmedLibraryArea.getY());
+    return picture;
+}
+
+juce::Image EditorLauncherComponent::drawnSidebar (int width, int height) const
+{
+    const auto fullWidth = decodedSidebar.getWidth(), fullHeight = decodedSidebar.getHeight();
+    const auto sx = (float) width / (float) fullWidth, sy = (float) height / (float) fullHeight;
+    // Each drawn pixel reads the two by two picture pixels around its point: the Library's
+    // button, one drawn pixel around it, resamples from the darkened part alone while its margin
+    // holds every pixel those points read (with a drawn pixel to spare).
+    const auto reach = 2.0f * juce::jmax (1.0f / sx, 1.0f / sy) + 2.0f;
+    if (dimmedLibraryButton.isNull() || (float) dimmedMargin < reach)
+        return sidebarPicture().rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    auto drawn = decodedSidebar.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    const auto button = pictureButtonRect (libraryEntry, fullWidth, fullHeight).toFloat();
+    const auto redrawn = juce::Rectangle<float> (button.getX() * sx, button.getY() * sy, button.getWidth() * sx, button.getHeight() * sy)
+                             .getSmallestIntegerContainer()
+                             .expanded (1)
+                             .getIntersection (drawn.getBounds());
+    drawn.clear (redrawn);
+    juce::Graphics g (drawn);
+    g.reduceClipRegion (redrawn);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (dimmedLibraryButton, juce::AffineTransform::translation ((float) dimmedLibraryArea.getX(), (float) dimmedLibraryArea.getY()).scaled (sx, sy));
+    return drawn;
 }
 
 void EditorLauncherComponent::setEntryEnabled (int entry, bool shouldBeEnabled)
@@ -426,9 +502,12 @@ void EditorLauncherComponent::paint (juce::Graphics& g)
 {
     if (layoutMode == stripLayout)
         paintStrip (g);
-    else if (sidebar.isValid())
+    else if (decodedSidebar.isValid())
     {
-        sidebarImage.draw (g, sidebar, getLocalBounds().toFloat(), g.getInternalContext().getPhysicalPixelScaleFactor());
+        sidebarImage.drawMade (
+            g, decodedSidebar.getBounds(), [this] (int width, int height)
+            { return drawnSidebar (width, height); },
+            getLocalBounds().toFloat(), g.getInternalContext().getPhysicalPixelScaleFactor());
         paintSidebarLabels (g);
     }
 

@@ -95,7 +95,9 @@ public:
     juce::Rectangle<int> bandRectFor (int entry) const;
     float glowFor (int entry) const;
     AccessProxy& proxyFor (int entry);
-    const juce::Image& sidebarPicture() const noexcept { return sidebar; }
+    /** The full-size picture the sidebar shows: the shared art, or with the Library disabled a
+        copy made on each call with its button darkened. */
+    juce::Image sidebarPicture() const;
     bool isGlowAnimating() const { return isTimerRunning(); }
 
     help::HelpTarget helpTargetAt (juce::Point<int> position) override;
@@ -120,10 +122,19 @@ private:
     void paintStrip (juce::Graphics& g);
     const juce::Image& stripIcon (int entry);
     void renderSidebarPicture();
+    juce::Image drawnSidebar (int width, int height) const;
+    static int sequencerBottom (const juce::Image& full);
+    static juce::Image plainSidebarDownTo (int rows);
+    static void dimLibraryButtonInto (juce::Image& target, juce::Point<int> origin, const juce::Image& full, const juce::Image& plain);
     std::vector<ControlDescriptor> buildAssignDescriptors();
     void buildAssignHotspots();
 
-    juce::Image decodedSidebar, sidebar, litButton;
+    juce::Image decodedSidebar, litButton;
+    // With the Library disabled only its darkened button is kept beside the shared art: a
+    // whole darkened copy would hold a second sidebar's worth of memory.
+    static constexpr int dimmedMargin = 48;
+    juce::Image dimmedLibraryButton;
+    juce::Rectangle<int> dimmedLibraryArea;
     ui::ScaledImageCache sidebarImage; // the sidebar at the pixels it is drawn at
     std::array<juce::Image, numEntries> stripIcons;
 

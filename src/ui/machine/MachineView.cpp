@@ -76,6 +76,8 @@ constexpr int slowTickPeriod = 12;
 
 MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHistory (&owner.getEditHistory())
 {
+    // Hundreds of controls register below: the assign listeners refresh once, when all are in.
+    const tulo::MidiAssignController::ScopedNotificationHold buildingTheFace { processor.getMidiAssign() };
     pluginPanelWidth = libraryPanelWidth = tulo::MachineLayout::preferredSidePanelWidth;
     setComponentID ("machineView");
     setOpaque (true);
@@ -188,7 +190,10 @@ MachineView::~MachineView()
         resampleService->setResampleEditor (nullptr);
     processor.getMidiAssign().removeListener (this);
     setFaceAssignController (nullptr);
-    mixerDeskBinder->detachControls();
+    {
+        const tulo::MidiAssignController::ScopedNotificationHold leavingTheDesk { processor.getMidiAssign() };
+        mixerDeskBinder->detachControls();
+    }
     detachProjectVerbs();
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);

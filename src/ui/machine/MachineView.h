@@ -607,6 +607,7 @@ private:
     juce::Component contentContainer;
     juce::Rectangle<float> faceArea;
     tulo::ui::ScaledImageCache backgroundImageCache;
+    juce::Rectangle<int> defaultBackgroundSize; // the stock background's, learnt from its first decode
     // Declared before the settings view, which lists them, so they outlive it.
     std::unique_ptr<tulo::CustomImageLibrary> backgroundLibrary;
     std::unique_ptr<tulo::CustomImageLibrary> textureLibrary;

@@ -189,15 +189,29 @@ void MachineView::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (Layout::backgroundFill));
     if (backgroundLibrary != nullptr && ! getLocalBounds().isEmpty())
     {
-        const auto& image = backgroundLibrary->imageFor (processor.getSettingsStore().get (tulo::ids::machineBackground).toString());
-        if (image.isValid())
+        const auto w = static_cast<float> (getWidth());
+        const auto h = static_cast<float> (getHeight());
+        const auto covering = [w, h] (juce::Rectangle<int> size)
         {
-            const auto w = static_cast<float> (getWidth());
-            const auto h = static_cast<float> (getHeight());
-            const auto k = juce::jmax (w / static_cast<float> (image.getWidth()), h / static_cast<float> (image.getHeight()));
-            const auto covered = juce::Rectangle<float> (image.getWidth() * k, image.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
-            backgroundImageCache.drawVisiblePart (g, image, covered, getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
+            const auto k = juce::jmax (w / static_cast<float> (size.getWidth()), h / static_cast<float> (size.getHeight()));
+            return juce::Rectangle<float> (size.getWidth() * k, size.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
+        };
+        const auto id = processor.getSettingsStore().get (tulo::ids::machineBackground).toString();
+        if (backgroundLibrary->showsDefaultFor (id))
+        {
+            // The stock picture is decoded each time the copy drawn from it changes size, and
+            // not kept: whole it holds several times the memory of the window it covers.
+            juce::Image decoded;
+            if (defaultBackgroundSize.isEmpty())
+                defaultBackgroundSize = (decoded = backgroundLibrary->decodeDefaultImage()).getBounds();
+            if (! defaultBackgroundSize.isEmpty())
+                backgroundImageCache.drawVisiblePartMade (
+                    g, defaultBackgroundSize, [this, &decoded]
+                    { return decoded.isValid() ? decoded : backgroundLibrary->decodeDefaultImage(); },
+                    covering (defaultBackgroundSize), getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
         }
+        else if (const auto& image = backgroundLibrary->imageFor (id); image.isValid())
+            backgroundImageCache.drawVisiblePart (g, image, covering (image.getBounds()), getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
     }
     if (faceArea.isEmpty())
         return;

@@ -684,6 +684,11 @@ void MixerDeskComponent::rescaleBackgrounds()
     const auto s = layout.scale;
     if (! MachineAssets::loaded() || s <= 0.0f)
         return;
+    // A desk its parent keeps hidden is laid out with the machine's window: its strip pictures
+    // (decoded, several megabytes) wait until it is shown.
+    backgroundsWaiting = getParentComponent() != nullptr && ! isVisible();
+    if (backgroundsWaiting)
+        return;
     const auto display = ui::effectiveScaleFor (*this);
     backgroundScale = display;
     const auto scaled = [display] (juce::Image& target, const juce::Image& source, float w, float h)
@@ -1112,6 +1117,12 @@ bool MixerDeskComponent::keyPressed (const juce::KeyPress& key)
 void MixerDeskComponent::resized()
 {
     refreshStrips();
+}
+
+void MixerDeskComponent::visibilityChanged()
+{
+    if (isVisible() && backgroundsWaiting)
+        refreshStrips();
 }
 
 //==============================================================================

@@ -188,6 +188,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     void timerCallback() override;
@@ -224,6 +225,7 @@ private:
     } keyboardFocus;
     juce::Image padBackground, groupBackground, masterBackground;
     float backgroundScale = 0.0f;
+    bool backgroundsWaiting = false; // laid out while hidden: the strip pictures wait for the showing
     ui::ScaledImageCache leftPanelArt, rightPanelArt;
     bool darkMode = false;
     int scrollOffset = 0;

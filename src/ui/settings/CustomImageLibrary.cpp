@@ -62,7 +62,8 @@ std::unique_ptr<CustomImageLibrary> CustomImageLibrary::makeBackgroundLibrary (c
     std::vector<StockImageEntry> stock {
         { "wood", "Wooden Table", []() -> const juce::Image&
           { return MachineAssets::machineviewbackground(); },
-          {} },
+          []
+          { return decodeResource ("machineviewbackground_jpg"); } },
         { "stone", "Stone", {}, []
           { return decodeResource ("stonebackground_jpg"); } },
         { "marble", "Marble", {}, []
@@ -163,6 +164,20 @@ const juce::Image& CustomImageLibrary::defaultImage() const
     static const juce::Image none;
     const auto& first = stockEntries.front();
     return MachineAssets::loaded() && first.assetImage ? first.assetImage() : none;
+}
+
+bool CustomImageLibrary::showsDefaultFor (const juce::String& id)
+{
+    refreshForUnlisted (id);
+    return id == defaultId() || ! isKnownId (id);
+}
+
+juce::Image CustomImageLibrary::decodeDefaultImage() const
+{
+    const auto& first = stockEntries.front();
+    if (! MachineAssets::loaded())
+        return {};
+    return first.decoder ? first.decoder() : (first.assetImage ? first.assetImage() : juce::Image());
 }
 
 const juce::Image& CustomImageLibrary::imageFor (const juce::String& id)

@@ -83,6 +83,11 @@ public:
     /** The image of the id, the default image for the default and unknown ids (null while the
         machine's assets are not loaded). One decoded image is kept, for the last id asked. */
     const juce::Image& imageFor (const juce::String& id);
+    /** Whether imageFor gives the default image for the id: the default's and unknown ids. */
+    bool showsDefaultFor (const juce::String& id);
+    /** The default image decoded for the caller alone and never kept, for an owner that keeps
+        only the copy it draws; null while the machine's assets are not loaded. */
+    juce::Image decodeDefaultImage() const;
     /** The custom entry's style; the defaults for any other id. */
     TextureSettings textureSettingsFor (const juce::String& id) const;
     /** Stores a custom entry's style, clamped; when persisting, re-reads the index first and

@@ -93,6 +93,8 @@ void TurntableComponent::MixerSideArrow::mouseDown (const juce::MouseEvent&)
 
 void TurntableComponent::MixerSideArrow::paint (juce::Graphics& g)
 {
+    if (image.isNull())
+        image = MachineAssets::sharedImage ("leftarrow_png");
     if (! image.isValid())
         return;
     const auto* parent = getParentComponent();
@@ -116,9 +118,8 @@ TurntableComponent::TurntableComponent()
     setWantsKeyboardFocus (true);
     tonearmAngle = tonearmRestAngle;
 
-    // The deck's pictures wait for its first showing (rebuildScaledImages): most sessions
-    // never open it.
-    const auto arrow = decodeOwn ("leftarrow_png");
+    // The deck's pictures wait for its first showing (rebuildScaledImages, the arrows' first
+    // paint): most sessions never open it.
 
     addAndMakeVisible (cueStrip);
     addAndMakeVisible (mixer);
@@ -130,7 +131,6 @@ TurntableComponent::TurntableComponent()
 
     for (auto* side : { &moveMixerLeftArrow, &moveMixerRightArrow })
     {
-        side->image = arrow;
         side->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (*side);
     }
@@ -479,6 +479,12 @@ void TurntableComponent::paintRecord (juce::Graphics& g) const
     g.addTransform (juce::AffineTransform::rotation (platterAngle, c.x, c.y));
     if (scaledPlatter.isValid())
     {
+        // The record's corners are clear: resampling only the disc (and the pixels its filter
+        // reaches past the rim) leaves every pixel as it was and skips a fifth of the square.
+        const juce::Graphics::ScopedSaveState disc (g);
+        juce::Path rim;
+        rim.addEllipse (juce::Rectangle<float> (2.0f * radius + 6.0f, 2.0f * radius + 6.0f).withCentre (c));
+        g.reduceClipRegion (rim);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImage (scaledPlatter, juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (c));
     }

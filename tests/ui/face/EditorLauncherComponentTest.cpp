@@ -4,8 +4,12 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/assets/AssetsTestSupport.h"
+#include "ui/face/assets/MachineAssets.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace tulo::test
 {
@@ -214,6 +218,37 @@ TEST (EditorLauncherComponent, DisablingTheLibraryDarkensItsPrintedButtonAndEnab
     EXPECT_EQ (f.launcher.sidebarPicture().getPixelAt (230, 900), original.getPixelAt (230, 900));
     f.launcher.setEntryEnabled (library, true);
     EXPECT_EQ (f.launcher.sidebarPicture().getPixelAt (230, 275), before);
+}
+
+TEST (EditorLauncherComponent, ADisabledLibraryPaintsAsTheDarkenedPictureScaledAtEverySize)
+{
+    // What the sidebar shows with the Library off is the darkened picture scaled to the pixels
+    // drawn, wherever it is drawn from: compared at the button and a margin around it.
+    for (const auto& size : { juce::Point<int> (128, 572), juce::Point<int> (385, 1718), juce::Point<int> (97, 433), juce::Point<int> (60, 268) })
+    {
+        LauncherFixture f (size.x, size.y);
+        const auto button = f.launcher.buttonRectFor (library).expanded (1).getIntersection (f.launcher.getLocalBounds());
+        f.launcher.setEntryEnabled (library, false);
+        const auto shown = f.launcher.createComponentSnapshot (f.launcher.getLocalBounds());
+        const auto expected = f.launcher.sidebarPicture().rescaled (size.x, size.y, juce::Graphics::highResamplingQuality);
+        const auto undimmed = MachineAssets::sharedImage ("sidebar_png").rescaled (size.x, size.y, juce::Graphics::highResamplingQuality);
+        // The live label above the button is written over the picture: left out.
+        const auto label = f.launcher.labelRectFor (library).expanded (2);
+        ASSERT_FALSE (button.isEmpty()) << size.x;
+        auto largest = 0, darkened = 0, compared = 0;
+        for (int y = button.getY(); y < button.getBottom(); ++y)
+            for (int x = button.getX(); x < button.getRight(); ++x)
+            {
+                if (label.contains (x, y))
+                    continue;
+                ++compared;
+                const auto a = shown.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                darkened += a.getBrightness() + 0.02f < undimmed.getPixelAt (x, y).getBrightness() ? 1 : 0;
+            }
+        EXPECT_LE (largest, 1) << size.x << " x " << size.y;
+        EXPECT_GT (darkened, compared / 4) << size.x;
+    }
 }
 
 TEST (EditorLauncherComponent, LabelBandsTakeClicksAndHelpOnlyWithLabelsShown)

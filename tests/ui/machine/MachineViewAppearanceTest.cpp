@@ -4,6 +4,7 @@
 #include "ui/dialogs/LibraryImage.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/face/assets/ScaledImageCache.h"
 #include "ui/machine/MachineViewTestSupport.h"
 #include "ui/settings/CustomImageLibrary.h"
 #include "ui/settings/ImagePickerSection.h"
@@ -11,6 +12,9 @@
 #include "ui/settings/SettingsViewTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -89,6 +93,46 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
     const auto rebuilds = view->getBackgroundImageCache().rebuildCount();
     paintView();
     EXPECT_EQ (view->getBackgroundImageCache().rebuildCount(), rebuilds);
+}
+
+TEST_F (MachineViewAppearance, TheStockTableShowsAsItsPictureScaledAtEachSizeAndIsMadeOnlyAsTheSizeChanges)
+{
+    // The stock picture is not kept whole: each size still shows it scaled to cover the view,
+    // compared at the view's margins around the face, and an unchanged size rescales nothing.
+    setBoth (id::machineBackground, "wood");
+    const auto& table = MachineAssets::machineviewbackground();
+    ASSERT_TRUE (table.isValid());
+    for (const auto& size : { juce::Point<int> (1280, 800), juce::Point<int> (1000, 900), juce::Point<int> (1600, 600) })
+    {
+        view->setSize (size.x, size.y);
+        const auto shown = paintView();
+        const auto rebuilds = view->getBackgroundImageCache().rebuildCount();
+        paintView();
+        EXPECT_EQ (view->getBackgroundImageCache().rebuildCount(), rebuilds) << size.x;
+
+        const auto w = static_cast<float> (size.x), h = static_cast<float> (size.y);
+        const auto k = juce::jmax (w / static_cast<float> (table.getWidth()), h / static_cast<float> (table.getHeight()));
+        tulo::ui::ScaledImageCache reference;
+        juce::Image expected (juce::Image::RGB, size.x, size.y, true);
+        {
+            juce::Graphics g (expected);
+            reference.drawVisiblePart (g, table, juce::Rectangle<float> (table.getWidth() * k, table.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f }),
+                                       { size.x, size.y }, 1.0f);
+        }
+        const auto face = view->getContentContainer().getBoundsInParent().expanded (4);
+        auto largest = 0, compared = 0;
+        for (int y = 0; y < size.y; y += 3)
+            for (int x = 0; x < size.x; x += 3)
+            {
+                if (face.contains (x, y))
+                    continue;
+                const auto a = shown.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                ++compared;
+            }
+        EXPECT_GT (compared, 100) << size.x;
+        EXPECT_LE (largest, 1) << size.x << " x " << size.y;
+    }
 }
 
 TEST_F (MachineViewAppearance, ACustomTextureCoversTheFaceplateAndStockLeavesItsOwn)

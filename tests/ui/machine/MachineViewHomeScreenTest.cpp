@@ -107,6 +107,27 @@ TEST (MachineViewHomeScreen, TheFaceKeysLearnOnTheirButtonSlotsOfTheProcessorsCo
     EXPECT_FALSE (f.top().getMainMenus().getSampleGainKnob().getAssignLabel().isEmpty());
 }
 
+TEST (MachineViewHomeScreen, AssignChangesAfterTheFaceIsBuiltReachItsControls)
+{
+    // The face's controls register while it builds and hear the controller once at the end;
+    // what happens afterwards reaches each of them at once.
+    HomeInView f;
+    auto& assign = f.p().getMidiAssign();
+    auto& knob = f.master().getKnob (0);
+    auto& gain = f.top().getMainMenus().getSampleGainKnob();
+    ASSERT_EQ (knob.getAssignState(), MidiAssignHotspot::unbound);
+    assign.setAssignMode (true);
+    knob.mouseDoubleClick (test::pointerEvent (knob));
+    EXPECT_EQ (knob.getAssignState(), MidiAssignHotspot::learning);
+    EXPECT_EQ (gain.getAssignState(), MidiAssignHotspot::unbound);
+    assign.cancel();
+    EXPECT_EQ (knob.getAssignState(), MidiAssignHotspot::unbound);
+    gain.mouseDoubleClick (test::pointerEvent (gain));
+    EXPECT_EQ (gain.getAssignState(), MidiAssignHotspot::learning);
+    assign.setAssignMode (false);
+    EXPECT_EQ (gain.getAssignState(), MidiAssignHotspot::unbound);
+}
+
 TEST (MachineViewHomeScreen, APlayingSegmentFillsTheBarAsTheEngineMoves)
 {
     HomeInView f;

@@ -301,6 +301,35 @@ TEST_F (TurntableComponentTest, TheRecordTurnsWithTheEngineAndAStillPlatterRepai
     EXPECT_NEAR (deck.getTonearmAngle(), 0.0f, 0.01f) << "and back to its rest";
 }
 
+TEST_F (TurntableComponentTest, TheTurningRecordIsDrawnToItsRimAndNoFurtherAtEveryAngle)
+{
+    const auto bare = snapshotOf (deck);
+    giveSample();
+    const auto centre = deck.toComponent (871.0f, 1223.0f);
+    const auto radius = 730.0f * deck.getDesignScale();
+    const auto at = [&centre] (float distance, float angle)
+    { return (centre + juce::Point<float> (distance * std::cos (angle), distance * std::sin (angle))).toInt(); };
+    const auto differs = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 24; };
+    for (const auto turn : { 0.0f, 0.07f, 0.125f, 0.3f, 0.61f, 0.875f })
+    {
+        phase = turn;
+        deck.timerCallback();
+        const auto image = snapshotOf (deck);
+        int rim = 0, beyond = 0;
+        constexpr int points = 180;
+        for (int i = 0; i < points; ++i)
+        {
+            const auto angle = static_cast<float> (i) * juce::MathConstants<float>::twoPi / static_cast<float> (points);
+            const auto inside = at (radius - 2.5f, angle), outside = at (radius + 4.0f, angle);
+            rim += differs (image.getPixelAt (inside.x, inside.y), bare.getPixelAt (inside.x, inside.y)) ? 1 : 0;
+            beyond += image.getPixelAt (outside.x, outside.y) != bare.getPixelAt (outside.x, outside.y) ? 1 : 0;
+        }
+        EXPECT_GT (rim, points * 9 / 10) << "the record's edge shows all round at turn " << turn;
+        EXPECT_EQ (beyond, 0) << "and nothing past it at turn " << turn;
+    }
+}
+
 TEST_F (TurntableComponentTest, TheDeckTargetsExistOnlyWhileItIsOpen)
 {
     deck.setControlRegistry (&registry);

@@ -52,8 +52,13 @@ float effectiveScaleFor (const juce::Component& component)
 
 std::pair<int, int> fitImageSize (const juce::Image& image, float width, float height, float scale)
 {
-    const auto imageWidth = static_cast<float> (image.isNull() ? 0 : image.getWidth());
-    const auto imageHeight = static_cast<float> (image.isNull() ? 0 : image.getHeight());
+    return fitSize (image.isNull() ? juce::Rectangle<int>() : image.getBounds(), width, height, scale);
+}
+
+std::pair<int, int> fitSize (juce::Rectangle<int> imageSize, float width, float height, float scale)
+{
+    const auto imageWidth = static_cast<float> (imageSize.getWidth());
+    const auto imageHeight = static_cast<float> (imageSize.getHeight());
     const auto a = width * scale, b = height * scale;
     const auto f = juce::jmin (imageHeight / juce::jmax (b, 1.0f), imageWidth / juce::jmax (a, 1.0f), 1.0f);
     return { nearestAtLeastOne (a * f), nearestAtLeastOne (b * f) };
@@ -105,10 +110,47 @@ void ScaledImageCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         drawPreparedImage (g, scaled, bounds);
 }
 
+void ScaledImageCache::drawMade (juce::Graphics& g, juce::Rectangle<int> pictureSize, const std::function<juce::Image (int, int)>& makeAtSize,
+                                 juce::Rectangle<float> bounds, float scale)
+{
+    if (pictureSize.isEmpty() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+        return;
+    if (scale <= 0.0f)
+        scale = 1.0f;
+
+    const auto [w, h] = fitSize (pictureSize, bounds.getWidth(), bounds.getHeight(), scale);
+    if (madeStale || source.isValid() || scaled.isNull() || width != w || height != h)
+    {
+        source = {};
+        madeStale = false;
+        width = w;
+        height = h;
+        scaled = makeAtSize (w, h);
+        ++rebuilds;
+    }
+
+    if (! g.isClipEmpty())
+        drawPreparedImage (g, scaled, bounds);
+}
+
 void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, juce::Rectangle<int> visible,
                                         float scale)
 {
-    if (image.isNull() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
+    if (image.isNull())
+        return;
+    drawVisible (g, image.getBounds(), &image, {}, bounds, visible, scale);
+}
+
+void ScaledImageCache::drawVisiblePartMade (juce::Graphics& g, juce::Rectangle<int> pictureSize, const std::function<juce::Image()>& make,
+                                            juce::Rectangle<float> bounds, juce::Rectangle<int> visible, float scale)
+{
+    drawVisible (g, pictureSize, nullptr, make, bounds, visible, scale);
+}
+
+void ScaledImageCache::drawVisible (juce::Graphics& g, juce::Rectangle<int> pictureSize, const juce::Image* kept, const std::function<juce::Image()>& make,
+                                    juce::Rectangle<float> bounds, juce::Rectangle<int> visible, float scale)
+{
+    if (pictureSize.isEmpty() || bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
         return;
     if (scale <= 0.0f || ! std::isfinite (scale))
         scale = 1.0f;
@@ -118,13 +160,23 @@ void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& im
 
     const auto w = nearestAtLeastOne (static_cast<float> (area.getWidth()) * scale);
     const auto h = nearestAtLeastOne (static_cast<float> (area.getHeight()) * scale);
-    if (scaled.isNull() || width != w || height != h || placedAt != bounds || preparedArea != area || source.getPixelData() != image.getPixelData())
+    const auto otherSource = kept != nullptr ? source.getPixelData() != kept->getPixelData() : (madeStale || source.isValid());
+    if (scaled.isNull() || width != w || height != h || placedAt != bounds || preparedArea != area || otherSource)
     {
-        source = image;
+        const auto made = kept != nullptr ? juce::Image() : make();
+        const auto& image = kept != nullptr ? *kept : made;
+        source = kept != nullptr ? *kept : juce::Image();
+        madeStale = false;
         width = w;
         height = h;
         placedAt = bounds;
         preparedArea = area;
+        ++rebuilds;
+        if (image.isNull())
+        {
+            scaled = {};
+            return;
+        }
         // One resampling, straight from the source to the pixels the area shows.
         scaled = juce::Image (image.getFormat(), w, h, image.hasAlphaChannel());
         juce::Graphics prepared (scaled);
@@ -136,10 +188,9 @@ void ScaledImageCache::drawVisiblePart (juce::Graphics& g, const juce::Image& im
                                                   .translated (bounds.getX() - static_cast<float> (area.getX()),
                                                                bounds.getY() - static_cast<float> (area.getY()))
                                                   .scaled (sx, sy));
-        ++rebuilds;
     }
 
-    if (g.isClipEmpty())
+    if (g.isClipEmpty() || scaled.isNull())
         return;
     if (w == area.getWidth() && h == area.getHeight())
     {

@@ -20,6 +20,8 @@ void setDisplayScaleLookup (DisplayScaleLookup lookup);
 /** The pixel size of a copy drawn into width × height logical pixels at the scale: the bounds'
     aspect ratio, never more pixels than the image has in either dimension, at least 1 × 1. */
 std::pair<int, int> fitImageSize (const juce::Image& image, float width, float height, float scale);
+/** fitImageSize for a picture of that size that need not be at hand. */
+std::pair<int, int> fitSize (juce::Rectangle<int> imageSize, float width, float height, float scale);
 
 /** Draws an image prepared at the physical pixels that bounds cover as a copy of those pixels:
     when the image's size is bounds times the graphics' physical scale (to within a pixel) it
@@ -37,15 +39,31 @@ public:
         once at that part's pixel size: an unchanged frame copies pixels instead of resampling
         a picture larger than the component through a transform. */
     void drawVisiblePart (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> bounds, juce::Rectangle<int> visible, float scale);
+    /** Like draw, for a picture of pictureSize that is never kept at full size: makeAtSize
+        makes the copy at the pixel size asked for, and runs only when it must be rebuilt (the
+        first draw, another size or scale, after forgetCopy). */
+    void drawMade (juce::Graphics& g, juce::Rectangle<int> pictureSize, const std::function<juce::Image (int width, int height)>& makeAtSize,
+                   juce::Rectangle<float> bounds, float scale);
+    /** Like drawVisiblePart, for a picture of pictureSize that is never kept: make gives it
+        whole, and runs only when the part must be prepared again (as drawVisiblePart would,
+        or after forgetCopy). */
+    void drawVisiblePartMade (juce::Graphics& g, juce::Rectangle<int> pictureSize, const std::function<juce::Image()>& make, juce::Rectangle<float> bounds,
+                              juce::Rectangle<int> visible, float scale);
+    /** The next drawMade or drawVisiblePartMade makes its picture again. */
+    void forgetCopy() noexcept { madeStale = true; }
 
     const juce::Image& scaledImage() const noexcept { return scaled; }
     int rebuildCount() const noexcept { return rebuilds; }
 
 private:
+    void drawVisible (juce::Graphics& g, juce::Rectangle<int> pictureSize, const juce::Image* kept, const std::function<juce::Image()>& make,
+                      juce::Rectangle<float> bounds, juce::Rectangle<int> visible, float scale);
+
     juce::Image source, scaled;
     int width = 0, height = 0;
     juce::Rectangle<float> placedAt;
     juce::Rectangle<int> preparedArea;
+    bool madeStale = true;
     int rebuilds = 0;
 };
 } // namespace tulo::ui
