@@ -32,6 +32,8 @@
 #include "ui/face/PadComponent.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/ProgrammingComponent.h"
+#include "ui/face/help/HelpBubbleOverlay.h"
+#include "ui/face/help/HelpIntroBubble.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/mixer/MixerDeskComponent.h"
@@ -157,6 +159,26 @@ namespace
                                     { return window->getPeer() != nullptr && window->isShowing(); },
                                     5000));
             pumpFor (200);
+            dismissTheIntro();
+        }
+
+        /** On a first start the help intro points at the help button; the user reads it and
+            clicks Got it, as a new user does before the first beat. */
+        void dismissTheIntro()
+        {
+            if (static_cast<bool> (processor->getSettingsStore().get (ids::helpIntroSeen)))
+                return;
+            auto& overlay = editor().getHelpOverlay();
+            ASSERT_TRUE (pumpUntil ([&overlay]
+                                    { return overlay.getIntroBubble() != nullptr && overlay.getIntroBubble()->isShowing(); },
+                                    5000))
+                << "the intro shows on a first start";
+            auto& gotIt = overlay.getIntroBubble()->getGotItButton();
+            EXPECT_TRUE (click (gotIt, gotIt.getLocalBounds()));
+            EXPECT_TRUE (pumpUntil ([&overlay]
+                                    { return overlay.getIntroBubble() == nullptr || ! overlay.getIntroBubble()->isShowing(); },
+                                    2000))
+                << "Got it puts the intro away";
         }
 
         ~Program()
@@ -204,18 +226,20 @@ namespace
             const auto at = inWindow (target, local);
             auto* hit = window->getComponentAt (at.roundToInt());
             const auto reaches = hit == &target || target.isParentOf (hit);
+            // Named before the click, which may take the covering component away.
+            const auto covering = reaches ? juce::String()
+                                  : hit == nullptr
+                                      ? juce::String ("nothing")
+                                      : juce::String (typeid (*hit).name()) + " \"" + hit->getName() + "\" (id \"" + hit->getComponentID()
+                                            + "\") at " + window->getLocalArea (hit, hit->getLocalBounds()).toString();
             pointer (at, false);
             pointer (at, true, false);
             pointer (at, false);
             pumpFor (30);
             if (reaches)
                 return ::testing::AssertionSuccess();
-            auto failure = ::testing::AssertionFailure() << "the click at " << at.toString() << " meant for "
-                                                         << typeid (target).name() << " \"" << target.getName() << "\" reaches ";
-            if (hit == nullptr)
-                return failure << "nothing";
-            return failure << typeid (*hit).name() << " \"" << hit->getName() << "\" (id \"" << hit->getComponentID() << "\") at "
-                           << window->getLocalArea (hit, hit->getLocalBounds()).toString();
+            return ::testing::AssertionFailure() << "the click at " << at.toString() << " meant for " << typeid (target).name() << " \""
+                                                 << target.getName() << "\" reaches " << covering;
         }
 
         ::testing::AssertionResult click (juce::Component& target, juce::Rectangle<int> area)
