@@ -39,6 +39,7 @@
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/machine/MixerDeskBinder.h"
@@ -157,7 +158,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     for (const auto& row : viewRows)
         watchViewRow (row, true);
 
-    resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
+    samplingHost = std::make_unique<SamplingHost> (*this);
+    sampling = std::make_unique<tulo::MachineSampling> (processor, *samplingHost);
     addChildComponent (toast);
     mixerDeskBinder->build();
     attachProjectVerbs();
@@ -166,7 +168,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     mixerDeskBinder->attachControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
-    installSamplingServices();
+    installPanelServices();
     setFaceAssignController (&processor.getMidiAssign());
     watchProjectMetadata();
     if (auto* panel = getMasterControl())
@@ -184,8 +186,8 @@ MachineView::~MachineView()
     processor.getAudioEngine().removeHostedPluginsListener (this);
     unbindViews();
     // The service outlives the editor by one member: it must not reach it meanwhile.
-    if (resampleService != nullptr)
-        resampleService->setResampleEditor (nullptr);
+    if (sampling != nullptr)
+        sampling->releaseEditor();
     processor.getMidiAssign().removeListener (this);
     setFaceAssignController (nullptr);
     mixerDeskBinder->detachControls();
@@ -394,6 +396,29 @@ struct MachineView::ExportVerbsHost final : public tulo::MachineVerbsHost
     tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
     MachineView& view;
 };
+
+/** What the sampling asks of the machine view. */
+struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
+{
+    explicit SamplingHost (MachineView& v) : view (v) {}
+    void showMemoryFull() override { view.showMemoryFull(); }
+
+    void closeEditorViews() override
+    {
+        for (auto& covering : view.coveringViews)
+            if (covering != nullptr && covering.getComponent() != static_cast<juce::Component*> (view.getMixerDesk()))
+                covering->setVisible (false);
+    }
+
+    void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
+    MachinePrompts& getPrompts() override { return *view.prompts; }
+    tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
+    MachineView& view;
+};
+
+void MachineView::setSamplingTargetPad (int pad) noexcept { sampling->setSamplingTargetPad (pad); }
+bool MachineView::isPadReachedByMidi (int pad) { return sampling->isPadReachedByMidi (pad); }
+tulo::ResampleService* MachineView::getResampleService() noexcept { return sampling != nullptr ? &sampling->getResampleService() : nullptr; }
 
 void MachineView::attachProjectVerbs()
 {

@@ -53,6 +53,7 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class MachineSampling;
 class CustomImageLibrary;
 struct LibraryImageCache;
 class PluginBrowserComponent;
@@ -358,15 +359,11 @@ public:
     double padAllowanceSeconds();
     /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
     static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
-    void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
-    /** The sampling length for `seconds` asked (0 or less: free), held to the room left and to
-        0..60 s. */
-    double samplingLengthFor (double seconds);
-    /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
-    int resampleAllowanceSamples (int pad, double rate) const;
+    void setSamplingTargetPad (int pad) noexcept;
+    /** The live and file takes, the room left for them and the resample service (MachineSampling.h). */
+    tulo::MachineSampling& getSampling() noexcept { return *sampling; }
 
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
-    int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
     //==============================================================================
     // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
@@ -388,7 +385,7 @@ public:
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
-    tulo::ResampleService* getResampleService() noexcept { return resampleService.get(); }
+    tulo::ResampleService* getResampleService() noexcept;
     bool isFirstLayoutDone() const noexcept { return firstLayoutDone; }
     bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
     int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
@@ -403,9 +400,6 @@ public:
         mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
     tulo::ControllerWatch& getControllerWatch() noexcept { return *controllerWatch; }
-    // Sampling, history, transport, tempo and resample services of the master control panel
-    // (MachineViewSampling.cpp).
-
     /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
@@ -511,9 +505,9 @@ private:
     int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
     void updateUndoRedoButtons();
     void updateSidePanels();
-    /** Fills the panel's sampling record and its single services, the resample service and
-        the pad grid's MIDI reach; nothing without a face. */
-    void installSamplingServices();
+    /** Fills the panel's sampling, transport, mix, mode and disk records and the resample
+        service; nothing without a face. */
+    void installPanelServices();
     /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
     /** The header's Views menu, shown under its Views button. */
@@ -639,7 +633,9 @@ private:
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
     std::unique_ptr<tulo::FooterComponent> footer;
     std::unique_ptr<tulo::help::HelpToggleButton> helpToggle;
-    std::unique_ptr<tulo::ResampleService> resampleService;
+    struct SamplingHost;
+    std::unique_ptr<SamplingHost> samplingHost;
+    std::unique_ptr<tulo::MachineSampling> sampling;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableViewModel> turntableModel;
@@ -696,13 +692,10 @@ private:
         tulo::sp1200::KitSoundList current, measured;
         int mode = 0;
     } readoutKits;
-    int samplingTargetPad = -1;
 
-    // Sampling, transport and resample services; the panel calls them through its members.
+    // Transport and disk services; the panel calls them through its members.
     /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
     juce::String exportSubject (int item);
-    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
-    juce::int64 recordBeatPosition();
     void clearHistory();
     void cancelExport();
     /** The internal transport's time signature; a part of 0 or less counts as 4. */
@@ -711,16 +704,6 @@ private:
     bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     /** After a resample: the faders reread the pad, the LCD page is drawn again. */
     void refreshFaceAfterResample();
-    void startRecording();
-    bool commitRecording();
-    void cancelRecording();
-    float setSamplingLength (float seconds);
-    void setThresholdArmed (bool armed);
-    bool beginFileSampling();
-    /** SP-1200 memory is on and the sampling target has less room than one sample; shows
-        "MEMORY FULL!" then. */
-    bool refuseForFullMemory();
-    float samplingLength = 0.0f;
 
     // The MIDI-learn banner lies over every child; it goes first in teardown.
     std::unique_ptr<tulo::MidiAssignToggle> midiAssignToggle;

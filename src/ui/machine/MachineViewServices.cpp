@@ -4,14 +4,20 @@
 #include "edit/InstrumentController.h"
 #include "edit/MidiAssignController.h"
 #include "edit/PadLookup.h"
+#include "edit/Recorder.h"
 #include "edit/ResampleService.h"
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/CompiledPlayback.h"
+#include "engine/sequencer/SequencerScheduler.h"
 #include "hosting/EffectPickerModel.h"
 #include "hosting/HostedInstrument.h"
 #include "hosting/PluginListStore.h"
 #include "midi/MidiLearnController.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "project/document/ProjectDocument.h"
+#include "project/document/ProjectFolders.h"
+#include "project/format/History.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
@@ -23,13 +29,17 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/face/PerformanceComponent.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/machine/ControllerWatch.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachinePrompts.h"
+#include "ui/machine/MachineSampling.h"
 #include "ui/midi/MidiSettingsViewModel.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
+#include "ui/waveform/WaveformEditorComponent.h"
 
 namespace
 {
@@ -129,8 +139,8 @@ void MachineView::attachFaceServices()
     // Resampling: the pad through its own voice, back onto the pad as one step.
     pads.requestResample = [this] (int pad)
     {
-        if (resampleService != nullptr)
-            resampleService->startResample (pad);
+        if (auto* service = getResampleService())
+            service->startResample (pad);
     };
     panel->setServices (std::move (pads));
 
@@ -343,3 +353,186 @@ bool MachineView::isTempoExternal() const
 }
 
 double MachineView::currentEngineTempo() const { return processor.getAudioEngine().getCurrentTransport().snapshot().bpm; }
+
+//==============================================================================
+void MachineView::refreshFaceAfterResample()
+{
+    if (auto* performance = getPerformance())
+    {
+        performance->refreshEnvelopeFaders();
+        performance->refreshFaderRanges();
+        performance->repaint();
+    }
+    if (auto* master = getMasterControl())
+        master->refreshLcdPage();
+}
+
+void MachineView::installPanelServices()
+{
+    auto* panel = getMasterControl();
+    if (panel == nullptr)
+        return;
+    sampling->install (*panel, waveformEditor.get());
+    auto& engine = processor.getAudioEngine();
+
+    // Transport and tempo.
+    tulo::MasterControlTransportServices transport;
+    transport.setTimeSignature = [this] (int numerator, int denominator)
+    { setTimeSignature (numerator, denominator); };
+    transport.setGridDivision = [this] (int quantize)
+    {
+        if (drumGridEditor != nullptr)
+            drumGridEditor->setDivision (quantize);
+    };
+    transport.projectTempo = [this]
+    { return processor.getProjectBpm(); };
+    transport.onTempoChanged = [this] (double bpm)
+    { processor.setProjectBpm (bpm); };
+    transport.isTransportPlaying = [&engine]
+    { return engine.getCurrentTransport().snapshot().playing; };
+    transport.transportPosition = [&engine]
+    { return engine.getPlayPositionQuarterNotes(); };
+    transport.songTickPosition = [&engine]
+    { return static_cast<juce::int64> (engine.getScheduler().getSongTickPosition()); };
+    transport.songStepLengths = [&engine]
+    {
+        std::vector<juce::int64> lengths;
+        if (const auto* song = engine.getScheduler().getCurrentPlayback())
+            for (const auto& step : song->songSteps)
+                lengths.push_back (step.lengthTicks > 0 ? static_cast<juce::int64> (step.lengthTicks) * std::max (1, static_cast<int> (step.repeats)) : 0);
+        return lengths;
+    };
+    transport.isRecorderRecording = [this]
+    { return processor.getRecorder().isRecording(); };
+    transport.songTime = [this] (juce::int64 tick, double& elapsed, double& total)
+    { return songTime (tick, elapsed, total); };
+    transport.recompileSequence = [this]
+    { processor.recompilePlayback(); };
+    transport.isExternalSyncActive = [this]
+    { return isTempoExternal(); };
+    transport.externalTempo = [this]
+    { return currentEngineTempo(); };
+    panel->setServices (std::move (transport));
+
+    // The knobs, mute and solo, and the stored mixes.
+    tulo::MasterControlMixServices mix;
+    // The panel's mute, solo and mix steps call these from the history, which may outlive the
+    // view: they reach the processor's parts only.
+    mix.recountMuteSolo = [&engine, &sequencer = processor.getSequencerModel()]
+    { engine.applyMuteSoloFromMix (sequencer); };
+    mix.setMetronomeGain = [this] (float gain)
+    { processor.getSettingsStore().set (tulo::ids::metronomeGain, juce::jlimit (0.0f, 1.0f, gain)); };
+    mix.setMasterFader = [&engine] (float gain)
+    { engine.setMasterFaderGain (gain); };
+    mix.onMixStripsApplied = [&owner = processor]
+    { owner.pushMixSnapshot (true); };
+    panel->setServices (std::move (mix));
+
+    // The SP-1200 mode.
+    tulo::MasterControlModeServices mode;
+    mode.sp1200ModeSetting = [this]
+    { return static_cast<int> (processor.getSettingsStore().get (tulo::ids::sp1200Mode)); };
+    mode.requestSp1200Mode = [this] (int wanted)
+    { requestSp1200Mode (wanted); };
+    panel->setServices (std::move (mode));
+
+    // Clears, disk, project, export and history.
+    tulo::MasterControlDiskServices disk;
+    disk.clearBank = [this] (int bank)
+    { return clearBank (bank); };
+    disk.clearAllBanks = [this]
+    { return clearAllBanks(); };
+    disk.clearSegmentsAndSongs = [this]
+    { return clearSegmentsAndSongs(); };
+    disk.projectName = [this]
+    { return document() != nullptr ? document()->getName() : juce::String(); };
+    disk.hasProjectFile = [this]
+    { return document() != nullptr && document()->getCurrentFile() != juce::File(); };
+    disk.hasUnsavedChanges = [this]
+    { return document() != nullptr && document()->isModified(); };
+    disk.isSaving = [this]
+    { return document() != nullptr && document()->isSaving(); };
+    disk.saveProgress = [this]
+    { return document() != nullptr ? document()->getSaveProgress() : 0.0f; };
+    disk.saveInPlace = [this]
+    { saveProjectInPlace(); };
+    disk.openSaveNameDialog = [this] (juce::String name)
+    { openSaveProjectNameDialog (name); };
+    disk.savedProjectFiles = [this]
+    { return isStandaloneHost() ? tulo::project::listProjectFiles() : recentProjects(); };
+    disk.importSp1200File = [this] (const juce::File& file)
+    { projectVerbs->importDiskImageNow (file); };
+    disk.isRecording = [this]
+    { return processor.getRecorder().isRecording(); };
+    disk.discardChanges = [this]
+    {
+        if (auto* doc = document())
+            doc->notifyChangesDiscarded();
+    };
+    disk.openFromDisk = [this]
+    {
+        if (! isStandaloneHost())
+            projectVerbs->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
+        else if (openProjectHook)
+            openProjectHook();
+    };
+    if (! isStandaloneHost())
+        disk.saveToDisk = [this]
+        { projectVerbs->requestSaveProjectToDisk(); };
+    disk.historyRows = [this]
+    {
+        std::vector<tulo::UndoHistoryRow> rows;
+        const auto history = document() != nullptr ? document()->getHistory() : nullptr;
+        if (history != nullptr)
+            for (const auto& checkpoint : history->checkpoints)
+                rows.push_back ({ static_cast<int> (checkpoint->id), 0, checkpoint->label, ! history->missingAudio (*checkpoint) });
+        return rows;
+    };
+    disk.restoreHistoryEntry = [this] (int entry)
+    {
+        auto* doc = document();
+        return doc != nullptr ? doc->restoreCheckpoint (entry) : tulo::project::LoadResult::failure ("Restore unavailable");
+    };
+    disk.clearHistory = [this]
+    { clearHistory(); };
+    disk.newProject = [this]
+    { handleNewShortcut(); };
+    if (isStandaloneHost())
+        disk.importFromDisk = [this]
+        {
+            if (hostImportDiskOverride)
+                hostImportDiskOverride();
+        };
+    disk.exportRecordBeat = [this]
+    { exportVerbs->exportMixdownVerb(); };
+    disk.exportStems = [this]
+    { exportVerbs->exportStemsVerb(); };
+    disk.exportPad = [this]
+    { exportVerbs->exportPadVerb(); };
+    disk.exportProgress = [this]
+    { return document() != nullptr ? document()->getExportProgress() : 0.0f; };
+    disk.cancelExport = [this]
+    { cancelExport(); };
+    disk.exportSubject = [this] (int item)
+    { return exportSubject (item); };
+    disk.exportSp12 = [this]
+    { exportVerbs->exportSp12Verb(); };
+    disk.exportHfe = [this]
+    { exportVerbs->exportHfeVerb(); };
+    disk.recordBeatPosition = [this]
+    { return sampling->recordBeatPosition(); };
+    disk.loadHook = [this] (const juce::File& file)
+    { projectVerbs->importSp1200Image (file); };
+    panel->setServices (std::move (disk));
+
+    // The Tap key's tempo is the panel's own. Rec/Edit keeps toggling the recorder until the
+    // panel edits song steps.
+    if (faceplate != nullptr)
+    {
+        faceplate->getBottom().onTapTempo = [master = juce::Component::SafePointer<tulo::MasterControlComponent> (panel)]
+        {
+            if (master != nullptr)
+                master->handleTapTempo();
+        };
+    }
+}
