@@ -464,8 +464,8 @@ bool MachineView::isStandaloneHost() const
 
 void MachineView::handleSaveShortcut (bool saveAs)
 {
-    if (hostSaveOverride)
-        hostSaveOverride (saveAs);
+    if (hostFlows.hostSaveOverride)
+        hostFlows.hostSaveOverride (saveAs);
     else if (saveAs)
         projectVerbs->requestSaveProjectToDisk();
     else
@@ -474,8 +474,8 @@ void MachineView::handleSaveShortcut (bool saveAs)
 
 void MachineView::handleNewShortcut()
 {
-    if (hostNewProjectOverride)
-        hostNewProjectOverride();
+    if (hostFlows.hostNewProjectOverride)
+        hostFlows.hostNewProjectOverride();
     else if (! projectVerbs->isFreshProjectPromptRunning())
         projectVerbs->beginFreshProjectWithPrompt (0);
 }

@@ -101,20 +101,32 @@ public:
     ~MachineView() override;
 
     //==============================================================================
-    // What the window around the machine installs (unset hooks are not called).
+    // What the window around the machine installs, each set as a whole (unset hooks are not
+    // called).
 
-    /** The store: handed an origin code and the component it was opened from, or none. */
-    std::function<void (int origin, juce::Component* anchor)> storeHook;
-    std::function<void()> userManualHook;
-    std::function<void()> newsHook;
-    /** The standalone window's open command for Ctrl+O. */
-    std::function<void()> openProjectHook;
+    /** The editor window's store, manual and news. */
+    struct WindowHooks
+    {
+        /** The store: handed an origin code and the component it was opened from, or none. */
+        std::function<void (int origin, juce::Component* anchor)> storeHook;
+        std::function<void()> userManualHook;
+        std::function<void()> newsHook;
+    };
+    void setWindowHooks (WindowHooks hooks) { windowHooks = std::move (hooks); }
+    const WindowHooks& getWindowHooks() const noexcept { return windowHooks; }
 
-    // The standalone window's own flows, which replace the machine's when set.
-    std::function<void (bool saveAs)> hostSaveOverride;
-    std::function<void()> hostNewProjectOverride;
-    std::function<void()> hostOpenProjectOverride;
-    std::function<void()> hostImportDiskOverride;
+    /** The standalone window's own flows, which replace the machine's when set. */
+    struct HostFlows
+    {
+        /** The standalone window's open command for Ctrl+O. */
+        std::function<void()> openProjectHook;
+        std::function<void (bool saveAs)> hostSaveOverride;
+        std::function<void()> hostNewProjectOverride;
+        std::function<void()> hostOpenProjectOverride;
+        std::function<void()> hostImportDiskOverride;
+    };
+    void setHostFlows (HostFlows flows) { hostFlows = std::move (flows); }
+    const HostFlows& getHostFlows() const noexcept { return hostFlows; }
 
     /** The questions and choosers of the project verbs; the framework's unless replaced. */
     void setPrompts (std::unique_ptr<MachinePrompts> replacement);
@@ -559,6 +571,8 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
+    WindowHooks windowHooks;
+    HostFlows hostFlows;
 
     // The project verbs (ProjectVerbs.h), what they ask of the view, and the document's notices.
     struct DocumentListener;

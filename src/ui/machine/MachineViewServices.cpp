@@ -473,8 +473,8 @@ void MachineView::installPanelServices()
     {
         if (! isStandaloneHost())
             projectVerbs->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
-        else if (openProjectHook)
-            openProjectHook();
+        else if (hostFlows.openProjectHook)
+            hostFlows.openProjectHook();
     };
     if (! isStandaloneHost())
         disk.saveToDisk = [this]
@@ -500,8 +500,8 @@ void MachineView::installPanelServices()
     if (isStandaloneHost())
         disk.importFromDisk = [this]
         {
-            if (hostImportDiskOverride)
-                hostImportDiskOverride();
+            if (hostFlows.hostImportDiskOverride)
+                hostFlows.hostImportDiskOverride();
         };
     disk.exportRecordBeat = [this]
     { exportVerbs->exportMixdownVerb(); };

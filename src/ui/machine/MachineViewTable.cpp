@@ -93,8 +93,8 @@ void MachineView::makeFaceAndViews()
     settingsView = std::make_unique<tulo::SettingsView> (processor);
     tulo::SettingsViewBinder::bind (*settingsView, { .helpMode = helpMode, .face = contentContainer, .faceplate = *faceplate, .backgroundLibrary = *backgroundLibrary, .textureLibrary = *textureLibrary, .openManual = [this]
                                                                                                                                                                                                           {
-                                                         if (userManualHook)
-                                                             userManualHook(); },
+                                                         if (windowHooks.userManualHook)
+                                                             windowHooks.userManualHook(); },
                                                      .requestSp1200Mode = [this] (int mode)
                                                      { requestSp1200Mode (mode); } });
 
@@ -164,8 +164,8 @@ void MachineView::setNewsAvailable (bool available)
         return;
     tulo::SettingsViewBinder::offerNews (*settingsView, available ? std::function<void()> ([this]
                                                                                            {
-                                                                                               if (newsHook)
-                                                                                                   newsHook(); })
+                                                                                               if (windowHooks.newsHook)
+                                                                                                   windowHooks.newsHook(); })
                                                                   : std::function<void()>());
 }
 
