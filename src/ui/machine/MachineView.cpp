@@ -38,6 +38,7 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
+#include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
@@ -82,6 +83,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     setOpaque (true);
     setWantsKeyboardFocus (true);
     applyFaceTints();
+    faceServicesHost = std::make_unique<FaceServicesHost> (*this);
+    faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -413,6 +416,32 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
     void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
     MachinePrompts& getPrompts() override { return *view.prompts; }
     tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
+    MachineView& view;
+};
+
+/** What the face's services ask of the machine view. */
+struct MachineView::FaceServicesHost final : public tulo::MachineFaceServices::Host
+{
+    explicit FaceServicesHost (MachineView& v) : view (v) {}
+    void editPadWaveform (int pad) override { view.editPadWaveform (pad); }
+    void openEffectPicker (int pad) override { view.openEffectPicker (pad); }
+    void openPadInstrumentEditor (int pad) override { view.openPadInstrumentEditor (pad); }
+    void renamePad (int pad) override { view.renamePadFlow (pad); }
+    void editPadMidi (int pad) override { view.openPadMidiDialog (pad); }
+    void chooseSampleFileForPad (int pad) override { view.projectVerbs->chooseSampleFileForPad (pad); }
+
+    void requestResample (int pad) override
+    {
+        if (auto* service = view.getResampleService())
+            service->startResample (pad);
+    }
+
+    void openEffectsRackFor (int pad, juce::int64 instanceId) override { view.openEffectsRackFor (pad, instanceId); }
+    void offerPadCopySwap (int fromPad, int toPad) override { view.offerPadCopySwap (fromPad, toPad); }
+    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds) override { return view.loadLibrarySamplesOntoPads (pad, sampleIds); }
+    bool isPadReachedByMidi (int pad) override { return view.isPadReachedByMidi (pad); }
+    void chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen) override { view.controllerWatch->chooseMappingFile (request, std::move (onChosen)); }
+    void importMidiMapping (const juce::String& device) override { view.controllerWatch->importMidiMappingFromFile (device); }
     MachineView& view;
 };
 

@@ -53,6 +53,7 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class MachineFaceServices;
 class MachineSampling;
 class CustomImageLibrary;
 struct LibraryImageCache;
@@ -311,9 +312,8 @@ public:
     // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
     // control to call.
 
-    int sp1200ModeProvider() const;
-    /** Hands the pad grid the SP-1200 mode, its four drops and the pads' MIDI reach. */
-    void installPadGridServices (PadGridComponent& grid);
+    /** What the face's parts call, carried out over the processor's parts (MachineFaceServices.h). */
+    tulo::MachineFaceServices& getFaceServices() noexcept { return *faceServices; }
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
     /** Puts the plug-in into the pad's effect chain; true when it went in. */
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
@@ -327,8 +327,6 @@ public:
     int getEffectPickerPad() const noexcept { return effectPickerPad; }
     tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
     void showBluetoothMidiNotice();
-    /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
-    juce::Colour lcdTextColour() const;
     void clearPadInstrument (int pad);
     bool isPadInstrumentReady (int pad) const;
     /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
@@ -507,8 +505,6 @@ private:
     void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
     /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
     void openPadMidiDialog (int pad);
-    /** Gives the LCD its look from the machine settings. */
-    void installLcdLookProviders (LCDDisplayComponent& lcd);
     void showMemoryFull();
     void fitDialogToView (juce::Component* dialog);
     void layoutContentContainer();
@@ -573,6 +569,10 @@ private:
     bool newsAvailable = false;
     WindowHooks windowHooks;
     HostFlows hostFlows;
+    // Declared before the face, whose parts call them until it goes.
+    struct FaceServicesHost;
+    std::unique_ptr<FaceServicesHost> faceServicesHost;
+    std::unique_ptr<tulo::MachineFaceServices> faceServices;
 
     // The project verbs (ProjectVerbs.h), what they ask of the view, and the document's notices.
     struct DocumentListener;
