@@ -45,6 +45,7 @@
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/ProjectVerbs.h"
+#include "ui/machine/SongViewPlayback.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsViewModel.h"
@@ -85,6 +86,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     applyFaceTints();
     faceServicesHost = std::make_unique<FaceServicesHost> (*this);
     faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
+    songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);

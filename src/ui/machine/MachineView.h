@@ -63,6 +63,7 @@ class SongTimelineComponent;
 class SongTimelineViewModel;
 class SongTrackerComponent;
 class SongTrackerViewModel;
+class SongViewPlayback;
 class MasterControlComponent;
 class MixerDeskBinder;
 class MixerDeskComponent;
@@ -309,13 +310,12 @@ public:
     tulo::PadMidiValues readPadMidiValues (int pad) const;
 
     //==============================================================================
-    // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
-    // control to call.
+    // The face's services (MachineViewServices.cpp, MachineFaceServices.h), for the pad grid,
+    // the LCD and the master control to call.
 
     /** What the face's parts call, carried out over the processor's parts (MachineFaceServices.h). */
     tulo::MachineFaceServices& getFaceServices() noexcept { return *faceServices; }
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
-    /** Puts the plug-in into the pad's effect chain; true when it went in. */
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
     /** Asks whether a pad dropped on another is copied or swapped there. */
     void offerPadCopySwap (int fromPad, int toPad);
@@ -326,22 +326,18 @@ public:
     /** The pad the instrument picker is open for; -1 while it is closed. */
     int getEffectPickerPad() const noexcept { return effectPickerPad; }
     tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
+    // Carried out by the face services, which say what each does.
     void showBluetoothMidiNotice();
     void clearPadInstrument (int pad);
     bool isPadInstrumentReady (int pad) const;
-    /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
-        empty when it is ready or the pad hosts none. */
     juce::String padInstrumentStatus (int pad) const;
-    /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
     void assignPadMidi (int pad);
     void toggleMidiAssign();
     juce::String clockSyncSource() const;
     void setClockSyncSource (const juce::String& source);
     bool clockSendEnabled() const;
     void setClockSendEnabled (bool enabled);
-    /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
     bool isTempoExternal() const;
-    /** The tempo the engine plays at now, in BPM. */
     double currentEngineTempo() const;
 
     //==============================================================================
@@ -489,9 +485,6 @@ public:
 
 private:
     // Reached only from the view's own files.
-    void stopSongViewPlayback();
-    /** Hands over to the other song view, keeping the playback and the mode to restore. */
-    void switchSongView (bool toTracker);
     void documentChanged();
     /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
     void runLoadReportDismissedHook();
@@ -660,13 +653,11 @@ private:
 
     // The song views (MachineViewSongViews.cpp). The models are declared first so that the
     // views, which listen to them, go first.
+    std::unique_ptr<tulo::SongViewPlayback> songViewPlayback;
     std::unique_ptr<tulo::SongTimelineViewModel> songTimelineModel;
     std::unique_ptr<tulo::SongTrackerViewModel> songTrackerModel;
     std::unique_ptr<tulo::SongTimelineComponent> songTimeline;
     std::unique_ptr<tulo::SongTrackerComponent> songTracker;
-    bool songModeBeforeSongView = false;
-    bool songViewSwitching = false;
-    bool songViewStartedPlayback = false;
 
     // The drop's LCD.
     juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;

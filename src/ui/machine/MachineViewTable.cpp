@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/SongViewPlayback.h"
 
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
@@ -107,9 +108,14 @@ void MachineView::makeFaceAndViews()
                                                        .playFromStep = [this] (int step)
                                                        { playFromStep (step); },
                                                        .stopPlayback = [this]
-                                                       { stopSongViewPlayback(); },
+                                                       { songViewPlayback->stopSongViewPlayback(); },
                                                        .switchView = [this] (bool toTracker)
-                                                       { switchSongView (toTracker); } };
+                                                       { songViewPlayback->switchSongView ([this, toTracker]
+                                                                                           {
+                                                                                               if (toTracker)
+                                                                                                   openSongTracker();
+                                                                                               else
+                                                                                                   openSongTimeline(); }); } };
     songTimeline = std::make_unique<tulo::SongTimelineComponent>();
     songTimeline->setViewModel (songTimelineModel.get());
     tulo::SongViewsBinder::bindTimeline (*songTimeline, songMachine);
@@ -175,7 +181,7 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     const auto fit = [this] (juce::Component& view)
     { fitEditorToView (&view); };
     const auto noteSongMode = [this]
-    { songModeBeforeSongView = processor.isSongMode(); };
+    { songViewPlayback->rememberSongMode(); };
     std::vector<tulo::ViewRow> rows;
     rows.push_back (tulo::SettingsViewBinder::row (*settingsView, fit));
     rows.push_back (tulo::HostedEditorsBinder::row (*embeddedEditorOverlay));
