@@ -55,12 +55,10 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     if (! processor.isStandaloneWrapper())
         machineView->setHeaderMenuHandler ([this] (juce::Component& button)
                                            { showPluginMenu (button); });
-    machineView->storeHook = [this] (int origin, juce::Component* anchor)
-    { openStore (origin, anchor); };
     machineView->getHeader().onStore = [this]
     {
-        if (machineView->storeHook)
-            machineView->storeHook (headerStoreOrigin, &machineView->getHeader().getStoreButton());
+        if (const auto& store = machineView->getWindowHooks().storeHook)
+            store (headerStoreOrigin, &machineView->getHeader().getStoreButton());
     };
 
     setWantsKeyboardFocus (true);
@@ -101,13 +99,17 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
         };
         newsOverlay->enableFocusRing();
         addChildComponent (*newsOverlay);
-        machineView->newsHook = [this]
-        { showNews(); };
         machineView->setNewsAvailable (true);
     }
 
-    machineView->userManualHook = [this]
+    MachineView::WindowHooks hooks;
+    hooks.storeHook = [this] (int origin, juce::Component* anchor)
+    { openStore (origin, anchor); };
+    hooks.userManualHook = [this]
     { openUserManual(); };
+    hooks.newsHook = [this]
+    { showNews(); };
+    machineView->setWindowHooks (std::move (hooks));
 
     storePanel.onOpenLink = [this] (const juce::String& address)
     {
@@ -167,7 +169,7 @@ PluginEditor::~PluginEditor()
     if (newsOverlay != nullptr)
         newsOverlay->removeComponentListener (this);
 
-    machineView->storeHook = nullptr;
+    machineView->setWindowHooks ({});
 
     helpOverlay.reset();
     machineView.reset();

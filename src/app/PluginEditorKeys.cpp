@@ -296,8 +296,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         }
         if (! mods.isShiftDown() && upper == 'O')
         {
-            if (machineView->openProjectHook)
-                machineView->openProjectHook();
+            if (const auto& open = machineView->getHostFlows().openProjectHook)
+                open();
             return true;
         }
     }

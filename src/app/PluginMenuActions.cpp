@@ -39,8 +39,8 @@ void PluginEditor::PluginMenuActions::newProjectRequested()
 {
     if (auto* view = editor.machineView.get())
     {
-        if (view->hostNewProjectOverride)
-            view->hostNewProjectOverride();
+        if (const auto& fresh = view->getHostFlows().hostNewProjectOverride)
+            fresh();
         else if (! view->getProjectVerbs().isFreshProjectPromptRunning())
             view->beginFreshProjectWithPrompt (0);
     }
@@ -48,7 +48,7 @@ void PluginEditor::PluginMenuActions::newProjectRequested()
 
 void PluginEditor::PluginMenuActions::newSp1200ProjectRequested (int variant)
 {
-    if (auto* view = editor.machineView.get(); view != nullptr && ! view->hostNewProjectOverride && ! view->getProjectVerbs().isFreshProjectPromptRunning())
+    if (auto* view = editor.machineView.get(); view != nullptr && ! view->getHostFlows().hostNewProjectOverride && ! view->getProjectVerbs().isFreshProjectPromptRunning())
         view->beginFreshProjectWithPrompt (variant);
 }
 

@@ -915,21 +915,23 @@ void StandaloneWindow::installMachineOverrides()
         return;
     auto& view = machineEditor->getMachineView();
     view.setPrompts (std::make_unique<ForwardedPrompts> (prompts));
-    view.hostSaveOverride = [this] (bool saveAsNew)
+    MachineView::HostFlows flows;
+    flows.hostSaveOverride = [this] (bool saveAsNew)
     {
         if (saveAsNew)
             saveAs();
         else
             save();
     };
-    view.hostNewProjectOverride = [this]
+    flows.hostNewProjectOverride = [this]
     { newProjectRequested(); };
-    view.hostOpenProjectOverride = [this]
+    flows.hostOpenProjectOverride = [this]
     { openProjectRequested(); };
-    view.hostImportDiskOverride = [this]
+    flows.hostImportDiskOverride = [this]
     { importSp12ProjectRequested(); };
-    view.openProjectHook = [this]
+    flows.openProjectHook = [this]
     { openProjectRequested(); };
+    view.setHostFlows (std::move (flows));
 }
 
 void StandaloneWindow::showViewRequested (int viewIndex)

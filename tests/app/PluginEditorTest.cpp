@@ -72,7 +72,7 @@ TEST (PluginEditorLayout, TheNewsAreAlwaysOfferedAndAnEmptyBaseFetchesNothing)
     EditorFixture f;
     ASSERT_NE (f.editor->getNewsOverlay(), nullptr);
     EXPECT_TRUE (f.view().isNewsAvailable());
-    EXPECT_TRUE (static_cast<bool> (f.view().newsHook));
+    EXPECT_TRUE (static_cast<bool> (f.view().getWindowHooks().newsHook));
     ASSERT_TRUE (f.waitForNews());
     EXPECT_FALSE (f.news().fetchedFromNetwork());
     EXPECT_FALSE (f.editor->getNewsOverlay()->isVisible());
@@ -185,7 +185,7 @@ TEST (PluginEditorNews, ADeadServiceSaysOfflineAndAServedFeedShowsOverTheMachine
     {
         EditorFixture dead ("http://127.0.0.1:" + juce::String (tulo::test::LoopbackHttpServer::closedPort()));
         ASSERT_TRUE (dead.waitForNews());
-        dead.view().newsHook();
+        dead.view().getWindowHooks().newsHook();
         EXPECT_TRUE (dead.editor->getNewsOverlay()->isVisible());
         EXPECT_EQ (dead.editor->getNewsOverlay()->getStatusLabel().getText(), "No news offline.");
     }
@@ -195,7 +195,7 @@ TEST (PluginEditorNews, ADeadServiceSaysOfflineAndAServedFeedShowsOverTheMachine
     ASSERT_TRUE (f.waitForNews());
     EXPECT_TRUE (f.news().fetchedFromNetwork());
     auto* overlay = f.editor->getNewsOverlay();
-    f.view().newsHook();
+    f.view().getWindowHooks().newsHook();
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getBounds(), f.view().getMachineArea().getSmallestIntegerContainer());
     EXPECT_EQ (overlay->getStatusLabel().getText(), "No news yet.");
@@ -255,7 +255,7 @@ TEST (PluginEditorNews, ReadMoreOpensOnlyPlainHttpsLinks)
         items.push_back (EditorFixture::item (link, link));
     // Past the feed's own checks: the overlay guards its links too.
     f.news().setItems (items);
-    f.view().newsHook();
+    f.view().getWindowHooks().newsHook();
     overlay->timerCallback();
     ASSERT_EQ (overlay->getRows().size(), std::size (links));
 
@@ -535,12 +535,12 @@ TEST (PluginEditorCallbacks, TheUserManualLivesBelowTheServiceAddress)
 {
     EditorFixture f;
     EXPECT_EQ (f.editor->userManualUrl(), "");
-    f.view().userManualHook();
+    f.view().getWindowHooks().userManualHook();
     EXPECT_TRUE (f.opened.isEmpty());
 
     f.settings().set (tulo::ids::serviceBaseAddress, "https://example.test/");
     EXPECT_EQ (f.editor->userManualUrl(), "https://example.test/en/manuals/tulo/");
-    f.view().userManualHook();
+    f.view().getWindowHooks().userManualHook();
     EXPECT_EQ (f.opened, juce::StringArray ("https://example.test/en/manuals/tulo/"));
 }
 
@@ -548,9 +548,9 @@ TEST (PluginEditorCallbacks, TheMachineViewGetsItsHooks)
 {
     EditorFixture f;
     auto* view = &f.view();
-    EXPECT_TRUE (static_cast<bool> (view->storeHook));
-    EXPECT_TRUE (static_cast<bool> (view->userManualHook));
-    EXPECT_TRUE (static_cast<bool> (view->newsHook));
+    EXPECT_TRUE (static_cast<bool> (view->getWindowHooks().storeHook));
+    EXPECT_TRUE (static_cast<bool> (view->getWindowHooks().userManualHook));
+    EXPECT_TRUE (static_cast<bool> (view->getWindowHooks().newsHook));
     EXPECT_TRUE (view->isNewsAvailable());
 }
 } // namespace

@@ -112,8 +112,10 @@ TEST (PluginMenuActions, AHostOverrideTakesNewProject)
 {
     EditorFixture f;
     int overrides = 0;
-    f.view().hostNewProjectOverride = [&overrides]
+    auto flows = f.view().getHostFlows();
+    flows.hostNewProjectOverride = [&overrides]
     { ++overrides; };
+    f.view().setHostFlows (std::move (flows));
     Actions actions (*f.editor);
     actions.newProjectRequested();
     actions.newSp1200ProjectRequested (2);

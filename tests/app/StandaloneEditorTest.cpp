@@ -34,11 +34,11 @@ TEST (StandaloneEditor, TheWindowShowsTheMachineEditorAndInstallsItsFlows)
     ASSERT_NE (editor, nullptr);
 
     auto& view = editor->getMachineView();
-    EXPECT_TRUE (static_cast<bool> (view.hostSaveOverride));
-    EXPECT_TRUE (static_cast<bool> (view.hostNewProjectOverride));
-    EXPECT_TRUE (static_cast<bool> (view.hostOpenProjectOverride));
-    EXPECT_TRUE (static_cast<bool> (view.hostImportDiskOverride));
-    EXPECT_TRUE (static_cast<bool> (view.openProjectHook));
+    EXPECT_TRUE (static_cast<bool> (view.getHostFlows().hostSaveOverride));
+    EXPECT_TRUE (static_cast<bool> (view.getHostFlows().hostNewProjectOverride));
+    EXPECT_TRUE (static_cast<bool> (view.getHostFlows().hostOpenProjectOverride));
+    EXPECT_TRUE (static_cast<bool> (view.getHostFlows().hostImportDiskOverride));
+    EXPECT_TRUE (static_cast<bool> (view.getHostFlows().openProjectHook));
 
     // The Help menu's manual goes through the editor's opener.
     juce::StringArray opened;

@@ -38,11 +38,14 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
+#include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/ProjectVerbs.h"
+#include "ui/machine/SongViewPlayback.h"
 #include "ui/midi/MidiAssignToggle.h"
 #include "ui/midi/MidiConnectPromptComponent.h"
 #include "ui/midi/MidiSettingsViewModel.h"
@@ -83,6 +86,9 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     setOpaque (true);
     setWantsKeyboardFocus (true);
     applyFaceTints();
+    faceServicesHost = std::make_unique<FaceServicesHost> (*this);
+    faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
+    songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -159,7 +165,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     for (const auto& row : viewRows)
         watchViewRow (row, true);
 
-    resampleService = std::make_unique<tulo::ResampleService> (processor.getPadManager());
+    samplingHost = std::make_unique<SamplingHost> (*this);
+    sampling = std::make_unique<tulo::MachineSampling> (processor, *samplingHost);
     addChildComponent (toast);
     mixerDeskBinder->build();
     attachProjectVerbs();
@@ -168,7 +175,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     mixerDeskBinder->attachControls();
     midiAssignToggle = std::make_unique<tulo::MidiAssignToggle> (processor.getMidiAssign());
     addAndMakeVisible (*midiAssignToggle);
-    installSamplingServices();
+    installPanelServices();
     setFaceAssignController (&processor.getMidiAssign());
     watchProjectMetadata();
     if (auto* panel = getMasterControl())
@@ -186,8 +193,8 @@ MachineView::~MachineView()
     processor.getAudioEngine().removeHostedPluginsListener (this);
     unbindViews();
     // The service outlives the editor by one member: it must not reach it meanwhile.
-    if (resampleService != nullptr)
-        resampleService->setResampleEditor (nullptr);
+    if (sampling != nullptr)
+        sampling->releaseEditor();
     processor.getMidiAssign().removeListener (this);
     setFaceAssignController (nullptr);
     {
@@ -400,6 +407,55 @@ struct MachineView::ExportVerbsHost final : public tulo::MachineVerbsHost
     MachineView& view;
 };
 
+/** What the sampling asks of the machine view. */
+struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
+{
+    explicit SamplingHost (MachineView& v) : view (v) {}
+    void showMemoryFull() override { view.showMemoryFull(); }
+
+    void closeEditorViews() override
+    {
+        for (auto& covering : view.coveringViews)
+            if (covering != nullptr && covering.getComponent() != static_cast<juce::Component*> (view.getMixerDesk()))
+                covering->setVisible (false);
+    }
+
+    void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
+    MachinePrompts& getPrompts() override { return *view.prompts; }
+    tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
+    MachineView& view;
+};
+
+/** What the face's services ask of the machine view. */
+struct MachineView::FaceServicesHost final : public tulo::MachineFaceServices::Host
+{
+    explicit FaceServicesHost (MachineView& v) : view (v) {}
+    void editPadWaveform (int pad) override { view.editPadWaveform (pad); }
+    void openEffectPicker (int pad) override { view.openEffectPicker (pad); }
+    void openPadInstrumentEditor (int pad) override { view.openPadInstrumentEditor (pad); }
+    void renamePad (int pad) override { view.renamePadFlow (pad); }
+    void editPadMidi (int pad) override { view.openPadMidiDialog (pad); }
+    void chooseSampleFileForPad (int pad) override { view.projectVerbs->chooseSampleFileForPad (pad); }
+
+    void requestResample (int pad) override
+    {
+        if (auto* service = view.getResampleService())
+            service->startResample (pad);
+    }
+
+    void openEffectsRackFor (int pad, juce::int64 instanceId) override { view.openEffectsRackFor (pad, instanceId); }
+    void offerPadCopySwap (int fromPad, int toPad) override { view.offerPadCopySwap (fromPad, toPad); }
+    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds) override { return view.loadLibrarySamplesOntoPads (pad, sampleIds); }
+    bool isPadReachedByMidi (int pad) override { return view.isPadReachedByMidi (pad); }
+    void chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen) override { view.controllerWatch->chooseMappingFile (request, std::move (onChosen)); }
+    void importMidiMapping (const juce::String& device) override { view.controllerWatch->importMidiMappingFromFile (device); }
+    MachineView& view;
+};
+
+void MachineView::setSamplingTargetPad (int pad) noexcept { sampling->setSamplingTargetPad (pad); }
+bool MachineView::isPadReachedByMidi (int pad) { return sampling->isPadReachedByMidi (pad); }
+tulo::ResampleService* MachineView::getResampleService() noexcept { return sampling != nullptr ? &sampling->getResampleService() : nullptr; }
+
 void MachineView::attachProjectVerbs()
 {
     prompts = MachinePrompts::createFramework();
@@ -444,8 +500,8 @@ bool MachineView::isStandaloneHost() const
 
 void MachineView::handleSaveShortcut (bool saveAs)
 {
-    if (hostSaveOverride)
-        hostSaveOverride (saveAs);
+    if (hostFlows.hostSaveOverride)
+        hostFlows.hostSaveOverride (saveAs);
     else if (saveAs)
         projectVerbs->requestSaveProjectToDisk();
     else
@@ -454,8 +510,8 @@ void MachineView::handleSaveShortcut (bool saveAs)
 
 void MachineView::handleNewShortcut()
 {
-    if (hostNewProjectOverride)
-        hostNewProjectOverride();
+    if (hostFlows.hostNewProjectOverride)
+        hostFlows.hostNewProjectOverride();
     else if (! projectVerbs->isFreshProjectPromptRunning())
         projectVerbs->beginFreshProjectWithPrompt (0);
 }

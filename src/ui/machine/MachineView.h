@@ -53,6 +53,8 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class MachineFaceServices;
+class MachineSampling;
 class CustomImageLibrary;
 struct LibraryImageCache;
 class PluginBrowserComponent;
@@ -61,6 +63,7 @@ class SongTimelineComponent;
 class SongTimelineViewModel;
 class SongTrackerComponent;
 class SongTrackerViewModel;
+class SongViewPlayback;
 class MasterControlComponent;
 class MixerDeskBinder;
 class MixerDeskComponent;
@@ -100,20 +103,32 @@ public:
     ~MachineView() override;
 
     //==============================================================================
-    // What the window around the machine installs (unset hooks are not called).
+    // What the window around the machine installs, each set as a whole (unset hooks are not
+    // called).
 
-    /** The store: handed an origin code and the component it was opened from, or none. */
-    std::function<void (int origin, juce::Component* anchor)> storeHook;
-    std::function<void()> userManualHook;
-    std::function<void()> newsHook;
-    /** The standalone window's open command for Ctrl+O. */
-    std::function<void()> openProjectHook;
+    /** The editor window's store, manual and news. */
+    struct WindowHooks
+    {
+        /** The store: handed an origin code and the component it was opened from, or none. */
+        std::function<void (int origin, juce::Component* anchor)> storeHook;
+        std::function<void()> userManualHook;
+        std::function<void()> newsHook;
+    };
+    void setWindowHooks (WindowHooks hooks) { windowHooks = std::move (hooks); }
+    const WindowHooks& getWindowHooks() const noexcept { return windowHooks; }
 
-    // The standalone window's own flows, which replace the machine's when set.
-    std::function<void (bool saveAs)> hostSaveOverride;
-    std::function<void()> hostNewProjectOverride;
-    std::function<void()> hostOpenProjectOverride;
-    std::function<void()> hostImportDiskOverride;
+    /** The standalone window's own flows, which replace the machine's when set. */
+    struct HostFlows
+    {
+        /** The standalone window's open command for Ctrl+O. */
+        std::function<void()> openProjectHook;
+        std::function<void (bool saveAs)> hostSaveOverride;
+        std::function<void()> hostNewProjectOverride;
+        std::function<void()> hostOpenProjectOverride;
+        std::function<void()> hostImportDiskOverride;
+    };
+    void setHostFlows (HostFlows flows) { hostFlows = std::move (flows); }
+    const HostFlows& getHostFlows() const noexcept { return hostFlows; }
 
     /** The questions and choosers of the project verbs; the framework's unless replaced. */
     void setPrompts (std::unique_ptr<MachinePrompts> replacement);
@@ -295,14 +310,12 @@ public:
     tulo::PadMidiValues readPadMidiValues (int pad) const;
 
     //==============================================================================
-    // The face's services (MachineViewServices.cpp), for the pad grid, the LCD and the master
-    // control to call.
+    // The face's services (MachineViewServices.cpp, MachineFaceServices.h), for the pad grid,
+    // the LCD and the master control to call.
 
-    int sp1200ModeProvider() const;
-    /** Hands the pad grid the SP-1200 mode, its four drops and the pads' MIDI reach. */
-    void installPadGridServices (PadGridComponent& grid);
+    /** What the face's parts call, carried out over the processor's parts (MachineFaceServices.h). */
+    tulo::MachineFaceServices& getFaceServices() noexcept { return *faceServices; }
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
-    /** Puts the plug-in into the pad's effect chain; true when it went in. */
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
     /** Asks whether a pad dropped on another is copied or swapped there. */
     void offerPadCopySwap (int fromPad, int toPad);
@@ -313,24 +326,18 @@ public:
     /** The pad the instrument picker is open for; -1 while it is closed. */
     int getEffectPickerPad() const noexcept { return effectPickerPad; }
     tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
+    // Carried out by the face services, which say what each does.
     void showBluetoothMidiNotice();
-    /** "lcdTextColor" as a colour, 0xFF020202 while it is empty. */
-    juce::Colour lcdTextColour() const;
     void clearPadInstrument (int pad);
     bool isPadInstrumentReady (int pad) const;
-    /** The status word of the pad's hosted instrument ("loading", "plugin not found", ...);
-        empty when it is ready or the pad hosts none. */
     juce::String padInstrumentStatus (int pad) const;
-    /** Starts MIDI learn on the pad: a pending learn is cancelled and assign mode turned on. */
     void assignPadMidi (int pad);
     void toggleMidiAssign();
     juce::String clockSyncSource() const;
     void setClockSyncSource (const juce::String& source);
     bool clockSendEnabled() const;
     void setClockSendEnabled (bool enabled);
-    /** The engine follows the host's or an external MIDI clock's tempo, not its own. */
     bool isTempoExternal() const;
-    /** The tempo the engine plays at now, in BPM. */
     double currentEngineTempo() const;
 
     //==============================================================================
@@ -358,15 +365,11 @@ public:
     double padAllowanceSeconds();
     /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
     static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
-    void setSamplingTargetPad (int pad) noexcept { samplingTargetPad = pad; }
-    /** The sampling length for `seconds` asked (0 or less: free), held to the room left and to
-        0..60 s. */
-    double samplingLengthFor (double seconds);
-    /** Samples at `rate` a resampled pad may keep; -1 for no limit. */
-    int resampleAllowanceSamples (int pad, double rate) const;
+    void setSamplingTargetPad (int pad) noexcept;
+    /** The live and file takes, the room left for them and the resample service (MachineSampling.h). */
+    tulo::MachineSampling& getSampling() noexcept { return *sampling; }
 
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
-    int getSamplingTargetPad() const noexcept { return samplingTargetPad; }
 
     //==============================================================================
     // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
@@ -388,7 +391,7 @@ public:
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
-    tulo::ResampleService* getResampleService() noexcept { return resampleService.get(); }
+    tulo::ResampleService* getResampleService() noexcept;
     bool isFirstLayoutDone() const noexcept { return firstLayoutDone; }
     bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
     int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
@@ -403,9 +406,6 @@ public:
         mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
     tulo::ControllerWatch& getControllerWatch() noexcept { return *controllerWatch; }
-    // Sampling, history, transport, tempo and resample services of the master control panel
-    // (MachineViewSampling.cpp).
-
     /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
@@ -485,9 +485,6 @@ public:
 
 private:
     // Reached only from the view's own files.
-    void stopSongViewPlayback();
-    /** Hands over to the other song view, keeping the playback and the mode to restore. */
-    void switchSongView (bool toTracker);
     void documentChanged();
     /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
     void runLoadReportDismissedHook();
@@ -501,8 +498,6 @@ private:
     void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
     /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
     void openPadMidiDialog (int pad);
-    /** Gives the LCD its look from the machine settings. */
-    void installLcdLookProviders (LCDDisplayComponent& lcd);
     void showMemoryFull();
     void fitDialogToView (juce::Component* dialog);
     void layoutContentContainer();
@@ -511,9 +506,9 @@ private:
     int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
     void updateUndoRedoButtons();
     void updateSidePanels();
-    /** Fills the panel's sampling record and its single services, the resample service and
-        the pad grid's MIDI reach; nothing without a face. */
-    void installSamplingServices();
+    /** Fills the panel's sampling, transport, mix, mode and disk records and the resample
+        service; nothing without a face. */
+    void installPanelServices();
     /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
     /** The header's Views menu, shown under its Views button. */
@@ -565,6 +560,12 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
+    WindowHooks windowHooks;
+    HostFlows hostFlows;
+    // Declared before the face, whose parts call them until it goes.
+    struct FaceServicesHost;
+    std::unique_ptr<FaceServicesHost> faceServicesHost;
+    std::unique_ptr<tulo::MachineFaceServices> faceServices;
 
     // The project verbs (ProjectVerbs.h), what they ask of the view, and the document's notices.
     struct DocumentListener;
@@ -640,7 +641,9 @@ private:
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
     std::unique_ptr<tulo::FooterComponent> footer;
     std::unique_ptr<tulo::help::HelpToggleButton> helpToggle;
-    std::unique_ptr<tulo::ResampleService> resampleService;
+    struct SamplingHost;
+    std::unique_ptr<SamplingHost> samplingHost;
+    std::unique_ptr<tulo::MachineSampling> sampling;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
     std::unique_ptr<tulo::TurntableViewModel> turntableModel;
@@ -651,13 +654,11 @@ private:
 
     // The song views (MachineViewSongViews.cpp). The models are declared first so that the
     // views, which listen to them, go first.
+    std::unique_ptr<tulo::SongViewPlayback> songViewPlayback;
     std::unique_ptr<tulo::SongTimelineViewModel> songTimelineModel;
     std::unique_ptr<tulo::SongTrackerViewModel> songTrackerModel;
     std::unique_ptr<tulo::SongTimelineComponent> songTimeline;
     std::unique_ptr<tulo::SongTrackerComponent> songTracker;
-    bool songModeBeforeSongView = false;
-    bool songViewSwitching = false;
-    bool songViewStartedPlayback = false;
 
     // The drop's LCD.
     juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;
@@ -697,13 +698,10 @@ private:
         tulo::sp1200::KitSoundList current, measured;
         int mode = 0;
     } readoutKits;
-    int samplingTargetPad = -1;
 
-    // Sampling, transport and resample services; the panel calls them through its members.
+    // Transport and disk services; the panel calls them through its members.
     /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
     juce::String exportSubject (int item);
-    /** 0 armed, the running second while capturing, -2 finishing, -1 idle. */
-    juce::int64 recordBeatPosition();
     void clearHistory();
     void cancelExport();
     /** The internal transport's time signature; a part of 0 or less counts as 4. */
@@ -712,16 +710,6 @@ private:
     bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     /** After a resample: the faders reread the pad, the LCD page is drawn again. */
     void refreshFaceAfterResample();
-    void startRecording();
-    bool commitRecording();
-    void cancelRecording();
-    float setSamplingLength (float seconds);
-    void setThresholdArmed (bool armed);
-    bool beginFileSampling();
-    /** SP-1200 memory is on and the sampling target has less room than one sample; shows
-        "MEMORY FULL!" then. */
-    bool refuseForFullMemory();
-    float samplingLength = 0.0f;
 
     // The MIDI-learn banner lies over every child; it goes first in teardown.
     std::unique_ptr<tulo::MidiAssignToggle> midiAssignToggle;

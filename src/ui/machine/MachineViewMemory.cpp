@@ -20,6 +20,7 @@
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
+#include "ui/machine/MachineSampling.h"
 
 namespace
 {
@@ -231,41 +232,7 @@ void MachineView::updateRemReadout()
     remReadoutSink (lastReadout.text, juce::Colour (lastReadout.colour), true, lastReadout.fraction);
 }
 
-double MachineView::padAllowanceSeconds()
-{
-    if (processor.getAudioEngine().getSp1200Mode() == 0)
-        return -1.0;
-    auto& pads = processor.getPadManager();
-    const auto pad = samplingTargetPad >= 0 && samplingTargetPad < tulo::numPads ? samplingTargetPad : pads.getSelectedPad();
-    const auto allowance = processor.sp1200RegionAllowanceSpSamples (pad);
-    if (allowance < 0)
-        return -1.0;
-    if (allowance <= 3)
-        return 0.0;
-    const auto* parameters = pad >= 0 && pad < tulo::numPads ? pads.getPadParametersByIndex (pad) : nullptr;
-    if (parameters == nullptr)
-        return allowance / budget::spRate;
-    const auto ratio = tulo::pitchRatioFromSemitones (static_cast<double> (parameters->getTree()[tulo::ids::turntableCleanPitch]));
-    return allowance * ratio / budget::spRate;
-}
-
-double MachineView::samplingLengthFor (double seconds)
-{
-    const auto allowance = padAllowanceSeconds();
-    auto length = seconds;
-    if (allowance > 0.0 && (seconds <= 0.0 || allowance < seconds))
-        length = allowance;
-    return juce::jlimit (0.0, 60.0, length);
-}
-
-int MachineView::resampleAllowanceSamples (int pad, double rate) const
-{
-    const auto allowance = processor.sp1200RegionAllowanceSpSamples (pad);
-    // Negative (the mode is off) or the largest value (a length still unknown): no limit.
-    if (static_cast<unsigned int> (allowance) > 2147483646u)
-        return -1;
-    return tulo::engineSamplesToRate (allowance, rate > 0.0 ? rate : budget::spRate);
-}
+double MachineView::padAllowanceSeconds() { return sampling->padAllowanceSeconds(); }
 
 void MachineView::showMemoryFull()
 {

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/SongViewPlayback.h"
 
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
@@ -93,8 +94,8 @@ void MachineView::makeFaceAndViews()
     settingsView = std::make_unique<tulo::SettingsView> (processor);
     tulo::SettingsViewBinder::bind (*settingsView, { .helpMode = helpMode, .face = contentContainer, .faceplate = *faceplate, .backgroundLibrary = *backgroundLibrary, .textureLibrary = *textureLibrary, .openManual = [this]
                                                                                                                                                                                                           {
-                                                         if (userManualHook)
-                                                             userManualHook(); },
+                                                         if (windowHooks.userManualHook)
+                                                             windowHooks.userManualHook(); },
                                                      .requestSp1200Mode = [this] (int mode)
                                                      { requestSp1200Mode (mode); } });
 
@@ -107,9 +108,14 @@ void MachineView::makeFaceAndViews()
                                                        .playFromStep = [this] (int step)
                                                        { playFromStep (step); },
                                                        .stopPlayback = [this]
-                                                       { stopSongViewPlayback(); },
+                                                       { songViewPlayback->stopSongViewPlayback(); },
                                                        .switchView = [this] (bool toTracker)
-                                                       { switchSongView (toTracker); } };
+                                                       { songViewPlayback->switchSongView ([this, toTracker]
+                                                                                           {
+                                                                                               if (toTracker)
+                                                                                                   openSongTracker();
+                                                                                               else
+                                                                                                   openSongTimeline(); }); } };
     songTimeline = std::make_unique<tulo::SongTimelineComponent>();
     songTimeline->setViewModel (songTimelineModel.get());
     tulo::SongViewsBinder::bindTimeline (*songTimeline, songMachine);
@@ -164,8 +170,8 @@ void MachineView::setNewsAvailable (bool available)
         return;
     tulo::SettingsViewBinder::offerNews (*settingsView, available ? std::function<void()> ([this]
                                                                                            {
-                                                                                               if (newsHook)
-                                                                                                   newsHook(); })
+                                                                                               if (windowHooks.newsHook)
+                                                                                                   windowHooks.newsHook(); })
                                                                   : std::function<void()>());
 }
 
@@ -175,7 +181,7 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     const auto fit = [this] (juce::Component& view)
     { fitEditorToView (&view); };
     const auto noteSongMode = [this]
-    { songModeBeforeSongView = processor.isSongMode(); };
+    { songViewPlayback->rememberSongMode(); };
     std::vector<tulo::ViewRow> rows;
     rows.push_back (tulo::SettingsViewBinder::row (*settingsView, fit));
     rows.push_back (tulo::HostedEditorsBinder::row (*embeddedEditorOverlay));

@@ -12,6 +12,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
+#include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -352,21 +353,21 @@ TEST (MachineViewMemory, PadAllowanceFollowsTheModeAndPitch)
 TEST (MachineViewMemory, SamplingAndResamplingKeepToTheRoomLeft)
 {
     ServicesFixture f;
-    EXPECT_EQ (f.view->samplingLengthFor (90.0), 60.0);
-    EXPECT_EQ (f.view->samplingLengthFor (0.0), 0.0);
-    EXPECT_EQ (f.view->samplingLengthFor (10.0), 10.0);
-    EXPECT_EQ (f.view->resampleAllowanceSamples (0, 44100.0), -1);
+    EXPECT_EQ (f.view->getSampling().samplingLengthFor (90.0), 60.0);
+    EXPECT_EQ (f.view->getSampling().samplingLengthFor (0.0), 0.0);
+    EXPECT_EQ (f.view->getSampling().samplingLengthFor (10.0), 10.0);
+    EXPECT_EQ (f.view->getSampling().resampleAllowanceSamples (0, 44100.0), -1);
 
     f.mode (2);
     f.view->setSamplingTargetPad (0);
     const auto room = f.view->padAllowanceSeconds();
     ASSERT_GT (room, 1.0);
-    EXPECT_NEAR (f.view->samplingLengthFor (10.0), room, 1.0e-9);
-    EXPECT_NEAR (f.view->samplingLengthFor (0.0), room, 1.0e-9);
-    EXPECT_EQ (f.view->samplingLengthFor (1.0), 1.0);
+    EXPECT_NEAR (f.view->getSampling().samplingLengthFor (10.0), room, 1.0e-9);
+    EXPECT_NEAR (f.view->getSampling().samplingLengthFor (0.0), room, 1.0e-9);
+    EXPECT_EQ (f.view->getSampling().samplingLengthFor (1.0), 1.0);
 
     const auto spSamples = f.p().sp1200RegionAllowanceSpSamples (0);
-    EXPECT_EQ (f.view->resampleAllowanceSamples (0, 44100.0), tulo::engineSamplesToRate (spSamples, 44100.0));
+    EXPECT_EQ (f.view->getSampling().resampleAllowanceSamples (0, 44100.0), tulo::engineSamplesToRate (spSamples, 44100.0));
     EXPECT_EQ (tulo::engineSamplesToRate (13020, 44100.0), 22050);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/machine/MachineSampling.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F (MachineViewSampling, ValuesAreClampedOnTheirWayToTheEngine)
 
     s.setSamplingTargetPad (40);
     EXPECT_EQ (engine().samplingTargetPad(), 31);
-    EXPECT_EQ (view->getSamplingTargetPad(), 40) << "the view keeps the pad as asked";
+    EXPECT_EQ (view->getSampling().getSamplingTargetPad(), 40) << "the view keeps the pad as asked";
     s.setSamplingTargetPad (-2);
     EXPECT_EQ (engine().samplingTargetPad(), 0);
 
@@ -474,14 +475,14 @@ TEST_F (MachineViewSampling, AResampleOfAnEmptyPadSaysWhy)
 
 TEST_F (MachineViewSampling, ResampledPadsKeepToTheRoomLeft)
 {
-    EXPECT_EQ (view->resampleAllowanceSamples (0, 44100.0), -1) << "no limit with the mode off";
+    EXPECT_EQ (view->getSampling().resampleAllowanceSamples (0, 44100.0), -1) << "no limit with the mode off";
     p().getSettingsStore().set (ids::sp1200Mode, 2);
     fillMemory (7, 0);
     // 39,470 samples in the eighth segment leave 26,041 SP samples: one second at 26,040 Hz.
     giveSound (7, 39470);
     const auto allowance = p().sp1200RegionAllowanceSpSamples (31);
     ASSERT_EQ (allowance, 26041);
-    EXPECT_EQ (view->resampleAllowanceSamples (31, 44100.0), engineSamplesToRate (26041, 44100.0));
+    EXPECT_EQ (view->getSampling().resampleAllowanceSamples (31, 44100.0), engineSamplesToRate (26041, 44100.0));
     EXPECT_EQ (engineSamplesToRate (13020, 44100.0), 22050);
 }
 } // namespace tulo::test

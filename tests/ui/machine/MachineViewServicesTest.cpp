@@ -4,6 +4,7 @@
 #include "midi/MidiLearnController.h"
 #include "ui/face/PadComponent.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/machine/MachineFaceServices.h"
 #include "ui/mixer/AssignTargets.h"
 
 using namespace tulo;
@@ -17,9 +18,9 @@ using MachineViewServices = MachineViewFixture;
 TEST_F (MachineViewServices, TheLcdTextColourFallsBackToNearBlack)
 {
     p().getSettingsStore().set (ids::lcdTextColor, juce::String());
-    EXPECT_EQ (view->lcdTextColour(), juce::Colour (0xff020202));
+    EXPECT_EQ (view->getFaceServices().lcdTextColour(), juce::Colour (0xff020202));
     p().getSettingsStore().set (ids::lcdTextColor, "ff3366cc");
-    EXPECT_EQ (view->lcdTextColour(), juce::Colour (0xff3366cc));
+    EXPECT_EQ (view->getFaceServices().lcdTextColour(), juce::Colour (0xff3366cc));
 }
 
 TEST_F (MachineViewServices, AssigningPadMidiCancelsAPendingLearnAndArmsThePad)
@@ -59,7 +60,7 @@ TEST_F (MachineViewServices, ClockSettingsAndInstrumentQueriesReadTheMachine)
         EXPECT_TRUE (view->padInstrumentStatus (padIndex).isEmpty()) << padIndex;
     }
     EXPECT_FALSE (view->onHostedInstrumentDropped (3, "no such plug-in"));
-    EXPECT_EQ (view->sp1200ModeProvider(), engine().getSp1200Mode());
+    EXPECT_EQ (view->getFaceServices().sp1200ModeProvider(), engine().getSp1200Mode());
 }
 
 TEST_F (MachineViewServices, TheTempoIsExternalWhileTheHostDrivesIt)
@@ -83,7 +84,7 @@ TEST_F (MachineViewServices, TheTempoIsExternalWhileTheHostDrivesIt)
 TEST_F (MachineViewServices, ThePadGridsDropsReachTheMachineAndFailSafelyWithoutIt)
 {
     PadGridComponent grid (&p().getPadManager(), &p().getSampleLoader(), nullptr);
-    view->installPadGridServices (grid);
+    view->getFaceServices().installPadGridServices (grid);
     auto* pad = grid.getPad (3);
     ASSERT_NE (pad, nullptr);
     ASSERT_TRUE (pad->onHostedInstrumentDropped != nullptr);

@@ -111,10 +111,12 @@ TEST_F (MachineViewSettingsView, TheManualAndNewsEntriesReachTheWindowsHooks)
     view->setSize (1280, 800);
     auto& settings = *view->getSettingsView();
     int manuals = 0, news = 0;
-    view->userManualHook = [&manuals]
+    MachineView::WindowHooks hooks;
+    hooks.userManualHook = [&manuals]
     { ++manuals; };
-    view->newsHook = [&news]
+    hooks.newsHook = [&news]
     { ++news; };
+    view->setWindowHooks (std::move (hooks));
     ASSERT_TRUE (settings.getHooks().onOpenManual);
     settings.getHooks().onOpenManual();
     EXPECT_EQ (manuals, 1);

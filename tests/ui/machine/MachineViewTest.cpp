@@ -67,10 +67,12 @@ TEST (MachineView, HostOverridesTakeTheSaveAndNewCommands)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     juce::StringArray calls;
-    view.hostSaveOverride = [&calls] (bool saveAs)
+    MachineView::HostFlows flows;
+    flows.hostSaveOverride = [&calls] (bool saveAs)
     { calls.add (saveAs ? "save as" : "save"); };
-    view.hostNewProjectOverride = [&calls]
+    flows.hostNewProjectOverride = [&calls]
     { calls.add ("new"); };
+    view.setHostFlows (std::move (flows));
     view.handleSaveShortcut (false);
     view.handleSaveShortcut (true);
     view.handleNewShortcut();
