@@ -177,8 +177,10 @@ void ScaledImageCache::drawVisible (juce::Graphics& g, juce::Rectangle<int> pict
             scaled = {};
             return;
         }
-        // One resampling, straight from the source to the pixels the area shows.
-        scaled = juce::Image (image.getFormat(), w, h, image.hasAlphaChannel());
+        // One resampling, straight from the source to the pixels the area shows. The copy starts
+        // cleared: the resampler leaves its last pixels partly uncovered, and an opaque picture's
+        // memory is otherwise whatever was there before.
+        scaled = juce::Image (image.getFormat(), w, h, true);
         juce::Graphics prepared (scaled);
         prepared.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const auto sx = static_cast<float> (w) / static_cast<float> (area.getWidth());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace
 {
 juce::Image filled (int width, int height, juce::Colour colour)
@@ -152,6 +155,53 @@ TEST (ScaledImageCache, AVisiblePartIsPreparedAtItsPixelsAndAgainAtANewScale)
     juce::Graphics g (frame);
     cache.drawVisiblePart (g, picture, covered, view, 1.0f);
     EXPECT_EQ (cache.rebuildCount(), 3) << "an unchanged frame draws what was prepared";
+}
+
+TEST (ScaledImageCache, AnOpaquePartShowsNothingOfTheMemoryItIsPreparedIn)
+{
+    // The resampler leaves the last pixels of a copy partly uncovered; what lay in the memory
+    // before must not show there. Freeing a block of the copy's size that was filled bright
+    // makes the next one of that size likely to reuse it.
+    constexpr int width = 1000, height = 900;
+    for (int i = 0; i < 2; ++i)
+        filled (width, height, juce::Colours::magenta);
+    juce::Image picture (juce::Image::RGB, 2816, 1536, true);
+    picture.clear (picture.getBounds(), juce::Colour (0xff404040));
+    const auto k = juce::jmax (width / 2816.0f, height / 1536.0f);
+    const auto covered = juce::Rectangle<float> (2816.0f * k, 1536.0f * k).withCentre ({ width / 2.0f, height / 2.0f });
+
+    for (const auto scale : { 1.0f, 1.25f })
+    {
+        {
+            juce::Image leftover (juce::Image::RGB, juce::roundToInt (width * scale), juce::roundToInt (height * scale), false);
+            leftover.clear (leftover.getBounds(), juce::Colours::magenta);
+        }
+        tulo::ui::ScaledImageCache cache;
+        juce::Image frame (juce::Image::RGB, width, height, true);
+        juce::Graphics g (frame);
+        cache.drawVisiblePart (g, picture, covered, { width, height }, scale);
+        const auto& copy = cache.scaledImage();
+        // The edges a partly covered pixel can lie on: grey throughout, no tint from before.
+        auto tint = 0, level = 0;
+        const auto look = [&] (int x, int y)
+        {
+            const auto c = copy.getPixelAt (x, y);
+            tint = std::max ({ tint, std::abs (c.getRed() - c.getGreen()), std::abs (c.getBlue() - c.getGreen()) });
+            level = std::max (level, std::abs (c.getGreen() - 0x40));
+        };
+        for (int y = 0; y < copy.getHeight(); ++y)
+        {
+            look (0, y);
+            look (copy.getWidth() - 1, y);
+        }
+        for (int x = 0; x < copy.getWidth(); ++x)
+        {
+            look (x, 0);
+            look (x, copy.getHeight() - 1);
+        }
+        EXPECT_EQ (tint, 0) << "at scale " << scale;
+        EXPECT_LE (level, 1) << "at scale " << scale;
+    }
 }
 
 TEST (ScaledImagePreparedDraw, CopiesAPictureAtItsPixelsAsTheTransformedDrawWouldShowIt)
