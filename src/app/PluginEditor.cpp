@@ -126,6 +126,9 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     storePanel.addComponentListener (this);
     if (newsOverlay != nullptr)
         newsOverlay->addComponentListener (this);
+    // A view opened over the face hides the face at once: so does the intro pointing into it,
+    // not a timer's tick later, when a click meant for the view could land on the bubble.
+    machineView->getContentContainer().addComponentListener (this);
 
     setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
@@ -168,6 +171,7 @@ PluginEditor::~PluginEditor()
     storePanel.removeComponentListener (this);
     if (newsOverlay != nullptr)
         newsOverlay->removeComponentListener (this);
+    machineView->getContentContainer().removeComponentListener (this);
 
     machineView->setWindowHooks ({});
 
@@ -394,9 +398,15 @@ void PluginEditor::closeStorePanel (bool restoreFocus)
         target->grabKeyboardFocus();
 }
 
-void PluginEditor::componentVisibilityChanged (juce::Component&)
+void PluginEditor::componentVisibilityChanged (juce::Component& component)
 {
     updateModalAccessibility();
+    // The next tick shows the intro again once the face is back.
+    if (&component == &machineView->getContentContainer() && ! component.isVisible() && introShowing)
+    {
+        introShowing = false;
+        introHooks.hideIntro();
+    }
 }
 
 void PluginEditor::updateModalAccessibility()

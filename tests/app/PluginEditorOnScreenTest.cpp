@@ -3,6 +3,7 @@
 #include "hosting/ScanController.h"
 #include "support/MessagePump.h"
 #include "ui/face/help/HelpIntroBubble.h"
+#include "ui/sequencer/DrumGridEditorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -111,18 +112,18 @@ TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
     ASSERT_NE (help.getIntroBubble(), nullptr);
     EXPECT_EQ (help.getIntroAnchor(), f.view().findShowingAnchor());
 
-    // A view over the face takes it down without retiring it; it comes back after.
-    juce::Component mixer;
-    f.view().addChildComponent (mixer);
-    f.view().addFaceCoveringView (mixer);
-    mixer.setVisible (true);
+    // A view opened over the face takes it down as it opens, without retiring it; it comes
+    // back after the view closes.
+    f.view().openView (tulo::ViewId::sequencer);
+    auto* grid = f.view().getDrumGridEditor();
+    ASSERT_TRUE (grid != nullptr && grid->isVisible());
+    EXPECT_FALSE (editor.isIntroShowing()) << "before the editor's next tick";
+    EXPECT_EQ (help.getIntroBubble(), nullptr);
     editor.timerCallback();
     EXPECT_FALSE (editor.isIntroShowing());
-    EXPECT_EQ (help.getIntroBubble(), nullptr);
-    mixer.setVisible (false);
+    grid->setVisible (false);
     editor.timerCallback();
     EXPECT_TRUE (editor.isIntroShowing());
-    f.view().removeFaceCoveringView (mixer);
 
     // Turning help mode on retires it for good, in this editor and the next.
     f.view().getHelpModeViewModel()->setEnabled (true);
