@@ -66,7 +66,7 @@ struct BrowserLibrary
 
     ~BrowserLibrary() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-library-browser-bench");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-library-browser-bench", {});
     LibraryStore store;
 };
 

@@ -38,7 +38,7 @@ struct ImportFolder
 
     ~ImportFolder() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-import-bench");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-import-bench", {});
 };
 
 ImportFolder& importFolder()
@@ -70,7 +70,7 @@ void BM_LibraryImportFolder (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto libraryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-import-bench-db");
+        const auto libraryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-import-bench-db", {});
         libraryFolder.deleteRecursively();
         LibraryStore store;
         store.open (libraryFolder.getChildFile ("library.db"));
@@ -166,7 +166,7 @@ struct ImportedLibrary
 
     ~ImportedLibrary() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-library-scale-bench");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-library-scale-bench", {});
     LibraryStore store;
     int analysed = 0;
 };

@@ -68,7 +68,7 @@ struct MatchLibrary
 
     ~MatchLibrary() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-library-match-bench");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-library-match-bench", {});
     LibraryStore store;
 };
 

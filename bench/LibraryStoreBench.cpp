@@ -71,7 +71,7 @@ struct BenchLibrary
 
     ~BenchLibrary() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tulo-library-bench");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tulo-library-bench", {});
     LibraryStore store;
 };
 
