@@ -234,7 +234,9 @@ void MachineView::installPanelServices()
     };
     disk.openFromDisk = [this]
     {
-        if (! isStandaloneHost())
+        if (hostFlows.hostOpenProjectOverride)
+            hostFlows.hostOpenProjectOverride();
+        else if (! isStandaloneHost())
             projectVerbs->requestOpenProjectFromDisk ("Open Project", tulo::project::projectFilePattern() + ";*.sp12;*.hfe");
         else if (hostFlows.openProjectHook)
             hostFlows.openProjectHook();

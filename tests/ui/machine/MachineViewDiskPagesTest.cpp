@@ -347,6 +347,20 @@ TEST_F (DiskPages, TheLoadPageListsFromDiskAndTheProjectsOrSaysThereAreNone)
     EXPECT_TRUE (master().getPageFlags().loadProjectPageActive);
 }
 
+TEST_F (DiskPages, FromDiskRunsTheWindowsOpenFlowWhereTheWindowSetsOne)
+{
+    auto opened = 0;
+    MachineView::HostFlows flows;
+    flows.hostOpenProjectOverride = [&opened]
+    { ++opened; };
+    view->setHostFlows (std::move (flows));
+    openDisk (2);
+    ASSERT_TRUE (shows (">From Disk"));
+    type ({ 9 });
+    EXPECT_EQ (opened, 1);
+    EXPECT_TRUE (prompts->choosers.empty()) << "the machine's own chooser stays shut";
+}
+
 TEST_F (DiskPages, UnsavedChangesAskBeforeTheLoadWhichPaintsLoadingFirst)
 {
     const auto file = writeProject ("Other");
