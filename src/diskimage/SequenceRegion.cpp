@@ -182,25 +182,25 @@ namespace
         for (const auto& s : segments)
         {
             // Made only for a refusal: a check that passes allocates nothing per segment.
-            const auto i = [&s]
+            const auto indexText = [&s]
             { return juce::String (s.index); };
             if (s.index < 0 || s.index > maxIndex)
-                return "Cannot serialize: segment index " + i() + " out of range 0..99";
+                return "Cannot serialize: segment index " + indexText() + " out of range 0..99";
             if (seen[static_cast<size_t> (s.index)])
-                return "Cannot serialize: duplicate segment slot " + i();
+                return "Cannot serialize: duplicate segment slot " + indexText();
             seen[static_cast<size_t> (s.index)] = true;
             if (! fitsInByte (s.beatsPerMeasure))
-                return "Cannot serialize segment " + i() + ": beatsPerMeasure " + juce::String (s.beatsPerMeasure) + " out of range";
+                return "Cannot serialize segment " + indexText() + ": beatsPerMeasure " + juce::String (s.beatsPerMeasure) + " out of range";
             if (s.totalClicks < 0 || s.totalClicks > 0xFFFF)
-                return "Cannot serialize segment " + i() + ": totalClicks " + juce::String (s.totalClicks) + " out of range";
+                return "Cannot serialize segment " + indexText() + ": totalClicks " + juce::String (s.totalClicks) + " out of range";
             if (s.quantizeCode < 0 || s.quantizeCode > 15 || s.swingCode < 0 || s.swingCode > 15)
-                return "Cannot serialize segment " + i() + ": swing/quantize code out of range";
+                return "Cannot serialize segment " + indexText() + ": swing/quantize code out of range";
             for (const auto& e : s.events)
             {
                 if (e.slot < 0 || e.slot > 31)
-                    return "Cannot serialize segment " + i() + ": event sound slot " + juce::String (e.slot) + " out of range 0..31";
+                    return "Cannot serialize segment " + indexText() + ": event sound slot " + juce::String (e.slot) + " out of range 0..31";
                 if (e.click < 0 || e.click > 0xFFFF)
-                    return "Cannot serialize segment " + i() + ": event click " + juce::String (e.click) + " out of range";
+                    return "Cannot serialize segment " + indexText() + ": event click " + juce::String (e.click) + " out of range";
             }
         }
         return {};
@@ -211,28 +211,28 @@ namespace
         std::array<bool, maxIndex + 1> seen {};
         for (const auto& s : songs)
         {
-            const auto i = [&s]
+            const auto indexText = [&s]
             { return juce::String (s.index); };
             if (s.index < 0 || s.index > maxIndex)
-                return "Cannot serialize: song index " + i() + " out of range 0..99";
+                return "Cannot serialize: song index " + indexText() + " out of range 0..99";
             if (seen[static_cast<size_t> (s.index)])
-                return "Cannot serialize: duplicate song slot " + i();
+                return "Cannot serialize: duplicate song slot " + indexText();
             seen[static_cast<size_t> (s.index)] = true;
             if (s.tokens.empty())
-                return "Cannot serialize song " + i() + ": empty token stream";
+                return "Cannot serialize song " + indexText() + ": empty token stream";
             size_t pos = 0;
             for (;;)
             {
                 if (pos >= s.tokens.size())
-                    return "Cannot serialize song " + i() + ": no terminator (201/202/221)";
+                    return "Cannot serialize song " + indexText() + ": no terminator (201/202/221)";
                 const int token = s.tokens[pos];
                 if (token >= 221 && pos + 1 >= s.tokens.size())
-                    return "Cannot serialize song " + i() + ": 2-byte opcode " + juce::String (token) + " is missing its operand";
+                    return "Cannot serialize song " + indexText() + ": 2-byte opcode " + juce::String (token) + " is missing its operand";
                 pos += token >= 221 ? 2 : 1;
                 if (isSongEnd (token))
                 {
                     if (pos != s.tokens.size())
-                        return "Cannot serialize song " + i() + ": terminator " + juce::String (token) + " is not the last token";
+                        return "Cannot serialize song " + indexText() + ": terminator " + juce::String (token) + " is not the last token";
                     break;
                 }
             }
