@@ -24,7 +24,75 @@ namespace
         return static_cast<double> (*value);
     }
 
+    double numberOf (const juce::var* value, double fallback) { return value != nullptr ? static_cast<double> (*value) : fallback; }
+    int intOf (const juce::var* value, int fallback) { return value != nullptr ? static_cast<int> (*value) : fallback; }
+
     int roundHalfAway (double x) { return static_cast<int> (std::round (x)); }
+
+    /** The properties the event conversions read, each looked up once by name: a busy sequence
+        holds thousands of events, and each was asked for the same few names again and again.
+        The pointers are the tree's own, valid while it stays still. */
+    struct EventFields
+    {
+        bool isEvent = false;
+        const juce::var* pad = nullptr;
+        const juce::var* tick = nullptr;
+        const juce::var* velocity = nullptr;
+        const juce::var* pitchOffset = nullptr;
+        const juce::var* capturedBasePitch = nullptr;
+    };
+
+    EventFields fieldsOf (const juce::ValueTree& eventNode)
+    {
+        return { eventNode.hasType (ids::event), eventNode.getPropertyPointer (ids::eventPad), eventNode.getPropertyPointer (ids::tick),
+                 eventNode.getPropertyPointer (ids::velocity), eventNode.getPropertyPointer (ids::pitchOffset),
+                 eventNode.getPropertyPointer (ids::capturedBasePitch) };
+    }
+
+    std::optional<float> capturedBasePitchOf (const EventFields& event)
+    {
+        if (event.capturedBasePitch == nullptr)
+            return std::nullopt;
+        const auto pitch = static_cast<float> (static_cast<double> (*event.capturedBasePitch));
+        if (! std::isfinite (pitch))
+            return std::nullopt;
+        return pitch;
+    }
+
+    bool isSilent (const EventFields& event) { return numberOf (event.velocity, 1.0) <= velocityTolerance; }
+
+    std::optional<int> eventSlotOf (const EventFields& event, const KitTuningTable& table)
+    {
+        if (! event.isEvent || isSilent (event))
+            return std::nullopt;
+        const auto pad = intOf (event.pad, -1);
+        if (pad < 0 || pad > 31)
+            return std::nullopt;
+        const auto slot = diskSlotForPad (pad);
+        if (! table.loaded[static_cast<size_t> (slot)])
+            return std::nullopt;
+        return slot;
+    }
+
+    float clampedPitch (float x) { return std::isfinite (x) ? std::clamp (x, -64.0f, 64.0f) : 0.0f; }
+
+    EventPitch absolutePitchOf (const EventFields& event, const KitTuningTable& table, int slot)
+    {
+        const auto s = static_cast<size_t> (std::clamp (slot, 0, 31));
+        const auto offset = clampedPitch (static_cast<float> (numberOf (event.pitchOffset, 0.0)));
+        const auto captured = table.decayMode[s] ? std::nullopt : capturedBasePitchOf (event);
+        EventPitch result;
+        if (captured.has_value())
+        {
+            const auto absolute = clampedPitch (clampedPitch (*captured) + offset);
+            result.semitones = roundHalfAway (absolute);
+            result.hasFraction = std::abs (static_cast<double> (absolute) - result.semitones) > fractionTolerance;
+            result.hadCapturedBase = true;
+            return result;
+        }
+        result.semitones = std::clamp (std::clamp (table.baseTuning[s], -64, 64) + roundHalfAway (offset), -64, 64);
+        return result;
+    }
 
     double gain (int step) { return static_cast<double> (sp1200LevelCodeToGain (step)); }
 
@@ -67,7 +135,7 @@ namespace
 
 float clampPitch64 (float x)
 {
-    return std::isfinite (x) ? std::clamp (x, -64.0f, 64.0f) : 0.0f;
+    return clampedPitch (x);
 }
 
 PadDiskTuning readPadTuning (const juce::ValueTree& padNode)
@@ -86,70 +154,52 @@ PadDiskTuning readPadTuning (const juce::ValueTree& padNode)
 
 std::optional<float> readCapturedBasePitch (const juce::ValueTree& eventNode)
 {
-    const auto* value = eventNode.getPropertyPointer (ids::capturedBasePitch);
-    if (value == nullptr)
-        return std::nullopt;
-    const auto pitch = static_cast<float> (static_cast<double> (*value));
-    if (! std::isfinite (pitch))
-        return std::nullopt;
-    return pitch;
+    return capturedBasePitchOf (fieldsOf (eventNode));
 }
 
 bool isSilentEvent (const juce::ValueTree& eventNode)
 {
-    return numberOf (eventNode, ids::velocity, 1.0) <= velocityTolerance;
+    return isSilent (fieldsOf (eventNode));
 }
 
 std::optional<int> resolveEventSlot (const juce::ValueTree& eventNode, const KitTuningTable& table)
 {
-    if (! eventNode.hasType (ids::event) || isSilentEvent (eventNode))
-        return std::nullopt;
-    const auto pad = static_cast<int> (eventNode.getProperty (ids::eventPad, -1));
-    if (pad < 0 || pad > 31)
-        return std::nullopt;
-    const auto slot = diskSlotForPad (pad);
-    if (! table.loaded[static_cast<size_t> (slot)])
-        return std::nullopt;
-    return slot;
+    return eventSlotOf (fieldsOf (eventNode), table);
 }
 
 EventPitch eventAbsolutePitch (const juce::ValueTree& eventNode, const KitTuningTable& table, int slot)
 {
-    const auto s = static_cast<size_t> (std::clamp (slot, 0, 31));
-    const auto offset = clampPitch64 (static_cast<float> (numberOf (eventNode, ids::pitchOffset, 0.0)));
-    const auto captured = table.decayMode[s] ? std::nullopt : readCapturedBasePitch (eventNode);
-    EventPitch result;
-    if (captured.has_value())
-    {
-        const auto absolute = clampPitch64 (clampPitch64 (*captured) + offset);
-        result.semitones = roundHalfAway (absolute);
-        result.hasFraction = std::abs (static_cast<double> (absolute) - result.semitones) > fractionTolerance;
-        result.hadCapturedBase = true;
-        return result;
-    }
-    result.semitones = std::clamp (std::clamp (table.baseTuning[s], -64, 64) + roundHalfAway (offset), -64, 64);
-    return result;
+    return absolutePitchOf (fieldsOf (eventNode), table, slot);
 }
 
 void reportDecayLocks (const juce::ValueTree& sequencerNode, KitTuningTable& table, juce::StringArray& report)
 {
-    std::array<std::vector<int>, 32> pitches;
+    // Each slot's event pitches as counts per semitone (-64..64), so a candidate base's score is
+    // one difference of running sums rather than a pass over every event.
+    constexpr int pitchSpan = 129;
+    std::array<std::array<int, pitchSpan + 1>, 32> below {};
+    std::array<int, 32> lowest, highest;
+    lowest.fill (64);
+    highest.fill (-64);
     std::array<bool, 32> marked {};
     int locksLost = 0;
-    forEachIndexedEvent (sequencerNode, [&] (const juce::ValueTree& event)
+    forEachIndexedEvent (sequencerNode, [&] (const juce::ValueTree& eventNode)
                          {
-                             const auto slot = resolveEventSlot (event, table);
+                             const auto event = fieldsOf (eventNode);
+                             const auto slot = eventSlotOf (event, table);
                              if (! slot.has_value())
                                  return;
                              const auto s = static_cast<size_t> (*slot);
                              if (table.decayMode[s])
                              {
-                                 if (readCapturedBasePitch (event).has_value())
+                                 if (capturedBasePitchOf (event).has_value())
                                      ++locksLost;
                                  return;
                              }
-                             const auto pitch = eventAbsolutePitch (event, table, *slot);
-                             pitches[s].push_back (pitch.semitones);
+                             const auto pitch = absolutePitchOf (event, table, *slot);
+                             ++below[s][static_cast<size_t> (pitch.semitones + 64 + 1)];
+                             lowest[s] = std::min (lowest[s], pitch.semitones);
+                             highest[s] = std::max (highest[s], pitch.semitones);
                              marked[s] = marked[s] || pitch.hadCapturedBase; });
 
     for (size_t s = 0; s < 32; ++s)
@@ -165,12 +215,17 @@ void reportDecayLocks (const juce::ValueTree& sequencerNode, KitTuningTable& tab
             table.exportBase[s] = std::clamp (base, -16, 15);
             continue;
         }
-        const auto [lo, hi] = std::minmax_element (pitches[s].begin(), pitches[s].end());
-        int best = *lo - 7, bestScore = -1;
-        for (int g = *lo - 7; g <= *hi + 8; ++g)
+        auto& counts = below[s];
+        for (size_t k = 1; k < counts.size(); ++k)
+            counts[k] += counts[k - 1];
+        // Events within g - 8 .. g + 7, the moves a base g can write.
+        const auto within = [&counts] (int from, int to)
+        { return counts[static_cast<size_t> (std::min (to, 64) + 64 + 1)] - counts[static_cast<size_t> (std::max (from, -64) + 64)]; };
+        const auto lo = lowest[s], hi = highest[s];
+        int best = lo - 7, bestScore = -1;
+        for (int g = lo - 7; g <= hi + 8; ++g)
         {
-            const auto score = static_cast<int> (std::count_if (pitches[s].begin(), pitches[s].end(), [g] (int p)
-                                                                { return p >= g - 8 && p <= g + 7; }));
+            const auto score = within (g - 8, g + 7);
             if (score > bestScore || (score == bestScore && std::abs (g - base) < std::abs (best - base)))
             {
                 best = g;
@@ -212,25 +267,26 @@ std::vector<SequenceSegment> reportEvents (const juce::ValueTree& sequencerNode,
         {
             if (! eventNode.hasType (ids::event))
                 continue;
+            const auto fields = fieldsOf (eventNode);
             SequenceEvent event;
-            event.slot = diskSlotForPad (static_cast<int> (eventNode.getProperty (ids::eventPad, 0)));
-            const auto tick = std::max (0, static_cast<int> (eventNode.getProperty (ids::tick, 0)));
+            event.slot = diskSlotForPad (intOf (fields.pad, 0));
+            const auto tick = std::max (0, intOf (fields.tick, 0));
             event.click = (tick + ticksPerClick / 2) / ticksPerClick;
             if (tick % ticksPerClick != 0)
                 ++snapped;
-            if (isSilentEvent (eventNode))
+            if (isSilent (fields))
             {
                 ++velocityLost;
                 continue;
             }
 
-            const auto offset = clampPitch64 (static_cast<float> (numberOf (eventNode, ids::pitchOffset, 0.0)));
+            const auto offset = clampPitch64 (static_cast<float> (numberOf (fields.pitchOffset, 0.0)));
             auto move = roundHalfAway (offset);
             auto fraction = std::abs (static_cast<double> (offset) - move) > fractionTolerance;
             if (table != nullptr)
-                if (const auto slot = resolveEventSlot (eventNode, *table); slot.has_value())
+                if (const auto slot = eventSlotOf (fields, *table); slot.has_value())
                 {
-                    const auto pitch = eventAbsolutePitch (eventNode, *table, *slot);
+                    const auto pitch = absolutePitchOf (fields, *table, *slot);
                     move = pitch.semitones - table->exportBase[static_cast<size_t> (*slot)];
                     fraction = fraction || pitch.hasFraction;
                 }
@@ -242,7 +298,7 @@ std::vector<SequenceSegment> reportEvents (const juce::ValueTree& sequencerNode,
 
             const auto level = levels != nullptr ? std::clamp ((*levels)[static_cast<size_t> (event.slot)], 0, 15) : 0;
             const auto c = 2 * level;
-            const auto v = numberOf (eventNode, ids::velocity, 1.0);
+            const auto v = numberOf (fields.velocity, 1.0);
             const auto fullLevel = std::abs (v - 1.0) < velocityTolerance;
             if (! fullLevel && std::abs (v - gain (c + 1) / gain (c)) < velocityTolerance)
             {
@@ -269,8 +325,11 @@ std::vector<SequenceSegment> reportEvents (const juce::ValueTree& sequencerNode,
             }
             segment.events.push_back (event);
         }
-        std::stable_sort (segment.events.begin(), segment.events.end(), [] (const auto& a, const auto& b)
-                          { return a.click < b.click; });
+        // Events recorded in order need no sort; a stable sort would leave them as they are.
+        const auto byClick = [] (const auto& a, const auto& b)
+        { return a.click < b.click; };
+        if (! std::is_sorted (segment.events.begin(), segment.events.end(), byClick))
+            std::stable_sort (segment.events.begin(), segment.events.end(), byClick);
         result.push_back (std::move (segment));
     }
 

@@ -83,12 +83,72 @@ namespace
         return a.click == b.click && a.slot == b.slot && a.flag == b.flag && a.hasParam == b.hasParam && (! a.hasParam || a.param == b.param);
     }
 
+    bool clickBefore (const SequenceEvent& a, const SequenceEvent& b) { return a.click < b.click; }
+
     /** The events as the body lists them: by click, equal clicks in list order. */
     std::vector<SequenceEvent> inBodyOrder (std::vector<SequenceEvent> events)
     {
-        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
-                          { return a.click < b.click; });
+        if (! std::is_sorted (events.begin(), events.end(), clickBefore))
+            std::stable_sort (events.begin(), events.end(), clickBefore);
         return events;
+    }
+
+    /** Hands the body of one segment, byte by byte, to `put`, the events taken in `events`'
+        order (click order); gives the tokens the reader counts: time, group and end tokens. */
+    template <typename Put>
+    int walkSegmentBody (const SequenceSegment& segment, const std::vector<SequenceEvent>& events, Put&& put)
+    {
+        put (static_cast<std::uint8_t> ((segment.quantizeCode & 15) | (segment.swingCode << 4)));
+        put (static_cast<std::uint8_t> (segment.beatsPerMeasure));
+        put (static_cast<std::uint8_t> (segment.totalClicks & 0xFF));
+        put (static_cast<std::uint8_t> ((segment.totalClicks >> 8) & 0xFF));
+
+        int tokens = 0;
+        int reached = 0;
+        for (size_t k = 0; k < events.size();)
+        {
+            const int click = events[k].click;
+            while (click - reached >= 64)
+            {
+                reached += 63;
+                put (static_cast<std::uint8_t> ((reached << 2) & 0xFF));
+                ++tokens;
+            }
+            reached = click;
+            // The reader takes at most maxGroupEvents in a group; more at one click go in further
+            // groups behind time tokens of the same value, which advance by nothing.
+            for (int inGroup = 0; k < events.size() && events[k].click == click; ++k)
+            {
+                if (inGroup == 0)
+                {
+                    put (static_cast<std::uint8_t> (((click << 2) | 2) & 0xFF));
+                    ++tokens;
+                }
+                const auto& e = events[k];
+                const bool last = ++inGroup == maxGroupEvents || k + 1 == events.size() || events[k + 1].click != click;
+                put (static_cast<std::uint8_t> ((e.slot & 31) | (e.flag ? 0x20 : 0) | (e.hasParam ? 0x40 : 0) | (last ? 0x80 : 0)));
+                if (e.hasParam)
+                    put (e.param);
+                if (last)
+                    inGroup = 0;
+            }
+        }
+        put (std::uint8_t { 0x01 });
+        return tokens + 1;
+    }
+
+    /** The body's size in bytes, or 0 when the reader would refuse it. A body walked in click
+        order with events of checked slots and clicks reads back as written but for one limit:
+        the reader takes at most maxSegmentTokens tokens. */
+    int readableBodySize (const SequenceSegment& segment)
+    {
+        int size = 0;
+        const auto count = [&size] (std::uint8_t)
+        { ++size; };
+        const auto tokens = std::is_sorted (segment.events.begin(), segment.events.end(), clickBefore)
+                                ? walkSegmentBody (segment, segment.events, count)
+                                : walkSegmentBody (segment, inBodyOrder (segment.events), count);
+        return tokens <= maxSegmentTokens ? size : 0;
     }
 
     bool sameEvents (const std::vector<SequenceEvent>& written, const std::vector<SequenceEvent>& read)
@@ -121,24 +181,26 @@ namespace
         std::array<bool, maxIndex + 1> seen {};
         for (const auto& s : segments)
         {
-            const auto i = juce::String (s.index);
+            // Made only for a refusal: a check that passes allocates nothing per segment.
+            const auto indexText = [&s]
+            { return juce::String (s.index); };
             if (s.index < 0 || s.index > maxIndex)
-                return "Cannot serialize: segment index " + i + " out of range 0..99";
+                return "Cannot serialize: segment index " + indexText() + " out of range 0..99";
             if (seen[static_cast<size_t> (s.index)])
-                return "Cannot serialize: duplicate segment slot " + i;
+                return "Cannot serialize: duplicate segment slot " + indexText();
             seen[static_cast<size_t> (s.index)] = true;
             if (! fitsInByte (s.beatsPerMeasure))
-                return "Cannot serialize segment " + i + ": beatsPerMeasure " + juce::String (s.beatsPerMeasure) + " out of range";
+                return "Cannot serialize segment " + indexText() + ": beatsPerMeasure " + juce::String (s.beatsPerMeasure) + " out of range";
             if (s.totalClicks < 0 || s.totalClicks > 0xFFFF)
-                return "Cannot serialize segment " + i + ": totalClicks " + juce::String (s.totalClicks) + " out of range";
+                return "Cannot serialize segment " + indexText() + ": totalClicks " + juce::String (s.totalClicks) + " out of range";
             if (s.quantizeCode < 0 || s.quantizeCode > 15 || s.swingCode < 0 || s.swingCode > 15)
-                return "Cannot serialize segment " + i + ": swing/quantize code out of range";
+                return "Cannot serialize segment " + indexText() + ": swing/quantize code out of range";
             for (const auto& e : s.events)
             {
                 if (e.slot < 0 || e.slot > 31)
-                    return "Cannot serialize segment " + i + ": event sound slot " + juce::String (e.slot) + " out of range 0..31";
+                    return "Cannot serialize segment " + indexText() + ": event sound slot " + juce::String (e.slot) + " out of range 0..31";
                 if (e.click < 0 || e.click > 0xFFFF)
-                    return "Cannot serialize segment " + i + ": event click " + juce::String (e.click) + " out of range";
+                    return "Cannot serialize segment " + indexText() + ": event click " + juce::String (e.click) + " out of range";
             }
         }
         return {};
@@ -149,27 +211,28 @@ namespace
         std::array<bool, maxIndex + 1> seen {};
         for (const auto& s : songs)
         {
-            const auto i = juce::String (s.index);
+            const auto indexText = [&s]
+            { return juce::String (s.index); };
             if (s.index < 0 || s.index > maxIndex)
-                return "Cannot serialize: song index " + i + " out of range 0..99";
+                return "Cannot serialize: song index " + indexText() + " out of range 0..99";
             if (seen[static_cast<size_t> (s.index)])
-                return "Cannot serialize: duplicate song slot " + i;
+                return "Cannot serialize: duplicate song slot " + indexText();
             seen[static_cast<size_t> (s.index)] = true;
             if (s.tokens.empty())
-                return "Cannot serialize song " + i + ": empty token stream";
+                return "Cannot serialize song " + indexText() + ": empty token stream";
             size_t pos = 0;
             for (;;)
             {
                 if (pos >= s.tokens.size())
-                    return "Cannot serialize song " + i + ": no terminator (201/202/221)";
+                    return "Cannot serialize song " + indexText() + ": no terminator (201/202/221)";
                 const int token = s.tokens[pos];
                 if (token >= 221 && pos + 1 >= s.tokens.size())
-                    return "Cannot serialize song " + i + ": 2-byte opcode " + juce::String (token) + " is missing its operand";
+                    return "Cannot serialize song " + indexText() + ": 2-byte opcode " + juce::String (token) + " is missing its operand";
                 pos += token >= 221 ? 2 : 1;
                 if (isSongEnd (token))
                 {
                     if (pos != s.tokens.size())
-                        return "Cannot serialize song " + i + ": terminator " + juce::String (token) + " is not the last token";
+                        return "Cannot serialize song " + indexText() + ": terminator " + juce::String (token) + " is not the last token";
                     break;
                 }
             }
@@ -395,38 +458,8 @@ juce::String segmentReadBackProblem (const SequenceSegment& segment)
 Bytes encodeSegmentBody (const SequenceSegment& segment)
 {
     Bytes body;
-    body.push_back (static_cast<std::uint8_t> ((segment.quantizeCode & 15) | (segment.swingCode << 4)));
-    body.push_back (static_cast<std::uint8_t> (segment.beatsPerMeasure));
-    body.push_back (static_cast<std::uint8_t> (segment.totalClicks & 0xFF));
-    body.push_back (static_cast<std::uint8_t> ((segment.totalClicks >> 8) & 0xFF));
-
-    const auto events = inBodyOrder (segment.events);
-    int reached = 0;
-    for (size_t k = 0; k < events.size();)
-    {
-        const int click = events[k].click;
-        while (click - reached >= 64)
-        {
-            reached += 63;
-            body.push_back (static_cast<std::uint8_t> ((reached << 2) & 0xFF));
-        }
-        reached = click;
-        // The reader takes at most maxGroupEvents in a group; more at one click go in further
-        // groups behind time tokens of the same value, which advance by nothing.
-        for (int inGroup = 0; k < events.size() && events[k].click == click; ++k)
-        {
-            if (inGroup == 0)
-                body.push_back (static_cast<std::uint8_t> (((click << 2) | 2) & 0xFF));
-            const auto& e = events[k];
-            const bool last = ++inGroup == maxGroupEvents || k + 1 == events.size() || events[k + 1].click != click;
-            body.push_back (static_cast<std::uint8_t> ((e.slot & 31) | (e.flag ? 0x20 : 0) | (e.hasParam ? 0x40 : 0) | (last ? 0x80 : 0)));
-            if (e.hasParam)
-                body.push_back (e.param);
-            if (last)
-                inGroup = 0;
-        }
-    }
-    body.push_back (0x01);
+    walkSegmentBody (segment, inBodyOrder (segment.events), [&body] (std::uint8_t byte)
+                     { body.push_back (byte); });
     return body;
 }
 
@@ -464,5 +497,59 @@ CodecStatus serializeSequenceRegion (const SequenceData& data, Bytes& bytes)
     if (status.ok)
         bytes = std::move (out);
     return status;
+}
+} // namespace tulo::sp1200
+
+namespace tulo::sp1200
+{
+CodecStatus measureSequenceRegion (const SequenceData& data, std::uint16_t& segmentsHighWater, std::uint16_t& songsLowWater)
+{
+    if (! data.canvas.empty())
+    {
+        Bytes region;
+        auto status = serializeSequenceRegion (data, region);
+        if (status.ok)
+        {
+            segmentsHighWater = readWord (region.data(), 0);
+            songsLowWater = readWord (region.data(), 2);
+        }
+        return status;
+    }
+
+    // The fresh layout of serializeSequenceRegion, step by step, with the same refusals.
+    if (auto refusal = checkSegments (data.segments); refusal.isNotEmpty())
+        return CodecStatus::failure (refusal);
+    if (auto refusal = checkSongs (data.songs); refusal.isNotEmpty())
+        return CodecStatus::failure (refusal);
+
+    // Every body is checked for reading back before any is laid out, as there.
+    int o = bodiesOffset;
+    for (const auto& segment : data.segments)
+    {
+        const auto size = readableBodySize (segment);
+        if (size == 0)
+            return CodecStatus::failure (unreadableText (segment.index));
+        o += size;
+    }
+    if (o > regionBytes)
+        return CodecStatus::failure ("Cannot serialize: segment bodies overflow the region");
+
+    int t = regionBytes - 1;
+    for (const auto& song : data.songs)
+    {
+        const int n = static_cast<int> (song.tokens.size());
+        if (t - 6 - n < bodiesOffset || t - 6 - n < o)
+            return CodecStatus::failure ("Cannot serialize: song region collides with the segment area (overflow)");
+        t -= 7 + n;
+    }
+
+    // Bodies that end on the region's last byte put the high-water word past 0xFFFF: it wraps to
+    // 0 and the last segment would not read back.
+    if (! data.segments.empty() && baseAddress + o > 0xFFFF)
+        return CodecStatus::failure (unreadableText (data.segments.back().index));
+
+    segmentsHighWater = static_cast<std::uint16_t> (baseAddress + o);
+    songsLowWater = static_cast<std::uint16_t> (baseAddress + t);
+    return CodecStatus::success();
 }
 } // namespace tulo::sp1200

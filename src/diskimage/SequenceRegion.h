@@ -67,6 +67,11 @@ CodecStatus parseSequenceRegion (const std::uint8_t* region, size_t size, Sequen
 /** 37,120 bytes, fresh or over the canvas; on failure `bytes` is unchanged. */
 CodecStatus serializeSequenceRegion (const SequenceData& data, Bytes& bytes);
 
+/** The two bounds words serializeSequenceRegion would write (the end of the segment bodies and
+    the start of the songs, as addresses), worked out without laying out a fresh region; fails
+    exactly where it fails. On failure the words are unchanged. */
+CodecStatus measureSequenceRegion (const SequenceData& data, std::uint16_t& segmentsHighWater, std::uint16_t& songsLowWater);
+
 /** Header, time tokens with their event groups, and the end byte of one segment. */
 Bytes encodeSegmentBody (const SequenceSegment& segment);
 

@@ -134,7 +134,7 @@ PadMemoryUse padMemoryUse (const juce::ValueTree& padTree, const LengthFunction&
     return { PadMemoryUse::takesWords, sp };
 }
 
-SequenceBudget sequenceBudget (const juce::ValueTree& projectTree, double tempo, const LengthFunction& lengthFunction)
+sp1200::SequenceData sequenceRegionData (const juce::ValueTree& projectTree, double tempo, const LengthFunction& lengthFunction)
 {
     const auto sequencer = projectTree.getChildWithName (ids::sequencer);
     const auto pads = projectTree.getChildWithName (ids::pads);
@@ -183,13 +183,19 @@ SequenceBudget sequenceBudget (const juce::ValueTree& projectTree, double tempo,
     }
     data.storedMixes = sp1200::reportMixes (projectTree.getChildWithName (ids::mixes), scratch);
 
+    return data;
+}
+
+SequenceBudget sequenceBudget (const juce::ValueTree& projectTree, double tempo, const LengthFunction& lengthFunction)
+{
+    // Only the two bounds words are read, so the region is measured rather than laid out.
     SequenceBudget budget;
     budget.valid = true;
-    sp1200::Bytes region;
-    if (sp1200::serializeSequenceRegion (data, region).ok)
+    std::uint16_t segmentsHighWater = 0, songsLowWater = 0;
+    if (sp1200::measureSequenceRegion (sequenceRegionData (projectTree, tempo, lengthFunction), segmentsHighWater, songsLowWater).ok)
     {
-        budget.segmentsEnd = sp1200::readWord (region.data(), 0) - sp1200::sequence::baseAddress;
-        budget.songsStart = sp1200::readWord (region.data(), 2) - sp1200::sequence::baseAddress + 1;
+        budget.segmentsEnd = segmentsHighWater - sp1200::sequence::baseAddress;
+        budget.songsStart = songsLowWater - sp1200::sequence::baseAddress + 1;
         budget.fits = true;
     }
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diskimage/KitPacking.h"
+#include "diskimage/SequenceRegion.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -75,6 +76,9 @@ double padPitchRatio (const juce::ValueTree& padTree);
 juce::ValueTree findPadTree (const juce::ValueTree& padsTree, int bank, int padInBank);
 PadMemoryUse padMemoryUse (const juce::ValueTree& padTree, const LengthFunction& lengthFunction, int padNumber);
 
+/** The segments with events, the songs with steps and the mixes in the disk form an export
+    writes them. */
+sp1200::SequenceData sequenceRegionData (const juce::ValueTree& projectTree, double tempo, const LengthFunction& lengthFunction);
 /** Converts the segments, songs and mixes as an export would and measures the region they fill. */
 SequenceBudget sequenceBudget (const juce::ValueTree& projectTree, double tempo, const LengthFunction& lengthFunction);
 MemoryStatus memoryStatus (bool eightSegments, const sp1200::KitSoundList& kitSounds, const SequenceBudget& sequenceBudget);

@@ -439,3 +439,139 @@ TEST (SequenceRegion, ASegmentThatWouldNotReadBackIsRefusedByName)
     }
 }
 } // namespace tulo::sp1200
+
+namespace tulo::sp1200
+{
+namespace
+{
+    /** One segment whose body is `bytes` long: events on click 0, one byte each, with a
+        parameter byte on as many as make up the rest. */
+    SequenceSegment segmentWithBodyOf (int index, int bytes)
+    {
+        const auto sizeFor = [] (int events)
+        { return 4 + (events + sequence::maxGroupEvents - 1) / sequence::maxGroupEvents + events + 1; };
+        int events = 1;
+        while (sizeFor (events + 1) <= bytes)
+            ++events;
+        std::vector<SequenceEvent> list (static_cast<size_t> (events), eventAt (0, 2));
+        for (int k = 0; k < bytes - sizeFor (events); ++k)
+            list[static_cast<size_t> (k)] = eventAt (0, 2, true, 7);
+        auto segment = segmentOf (index, list);
+        EXPECT_EQ (static_cast<int> (encodeSegmentBody (segment).size()), bytes);
+        return segment;
+    }
+} // namespace
+
+TEST (SequenceRegion, MeasuringGivesTheBoundsSerialisingWritesAndFailsWhereItFails)
+{
+    const auto spread = [] (int clicks, int slot)
+    {
+        std::vector<SequenceEvent> events;
+        for (int c = 0; c < clicks; ++c)
+            events.push_back (eventAt (c * 3, slot, c % 4 == 0, static_cast<std::uint8_t> (c & 0xFF)));
+        return events;
+    };
+    const auto with = [] (std::function<void (SequenceData&)> fill)
+    {
+        SequenceData data;
+        fill (data);
+        return data;
+    };
+    const int bodyRoom = sequence::regionBytes - sequence::bodiesOffset;
+
+    struct Case
+    {
+        const char* what;
+        SequenceData data;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "nothing", {}, true },
+        { "one event", with ([] (auto& d)
+                             { d.segments.push_back (segmentOf (4, { eventAt (0, 1) })); }),
+          true },
+        { "every segment busy, out of order, with songs", with ([&spread] (auto& d)
+                                                                {
+                                                                 for (int i = 99; i >= 0; --i)
+                                                                 {
+                                                                     auto events = spread (40 + i, i % 32);
+                                                                     std::reverse (events.begin(), events.end());
+                                                                     d.segments.push_back (segmentOf (i, events, 0xFFFF));
+                                                                 }
+                                                                 d.songs.push_back (songOf (0, { 1, 2, 3, 202 }));
+                                                                 d.songs.push_back (songOf (9, { 4, 221, 3 }, 133)); }),
+          true },
+        { "4,095 clicks read back", with ([&spread] (auto& d)
+                                          { d.segments.push_back (segmentOf (7, spread (4095, 1), 0xFFFF)); }),
+          true },
+        { "4,096 clicks do not", with ([&spread] (auto& d)
+                                       { d.segments.push_back (segmentOf (3, { eventAt (0, 1) }));
+                                         d.segments.push_back (segmentOf (7, spread (4096, 1), 0xFFFF)); }),
+          false },
+        { "bodies one byte short of the region's end", with ([bodyRoom] (auto& d)
+                                                             { d.segments.push_back (segmentOf (0, { eventAt (5, 1) }));
+                                                             d.segments.push_back (segmentWithBodyOf (1, bodyRoom - 7 - 1)); }),
+          true },
+        { "bodies that end on the region's last byte", with ([bodyRoom] (auto& d)
+                                                             { d.segments.push_back (segmentOf (0, { eventAt (5, 1) }));
+                                                              d.segments.push_back (segmentWithBodyOf (1, bodyRoom - 7)); }),
+          false },
+        { "the same with a song", with ([bodyRoom] (auto& d)
+                                        { d.segments.push_back (segmentWithBodyOf (1, bodyRoom));
+                                          d.songs.push_back (songOf (0, { 1, 202 })); }),
+          false },
+        { "bodies past the region", with ([bodyRoom] (auto& d)
+                                          { d.segments.push_back (segmentWithBodyOf (1, bodyRoom / 2));
+                                            d.segments.push_back (segmentWithBodyOf (2, bodyRoom / 2 + 1)); }),
+          false },
+        { "songs that meet the bodies", with ([bodyRoom] (auto& d)
+                                              { d.segments.push_back (segmentWithBodyOf (1, bodyRoom - 20));
+                                                Bytes tokens (13, 1);
+                                                tokens.push_back (201);
+                                                d.songs.push_back (songOf (0, tokens)); }),
+          false },
+        { "songs that just fit", with ([bodyRoom] (auto& d)
+                                       { d.segments.push_back (segmentWithBodyOf (1, bodyRoom - 20));
+                                         Bytes tokens (12, 1);
+                                         tokens.push_back (201);
+                                         d.songs.push_back (songOf (0, tokens)); }),
+          true },
+        { "a duplicate segment", with ([] (auto& d)
+                                       { d.segments.push_back (segmentOf (5, { eventAt (0, 1) }));
+                                         d.segments.push_back (segmentOf (5, { eventAt (0, 2) })); }),
+          false },
+        { "a song without its end", with ([] (auto& d)
+                                          { d.songs.push_back (songOf (0, { 1, 2 })); }),
+          false },
+        { "over a region read from disk", with ([] (auto& d)
+                                                {
+                                                    SequenceData first;
+                                                    first.segments.push_back (segmentOf (0, { eventAt (0, 1), eventAt (9, 2) }));
+                                                    first.segments.push_back (segmentOf (1, { eventAt (3, 1) }));
+                                                    first.songs.push_back (songOf (0, { 0, 1, 202 }));
+                                                    d = parsed (serialized (first));
+                                                    d.segments[1].events.push_back (eventAt (30, 4, true, 1)); }),
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        Bytes region;
+        const auto written = serializeSequenceRegion (c.data, region);
+        std::uint16_t high = 1, low = 2;
+        const auto measured = measureSequenceRegion (c.data, high, low);
+        EXPECT_EQ (written.ok, c.fits) << c.what << ": " << written.message;
+        EXPECT_EQ (measured.ok, written.ok) << c.what;
+        EXPECT_EQ (measured.message, written.message) << c.what;
+        if (written.ok)
+        {
+            EXPECT_EQ (high, readWord (region.data(), 0)) << c.what;
+            EXPECT_EQ (low, readWord (region.data(), 2)) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (high, 1) << c.what;
+            EXPECT_EQ (low, 2) << c.what;
+        }
+    }
+}
+} // namespace tulo::sp1200

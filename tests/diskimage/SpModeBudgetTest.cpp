@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace tulo::project::SpModeBudget
@@ -46,6 +47,126 @@ namespace
     }
 
     const SequenceBudget emptySequence { 660, 37120, true, true };
+
+    struct EventSpec
+    {
+        EventSpec (int padNumber, int atTick, double level = 1.0, std::optional<double> offset = {}, std::optional<double> captured = {})
+            : pad (padNumber), tick (atTick), velocity (level), pitchOffset (offset), capturedBase (captured)
+        {
+        }
+        int pad, tick;
+        double velocity;
+        std::optional<double> pitchOffset, capturedBase;
+    };
+
+    /** A project's sequencer and songs, built as the editors leave them. */
+    struct SequenceProject : BudgetFixture
+    {
+        juce::ValueTree segmentsNode { ids::segments };
+        juce::ValueTree songsNode { ids::songs };
+
+        SequenceProject()
+        {
+            juce::ValueTree sequencer (ids::sequencer);
+            sequencer.appendChild (segmentsNode, nullptr);
+            project.appendChild (sequencer, nullptr);
+            project.appendChild (songsNode, nullptr);
+        }
+
+        juce::ValueTree segment (int index, const std::vector<EventSpec>& events, const juce::String& timeSignature = "4/4", int bars = 1)
+        {
+            juce::ValueTree node (ids::segment);
+            node.setProperty (ids::index, index, nullptr);
+            node.setProperty (ids::timeSignature, timeSignature, nullptr);
+            node.setProperty (ids::lengthBars, bars, nullptr);
+            node.appendChild (juce::ValueTree (ids::events), nullptr);
+            segmentsNode.appendChild (node, nullptr);
+            addEvents (node, events);
+            return node;
+        }
+
+        static void addEvents (juce::ValueTree segmentNode, const std::vector<EventSpec>& events)
+        {
+            auto list = segmentNode.getChildWithName (ids::events);
+            for (const auto& e : events)
+            {
+                juce::ValueTree event (ids::event);
+                event.setProperty (ids::eventPad, e.pad, nullptr);
+                event.setProperty (ids::tick, e.tick, nullptr);
+                event.setProperty (ids::velocity, e.velocity, nullptr);
+                if (e.pitchOffset.has_value())
+                    event.setProperty (ids::pitchOffset, *e.pitchOffset, nullptr);
+                if (e.capturedBase.has_value())
+                    event.setProperty (ids::capturedBasePitch, *e.capturedBase, nullptr);
+                list.appendChild (event, nullptr);
+            }
+        }
+
+        struct StepSpec
+        {
+            StepSpec (int segment, int repeatCount, std::optional<double> tempo = {}) : segmentRef (segment), repeats (repeatCount), bpm (tempo) {}
+            int segmentRef, repeats;
+            std::optional<double> bpm;
+        };
+
+        void song (int index, const std::vector<StepSpec>& steps)
+        {
+            juce::ValueTree node (ids::song);
+            node.setProperty (ids::index, index, nullptr);
+            juce::ValueTree list (ids::steps);
+            for (const auto& s : steps)
+            {
+                juce::ValueTree step (ids::step);
+                step.setProperty (ids::segmentRef, s.segmentRef, nullptr);
+                step.setProperty (ids::repeatCount, s.repeats, nullptr);
+                if (s.bpm.has_value())
+                    step.setProperty (ids::bpmOverride, *s.bpm, nullptr);
+                list.appendChild (step, nullptr);
+            }
+            node.appendChild (list, nullptr);
+            songsNode.appendChild (node, nullptr);
+        }
+
+        /** All 100 segments four bars long, each with `eventsPerSegment` events over every pad,
+            some pitched, some softer. */
+        void fillEverySegment (int eventsPerSegment)
+        {
+            for (int index = 0; index < 100; ++index)
+            {
+                std::vector<EventSpec> events;
+                for (int k = 0; k < eventsPerSegment; ++k)
+                {
+                    EventSpec e { (k + index) % 32, k * 240, k % 5 == 0 ? 0.5 : 1.0 };
+                    if (k % 7 == 0)
+                        e.pitchOffset = static_cast<double> (k % 11) - 5.0;
+                    events.push_back (e);
+                }
+                segment (index, events, "4/4", 4);
+            }
+        }
+    };
+
+    /** The budget beside a full encoding of the region it measures: the same bounds, or both fail. */
+    void expectBudgetMatchesEncoding (const juce::ValueTree& project, double tempo, const LengthFunction& lengths, bool fits, const char* what)
+    {
+        const auto data = sequenceRegionData (project, tempo, lengths);
+        sp1200::Bytes region;
+        const auto written = sp1200::serializeSequenceRegion (data, region);
+        const auto budget = sequenceBudget (project, tempo, lengths);
+        EXPECT_EQ (written.ok, fits) << what << ": " << written.message;
+        EXPECT_TRUE (budget.valid) << what;
+        EXPECT_EQ (budget.fits, written.ok) << what;
+        if (written.ok)
+        {
+            EXPECT_EQ (budget.segmentsEnd, sp1200::readWord (region.data(), 0) - sp1200::sequence::baseAddress) << what;
+            EXPECT_EQ (budget.songsStart, sp1200::readWord (region.data(), 2) - sp1200::sequence::baseAddress + 1) << what;
+        }
+        else
+        {
+            EXPECT_EQ (budget.segmentsEnd, sp1200::sequence::regionBytes) << what;
+            EXPECT_EQ (budget.songsStart, sp1200::sequence::regionBytes) << what;
+        }
+    }
 } // namespace
 
 TEST (SpModeBudgetTest, RateAndPitchConversionsRoundAsTheDiskCounts)
@@ -230,5 +351,117 @@ TEST (SpModeBudgetTest, ReadoutTextAndLongestFittingSound)
     EXPECT_EQ (longestFittingSound (false, withFreeBlock (10)), 1);
     EXPECT_EQ (longestFittingSound (false, withFreeBlock (8)), 0);
     EXPECT_EQ (sp1200::allocatedLengthFor (longestFittingSound (false, {})), 65530);
+}
+} // namespace tulo::project::SpModeBudget
+
+namespace tulo::project::SpModeBudget
+{
+TEST (SpModeBudgetTest, MeasuredSequenceIsTheFullEncodingsToTheByte)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void (SequenceProject&)> build;
+        double tempo;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "an empty project", [] (SequenceProject&) {}, 120.0, true },
+        { "one segment", [] (SequenceProject& p)
+          { p.givePad (0, 1000);
+            p.segment (3, { { 0, 0 } }); },
+          120.0, true },
+        { "every segment busy", [] (SequenceProject& p)
+          { for (int n = 0; n < 32; ++n)
+                p.givePad (n, 1000 + n);
+            p.fillEverySegment (48); },
+          92.0, true },
+        { "every segment full", [] (SequenceProject& p)
+          { for (int n = 0; n < 32; ++n)
+                p.givePad (n, 1000 + n);
+            p.fillEverySegment (384); },
+          92.0, false },
+        { "songs with repeats, dropped steps and tempos", [] (SequenceProject& p)
+          { p.givePad (1, 500);
+            p.segment (0, { { 1, 0 }, { 1, 960 } });
+            p.segment (1, { { 1, 480 } });
+            p.song (0, { { 0, 4, 133.0 }, { 1, 0, 90.0 }, { 120, 2 }, { 0, 300 } });
+            p.song (4, {});
+            p.song (7, { { 1, 1 } }); },
+          120.0, true },
+        { "an odd tempo", [] (SequenceProject& p)
+          { p.segment (2, { { 4, 0 } });
+            p.song (1, { { 2, 3 } }); },
+          37.25, true },
+        { "no tempo", [] (SequenceProject& p)
+          { p.segment (2, { { 4, 0 } });
+            p.song (1, { { 2, 3, 250.0 } }); },
+          0.0, true },
+        { "a tempo that is not a number", [nan] (SequenceProject& p)
+          { p.segment (2, { { 4, 0 } });
+            p.song (1, { { 2, 3, nan } }); },
+          nan, true },
+        { "pitched events that move the pitch base", [] (SequenceProject& p)
+          { p.givePad (0, 1000).setProperty (ids::pitch, 3.0, nullptr);
+            p.givePad (9, 1000).setProperty (ids::decayTime, 12, nullptr);
+            p.segment (0, { { 0, 0, 1.0, 0.0, 24.0 }, { 0, 40, 1.0, 2.5, 24.0 }, { 0, 80, 0.7, -1.0, 30.0 } });
+            p.segment (1, { { 0, 0, 1.0, {}, 12.0 }, { 0, 40, 1.0, 9.0 }, { 9, 80, 1.0, 4.0, 20.0 } });
+            p.segment (2, { { 0, 0, 1.0, -3.0 }, { 9, 13, 0.0 } }); },
+          120.0, true },
+        { "events out of order, off the clicks, silent or on empty pads", [] (SequenceProject& p)
+          { p.givePad (2, 1000);
+            p.segment (5, { { 2, 7000 }, { 2, 17 }, { 2, 0 }, { 30, 3000, 0.25 }, { 2, 5000, 0.0 }, { 2, 7000, 0.9 } }, "7/8", 3);
+            p.segment (6, { { 2, 10, 0.0 } }); },
+          120.0, true },
+        { "a segment the reader could not take back", [] (SequenceProject& p)
+          { std::vector<EventSpec> events;
+            for (int k = 0; k < 4200; ++k)
+                events.push_back ({ 1, k * 80 });
+            p.segment (8, events, "4/4", 88); },
+          120.0, false },
+        { "two segments on one index", [] (SequenceProject& p)
+          { p.segment (4, { { 1, 0 } });
+            p.segment (4, { { 2, 0 } }); },
+          120.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SequenceProject p;
+        c.build (p);
+        expectBudgetMatchesEncoding (p.project, c.tempo, p.lengthFunction(), c.fits, c.what);
+    }
+}
+
+TEST (SpModeBudgetTest, AnEditOfOneSegmentIsMeasuredAsTheFullEncodingMeasuresIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree segmentNode)> edit;
+    };
+    const Case cases[] = {
+        { "events added, pitched and softer", [] (juce::ValueTree segmentNode)
+          { SequenceProject::addEvents (segmentNode, { { 3, 20, 0.5, 6.0 }, { 3, 9000, 1.0, -7.0 }, { 4, 9000 } }); } },
+        { "events taken away", [] (juce::ValueTree segmentNode)
+          { segmentNode.getChildWithName (ids::events).removeAllChildren (nullptr); } },
+        { "captured pitches that move the pitch base of every segment", [] (juce::ValueTree segmentNode)
+          { auto events = segmentNode.getChildWithName (ids::events);
+            for (auto event : events)
+                event.setProperty (ids::capturedBasePitch, 27.0, nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        SequenceProject p;
+        for (int n = 0; n < 32; ++n)
+            p.givePad (n, 1000 + n);
+        p.fillEverySegment (40);
+        const auto before = sequenceBudget (p.project, 92.0, p.lengthFunction());
+        ASSERT_TRUE (before.fits) << c.what;
+
+        c.edit (p.segmentsNode.getChild (17));
+        expectBudgetMatchesEncoding (p.project, 92.0, p.lengthFunction(), true, c.what);
+        EXPECT_NE (sequenceBudget (p.project, 92.0, p.lengthFunction()).segmentsEnd, before.segmentsEnd) << c.what;
+    }
 }
 } // namespace tulo::project::SpModeBudget
