@@ -584,6 +584,14 @@ TEST_F (MachineViewWaveformEditor, FinePitchPreviewsLiveAndAppliesAsOneStep)
     e.closeEditor();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_FLOAT_EQ (cents (0), -40.0f);
+
+    // So does a view taken down with the dialog open, as a host closes the plug-in's editor.
+    view->editPadWaveform (0);
+    clickControl (editor(), Control::finePitch);
+    editor().getFinePitch().getDialog().setCents (30.0f, true);
+    ASSERT_FLOAT_EQ (cents (0), 30.0f);
+    reopenView();
+    EXPECT_FLOAT_EQ (cents (0), -40.0f);
 }
 
 TEST_F (MachineViewWaveformEditor, DeletePadAsksFirstAndReturnDeletes)
