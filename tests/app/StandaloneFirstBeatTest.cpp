@@ -392,7 +392,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
     program->ctrl ('E');
     auto& waveform = *program->view().getWaveformEditor();
     ASSERT_TRUE (waveform.isShowing());
-    EXPECT_TRUE (program->click (waveform, waveform.getControlBounds (WaveformEditorComponent::Control::trimSilence)));
+    EXPECT_TRUE (program->click (waveform, waveform.getControlBounds (WaveformControl::trimSilence)));
     EXPECT_EQ (history.getUndoManager().getUndoDescription(), "Trim Silence");
     program->press (juce::KeyPress::escapeKey);
     EXPECT_FALSE (waveform.isShowing());

@@ -46,11 +46,11 @@ juce::String chopExportName (const PadRegion& region, const juce::String& baseNa
 class ChopExporter
 {
 public:
+    using CheckpointCapture = std::function<std::optional<int> (const juce::String&)>;
     /** Stores a history checkpoint under the label before any pad is written. */
-    std::function<std::optional<int> (const juce::String&)> onCheckpoint;
+    void setCheckpointCapture (CheckpointCapture capture) { onCheckpoint = std::move (capture); }
     /** The pad's memory allowance in engine samples; 0 or less means no limit. */
-    std::function<juce::int64 (int)> regionAllowance;
-
+    void setRegionAllowance (std::function<juce::int64 (int)> allowance) { regionAllowance = std::move (allowance); }
     void setPadManager (IPadManager* manager) noexcept { padManager = manager; }
     void setSampleCache (SampleCache* cache) noexcept { sampleCache = cache; }
     void setSampleCommitter (ISampleCommitter* committer) noexcept { sampleCommitter = committer; }
@@ -60,6 +60,8 @@ public:
     ChopExportResult exportChops (int sourcePad, int targetBank, bool copyChannelAssignment);
 
 private:
+    CheckpointCapture onCheckpoint;
+    std::function<juce::int64 (int)> regionAllowance;
     IPadManager* padManager = nullptr;
     SampleCache* sampleCache = nullptr;
     ISampleCommitter* sampleCommitter = nullptr;

@@ -4,7 +4,9 @@
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
+#include "ui/waveform/WaveformFinePitch.h"
 #include "ui/waveform/WaveformSelection.h"
+#include "ui/waveform/WaveformTimestretch.h"
 
 #include <cmath>
 
@@ -12,8 +14,8 @@ namespace tulo
 {
 namespace
 {
-    using Control = WaveformEditorComponent::Control;
-    using Light = WaveformEditorComponent::Light;
+    using Control = WaveformControl;
+    using Light = WaveformLight;
 
     /** One assignable action: its id, its label and the toolbar control it presses. */
     struct AssignRow
@@ -64,14 +66,13 @@ namespace
         return order;
     }
 
+    ControlAddress makeAssignTarget (int index)
+    {
+        if (index < 0 || index >= static_cast<int> (assignRows.size()))
+            return {};
+        return ControlAddress::makeNamed ("app", assignRows[static_cast<size_t> (index)].id);
+    }
 } // namespace
-
-ControlAddress WaveformEditorComponent::makeAssignTarget (int index)
-{
-    if (index < 0 || index >= static_cast<int> (assignRows.size()))
-        return {};
-    return ControlAddress::makeNamed ("app", assignRows[static_cast<size_t> (index)].id);
-}
 
 std::vector<ControlDescriptor> WaveformEditorComponent::buildAssignDescriptors()
 {
@@ -174,7 +175,7 @@ help::HelpTarget WaveformEditorComponent::helpTargetAt (juce::Point<int> p)
         }
         return {};
     }
-    if (timestretchDialog.isVisible() || finePitchDialog.isVisible())
+    if (timestretch->isOpen() || finePitch->isOpen())
         return {};
 
     const auto control = [this] (Control c)

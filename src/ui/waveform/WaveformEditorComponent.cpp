@@ -18,9 +18,11 @@
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformFinePitch.h"
 #include "ui/waveform/WaveformSampleEdits.h"
 #include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformTempoKey.h"
+#include "ui/waveform/WaveformTimestretch.h"
 #include "ui/waveform/WaveformZoom.h"
 
 #include <algorithm>
@@ -28,6 +30,12 @@
 
 namespace tulo
 {
+namespace
+{
+    /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
+    juce::String sampleIdOf (const PadParameters& params) { return params.getTree().getProperty (ids::sampleId).toString(); }
+} // namespace
+
 WaveformEditorComponent::WaveformEditorComponent()
     : zoom (std::make_unique<WaveformZoom> (WaveformZoom::Views { display, overview })),
       viewport (zoom->getRange()),
@@ -38,15 +46,17 @@ WaveformEditorComponent::WaveformEditorComponent()
       art (std::make_unique<ScaledArtCache>()),
       painter (std::make_unique<WaveformEditorPainter> (*art)),
       chops (std::make_unique<WaveformChops> (static_cast<WaveformAnalysisHost&> (*this), WaveformChops::Parts { *selection, *edits, display })),
-      tempoKey (std::make_unique<WaveformTempoKey> (static_cast<WaveformAnalysisHost&> (*this), WaveformTempoKey::Parts { *this, *selection, *chops }))
+      tempoKey (std::make_unique<WaveformTempoKey> (static_cast<WaveformAnalysisHost&> (*this), WaveformTempoKey::Parts { *this, *selection, *chops })),
+      timestretch (std::make_unique<WaveformTimestretch> (static_cast<WaveformPadDialogHost&> (*this))),
+      finePitch (std::make_unique<WaveformFinePitch> (static_cast<WaveformPadDialogHost&> (*this)))
 {
     addAndMakeVisible (display);
     addAndMakeVisible (overview);
     addAndMakeVisible (chrome);
     addAndMakeVisible (helpButton);
     addChildComponent (inputGainKnob);
-    addChildComponent (timestretchDialog);
-    addChildComponent (finePitchDialog);
+    addChildComponent (timestretch->getDialog());
+    addChildComponent (finePitch->getDialog());
     setComponentID ("waveformEditor");
     setWantsKeyboardFocus (true);
     editHistory->addChangeListener (this);
@@ -120,27 +130,6 @@ WaveformEditorComponent::WaveformEditorComponent()
     inputGainKnob.onDragEnd = [this]
     { applyInputGain(); };
 
-    timestretchDialog.onApply = [this] (TimeStretchEngine::Options options)
-    { applyTimestretch (options); };
-    timestretchDialog.onClose = [this]
-    {
-        if (isShowing())
-            grabKeyboardFocus();
-    };
-    timestretchDialog.setProjectTempoProvider ([this]
-                                               { return getProjectBpm ? getProjectBpm() : 0.0; });
-    finePitchDialog.onPreview = [this] (float cents)
-    { previewFinePitch (cents); };
-    finePitchDialog.onApply = [this] (float oldCents, float newCents)
-    { applyFinePitch (oldCents, newCents); };
-    finePitchDialog.onClose = [this]
-    { finePitchClosed(); };
-    finePitchDialog.onAuditionToggle = [this]
-    {
-        togglePlay();
-        finePitchDialog.setAuditionPlaying (playing);
-    };
-
     overview.onRangeRequested = [this] (juce::int64 a, juce::int64 b)
     {
         if (viewport.totalSamples > 0)
@@ -156,9 +145,8 @@ WaveformEditorComponent::~WaveformEditorComponent()
 {
     stopTimer();
     controlRegistration.detach();
-    // A preview still showing is put back on its pad.
-    finePitchDialog.onClose = nullptr;
-    finePitchDialog.cancel();
+    // A preview still showing is put back on its pad while the pad manager is still reachable.
+    finePitch.reset();
     if (padManager != nullptr)
         padManager->removeListener (this);
     if (analysisController != nullptr)
@@ -175,11 +163,6 @@ void WaveformEditorComponent::setAnalysisController (PadAnalysisController* cont
     analysisController = controller;
     if (analysisController != nullptr)
         analysisController->addChangeListener (this);
-}
-
-juce::String WaveformEditorComponent::sampleIdOf (const PadParameters& params)
-{
-    return params.getTree().getProperty (ids::sampleId).toString();
 }
 
 void WaveformEditorComponent::setEditHistory (EditHistory* history)
@@ -259,8 +242,8 @@ void WaveformEditorComponent::closeEditor()
     selection->commitRegionRename();
     commitTempoEntry();
     cancelOverlay();
-    timestretchDialog.setVisible (false);
-    finePitchDialog.cancel();
+    timestretch->getDialog().setVisible (false);
+    finePitch->cancel();
     cancelPendingGridChop();
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
@@ -281,12 +264,7 @@ void WaveformEditorComponent::refreshFromPad()
 {
     chops->padChanging();
     cancelOverlay();
-    if (timestretchDialog.isVisible())
-    {
-        timestretchDialog.setVisible (false);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
+    timestretch->close();
     cancelPendingGridChop();
     selection->commitRegionRename();
     tempoKey->getBpmEditor().setVisible (false);
@@ -316,14 +294,14 @@ void WaveformEditorComponent::refreshFromPad()
     {
         clearSample();
         updateUndoRedoState();
-        updateFinePitchTarget();
+        finePitch->followShownPad();
         repaint();
         return;
     }
     if (! isVisible())
     {
         updateUndoRedoState();
-        updateFinePitchTarget();
+        finePitch->followShownPad();
         return;
     }
 
@@ -360,7 +338,7 @@ void WaveformEditorComponent::refreshFromPad()
     updateUndoRedoState();
     requestAnalysisIfVisible();
     refreshInputGainKnob();
-    updateFinePitchTarget();
+    finePitch->followShownPad();
     repaint();
 }
 
@@ -523,9 +501,20 @@ void WaveformEditorComponent::reversePad()
 
 bool WaveformEditorComponent::performEdit (juce::UndoableAction* action, const juce::String& label)
 {
-    const auto done = editHistory->perform (action, shownPad, label);
+    return performEditOn (shownPad, action, label);
+}
+
+bool WaveformEditorComponent::performEditOn (int pad, juce::UndoableAction* action, const juce::String& label)
+{
+    const auto done = editHistory->perform (action, pad, label);
     updateUndoRedoState();
     return done;
+}
+
+void WaveformEditorComponent::takeFocusBack()
+{
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 juce::PopupMenu WaveformEditorComponent::buildPadMenu()
@@ -624,12 +613,7 @@ bool WaveformEditorComponent::keyPressed (const juce::KeyPress& key)
             cancelOverlay();
         return true;
     }
-    if (timestretchDialog.isVisible())
-    {
-        timestretchDialog.keyPressed (key);
-        return true;
-    }
-    if (finePitchDialog.isVisible() && finePitchDialog.keyPressed (key))
+    if (timestretch->keyPressed (key) || finePitch->keyPressed (key))
         return true;
 
     using Command = WaveformEditorKeys::Command;

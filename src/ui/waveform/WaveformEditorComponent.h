@@ -10,9 +10,7 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/midi/AssignableHotspots.h"
 #include "ui/waveform/ChopExporter.h"
-#include "ui/waveform/FinePitchDialog.h"
 #include "ui/waveform/PadPoints.h"
-#include "ui/waveform/TimestretchDialog.h"
 #include "ui/waveform/WaveformAnalysisHost.h"
 #include "ui/waveform/WaveformCanvasChrome.h"
 #include "ui/waveform/WaveformDisplayComponent.h"
@@ -21,6 +19,7 @@
 #include "ui/waveform/WaveformEditorKeys.h"
 #include "ui/waveform/WaveformGestures.h"
 #include "ui/waveform/WaveformOverviewComponent.h"
+#include "ui/waveform/WaveformPadDialogHost.h"
 #include "ui/waveform/WaveformPadSelectorLookAndFeel.h"
 #include "ui/waveform/WaveformSampleEditsHost.h"
 #include "ui/waveform/WaveformSelectionHost.h"
@@ -48,25 +47,20 @@ class WaveformChops;
 class WaveformConfirmOverlay;
 struct WaveformEditorFace;
 class WaveformEditorPainter;
+class WaveformFinePitch;
 class WaveformSampleEdits;
 class WaveformSelection;
 class WaveformTempoKey;
+class WaveformTimestretch;
 class WaveformZoom;
 
 /** The view in which the user edits the sample of the selected pad: a canvas over the sample
     with an overview strip below it. It follows the pad manager's selected pad. Its undo and
     redo are the machine's: they run the active history whether the editor shows or not,
     follow the pad of the step and say which step they took. Message thread. */
-class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private WaveformAnalysisHost, private juce::Timer
+class WaveformEditorComponent : public juce::Component, public BankSwitchListener, public juce::ChangeListener, public IResampleEditor, public help::HelpTargetProvider, private WaveformSelectionHost, private WaveformSampleEditsHost, private WaveformAnalysisHost, private WaveformPadDialogHost, private juce::Timer
 {
 public:
-    /** The controls the editor paints and hit-tests itself, in the order a press tests them. */
-    using Control = WaveformControl;
-    static constexpr int numControls = numWaveformControls;
-    /** The painted lights and boxes that take no press. */
-    using Light = WaveformLight;
-    static constexpr int numLights = numWaveformLights;
-
     WaveformEditorComponent();
     ~WaveformEditorComponent() override;
 
@@ -131,13 +125,11 @@ public:
     KnobComponent& getInputGainKnob() noexcept { return inputGainKnob; }
     help::HelpToggleButton& getHelpButton() noexcept { return helpButton; }
 
-    /** The time-stretch dialog with the pad's recorded options and its tempo at them. */
+    /** The time-stretch and fine pitch dialogs of the editable pad: their parts run them. */
     void openTimestretchDialog();
-    void applyTimestretch (TimeStretchEngine::Options options);
     void openFinePitchDialog();
-    int getFinePitchPad() const noexcept { return finePitchPad; }
-    TimestretchDialog& getTimestretchDialog() noexcept { return timestretchDialog; }
-    FinePitchDialog& getFinePitchDialog() noexcept { return finePitchDialog; }
+    WaveformTimestretch& getTimestretch() noexcept { return *timestretch; }
+    WaveformFinePitch& getFinePitch() noexcept { return *finePitch; }
 
     /** Asks whether to delete the editable pad; YES (or Return) deletes it. */
     void askToDeletePad();
@@ -154,12 +146,12 @@ public:
     void cancelOverlay();
 
     // The painted controls: placed by `resized`, hidden when empty.
-    juce::Rectangle<int> getControlBounds (Control control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
-    juce::Rectangle<int> getLightBounds (Light light) const noexcept { return lightBounds[static_cast<size_t> (light)]; }
-    bool isControlEnabled (Control control) const;
-    bool isControlHovered (Control control) const noexcept { return controlHovered[static_cast<size_t> (control)]; }
+    juce::Rectangle<int> getControlBounds (WaveformControl control) const noexcept { return controlBounds[static_cast<size_t> (control)]; }
+    juce::Rectangle<int> getLightBounds (WaveformLight light) const noexcept { return lightBounds[static_cast<size_t> (light)]; }
+    bool isControlEnabled (WaveformControl control) const;
+    bool isControlHovered (WaveformControl control) const noexcept { return controlHovered[static_cast<size_t> (control)]; }
     /** What a click on the control does; a disabled control does nothing. */
-    void clickControl (Control control);
+    void clickControl (WaveformControl control);
     /** True when the shown pad has at least two regions in a bank without a multi mode. */
     bool canExportChops() const;
 
@@ -179,7 +171,7 @@ public:
     const WaveformViewRange& getViewport() const noexcept { return viewport; }
     WaveformViewRange& getViewport() noexcept { return viewport; }
     /** The selected pad is the shown one and its bank plays no multi mode. */
-    bool canEditPad() const;
+    bool canEditPad() const override;
     bool isUndoAvailable() const noexcept { return undoAvailable; }
 
     WaveformDisplayComponent& getDisplay() noexcept { return display; }
@@ -217,7 +209,7 @@ public:
     static void padMenuChosen (juce::Component::SafePointer<WaveformEditorComponent> editor, int result);
 
     /** Whether the editor's playback of the shown pad runs (Space toggles it). */
-    bool isPlaying() const noexcept { return playing; }
+    bool isPlaying() const noexcept override { return playing; }
     /** The notice drawn over the canvas, empty when none. */
     const juce::String& getNoticeText() const noexcept { return noticeText; }
     /** Posts a notice for 120 ticks. */
@@ -280,7 +272,6 @@ private:
     void applyInputGain();
     void showExportBankMenu();
     void toggleSameChannel();
-    static ControlAddress makeAssignTarget (int index);
     /** Opens the pad menu at the area (editor coordinates); a second call while it is open
         dismisses it. */
     void showPadMenu (juce::Rectangle<int> at);
@@ -304,13 +295,7 @@ private:
     bool inputGainOffered() const { return ! isInputGainAvailable || isInputGainAvailable(); }
     void setChildrenTakeClicks (bool take);
     void exportChops (int bank, bool sameChannel);
-    void updateFinePitchTarget();
-    void previewFinePitch (float cents);
-    void applyFinePitch (float oldCents, float newCents);
-    void finePitchClosed();
     bool isPlayTarget() const;
-    /** The pad's sample id as its tree holds it; the live snapshot keeps only a bounded copy. */
-    static juce::String sampleIdOf (const PadParameters& params);
     // What the selection reads of the shown pad.
     IPadManager* pads() const override { return padManager; }
     SampleCache* cache() const override { return sampleCache; }
@@ -335,6 +320,11 @@ private:
     PadAnalysisController* analysis() const override { return analysisController; }
     void showLastingNotice (const juce::String& text) override;
     void clearLastingNotice() override;
+    // What the time-stretch and fine pitch dialogs ask besides.
+    PadDerivedRenderer* renderer() const override { return derivedRenderer; }
+    double projectBpm() const override { return getProjectBpm ? getProjectBpm() : 0.0; }
+    bool performEditOn (int pad, juce::UndoableAction* action, const juce::String& label) override;
+    void takeFocusBack() override;
 
     /** The pad whose data shows for `pad`: itself, or its bank's multi source. */
     int dataPadFor (int pad) const;
@@ -342,7 +332,7 @@ private:
     juce::String effectiveSampleIdOf (int pad) const override;
     void updateUndoRedoState();
     void showWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
-    void togglePlay();
+    void togglePlay() override;
 
     CheckpointCapture captureCheckpoint;
     std::function<juce::int64 (int pad)> regionAllowance;
@@ -362,13 +352,10 @@ private:
     std::unique_ptr<WaveformSampleEdits> edits;
     help::HelpToggleButton helpButton;
     KnobComponent inputGainKnob;
-    TimestretchDialog timestretchDialog;
-    FinePitchDialog finePitchDialog;
 
-    std::array<juce::Rectangle<int>, numControls> controlBounds {};
-    std::array<bool, numControls> controlHovered {};
-    std::array<juce::Rectangle<int>, numLights> lightBounds {};
-    int finePitchPad = -1;
+    std::array<juce::Rectangle<int>, numWaveformControls> controlBounds {};
+    std::array<bool, numWaveformControls> controlHovered {};
+    std::array<juce::Rectangle<int>, numWaveformLights> lightBounds {};
     std::unique_ptr<WaveformConfirmOverlay> confirm;
     ChopExporter chopExporter;
 
@@ -403,8 +390,7 @@ private:
     double sampleRate = 0.0;
     juce::String sampleId;
 
-    bool undoAvailable = false;
-    bool redoAvailable = false;
+    bool undoAvailable = false, redoAvailable = false;
     bool padMenuOpen = false;
     WaveformPadSelectorLookAndFeel padSelectorLookAndFeel;
     WaveformEditorKeys keys;
@@ -414,6 +400,8 @@ private:
     PadMenuLookAndFeel menuLookAndFeel { false };
     std::unique_ptr<WaveformChops> chops;
     std::unique_ptr<WaveformTempoKey> tempoKey;
+    std::unique_ptr<WaveformTimestretch> timestretch;
+    std::unique_ptr<WaveformFinePitch> finePitch;
     // Declared after the selection, which holds it, and the chops it may redraw: it goes
     // first, while a focus loss on the way out can still commit a rename.
     juce::TextEditor regionNameEditor;

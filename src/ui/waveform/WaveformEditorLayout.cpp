@@ -7,8 +7,10 @@
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformFinePitch.h"
 #include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformTempoKey.h"
+#include "ui/waveform/WaveformTimestretch.h"
 
 #include <algorithm>
 
@@ -16,8 +18,8 @@ namespace tulo
 {
 namespace
 {
-    using Control = WaveformEditorComponent::Control;
-    using Light = WaveformEditorComponent::Light;
+    using Control = WaveformControl;
+    using Light = WaveformLight;
 
     constexpr int iconSize = 30;
     constexpr int slotGap = 8;
@@ -91,7 +93,7 @@ void WaveformEditorComponent::resized()
     overview.setBounds (24, h - 140, cw, 56);
     layoutBottomRow (cw, cx);
 
-    for (auto* cover : std::initializer_list<juce::Component*> { &timestretchDialog, &chrome, &finePitchDialog })
+    for (auto* cover : std::initializer_list<juce::Component*> { &timestretch->getDialog(), &chrome, &finePitch->getDialog() })
         cover->setBounds (getLocalBounds());
     confirm->layout (display.getBounds());
 }
@@ -300,7 +302,7 @@ void WaveformEditorComponent::mouseMove (const juce::MouseEvent& event)
     }
     auto changed = false;
     auto any = false;
-    for (int i = 0; i < numControls; ++i)
+    for (int i = 0; i < numWaveformControls; ++i)
     {
         const auto hovered = controlBounds[static_cast<size_t> (i)].contains (p) && isControlEnabled (static_cast<Control> (i));
         changed = changed || hovered != controlHovered[static_cast<size_t> (i)];
@@ -349,7 +351,7 @@ void WaveformEditorComponent::mouseDown (const juce::MouseEvent& event)
     }
     if (hotspots.learnAt (p))
         return;
-    for (int i = 0; i < numControls; ++i)
+    for (int i = 0; i < numWaveformControls; ++i)
         if (controlBounds[static_cast<size_t> (i)].contains (p))
         {
             // A disabled control swallows the press: nothing behind it acts.

@@ -1,18 +1,18 @@
 #include "WaveformEditorComponent.h"
 
-#include "edit/MixerStripCommands.h"
 #include "edit/PadDerivedRenderer.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "sampleproc/RenderVariantKey.h"
-#include "sampleproc/stretch/StretchKeys.h"
 #include "state/IPadManager.h"
 #include "state/PadParameters.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/waveform/ChopExportAction.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorMenus.h"
+#include "ui/waveform/WaveformFinePitch.h"
 #include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformTempoKey.h"
+#include "ui/waveform/WaveformTimestretch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +21,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr int finePitchKind = 12; // the fader kind that writes a pad's fine pitch
-
-    float clampCents (float cents) { return std::clamp (cents, -100.0f, 100.0f); }
-
     juce::String bankLetter (int bank) { return bank >= 0 && bank < 4 ? juce::String::charToString (static_cast<juce::juce_wchar> ('A' + bank)) : juce::String ("?"); }
 } // namespace
 
@@ -61,80 +57,9 @@ void WaveformEditorComponent::applyInputGain()
 }
 
 //==============================================================================
-void WaveformEditorComponent::openTimestretchDialog()
-{
-    if (derivedRenderer == nullptr || ! canEditPad())
-        return;
-    const auto* params = padManager->getPadParametersByIndex (shownPad);
-    const auto options = timeStretch::optionsFromKey (sampleIdOf (*params));
-    const auto bpm = params->getPadBpm();
-    timestretchDialog.open (bpm > 0.0 ? bpm * options.percent / 100.0 : 0.0, options);
-}
+void WaveformEditorComponent::openTimestretchDialog() { timestretch->open(); }
 
-void WaveformEditorComponent::applyTimestretch (TimeStretchEngine::Options options)
-{
-    if (derivedRenderer == nullptr || ! canEditPad())
-        return;
-    if (editorPlayback != nullptr)
-        editorPlayback->cutPadFromEditor (shownPad);
-    const auto result = derivedRenderer->timeStretchPad (shownPad, options);
-    if (result == 2)
-        showNotice ("Timestretch failed");
-    else if (result == 1)
-        showNotice ("No change");
-}
-
-void WaveformEditorComponent::openFinePitchDialog()
-{
-    if (! canEditPad())
-        return;
-    finePitchPad = shownPad;
-    finePitchDialog.setAuditionPlaying (playing);
-    finePitchDialog.open (clampCents (padManager->getPadParametersByIndex (finePitchPad)->getLiveSnapshot().finePitchCents.get()));
-}
-
-void WaveformEditorComponent::previewFinePitch (float cents)
-{
-    if (padManager == nullptr || finePitchPad < 0)
-        return;
-    if (auto* params = padManager->getPadParametersByIndex (finePitchPad))
-        params->setFinePitchCents (cents);
-}
-
-void WaveformEditorComponent::applyFinePitch (float oldCents, float newCents)
-{
-    if (padManager == nullptr || finePitchPad < 0)
-        return;
-    // The live preview already wrote the new value; the step records the change from the old one.
-    editHistory->perform (new FaderParamCommand (padManager, finePitchPad, finePitchKind, oldCents, newCents), finePitchPad, "Fine Pitch");
-    updateUndoRedoState();
-}
-
-void WaveformEditorComponent::finePitchClosed()
-{
-    finePitchPad = -1;
-    if (isShowing())
-        grabKeyboardFocus();
-}
-
-void WaveformEditorComponent::updateFinePitchTarget()
-{
-    if (! finePitchDialog.isVisible())
-        return;
-    if (! canEditPad())
-    {
-        finePitchDialog.cancel();
-        finePitchPad = -1;
-        return;
-    }
-    if (shownPad == finePitchPad)
-        return;
-    // What was changed on the previous pad stays there as its own step before the dialog
-    // follows the new one.
-    finePitchDialog.commitPending();
-    finePitchPad = shownPad;
-    finePitchDialog.setBaseline (clampCents (padManager->getPadParametersByIndex (finePitchPad)->getLiveSnapshot().finePitchCents.get()));
-}
+void WaveformEditorComponent::openFinePitchDialog() { finePitch->open(); }
 
 //==============================================================================
 void WaveformEditorComponent::askToDeletePad()
@@ -203,7 +128,7 @@ void WaveformEditorComponent::showExportBankMenu()
     auto menu = buildExportBankMenu();
     menu.setLookAndFeel (&padSelectorLookAndFeel);
     juce::Component::SafePointer<WaveformEditorComponent> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (getControlBounds (Control::exportToBank))),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (getControlBounds (WaveformControl::exportToBank))),
                         [safe] (int result)
                         { exportBankChosen (safe, result); });
 }
@@ -252,8 +177,8 @@ void WaveformEditorComponent::exportChops (int bank, bool sameChannel)
     chopExporter.setPadManager (padManager);
     chopExporter.setSampleCache (sampleCache);
     chopExporter.setSampleCommitter (sampleCommitter);
-    chopExporter.regionAllowance = regionAllowance;
-    chopExporter.onCheckpoint = captureCheckpoint;
+    chopExporter.setRegionAllowance (regionAllowance);
+    chopExporter.setCheckpointCapture (captureCheckpoint);
     const auto source = shownPad;
     noticeText = exportChopsToBank (chopExporter, *padManager, sampleCommitter, *editHistory, source, bank, sameChannel);
     noticeTicks = 120;

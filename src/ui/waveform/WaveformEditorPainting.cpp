@@ -8,6 +8,7 @@
 #include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorPainter.h"
+#include "ui/waveform/WaveformFinePitch.h"
 #include "ui/waveform/WaveformSelection.h"
 #include "ui/waveform/WaveformTempoKey.h"
 
@@ -27,8 +28,8 @@ WaveformEditorFace WaveformEditorComponent::currentFace() const
     face.controls = controlBounds;
     face.hovered = controlHovered;
     face.lights = lightBounds;
-    for (int i = 0; i < numControls; ++i)
-        face.enabled[static_cast<size_t> (i)] = ! controlBounds[static_cast<size_t> (i)].isEmpty() && isControlEnabled (static_cast<Control> (i));
+    for (int i = 0; i < numWaveformControls; ++i)
+        face.enabled[static_cast<size_t> (i)] = ! controlBounds[static_cast<size_t> (i)].isEmpty() && isControlEnabled (static_cast<WaveformControl> (i));
     face.moveMode = selection->isMoveMode();
     face.setLoopMode = selection->isSetLoopMode();
     face.zeroCrossingSnap = padManager != nullptr && padManager->isZeroCrossingSnapEnabled();
@@ -127,15 +128,15 @@ void WaveformEditorComponent::timerCallback()
     if (transpose != cachedTranspose)
     {
         cachedTranspose = transpose;
-        repaint (getControlBounds (Control::bpmBox));
-        repaint (getControlBounds (Control::keyBox));
+        repaint (getControlBounds (WaveformControl::bpmBox));
+        repaint (getControlBounds (WaveformControl::keyBox));
     }
     if (sounding != playing)
     {
         playing = sounding;
         repaint();
     }
-    finePitchDialog.setAuditionPlaying (playing);
+    finePitch->setAuditionPlaying (playing);
 
     if (noticeTicks >= 1 && --noticeTicks == 0)
     {

@@ -20,6 +20,8 @@
 #include "ui/waveform/TrimCommand.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"
 #include "ui/waveform/WaveformEditorComponent.h"
+#include "ui/waveform/WaveformFinePitch.h"
+#include "ui/waveform/WaveformTimestretch.h"
 
 using tulo::WaveformEditorComponent;
 using ViewId = MachineView::ViewId;
@@ -403,7 +405,7 @@ TEST_F (MachineViewWaveformEditor, NormalizeAndReverseWorkOnTheShownPadAndRefuse
 
 namespace
 {
-using Control = WaveformEditorComponent::Control;
+using Control = tulo::WaveformControl;
 
 /** A left press and release at the centre of a painted control, as the framework delivers them. */
 void clickControl (WaveformEditorComponent& editor, Control control)
@@ -529,13 +531,13 @@ TEST_F (MachineViewWaveformEditor, TimeStretchOpensWithThePadsOptionsAndTempo)
     stretch.algorithm = tulo::TimeStretchEngine::s950;
     stretch.percent = 150.0f;
     stretch.cycleMs = 40.0f;
-    e.applyTimestretch (stretch);
+    e.getTimestretch().apply (stretch);
     ASSERT_TRUE (pad (padA3).getSampleId().contains ("#ts:1500")) << pad (padA3).getSampleId();
     EXPECT_EQ (undoLabel(), "Timestretch") << "one step";
     pad (padA3).setPadBpm (120.0);
 
     clickControl (e, Control::timeStretch);
-    auto& dialog = e.getTimestretchDialog();
+    auto& dialog = e.getTimestretch().getDialog();
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_DOUBLE_EQ (dialog.enteredPercent(), 150.0);
     EXPECT_EQ (dialog.statusText(), "Pad 180.0 / Proj " + juce::String (p().getProjectBpm(), 1) + " BPM");
@@ -548,7 +550,7 @@ TEST_F (MachineViewWaveformEditor, FinePitchPreviewsLiveAndAppliesAsOneStep)
 {
     view->editPadWaveform (padA3);
     auto& e = editor();
-    auto& dialog = e.getFinePitchDialog();
+    auto& dialog = e.getFinePitch().getDialog();
     const auto cents = [this] (int index)
     { return pad (index).getLiveSnapshot().finePitchCents.get(); };
     const auto steps = undoSteps();
@@ -571,7 +573,7 @@ TEST_F (MachineViewWaveformEditor, FinePitchPreviewsLiveAndAppliesAsOneStep)
     dialog.setCents (10.0f, true);
     view->editPadWaveform (0);
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_EQ (e.getFinePitchPad(), 0);
+    EXPECT_EQ (e.getFinePitch().getFinePitchPad(), 0);
     EXPECT_FLOAT_EQ (dialog.getBaselineCents(), -40.0f);
     EXPECT_FLOAT_EQ (cents (padA3), 10.0f);
     EXPECT_EQ (undoLabel(), "Fine Pitch");
@@ -581,6 +583,14 @@ TEST_F (MachineViewWaveformEditor, FinePitchPreviewsLiveAndAppliesAsOneStep)
     dialog.setCents (5.0f, true);
     e.closeEditor();
     EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FLOAT_EQ (cents (0), -40.0f);
+
+    // So does a view taken down with the dialog open, as a host closes the plug-in's editor.
+    view->editPadWaveform (0);
+    clickControl (editor(), Control::finePitch);
+    editor().getFinePitch().getDialog().setCents (30.0f, true);
+    ASSERT_FLOAT_EQ (cents (0), 30.0f);
+    reopenView();
     EXPECT_FLOAT_EQ (cents (0), -40.0f);
 }
 
@@ -627,8 +637,8 @@ TEST_F (MachineViewWaveformEditor, AMultiBanksPadRefusesThePadActions)
     e.openTimestretchDialog();
     e.openFinePitchDialog();
     e.askToDeletePad();
-    EXPECT_FALSE (e.getTimestretchDialog().isVisible());
-    EXPECT_FALSE (e.getFinePitchDialog().isVisible());
+    EXPECT_FALSE (e.getTimestretch().getDialog().isVisible());
+    EXPECT_FALSE (e.getFinePitch().getDialog().isVisible());
     EXPECT_FALSE (e.getConfirmOverlay().isShowing());
     EXPECT_TRUE (e.getInputGainKnob().isVisible());
     EXPECT_FALSE (e.getInputGainKnob().isEnabled()) << "no input gain for a multi voice";
@@ -881,14 +891,14 @@ TEST_F (WaveformEditorChopped, TheTimerFollowsThePreview)
 {
     auto& e = openChopped (padA3, 0);
     e.openFinePitchDialog();
-    auto* playButton = dynamic_cast<juce::Button*> (e.getFinePitchDialog().findChildWithID ("waveform.pitch.play"));
+    auto* playButton = dynamic_cast<juce::Button*> (e.getFinePitch().getDialog().findChildWithID ("waveform.pitch.play"));
     ASSERT_NE (playButton, nullptr);
     clickControl (e, Control::play);
     render (0.05, false);
     e.timerCallback();
     EXPECT_TRUE (e.isPlaying());
     EXPECT_EQ (playButton->getButtonText(), "Stop") << "the dialog hears the pad sounding";
-    e.getFinePitchDialog().cancel();
+    e.getFinePitch().getDialog().cancel();
 
     // A loop preview restarts from a start moved past its playhead.
     e.toggleLoopPlayback();
@@ -1156,7 +1166,7 @@ TEST_F (WaveformEditorChopped, HelpNamesThePartUnderThePointer)
 {
     engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), true);
     auto& e = openChopped (padA3, 2);
-    using Light = WaveformEditorComponent::Light;
+    using Light = tulo::WaveformLight;
     const auto zeroX = e.getControlBounds (Control::zeroX).getUnion (e.getLightBounds (Light::zeroX));
     const auto display = e.getDisplay().getBounds();
     const auto regionStartX = display.getX();
@@ -1191,7 +1201,7 @@ TEST_F (WaveformEditorChopped, HelpNamesThePartUnderThePointer)
     e.cancelOverlay();
     e.openFinePitchDialog();
     EXPECT_TRUE (e.helpTargetAt (e.getControlBounds (Control::close).getCentre()).isEmpty()) << "a dialog answers for itself";
-    e.getFinePitchDialog().cancel();
+    e.getFinePitch().getDialog().cancel();
 
     engine().setInputStageSwitch (static_cast<int> (tulo::InputStageSwitch::inputStage), false);
     e.refreshInputGainKnob();

@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+using tulo::WaveformControl;
 using tulo::WaveformEditorComponent;
 using Range = tulo::waveformEdit::SampleRange;
 
@@ -1035,13 +1036,13 @@ TEST_F (MachineViewWaveformEdits, TheChopKeysAuditionTheNewestKeyDownByPosition)
 
 TEST_F (MachineViewWaveformEdits, TheToolbarsEditControlsAct)
 {
-    const auto clickControl = [this] (WaveformEditorComponent::Control control)
+    const auto clickControl = [this] (WaveformControl control)
     {
         const auto at = editor().getControlBounds (control).toFloat().getCentre();
         editor().mouseDown (tulo::test::pointerEvent (editor(), at, at));
         editor().mouseUp (tulo::test::pointerEvent (editor(), at, at));
     };
-    using Control = WaveformEditorComponent::Control;
+    using Control = WaveformControl;
     clickControl (Control::add);
     EXPECT_EQ (undoLabel(), "Add Region");
     clickControl (Control::copy);

@@ -3,6 +3,7 @@
 #include "processor/SettingsKeyTable.h"
 #include "project/document/ProjectFolders.h"
 #include "support/TemporaryFolder.h"
+#include "ui/face/CloseAffordanceComponent.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/midi/MidiSettingsPanel.h"
 #include "ui/midi/MidiSettingsTestSupport.h"
@@ -153,7 +154,7 @@ TEST_F (SettingsViewFrame, NarrowWindowsAndAParentsCornerInsetMoveTheFrame)
     EXPECT_EQ (view->getTabBounds().getLast().getHeight(), 0);
 
     juce::Component parent;
-    parent.getProperties().set ("tuloCloseCornerInset", 12);
+    parent.getProperties().set (tulo::closeCornerInsetProperty(), 12);
     parent.addChildComponent (*view);
     view->setSize (700, 500);
     EXPECT_EQ (view->getCloseBounds(), juce::Rectangle<int> (700 - 52, 8, 28, 28));

@@ -59,11 +59,10 @@ struct ExportFixture : PadEditFixture
         exporter.setPadManager (&pads);
         exporter.setSampleCache (&engine.getSampleCache());
         exporter.setSampleCommitter (&committer);
-        exporter.onCheckpoint = [this] (const juce::String& label)
-        {
-            checkpoints.add (label);
-            return std::optional<int> (1);
-        };
+        exporter.setCheckpointCapture ([this] (const juce::String& label)
+                                       {
+                                           checkpoints.add (label);
+                                           return std::optional<int> (1); });
     }
 
     void setRegions (std::vector<PadRegion> regions) { pad (0).setRegions (regions); }
@@ -213,8 +212,8 @@ TEST (ChopExporter, TheAllowanceShortensChopsLongerThanIt)
 {
     ExportFixture f;
     f.setRegions ({ { 0.0f, 0.5f, 0, {} }, { 0.0f, 0.05f, 1, {} } });
-    f.exporter.regionAllowance = [] (int pad)
-    { return pad == 8 || pad == 9 ? juce::int64 (100) : juce::int64 (0); };
+    f.exporter.setRegionAllowance ([] (int pad)
+                                   { return pad == 8 || pad == 9 ? juce::int64 (100) : juce::int64 (0); });
     ASSERT_EQ (f.exporter.exportChops (0, 1, false).status, ChopExportResult::exported);
 
     const auto length = f.cached (f.idOf (8))->getNumSamples();
