@@ -5,6 +5,7 @@
 #include "engine/convert/PolyphaseSinc.h"
 #include "engine/dsp/TargetClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -273,16 +274,30 @@ namespace
 
     // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
     // the pending input, then the last value held once the input runs out.
+    // The input's part goes in runs up to the ring's end, each a loop the compiler vectorises.
     void pushStretch (double* ring, int ringIndex, const float* input, int available, int next, int count) noexcept
     {
-        auto held = ring[ringIndex];
-        for (int p = 0; p < count; ++p, ++next)
+        const auto fromInput = std::clamp (available - next, 0, count);
+        for (int p = 0; p < fromInput;)
         {
-            ringIndex = (ringIndex + 1) & ringMask;
-            if (next < available)
-                held = static_cast<double> (input[next]);
-            ring[ringIndex] = held;
-            ring[ringIndex + ringSize] = held;
+            const auto at = (ringIndex + 1 + p) & ringMask;
+            const auto run = std::min (fromInput - p, ringSize - at);
+            const auto* from = input + next + p;
+            auto* to = ring + at;
+            for (int i = 0; i < run; ++i)
+            {
+                const auto value = static_cast<double> (from[i]);
+                to[i] = value;
+                to[i + ringSize] = value;
+            }
+            p += run;
+        }
+        const auto held = ring[(ringIndex + fromInput) & ringMask];
+        for (int p = fromInput; p < count; ++p)
+        {
+            const auto at = (ringIndex + 1 + p) & ringMask;
+            ring[at] = held;
+            ring[at + ringSize] = held;
         }
     }
 
