@@ -1,5 +1,6 @@
 #include "engine/convert/HoldConverterClock.h"
 
+#include "engine/convert/HoldPhase.h"
 #include "engine/convert/SampleRateConverter.h"
 
 #include <cmath>
@@ -53,14 +54,11 @@ int HoldConverterClock::consumedOver (int numOutput) noexcept
     // The converter's own counting: every output moves the phase on by the ratio once, and
     // each time the phase reaches 1 an input sample has been consumed (the same double
     // arithmetic, so the same passes).
+    HoldPhase stepping (phase, ratio);
     int consumed = 0;
     for (int k = 0; k < numOutput; ++k)
-    {
-        const auto advanced = phase + ratio;
-        const auto passes = advanced >= 1.0;
-        phase = passes ? advanced - 1.0 : advanced;
-        consumed += passes ? 1 : 0;
-    }
+        consumed += stepping.advance();
+    phase = stepping.get();
     return consumed;
 }
 

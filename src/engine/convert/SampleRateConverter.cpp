@@ -1,16 +1,14 @@
 #include "engine/convert/SampleRateConverter.h"
 
 #include "engine/convert/BandLimitedStep.h"
+#include "engine/convert/HoldPhase.h"
 #include "engine/convert/PolyphaseSinc.h"
 #include "engine/dsp/TargetClones.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // Keeps the hot inner loops in functions of their own, where the accumulators stay in registers.
 #if JUCE_MSVC
@@ -81,73 +79,135 @@ namespace
 
     TULO_ALWAYS_INLINE float sumOfLanes (const HoldLanes& a) noexcept
     {
-        return static_cast<float> (((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])));
+        return static_cast<float> ((((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]))) + 0.0);
+    }
+
+    // One output's sums over the window of one channel, or of two sharing their weight row.
+    // Each lane starts from its first product rather than from zero: the sums then differ
+    // only by the sign of a zero, which the final `+ 0.0` of `finishSum` takes away.
+    template <int blocks, bool pair>
+    TULO_ALWAYS_INLINE void sumWindow (const double* a, const double* b, const double* w, int count,
+                                       HoldLanes& sumA, HoldLanes& sumB) noexcept
+    {
+        HoldLanes weights, samples;
+        loadLanes (weights, w);
+        loadLanes (samples, a);
+        sumA = samples * weights;
+        if constexpr (pair)
+        {
+            loadLanes (samples, b);
+            sumB = samples * weights;
+        }
+        for (int j = 1; j < (blocks > 0 ? blocks : count); ++j)
+        {
+            loadLanes (weights, w + 8 * j);
+            loadLanes (samples, a + 8 * j);
+            sumA += samples * weights;
+            if constexpr (pair)
+            {
+                loadLanes (samples, b + 8 * j);
+                sumB += samples * weights;
+            }
+        }
+    }
+
+#if defined(__GNUC__) && ! defined(__clang__)
+    using HalfLanes = double __attribute__ ((vector_size (32)));
+    using HalfPicks = long long __attribute__ ((vector_size (32)));
+
+    // Both channels' sums of one output reduced together in the order of `sumOfLanes`, a
+    // half of four lanes at a time so that every step stays within the halves: neighbours
+    // first (a0 + a1, b0 + b1, a2 + a3, b2 + b3, and so on in the upper half), then the pairs
+    // of neighbours. Gives (a0..3, b0..3, a4..7, b4..7); the two halves remain to be added.
+    // By reference, as `loadLanes`.
+    TULO_ALWAYS_INLINE void quartersOfPair (const HoldLanes& sumA, const HoldLanes& sumB, HalfLanes& quarters) noexcept
+    {
+        HalfLanes aLow, aHigh, bLow, bHigh;
+        std::memcpy (&aLow, &sumA, sizeof (HalfLanes));
+        std::memcpy (&aHigh, reinterpret_cast<const char*> (&sumA) + sizeof (HalfLanes), sizeof (HalfLanes));
+        std::memcpy (&bLow, &sumB, sizeof (HalfLanes));
+        std::memcpy (&bHigh, reinterpret_cast<const char*> (&sumB) + sizeof (HalfLanes), sizeof (HalfLanes));
+        const HalfLanes low = __builtin_shuffle (aLow, bLow, HalfPicks { 0, 4, 2, 6 })
+                              + __builtin_shuffle (aLow, bLow, HalfPicks { 1, 5, 3, 7 });
+        const HalfLanes high = __builtin_shuffle (aHigh, bHigh, HalfPicks { 0, 4, 2, 6 })
+                               + __builtin_shuffle (aHigh, bHigh, HalfPicks { 1, 5, 3, 7 });
+        quarters = __builtin_shuffle (low, high, HalfPicks { 0, 1, 4, 5 }) + __builtin_shuffle (low, high, HalfPicks { 2, 3, 6, 7 });
+    }
+#endif
+
+    // The two channels' totals of one output, plus 0.0 so that a zero total is +0 as it is
+    // from lanes started at zero.
+    TULO_ALWAYS_INLINE void finishPair (const HoldLanes& sumA, const HoldLanes& sumB, float& outA, float& outB) noexcept
+    {
+#if defined(__GNUC__) && ! defined(__clang__)
+        using Two = double __attribute__ ((vector_size (16)));
+        HalfLanes quarters;
+        quartersOfPair (sumA, sumB, quarters);
+        Two first, second;
+        std::memcpy (&first, &quarters, sizeof (Two));
+        std::memcpy (&second, reinterpret_cast<const char*> (&quarters) + sizeof (Two), sizeof (Two));
+        const auto totals = (first + second) + Two { 0.0, 0.0 };
+        outA = static_cast<float> (totals[0]);
+        outB = static_cast<float> (totals[1]);
+#else
+        outA = sumOfLanes (sumA);
+        outB = sumOfLanes (sumB);
+#endif
+    }
+
+    // The same for two outputs in a row, their last sums and conversions side by side.
+    TULO_ALWAYS_INLINE void finishTwoPairs (const HoldLanes& sumA0, const HoldLanes& sumB0, const HoldLanes& sumA1,
+                                            const HoldLanes& sumB1, float* outA, float* outB) noexcept
+    {
+#if defined(__GNUC__) && ! defined(__clang__)
+        using Four = float __attribute__ ((vector_size (16)));
+        using FourPicks = int __attribute__ ((vector_size (16)));
+        HalfLanes first, second;
+        quartersOfPair (sumA0, sumB0, first);
+        quartersOfPair (sumA1, sumB1, second);
+        const HalfLanes totals = (__builtin_shuffle (first, second, HalfPicks { 0, 1, 4, 5 })
+                                  + __builtin_shuffle (first, second, HalfPicks { 2, 3, 6, 7 }))
+                                 + HalfLanes { 0.0, 0.0, 0.0, 0.0 };
+        const auto rounded = __builtin_convertvector(totals, Four); // a0, b0, a1, b1
+        const auto byChannel = __builtin_shuffle (rounded, FourPicks { 0, 2, 1, 3 });
+        std::memcpy (outA, &byChannel, 2 * sizeof (float));
+        std::memcpy (outB, reinterpret_cast<const char*> (&byChannel) + 2 * sizeof (float), 2 * sizeof (float));
+#else
+        finishPair (sumA0, sumB0, outA[0], outB[0]);
+        finishPair (sumA1, sumB1, outA[1], outB[1]);
+#endif
     }
 
     // Each output of a stretch for one channel, or two sharing their weight rows: the ring
     // weighted by that output's row, the window ending at the ring index after its pushes.
-    // `blocks` is stride / 8 when known when compiled, else 0.
+    // `blocks` is stride / 8 when known when compiled, else 0. Two channels take two outputs
+    // at a time, side by side in the code, so that the processor overlaps their chains of
+    // sums; each output's own sums keep their order.
     template <int blocks, bool pair>
     TULO_ALWAYS_INLINE void sumStretch (const double* ringA, const double* ringB, float* outA, float* outB, int numOutput,
                                         const int* ends, const double* const* rows, int stride) noexcept
     {
         const auto count = blocks > 0 ? blocks : stride / 8;
         const auto back = ringSize - (stride - 1);
-        for (int k = 0; k < numOutput; ++k)
+        int k = 0;
+        if constexpr (pair)
         {
-            const auto* w = rows[k];
-            const auto* a = ringA + ends[k] + back;
-            const auto* b = ringB + ends[k] + back;
-            HoldLanes sumA {}, sumB {};
-            for (int j = 0; j < count; ++j)
+            for (; k + 2 <= numOutput; k += 2)
             {
-                HoldLanes weights, samples;
-                loadLanes (weights, w + 8 * j);
-                loadLanes (samples, a + 8 * j);
-                sumA += samples * weights;
-                if constexpr (pair)
-                {
-                    loadLanes (samples, b + 8 * j);
-                    sumB += samples * weights;
-                }
+                HoldLanes sumA0, sumB0, sumA1, sumB1;
+                sumWindow<blocks, true> (ringA + ends[k] + back, ringB + ends[k] + back, rows[k], count, sumA0, sumB0);
+                sumWindow<blocks, true> (ringA + ends[k + 1] + back, ringB + ends[k + 1] + back, rows[k + 1], count, sumA1, sumB1);
+                finishTwoPairs (sumA0, sumB0, sumA1, sumB1, outA + k, outB + k);
             }
-#if defined(__GNUC__) && ! defined(__clang__)
+        }
+        for (; k < numOutput; ++k)
+        {
+            HoldLanes sumA, sumB;
+            sumWindow<blocks, pair> (ringA + ends[k] + back, ringB + ends[k] + back, rows[k], count, sumA, sumB);
             if constexpr (pair)
-            {
-                // Both channels' sums reduced together in the order of `sumOfLanes`, a half
-                // of four lanes at a time so that every step but the last two stays within
-                // the halves: neighbours first (a0 + a1, b0 + b1, a2 + a3, b2 + b3, and so on
-                // in the upper half), then the pairs of neighbours, then the two halves.
-                using Half = double __attribute__ ((vector_size (32)));
-                using HalfPicks = long long __attribute__ ((vector_size (32)));
-                using Two = double __attribute__ ((vector_size (16)));
-                Half aLow, aHigh, bLow, bHigh;
-                std::memcpy (&aLow, &sumA, sizeof (Half));
-                std::memcpy (&aHigh, reinterpret_cast<const char*> (&sumA) + sizeof (Half), sizeof (Half));
-                std::memcpy (&bLow, &sumB, sizeof (Half));
-                std::memcpy (&bHigh, reinterpret_cast<const char*> (&sumB) + sizeof (Half), sizeof (Half));
-                const Half low = __builtin_shuffle (aLow, bLow, HalfPicks { 0, 4, 2, 6 })
-                                 + __builtin_shuffle (aLow, bLow, HalfPicks { 1, 5, 3, 7 });
-                const Half high = __builtin_shuffle (aHigh, bHigh, HalfPicks { 0, 4, 2, 6 })
-                                  + __builtin_shuffle (aHigh, bHigh, HalfPicks { 1, 5, 3, 7 });
-                const Half quarters = __builtin_shuffle (low, high, HalfPicks { 0, 1, 4, 5 })
-                                      + __builtin_shuffle (low, high, HalfPicks { 2, 3, 6, 7 });
-                Two first, second;
-                std::memcpy (&first, &quarters, sizeof (Two));
-                std::memcpy (&second, reinterpret_cast<const char*> (&quarters) + sizeof (Two), sizeof (Two));
-                const auto totals = first + second;
-                outA[k] = static_cast<float> (totals[0]);
-                outB[k] = static_cast<float> (totals[1]);
-            }
+                finishPair (sumA, sumB, outA[k], outB[k]);
             else
-            {
                 outA[k] = sumOfLanes (sumA);
-            }
-#else
-            outA[k] = sumOfLanes (sumA);
-            if constexpr (pair)
-                outB[k] = sumOfLanes (sumB);
-#endif
         }
     }
 
@@ -177,24 +237,6 @@ namespace
         sumStretchOfStride<false> (ring, ring, out, out, numOutput, ends, rows, stride);
     }
 
-    // The phase after one output below one input sample per output: phase + r, less 1 when
-    // that reaches 1 (`passes` says so). Both results are formed and a mask keeps one, so the
-    // chain from one output to the next is an add, a compare and a select, with no branch.
-    inline double advanceBelowOne (double phase, double r, int& passes) noexcept
-    {
-#if defined(__SSE2__)
-        const auto advanced = _mm_add_sd (_mm_set_sd (phase), _mm_set_sd (r));
-        const auto one = _mm_set_sd (1.0);
-        const auto reached = _mm_cmpge_sd (advanced, one);
-        passes = _mm_movemask_pd (reached) & 1;
-        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (reached, _mm_sub_sd (advanced, one)), _mm_andnot_pd (reached, advanced)));
-#else
-        const auto advanced = phase + r;
-        passes = advanced >= 1.0 ? 1 : 0;
-        return passes != 0 ? advanced - 1.0 : advanced;
-#endif
-    }
-
     /** Where the hold's timing stands between two outputs. */
     struct HoldTiming
     {
@@ -211,7 +253,7 @@ namespace
     TULO_NOINLINE int tabledTiming (HoldTiming& timing, double r, int room, int pushLimit, const double* rowTable, int rowCount,
                                     int stride, int* ends, const double** rows) noexcept
     {
-        auto phase = timing.phase;
+        HoldPhase phase (timing.phase, r);
         auto consumed = timing.consumed, next = timing.next, ringIndex = timing.ringIndex;
         const auto firstNext = next;
         const auto rowsPerPhase = static_cast<double> (rowCount);
@@ -223,27 +265,39 @@ namespace
             next += pushes;
             ringIndex = (ringIndex + pushes) & ringMask;
             ends[m] = ringIndex;
-            rows[m] = rowTable + (size_t) static_cast<int> (phase * rowsPerPhase + 0.5) * (size_t) stride;
-            int passes = 0;
-            phase = advanceBelowOne (phase, r, passes);
-            consumed += passes;
+            rows[m] = rowTable + (size_t) static_cast<int> (phase.get() * rowsPerPhase + 0.5) * (size_t) stride;
+            consumed += phase.advance();
         }
-        timing = { phase, consumed, next, ringIndex };
+        timing = { phase.get(), consumed, next, ringIndex };
         return m;
     }
 
     // A stretch's pushes into one channel's ring, in order, before any of its sums reads it:
     // the pending input, then the last value held once the input runs out.
+    // The input's part goes in runs up to the ring's end, each a loop the compiler vectorises.
     void pushStretch (double* ring, int ringIndex, const float* input, int available, int next, int count) noexcept
     {
-        auto held = ring[ringIndex];
-        for (int p = 0; p < count; ++p, ++next)
+        const auto fromInput = std::clamp (available - next, 0, count);
+        for (int p = 0; p < fromInput;)
         {
-            ringIndex = (ringIndex + 1) & ringMask;
-            if (next < available)
-                held = static_cast<double> (input[next]);
-            ring[ringIndex] = held;
-            ring[ringIndex + ringSize] = held;
+            const auto at = (ringIndex + 1 + p) & ringMask;
+            const auto run = std::min (fromInput - p, ringSize - at);
+            const auto* from = input + next + p;
+            auto* to = ring + at;
+            for (int i = 0; i < run; ++i)
+            {
+                const auto value = static_cast<double> (from[i]);
+                to[i] = value;
+                to[i + ringSize] = value;
+            }
+            p += run;
+        }
+        const auto held = ring[(ringIndex + fromInput) & ringMask];
+        for (int p = fromInput; p < count; ++p)
+        {
+            const auto at = (ringIndex + 1 + p) & ringMask;
+            ring[at] = held;
+            ring[at + ringSize] = held;
         }
     }
 
@@ -726,9 +780,9 @@ int SampleRateConverter::holdProcess (int available, int processedCount,
 
             if (oneSampleAtMost)
             {
-                int passes = 0;
-                phase = advanceBelowOne (phase, r, passes);
-                consumed += passes;
+                HoldPhase below (phase, r);
+                consumed += below.advance();
+                phase = below.get();
             }
             else
             {
