@@ -93,9 +93,29 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
         voice->setVcaZipperActive (vcaZipper);
         voice->setCleanPitchAllowed (true);
         auto bus = padView (pad, 0, end);
-        const auto done = voice->render (bus, start, count); // adds
+        const auto done = voice->renderHeld (bus, start, count);
         played[(size_t) pad] = juce::jmax (played[(size_t) pad], done);
     }
+
+    // The voices' filters two voices side by side, then each voice adds its sound, in the
+    // order they rendered.
+    PadVoice* waiting = nullptr;
+    for (auto& voice : voices)
+    {
+        if (! voice->needsHeldFilters())
+            continue;
+        if (waiting == nullptr)
+        {
+            waiting = voice.get();
+            continue;
+        }
+        PadVoice::filterHeldSideBySide (*waiting, *voice);
+        waiting = nullptr;
+    }
+    if (waiting != nullptr)
+        waiting->filterHeld();
+    for (auto& voice : voices)
+        voice->addHeld();
 
     for (int pad = 0; pad < numPads; ++pad)
         padLives[(size_t) pad].sound (streamPosition, start, start + played[(size_t) pad]);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace tulo
 {
 void VoiceFilters::prepare (double rate) noexcept
@@ -43,6 +45,37 @@ void VoiceFilters::setChebyshev (int preset, float brightness) noexcept
         filter->setPreset (chebyshevPreset);
         filter->setBrightness (brightness);
     }
+}
+
+void VoiceFilters::processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                           float* secondLeft, float* secondRight, int secondCount) noexcept
+{
+    // Each filter reads no other's state, so each runs over both stretches before the next.
+    Ssm2044Filter::processBlockSideBySide (first.ssm, firstLeft, firstRight, firstCount, second.ssm, secondLeft, secondRight, secondCount);
+
+    if (first.chebyshevPreset != 0 && second.chebyshevPreset != 0)
+    {
+        const auto together = std::min (firstCount, secondCount);
+        ChebyshevFilter::processStereoBlockSideBySide (first.chebyshevLeft, first.chebyshevRight, firstLeft, firstRight, second.chebyshevLeft,
+                                                       second.chebyshevRight, secondLeft, secondRight, together);
+        ChebyshevFilter::processStereoBlock (first.chebyshevLeft, first.chebyshevRight, firstLeft + together, firstRight + together,
+                                             firstCount - together);
+        ChebyshevFilter::processStereoBlock (second.chebyshevLeft, second.chebyshevRight, secondLeft + together, secondRight + together,
+                                             secondCount - together);
+    }
+    else
+    {
+        for (auto* filters : { &first, &second })
+            if (filters->chebyshevPreset != 0)
+            {
+                const auto isFirst = filters == &first;
+                ChebyshevFilter::processStereoBlock (filters->chebyshevLeft, filters->chebyshevRight, isFirst ? firstLeft : secondLeft,
+                                                     isFirst ? firstRight : secondRight, isFirst ? firstCount : secondCount);
+            }
+    }
+
+    ChannelFilter::processBlockSideBySide (first.multiFilter, firstLeft, firstRight, firstCount, second.multiFilter, secondLeft, secondRight,
+                                           secondCount);
 }
 
 void VoiceFilters::clear() noexcept

@@ -53,6 +53,11 @@ public:
         multiFilter.processBlock (left, right, n);
     }
 
+    /** Two voices' stretches in place, each as its `processBlock` gives it, bit for bit: the
+        stages of the two that rest run side by side, a stage at a time. Audio thread. */
+    static void processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                        float* secondLeft, float* secondRight, int secondCount) noexcept;
+
 private:
     void configure (const FilterSettings& settings) noexcept;
 
