@@ -1,5 +1,7 @@
 #include "engine/dsp/CascadeAcrossVoices.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TULO_CASCADE_LANES 1
@@ -115,20 +117,24 @@ namespace
         sections' outputs of two steps before in lanes 2 and 3 (`_mm_movelh_ps` in each half). */
     TULO_AVX_LANES_INLINE __m256 input (const Voice& first, const Voice& second, int i, __m256 beforeLast) noexcept
     {
-        const auto low = _mm_unpacklo_ps (_mm_load_ss (first.left + i), _mm_load_ss (first.right + i));
-        const auto high = _mm_unpacklo_ps (_mm_load_ss (second.left + i), _mm_load_ss (second.right + i));
+        // The right sample goes straight from memory into lane 1 (insertps).
+        const auto low = _mm_insert_ps (_mm_load_ss (first.left + i), _mm_load_ss (first.right + i), 0x10);
+        const auto high = _mm_insert_ps (_mm_load_ss (second.left + i), _mm_load_ss (second.right + i), 0x10);
         return _mm256_shuffle_ps (_mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1), beforeLast, 0x44);
     }
 
     /** The second sections' outputs times the gain, at `i` of each voice. */
     TULO_AVX_LANES_INLINE void output (__m256 y, __m256 gain, const Voice& first, const Voice& second, int i) noexcept
     {
-        const auto out = _mm256_mul_ps (_mm256_shuffle_ps (y, y, 0xee), gain);
+        // Lanes 2 and 3 of each half go straight to memory (extractps), without a shuffle.
+        const auto out = _mm256_mul_ps (y, gain);
         const auto low = _mm256_castps256_ps128 (out), high = _mm256_extractf128_ps (out, 1);
-        _mm_store_ss (first.left + i, low);
-        _mm_store_ss (first.right + i, _mm_shuffle_ps (low, low, 1));
-        _mm_store_ss (second.left + i, high);
-        _mm_store_ss (second.right + i, _mm_shuffle_ps (high, high, 1));
+        const auto put = [] (float* destination, int bits) noexcept
+        { std::memcpy (destination, &bits, sizeof bits); };
+        put (first.left + i, _mm_extract_ps (low, 2));
+        put (first.right + i, _mm_extract_ps (low, 3));
+        put (second.left + i, _mm_extract_ps (high, 2));
+        put (second.right + i, _mm_extract_ps (high, 3));
     }
 
     /** `kept` where the mask is set, else `moved`. */
@@ -162,8 +168,10 @@ namespace
 
     /** `runCascade` on both voices at once, step for step. */
     template <bool negatedFeedback>
-    TULO_AVX_LANES void runLanes (const Voice& first, const Voice& second, int n, float gainValue) noexcept
+    TULO_AVX_LANES void runLanes (const Voice& firstVoice, const Voice& secondVoice, int n, float gainValue) noexcept
     {
+        // Copies, so that no store of a sample can alias the pointers and have them read again.
+        const auto first = firstVoice, second = secondVoice;
         Lanes s;
         loadLanes (s, first, second);
         const auto gain = _mm256_set1_ps (gainValue);
