@@ -45,6 +45,10 @@ public:
     static void processBlockSideBySide (ChannelFilter& first, float* firstLeft, float* firstRight, int firstCount,
                                         ChannelFilter& second, float* secondLeft, float* secondRight, int secondCount) noexcept;
 
+    /** As `processBlockSideBySide` for four filters' stretches: where all four have settled,
+        in one eight-lane register where the processor has AVX. */
+    static void processFourSideBySide (ChannelFilter* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     /** Off and fully faded out: `process` leaves the samples as they are. */
     bool isIdle() const noexcept { return ! enabled && ! (wet > 0.0f); }
@@ -82,6 +86,8 @@ private:
     /** Two settled filters' stretches of one length, four channels at once (x86-64). */
     static void processSettledQuad (ChannelFilter& first, float* firstLeft, float* firstRight, ChannelFilter& second,
                                     float* secondLeft, float* secondRight, int n) noexcept;
+    /** Four settled filters' stretches of one length, eight channels at once (AVX only). */
+    static void processSettledOctet (ChannelFilter* const* filters, float* const* lefts, float* const* rights, int n) noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 
     double sampleRate = 44100.0;

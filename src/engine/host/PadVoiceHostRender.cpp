@@ -97,23 +97,25 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
         played[(size_t) pad] = juce::jmax (played[(size_t) pad], done);
     }
 
-    // The voices' filters two voices side by side, then each voice adds its sound, in the
-    // order they rendered.
-    PadVoice* waiting = nullptr;
+    // The voices' filters four or two voices side by side, then each voice adds its sound, in
+    // the order they rendered.
+    std::array<PadVoice*, 4> waiting {};
+    int numWaiting = 0;
     for (auto& voice : voices)
     {
         if (! voice->needsHeldFilters())
             continue;
-        if (waiting == nullptr)
+        waiting[(size_t) numWaiting++] = voice.get();
+        if (numWaiting == 4)
         {
-            waiting = voice.get();
-            continue;
+            PadVoice::filterHeldFourSideBySide (waiting.data());
+            numWaiting = 0;
         }
-        PadVoice::filterHeldSideBySide (*waiting, *voice);
-        waiting = nullptr;
     }
-    if (waiting != nullptr)
-        waiting->filterHeld();
+    if (numWaiting >= 2)
+        PadVoice::filterHeldSideBySide (*waiting[0], *waiting[1]);
+    if (numWaiting % 2 == 1)
+        waiting[(size_t) numWaiting - 1]->filterHeld();
     for (auto& voice : voices)
         voice->addHeld();
 

@@ -277,6 +277,31 @@ void PadVoice::filterHeldSideBySide (PadVoice& first, PadVoice& second) noexcept
     first.held.filtered = second.held.filtered = true;
 }
 
+void PadVoice::filterHeldFourSideBySide (PadVoice* const* voices) noexcept
+{
+    VoiceFilters* filters[4];
+    float* lefts[4];
+    float* rights[4];
+    int counts[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        auto& voice = *voices[v];
+        if (! voice.needsHeldFilters())
+        {
+            filterHeldSideBySide (*voices[0], *voices[1]);
+            filterHeldSideBySide (*voices[2], *voices[3]);
+            return;
+        }
+        filters[v] = &voice.filters;
+        lefts[v] = voice.held.lefts.data();
+        rights[v] = voice.held.rights.data();
+        counts[v] = voice.held.count;
+    }
+    VoiceFilters::processFourSideBySide (filters, lefts, rights, counts);
+    for (int v = 0; v < 4; ++v)
+        voices[v]->held.filtered = true;
+}
+
 void PadVoice::addHeld() noexcept
 {
     if (held.count == 0)

@@ -84,13 +84,14 @@ public:
 
     /** The host's render, in three steps over all its voices so that the voices' filters can
         run two voices side by side: `renderHeld` renders as `render` does, but keeps the
-        samples before the filters; `filterHeld` (or `filterHeldSideBySide`) filters them; and
+        samples before the filters; `filterHeld` (or `filterHeldSideBySide` for two voices or four) filters them; and
         `addHeld`, called for the voices in the order they rendered, adds them, so that a bus
         sums them in the order `render` would. The destination must stay valid until then; a
         render longer than `prepareToHold`'s capacity renders as `render`. Audio thread. */
     int renderHeld (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
     void filterHeld() noexcept;
     static void filterHeldSideBySide (PadVoice& first, PadVoice& second) noexcept;
+    static void filterHeldFourSideBySide (PadVoice* const* voices) noexcept;
     void addHeld() noexcept;
     /** Held samples wait for their filters. */
     bool needsHeldFilters() const noexcept { return held.count > 0 && ! held.filtered; }

@@ -47,10 +47,9 @@ void VoiceFilters::setChebyshev (int preset, float brightness) noexcept
     }
 }
 
-void VoiceFilters::processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
-                                           float* secondLeft, float* secondRight, int secondCount) noexcept
+void VoiceFilters::processFirstTwoSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                              float* secondLeft, float* secondRight, int secondCount) noexcept
 {
-    // Each filter reads no other's state, so each runs over both stretches before the next.
     Ssm2044Filter::processBlockSideBySide (first.ssm, firstLeft, firstRight, firstCount, second.ssm, secondLeft, secondRight, secondCount);
 
     if (first.chebyshevPreset != 0 && second.chebyshevPreset != 0)
@@ -73,9 +72,24 @@ void VoiceFilters::processBlockSideBySide (VoiceFilters& first, float* firstLeft
                                                      isFirst ? firstRight : secondRight, isFirst ? firstCount : secondCount);
             }
     }
+}
 
+void VoiceFilters::processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                           float* secondLeft, float* secondRight, int secondCount) noexcept
+{
+    // Each filter reads no other's state, so each runs over both stretches before the next.
+    processFirstTwoSideBySide (first, firstLeft, firstRight, firstCount, second, secondLeft, secondRight, secondCount);
     ChannelFilter::processBlockSideBySide (first.multiFilter, firstLeft, firstRight, firstCount, second.multiFilter, secondLeft, secondRight,
                                            secondCount);
+}
+
+void VoiceFilters::processFourSideBySide (VoiceFilters* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept
+{
+    for (int a = 0; a < 4; a += 2)
+        processFirstTwoSideBySide (*filters[a], lefts[a], rights[a], counts[a], *filters[a + 1], lefts[a + 1], rights[a + 1], counts[a + 1]);
+    ChannelFilter* const channelFilters[] = { &filters[0]->multiFilter, &filters[1]->multiFilter, &filters[2]->multiFilter,
+                                              &filters[3]->multiFilter };
+    ChannelFilter::processFourSideBySide (channelFilters, lefts, rights, counts);
 }
 
 void VoiceFilters::clear() noexcept

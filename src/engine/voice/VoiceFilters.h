@@ -58,7 +58,13 @@ public:
     static void processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
                                         float* secondLeft, float* secondRight, int secondCount) noexcept;
 
+    /** As `processBlockSideBySide` for four voices: their channel filters four side by side. */
+    static void processFourSideBySide (VoiceFilters* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept;
+
 private:
+    /** The SSM2044 and Chebyshev stages of `processBlockSideBySide`. */
+    static void processFirstTwoSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                           float* secondLeft, float* secondRight, int secondCount) noexcept;
     void configure (const FilterSettings& settings) noexcept;
 
     Ssm2044Filter ssm;

@@ -391,7 +391,7 @@ TEST (PadVoiceHost, APadSoundsBesideTheOthersAsItSoundsAlone)
             filters.cutoff = 1200.0f + 150.0f * (float) p;
             filters.resonance = 4.0f;
             filters.chebyshevPreset = p % 5;
-            filters.channelFilterEnabled = p % 3 != 2;
+            filters.channelFilterEnabled = p % 6 != 5;
             filters.channelFilterMode = p % 3;
             filters.channelFilterCutoff = 2500.0f;
         }
