@@ -1,13 +1,23 @@
 #include "engine/dsp/ChannelFilter.h"
 
+#include "engine/dsp/CascadeAcrossVoices.h"
 #include "engine/dsp/TargetClones.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TULO_CHANNEL_FILTER_OCTETS 1
+#else
+#define TULO_CHANNEL_FILTER_OCTETS 0
 #endif
 
 namespace tulo
@@ -163,24 +173,26 @@ bool ChannelFilter::isSettled() const noexcept
            && notchWeight + (notchTarget - notchWeight) * modeSmoothing == notchWeight;
 }
 
-void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
+int ChannelFilter::processUntilSettled (float* left, float* right, int n) noexcept
 {
     if (isIdle())
-        return;
-
-    // Once the glides have come to rest, the rest of the stretch is the filter alone, with its
-    // states in locals.
+        return n;
     int i = 0;
     for (; i < n && ! isSettled(); ++i)
         process (left[i], right[i]);
+    return i;
+}
 
+void ChannelFilter::processSettled (float* left, float* right, int n) noexcept
+{
+    if (n <= 0)
+        return;
 #if defined(__SSE2__)
-    if (i < n)
-        processSettledPair (left + i, right + i, n - i);
+    processSettledPair (left, right, n);
 #else
     auto leftLocal = leftState, rightLocal = rightState;
     const auto taps = outputTaps();
-    for (; i < n; ++i)
+    for (int i = 0; i < n; ++i)
     {
         left[i] = filterOne (left[i], leftLocal, taps);
         right[i] = filterOne (right[i], rightLocal, taps);
@@ -188,6 +200,65 @@ void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
     leftState = leftLocal;
     rightState = rightLocal;
 #endif
+}
+
+void ChannelFilter::processBlock (float* left, float* right, int n) noexcept
+{
+    // Once the glides have come to rest, the rest of the stretch is the filter alone, with its
+    // states in locals.
+    const auto settled = processUntilSettled (left, right, n);
+    processSettled (left + settled, right + settled, n - settled);
+}
+
+void ChannelFilter::processBlockSideBySide (ChannelFilter& first, float* firstLeft, float* firstRight, int firstCount,
+                                            ChannelFilter& second, float* secondLeft, float* secondRight, int secondCount) noexcept
+{
+    const auto firstSettled = first.processUntilSettled (firstLeft, firstRight, firstCount);
+    const auto secondSettled = second.processUntilSettled (secondLeft, secondRight, secondCount);
+    auto firstDone = firstSettled, secondDone = secondSettled;
+#if defined(__SSE2__)
+    if (const auto together = std::min (firstCount - firstSettled, secondCount - secondSettled); together > 0)
+    {
+        processSettledQuad (first, firstLeft + firstSettled, firstRight + firstSettled, second, secondLeft + secondSettled,
+                            secondRight + secondSettled, together);
+        firstDone += together;
+        secondDone += together;
+    }
+#endif
+    first.processSettled (firstLeft + firstDone, firstRight + firstDone, firstCount - firstDone);
+    second.processSettled (secondLeft + secondDone, secondRight + secondDone, secondCount - secondDone);
+}
+
+void ChannelFilter::processFourSideBySide (ChannelFilter* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept
+{
+    int done[4];
+    for (int v = 0; v < 4; ++v)
+        done[v] = filters[v]->processUntilSettled (lefts[v], rights[v], counts[v]);
+#if TULO_CHANNEL_FILTER_OCTETS
+    auto together = counts[0] - done[0];
+    for (int v = 1; v < 4; ++v)
+        together = std::min (together, counts[v] - done[v]);
+    if (together > 0 && cascadeAcrossVoices::available())
+    {
+        float* left[4];
+        float* right[4];
+        for (int v = 0; v < 4; ++v)
+        {
+            left[v] = lefts[v] + done[v];
+            right[v] = rights[v] + done[v];
+            done[v] += together;
+        }
+        processSettledOctet (filters, left, right, together);
+    }
+#endif
+    // What is left runs two filters side by side, then each alone.
+    const auto pairOff = [&] (int a, int b) noexcept
+    {
+        processBlockSideBySide (*filters[a], lefts[a] + done[a], rights[a] + done[a], counts[a] - done[a], *filters[b], lefts[b] + done[b],
+                                rights[b] + done[b], counts[b] - done[b]);
+    };
+    pairOff (0, 1);
+    pairOff (2, 3);
 }
 
 #if defined(__SSE2__)
@@ -236,6 +307,138 @@ TULO_TARGET_CLONES void ChannelFilter::processSettledPair (float* left, float* r
     _mm_store_ps (second, ic2);
     leftState = { first[0], second[0] };
     rightState = { first[1], second[1] };
+}
+
+TULO_TARGET_CLONES void ChannelFilter::processSettledQuad (ChannelFilter& first, float* firstLeft, float* firstRight, ChannelFilter& second,
+                                                           float* secondLeft, float* secondRight, int n) noexcept
+{
+    // processSettledPair's sums with the first filter's channels in lanes 0 and 1 and the
+    // second's in lanes 2 and 3, each lane with its own filter's coefficients.
+    const auto both = [&first, &second] (float a, float b) noexcept
+    { return _mm_setr_ps (a, a, b, b); };
+    const auto vTwoA2 = both (2.0f * first.a2, 2.0f * second.a2), vTwoA3 = both (2.0f * first.a3, 2.0f * second.a3);
+    const auto vM11 = both (2.0f * first.a1 - 1.0f, 2.0f * second.a1 - 1.0f);
+    const auto firstTaps = first.outputTaps(), secondTaps = second.outputTaps();
+    const auto tapIc1 = both (firstTaps.ic1, secondTaps.ic1), tapIc2 = both (firstTaps.ic2, secondTaps.ic2);
+    const auto tapX = both (firstTaps.x, secondTaps.x);
+    const auto tiny = _mm_set1_ps (1.0e-20f);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto tinyLanes = [&] (__m128 value) noexcept
+    { return _mm_cmplt_ps (_mm_and_ps (value, magnitude), tiny); };
+
+    auto ic1 = _mm_setr_ps (first.leftState.ic1, first.rightState.ic1, second.leftState.ic1, second.rightState.ic1);
+    auto ic2 = _mm_setr_ps (first.leftState.ic2, first.rightState.ic2, second.leftState.ic2, second.rightState.ic2);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (firstLeft + i), _mm_load_ss (firstRight + i)),
+                                      _mm_unpacklo_ps (_mm_load_ss (secondLeft + i), _mm_load_ss (secondRight + i)));
+        const auto nextIc1 = _mm_add_ps (_mm_mul_ps (vM11, ic1), _mm_sub_ps (_mm_mul_ps (vTwoA2, x), _mm_mul_ps (vTwoA2, ic2)));
+        const auto nextIc2 = _mm_add_ps (_mm_add_ps (ic2, _mm_mul_ps (vTwoA2, ic1)), _mm_sub_ps (_mm_mul_ps (vTwoA3, x), _mm_mul_ps (vTwoA3, ic2)));
+        const auto out = _mm_add_ps (_mm_add_ps (_mm_mul_ps (tapX, x), _mm_mul_ps (tapIc2, ic2)), _mm_mul_ps (tapIc1, ic1));
+        const auto tiny1 = tinyLanes (nextIc1), tiny2 = tinyLanes (nextIc2);
+        if (_mm_movemask_ps (_mm_or_ps (tiny1, tiny2)) == 0)
+        {
+            ic1 = nextIc1;
+            ic2 = nextIc2;
+        }
+        else
+        {
+            ic1 = _mm_andnot_ps (tiny1, nextIc1);
+            ic2 = _mm_andnot_ps (tiny2, nextIc2);
+        }
+        _mm_store_ss (firstLeft + i, out);
+        _mm_store_ss (firstRight + i, _mm_shuffle_ps (out, out, 1));
+        _mm_store_ss (secondLeft + i, _mm_movehl_ps (out, out));
+        _mm_store_ss (secondRight + i, _mm_shuffle_ps (out, out, 3));
+    }
+
+    alignas (16) float firstStates[4], secondStates[4];
+    _mm_store_ps (firstStates, ic1);
+    _mm_store_ps (secondStates, ic2);
+    first.leftState = { firstStates[0], secondStates[0] };
+    first.rightState = { firstStates[1], secondStates[1] };
+    second.leftState = { firstStates[2], secondStates[2] };
+    second.rightState = { firstStates[3], secondStates[3] };
+}
+#endif
+#if TULO_CHANNEL_FILTER_OCTETS
+__attribute__ ((target ("avx"))) void ChannelFilter::processSettledOctet (ChannelFilter* const* filters, float* const* lefts,
+                                                                          float* const* rights, int n) noexcept
+{
+    // processSettledPair's sums with four filters' channels in lane pairs, each lane with its own
+    // filter's coefficients; compiled for AVX and run only where the processor has it.
+    float twoA2[8], twoA3[8], m11[8], tapIc1[8], tapIc2[8], tapX[8], ic1s[8], ic2s[8];
+    float* left[4];
+    float* right[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        const auto& f = *filters[v];
+        const auto taps = f.outputTaps();
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto lane = 2 * v + c;
+            twoA2[lane] = 2.0f * f.a2;
+            twoA3[lane] = 2.0f * f.a3;
+            m11[lane] = 2.0f * f.a1 - 1.0f;
+            tapIc1[lane] = taps.ic1;
+            tapIc2[lane] = taps.ic2;
+            tapX[lane] = taps.x;
+            const auto& state = c == 0 ? f.leftState : f.rightState;
+            ic1s[lane] = state.ic1;
+            ic2s[lane] = state.ic2;
+        }
+        left[v] = lefts[v];
+        right[v] = rights[v];
+    }
+    const auto vTwoA2 = _mm256_loadu_ps (twoA2), vTwoA3 = _mm256_loadu_ps (twoA3), vM11 = _mm256_loadu_ps (m11);
+    const auto vTapIc1 = _mm256_loadu_ps (tapIc1), vTapIc2 = _mm256_loadu_ps (tapIc2), vTapX = _mm256_loadu_ps (tapX);
+    const auto tiny = _mm256_set1_ps (1.0e-20f);
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto ic1 = _mm256_loadu_ps (ic1s), ic2 = _mm256_loadu_ps (ic2s);
+    const auto put = [] (float* destination, int bits) noexcept
+    { std::memcpy (destination, &bits, sizeof bits); };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto low = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (left[0] + i), _mm_load_ss (right[0] + i)),
+                                        _mm_unpacklo_ps (_mm_load_ss (left[1] + i), _mm_load_ss (right[1] + i)));
+        const auto high = _mm_movelh_ps (_mm_unpacklo_ps (_mm_load_ss (left[2] + i), _mm_load_ss (right[2] + i)),
+                                         _mm_unpacklo_ps (_mm_load_ss (left[3] + i), _mm_load_ss (right[3] + i)));
+        const auto x = _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1);
+        const auto nextIc1 = _mm256_add_ps (_mm256_mul_ps (vM11, ic1), _mm256_sub_ps (_mm256_mul_ps (vTwoA2, x), _mm256_mul_ps (vTwoA2, ic2)));
+        const auto nextIc2 = _mm256_add_ps (_mm256_add_ps (ic2, _mm256_mul_ps (vTwoA2, ic1)),
+                                            _mm256_sub_ps (_mm256_mul_ps (vTwoA3, x), _mm256_mul_ps (vTwoA3, ic2)));
+        const auto out = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (vTapX, x), _mm256_mul_ps (vTapIc2, ic2)), _mm256_mul_ps (vTapIc1, ic1));
+        const auto tiny1 = _mm256_cmp_ps (_mm256_and_ps (nextIc1, magnitude), tiny, _CMP_LT_OS);
+        const auto tiny2 = _mm256_cmp_ps (_mm256_and_ps (nextIc2, magnitude), tiny, _CMP_LT_OS);
+        if (_mm256_movemask_ps (_mm256_or_ps (tiny1, tiny2)) == 0)
+        {
+            ic1 = nextIc1;
+            ic2 = nextIc2;
+        }
+        else
+        {
+            ic1 = _mm256_andnot_ps (tiny1, nextIc1);
+            ic2 = _mm256_andnot_ps (tiny2, nextIc2);
+        }
+        const auto outLow = _mm256_castps256_ps128 (out), outHigh = _mm256_extractf128_ps (out, 1);
+        put (left[0] + i, _mm_extract_ps (outLow, 0));
+        put (right[0] + i, _mm_extract_ps (outLow, 1));
+        put (left[1] + i, _mm_extract_ps (outLow, 2));
+        put (right[1] + i, _mm_extract_ps (outLow, 3));
+        put (left[2] + i, _mm_extract_ps (outHigh, 0));
+        put (right[2] + i, _mm_extract_ps (outHigh, 1));
+        put (left[3] + i, _mm_extract_ps (outHigh, 2));
+        put (right[3] + i, _mm_extract_ps (outHigh, 3));
+    }
+
+    _mm256_storeu_ps (ic1s, ic1);
+    _mm256_storeu_ps (ic2s, ic2);
+    for (int v = 0; v < 4; ++v)
+    {
+        filters[v]->leftState = { ic1s[2 * v], ic2s[2 * v] };
+        filters[v]->rightState = { ic1s[2 * v + 1], ic2s[2 * v + 1] };
+    }
 }
 #endif
 } // namespace tulo

@@ -40,6 +40,15 @@ public:
     /** `n` stereo samples in place, as `process` on each in turn. */
     void processBlock (float* left, float* right, int n) noexcept;
 
+    /** Two filters' stretches in place, each as its `processBlock` gives it, bit for bit: where
+        both have settled, side by side in one register. Audio thread. */
+    static void processBlockSideBySide (ChannelFilter& first, float* firstLeft, float* firstRight, int firstCount,
+                                        ChannelFilter& second, float* secondLeft, float* secondRight, int secondCount) noexcept;
+
+    /** As `processBlockSideBySide` for four filters' stretches: where all four have settled,
+        in one eight-lane register where the processor has AVX. */
+    static void processFourSideBySide (ChannelFilter* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     /** Off and fully faded out: `process` leaves the samples as they are. */
     bool isIdle() const noexcept { return ! enabled && ! (wet > 0.0f); }
@@ -67,8 +76,18 @@ private:
     };
     OutputTaps outputTaps() const noexcept;
     float filterOne (float x, Integrators& state, const OutputTaps& taps) const noexcept;
+    /** `process` from the stretch's start while a glide still moves; returns where the
+        settled rest begins (`n` where none is left, or the filter is idle). */
+    int processUntilSettled (float* left, float* right, int n) noexcept;
+    /** The settled rest of a stretch. */
+    void processSettled (float* left, float* right, int n) noexcept;
     /** The settled stretch of `processBlock`, both channels at once (x86-64). */
     void processSettledPair (float* left, float* right, int n) noexcept;
+    /** Two settled filters' stretches of one length, four channels at once (x86-64). */
+    static void processSettledQuad (ChannelFilter& first, float* firstLeft, float* firstRight, ChannelFilter& second,
+                                    float* secondLeft, float* secondRight, int n) noexcept;
+    /** Four settled filters' stretches of one length, eight channels at once (AVX only). */
+    static void processSettledOctet (ChannelFilter* const* filters, float* const* lefts, float* const* rights, int n) noexcept;
     void targetWeights (float& low, float& high, float& notchOut) const noexcept;
 
     double sampleRate = 44100.0;

@@ -1,6 +1,7 @@
 #include "engine/dsp/ChebyshevFilter.h"
 
 #include "engine/dsp/BiquadPair.h"
+#include "engine/dsp/CascadeAcrossVoices.h"
 #include "engine/dsp/TargetClones.h"
 
 #include <juce_core/juce_core.h>
@@ -48,6 +49,26 @@ void ChebyshevFilter::processStereoBlock (ChebyshevFilter& left, ChebyshevFilter
 #endif
     left.processBlock (leftSamples, n);
     right.processBlock (rightSamples, n);
+}
+
+void ChebyshevFilter::processStereoBlockSideBySide (ChebyshevFilter& firstLeft, ChebyshevFilter& firstRight, float* firstLeftSamples,
+                                                    float* firstRightSamples, ChebyshevFilter& secondLeft, ChebyshevFilter& secondRight,
+                                                    float* secondLeftSamples, float* secondRightSamples, int n) noexcept
+{
+    if (n > 0 && firstLeft.enabled && firstRight.enabled && secondLeft.enabled && secondRight.enabled && cascadeAcrossVoices::available())
+    {
+        cascadeAcrossVoices::run (false,
+                                  { { &firstLeft.sections[0], &firstRight.sections[0], &firstLeft.sections[1], &firstRight.sections[1] },
+                                    firstLeftSamples,
+                                    firstRightSamples },
+                                  { { &secondLeft.sections[0], &secondRight.sections[0], &secondLeft.sections[1], &secondRight.sections[1] },
+                                    secondLeftSamples,
+                                    secondRightSamples },
+                                  n, 1.0f);
+        return;
+    }
+    processStereoBlock (firstLeft, firstRight, firstLeftSamples, firstRightSamples, n);
+    processStereoBlock (secondLeft, secondRight, secondLeftSamples, secondRightSamples, n);
 }
 
 void ChebyshevFilter::prepare (double sampleRate) noexcept

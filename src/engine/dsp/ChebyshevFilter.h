@@ -55,6 +55,13 @@ public:
         its `processBlock` gives it, bit for bit). */
     static void processStereoBlock (ChebyshevFilter& left, ChebyshevFilter& right, float* leftSamples, float* rightSamples, int n) noexcept;
 
+    /** Two voices' stereo stretches of one length, each as `processStereoBlock` gives it, bit
+        for bit: where all four filters are enabled, side by side in one register (where the
+        processor has AVX). */
+    static void processStereoBlockSideBySide (ChebyshevFilter& firstLeft, ChebyshevFilter& firstRight, float* firstLeftSamples,
+                                              float* firstRightSamples, ChebyshevFilter& secondLeft, ChebyshevFilter& secondRight,
+                                              float* secondLeftSamples, float* secondRightSamples, int n) noexcept;
+
     bool isEnabled() const noexcept { return enabled; }
     int getPreset() const noexcept { return preset; }
     double getBrightness() const noexcept { return brightness; }

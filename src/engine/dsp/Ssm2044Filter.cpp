@@ -1,6 +1,7 @@
 #include "engine/dsp/Ssm2044Filter.h"
 
 #include "engine/dsp/BiquadPair.h"
+#include "engine/dsp/CascadeAcrossVoices.h"
 #include "engine/dsp/TargetClones.h"
 
 #include <juce_core/juce_core.h>
@@ -202,22 +203,45 @@ void Ssm2044Filter::processSwept (float& left, float& right) noexcept
     right = sections[3].processNegatedFeedback (sections[2].processNegatedFeedback (right)) * outputGain;
 }
 
-TULO_TARGET_CLONES void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
+TULO_TARGET_CLONES int Ssm2044Filter::processUntilResting (float* left, float* right, int n) noexcept
 {
     if (bypass)
-        return;
+        return n;
 
     for (int i = 0; i < n; ++i)
     {
         // At rest the sweep gives 0, so the cutoff is the plain one and nothing is redesigned.
         if (sweepStage == SweepStage::idle && std::max (std::min (cutoff, 0.45f * rate), 20.0f) == designedCutoff
             && resonance == designedResonance)
-        {
-            runSections (sections, left + i, right + i, n - i);
-            return;
-        }
+            return i;
         processSwept (left[i], right[i]);
     }
+    return n;
+}
+
+void Ssm2044Filter::processBlock (float* left, float* right, int n) noexcept
+{
+    const auto resting = processUntilResting (left, right, n);
+    runSections (sections, left + resting, right + resting, n - resting);
+}
+
+void Ssm2044Filter::processBlockSideBySide (Ssm2044Filter& first, float* firstLeft, float* firstRight, int firstCount,
+                                            Ssm2044Filter& second, float* secondLeft, float* secondRight, int secondCount) noexcept
+{
+    auto firstDone = first.processUntilResting (firstLeft, firstRight, firstCount);
+    auto secondDone = second.processUntilResting (secondLeft, secondRight, secondCount);
+    if (const auto together = std::min (firstCount - firstDone, secondCount - secondDone);
+        together > 0 && cascadeAcrossVoices::available())
+    {
+        auto& a = first.sections;
+        auto& b = second.sections;
+        cascadeAcrossVoices::run (true, { { &a[0], &a[2], &a[1], &a[3] }, firstLeft + firstDone, firstRight + firstDone },
+                                  { { &b[0], &b[2], &b[1], &b[3] }, secondLeft + secondDone, secondRight + secondDone }, together, outputGain);
+        firstDone += together;
+        secondDone += together;
+    }
+    runSections (first.sections, firstLeft + firstDone, firstRight + firstDone, firstCount - firstDone);
+    runSections (second.sections, secondLeft + secondDone, secondRight + secondDone, secondCount - secondDone);
 }
 
 Ssm2044Filter::Shape Ssm2044Filter::designFor (float fc) const noexcept

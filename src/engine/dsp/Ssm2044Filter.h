@@ -47,6 +47,12 @@ public:
         rest and the design current runs the four sections alone. */
     void processBlock (float* left, float* right, int n) noexcept;
 
+    /** Two filters' stretches in place, each as its `processBlock` gives it, bit for bit: where
+        both rest, their sections side by side in one register (where the processor has AVX).
+        Audio thread. */
+    static void processBlockSideBySide (Ssm2044Filter& first, float* firstLeft, float* firstRight, int firstCount,
+                                        Ssm2044Filter& second, float* secondLeft, float* secondRight, int secondCount) noexcept;
+
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
     float getEnvelopeAmount() const noexcept { return envelopeAmount; }
@@ -67,6 +73,9 @@ private:
     };
 
     void processSwept (float& left, float& right) noexcept;
+    /** The swept samples from the stretch's start; returns where the sections start to run at
+        rest (`n` where none is left, or the filter is bypassed). */
+    int processUntilResting (float* left, float* right, int n) noexcept;
     float nextSweepValue (bool needValue) noexcept;
     float sweptCutoff (float value) const noexcept;
     void startStretch (float value) noexcept;

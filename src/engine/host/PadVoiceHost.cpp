@@ -24,6 +24,8 @@ void PadVoiceHost::prepare (double sampleRate, int maximumBlock)
     }
 
     const auto capacity = juce::jmax (maximumBlock, 1);
+    for (auto& voice : voices)
+        voice->prepareToHold (capacity);
     padBuses.setSize (2 * numPads, capacity, false, true, false);
     instrumentBuffer.setSize (2, capacity, false, true, false);
     groupBus.setSize (2 * numGroups, capacity, false, true, false);

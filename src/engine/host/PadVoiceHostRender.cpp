@@ -93,9 +93,31 @@ void PadVoiceHost::renderVoices (int start, int count) noexcept
         voice->setVcaZipperActive (vcaZipper);
         voice->setCleanPitchAllowed (true);
         auto bus = padView (pad, 0, end);
-        const auto done = voice->render (bus, start, count); // adds
+        const auto done = voice->renderHeld (bus, start, count);
         played[(size_t) pad] = juce::jmax (played[(size_t) pad], done);
     }
+
+    // The voices' filters four or two voices side by side, then each voice adds its sound, in
+    // the order they rendered.
+    std::array<PadVoice*, 4> waiting {};
+    int numWaiting = 0;
+    for (auto& voice : voices)
+    {
+        if (! voice->needsHeldFilters())
+            continue;
+        waiting[(size_t) numWaiting++] = voice.get();
+        if (numWaiting == 4)
+        {
+            PadVoice::filterHeldFourSideBySide (waiting.data());
+            numWaiting = 0;
+        }
+    }
+    if (numWaiting >= 2)
+        PadVoice::filterHeldSideBySide (*waiting[0], *waiting[1]);
+    if (numWaiting % 2 == 1)
+        waiting[(size_t) numWaiting - 1]->filterHeld();
+    for (auto& voice : voices)
+        voice->addHeld();
 
     for (int pad = 0; pad < numPads; ++pad)
         padLives[(size_t) pad].sound (streamPosition, start, start + played[(size_t) pad]);

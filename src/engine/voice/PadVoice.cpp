@@ -230,6 +230,91 @@ float PadVoice::loopFade() const noexcept
 
 int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int count) noexcept
 {
+    return renderStretches (destination, first, count, false);
+}
+
+void PadVoice::prepareToHold (int capacity)
+{
+    // One stretch of room beyond the longest render, so a stretch never needs a check.
+    held.capacity = std::max (capacity, 0);
+    const auto room = static_cast<size_t> (held.capacity + 64);
+    held.lefts.assign (room, 0.0f);
+    held.rights.assign (room, 0.0f);
+    held.scales.assign (room, 0.0f);
+    held.offsets.assign (room, 0);
+    held.count = 0;
+    held.filtered = true;
+}
+
+int PadVoice::renderHeld (juce::AudioBuffer<float>& destination, int first, int count) noexcept
+{
+    if (held.count > 0)
+    {
+        filterHeld();
+        addHeld();
+    }
+    return renderStretches (destination, first, count, count <= held.capacity);
+}
+
+void PadVoice::filterHeld() noexcept
+{
+    if (! needsHeldFilters())
+        return;
+    filters.processBlock (held.lefts.data(), held.rights.data(), held.count);
+    held.filtered = true;
+}
+
+void PadVoice::filterHeldSideBySide (PadVoice& first, PadVoice& second) noexcept
+{
+    if (! first.needsHeldFilters() || ! second.needsHeldFilters())
+    {
+        first.filterHeld();
+        second.filterHeld();
+        return;
+    }
+    VoiceFilters::processBlockSideBySide (first.filters, first.held.lefts.data(), first.held.rights.data(), first.held.count, second.filters,
+                                          second.held.lefts.data(), second.held.rights.data(), second.held.count);
+    first.held.filtered = second.held.filtered = true;
+}
+
+void PadVoice::filterHeldFourSideBySide (PadVoice* const* voices) noexcept
+{
+    VoiceFilters* filters[4];
+    float* lefts[4];
+    float* rights[4];
+    int counts[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        auto& voice = *voices[v];
+        if (! voice.needsHeldFilters())
+        {
+            filterHeldSideBySide (*voices[0], *voices[1]);
+            filterHeldSideBySide (*voices[2], *voices[3]);
+            return;
+        }
+        filters[v] = &voice.filters;
+        lefts[v] = voice.held.lefts.data();
+        rights[v] = voice.held.rights.data();
+        counts[v] = voice.held.count;
+    }
+    VoiceFilters::processFourSideBySide (filters, lefts, rights, counts);
+    for (int v = 0; v < 4; ++v)
+        voices[v]->held.filtered = true;
+}
+
+void PadVoice::addHeld() noexcept
+{
+    if (held.count == 0)
+        return;
+    filterHeld();
+    addPanned (held.lefts.data(), held.scales.data(), held.offsets.data(), held.count, held.gainLeft, held.outLeft);
+    if (held.outRight != nullptr)
+        addPanned (held.rights.data(), held.scales.data(), held.offsets.data(), held.count, held.gainRight, held.outRight);
+    held.count = 0;
+}
+
+int PadVoice::renderStretches (juce::AudioBuffer<float>& destination, int first, int count, bool hold) noexcept
+{
     const auto* source = buffer.load (std::memory_order_relaxed);
     if (! sounding.load (std::memory_order_relaxed) || source == nullptr)
         return 0;
@@ -275,8 +360,22 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
     // and the pan then run over a stretch at a time, each stage as it would on one sample at a
     // time (the filters see the same samples in the same order).
     constexpr int stretch = 64;
-    float lefts[stretch], rights[stretch], scales[stretch];
-    int offsets[stretch];
+    float localLefts[stretch], localRights[stretch], localScales[stretch];
+    int localOffsets[stretch];
+    // A held render gathers its stretches one after another in the held store instead.
+    auto* lefts = hold ? held.lefts.data() : localLefts;
+    auto* rights = hold ? held.rights.data() : localRights;
+    auto* scales = hold ? held.scales.data() : localScales;
+    auto* offsets = hold ? held.offsets.data() : localOffsets;
+    if (hold)
+    {
+        held.count = 0;
+        held.filtered = ! filtered;
+        held.gainLeft = gainLeft;
+        held.gainRight = gainRight;
+        held.outLeft = outLeft;
+        held.outRight = outRight;
+    }
     int pending = 0;
     const auto flush = [&]() noexcept
     {
@@ -292,6 +391,16 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
                 quantizeBlockWithDacError (*inl, rights, pending);
         }
         applyAudioModeToBlock (audioMode, lefts, rights, pending);
+        if (hold)
+        {
+            held.count += pending;
+            lefts += pending;
+            rights += pending;
+            scales += pending;
+            offsets += pending;
+            pending = 0;
+            return;
+        }
         if (filtered)
             filters.processBlock (lefts, rights, pending);
         addPanned (lefts, scales, offsets, pending, gainLeft, outLeft);
@@ -361,6 +470,8 @@ int PadVoice::render (juce::AudioBuffer<float>& destination, int first, int coun
             || (envelope.isIdle() && declickState == DeclickFade::State::idle && ! holdWithoutEnvelope))
         {
             flush();
+            // The filters' states go with the reset, so a held stretch is filtered first.
+            filterHeld();
             reset();
             return k;
         }

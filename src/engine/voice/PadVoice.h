@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace tulo
 {
@@ -81,6 +82,23 @@ public:
         played before it stopped (all of them while it still sounds). */
     int render (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
 
+    /** The host's render, in three steps over all its voices so that the voices' filters can
+        run two voices side by side: `renderHeld` renders as `render` does, but keeps the
+        samples before the filters; `filterHeld` (or `filterHeldSideBySide` for two voices or four) filters them; and
+        `addHeld`, called for the voices in the order they rendered, adds them, so that a bus
+        sums them in the order `render` would. The destination must stay valid until then; a
+        render longer than `prepareToHold`'s capacity renders as `render`. Audio thread. */
+    int renderHeld (juce::AudioBuffer<float>& destination, int first, int count) noexcept;
+    void filterHeld() noexcept;
+    static void filterHeldSideBySide (PadVoice& first, PadVoice& second) noexcept;
+    static void filterHeldFourSideBySide (PadVoice* const* voices) noexcept;
+    void addHeld() noexcept;
+    /** Held samples wait for their filters. */
+    bool needsHeldFilters() const noexcept { return held.count > 0 && ! held.filtered; }
+
+    /** Room for `renderHeld`'s longest render; while the engine is stopped. */
+    void prepareToHold (int capacity);
+
     /** Fades out (1.5 ms) and moves the envelope into its release. */
     void release() noexcept;
 
@@ -152,6 +170,21 @@ public:
     DeclickFade::State getDeclickState() const noexcept { return declick.getState(); }
 
 private:
+    /** What `renderHeld` keeps for `addHeld`: the samples, their scales and offsets in the
+        destination, and the pan gains they are added with. */
+    struct Held
+    {
+        std::vector<float> lefts, rights, scales;
+        std::vector<int> offsets;
+        int capacity = 0;
+        int count = 0;
+        bool filtered = true;
+        float gainLeft = 0.0f, gainRight = 0.0f;
+        float* outLeft = nullptr;
+        float* outRight = nullptr;
+    };
+
+    int renderStretches (juce::AudioBuffer<float>& destination, int first, int count, bool hold) noexcept;
     void refreshLiveValues() noexcept;
     void setPan (float newPan, bool force) noexcept;
     float loopFade() const noexcept;
@@ -208,6 +241,7 @@ private:
     PadEnvelope envelope;
     VoiceFilters filters;
     DeclickFade declick;
+    Held held;
 
     JUCE_DECLARE_NON_COPYABLE (PadVoice)
 };

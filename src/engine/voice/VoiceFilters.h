@@ -53,7 +53,18 @@ public:
         multiFilter.processBlock (left, right, n);
     }
 
+    /** Two voices' stretches in place, each as its `processBlock` gives it, bit for bit: the
+        stages of the two that rest run side by side, a stage at a time. Audio thread. */
+    static void processBlockSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                        float* secondLeft, float* secondRight, int secondCount) noexcept;
+
+    /** As `processBlockSideBySide` for four voices: their channel filters four side by side. */
+    static void processFourSideBySide (VoiceFilters* const* filters, float* const* lefts, float* const* rights, const int* counts) noexcept;
+
 private:
+    /** The SSM2044 and Chebyshev stages of `processBlockSideBySide`. */
+    static void processFirstTwoSideBySide (VoiceFilters& first, float* firstLeft, float* firstRight, int firstCount, VoiceFilters& second,
+                                           float* secondLeft, float* secondRight, int secondCount) noexcept;
     void configure (const FilterSettings& settings) noexcept;
 
     Ssm2044Filter ssm;

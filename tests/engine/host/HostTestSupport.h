@@ -34,13 +34,14 @@ struct HostFixture
     }
 
     /** Starts a one-shot voice of the pad on a channel assignment and a mix group. */
-    void start (int pad, int channel, int group, const juce::AudioBuffer<float>* buffer = nullptr, float pan = 0.0f)
+    void start (int pad, int channel, int group, const juce::AudioBuffer<float>* buffer = nullptr, float pan = 0.0f,
+                const FilterSettings& filters = {})
     {
         VoiceSettings settings;
         settings.channel = channel;
         settings.outputBus = group;
         settings.pan = pan;
-        host.startVoice (pad, buffer != nullptr ? buffer : &sine, 1.0f, 0.0f, { 0, 31, 0, 0 }, {}, settings,
+        host.startVoice (pad, buffer != nullptr ? buffer : &sine, 1.0f, 0.0f, { 0, 31, 0, 0 }, filters, settings,
                          nullptr, hostRate, false, -1);
     }
 

@@ -379,7 +379,25 @@ TEST (PadVoiceHost, APadSoundsBesideTheOthersAsItSoundsAlone)
 {
     constexpr int pads = 12;
     constexpr int length = 3000;
-    const auto render = [] (int soloPad, int span)
+    // With the voices' filters on, the host runs them two voices side by side; the sounds are
+    // then longer than the SSM2044's 305 ms sweep, so that its sections come to rest.
+    constexpr int filteredLength = 10000;
+    const auto filtersOf = [] (int p, bool filtered)
+    {
+        tulo::FilterSettings filters;
+        if (filtered)
+        {
+            filters.ssmBypassed = p % 4 == 1;
+            filters.cutoff = 1200.0f + 150.0f * (float) p;
+            filters.resonance = 4.0f;
+            filters.chebyshevPreset = p % 5;
+            filters.channelFilterEnabled = p % 6 != 5;
+            filters.channelFilterMode = p % 3;
+            filters.channelFilterCutoff = 2500.0f;
+        }
+        return filters;
+    };
+    const auto render = [&filtersOf] (int soloPad, int span, bool filtered)
     {
         HostFixture f;
         tulo::StripParamSnapshot snapshot;
@@ -408,26 +426,27 @@ TEST (PadVoiceHost, APadSoundsBesideTheOthersAsItSoundsAlone)
                                          : chainOf ({ makeSlot (tulo::EffectType::saturation, id, 0, { { "drive", 9.0f } }) });
                 chain->rebuildFromTree();
             }
-            sounds.push_back (sampleBuffer (makeNoise (length, 0.6f, 40u + (unsigned) p)));
+            sounds.push_back (sampleBuffer (makeNoise (filtered ? filteredLength : length, 0.6f, 40u + (unsigned) p)));
         }
         for (int p = 0; p < pads; ++p)
             if (soloPad < 0 || soloPad == p)
-                f.start (p, p, p + 1, &sounds[(size_t) p], -0.8f + 0.15f * (float) p);
-        return f.render (length, 2 * pads, span);
+                f.start (p, p, p + 1, &sounds[(size_t) p], -0.8f + 0.15f * (float) p, filtersOf (p, filtered));
+        return f.render (filtered ? filteredLength : length, 2 * pads, span);
     };
 
-    for (const auto span : { 7, 128, 300 })
-    {
-        const auto together = render (-1, span);
-        for (int p = 0; p < pads; ++p)
+    for (const auto filtered : { false, true })
+        for (const auto span : { 7, 128, 300 })
         {
-            const auto alone = render (p, span);
-            for (int c = 2 * p; c < 2 * p + 2; ++c)
+            const auto together = render (-1, span, filtered);
+            for (int p = 0; p < pads; ++p)
             {
-                EXPECT_GT (rms (together, c), 0.01f) << "pad " << p;
-                EXPECT_EQ (std::memcmp (together.getReadPointer (c), alone.getReadPointer (c), sizeof (float) * (size_t) length), 0)
-                    << "pad " << p << ", channel " << c << ", spans of " << span;
+                const auto alone = render (p, span, filtered);
+                for (int c = 2 * p; c < 2 * p + 2; ++c)
+                {
+                    EXPECT_GT (rms (together, c), filtered ? 0.002f : 0.01f) << "pad " << p;
+                    EXPECT_EQ (std::memcmp (together.getReadPointer (c), alone.getReadPointer (c), sizeof (float) * (size_t) together.getNumSamples()), 0)
+                        << "pad " << p << ", channel " << c << ", spans of " << span << ", filtered " << filtered;
+                }
             }
         }
-    }
 }
