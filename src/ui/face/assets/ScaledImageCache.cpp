@@ -134,10 +134,36 @@ OpaqueInterior opaqueInteriorOf (const juce::Image& picture)
                     return false;
         return true;
     };
-    // Rounded corners cut into the box the cross spans: shrink it until it holds only opaque pixels.
+    const auto lineIsOpaque = [&opaque] (int x0, int y0, int dx, int dy, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (! opaque (x0 + i * dx, y0 + i * dy))
+                return false;
+        return true;
+    };
+    // Rounded corners and a partly covered last row cut into the box the cross spans: move in
+    // the side along which a clear pixel lies that gives up the fewest pixels, and if a hole is
+    // left inside once every side is opaque, shrink the box all round.
     auto box = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom);
-    while (! box.isEmpty() && ! allOpaque (box))
-        box = box.reduced (1);
+    while (! box.isEmpty())
+    {
+        const auto w = box.getWidth(), h = box.getHeight();
+        const bool topClear = ! lineIsOpaque (box.getX(), box.getY(), 1, 0, w);
+        const bool bottomClear = ! lineIsOpaque (box.getX(), box.getBottom() - 1, 1, 0, w);
+        const bool leftClear = ! lineIsOpaque (box.getX(), box.getY(), 0, 1, h);
+        const bool rightClear = ! lineIsOpaque (box.getRight() - 1, box.getY(), 0, 1, h);
+        if (! (topClear || bottomClear || leftClear || rightClear))
+        {
+            if (allOpaque (box))
+                break;
+            box = box.reduced (1);
+            continue;
+        }
+        if ((leftClear || rightClear) && (h <= w || ! (topClear || bottomClear)))
+            box = leftClear ? box.withTrimmedLeft (1) : box.withTrimmedRight (1);
+        else
+            box = topClear ? box.withTrimmedTop (1) : box.withTrimmedBottom (1);
+    }
     if (box.getWidth() * box.getHeight() < worthKeepingApart)
         return {};
     return { picture.getClippedImage (box).convertedToFormat (juce::Image::RGB), box };

@@ -373,6 +373,11 @@ TEST (ScaledImagePreparedDraw, APictureWithItsOpaqueMiddleApartDrawsAsThePicture
     ASSERT_FALSE (interior.pixels.isNull());
     EXPECT_FALSE (interior.pixels.hasAlphaChannel());
     EXPECT_GT (interior.area.getWidth() * interior.area.getHeight(), 100 * 60);
+    // A resampled copy's partly covered last column and row leave it all but those.
+    auto resampled = filled (180, 800, juce::Colour (0xff405060));
+    resampled.clear ({ 179, 0, 1, 800 }, juce::Colour (0x80203040));
+    resampled.clear ({ 0, 799, 180, 1 }, juce::Colour (0x80203040));
+    EXPECT_EQ (tulo::ui::opaqueInteriorOf (resampled).area, juce::Rectangle<int> (0, 0, 179, 799));
 
     for (const auto scale : { 1.0f, 2.0f, 1.5f })
         for (const auto corner : { juce::Point<float> (10.0f, 8.0f), juce::Point<float> (10.4f, 8.6f) })
