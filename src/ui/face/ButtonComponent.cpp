@@ -389,9 +389,14 @@ void ButtonComponent::paint (juce::Graphics& g)
 
     if (image.isValid())
     {
+        auto& face = &image == set.down ? scaledPressedImage : scaledImage;
+        const auto scale = ui::effectiveScaleFor (*this);
         if (! looksPressed && (type == ButtonType::pad || image.hasAlphaChannel()))
+        {
+            shadow.leaveOut (face.opaqueAreaOf (image, area, scale));
             paintShadow (g, image, area);
-        (&image == set.down ? scaledPressedImage : scaledImage).draw (g, image, area, ui::effectiveScaleFor (*this));
+        }
+        face.draw (g, image, area, scale);
     }
     else
     {
@@ -418,11 +423,10 @@ void ButtonComponent::paint (juce::Graphics& g)
         // one takes a second line or narrows rather than leaving its key.
         // On a key the user coloured, dark or light by that colour.
         const auto kind = static_cast<int> (type);
-        const auto caption = useSkinTint && MachineAssets::skinOverride (kind).has_value() ? ui::textColourOn (MachineAssets::skinColour (kind)).withAlpha (0.9f)
-                                                                                           : juce::Colour (0xb2ffffff);
-        g.setColour (caption);
-        g.setFont (MachineAssets::europaFont (captionHeight));
-        g.drawFittedText (text, area.reduced (0.08f * area.getWidth(), 0.08f * area.getHeight()).toNearestInt(), juce::Justification::centred, 2, 0.7f);
+        const auto colour = useSkinTint && MachineAssets::skinOverride (kind).has_value() ? ui::textColourOn (MachineAssets::skinColour (kind)).withAlpha (0.9f)
+                                                                                          : juce::Colour (0xb2ffffff);
+        caption.drawFittedText (g, text, MachineAssets::europaFont (captionHeight), colour,
+                                area.reduced (0.08f * area.getWidth(), 0.08f * area.getHeight()).toNearestInt(), juce::Justification::centred, 2, 0.7f);
     }
 
     if (hotspot.isAssignMode())

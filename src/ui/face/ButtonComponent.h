@@ -2,6 +2,7 @@
 
 #include "ui/face/MidiAssignHotspot.h"
 #include "ui/face/OneShotTimer.h"
+#include "ui/face/PreparedText.h"
 #include "ui/face/ShadowCache.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/face/assets/ScaledImageCache.h"
@@ -158,6 +159,7 @@ private:
     IconSource iconSource = nullptr;
     juce::Rectangle<float> imageArea;
     ui::ShadowCache shadow;
+    ui::PreparedText caption;
     // One scaled copy per look, so pressing a key never resamples its photograph.
     ui::ScaledImageCache scaledImage, scaledPressedImage;
 

@@ -218,6 +218,28 @@ void FaderComponent::paint (juce::Graphics& g)
         paintFader (g);
 }
 
+juce::Rectangle<float> FaderComponent::capPictureBounds (float scale) const
+{
+    // The copy lands on whole physical pixels at its own size: stretched to the cap's
+    // fractional bounds it would be resampled on every paint of a moving fader.
+    const auto cap = capBounds();
+    const auto pixels = ui::fitImageSize (MachineAssets::faderCap(), cap.getWidth(), cap.getHeight(), scale);
+    const auto size = juce::Point<float> (static_cast<float> (pixels.first), static_cast<float> (pixels.second)) / scale;
+    const auto topLeft = ((cap.getCentre() - size / 2.0f) * scale).roundToInt().toFloat() / scale;
+    return { topLeft.x, topLeft.y, size.x, size.y };
+}
+
+juce::Rectangle<int> FaderComponent::opaqueCapArea (float scale) const
+{
+    const auto& image = MachineAssets::faderCap();
+    if (knobMode || hotspot.isAssignMode() || ! isVisible() || ! image.isValid() || ! (scale > 0.0f))
+        return {};
+    // Inside the rounded outline the cap is clipped to, and inside the fader, which clips it.
+    const auto inset = capCorner * 0.3f;
+    const auto insideOutline = capBounds().reduced (inset).getSmallestIntegerContainer().reduced (1);
+    return capImage.opaqueAreaOf (image, capPictureBounds (scale), scale).getIntersection (insideOutline).getIntersection (getLocalBounds());
+}
+
 void FaderComponent::paintFader (juce::Graphics& g)
 {
     const auto cap = capBounds();
@@ -228,13 +250,8 @@ void FaderComponent::paintFader (juce::Graphics& g)
         juce::Path outline;
         outline.addRoundedRectangle (cap, capCorner);
         g.reduceClipRegion (outline);
-        // The copy lands on whole physical pixels at its own size: stretched to the cap's
-        // fractional bounds it would be resampled on every paint of a moving fader.
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto pixels = ui::fitImageSize (image, cap.getWidth(), cap.getHeight(), scale);
-        const auto size = juce::Point<float> (static_cast<float> (pixels.first), static_cast<float> (pixels.second)) / scale;
-        const auto topLeft = ((cap.getCentre() - size / 2.0f) * scale).roundToInt().toFloat() / scale;
-        capImage.draw (g, image, { topLeft.x, topLeft.y, size.x, size.y }, scale);
+        capImage.draw (g, image, capPictureBounds (scale), scale);
     }
     else
     {

@@ -44,6 +44,10 @@ public:
     juce::Rectangle<float> knobBounds() const;
     /** The pixels the cap covers with its value text, in the fader's coordinates. */
     juce::Rectangle<int> capArea() const;
+    /** The pixels, in the fader's coordinates, that its next paint at that physical scale
+        covers with the cap's opaque artwork; empty when it would prepare the artwork again
+        or shows no cap. */
+    juce::Rectangle<int> opaqueCapArea (float scale) const;
     /** How often the cap's artwork has been resampled to its drawn size. */
     int getCapRescales() const noexcept { return capImage.rebuildCount(); }
 
@@ -70,6 +74,8 @@ public:
     void midiAssignResult (const juce::String& text, bool success) override;
 
 private:
+    /** Where the cap's artwork is drawn at that physical scale. */
+    juce::Rectangle<float> capPictureBounds (float scale) const;
     struct CapRepaints;
 
     float normalisedValue() const;

@@ -69,12 +69,14 @@ void MainMenusComponent::ClickableLabel::setFontHeight (float height)
 
 void MainMenusComponent::ClickableLabel::paint (juce::Graphics& g)
 {
-    g.setColour (captionGrey);
-    if (scale > 1.001f)
-        g.addTransform (juce::AffineTransform::scale (scale, scale, 0.0f, static_cast<float> (getHeight()) / 2.0f));
-    g.setFont (getFont());
     // The layout gives every name its whole width, so none is shortened; the text grown under
-    // the mouse reaches past the label, which paints unclipped for it.
+    // the mouse reaches past the label, which paints unclipped for it. At rest the caption is
+    // copied from its picture; growing, it is drawn through the growth.
+    if (scale <= 1.001f)
+        return caption.drawText (g, text, getFont(), captionGrey, getLocalBounds().toFloat(), juce::Justification::centredLeft);
+    g.setColour (captionGrey);
+    g.addTransform (juce::AffineTransform::scale (scale, scale, 0.0f, static_cast<float> (getHeight()) / 2.0f));
+    g.setFont (getFont());
     g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
 }
 

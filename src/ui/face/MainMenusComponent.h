@@ -3,6 +3,7 @@
 #include "ui/face/KnobComponent.h"
 #include "ui/face/LedButtonComponent.h"
 #include "ui/face/MenuNavigationManager.h"
+#include "ui/face/PreparedText.h"
 #include "ui/face/SectionTitle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,6 +53,7 @@ public:
         float scale = 1.0f;
         float fontHeight = 14.72f;
         bool hovered = false;
+        ui::PreparedText caption;
     };
 
     MainMenusComponent();

@@ -552,6 +552,8 @@ void PadComponent::paint (juce::Graphics& g)
         const auto radius = juce::roundToInt (0.09f * d);
         const juce::Point<int> offset (juce::roundToInt (0.07f * d * light.x), juce::roundToInt (0.07f * d * light.y));
         const auto margin = radius + juce::jmax (std::abs (offset.x), std::abs (offset.y)) + 2;
+        const auto& face = MachineAssets::pad();
+        shadow.leaveOut (face.isValid() ? imageCache.opaqueAreaOf (face, bounds, tulo::ui::effectiveScaleFor (*this)) : juce::Rectangle<int>());
         shadow.render (g, getWidth(), getHeight(), margin, tulo::ui::ShadowCache::packShadowKey (getWidth(), getHeight(), offset.x, offset.y, 0),
                        [&] (juce::Graphics& sg)
                        {

@@ -505,15 +505,16 @@ void PerformanceComponent::paint (juce::Graphics& g)
     labels.removeFromLeft (juce::jmin (labels.getWidth(), modeButtonSize().x + buttonColumnMargin));
     if (g.clipRegionIntersects (labels))
     {
-        g.setColour (labelColour);
-        g.setFont (MachineAssets::europaFont (s * 14.72f));
+        const auto font = MachineAssets::europaFont (s * 14.72f);
         const auto rowUnit = s * rowHeightUnit;
         const auto row = static_cast<int> (rowUnit);
         auto y = labels.getY() + static_cast<int> (juce::jmin (static_cast<float> (labels.getHeight()), (labels.getHeight() - modeLabels.size() * rowUnit) / 2.0f));
         const auto textX = labels.getX() + juce::jmin (labels.getWidth(), lampColumn);
-        for (const auto& label : modeLabels)
+        for (int i = 0; i < juce::jmin (modeLabels.size(), static_cast<int> (modeCaptions.size())); ++i)
         {
-            g.drawText (label, textX, y, labels.getRight() - textX, row, juce::Justification::centredLeft, false);
+            modeCaptions[static_cast<size_t> (i)].drawText (g, modeLabels[i], font, labelColour,
+                                                            juce::Rectangle<int> (textX, y, labels.getRight() - textX, row).toFloat(),
+                                                            juce::Justification::centredLeft);
             y += row;
         }
     }
@@ -609,10 +610,13 @@ void PerformanceComponent::drawFaderCapShadows (juce::Graphics& g)
         const auto key = ui::ShadowCache::packShadowKey (width, height, dx, dy, 0);
         const auto local = cap - origin.toFloat();
 
+        // The fader paints after this, its cap's opaque middle over the shadow.
+        auto& shadow = capShadowFor (key);
+        shadow.leaveOut (fader.opaqueCapArea (g.getInternalContext().getPhysicalPixelScaleFactor()) + fader.getPosition() - origin);
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (origin);
-        capShadowFor (key).render (g, width, height, margin, key, [local, dx, dy] (juce::Graphics& shadowGraphics)
-                                   {
+        shadow.render (g, width, height, margin, key, [local, dx, dy] (juce::Graphics& shadowGraphics)
+                       {
                                                         juce::Path shape;
                                                         shape.addRoundedRectangle (local, 8.0f);
                                                         juce::DropShadow (capShadowColour, 14, { dx, dy }).drawForPath (shadowGraphics, shape); });

@@ -5,6 +5,7 @@
 #include "ui/face/FaderComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
 #include "ui/face/PerformanceModeManager.h"
+#include "ui/face/PreparedText.h"
 #include "ui/face/SectionTitle.h"
 #include "ui/face/ShadowCache.h"
 #include "ui/face/help/HelpTargetProvider.h"
@@ -115,6 +116,7 @@ private:
 
     SectionTitle title { "Performance" };
     juce::StringArray modeLabels { "Tune", "Mix", "Pan", "Multi" };
+    std::array<ui::PreparedText, 4> modeCaptions;
     ButtonComponent modeCycleButton { ButtonType::button };
     std::array<std::unique_ptr<LedIndicatorComponent>, numLamps> modeLamps;
     // Weak, so a manager that goes first leaves nothing to unregister from.

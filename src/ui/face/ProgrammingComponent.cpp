@@ -241,27 +241,31 @@ juce::String ProgrammingComponent::shownLowerCaption (int key) const
 void ProgrammingComponent::paint (juce::Graphics& g)
 {
     const auto m = metrics();
-    g.setColour (juce::Colour (captionColour));
-    g.setFont (MachineAssets::europaFont (m.captionHeight));
+    const juce::Colour colour (captionColour);
+    const auto font = MachineAssets::europaFont (m.captionHeight);
     const auto fitted = compactLayout || portraitLayout;
-    const auto drawCaption = [&g, fitted] (const juce::String& text, juce::Rectangle<int> area)
+    const auto drawCaption = [&] (ui::PreparedText& caption, const juce::String& text, juce::Rectangle<int> area)
     {
         if (fitted)
-            g.drawFittedText (text, area, juce::Justification::centred, 1, minimumHorizontalScale);
+            caption.drawFittedText (g, text, font, colour, area, juce::Justification::centred, 1, minimumHorizontalScale);
         else
-            g.drawText (text, area, juce::Justification::centred, true);
+            caption.drawText (g, text, font, colour, area.toFloat(), juce::Justification::centred, true);
     };
     for (int i = 0; i < numButtons; ++i)
     {
-        drawCaption (upperCaption (i), upperCaptionArea (i));
-        drawCaption (shownLowerCaption (i), lowerCaptionArea (i));
+        const auto index = static_cast<size_t> (2 * i);
+        drawCaption (captions[index], upperCaption (i), upperCaptionArea (i));
+        drawCaption (captions[index + 1], shownLowerCaption (i), lowerCaptionArea (i));
     }
 
     if (portraitLayout)
         return;
     const auto textX = lampInset + lampSize + lampTextGap;
     const auto textWidth = juce::jmax (0, songBlock.getWidth() - textX);
-    g.drawText ("Song", textX, upperBand.getY(), textWidth, upperBand.getHeight(), juce::Justification::centredLeft, true);
-    g.drawText ("Segment", textX, lowerBand.getY(), textWidth, lowerBand.getHeight(), juce::Justification::centredLeft, true);
+    captions[2 * numButtons].drawText (g, "Song", font, colour, juce::Rectangle<int> (textX, upperBand.getY(), textWidth, upperBand.getHeight()).toFloat(),
+                                       juce::Justification::centredLeft, true);
+    captions[2 * numButtons + 1].drawText (g, "Segment", font, colour,
+                                           juce::Rectangle<int> (textX, lowerBand.getY(), textWidth, lowerBand.getHeight()).toFloat(),
+                                           juce::Justification::centredLeft, true);
 }
 } // namespace tulo

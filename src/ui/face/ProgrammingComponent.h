@@ -2,6 +2,7 @@
 
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/LedIndicatorComponent.h"
+#include "ui/face/PreparedText.h"
 #include "ui/face/ScreenModeManager.h"
 #include "ui/face/SectionTitle.h"
 #include "ui/face/help/HelpTargetProvider.h"
@@ -103,6 +104,8 @@ private:
     // The bands under the title, laid out by resized and painted by paint.
     juce::Rectangle<int> upperBand, keyBand, lowerBand, songBlock;
     std::array<juce::Rectangle<int>, numButtons> columns;
+    // Each key's two captions, then Song's and Segment's.
+    std::array<ui::PreparedText, 2 * numButtons + 2> captions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgrammingComponent)
 };

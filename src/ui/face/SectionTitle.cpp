@@ -59,16 +59,10 @@ void SectionTitle::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (textColour);
     const auto firstWidth = juce::jmin (width, bold.getStringWidth (first));
-    g.setFont (bold);
-    g.drawText (first, 0, 0, firstWidth, textHeight, juce::Justification::centredLeft, false);
-
-    if (rest.isNotEmpty())
-    {
-        g.setFont (regular);
-        g.drawText (rest, firstWidth, 0, width - firstWidth, textHeight, juce::Justification::centredLeft, false);
-    }
+    firstLetter.drawText (g, first, bold, textColour, juce::Rectangle<int> (0, 0, firstWidth, textHeight).toFloat(), juce::Justification::centredLeft);
+    restOfTitle.drawText (g, rest, regular, textColour, juce::Rectangle<int> (firstWidth, 0, width - firstWidth, textHeight).toFloat(),
+                          juce::Justification::centredLeft);
 
     g.setColour (barColour);
     g.fillRect (0, getHeight() - barHeight, width, barHeight);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/face/PreparedText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tulo
@@ -23,6 +25,7 @@ public:
 private:
     juce::String text;
     float scale = 1.0f;
+    ui::PreparedText firstLetter, restOfTitle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionTitle)
 };

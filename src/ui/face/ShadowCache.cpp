@@ -26,6 +26,8 @@ namespace
         std::uint64_t key;
         float scale;
         juce::Image shadow;
+        juce::Rectangle<int> shown;
+        OpaqueInterior interior;
     };
 
     // Enough for every kind of button on the face; the oldest go first.
@@ -46,6 +48,8 @@ bool ShadowCache::takeShared (int width, int height, int margin, std::uint64_t k
             && entry.shadow.getHeight() == shadowPixelsFor (height + 2 * margin, scale))
         {
             cached = entry.shadow;
+            shownArea = entry.shown;
+            interior = entry.interior;
             cachedKey = key;
             cachedScale = scale;
             return true;
@@ -58,7 +62,7 @@ void ShadowCache::share() const
     auto& shadows = sharedShadows();
     if (shadows.size() >= sharedShadowLimit)
         shadows.erase (shadows.begin());
-    shadows.push_back ({ cachedPicture, cachedArea, cachedKey, cachedScale, cached });
+    shadows.push_back ({ cachedPicture, cachedArea, cachedKey, cachedScale, cached, shownArea, interior });
 }
 
 bool ShadowCache::needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept
@@ -75,14 +79,39 @@ juce::Image& ShadowCache::startRender (int width, int height, int margin, std::u
     return cached;
 }
 
+void ShadowCache::finishRender()
+{
+    cached = withoutUnusedAlpha (cached);
+    shownArea = nonTransparentArea (cached);
+    interior = opaqueInteriorOf (cached);
+}
+
 void ShadowCache::drawCached (juce::Graphics& g, int width, int height, int margin) const
 {
-    if (g.getClipBounds().isEmpty())
+    if (g.getClipBounds().isEmpty() || shownArea.isEmpty())
         return;
-    if (cachedScale == 1.0f)
+    const auto draw = [&]
+    {
+        if (cachedScale != 1.0f)
+            return drawPreparedImage (g, cached, interior, juce::Rectangle<int> (-margin, -margin, width + 2 * margin, height + 2 * margin).toFloat());
+        if (interior.pixels.isNull())
+            return g.drawImageAt (cached, -margin, -margin);
+        // The opaque interior as a copy first, then the edge around it.
+        const auto inside = interior.area - juce::Point<int> (margin, margin);
+        g.drawImageAt (interior.pixels, inside.getX(), inside.getY());
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (inside);
         g.drawImageAt (cached, -margin, -margin);
-    else
-        drawPreparedImage (g, cached, juce::Rectangle<int> (-margin, -margin, width + 2 * margin, height + 2 * margin).toFloat());
+    };
+    if (shownArea == cached.getBounds() && coveredArea.isEmpty())
+        return draw();
+    // The renderer blends every pixel it is handed, a transparent one too.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion ((shownArea.toFloat() / cachedScale - juce::Point<float> (static_cast<float> (margin), static_cast<float> (margin)))
+                            .getSmallestIntegerContainer());
+    if (! coveredArea.isEmpty())
+        g.excludeClipRegion (coveredArea);
+    draw();
 }
 
 std::uint64_t ShadowCache::packShadowKey (int width, int height, int offsetX, int offsetY, int style) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/face/assets/ScaledImageCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -29,10 +31,13 @@ public:
         const auto scale = physicalScaleOf (g);
         if (needsRender (width, height, m, key, scale))
         {
-            juce::Graphics shadowGraphics (startRender (width, height, m, key, scale));
-            shadowGraphics.addTransform (juce::AffineTransform::scale (scale));
-            shadowGraphics.setOrigin ({ m, m });
-            draw (shadowGraphics);
+            {
+                juce::Graphics shadowGraphics (startRender (width, height, m, key, scale));
+                shadowGraphics.addTransform (juce::AffineTransform::scale (scale));
+                shadowGraphics.setOrigin ({ m, m });
+                draw (shadowGraphics);
+            }
+            finishRender();
         }
         drawCached (g, width, height, m);
     }
@@ -60,6 +65,7 @@ public:
                     shadowGraphics.setOrigin ({ m, m });
                     draw (shadowGraphics);
                 }
+                finishRender();
                 share();
             }
         }
@@ -75,6 +81,11 @@ public:
         light itself. */
     static juce::Point<float> lightDirection (const juce::Component& component, juce::Point<float> point);
 
+    /** The area, in the control's coordinates, that the control's next paints cover with
+        opaque pixels straight after its shadow: the shadow is not blended under it. Empty
+        leaves out nothing. */
+    void leaveOut (juce::Rectangle<int> covered) noexcept { coveredArea = covered; }
+
     const juce::Image& image() const noexcept { return cached; }
     std::uint64_t key() const noexcept { return cachedKey; }
 
@@ -84,11 +95,18 @@ private:
     static float physicalScaleOf (juce::Graphics& g) noexcept;
     bool needsRender (int width, int height, int margin, std::uint64_t key, float scale) const noexcept;
     juce::Image& startRender (int width, int height, int margin, std::uint64_t key, float scale);
+    /** Keeps the rendered layer as it is cheapest to draw: an opaque one as RGB, its opaque
+        interior apart, and the area its visible pixels cover, so a paint blends none of its
+        transparent margin. */
+    void finishRender();
     void drawCached (juce::Graphics& g, int width, int height, int margin) const;
     bool takeShared (int width, int height, int margin, std::uint64_t key, float scale);
     void share() const;
 
     juce::Image cached;
+    juce::Rectangle<int> shownArea;
+    OpaqueInterior interior;
+    juce::Rectangle<int> coveredArea;
     std::uint64_t cachedKey = emptyKey;
     float cachedScale = 1.0f;
     juce::Image cachedPicture;

@@ -186,8 +186,9 @@ bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds)
 
 void MachineView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (Layout::backgroundFill));
-    if (backgroundLibrary != nullptr && ! getLocalBounds().isEmpty())
+    if (backgroundLibrary == nullptr || getLocalBounds().isEmpty())
+        g.fillAll (juce::Colour (Layout::backgroundFill));
+    else
     {
         const auto w = static_cast<float> (getWidth());
         const auto h = static_cast<float> (getHeight());
@@ -197,6 +198,11 @@ void MachineView::paint (juce::Graphics& g)
             return juce::Rectangle<float> (size.getWidth() * k, size.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
         };
         const auto id = processor.getSettingsStore().get (tulo::ids::machineBackground).toString();
+        const auto scale = tulo::ui::effectiveScaleFor (*this);
+        const auto picture = backgroundLibrary->showsDefaultFor (id) ? juce::Image() : backgroundLibrary->imageFor (id);
+        // An unchanged opaque picture over the whole view hides the fill: it is not made at all.
+        if (! (picture.isValid() && backgroundImageCache.coversWithoutPreparing (picture, covering (picture.getBounds()), getLocalBounds(), scale)))
+            g.fillAll (juce::Colour (Layout::backgroundFill));
         if (backgroundLibrary->showsDefaultFor (id))
         {
             // The stock picture is decoded each time the copy drawn from it changes size, and
@@ -208,10 +214,10 @@ void MachineView::paint (juce::Graphics& g)
                 backgroundImageCache.drawVisiblePartMade (
                     g, defaultBackgroundSize, [this, &decoded]
                     { return decoded.isValid() ? decoded : backgroundLibrary->decodeDefaultImage(); },
-                    covering (defaultBackgroundSize), getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
+                    covering (defaultBackgroundSize), getLocalBounds(), scale);
         }
-        else if (const auto& image = backgroundLibrary->imageFor (id); image.isValid())
-            backgroundImageCache.drawVisiblePart (g, image, covering (image.getBounds()), getLocalBounds(), tulo::ui::effectiveScaleFor (*this));
+        else if (picture.isValid())
+            backgroundImageCache.drawVisiblePart (g, picture, covering (picture.getBounds()), getLocalBounds(), scale);
     }
     if (faceArea.isEmpty())
         return;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tulo::test
 {
 namespace
@@ -69,6 +72,57 @@ TEST (ButtonComponent, ACaptionOnTheUsersKeyColourIsDarkOrLightByThatColour)
             key.setText ("REC");
             EXPECT_GE (inkContrast (snapshotOf (key), { 25, 20, 40, 20 }), 3.0f) << static_cast<int> (type) << " " << juce::String::toHexString (static_cast<int> (colour));
         }
+}
+
+TEST (ButtonComponent, TheSameKeysCaptionFollowsANewKeyColourTextAndSizeAtOnce)
+{
+    const ScopedMachineAssets assets;
+    struct Restore
+    {
+        ~Restore() { MachineAssets::setSkinColour (static_cast<int> (ButtonType::button), std::nullopt); }
+    } restore;
+    // Whether the caption's ink is lighter than the key under it.
+    const auto inkIsLight = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        std::vector<float> values;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                values.push_back (displayLuminance (image.getPixelAt (x, y)));
+        std::sort (values.begin(), values.end());
+        const auto fill = values[values.size() / 2];
+        return (values.back() + 0.05f) / (fill + 0.05f) > (fill + 0.05f) / (values.front() + 0.05f);
+    };
+    const auto inkWidth = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Image mask (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        const auto key = image.getPixelAt (area.getX(), area.getY());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (std::abs (displayLuminance (image.getPixelAt (x, y)) - displayLuminance (key)) > 0.1f)
+                    mask.setPixelAt (x, y, juce::Colours::white);
+        return inkBounds (mask, area).getWidth();
+    };
+
+    ButtonComponent key (ButtonType::button);
+    key.setSize (90, 60);
+    key.setText ("REC");
+    const juce::Rectangle<int> captionArea { 12, 20, 66, 20 };
+    MachineAssets::setSkinColour (static_cast<int> (ButtonType::button), juce::Colour (0xffeeeeee));
+    const auto onLight = snapshotOf (key);
+    EXPECT_GE (inkContrast (onLight, captionArea), 3.0f);
+    EXPECT_FALSE (inkIsLight (onLight, captionArea)) << "dark on a light key";
+
+    MachineAssets::setSkinColour (static_cast<int> (ButtonType::button), juce::Colour (0xff101010));
+    const auto onDark = snapshotOf (key);
+    EXPECT_GE (inkContrast (onDark, captionArea), 3.0f);
+    EXPECT_TRUE (inkIsLight (onDark, captionArea)) << "light on a dark key, not the caption drawn for the light one";
+
+    const auto shortWidth = inkWidth (onDark, captionArea);
+    key.setText ("RECORD");
+    EXPECT_GT (inkWidth (snapshotOf (key), captionArea), shortWidth + 10) << "the new text, not the old";
+
+    key.setSize (180, 120);
+    EXPECT_GT (inkWidth (snapshotOf (key), { 24, 40, 132, 40 }), 0) << "the caption follows the key to its new size";
 }
 
 TEST (ButtonComponent, AMouseClickPressesAtOnceAndARightClickIsTheLongPress)

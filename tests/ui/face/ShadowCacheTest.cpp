@@ -157,6 +157,59 @@ TEST (ShadowCache, RendersOnceAndAgainOnlyWhenTheKeyOrSizeChanges)
     EXPECT_EQ (context.draws, drawsBefore) << "nothing drawn into an empty clip";
 }
 
+TEST (ShadowCache, ALayerWithAnOpaqueMiddleAndAClearMarginLandsAsItsOwnPixels)
+{
+    // A key's shadow and body in one layer: clear at the margin, soft around the body, opaque
+    // inside its rounded corners.
+    const auto draw = [] (juce::Graphics& g)
+    {
+        juce::Path body;
+        body.addRoundedRectangle (0.0f, 0.0f, 60.0f, 40.0f, 8.0f);
+        juce::DropShadow (juce::Colour (0x90000100), 6, { 2, 3 }).drawForPath (g, body);
+        g.setColour (juce::Colour (0xffc03020));
+        g.fillPath (body);
+    };
+    const auto background = [] (juce::Graphics& g, int width, int height)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff204060), 0.0f, 0.0f, juce::Colour (0xffe0d0a0), (float) width, (float) height, false));
+        g.fillAll();
+    };
+    for (const auto scale : { 1, 2 })
+    {
+        const auto width = 120 * scale, height = 100 * scale;
+        juce::Image cachedFrame (juce::Image::RGB, width, height, true);
+        ShadowCache cache;
+        for (int paint = 0; paint < 2; ++paint) // rendered, then copied
+        {
+            juce::Graphics g (cachedFrame);
+            background (g, width, height);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            g.setOrigin ({ 30, 30 });
+            cache.render (g, 60, 40, 12, ShadowCache::packShadowKey (60, 40, 2, 3, 0), draw);
+        }
+
+        juce::Image layer (juce::Image::ARGB, 84 * scale, 64 * scale, true);
+        {
+            juce::Graphics lg (layer);
+            lg.addTransform (juce::AffineTransform::scale ((float) scale));
+            lg.setOrigin ({ 12, 12 });
+            draw (lg);
+        }
+        juce::Image plainFrame (juce::Image::RGB, width, height, true);
+        {
+            juce::Graphics g (plainFrame);
+            background (g, width, height);
+            g.drawImageAt (layer, 18 * scale, 18 * scale);
+        }
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += cachedFrame.getPixelAt (x, y) != plainFrame.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "at " << scale << "x";
+        EXPECT_EQ (cachedFrame.getPixelAt (60 * scale, 50 * scale), juce::Colour (0xffc03020)) << "the body's middle";
+    }
+}
+
 TEST (ShadowCache, PackingAKeyAndACachedRenderAllocateNothing)
 {
     ShadowCache cache;

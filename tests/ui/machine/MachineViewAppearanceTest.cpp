@@ -2,6 +2,7 @@
 #include "ui/machine/MachineView.h"
 
 #include "ui/dialogs/LibraryImage.h"
+#include "ui/face/FacePixelTestSupport.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/face/assets/ScaledImageCache.h"
@@ -181,4 +182,46 @@ TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFacepl
     EXPECT_GT (clearSpots (shot.image), 0);
     EXPECT_EQ (clearSpots (whole), 0);
     EXPECT_EQ (settings.getHooks().machineSnapshotProvider (0).image.isValid(), false);
+}
+
+TEST_F (MachineViewAppearance, AnUnchangedBackgroundHidesTheFillAndAnotherPictureOrSizeShowsWholeAtOnce)
+{
+    const auto import = [this] (juce::Colour colour)
+    {
+        juce::Image picture (juce::Image::RGB, 1600, 1000, true);
+        picture.clear (picture.getBounds(), colour);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        const auto result = view->getBackgroundLibrary()->importImage (in, "Mine");
+        EXPECT_TRUE (result.ok) << result.error;
+        return result.id;
+    };
+    // Painted over whatever the window held before, as a window's backing store is: no pixel
+    // of the view may keep it.
+    juce::Image frame;
+    const auto paintOverOld = [&]
+    {
+        frame = juce::Image (juce::Image::RGB, view->getWidth(), view->getHeight(), true);
+        frame.clear (frame.getBounds(), juce::Colours::magenta);
+        juce::Graphics g (frame);
+        view->paint (g);
+        return tulo::test::countColour (frame, frame.getBounds(), juce::Colours::magenta.getARGB());
+    };
+    // The picture resampled to the view: to within rounding.
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2; };
+    const juce::Point<int> left (3, 400);
+    for (const auto colour : { juce::Colour (0xff2a6040), juce::Colour (0xff603a2a) })
+    {
+        setBoth (id::machineBackground, import (colour));
+        for (int paint = 0; paint < 2; ++paint) // prepared, then copied unfilled
+        {
+            EXPECT_EQ (paintOverOld(), 0) << paint;
+            EXPECT_TRUE (near (frame.getPixelAt (left.x, left.y), colour)) << paint;
+        }
+    }
+    view->setSize (1000, 700);
+    EXPECT_EQ (paintOverOld(), 0) << "a new size";
+    EXPECT_TRUE (near (frame.getPixelAt (996, 696), juce::Colour (0xff603a2a)));
 }

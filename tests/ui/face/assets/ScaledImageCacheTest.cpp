@@ -357,3 +357,68 @@ TEST (ScaledImagePreparedDraw, ASmallDirtyAreaShowsWhatTheWholePictureShowsThere
         }
     }
 }
+
+TEST (ScaledImagePreparedDraw, APictureWithItsOpaqueMiddleApartDrawsAsThePictureWhole)
+{
+    // A key's picture: clear corners, a soft edge, an opaque middle.
+    juce::Image picture (juce::Image::ARGB, 120, 80, true);
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colour (0x80203040));
+        g.fillRoundedRectangle (0.0f, 0.0f, 120.0f, 80.0f, 14.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc03020), 0.0f, 0.0f, juce::Colour (0xff30c0a0), 120.0f, 80.0f, false));
+        g.fillRoundedRectangle (3.0f, 3.0f, 114.0f, 74.0f, 11.0f);
+    }
+    const auto interior = tulo::ui::opaqueInteriorOf (picture);
+    ASSERT_FALSE (interior.pixels.isNull());
+    EXPECT_FALSE (interior.pixels.hasAlphaChannel());
+    EXPECT_GT (interior.area.getWidth() * interior.area.getHeight(), 100 * 60);
+    // A resampled copy's partly covered last column and row leave it all but those.
+    auto resampled = filled (180, 800, juce::Colour (0xff405060));
+    resampled.clear ({ 179, 0, 1, 800 }, juce::Colour (0x80203040));
+    resampled.clear ({ 0, 799, 180, 1 }, juce::Colour (0x80203040));
+    EXPECT_EQ (tulo::ui::opaqueInteriorOf (resampled).area, juce::Rectangle<int> (0, 0, 179, 799));
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+        for (const auto corner : { juce::Point<float> (10.0f, 8.0f), juce::Point<float> (10.4f, 8.6f) })
+        {
+            const juce::Rectangle<float> bounds (corner.x, corner.y, 120.0f / scale, 80.0f / scale);
+            juce::Image whole (juce::Image::RGB, 200, 160, true), split (juce::Image::RGB, 200, 160, true);
+            for (auto* frame : { &whole, &split })
+            {
+                juce::Graphics g (*frame);
+                g.setGradientFill (juce::ColourGradient (juce::Colours::white, 0.0f, 0.0f, juce::Colours::navy, 200.0f, 160.0f, false));
+                g.fillAll();
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (frame == &whole)
+                    tulo::ui::drawPreparedImage (g, picture, bounds);
+                else
+                    tulo::ui::drawPreparedImage (g, picture, interior, bounds);
+            }
+            int differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    differing += whole.getPixelAt (x, y) != split.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << scale << " " << corner.toString();
+        }
+
+    // What a layer under the copy may leave out: only the copy's opaque pixels, and nothing
+    // once the next draw would prepare another copy.
+    tulo::ui::ScaledImageCache cache;
+    const juce::Rectangle<float> bounds (10.0f, 10.0f, 120.0f, 80.0f);
+    EXPECT_TRUE (cache.opaqueAreaOf (picture, bounds, 1.0f).isEmpty()) << "nothing prepared yet";
+    juce::Image frame (juce::Image::ARGB, 200, 160, true);
+    {
+        juce::Graphics g (frame);
+        cache.draw (g, picture, bounds, 1.0f);
+    }
+    const auto covered = cache.opaqueAreaOf (picture, bounds, 1.0f);
+    ASSERT_FALSE (covered.isEmpty());
+    EXPECT_TRUE (bounds.contains (covered.toFloat()));
+    for (int y = covered.getY(); y < covered.getBottom(); ++y)
+        for (int x = covered.getX(); x < covered.getRight(); ++x)
+            ASSERT_EQ (frame.getPixelAt (x, y).getAlpha(), 0xff) << x << " " << y;
+    EXPECT_TRUE (cache.opaqueAreaOf (picture, bounds.withWidth (60.0f), 1.0f).isEmpty()) << "another size";
+    EXPECT_TRUE (cache.opaqueAreaOf (picture, bounds, 0.5f).isEmpty()) << "another scale";
+    EXPECT_TRUE (cache.opaqueAreaOf (picture.createCopy(), bounds, 1.0f).isEmpty()) << "another picture";
+}
