@@ -43,6 +43,7 @@
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/ProjectVerbs.h"
 #include "ui/machine/SongViewPlayback.h"
@@ -120,9 +121,9 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .fit = [this] (juce::Component& desk)
         { fitEditorToView (&desk); },
         .openEffectsRack = [this] (tulo::EffectChainTarget target, int index)
-        { openEffectsRack (target, index); },
+        { switcher->openEffectsRack (target, index); },
         .openEffectFaceplate = [this] (tulo::EffectChainTarget target, int index, int slot)
-        { openEffectFaceplate (target, index, slot); },
+        { switcher->openEffectFaceplate (target, index, slot); },
         .hostedEditors = [this]
         { return hostedEditorWindows.get(); },
         .exportMixdown = [this]
@@ -130,12 +131,10 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .exportStems = [this]
         { exportVerbs->exportStemsVerb(); },
         .adopt = [this] (juce::Component&)
-        {
-            if (const auto* row = findViewRow (ViewId::mixer))
-            {
-                adoptViewRow (*row);
-                watchViewRow (*row, true);
-            } } });
+        { switcher->adoptLateView (ViewId::mixer); } });
+    editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
+    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
+    { openView (tulo::MachineViewSwitcher::viewIdForLauncherEntry (static_cast<int> (entry))); };
     makeFaceAndViews();
     editHistory->addChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().addChangeListener (this);
@@ -145,9 +144,6 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     processor.getAudioEngine().addHostedPluginsListener (this);
 
-    editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
-    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
-    { openView (viewIdForLauncherEntry (static_cast<int> (entry))); };
     addAndMakeVisible (*editorLauncher);
     addChildComponent (*pluginBrowser);
     if (libraryBrowser != nullptr)
@@ -162,8 +158,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
     startTimer (tickIntervalMs);
 
-    for (const auto& row : viewRows)
-        watchViewRow (row, true);
+    switcher->watchViews();
 
     samplingHost = std::make_unique<SamplingHost> (*this);
     sampling = std::make_unique<tulo::MachineSampling> (processor, *samplingHost);
@@ -205,12 +200,7 @@ MachineView::~MachineView()
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().removeChangeListener (this);
-    for (const auto& row : viewRows)
-        if (auto* view = componentOf (row))
-        {
-            watchViewRow (row, false);
-            removeFaceCoveringView (*view);
-        }
+    switcher->releaseViews();
     stopTimer();
 }
 
@@ -288,9 +278,7 @@ void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
     // A hit recorded live must not recompile under the recorder; an undo or redo always does.
     if (! processor.getRecorder().isRecording() || editHistory->isApplyingUndoRedo())
         processor.recompilePlayback();
-    for (const auto& row : viewRows)
-        if (auto* view = componentOf (row); row.repaintsOnEdit && view != nullptr && view->isShowing())
-            view->repaint();
+    switcher->repaintEditedViews();
     processor.getMidiAssign().notifyListeners();
 }
 
@@ -425,6 +413,67 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
     tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
     MachineView& view;
 };
+
+/** What the view switching asks of the machine view. */
+struct MachineView::SwitcherHost final : public tulo::MachineViewSwitcher::Host
+{
+    explicit SwitcherHost (MachineView& v) : view (v) {}
+    void fitEditorToView (juce::Component& editor) override { view.fitEditorToView (&editor); }
+
+    void faceAboutToBeCovered() override
+    {
+        if (auto* panel = view.getMasterControl())
+            panel->dropPendingLcdState();
+    }
+
+    void faceShownAgain() override
+    {
+        // Its Metronome and Mix Volume knobs may have been set meanwhile.
+        if (auto* panel = view.getMasterControl())
+        {
+            panel->syncMetronomeKnob();
+            panel->setMixVolumeKnob (view.processor.getAudioEngine().getMasterFaderGain());
+        }
+    }
+
+    void bringMidiAssignToggleToFront() override { view.bringMidiAssignToggleToFront(); }
+    void sidePanelsChanged() override { view.resized(); }
+
+    void launcherChanged() override
+    {
+        view.resized();
+        view.repaint();
+    }
+
+    bool isStandaloneHost() const override { return view.isStandaloneHost(); }
+
+    void adoptView (juce::Component& editor, bool coversFace) override
+    {
+        if (editor.getParentComponent() == nullptr)
+            view.addChildComponent (editor);
+        if (coversFace)
+            view.addFaceCoveringView (editor);
+    }
+
+    void releaseView (juce::Component& editor) override { view.removeFaceCoveringView (editor); }
+
+    void watchView (juce::Component& editor, bool watch) override
+    {
+        if (watch)
+            editor.addComponentListener (&view);
+        else
+            editor.removeComponentListener (&view);
+    }
+
+    bool isEditorViewOrMixerOpen() const override { return view.isEditorViewOrMixerOpen(); }
+    MachineView& view;
+};
+
+void MachineView::makeViewSwitcher()
+{
+    switcherHost = std::make_unique<SwitcherHost> (*this);
+    switcher = std::make_unique<tulo::MachineViewSwitcher> (tulo::MachineViewSwitcher::Parts { .header = *header, .faceplate = *faceplate, .helpMode = helpMode, .launcher = *editorLauncher, .pluginBrowser = *pluginBrowser, .libraryBrowser = libraryBrowser.get(), .effectsRack = *effectsRack }, *switcherHost);
+}
 
 /** What the face's services ask of the machine view. */
 struct MachineView::FaceServicesHost final : public tulo::MachineFaceServices::Host

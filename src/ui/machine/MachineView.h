@@ -27,7 +27,6 @@
 #include <vector>
 
 class LCDDisplayComponent;
-class PadMenuLookAndFeel;
 class PadGridComponent;
 class PluginProcessor;
 
@@ -55,6 +54,7 @@ class IEditableHostedPlugin;
 class LibraryBrowserComponent;
 class MachineFaceServices;
 class MachineSampling;
+class MachineViewSwitcher;
 class CustomImageLibrary;
 struct LibraryImageCache;
 class PluginBrowserComponent;
@@ -218,8 +218,6 @@ public:
     /** Opens the editor view `viewId` (0 drum grid ... 9 waveform editor); false while the
         view does not exist. */
     bool openView (int viewId, int origin, juce::Component* anchor);
-    /** Whether `openView` would open `viewId`: this build has the view. */
-    bool canOpenView (int viewId) const;
     /** Opens the library panel, or closes it while it shows; nothing without the panel. */
     void toggleSampleLibrary();
     /** Shows the settings view over the face, its current tab built afresh. */
@@ -387,17 +385,14 @@ public:
     tulo::PluginBrowserComponent* getPluginBrowser() noexcept { return pluginBrowser.get(); }
     /** The library panel: the standalone program's only, null in the plug-in. */
     tulo::LibraryBrowserComponent* getLibraryBrowser() noexcept { return libraryBrowser.get(); }
-    bool isLibraryPanelOpen() const noexcept { return libraryPanelOpen; }
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
     tulo::ResampleService* getResampleService() noexcept;
     bool isFirstLayoutDone() const noexcept { return firstLayoutDone; }
-    bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
     int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
 
-    /** Any editor view or the mixer desk shows (the plug-in editor overlay while open); the
-        face is hidden meanwhile. */
+    /** Any editor view or the mixer desk shows; the face is hidden meanwhile. */
     bool isAnyEditorShowing() const;
 
     // The controller watch and its connect prompt (ControllerWatch.h).
@@ -410,60 +405,21 @@ public:
     bool isPadReachedByMidi (int pad);
 
     //==============================================================================
-    // View switching, side panels and shortcuts (MachineViewSwitching.cpp), the views menu
-    // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
+    // View switching, side panels and the views menu (MachineViewSwitcher.h), with one-line
+    // forwards in MachineViewSwitching.cpp; the hosted plug-in editors (MachineViewHookups.cpp).
 
     /** The editor views that `openView` opens. */
     using ViewId = tulo::ViewId;
-
-    /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
-    static ViewId viewIdForLauncherEntry (int entry);
-    /** Opens one editor view, closing the others first; a view that does not exist yet opens
-        nothing, and one that already shows stays as it is. */
+    tulo::MachineViewSwitcher& getViewSwitcher() noexcept { return *switcher; }
+    const tulo::MachineViewSwitcher& getViewSwitcher() const noexcept { return *switcher; }
     void openView (ViewId view);
-    /** Adds a view to the view table after construction, adopted, registered and listened to
-        as the built-in views are; its component must outlive this view. A row with the id of
-        one the table holds takes that row's place; the launcher and the views menu offer it. */
-    void addViewRow (tulo::ViewRow row);
-    /** The view over the face that shows, if it has an id. */
-    std::optional<ViewId> showingView() const;
-    /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
-    /** Opens the effects rack, unless it shows, on the pad's chain; a given effect in one of
-        its first eight slots is selected, scrolled to and flashed. */
     void openEffectsRackFor (int pad, juce::int64 instanceId = 0);
-    /** The mixer desk's openings of the rack on a chain, and on one slot's faceplate (an empty
-        slot selects nothing); both wait for the message loop. */
-    void openEffectsRack (tulo::EffectChainTarget target, int index);
-    void openEffectFaceplate (tulo::EffectChainTarget target, int index, int slot);
     tulo::EffectsRackComponent* getEffectsRack() noexcept { return effectsRack.get(); }
-    /** The plug-in browser side panel; opening it while open, or closing it while closed,
-        does nothing. */
     void openPluginBrowser();
     void closePluginBrowser();
     void openLibraryBrowser();
     void closeLibraryBrowser();
-
-    /** One item of the views menu: listed when offered, ticked when open. */
-    struct ViewsMenuEntry
-    {
-        int itemId = 0;
-        juce::String label;
-        bool offered = false;
-        bool open = false;
-    };
-    static constexpr int helpModeItemId = 1001;
-    /** The views menu's "Menu": the header's menu while the narrow header hides its button. */
-    static constexpr int headerMenuItemId = 1002;
-    /** The views menu: the offered entries in the order given, a separator, then "Help mode". */
-    static juce::PopupMenu buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn);
-    /** The view table's menu entries in the menu's order: a launcher entry is offered as the
-        launcher offers it, any other view as its row says. */
-    std::vector<ViewsMenuEntry> viewsMenuEntries() const;
-    /** The views menu as the header's Views button shows it. */
-    juce::PopupMenu makeViewsMenu() const;
-    /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
-    void handleViewsMenuResult (int result);
 
     /** The hosted effect in the chain's slot with that instance id; null when the slot has
         gone or holds no hosted plug-in. */
@@ -511,40 +467,19 @@ private:
     void installPanelServices();
     /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
-    /** The header's Views menu, shown under its Views button. */
     void showViewsMenu();
-
-    // View switching, the views menu and the hosted editors.
-    /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
-    std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
-    /** What the header's Menu button runs, kept for the views menu of the narrow header. */
-    std::function<void (juce::Component&)> headerMenuHandler;
-    /** Whether the view's component exists in this build of the face. */
-    bool hasView (ViewId view) const;
-    /** The open view's number for the status snapshot, 0 when none. */
-    int openViewNumber() const;
 
     // The view table (MachineViewTable.cpp): every editor view and side panel, in the order
     // the status snapshot tests them. Each view's binder gives it its hookups and its row.
-    /** Makes the editor views and side panels, binds them and builds the table. */
+    /** Makes the editor views and side panels, binds them and hands the table to the switcher. */
     void makeFaceAndViews();
     /** Lets go of the views' hookups that could still call into the machine in teardown. */
     void unbindViews();
     std::vector<tulo::ViewRow> makeViewRows();
-    const tulo::ViewRow* findViewRow (ViewId view) const;
-    /** The launcher entry that opens the row's view, -1 for none. */
-    static int launcherEntryOf (const tulo::ViewRow& row);
-    static juce::Component* componentOf (const tulo::ViewRow& row);
-    static bool isRowShowing (const tulo::ViewRow& row);
-    bool isRowOffered (const tulo::ViewRow& row) const;
-    void openViewRow (const tulo::ViewRow& row);
-    /** Makes the row's view a hidden child when it has no parent, and registers it as covering
-        the face when its row says so. */
-    void adoptViewRow (const tulo::ViewRow& row);
-    void watchViewRow (const tulo::ViewRow& row, bool watch);
-    std::vector<tulo::ViewRow> viewRows;
-
-    void openRack (tulo::EffectChainTarget target, int index);
+    void makeViewSwitcher();
+    struct SwitcherHost;
+    std::unique_ptr<SwitcherHost> switcherHost;
+    std::unique_ptr<tulo::MachineViewSwitcher> switcher;
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
@@ -633,9 +568,7 @@ private:
     bool deckIndicator = false;
     int lastTriggerSerial = 0;
     int slowTickCountdown = 0;
-    bool pluginPanelOpen = false;
     int pluginPanelWidth = 0;
-    bool libraryPanelOpen = false;
     int libraryPanelWidth = 0;
     std::unique_ptr<tulo::HeaderComponent> header;
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
