@@ -38,8 +38,10 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
@@ -90,6 +92,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     faceServicesHost = std::make_unique<FaceServicesHost> (*this);
     faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
     songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
+    memoryHost = std::make_unique<MemoryHost> (*this);
+    memory = std::make_unique<tulo::MachineMemory> (processor, *memoryHost);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -113,9 +117,9 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .toast = toast,
         .helpMode = helpMode,
         .hasNameDialog = [this]
-        { return renamePadDialog != nullptr; },
+        { return dialogs != nullptr; },
         .askName = [this] (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit)
-        { showNameDialog (title, text, std::move (commit)); },
+        { dialogs->showNameDialog (title, text, std::move (commit)); },
         .renamePad = [this] (int pad)
         { renamePadFlow (pad); },
         .fit = [this] (juce::Component& desk)
@@ -376,7 +380,7 @@ struct MachineView::ProjectVerbsHost final : public tulo::ProjectVerbs::Host
     MachinePrompts& getPrompts() override { return *view.prompts; }
     tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
     tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
-    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.showNameDialog (title, text, std::move (commit)); }
+    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.dialogs->showNameDialog (title, text, std::move (commit)); }
     void showLoadDialogProgress (int kind, const juce::String& name) override { view.showLoadDialogProgress (kind, name); }
     void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress) override
     {
@@ -411,6 +415,44 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
     void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
     MachinePrompts& getPrompts() override { return *view.prompts; }
     tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
+    MachineView& view;
+};
+
+/** What the dialogs ask of the machine view. */
+struct MachineView::DialogsHost final : public tulo::MachineDialogs::Host
+{
+    explicit DialogsHost (MachineView& v) : view (v) {}
+    void fitDialogToView (juce::Component& dialog) override { view.fitDialogToView (&dialog); }
+    tulo::project::ProjectDocument* document() override { return view.document(); }
+    tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
+    void openSampleLibrary() override { view.openView (ViewId::library); }
+    void takeFocusIfShowing() override { view.takeFocusIfShowing(); }
+    void copyPad (int fromPad, int toPad) override { view.copyPad (fromPad, toPad); }
+    void swapPads (int fromPad, int toPad) override { view.swapPads (fromPad, toPad); }
+    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values) override { view.applyPadMidiValues (pad, before, values); }
+    void padRenamed() override { view.repaint(); }
+    MachineView& view;
+};
+
+void MachineView::makeDialogs()
+{
+    dialogsHost = std::make_unique<DialogsHost> (*this);
+    dialogs = std::make_unique<tulo::MachineDialogs> (processor, *dialogsHost);
+    for (auto* dialog : dialogComponents())
+        addChildComponent (*dialog);
+    controllerWatchHost = std::make_unique<ControllerWatchHost> (*this);
+    controllerWatch = std::make_unique<tulo::ControllerWatch> (processor, *this, toast, *controllerWatchHost);
+    addChildComponent (controllerWatch->getPrompt());
+}
+
+/** What the memory readout and the clears ask of the machine view. */
+struct MachineView::MemoryHost final : public tulo::MachineMemory::Host
+{
+    explicit MemoryHost (MachineView& v) : view (v) {}
+    tulo::project::ProjectDocument* document() override { return view.document(); }
+    void showLcdLines (const juce::StringArray& lines, int durationMs) override { view.showLcdLines (lines, durationMs); }
+    bool isFreshProjectPromptRunning() override { return view.projectVerbs->isFreshProjectPromptRunning(); }
+    void beginFreshProjectWithPrompt (int variant) override { view.beginFreshProjectWithPrompt (variant); }
     MachineView& view;
 };
 

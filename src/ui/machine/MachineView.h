@@ -1,12 +1,10 @@
 #pragma once
 
-#include "diskimage/SpModeBudget.h"
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "engine/HostedPluginsListener.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
-#include "state/TreeChangeFlag.h"
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/ScaledImageCache.h"
@@ -52,7 +50,9 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class MachineDialogs;
 class MachineFaceServices;
+class MachineMemory;
 class MachineSampling;
 class MachineViewSwitcher;
 class CustomImageLibrary;
@@ -104,12 +104,9 @@ public:
 
     //==============================================================================
     // What the window around the machine installs, each set as a whole (unset hooks are not
-    // called).
-
-    /** The editor window's store, manual and news. */
+    // called): the store (handed an origin code and its anchor, or none), manual and news.
     struct WindowHooks
     {
-        /** The store: handed an origin code and the component it was opened from, or none. */
         std::function<void (int origin, juce::Component* anchor)> storeHook;
         std::function<void()> userManualHook;
         std::function<void()> newsHook;
@@ -117,10 +114,10 @@ public:
     void setWindowHooks (WindowHooks hooks) { windowHooks = std::move (hooks); }
     const WindowHooks& getWindowHooks() const noexcept { return windowHooks; }
 
-    /** The standalone window's own flows, which replace the machine's when set. */
+    /** The standalone window's own flows, which replace the machine's when set; the first is
+        its open command for Ctrl+O. */
     struct HostFlows
     {
-        /** The standalone window's open command for Ctrl+O. */
         std::function<void()> openProjectHook;
         std::function<void (bool saveAs)> hostSaveOverride;
         std::function<void()> hostNewProjectOverride;
@@ -136,7 +133,6 @@ public:
     void setProjectLcd (tulo::IProjectLcd* lcd) noexcept { projectLcd = lcd; }
     tulo::IProjectLcd* masterControl() const noexcept { return projectLcd; }
 
-    /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
     /** Gives the settings view its news entry, which closes the view and calls the news hook. */
     void setNewsAvailable (bool available);
@@ -150,13 +146,10 @@ public:
     tulo::HeaderComponent& getHeader() noexcept { return *header; }
     juce::Component* getFooter() noexcept;
     tulo::ToastComponent& getToast() noexcept { return toast; }
-    /** The MIDI-learn banner over the whole view. */
     tulo::MidiAssignToggle* getMidiAssignToggle() noexcept { return midiAssignToggle.get(); }
-    /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
     /** What the face is doing, for the help bubbles: the home screen until the face exists. */
     tulo::help::HelpContext makeStatusSnapshot() const;
-    /** The processor's undo steps, for the menus. */
     const juce::UndoManager& getUndoManager() const noexcept;
 
     /** A view or desk that covers the face registers here; the face counts as covered while
@@ -179,10 +172,8 @@ public:
     /** The mixer desk covers the face too, but lets the Bank key through. */
     tulo::MixerDeskComponent* getMixerDesk() noexcept;
     tulo::MixerViewModel* getMixerModel() noexcept;
-    /** The desk's verbs: stored mixes, mute, solo, groups, strip edits and its assignable controls. */
     tulo::MixerDeskBinder& getMixerDeskBinder() noexcept { return *mixerDeskBinder; }
 
-    // The song views: the timeline and the tracker over their own models of the one song.
     tulo::SongTimelineComponent* getSongTimeline() noexcept { return songTimeline.get(); }
     tulo::SongTimelineViewModel* getSongTimelineModel() noexcept { return songTimelineModel.get(); }
     tulo::SongTrackerViewModel* getSongTrackerModel() noexcept { return songTrackerModel.get(); }
@@ -196,31 +187,16 @@ public:
     /** A view other than the mixer desk covers the face. */
     bool isEditorViewOpen() const;
 
-    /** One of the machine's dialogs is up. */
     bool isOverlayShowing() const;
-    /** Hands a key that reached the window elsewhere to the topmost dialog that shows; false
-        when none shows or it does not take the key. */
+    /** Hands a key to the topmost dialog that shows; false when none takes it. */
     bool passKeyToShowingOverlay (const juce::KeyPress& key);
-    // The machine's dialogs, hidden children covering the view; each is shown by its verbs.
-    tulo::RenamePadDialog* getRenamePadDialog() noexcept { return renamePadDialog.get(); }
-    tulo::PadMidiDialog* getPadMidiDialog() noexcept { return padMidiDialog.get(); }
-    /** Laid out and counted with the others, but never shown by the view. */
-    tulo::ConfirmDialog* getConfirmDialog() noexcept { return confirmDialog.get(); }
-    tulo::CopySwapPadDialog* getCopySwapPadDialog() noexcept { return copySwapPadDialog.get(); }
-    tulo::ProjectLoadDialog* getProjectLoadDialog() noexcept { return projectLoadDialog.get(); }
-    tulo::LoadSoundSourceDialog* getLoadSoundSourceDialog() noexcept { return loadSoundDialog.get(); }
-    /** Shows the load-sound chooser for the pad: the library opens the sample library
-        browser, files the sample file chooser, photos nothing. */
-    void openLoadSoundSourceDialog (int pad);
+    tulo::MachineDialogs& getDialogs() noexcept { return *dialogs; }
     /** The first showing one of the header and its buttons, for the help intro. */
     juce::Component* findShowingAnchor();
 
-    /** Opens the editor view `viewId` (0 drum grid ... 9 waveform editor); false while the
-        view does not exist. */
+    /** Opens view `viewId` (0 drum grid ... 9 waveform editor); false while it does not exist. */
     bool openView (int viewId, int origin, juce::Component* anchor);
-    /** Opens the library panel, or closes it while it shows; nothing without the panel. */
     void toggleSampleLibrary();
-    /** Shows the settings view over the face, its current tab built afresh. */
     void showSettings();
     tulo::SettingsView* getSettingsView() noexcept { return settingsView.get(); }
     tulo::CustomImageLibrary* getBackgroundLibrary() noexcept { return backgroundLibrary.get(); }
@@ -232,11 +208,9 @@ public:
     void performRedo();
 
     //==============================================================================
-    // Project verbs: new, save, open and import (ProjectVerbs.h); the shortcuts first ask the
-    // window's overrides.
-
+    // Project verbs: new, save, open and import, carried out by the project verbs
+    // (ProjectVerbs.h, forwards in MachineViewFileVerbs.cpp).
     tulo::ProjectVerbs& getProjectVerbs() noexcept { return *projectVerbs; }
-    // The machine view's file verbs, carried out by its project verbs (MachineViewFileVerbs.cpp).
     void startFreshProject (int variant);
     void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
     void requestSaveProjectToDisk();
@@ -256,8 +230,6 @@ public:
     void rememberRecentProject (const juce::File& file);
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
-    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
-        project has unsaved changes. */
     void beginFreshProjectWithPrompt (int variant);
     void applySp1200Mode (int variant);
     void saveProjectInPlace();
@@ -267,23 +239,15 @@ public:
     void loadFinished (const tulo::project::LoadResult& result);
     void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
-    /** The load dialog's progress form; a progress that shows is not restarted. */
+    // The load dialog's progress and report, and what runs once it is dismissed (MachineDialogs.h).
     void showLoadDialogProgress (int kind, const juce::String& name);
-    /** The load dialog's report of a finished load or import; skipped while a progress shows
-        when asked. */
     void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress);
-    /** Runs the action once the load report is dismissed, at once when none shows; actions
-        given while it shows run in their order. */
     void setOnLoadReportDismissedOnce (std::function<void()> action);
-    /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
     void maybeOfferPluginRecovery();
-    /** The recent project files kept under "recentProjects", most recent first, then the
-        projects folder. */
     static juce::Array<juce::File> recentProjects();
 
-    /** Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h). */
+    // Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h).
     tulo::ExportVerbs& getExportVerbs() noexcept { return *exportVerbs; }
-    // The machine view's export verbs, carried out by its export verbs.
     void exportMixdownVerb();
     void exportStemsVerb();
     void exportPadVerb();
@@ -291,33 +255,23 @@ public:
     void exportHfeVerb();
 
     //==============================================================================
-    //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
-
     void copyPad (int fromPad, int toPad);
     void swapPads (int fromPad, int toPad);
     /** True when at least one pad was given a sample to load. */
     bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
     /** The same with the library rows already read (rows without a path are skipped). */
     bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
-    /** Where the drop reports on the LCD; none until the face has its master control. */
     void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
     /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
-    /** The pad's note, channel and fixed velocity as the dialog opens with them. */
-    tulo::PadMidiValues readPadMidiValues (int pad) const;
 
     //==============================================================================
-    // The face's services (MachineViewServices.cpp, MachineFaceServices.h), for the pad grid,
-    // the LCD and the master control to call.
-
-    /** What the face's parts call, carried out over the processor's parts (MachineFaceServices.h). */
+    // What the pad grid, the LCD and the master control call (MachineFaceServices.h).
     tulo::MachineFaceServices& getFaceServices() noexcept { return *faceServices; }
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
-    /** Asks whether a pad dropped on another is copied or swapped there. */
     void offerPadCopySwap (int fromPad, int toPad);
-    /** Selects the pad and shows the waveform editor alone. */
     void editPadWaveform (int pad);
     /** The instrument picker for pad 0..31; the instrument chosen in it goes to that pad. */
     void openEffectPicker (int pad);
@@ -339,44 +293,25 @@ public:
     double currentEngineTempo() const;
 
     //==============================================================================
-    // Export, clear, SP-1200, history and memory services of the master control panel
-    // (MachineViewMemory.cpp).
-
-    /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
-    using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
-    void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
-
-    /** The LCD follows an export or Record Beat job, whoever started it. */
+    // Exports whoever started them, the memory readout, the SP-1200 switch and the clears
+    // (MachineMemory.h), and the sampling (MachineSampling.h).
     void exportStarted (const juce::String& title, const juce::String& detail);
-    /** Reports an export that ended, whoever started it. */
     void exportFinished (const tulo::project::ExportOutcome& outcome);
-
-    /** Each returns whether it cleared: an export in progress refuses it. */
+    tulo::MachineMemory& getMemory() noexcept { return *memory; }
     bool clearBank (int bank);
     bool clearAllBanks();
     bool clearSegmentsAndSongs();
-
-    void requestSp1200Mode (int mode);
-    bool sp1200KitFitsOriginal();
     void updateRemReadout();
-    /** Seconds the sampling target may still take; -1 while SP-1200 mode is off. */
     double padAllowanceSeconds();
-    /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
-    static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
     void setSamplingTargetPad (int pad) noexcept;
-    /** The live and file takes, the room left for them and the resample service (MachineSampling.h). */
     tulo::MachineSampling& getSampling() noexcept { return *sampling; }
 
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
 
     //==============================================================================
-    // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
-
-    // Design sizes, fills and edge margins are the layout's (MachineLayout.h).
+    // The view object, its layout (MachineLayout.h), painting and tick.
     static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
-    /** A side panel's width: at least 200, and at most what leaves the face 420 pixels. */
     static int sidePanelWidth (int preferred, int viewWidth);
-
     /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
     void fitEditorToView (juce::Component* editor);
 
@@ -396,19 +331,14 @@ public:
     bool isAnyEditorShowing() const;
 
     // The controller watch and its connect prompt (ControllerWatch.h).
-
-    /** About once a second in the standalone program: offers newly plugged controllers a
-        mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
     tulo::ControllerWatch& getControllerWatch() noexcept { return *controllerWatch; }
-    /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
     //==============================================================================
     // View switching, side panels and the views menu (MachineViewSwitcher.h), with one-line
     // forwards in MachineViewSwitching.cpp; the hosted plug-in editors (MachineViewHookups.cpp).
 
-    /** The editor views that `openView` opens. */
     using ViewId = tulo::ViewId;
     tulo::MachineViewSwitcher& getViewSwitcher() noexcept { return *switcher; }
     const tulo::MachineViewSwitcher& getViewSwitcher() const noexcept { return *switcher; }
@@ -421,14 +351,10 @@ public:
     void openLibraryBrowser();
     void closeLibraryBrowser();
 
-    /** The hosted effect in the chain's slot with that instance id; null when the slot has
-        gone or holds no hosted plug-in. */
+    // The hosted plug-ins (hostedPluginLookup): null where the slot or pad holds none.
     tulo::HostedEffect* findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId);
-    /** The pad's hosted instrument; null for pads outside 0..31 and pads without one. */
     tulo::IEditableHostedPlugin* padInstrument (int pad);
-    /** The engine's device rate, for plug-in latencies in milliseconds. */
     double sampleRate() const;
-    /** Opens the pad's hosted instrument's editor in a window of its own, or raises it. */
     void openPadInstrumentEditor (int pad);
 
     void paint (juce::Graphics& g) override;
@@ -442,17 +368,9 @@ public:
 private:
     // Reached only from the view's own files.
     void documentChanged();
-    /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
-    void runLoadReportDismissedHook();
-    /** An import's second step on the load dialog, while it shows that import's progress. */
     void advanceLoadDialogImport (int kind);
     bool isStandaloneHost() const;
-    /** The rename dialog for the pad, starting from its name or its sample's. */
     void renamePadFlow (int pad);
-    /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
-        when the name differs from the stored one; the LCD follows either way. */
-    void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
-    /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
     void openPadMidiDialog (int pad);
     void showMemoryFull();
     void fitDialogToView (juce::Component* dialog);
@@ -528,14 +446,10 @@ private:
     void wireHeaderButtons();
     /** Windows whose plug-in is gone close; the embedded editor's header follows. */
     void hostedPluginsChanged() override;
-    /** Creates the dialogs hidden and sets their closing hooks, once. */
+    /** Makes the dialogs and the controller watch's prompt hidden children, once. */
     void makeDialogs();
-    /** The dialogs the view lays out over itself and counts as its overlays; null until made. */
+    /** The dialogs the view lays out over itself and counts as its overlays. */
     std::array<juce::Component*, 6> dialogComponents() const;
-    /** The name dialog with its title, text and commit; the face's Enter and Tempo keys commit
-        and dismiss it while it is open; `afterClose` runs once when it closes. */
-    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose = {});
-    void nameDialogClosed();
     void showPendingProcessorNotice();
     void repaintShadedFace (juce::Rectangle<float> face);
     bool firstLayoutDone = false;
@@ -553,16 +467,9 @@ private:
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
     std::unique_ptr<tulo::LibraryBrowserComponent> libraryBrowser;
-    std::unique_ptr<tulo::RenamePadDialog> renamePadDialog;
-    std::unique_ptr<tulo::PadMidiDialog> padMidiDialog;
-    std::unique_ptr<tulo::ConfirmDialog> confirmDialog;
-    std::unique_ptr<tulo::CopySwapPadDialog> copySwapPadDialog;
-    std::unique_ptr<tulo::ProjectLoadDialog> projectLoadDialog;
-    std::unique_ptr<tulo::LoadSoundSourceDialog> loadSoundDialog;
-    /** Run once when the load report is dismissed. */
-    std::function<void()> loadReportDismissedAction;
-    /** Run once, then dropped, when the name dialog closes. */
-    std::function<void()> nameDialogClosedAction;
+    struct DialogsHost;
+    std::unique_ptr<DialogsHost> dialogsHost;
+    std::unique_ptr<tulo::MachineDialogs> dialogs;
     std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;
     int effectPickerPad = -1;
     bool deckIndicator = false;
@@ -606,31 +513,9 @@ private:
     void watchProjectMetadata();
     void chooseInstrument (const juce::String& identifier);
     void dismissInstrumentPicker();
-    bool runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
-    RemReadoutSink remReadoutSink;
-    struct RemReadout
-    {
-        juce::String text;
-        juce::uint32 colour = 0;
-        float fraction = 0.0f;
-        bool showing = false;
-    } lastReadout;
-    struct SequenceMeasure
-    {
-        int segmentsEnd = 0, songsStart = 0;
-        bool fits = true, valid = false;
-    } sequenceMeasure;
-    int sequenceCountdown = 0;
-    /** Raised by any edit of the project, a new tempo or another kit: the sequence is encoded
-        again only then. */
-    tulo::TreeChangeFlag sequenceInputs;
-    double sequenceTempo = 0.0;
-    /** The kit of this tick and the kit the readout shows, kept between ticks. */
-    struct ReadoutKits
-    {
-        tulo::sp1200::KitSoundList current, measured;
-        int mode = 0;
-    } readoutKits;
+    struct MemoryHost;
+    std::unique_ptr<MemoryHost> memoryHost;
+    std::unique_ptr<tulo::MachineMemory> memory;
 
     // Transport and disk services; the panel calls them through its members.
     /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
