@@ -214,7 +214,7 @@ juce::Rectangle<int> PluginEditor::machineAreaPixels() const
 
 bool PluginEditor::isEditorViewOrMixerOpen() const
 {
-    return machineView->isEditorViewOrMixerOpen();
+    return machineView->getViewSwitcher().isEditorViewOrMixerOpen();
 }
 
 bool PluginEditor::isFaceCovered() const

@@ -158,7 +158,7 @@ bool PluginEditor::isKeyboardCapturedElsewhere() const
 
 bool PluginEditor::isEditorViewOpen() const
 {
-    return machineView != nullptr && machineView->isEditorViewOpen();
+    return machineView != nullptr && machineView->getViewSwitcher().isEditorViewOpen();
 }
 
 //==============================================================================
@@ -180,7 +180,7 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
 
     if (isEditorViewOpen())
         return;
-    if (machineView != nullptr && machineView->isMixerDeskVisible() && key != PhysicalKey::leftAlt)
+    if (machineView != nullptr && machineView->getViewSwitcher().isMixerDeskVisible() && key != PhysicalKey::leftAlt)
         return;
 
     switch (key)

@@ -296,7 +296,7 @@ TEST (MenuShortcutsX11Display, CtrlMTypedOnTheServerOpensTheMixer)
     ASSERT_TRUE (focusOnServer (m));
     ASSERT_TRUE (runXTool ({ "xdotool", "key", "--clearmodifiers", "ctrl+m" })) << "xdotool is needed (scripts/packages.txt)";
     EXPECT_TRUE (pumpUntil ([&]
-                            { return m.view().isMixerDeskVisible(); },
+                            { return m.view().getViewSwitcher().isMixerDeskVisible(); },
                             2000));
     EXPECT_FALSE (m.view().getMasterControl()->getNavButton (MasterControlComponent::enter).isPressed()) << "not taken for Enter";
 }

@@ -59,7 +59,7 @@ TEST (PluginEditorEscape, ClosesTheInnermostOpenThingAndMutesOnlyWhenNothingIsOp
         { "the mixer desk", [] (KeysFixture& f)
           { f.view().openView (MachineView::ViewId::mixer); },
           [] (KeysFixture& f)
-          { return f.view().isMixerDeskVisible(); } },
+          { return f.view().getViewSwitcher().isMixerDeskVisible(); } },
     };
 
     WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);

@@ -3,6 +3,7 @@
 #include "hosting/ScanController.h"
 #include "support/MessagePump.h"
 #include "ui/face/help/HelpIntroBubble.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
     // A view over the face takes it down without retiring it; it comes back after.
     juce::Component mixer;
     f.view().addChildComponent (mixer);
-    f.view().addFaceCoveringView (mixer);
+    f.view().getViewSwitcher().addFaceCoveringView (mixer);
     mixer.setVisible (true);
     editor.timerCallback();
     EXPECT_FALSE (editor.isIntroShowing());
@@ -122,7 +123,7 @@ TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
     mixer.setVisible (false);
     editor.timerCallback();
     EXPECT_TRUE (editor.isIntroShowing());
-    f.view().removeFaceCoveringView (mixer);
+    f.view().getViewSwitcher().removeFaceCoveringView (mixer);
 
     // Turning help mode on retires it for good, in this editor and the next.
     f.view().getHelpModeViewModel()->setEnabled (true);

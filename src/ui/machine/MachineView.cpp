@@ -327,38 +327,9 @@ tulo::MixerDeskComponent* MachineView::getMixerDesk() noexcept { return mixerDes
 
 tulo::MixerViewModel* MachineView::getMixerModel() noexcept { return mixerDeskBinder->getModel(); }
 
-bool MachineView::isMixerDeskVisible() const
-{
-    const auto* desk = mixerDeskBinder->getDesk();
-    return desk != nullptr && desk->isVisible();
-}
-
-bool MachineView::isEditorViewOpen() const
-{
-    return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
-                        { return view != nullptr && view.getComponent() != static_cast<const juce::Component*> (mixerDeskBinder->getDesk()) && view->isVisible(); });
-}
-
 const juce::UndoManager& MachineView::getUndoManager() const noexcept
 {
     return processor.getEditHistory().getUndoManager();
-}
-
-void MachineView::addFaceCoveringView (juce::Component& view)
-{
-    coveringViews.emplace_back (&view);
-}
-
-void MachineView::removeFaceCoveringView (juce::Component& view)
-{
-    std::erase_if (coveringViews, [&view] (const auto& entry)
-                   { return entry == nullptr || entry.getComponent() == &view; });
-}
-
-bool MachineView::isEditorViewOrMixerOpen() const
-{
-    return std::any_of (coveringViews.begin(), coveringViews.end(), [] (const auto& view)
-                        { return view != nullptr && view->isVisible(); });
 }
 
 void MachineView::performUndo()
@@ -405,12 +376,7 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
     explicit SamplingHost (MachineView& v) : view (v) {}
     void showMemoryFull() override { view.showMemoryFull(); }
 
-    void closeEditorViews() override
-    {
-        for (auto& covering : view.coveringViews)
-            if (covering != nullptr && covering.getComponent() != static_cast<juce::Component*> (view.getMixerDesk()))
-                covering->setVisible (false);
-    }
+    void closeEditorViews() override { view.switcher->closeEditorViewsButMixer(); }
 
     void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
     MachinePrompts& getPrompts() override { return *view.prompts; }
@@ -489,15 +455,11 @@ struct MachineView::SwitcherHost final : public tulo::MachineViewSwitcher::Host
 
     bool isStandaloneHost() const override { return view.isStandaloneHost(); }
 
-    void adoptView (juce::Component& editor, bool coversFace) override
+    void adoptView (juce::Component& editor) override
     {
         if (editor.getParentComponent() == nullptr)
             view.addChildComponent (editor);
-        if (coversFace)
-            view.addFaceCoveringView (editor);
     }
-
-    void releaseView (juce::Component& editor) override { view.removeFaceCoveringView (editor); }
 
     void watchView (juce::Component& editor, bool watch) override
     {
@@ -507,7 +469,7 @@ struct MachineView::SwitcherHost final : public tulo::MachineViewSwitcher::Host
             editor.removeComponentListener (&view);
     }
 
-    bool isEditorViewOrMixerOpen() const override { return view.isEditorViewOrMixerOpen(); }
+    const juce::Component* mixerDesk() const override { return view.mixerDeskBinder->getDesk(); }
     MachineView& view;
 };
 

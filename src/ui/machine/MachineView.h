@@ -152,12 +152,6 @@ public:
     tulo::help::HelpContext makeStatusSnapshot() const;
     const juce::UndoManager& getUndoManager() const noexcept;
 
-    /** A view or desk that covers the face registers here; the face counts as covered while
-        one of them is visible. */
-    void addFaceCoveringView (juce::Component& view);
-    void removeFaceCoveringView (juce::Component& view);
-    bool isEditorViewOrMixerOpen() const;
-
     //==============================================================================
     // The face and the views the computer keys reach; absent ones are null.
 
@@ -183,9 +177,6 @@ public:
     /** Song playback from a song view: forces song mode, which closing the view restores. */
     void togglePlay();
     void playFromStep (int step);
-    bool isMixerDeskVisible() const;
-    /** A view other than the mixer desk covers the face. */
-    bool isEditorViewOpen() const;
 
     bool isOverlayShowing() const;
     /** Hands a key to the topmost dialog that shows; false when none takes it. */
@@ -410,7 +401,6 @@ private:
     juce::SharedResourcePointer<tulo::ui::DefaultLookAndFeel> defaultLook;
     tulo::ToastComponent toast;
     tulo::help::HelpModeViewModel helpMode;
-    std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
     WindowHooks windowHooks;

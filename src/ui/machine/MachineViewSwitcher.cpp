@@ -50,7 +50,7 @@ void MachineViewSwitcher::addViewRow (ViewRow row)
             if (isRowShowing (*same))
                 showOnly (nullptr);
             watchViewRow (*same, false);
-            host.releaseView (*old);
+            removeFaceCoveringView (*old);
         }
         *same = std::move (row);
         adoptViewRow (*same);
@@ -87,7 +87,7 @@ void MachineViewSwitcher::releaseViews()
         if (auto* view = componentOf (row))
         {
             watchViewRow (row, false);
-            host.releaseView (*view);
+            removeFaceCoveringView (*view);
         }
 }
 
@@ -124,7 +124,9 @@ void MachineViewSwitcher::adoptViewRow (const ViewRow& row)
     auto* view = componentOf (row);
     if (view == nullptr || row.place == Place::sidePanel)
         return;
-    host.adoptView (*view, row.place == Place::coversFace);
+    host.adoptView (*view);
+    if (row.place == Place::coversFace)
+        addFaceCoveringView (*view);
 }
 
 void MachineViewSwitcher::watchViewRow (const ViewRow& row, bool watch)
@@ -134,6 +136,43 @@ void MachineViewSwitcher::watchViewRow (const ViewRow& row, bool watch)
     if (view == nullptr || row.place == Place::sidePanel)
         return;
     host.watchView (*view, watch);
+}
+
+//==============================================================================
+void MachineViewSwitcher::addFaceCoveringView (juce::Component& view)
+{
+    coveringViews.emplace_back (&view);
+}
+
+void MachineViewSwitcher::removeFaceCoveringView (juce::Component& view)
+{
+    std::erase_if (coveringViews, [&view] (const auto& entry)
+                   { return entry == nullptr || entry.getComponent() == &view; });
+}
+
+bool MachineViewSwitcher::isEditorViewOrMixerOpen() const
+{
+    return std::any_of (coveringViews.begin(), coveringViews.end(), [] (const auto& view)
+                        { return view != nullptr && view->isVisible(); });
+}
+
+bool MachineViewSwitcher::isEditorViewOpen() const
+{
+    return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
+                        { return view != nullptr && view.getComponent() != host.mixerDesk() && view->isVisible(); });
+}
+
+bool MachineViewSwitcher::isMixerDeskVisible() const
+{
+    const auto* desk = host.mixerDesk();
+    return desk != nullptr && desk->isVisible();
+}
+
+void MachineViewSwitcher::closeEditorViewsButMixer()
+{
+    for (auto& covering : coveringViews)
+        if (covering != nullptr && covering.getComponent() != host.mixerDesk())
+            covering->setVisible (false);
 }
 
 //==============================================================================
@@ -160,8 +199,8 @@ int MachineViewSwitcher::openViewNumber() const
 
 bool MachineViewSwitcher::isAnyEditorShowing() const
 {
-    return host.isEditorViewOrMixerOpen() || std::any_of (viewRows.begin(), viewRows.end(), [] (const auto& row)
-                                                          { return row.place != Place::sidePanel && isRowShowing (row); });
+    return isEditorViewOrMixerOpen() || std::any_of (viewRows.begin(), viewRows.end(), [] (const auto& row)
+                                                     { return row.place != Place::sidePanel && isRowShowing (row); });
 }
 
 void MachineViewSwitcher::showOnly (juce::Component* keep)

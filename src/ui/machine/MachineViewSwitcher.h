@@ -49,13 +49,12 @@ public:
         /** The launcher's offers changed: laid out and painted again. */
         virtual void launcherChanged() = 0;
         virtual bool isStandaloneHost() const = 0;
-        /** A view over the face becomes a hidden child when it has none, and covers the face
-            when asked. */
-        virtual void adoptView (juce::Component& view, bool coversFace) = 0;
-        virtual void releaseView (juce::Component& view) = 0;
+        /** A view over the face becomes a hidden child when it has none. */
+        virtual void adoptView (juce::Component& view) = 0;
         /** The machine view follows the view's visibility, or stops following it. */
         virtual void watchView (juce::Component& view, bool watch) = 0;
-        virtual bool isEditorViewOrMixerOpen() const = 0;
+        /** The mixer desk, once it is built. */
+        virtual const juce::Component* mixerDesk() const = 0;
     };
 
     /** The parts the switching shows and hides; the library panel is the standalone's only. */
@@ -91,6 +90,21 @@ public:
     /** Stops following every view and lets the face go uncovered by them, in teardown. */
     void releaseViews();
     static juce::Component* componentOf (const ViewRow& row);
+
+    //==============================================================================
+    // The views that cover the face.
+
+    /** A view or desk that covers the face registers here; the face counts as covered while
+        one of them is visible. */
+    void addFaceCoveringView (juce::Component& view);
+    void removeFaceCoveringView (juce::Component& view);
+    bool isEditorViewOrMixerOpen() const;
+    /** A view other than the mixer desk covers the face. */
+    bool isEditorViewOpen() const;
+    /** The mixer desk covers the face too, but lets the Bank key through. */
+    bool isMixerDeskVisible() const;
+    /** Hides every view over the face but the mixer desk, for the sampling pages. */
+    void closeEditorViewsButMixer();
 
     //==============================================================================
     // Switching.
@@ -184,6 +198,7 @@ private:
     Parts parts;
     Host& host;
     std::vector<ViewRow> viewRows;
+    std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     bool pluginPanelOpen = false;
     bool libraryPanelOpen = false;
     /** The look of the views menu, made with the first one and kept for the switcher's life. */

@@ -329,7 +329,7 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     EXPECT_FALSE (view.getTurntable()->isVisible()) << "the view that showed was closed";
     EXPECT_FALSE (view.getContentContainer().isVisible());
     EXPECT_FALSE (view.getEditorLauncher()->isVisible());
-    EXPECT_TRUE (view.isEditorViewOpen());
+    EXPECT_TRUE (view.getViewSwitcher().isEditorViewOpen());
     EXPECT_EQ (extra.getBounds(), view.getLocalBounds());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 42);
     items = menuIdsAndTicks (view.getViewSwitcher().makeViewsMenu());
@@ -364,10 +364,10 @@ TEST (MachineViewSwitching, TheMixerDeskHidesTheFaceButLetsTheBankKeyThrough)
     EXPECT_FALSE (desk.isVisible());
     view.openView (ViewId::waveformEditor);
     ASSERT_TRUE (view.openView (6, 4, nullptr));
-    EXPECT_TRUE (view.isMixerDeskVisible());
+    EXPECT_TRUE (view.getViewSwitcher().isMixerDeskVisible());
     EXPECT_FALSE (view.getWaveformEditor()->isVisible());
     EXPECT_FALSE (view.getContentContainer().isVisible());
-    EXPECT_FALSE (view.isEditorViewOpen());
+    EXPECT_FALSE (view.getViewSwitcher().isEditorViewOpen());
     EXPECT_TRUE (view.isAnyEditorShowing());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 6);
 
