@@ -292,6 +292,8 @@ public:
     bool clearBank (int bank);
     bool clearAllBanks();
     bool clearSegmentsAndSongs();
+    void requestSp1200Mode (int mode);
+    bool sp1200KitFitsOriginal();
     void updateRemReadout();
     double padAllowanceSeconds();
     void setSamplingTargetPad (int pad) noexcept;

@@ -54,6 +54,8 @@ void MachineView::cancelExport()
 bool MachineView::clearBank (int bank) { return memory->clearBank (bank); }
 bool MachineView::clearAllBanks() { return memory->clearAllBanks(); }
 bool MachineView::clearSegmentsAndSongs() { return memory->clearSegmentsAndSongs(); }
+void MachineView::requestSp1200Mode (int mode) { memory->requestSp1200Mode (mode); }
+bool MachineView::sp1200KitFitsOriginal() { return memory->sp1200KitFitsOriginal(); }
 void MachineView::updateRemReadout() { memory->updateRemReadout(); }
 double MachineView::padAllowanceSeconds() { return sampling->padAllowanceSeconds(); }
 

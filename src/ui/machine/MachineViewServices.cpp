@@ -197,7 +197,7 @@ void MachineView::installPanelServices()
     mode.sp1200ModeSetting = [this]
     { return static_cast<int> (processor.getSettingsStore().get (tulo::ids::sp1200Mode)); };
     mode.requestSp1200Mode = [this] (int wanted)
-    { memory->requestSp1200Mode (wanted); };
+    { requestSp1200Mode (wanted); };
     panel->setServices (std::move (mode));
 
     // Clears, disk, project, export and history.

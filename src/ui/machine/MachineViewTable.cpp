@@ -16,7 +16,6 @@
 #include "ui/machine/HostedEditorsBinder.h"
 #include "ui/machine/InstrumentPickerBinder.h"
 #include "ui/machine/LibraryBrowserBinder.h"
-#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/PluginBrowserBinder.h"
 #include "ui/machine/SettingsViewBinder.h"
@@ -99,7 +98,7 @@ void MachineView::makeFaceAndViews()
                                                          if (windowHooks.userManualHook)
                                                              windowHooks.userManualHook(); },
                                                      .requestSp1200Mode = [this] (int mode)
-                                                     { memory->requestSp1200Mode (mode); } });
+                                                     { requestSp1200Mode (mode); } });
 
     songTimelineModel = std::make_unique<tulo::SongTimelineViewModel>();
     tulo::SongViewsBinder::bindModel (*songTimelineModel, processor);
