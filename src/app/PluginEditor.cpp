@@ -16,6 +16,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/KeyboardHook.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 namespace
 {
@@ -217,7 +218,7 @@ juce::Rectangle<int> PluginEditor::machineAreaPixels() const
 
 bool PluginEditor::isEditorViewOrMixerOpen() const
 {
-    return machineView->isEditorViewOrMixerOpen();
+    return machineView->getViewSwitcher().isEditorViewOrMixerOpen();
 }
 
 bool PluginEditor::isFaceCovered() const
@@ -510,7 +511,7 @@ void PluginEditor::openUserManual()
 
 bool PluginEditor::canShowMenuView (int viewIndex) const
 {
-    return machineView != nullptr && machineView->canOpenView (PluginMenuActions::viewIdForMenuIndex (viewIndex));
+    return machineView != nullptr && machineView->getViewSwitcher().canOpenView (PluginMenuActions::viewIdForMenuIndex (viewIndex));
 }
 
 void PluginEditor::showMenuView (int viewIndex)

@@ -10,6 +10,7 @@
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/turntable/TurntableComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
@@ -157,7 +158,7 @@ bool PluginEditor::isKeyboardCapturedElsewhere() const
 
 bool PluginEditor::isEditorViewOpen() const
 {
-    return machineView != nullptr && machineView->isEditorViewOpen();
+    return machineView != nullptr && machineView->getViewSwitcher().isEditorViewOpen();
 }
 
 //==============================================================================
@@ -179,7 +180,7 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
 
     if (isEditorViewOpen())
         return;
-    if (machineView != nullptr && machineView->isMixerDeskVisible() && key != PhysicalKey::leftAlt)
+    if (machineView != nullptr && machineView->getViewSwitcher().isMixerDeskVisible() && key != PhysicalKey::leftAlt)
         return;
 
     switch (key)
@@ -362,7 +363,7 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     // a view that has focus and keys of its own takes them first.
     if (machineView != nullptr && machineView->isAnyEditorShowing())
     {
-        const auto shown = machineView->showingView();
+        const auto shown = machineView->getViewSwitcher().showingView();
         const auto letterAgain = standalone && ! mods.isShiftDown() && ! mods.isAltDown() && shown.has_value()
                                  && viewIdForLetter (upper) == static_cast<int> (*shown);
         const auto again = mods.isCtrlDown() && ((upper == 'G' && shown == MachineView::ViewId::sequencer) || letterAgain);
@@ -406,12 +407,12 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     if (escape && machineView != nullptr)
     {
         // A side panel closes as the views do.
-        if (machineView->isLibraryPanelOpen())
+        if (machineView->getViewSwitcher().isLibraryPanelOpen())
         {
             machineView->closeLibraryBrowser();
             return true;
         }
-        if (machineView->isPluginPanelOpen())
+        if (machineView->getViewSwitcher().isPluginPanelOpen())
         {
             machineView->closePluginBrowser();
             return true;

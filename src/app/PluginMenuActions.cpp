@@ -5,6 +5,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/ProjectVerbs.h"
 
 namespace
@@ -15,7 +16,7 @@ constexpr const char* productVersion = "3.0.0";
 int PluginEditor::PluginMenuActions::viewIdForMenuIndex (int viewIndex)
 {
     // The menu numbers its views as the launcher does.
-    return static_cast<int> (MachineView::viewIdForLauncherEntry (viewIndex));
+    return static_cast<int> (tulo::MachineViewSwitcher::viewIdForLauncherEntry (viewIndex));
 }
 
 juce::String PluginEditor::PluginMenuActions::aboutText()

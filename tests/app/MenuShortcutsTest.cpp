@@ -15,6 +15,7 @@
 #include "support/XSession.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,9 @@ namespace
         Effect effect()
         {
             Effect e;
-            e.view = view().showingView();
-            e.library = view().isLibraryPanelOpen();
-            e.plugins = view().isPluginPanelOpen();
+            e.view = view().getViewSwitcher().showingView();
+            e.library = view().getViewSwitcher().isLibraryPanelOpen();
+            e.plugins = view().getViewSwitcher().isPluginPanelOpen();
             e.fullscreen = window != nullptr && window->isInFullscreen();
             e.padMuted = f->p().getSequencerModel().isPadMuted (0);
             e.quits = quits;
@@ -231,7 +232,7 @@ namespace
                 if (start.has_value())
                 {
                     machine.view().openView (*start);
-                    EXPECT_EQ (machine.view().showingView(), start);
+                    EXPECT_EQ (machine.view().getViewSwitcher().showingView(), start);
                 }
                 command (machine);
                 pumpFor (30);
@@ -295,7 +296,7 @@ TEST (MenuShortcutsX11Display, CtrlMTypedOnTheServerOpensTheMixer)
     ASSERT_TRUE (focusOnServer (m));
     ASSERT_TRUE (runXTool ({ "xdotool", "key", "--clearmodifiers", "ctrl+m" })) << "xdotool is needed (scripts/packages.txt)";
     EXPECT_TRUE (pumpUntil ([&]
-                            { return m.view().isMixerDeskVisible(); },
+                            { return m.view().getViewSwitcher().isMixerDeskVisible(); },
                             2000));
     EXPECT_FALSE (m.view().getMasterControl()->getNavButton (MasterControlComponent::enter).isPressed()) << "not taken for Enter";
 }

@@ -5,6 +5,7 @@
 #include "state/PadManager.h"
 #include "state/SequencerModel.h"
 #include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,11 @@ TEST (PluginEditorEscape, ClosesTheInnermostOpenThingAndMutesOnlyWhenNothingIsOp
         { "the library panel", [] (KeysFixture& f)
           { f.view().openLibraryBrowser(); },
           [] (KeysFixture& f)
-          { return f.view().isLibraryPanelOpen() && f.view().getLibraryBrowser()->isVisible(); } },
+          { return f.view().getViewSwitcher().isLibraryPanelOpen() && f.view().getLibraryBrowser()->isVisible(); } },
         { "the plug-in panel", [] (KeysFixture& f)
           { f.view().openPluginBrowser(); },
           [] (KeysFixture& f)
-          { return f.view().isPluginPanelOpen() && f.view().getPluginBrowser()->isVisible(); } },
+          { return f.view().getViewSwitcher().isPluginPanelOpen() && f.view().getPluginBrowser()->isVisible(); } },
         { "a view", [] (KeysFixture& f)
           { f.view().openView (MachineView::ViewId::sequencer); },
           [] (KeysFixture& f)
@@ -58,7 +59,7 @@ TEST (PluginEditorEscape, ClosesTheInnermostOpenThingAndMutesOnlyWhenNothingIsOp
         { "the mixer desk", [] (KeysFixture& f)
           { f.view().openView (MachineView::ViewId::mixer); },
           [] (KeysFixture& f)
-          { return f.view().isMixerDeskVisible(); } },
+          { return f.view().getViewSwitcher().isMixerDeskVisible(); } },
     };
 
     WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
@@ -83,9 +84,9 @@ TEST (PluginEditorEscape, ClosesTheInnermostOpenThingAndMutesOnlyWhenNothingIsOp
     f.view().openView (MachineView::ViewId::sequencer);
     EXPECT_TRUE (pressEscape (f));
     EXPECT_FALSE (f.view().isAnyEditorShowing());
-    EXPECT_TRUE (f.view().isLibraryPanelOpen());
+    EXPECT_TRUE (f.view().getViewSwitcher().isLibraryPanelOpen());
     EXPECT_TRUE (pressEscape (f));
-    EXPECT_FALSE (f.view().isLibraryPanelOpen());
+    EXPECT_FALSE (f.view().getViewSwitcher().isLibraryPanelOpen());
     EXPECT_EQ (muteStates (f.p()), unmuted);
 
     // With nothing open it mutes the selected pad, and again unmutes it, each one step.
@@ -107,7 +108,7 @@ TEST (PluginEditorEscape, ShiftEscapeOverAPanelNeverMutes)
     const auto unmuted = muteStates (f.p());
     f.view().openLibraryBrowser();
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FALSE (f.view().isLibraryPanelOpen());
+    EXPECT_FALSE (f.view().getViewSwitcher().isLibraryPanelOpen());
     EXPECT_EQ (muteStates (f.p()), unmuted);
 }
 } // namespace tulo::test

@@ -5,6 +5,7 @@
 #include "app/Announcements.h"
 #include "services/store/ProductListService.h"
 #include "support/MessagePump.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -105,14 +106,14 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
     // A view over the face hides the bar; closing it brings the bar back.
     juce::Component mixer;
     f.view().addChildComponent (mixer);
-    f.view().addFaceCoveringView (mixer);
+    f.view().getViewSwitcher().addFaceCoveringView (mixer);
     mixer.setVisible (true);
     editor.timerCallback();
     EXPECT_FALSE (bar.isVisible());
     mixer.setVisible (false);
     editor.timerCallback();
     EXPECT_TRUE (bar.isVisible());
-    f.view().removeFaceCoveringView (mixer);
+    f.view().getViewSwitcher().removeFaceCoveringView (mixer);
 
     // A larger window moves the bar with the machine area.
     editor.setSize (1200, 900);
@@ -241,7 +242,7 @@ TEST (PluginEditorNews, AViewOpenedOverTheNewsTakesTheirPlace)
     ASSERT_TRUE (overlay->isVisible());
     ASSERT_TRUE (f.view().openView (9, 4, nullptr));
     f.editor->timerCallback();
-    EXPECT_TRUE (f.view().isEditorViewOrMixerOpen());
+    EXPECT_TRUE (f.view().getViewSwitcher().isEditorViewOrMixerOpen());
     EXPECT_FALSE (overlay->isVisible());
 }
 

@@ -6,6 +6,7 @@
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/PadComponent.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/turntable/TurntableComponent.h"
@@ -68,15 +69,15 @@ std::vector<Input> inputsOf (KeysFixture& f)
                                 l.mouseDown (tulo::test::pointerEvent (l, centre, centre));
                             } });
     }
-    const auto menu = f.view().makeViewsMenu();
+    const auto menu = f.view().getViewSwitcher().makeViewsMenu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto id = it.getItem().itemID;
-        if (it.getItem().isSeparator || id == MachineView::helpModeItemId)
+        if (it.getItem().isSeparator || id == tulo::MachineViewSwitcher::helpModeItemId)
             continue;
         EXPECT_TRUE (it.getItem().isEnabled) << it.getItem().text;
         inputs.push_back ({ "menu " + it.getItem().text, [id] (KeysFixture& k)
-                            { k.view().handleViewsMenuResult (id); } });
+                            { k.view().getViewSwitcher().handleViewsMenuResult (id); } });
     }
     for (const auto letter : juce::String ("GPETKDFBML"))
         inputs.push_back ({ juce::String ("Ctrl+") + juce::String::charToString (letter), [letter] (KeysFixture& k)
@@ -144,7 +145,7 @@ TEST (PluginEditorViews, EveryLauncherEntryMenuItemAndShortcutLeavesAWayBackToTh
         // The library opens beside the face, which stays in reach (its entry and Ctrl+L toggle it).
         f.view().closeLibraryBrowser();
         EXPECT_EQ (f.view().openView (8, 4, nullptr), standalone);
-        EXPECT_EQ (f.view().isLibraryPanelOpen(), standalone);
+        EXPECT_EQ (f.view().getViewSwitcher().isLibraryPanelOpen(), standalone);
         EXPECT_TRUE (faceIsBack (f));
         f.view().closeLibraryBrowser();
         for (const auto id : { 9, 0, 1, 6, 2, 3 })
@@ -165,19 +166,19 @@ TEST (PluginEditorViews, EscapeOrTheViewsOwnShortcutLeavesItAndAnotherViewsShort
     KeysFixture f;
     f.ed().setVisible (true);
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
-    EXPECT_EQ (f.view().showingView(), ViewId::turntable);
+    EXPECT_EQ (f.view().getViewSwitcher().showingView(), ViewId::turntable);
 
     // This view's letter with Shift keeps the view: the key is consumed. Another view's letter
     // goes to that view, as its item in the View menu does.
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_TRUE (f.view().getTurntable()->isVisible());
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('G', ctrl, 0)));
-    EXPECT_EQ (f.view().showingView(), ViewId::sequencer);
+    EXPECT_EQ (f.view().getViewSwitcher().showingView(), ViewId::sequencer);
     EXPECT_FALSE (f.view().getTurntable()->isVisible());
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));
     EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress ('D', ctrl, 0)));
     EXPECT_TRUE (faceIsBack (f));
-    EXPECT_FALSE (f.view().showingView().has_value());
+    EXPECT_FALSE (f.view().getViewSwitcher().showingView().has_value());
 
     // Escape over a view leaves it and is not also the face's mute of the selected pad.
     ASSERT_TRUE (f.view().openView (7, 4, nullptr));

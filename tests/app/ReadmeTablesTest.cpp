@@ -15,6 +15,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/settings/SettingsView.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ namespace
     std::function<bool (Machine&)> showing (ViewId id)
     {
         return [id] (Machine& m)
-        { return m.view().showingView() == id; };
+        { return m.view().getViewSwitcher().showingView() == id; };
     }
 
     /** Every key the program binds, by the text the README's key column gives it. */
@@ -298,10 +299,10 @@ namespace
         for (const auto& v : views)
             cases["Ctrl+" + juce::String::charToString (static_cast<juce::juce_wchar> (v.letter)).toUpperCase()] = { v.name, ctrl (v.letter), showing (v.view), true };
         cases["Ctrl+B"] = { "Plugin Browser", ctrl ('b'), [] (Machine& m)
-                            { return m.view().isPluginPanelOpen(); },
+                            { return m.view().getViewSwitcher().isPluginPanelOpen(); },
                             true };
         cases["Ctrl+L"] = { "Sample Library", ctrl ('l'), [] (Machine& m)
-                            { return m.view().isLibraryPanelOpen(); },
+                            { return m.view().getViewSwitcher().isLibraryPanelOpen(); },
                             true };
 
         // The file commands ask first: a name, a file, or whether to save the changes.
@@ -380,7 +381,7 @@ TEST (ReadmeTables, EveryViewTheReadmeListsOpensByItsKeyAndItsMenuItem)
     const auto panel = [] (bool library)
     {
         return [library] (Machine& m)
-        { return library ? m.view().isLibraryPanelOpen() : m.view().isPluginPanelOpen(); };
+        { return library ? m.view().getViewSwitcher().isLibraryPanelOpen() : m.view().getViewSwitcher().isPluginPanelOpen(); };
     };
     const std::map<juce::String, ViewCase> views {
         { "Drum Grid", { showing (ViewId::sequencer) } },

@@ -36,6 +36,7 @@
 #include "ui/face/help/HelpIntroBubble.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/mixer/MixerStripComponent.h"
 #include "ui/mixer/MixerViewModel.h"
@@ -354,7 +355,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
 
     // The snare dragged from the library panel, opened with Ctrl+L, onto pad A2.
     program->ctrl ('L');
-    ASSERT_TRUE (program->view().isLibraryPanelOpen());
+    ASSERT_TRUE (program->view().getViewSwitcher().isLibraryPanelOpen());
     auto& library = *program->view().getLibraryBrowser();
     auto& list = library.getList();
     const auto rowOf = [&library] (library::LibraryBrowserViewModel::RowKind kind, juce::int64 id)
@@ -384,7 +385,7 @@ TEST_F (StandaloneFirstBeatDisplay, AFirstBeatMadeSavedReopenedAndExportedPlaysE
         << (program->window->getComponentAt (dropAt.roundToInt()) != nullptr ? program->window->getComponentAt (dropAt.roundToInt())->getName() : "nothing")
         << ", A2 at " << program->window->getLocalArea (&a2, a2.getLocalBounds()).toString() << ", drop at " << dropAt.toString();
     program->ctrl ('L');
-    EXPECT_FALSE (program->view().isLibraryPanelOpen());
+    EXPECT_FALSE (program->view().getViewSwitcher().isLibraryPanelOpen());
 
     // A1's leading silence trimmed away in the waveform editor (Ctrl+E opens it on the selected pad).
     EXPECT_TRUE (program->click (a1, a1.getLocalBounds()));

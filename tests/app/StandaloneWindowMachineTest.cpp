@@ -15,6 +15,7 @@
 #include "support/SignalAnalysis.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -189,15 +190,15 @@ TEST (StandaloneWindowMachine, TheViewMenuOffersEveryViewAndOpensThem)
         if (index < 0 || index >= AppMenuBarModel::numViews)
             continue;
         const auto viewId = PluginEditor::PluginMenuActions::viewIdForMenuIndex (index);
-        EXPECT_EQ (item.isEnabled, w.view().canOpenView (viewId)) << item.text;
+        EXPECT_EQ (item.isEnabled, w.view().getViewSwitcher().canOpenView (viewId)) << item.text;
         ++(item.isEnabled ? offered : withheld);
     }
     EXPECT_GT (offered, 0);
     EXPECT_EQ (withheld, 0) << "every view of the menu is built";
 
-    ASSERT_FALSE (w.view().isPluginPanelOpen());
+    ASSERT_FALSE (w.view().getViewSwitcher().isPluginPanelOpen());
     model.menuItemSelected (AppMenuBarModel::firstViewId + 7, 0); // Plugin Browser
-    EXPECT_TRUE (w.view().isPluginPanelOpen());
+    EXPECT_TRUE (w.view().getViewSwitcher().isPluginPanelOpen());
 }
 
 TEST (StandaloneWindowMachine, CtrlSDuringAnAutosaveSavesOnceTheAutosaveEnds)

@@ -3,6 +3,7 @@
 #include "state/Identifiers.h"
 #include "support/TemporaryFolder.h"
 #include "ui/dialogs/ProjectLoadDialog.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MachineView.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +49,10 @@ namespace
         void finishOpen()
         {
             EXPECT_TRUE (pumpUntil ([this]
-                                    { return ! doc().isLoading() && view().getProjectLoadDialog()->isVisible(); },
+                                    { return ! doc().isLoading() && view().getDialogs().getProjectLoadDialog().isVisible(); },
                                     10000));
             pumpFor (30);
-            view().getProjectLoadDialog()->dismiss();
+            view().getDialogs().getProjectLoadDialog().dismiss();
             pumpFor (30);
         }
 

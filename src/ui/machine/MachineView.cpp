@@ -38,11 +38,14 @@
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/ProjectVerbs.h"
 #include "ui/machine/SongViewPlayback.h"
@@ -89,6 +92,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     faceServicesHost = std::make_unique<FaceServicesHost> (*this);
     faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
     songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
+    memoryHost = std::make_unique<MemoryHost> (*this);
+    memory = std::make_unique<tulo::MachineMemory> (processor, *memoryHost);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -112,17 +117,17 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .toast = toast,
         .helpMode = helpMode,
         .hasNameDialog = [this]
-        { return renamePadDialog != nullptr; },
+        { return dialogs != nullptr; },
         .askName = [this] (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit)
-        { showNameDialog (title, text, std::move (commit)); },
+        { dialogs->showNameDialog (title, text, std::move (commit)); },
         .renamePad = [this] (int pad)
         { renamePadFlow (pad); },
         .fit = [this] (juce::Component& desk)
         { fitEditorToView (&desk); },
         .openEffectsRack = [this] (tulo::EffectChainTarget target, int index)
-        { openEffectsRack (target, index); },
+        { switcher->openEffectsRack (target, index); },
         .openEffectFaceplate = [this] (tulo::EffectChainTarget target, int index, int slot)
-        { openEffectFaceplate (target, index, slot); },
+        { switcher->openEffectFaceplate (target, index, slot); },
         .hostedEditors = [this]
         { return hostedEditorWindows.get(); },
         .exportMixdown = [this]
@@ -130,12 +135,10 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         .exportStems = [this]
         { exportVerbs->exportStemsVerb(); },
         .adopt = [this] (juce::Component&)
-        {
-            if (const auto* row = findViewRow (ViewId::mixer))
-            {
-                adoptViewRow (*row);
-                watchViewRow (*row, true);
-            } } });
+        { switcher->adoptLateView (ViewId::mixer); } });
+    editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
+    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
+    { openView (tulo::MachineViewSwitcher::viewIdForLauncherEntry (static_cast<int> (entry))); };
     makeFaceAndViews();
     editHistory->addChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().addChangeListener (this);
@@ -145,9 +148,6 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     processor.getAudioEngine().addHostedPluginsListener (this);
 
-    editorLauncher = std::make_unique<tulo::EditorLauncherComponent>();
-    editorLauncher->onOpenEditor = [this] (tulo::EditorLauncherComponent::Editor entry)
-    { openView (viewIdForLauncherEntry (static_cast<int> (entry))); };
     addAndMakeVisible (*editorLauncher);
     addChildComponent (*pluginBrowser);
     if (libraryBrowser != nullptr)
@@ -162,8 +162,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     lastTriggerSerial = processor.getAudioEngine().getTriggerSequence();
     startTimer (tickIntervalMs);
 
-    for (const auto& row : viewRows)
-        watchViewRow (row, true);
+    switcher->watchViews();
 
     samplingHost = std::make_unique<SamplingHost> (*this);
     sampling = std::make_unique<tulo::MachineSampling> (processor, *samplingHost);
@@ -205,12 +204,7 @@ MachineView::~MachineView()
     processor.getEditHistory().setUndoRedoVeto ({});
     editHistory->removeChangeListener (this);
     processor.getAudioEngine().getChangeBroadcaster().removeChangeListener (this);
-    for (const auto& row : viewRows)
-        if (auto* view = componentOf (row))
-        {
-            watchViewRow (row, false);
-            removeFaceCoveringView (*view);
-        }
+    switcher->releaseViews();
     stopTimer();
 }
 
@@ -288,9 +282,7 @@ void MachineView::changeListenerCallback (juce::ChangeBroadcaster* source)
     // A hit recorded live must not recompile under the recorder; an undo or redo always does.
     if (! processor.getRecorder().isRecording() || editHistory->isApplyingUndoRedo())
         processor.recompilePlayback();
-    for (const auto& row : viewRows)
-        if (auto* view = componentOf (row); row.repaintsOnEdit && view != nullptr && view->isShowing())
-            view->repaint();
+    switcher->repaintEditedViews();
     processor.getMidiAssign().notifyListeners();
 }
 
@@ -335,38 +327,9 @@ tulo::MixerDeskComponent* MachineView::getMixerDesk() noexcept { return mixerDes
 
 tulo::MixerViewModel* MachineView::getMixerModel() noexcept { return mixerDeskBinder->getModel(); }
 
-bool MachineView::isMixerDeskVisible() const
-{
-    const auto* desk = mixerDeskBinder->getDesk();
-    return desk != nullptr && desk->isVisible();
-}
-
-bool MachineView::isEditorViewOpen() const
-{
-    return std::any_of (coveringViews.begin(), coveringViews.end(), [this] (const auto& view)
-                        { return view != nullptr && view.getComponent() != static_cast<const juce::Component*> (mixerDeskBinder->getDesk()) && view->isVisible(); });
-}
-
 const juce::UndoManager& MachineView::getUndoManager() const noexcept
 {
     return processor.getEditHistory().getUndoManager();
-}
-
-void MachineView::addFaceCoveringView (juce::Component& view)
-{
-    coveringViews.emplace_back (&view);
-}
-
-void MachineView::removeFaceCoveringView (juce::Component& view)
-{
-    std::erase_if (coveringViews, [&view] (const auto& entry)
-                   { return entry == nullptr || entry.getComponent() == &view; });
-}
-
-bool MachineView::isEditorViewOrMixerOpen() const
-{
-    return std::any_of (coveringViews.begin(), coveringViews.end(), [] (const auto& view)
-                        { return view != nullptr && view->isVisible(); });
 }
 
 void MachineView::performUndo()
@@ -388,7 +351,7 @@ struct MachineView::ProjectVerbsHost final : public tulo::ProjectVerbs::Host
     MachinePrompts& getPrompts() override { return *view.prompts; }
     tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
     tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
-    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.showNameDialog (title, text, std::move (commit)); }
+    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.dialogs->showNameDialog (title, text, std::move (commit)); }
     void showLoadDialogProgress (int kind, const juce::String& name) override { view.showLoadDialogProgress (kind, name); }
     void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress) override
     {
@@ -413,18 +376,108 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
     explicit SamplingHost (MachineView& v) : view (v) {}
     void showMemoryFull() override { view.showMemoryFull(); }
 
-    void closeEditorViews() override
-    {
-        for (auto& covering : view.coveringViews)
-            if (covering != nullptr && covering.getComponent() != static_cast<juce::Component*> (view.getMixerDesk()))
-                covering->setVisible (false);
-    }
+    void closeEditorViews() override { view.switcher->closeEditorViewsButMixer(); }
 
     void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
     MachinePrompts& getPrompts() override { return *view.prompts; }
     tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
     MachineView& view;
 };
+
+/** What the dialogs ask of the machine view. */
+struct MachineView::DialogsHost final : public tulo::MachineDialogs::Host
+{
+    explicit DialogsHost (MachineView& v) : view (v) {}
+    void fitDialogToView (juce::Component& dialog) override { view.fitDialogToView (&dialog); }
+    tulo::project::ProjectDocument* document() override { return view.document(); }
+    tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
+    void openSampleLibrary() override { view.openView (ViewId::library); }
+    void takeFocusIfShowing() override { view.takeFocusIfShowing(); }
+    void copyPad (int fromPad, int toPad) override { view.copyPad (fromPad, toPad); }
+    void swapPads (int fromPad, int toPad) override { view.swapPads (fromPad, toPad); }
+    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values) override { view.applyPadMidiValues (pad, before, values); }
+    void padRenamed() override { view.repaint(); }
+    MachineView& view;
+};
+
+void MachineView::makeDialogs()
+{
+    dialogsHost = std::make_unique<DialogsHost> (*this);
+    dialogs = std::make_unique<tulo::MachineDialogs> (processor, *dialogsHost);
+    for (auto* dialog : dialogComponents())
+        addChildComponent (*dialog);
+    controllerWatchHost = std::make_unique<ControllerWatchHost> (*this);
+    controllerWatch = std::make_unique<tulo::ControllerWatch> (processor, *this, toast, *controllerWatchHost);
+    addChildComponent (controllerWatch->getPrompt());
+}
+
+/** What the memory readout and the clears ask of the machine view. */
+struct MachineView::MemoryHost final : public tulo::MachineMemory::Host
+{
+    explicit MemoryHost (MachineView& v) : view (v) {}
+    tulo::project::ProjectDocument* document() override { return view.document(); }
+    void showLcdLines (const juce::StringArray& lines, int durationMs) override { view.showLcdLines (lines, durationMs); }
+    bool isFreshProjectPromptRunning() override { return view.projectVerbs->isFreshProjectPromptRunning(); }
+    void beginFreshProjectWithPrompt (int variant) override { view.beginFreshProjectWithPrompt (variant); }
+    MachineView& view;
+};
+
+/** What the view switching asks of the machine view. */
+struct MachineView::SwitcherHost final : public tulo::MachineViewSwitcher::Host
+{
+    explicit SwitcherHost (MachineView& v) : view (v) {}
+    void fitEditorToView (juce::Component& editor) override { view.fitEditorToView (&editor); }
+
+    void faceAboutToBeCovered() override
+    {
+        if (auto* panel = view.getMasterControl())
+            panel->dropPendingLcdState();
+    }
+
+    void faceShownAgain() override
+    {
+        // Its Metronome and Mix Volume knobs may have been set meanwhile.
+        if (auto* panel = view.getMasterControl())
+        {
+            panel->syncMetronomeKnob();
+            panel->setMixVolumeKnob (view.processor.getAudioEngine().getMasterFaderGain());
+        }
+    }
+
+    void bringMidiAssignToggleToFront() override { view.bringMidiAssignToggleToFront(); }
+    void sidePanelsChanged() override { view.resized(); }
+
+    void launcherChanged() override
+    {
+        view.resized();
+        view.repaint();
+    }
+
+    bool isStandaloneHost() const override { return view.isStandaloneHost(); }
+
+    void adoptView (juce::Component& editor) override
+    {
+        if (editor.getParentComponent() == nullptr)
+            view.addChildComponent (editor);
+    }
+
+    void watchView (juce::Component& editor, bool watch) override
+    {
+        if (watch)
+            editor.addComponentListener (&view);
+        else
+            editor.removeComponentListener (&view);
+    }
+
+    const juce::Component* mixerDesk() const override { return view.mixerDeskBinder->getDesk(); }
+    MachineView& view;
+};
+
+void MachineView::makeViewSwitcher()
+{
+    switcherHost = std::make_unique<SwitcherHost> (*this);
+    switcher = std::make_unique<tulo::MachineViewSwitcher> (tulo::MachineViewSwitcher::Parts { .header = *header, .faceplate = *faceplate, .helpMode = helpMode, .launcher = *editorLauncher, .pluginBrowser = *pluginBrowser, .libraryBrowser = libraryBrowser.get(), .effectsRack = *effectsRack }, *switcherHost);
+}
 
 /** What the face's services ask of the machine view. */
 struct MachineView::FaceServicesHost final : public tulo::MachineFaceServices::Host

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "diskimage/SpModeBudget.h"
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "engine/HostedPluginsListener.h"
 #include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
-#include "state/TreeChangeFlag.h"
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DefaultLookAndFeel.h"
 #include "ui/face/assets/ScaledImageCache.h"
@@ -27,7 +25,6 @@
 #include <vector>
 
 class LCDDisplayComponent;
-class PadMenuLookAndFeel;
 class PadGridComponent;
 class PluginProcessor;
 
@@ -53,8 +50,11 @@ class HostedEditorWindowManager;
 class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
+class MachineDialogs;
 class MachineFaceServices;
+class MachineMemory;
 class MachineSampling;
+class MachineViewSwitcher;
 class CustomImageLibrary;
 struct LibraryImageCache;
 class PluginBrowserComponent;
@@ -104,12 +104,9 @@ public:
 
     //==============================================================================
     // What the window around the machine installs, each set as a whole (unset hooks are not
-    // called).
-
-    /** The editor window's store, manual and news. */
+    // called): the store (handed an origin code and its anchor, or none), manual and news.
     struct WindowHooks
     {
-        /** The store: handed an origin code and the component it was opened from, or none. */
         std::function<void (int origin, juce::Component* anchor)> storeHook;
         std::function<void()> userManualHook;
         std::function<void()> newsHook;
@@ -117,10 +114,10 @@ public:
     void setWindowHooks (WindowHooks hooks) { windowHooks = std::move (hooks); }
     const WindowHooks& getWindowHooks() const noexcept { return windowHooks; }
 
-    /** The standalone window's own flows, which replace the machine's when set. */
+    /** The standalone window's own flows, which replace the machine's when set; the first is
+        its open command for Ctrl+O. */
     struct HostFlows
     {
-        /** The standalone window's open command for Ctrl+O. */
         std::function<void()> openProjectHook;
         std::function<void (bool saveAs)> hostSaveOverride;
         std::function<void()> hostNewProjectOverride;
@@ -136,7 +133,6 @@ public:
     void setProjectLcd (tulo::IProjectLcd* lcd) noexcept { projectLcd = lcd; }
     tulo::IProjectLcd* masterControl() const noexcept { return projectLcd; }
 
-    /** What the header's menu button calls with itself. */
     void setHeaderMenuHandler (std::function<void (juce::Component&)> handler);
     /** Gives the settings view its news entry, which closes the view and calls the news hook. */
     void setNewsAvailable (bool available);
@@ -150,20 +146,11 @@ public:
     tulo::HeaderComponent& getHeader() noexcept { return *header; }
     juce::Component* getFooter() noexcept;
     tulo::ToastComponent& getToast() noexcept { return toast; }
-    /** The MIDI-learn banner over the whole view. */
     tulo::MidiAssignToggle* getMidiAssignToggle() noexcept { return midiAssignToggle.get(); }
-    /** The help mode of the machine and its views; never null. */
     tulo::help::HelpModeViewModel* getHelpModeViewModel() override { return &helpMode; }
     /** What the face is doing, for the help bubbles: the home screen until the face exists. */
     tulo::help::HelpContext makeStatusSnapshot() const;
-    /** The processor's undo steps, for the menus. */
     const juce::UndoManager& getUndoManager() const noexcept;
-
-    /** A view or desk that covers the face registers here; the face counts as covered while
-        one of them is visible. */
-    void addFaceCoveringView (juce::Component& view);
-    void removeFaceCoveringView (juce::Component& view);
-    bool isEditorViewOrMixerOpen() const;
 
     //==============================================================================
     // The face and the views the computer keys reach; absent ones are null.
@@ -179,10 +166,8 @@ public:
     /** The mixer desk covers the face too, but lets the Bank key through. */
     tulo::MixerDeskComponent* getMixerDesk() noexcept;
     tulo::MixerViewModel* getMixerModel() noexcept;
-    /** The desk's verbs: stored mixes, mute, solo, groups, strip edits and its assignable controls. */
     tulo::MixerDeskBinder& getMixerDeskBinder() noexcept { return *mixerDeskBinder; }
 
-    // The song views: the timeline and the tracker over their own models of the one song.
     tulo::SongTimelineComponent* getSongTimeline() noexcept { return songTimeline.get(); }
     tulo::SongTimelineViewModel* getSongTimelineModel() noexcept { return songTimelineModel.get(); }
     tulo::SongTrackerViewModel* getSongTrackerModel() noexcept { return songTrackerModel.get(); }
@@ -192,37 +177,17 @@ public:
     /** Song playback from a song view: forces song mode, which closing the view restores. */
     void togglePlay();
     void playFromStep (int step);
-    bool isMixerDeskVisible() const;
-    /** A view other than the mixer desk covers the face. */
-    bool isEditorViewOpen() const;
 
-    /** One of the machine's dialogs is up. */
     bool isOverlayShowing() const;
-    /** Hands a key that reached the window elsewhere to the topmost dialog that shows; false
-        when none shows or it does not take the key. */
+    /** Hands a key to the topmost dialog that shows; false when none takes it. */
     bool passKeyToShowingOverlay (const juce::KeyPress& key);
-    // The machine's dialogs, hidden children covering the view; each is shown by its verbs.
-    tulo::RenamePadDialog* getRenamePadDialog() noexcept { return renamePadDialog.get(); }
-    tulo::PadMidiDialog* getPadMidiDialog() noexcept { return padMidiDialog.get(); }
-    /** Laid out and counted with the others, but never shown by the view. */
-    tulo::ConfirmDialog* getConfirmDialog() noexcept { return confirmDialog.get(); }
-    tulo::CopySwapPadDialog* getCopySwapPadDialog() noexcept { return copySwapPadDialog.get(); }
-    tulo::ProjectLoadDialog* getProjectLoadDialog() noexcept { return projectLoadDialog.get(); }
-    tulo::LoadSoundSourceDialog* getLoadSoundSourceDialog() noexcept { return loadSoundDialog.get(); }
-    /** Shows the load-sound chooser for the pad: the library opens the sample library
-        browser, files the sample file chooser, photos nothing. */
-    void openLoadSoundSourceDialog (int pad);
+    tulo::MachineDialogs& getDialogs() noexcept { return *dialogs; }
     /** The first showing one of the header and its buttons, for the help intro. */
     juce::Component* findShowingAnchor();
 
-    /** Opens the editor view `viewId` (0 drum grid ... 9 waveform editor); false while the
-        view does not exist. */
+    /** Opens view `viewId` (0 drum grid ... 9 waveform editor); false while it does not exist. */
     bool openView (int viewId, int origin, juce::Component* anchor);
-    /** Whether `openView` would open `viewId`: this build has the view. */
-    bool canOpenView (int viewId) const;
-    /** Opens the library panel, or closes it while it shows; nothing without the panel. */
     void toggleSampleLibrary();
-    /** Shows the settings view over the face, its current tab built afresh. */
     void showSettings();
     tulo::SettingsView* getSettingsView() noexcept { return settingsView.get(); }
     tulo::CustomImageLibrary* getBackgroundLibrary() noexcept { return backgroundLibrary.get(); }
@@ -234,11 +199,9 @@ public:
     void performRedo();
 
     //==============================================================================
-    // Project verbs: new, save, open and import (ProjectVerbs.h); the shortcuts first ask the
-    // window's overrides.
-
+    // Project verbs: new, save, open and import, carried out by the project verbs
+    // (ProjectVerbs.h, forwards in MachineViewFileVerbs.cpp).
     tulo::ProjectVerbs& getProjectVerbs() noexcept { return *projectVerbs; }
-    // The machine view's file verbs, carried out by its project verbs (MachineViewFileVerbs.cpp).
     void startFreshProject (int variant);
     void guardExplicitSave (std::optional<juce::String> label, std::function<void()> action, std::function<void()> notSavedAction = {}, std::function<void()> otherAction = {});
     void requestSaveProjectToDisk();
@@ -258,8 +221,6 @@ public:
     void rememberRecentProject (const juce::File& file);
     void handleSaveShortcut (bool saveAs);
     void handleNewShortcut();
-    /** 0 plain new project, 1 SP-1200 Original, 2 SP-1200 Reissue; asks first when the
-        project has unsaved changes. */
     void beginFreshProjectWithPrompt (int variant);
     void applySp1200Mode (int variant);
     void saveProjectInPlace();
@@ -269,23 +230,15 @@ public:
     void loadFinished (const tulo::project::LoadResult& result);
     void saveStarted();
     void saveFinished (const tulo::project::LoadResult& result);
-    /** The load dialog's progress form; a progress that shows is not restarted. */
+    // The load dialog's progress and report, and what runs once it is dismissed (MachineDialogs.h).
     void showLoadDialogProgress (int kind, const juce::String& name);
-    /** The load dialog's report of a finished load or import; skipped while a progress shows
-        when asked. */
     void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress);
-    /** Runs the action once the load report is dismissed, at once when none shows; actions
-        given while it shows run in their order. */
     void setOnLoadReportDismissedOnce (std::function<void()> action);
-    /** The plug-in's offer to bring back an unsaved project from its recovery copy. */
     void maybeOfferPluginRecovery();
-    /** The recent project files kept under "recentProjects", most recent first, then the
-        projects folder. */
     static juce::Array<juce::File> recentProjects();
 
-    /** Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h). */
+    // Record Beat, stems, pad and SP-1200 disk exports (ExportVerbs.h).
     tulo::ExportVerbs& getExportVerbs() noexcept { return *exportVerbs; }
-    // The machine view's export verbs, carried out by its export verbs.
     void exportMixdownVerb();
     void exportStemsVerb();
     void exportPadVerb();
@@ -293,33 +246,23 @@ public:
     void exportHfeVerb();
 
     //==============================================================================
-    //==============================================================================
     // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
-
     void copyPad (int fromPad, int toPad);
     void swapPads (int fromPad, int toPad);
     /** True when at least one pad was given a sample to load. */
     bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
     /** The same with the library rows already read (rows without a path are skipped). */
     bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
-    /** Where the drop reports on the LCD; none until the face has its master control. */
     void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
     /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
-    /** The pad's note, channel and fixed velocity as the dialog opens with them. */
-    tulo::PadMidiValues readPadMidiValues (int pad) const;
 
     //==============================================================================
-    // The face's services (MachineViewServices.cpp, MachineFaceServices.h), for the pad grid,
-    // the LCD and the master control to call.
-
-    /** What the face's parts call, carried out over the processor's parts (MachineFaceServices.h). */
+    // What the pad grid, the LCD and the master control call (MachineFaceServices.h).
     tulo::MachineFaceServices& getFaceServices() noexcept { return *faceServices; }
     bool onHostedInstrumentDropped (int pad, const juce::String& pluginId);
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
-    /** Asks whether a pad dropped on another is copied or swapped there. */
     void offerPadCopySwap (int fromPad, int toPad);
-    /** Selects the pad and shows the waveform editor alone. */
     void editPadWaveform (int pad);
     /** The instrument picker for pad 0..31; the instrument chosen in it goes to that pad. */
     void openEffectPicker (int pad);
@@ -341,44 +284,27 @@ public:
     double currentEngineTempo() const;
 
     //==============================================================================
-    // Export, clear, SP-1200, history and memory services of the master control panel
-    // (MachineViewMemory.cpp).
-
-    /** Where the memory readout goes (the header's `setRemReadout` fits); unset shows nothing. */
-    using RemReadoutSink = std::function<void (const juce::String& text, juce::Colour colour, bool visible, float fraction)>;
-    void setRemReadoutSink (RemReadoutSink sink) { remReadoutSink = std::move (sink); }
-
-    /** The LCD follows an export or Record Beat job, whoever started it. */
+    // Exports whoever started them, the memory readout, the SP-1200 switch and the clears
+    // (MachineMemory.h), and the sampling (MachineSampling.h).
     void exportStarted (const juce::String& title, const juce::String& detail);
-    /** Reports an export that ended, whoever started it. */
     void exportFinished (const tulo::project::ExportOutcome& outcome);
-
-    /** Each returns whether it cleared: an export in progress refuses it. */
+    tulo::MachineMemory& getMemory() noexcept { return *memory; }
     bool clearBank (int bank);
     bool clearAllBanks();
     bool clearSegmentsAndSongs();
-
     void requestSp1200Mode (int mode);
     bool sp1200KitFitsOriginal();
     void updateRemReadout();
-    /** Seconds the sampling target may still take; -1 while SP-1200 mode is off. */
     double padAllowanceSeconds();
-    /** What the LCD shows once SP-1200 mode came on and the project's values were snapped. */
-    static juce::StringArray sp1200ModeAppliedLines (int padsDecayReset);
     void setSamplingTargetPad (int pad) noexcept;
-    /** The live and file takes, the room left for them and the resample service (MachineSampling.h). */
     tulo::MachineSampling& getSampling() noexcept { return *sampling; }
 
     static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
 
     //==============================================================================
-    // The view object, its layout, painting and tick (MachineView.cpp, MachineViewLayout.cpp).
-
-    // Design sizes, fills and edge margins are the layout's (MachineLayout.h).
+    // The view object, its layout (MachineLayout.h), painting and tick.
     static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
-    /** A side panel's width: at least 200, and at most what leaves the face 420 pixels. */
     static int sidePanelWidth (int preferred, int viewWidth);
-
     /** Scales an editor view down and centres it below 894 x 671; else it fills the view. */
     void fitEditorToView (juce::Component* editor);
 
@@ -387,92 +313,41 @@ public:
     tulo::PluginBrowserComponent* getPluginBrowser() noexcept { return pluginBrowser.get(); }
     /** The library panel: the standalone program's only, null in the plug-in. */
     tulo::LibraryBrowserComponent* getLibraryBrowser() noexcept { return libraryBrowser.get(); }
-    bool isLibraryPanelOpen() const noexcept { return libraryPanelOpen; }
     tulo::HostedEditorWindowManager* getHostedEditorWindows() noexcept { return hostedEditorWindows.get(); }
     tulo::EmbeddedPluginEditorOverlay* getEmbeddedEditorOverlay() noexcept { return embeddedEditorOverlay.get(); }
     tulo::help::HelpToggleButton* getHelpToggle() noexcept { return helpToggle.get(); }
     tulo::ResampleService* getResampleService() noexcept;
     bool isFirstLayoutDone() const noexcept { return firstLayoutDone; }
-    bool isPluginPanelOpen() const noexcept { return pluginPanelOpen; }
     int getPluginPanelWidth() const noexcept { return pluginPanelWidth; }
 
-    /** Any editor view or the mixer desk shows (the plug-in editor overlay while open); the
-        face is hidden meanwhile. */
+    /** Any editor view or the mixer desk shows; the face is hidden meanwhile. */
     bool isAnyEditorShowing() const;
 
     // The controller watch and its connect prompt (ControllerWatch.h).
-
-    /** About once a second in the standalone program: offers newly plugged controllers a
-        mapping, loads the remembered ones' saved mappings and reports disconnections. */
     void pollMidiControllers();
     tulo::ControllerWatch& getControllerWatch() noexcept { return *controllerWatch; }
-    /** MIDI notes reach the pad: every pad in absolute mapping, else the router's bank. */
     bool isPadReachedByMidi (int pad);
 
     //==============================================================================
-    // View switching, side panels and shortcuts (MachineViewSwitching.cpp), the views menu
-    // (MachineViewMenus.cpp) and the hosted plug-in editors (MachineViewHookups.cpp).
+    // View switching, side panels and the views menu (MachineViewSwitcher.h), with one-line
+    // forwards in MachineViewSwitching.cpp; the hosted plug-in editors (MachineViewHookups.cpp).
 
-    /** The editor views that `openView` opens. */
     using ViewId = tulo::ViewId;
-
-    /** The view that the launcher's entry opens; numbers outside 0..9 open the sequencer. */
-    static ViewId viewIdForLauncherEntry (int entry);
-    /** Opens one editor view, closing the others first; a view that does not exist yet opens
-        nothing, and one that already shows stays as it is. */
+    tulo::MachineViewSwitcher& getViewSwitcher() noexcept { return *switcher; }
+    const tulo::MachineViewSwitcher& getViewSwitcher() const noexcept { return *switcher; }
     void openView (ViewId view);
-    /** Adds a view to the view table after construction, adopted, registered and listened to
-        as the built-in views are; its component must outlive this view. A row with the id of
-        one the table holds takes that row's place; the launcher and the views menu offer it. */
-    void addViewRow (tulo::ViewRow row);
-    /** The view over the face that shows, if it has an id. */
-    std::optional<ViewId> showingView() const;
-    /** Closes, each with its own close operation, every showing editor view but `keep`. */
     void showOnly (juce::Component* keep);
-    /** Opens the effects rack, unless it shows, on the pad's chain; a given effect in one of
-        its first eight slots is selected, scrolled to and flashed. */
     void openEffectsRackFor (int pad, juce::int64 instanceId = 0);
-    /** The mixer desk's openings of the rack on a chain, and on one slot's faceplate (an empty
-        slot selects nothing); both wait for the message loop. */
-    void openEffectsRack (tulo::EffectChainTarget target, int index);
-    void openEffectFaceplate (tulo::EffectChainTarget target, int index, int slot);
     tulo::EffectsRackComponent* getEffectsRack() noexcept { return effectsRack.get(); }
-    /** The plug-in browser side panel; opening it while open, or closing it while closed,
-        does nothing. */
     void openPluginBrowser();
     void closePluginBrowser();
     void openLibraryBrowser();
     void closeLibraryBrowser();
 
-    /** One item of the views menu: listed when offered, ticked when open. */
-    struct ViewsMenuEntry
-    {
-        int itemId = 0;
-        juce::String label;
-        bool offered = false;
-        bool open = false;
-    };
-    static constexpr int helpModeItemId = 1001;
-    /** The views menu's "Menu": the header's menu while the narrow header hides its button. */
-    static constexpr int headerMenuItemId = 1002;
-    /** The views menu: the offered entries in the order given, a separator, then "Help mode". */
-    static juce::PopupMenu buildViewsMenu (const std::vector<ViewsMenuEntry>& entries, bool helpModeOn);
-    /** The view table's menu entries in the menu's order: a launcher entry is offered as the
-        launcher offers it, any other view as its row says. */
-    std::vector<ViewsMenuEntry> viewsMenuEntries() const;
-    /** The views menu as the header's Views button shows it. */
-    juce::PopupMenu makeViewsMenu() const;
-    /** What choosing item `result` of the views menu does; 0 or less is a dismissal. */
-    void handleViewsMenuResult (int result);
-
-    /** The hosted effect in the chain's slot with that instance id; null when the slot has
-        gone or holds no hosted plug-in. */
+    // The hosted plug-ins (hostedPluginLookup): null where the slot or pad holds none.
     tulo::HostedEffect* findHostedEffect (tulo::EffectChainTarget target, int index, juce::int64 instanceId);
-    /** The pad's hosted instrument; null for pads outside 0..31 and pads without one. */
     tulo::IEditableHostedPlugin* padInstrument (int pad);
-    /** The engine's device rate, for plug-in latencies in milliseconds. */
     double sampleRate() const;
-    /** Opens the pad's hosted instrument's editor in a window of its own, or raises it. */
     void openPadInstrumentEditor (int pad);
 
     void paint (juce::Graphics& g) override;
@@ -486,17 +361,9 @@ public:
 private:
     // Reached only from the view's own files.
     void documentChanged();
-    /** The load dialog's dismissal: the view takes the keyboard, then the stored action runs once. */
-    void runLoadReportDismissedHook();
-    /** An import's second step on the load dialog, while it shows that import's progress. */
     void advanceLoadDialogImport (int kind);
     bool isStandaloneHost() const;
-    /** The rename dialog for the pad, starting from its name or its sample's. */
     void renamePadFlow (int pad);
-    /** The dialog's commit: nothing for the text it opened with, else one "Rename Pad" step
-        when the name differs from the stored one; the LCD follows either way. */
-    void commitPadRename (int pad, const juce::String& startingText, const juce::String& name);
-    /** The pad MIDI dialog for pad 0..31, its derived notes numbered as the output numbers them. */
     void openPadMidiDialog (int pad);
     void showMemoryFull();
     void fitDialogToView (juce::Component* dialog);
@@ -511,40 +378,19 @@ private:
     void installPanelServices();
     /** Offers every launcher view that exists, the library only in the standalone program. */
     void enableLauncherViews();
-    /** The header's Views menu, shown under its Views button. */
     void showViewsMenu();
-
-    // View switching, the views menu and the hosted editors.
-    /** The look of the view's pop-up menus, made with the first one and kept for the view's life. */
-    std::unique_ptr<PadMenuLookAndFeel> menuLookAndFeel;
-    /** What the header's Menu button runs, kept for the views menu of the narrow header. */
-    std::function<void (juce::Component&)> headerMenuHandler;
-    /** Whether the view's component exists in this build of the face. */
-    bool hasView (ViewId view) const;
-    /** The open view's number for the status snapshot, 0 when none. */
-    int openViewNumber() const;
 
     // The view table (MachineViewTable.cpp): every editor view and side panel, in the order
     // the status snapshot tests them. Each view's binder gives it its hookups and its row.
-    /** Makes the editor views and side panels, binds them and builds the table. */
+    /** Makes the editor views and side panels, binds them and hands the table to the switcher. */
     void makeFaceAndViews();
     /** Lets go of the views' hookups that could still call into the machine in teardown. */
     void unbindViews();
     std::vector<tulo::ViewRow> makeViewRows();
-    const tulo::ViewRow* findViewRow (ViewId view) const;
-    /** The launcher entry that opens the row's view, -1 for none. */
-    static int launcherEntryOf (const tulo::ViewRow& row);
-    static juce::Component* componentOf (const tulo::ViewRow& row);
-    static bool isRowShowing (const tulo::ViewRow& row);
-    bool isRowOffered (const tulo::ViewRow& row) const;
-    void openViewRow (const tulo::ViewRow& row);
-    /** Makes the row's view a hidden child when it has no parent, and registers it as covering
-        the face when its row says so. */
-    void adoptViewRow (const tulo::ViewRow& row);
-    void watchViewRow (const tulo::ViewRow& row, bool watch);
-    std::vector<tulo::ViewRow> viewRows;
-
-    void openRack (tulo::EffectChainTarget target, int index);
+    void makeViewSwitcher();
+    struct SwitcherHost;
+    std::unique_ptr<SwitcherHost> switcherHost;
+    std::unique_ptr<tulo::MachineViewSwitcher> switcher;
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
@@ -557,7 +403,6 @@ private:
     juce::SharedResourcePointer<tulo::ui::DefaultLookAndFeel> defaultLook;
     tulo::ToastComponent toast;
     tulo::help::HelpModeViewModel helpMode;
-    std::vector<juce::Component::SafePointer<juce::Component>> coveringViews;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
     WindowHooks windowHooks;
@@ -593,14 +438,10 @@ private:
     void wireHeaderButtons();
     /** Windows whose plug-in is gone close; the embedded editor's header follows. */
     void hostedPluginsChanged() override;
-    /** Creates the dialogs hidden and sets their closing hooks, once. */
+    /** Makes the dialogs and the controller watch's prompt hidden children, once. */
     void makeDialogs();
-    /** The dialogs the view lays out over itself and counts as its overlays; null until made. */
+    /** The dialogs the view lays out over itself and counts as its overlays. */
     std::array<juce::Component*, 6> dialogComponents() const;
-    /** The name dialog with its title, text and commit; the face's Enter and Tempo keys commit
-        and dismiss it while it is open; `afterClose` runs once when it closes. */
-    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit, std::function<void()> afterClose = {});
-    void nameDialogClosed();
     void showPendingProcessorNotice();
     void repaintShadedFace (juce::Rectangle<float> face);
     bool firstLayoutDone = false;
@@ -618,24 +459,15 @@ private:
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
     std::unique_ptr<tulo::LibraryBrowserComponent> libraryBrowser;
-    std::unique_ptr<tulo::RenamePadDialog> renamePadDialog;
-    std::unique_ptr<tulo::PadMidiDialog> padMidiDialog;
-    std::unique_ptr<tulo::ConfirmDialog> confirmDialog;
-    std::unique_ptr<tulo::CopySwapPadDialog> copySwapPadDialog;
-    std::unique_ptr<tulo::ProjectLoadDialog> projectLoadDialog;
-    std::unique_ptr<tulo::LoadSoundSourceDialog> loadSoundDialog;
-    /** Run once when the load report is dismissed. */
-    std::function<void()> loadReportDismissedAction;
-    /** Run once, then dropped, when the name dialog closes. */
-    std::function<void()> nameDialogClosedAction;
+    struct DialogsHost;
+    std::unique_ptr<DialogsHost> dialogsHost;
+    std::unique_ptr<tulo::MachineDialogs> dialogs;
     std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;
     int effectPickerPad = -1;
     bool deckIndicator = false;
     int lastTriggerSerial = 0;
     int slowTickCountdown = 0;
-    bool pluginPanelOpen = false;
     int pluginPanelWidth = 0;
-    bool libraryPanelOpen = false;
     int libraryPanelWidth = 0;
     std::unique_ptr<tulo::HeaderComponent> header;
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
@@ -673,31 +505,9 @@ private:
     void watchProjectMetadata();
     void chooseInstrument (const juce::String& identifier);
     void dismissInstrumentPicker();
-    bool runClear (const juce::String& checkpointLabel, const juce::String& stepName, std::unique_ptr<juce::UndoableAction> command);
-    RemReadoutSink remReadoutSink;
-    struct RemReadout
-    {
-        juce::String text;
-        juce::uint32 colour = 0;
-        float fraction = 0.0f;
-        bool showing = false;
-    } lastReadout;
-    struct SequenceMeasure
-    {
-        int segmentsEnd = 0, songsStart = 0;
-        bool fits = true, valid = false;
-    } sequenceMeasure;
-    int sequenceCountdown = 0;
-    /** Raised by any edit of the project, a new tempo or another kit: the sequence is encoded
-        again only then. */
-    tulo::TreeChangeFlag sequenceInputs;
-    double sequenceTempo = 0.0;
-    /** The kit of this tick and the kit the readout shows, kept between ticks. */
-    struct ReadoutKits
-    {
-        tulo::sp1200::KitSoundList current, measured;
-        int mode = 0;
-    } readoutKits;
+    struct MemoryHost;
+    std::unique_ptr<MemoryHost> memoryHost;
+    std::unique_ptr<tulo::MachineMemory> memory;
 
     // Transport and disk services; the panel calls them through its members.
     /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */

@@ -1,6 +1,7 @@
 #include "ui/machine/ControllerWatch.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/ProjectVerbs.h"
 
 #include "processor/PluginProcessor.h"
@@ -52,8 +53,8 @@ void MachineView::resized()
 
     // The left column: a side panel, else the launcher and its gap (none for the narrow face).
     float column = 0.0f, gap = 0.0f;
-    const auto libraryOpen = libraryBrowser != nullptr && libraryPanelOpen;
-    const auto panelOpen = libraryOpen || (editorLauncher != nullptr && pluginPanelOpen);
+    const auto libraryOpen = libraryBrowser != nullptr && switcher->isLibraryPanelOpen();
+    const auto panelOpen = libraryOpen || (editorLauncher != nullptr && switcher->isPluginPanelOpen());
     if (panelOpen)
         column = static_cast<float> (sidePanelWidth (libraryOpen ? libraryPanelWidth : pluginPanelWidth, getWidth()));
     else if (editorLauncher != nullptr && ! narrow)
@@ -104,9 +105,9 @@ void MachineView::resized()
             repaint (changed.getSmallestIntegerContainer().expanded (2));
     }
 
-    for (const auto& row : viewRows)
+    for (const auto& row : switcher->getRows())
         if (row.place != tulo::ViewRow::Place::sidePanel)
-            fitEditorToView (componentOf (row));
+            fitEditorToView (tulo::MachineViewSwitcher::componentOf (row));
 
     if (editorLauncher != nullptr)
     {

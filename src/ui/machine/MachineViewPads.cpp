@@ -96,15 +96,6 @@ bool MachineView::loadLibraryRowsOntoPads (int pad, const std::vector<tulo::libr
 }
 
 //==============================================================================
-tulo::PadMidiValues MachineView::readPadMidiValues (int pad) const
-{
-    const auto* parameters = tulo::validPad (pad) ? processor.getPadManager().getPadParametersByIndex (pad) : nullptr;
-    if (parameters == nullptr)
-        return {};
-    const auto& live = parameters->getLiveSnapshot();
-    return { live.padMidiNote.get(), live.padMidiChannel.get(), live.padMidiVelocityFixed.get() };
-}
-
 void MachineView::applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values)
 {
     performPadMidiChange (pad, tulo::PadMidiCommand::note, before.note, values.note);

@@ -26,6 +26,7 @@
 #include "ui/face/ScreenModeManager.h"
 #include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineFaceServices.h"
+#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/rack/EffectPickerComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
@@ -48,8 +49,8 @@ void MachineView::attachFaceServices()
         auto* panel = getMasterControl();
         return panel != nullptr && panel->toggleSongStepEdit();
     };
-    remReadoutSink = [this] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
-    { header->setRemReadout (text, colour, visible, fraction); };
+    memory->setRemReadoutSink ([this] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
+                               { header->setRemReadout (text, colour, visible, fraction); });
 
     auto* panel = getMasterControl();
     if (panel == nullptr)

@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/SongViewPlayback.h"
 
 #include "hosting/HostedEffect.h"
@@ -152,9 +153,8 @@ void MachineView::makeFaceAndViews()
     }
 
     // The mixer desk is made later and adopted where it is made.
-    viewRows = makeViewRows();
-    for (const auto& row : viewRows)
-        adoptViewRow (row);
+    makeViewSwitcher();
+    switcher->setRows (makeViewRows());
 }
 
 void MachineView::unbindViews()
@@ -207,105 +207,7 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
         libraryBrowser.get(), [this]
         { toggleSampleLibrary(); },
         [this]
-        { return libraryPanelOpen; },
+        { return switcher->isLibraryPanelOpen(); },
         launcherMenuEntry (Editor::library, 8)));
     return rows;
-}
-
-void MachineView::addViewRow (tulo::ViewRow row)
-{
-    const auto same = std::find_if (viewRows.begin(), viewRows.end(), [&row] (const auto& r)
-                                    { return row.id.has_value() && r.id == row.id; });
-    if (same == viewRows.end())
-    {
-        viewRows.push_back (std::move (row));
-        adoptViewRow (viewRows.back());
-        watchViewRow (viewRows.back(), true);
-    }
-    else
-    {
-        // A view built later takes the place of its row, keeping the row's menu entry and
-        // status number unless it names its own.
-        if (row.menu.itemId == 0)
-            row.menu = same->menu;
-        if (row.statusNumber == 0)
-            row.statusNumber = same->statusNumber;
-        if (auto* old = componentOf (*same))
-        {
-            if (isRowShowing (*same))
-                showOnly (nullptr);
-            watchViewRow (*same, false);
-            removeFaceCoveringView (*old);
-        }
-        *same = std::move (row);
-        adoptViewRow (*same);
-        watchViewRow (*same, true);
-    }
-    enableLauncherViews();
-}
-
-const tulo::ViewRow* MachineView::findViewRow (ViewId view) const
-{
-    const auto found = std::find_if (viewRows.begin(), viewRows.end(), [view] (const auto& row)
-                                     { return row.id == view; });
-    return found != viewRows.end() ? &*found : nullptr;
-}
-
-int MachineView::launcherEntryOf (const tulo::ViewRow& row)
-{
-    if (! row.id.has_value())
-        return -1;
-    for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
-        if (viewIdForLauncherEntry (entry) == *row.id)
-            return entry;
-    return -1;
-}
-
-juce::Component* MachineView::componentOf (const tulo::ViewRow& row)
-{
-    return row.component ? row.component() : nullptr;
-}
-
-bool MachineView::isRowShowing (const tulo::ViewRow& row)
-{
-    const auto* view = componentOf (row);
-    return view != nullptr && (row.showing ? row.showing() : view->isVisible());
-}
-
-bool MachineView::isRowOffered (const tulo::ViewRow& row) const
-{
-    // A view that does not exist is not offered: an entry that opened nothing, or an empty
-    // panel, would leave the user without the face.
-    return componentOf (row) != nullptr && (! row.menu.standaloneOnly || isStandaloneHost());
-}
-
-std::optional<MachineView::ViewId> MachineView::showingView() const
-{
-    for (const auto& row : viewRows)
-        if (row.place != Place::sidePanel && isRowShowing (row))
-            return row.id;
-    return std::nullopt;
-}
-
-void MachineView::adoptViewRow (const tulo::ViewRow& row)
-{
-    auto* view = componentOf (row);
-    if (view == nullptr || row.place == Place::sidePanel)
-        return;
-    if (view->getParentComponent() == nullptr)
-        addChildComponent (*view);
-    if (row.place == Place::coversFace)
-        addFaceCoveringView (*view);
-}
-
-void MachineView::watchViewRow (const tulo::ViewRow& row, bool watch)
-{
-    // A side panel's visibility is the panel layout's own business.
-    auto* view = componentOf (row);
-    if (view == nullptr || row.place == Place::sidePanel)
-        return;
-    if (watch)
-        view->addComponentListener (this);
-    else
-        view->removeComponentListener (this);
 }

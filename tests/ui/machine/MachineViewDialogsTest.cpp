@@ -19,6 +19,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadComponent.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/plugins/PluginBrowserComponent.h"
 #include "ui/waveform/SampleNames.h"
@@ -60,7 +61,7 @@ struct MachineViewDialogs : ::testing::Test, DocumentFixture
         return labels;
     }
     MasterControlComponent& master() { return *view->getMasterControl(); }
-    RenamePadDialog& nameDialog() { return *view->getRenamePadDialog(); }
+    RenamePadDialog& nameDialog() { return view->getDialogs().getRenamePadDialog(); }
     juce::TextEditor& nameField() { return nameDialog().getNameField(); }
     /** Replaces the name field's text as typed keys do. */
     void typeName (const juce::String& text)
@@ -81,7 +82,7 @@ constexpr int c3 = 18;
 //==============================================================================
 TEST_F (MachineViewDialogs, TheDialogsAreHiddenChildrenCoveringTheViewAtEveryLayout)
 {
-    std::vector<juce::Component*> dialogs { view->getRenamePadDialog(), view->getPadMidiDialog(), view->getConfirmDialog(), view->getCopySwapPadDialog() };
+    std::vector<juce::Component*> dialogs { &view->getDialogs().getRenamePadDialog(), &view->getDialogs().getPadMidiDialog(), &view->getDialogs().getConfirmDialog(), &view->getDialogs().getCopySwapPadDialog() };
     for (auto* dialog : dialogs)
     {
         ASSERT_NE (dialog, nullptr);
@@ -107,12 +108,12 @@ TEST_F (MachineViewDialogs, TheDialogsAreHiddenChildrenCoveringTheViewAtEveryLay
     nameDialog().dismiss();
     master().editMidiNote (b5);
     EXPECT_TRUE (view->isOverlayShowing());
-    view->getPadMidiDialog()->dismiss();
+    view->getDialogs().getPadMidiDialog().dismiss();
     dropPad (a1, c3);
     EXPECT_TRUE (view->isOverlayShowing());
-    view->getCopySwapPadDialog()->dismiss();
+    view->getDialogs().getCopySwapPadDialog().dismiss();
     EXPECT_FALSE (view->isOverlayShowing());
-    EXPECT_FALSE (view->getConfirmDialog()->isVisible()) << "the view never shows its confirm dialog";
+    EXPECT_FALSE (view->getDialogs().getConfirmDialog().isVisible()) << "the view never shows its confirm dialog";
 }
 
 //==============================================================================
@@ -175,7 +176,7 @@ TEST_F (MachineViewDialogs, TheFacesEnterAndTempoKeysAnswerTheNameDialogUntilItC
 //==============================================================================
 TEST_F (MachineViewDialogs, APadDroppedOnAnotherIsCopiedOrSwappedThroughTheDialog)
 {
-    auto& dialog = *view->getCopySwapPadDialog();
+    auto& dialog = view->getDialogs().getCopySwapPadDialog();
     pad (c3).setLoading (true);
     dropPad (a1, c3);
     dialog.chooseCopy();
@@ -215,7 +216,7 @@ TEST_F (MachineViewDialogs, APadDroppedOnAnotherIsCopiedOrSwappedThroughTheDialo
 //==============================================================================
 TEST_F (MachineViewDialogs, ThePadMidiDialogOpensWithThePadsValuesAndSavesAStepPerChangedField)
 {
-    auto& dialog = *view->getPadMidiDialog();
+    auto& dialog = view->getDialogs().getPadMidiDialog();
     master().editMidiNote (10);
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getTitle().getText(), "MIDI Note: Pad B3");
@@ -236,9 +237,9 @@ TEST_F (MachineViewDialogs, ThePadMidiDialogOpensWithThePadsValuesAndSavesAStepP
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (undoSteps(), 2);
     EXPECT_EQ (history().getUndoManager().getUndoDescriptions().joinIntoString (","), "MIDI Velocity,MIDI Note");
-    EXPECT_EQ (view->readPadMidiValues (10), (PadMidiValues { 50, 1, 90 }));
+    EXPECT_EQ (view->getDialogs().readPadMidiValues (10), (PadMidiValues { 50, 1, 90 }));
     ASSERT_TRUE (history().undo());
-    EXPECT_EQ (view->readPadMidiValues (10), (PadMidiValues { 50, 1, -1 })) << "one undo takes the velocity";
+    EXPECT_EQ (view->getDialogs().readPadMidiValues (10), (PadMidiValues { 50, 1, -1 })) << "one undo takes the velocity";
 }
 
 //==============================================================================
@@ -301,10 +302,10 @@ TEST_F (MachineViewDialogsDisplay, EachDialogTakesTheKeyboardAsItShows)
     nameDialog().dismiss();
 
     master().editMidiNote (b5);
-    EXPECT_TRUE (view->getPadMidiDialog()->getNoteField().hasKeyboardFocus (false)) << "the note field";
-    view->getPadMidiDialog()->dismiss();
+    EXPECT_TRUE (view->getDialogs().getPadMidiDialog().getNoteField().hasKeyboardFocus (false)) << "the note field";
+    view->getDialogs().getPadMidiDialog().dismiss();
 
     dropPad (a1, c3);
-    EXPECT_TRUE (view->getCopySwapPadDialog()->hasKeyboardFocus (false));
-    view->getCopySwapPadDialog()->dismiss();
+    EXPECT_TRUE (view->getDialogs().getCopySwapPadDialog().hasKeyboardFocus (false));
+    view->getDialogs().getCopySwapPadDialog().dismiss();
 }

@@ -4,6 +4,7 @@
 #include "midi/ControlRegistry.h"
 #include "state/SongModel.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/sequencer/DrumGridSelection.h"
 #include "ui/sequencer/EditorActionKeys.h"
 
@@ -44,8 +45,8 @@ struct MachineViewDrumGrid : MachineViewFixture
 
 TEST_F (MachineViewDrumGrid, SequencerAndPianoRollOpenTheGridInTheirModes)
 {
-    EXPECT_TRUE (view->canOpenView (0));
-    EXPECT_TRUE (view->canOpenView (1));
+    EXPECT_TRUE (view->getViewSwitcher().canOpenView (0));
+    EXPECT_TRUE (view->getViewSwitcher().canOpenView (1));
     view->openView (ViewId::sequencer);
     ASSERT_TRUE (grid().isVisible());
     EXPECT_EQ (grid().getParentComponent(), view.get());

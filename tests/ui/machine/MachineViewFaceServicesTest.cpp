@@ -1,6 +1,7 @@
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include "ui/dialogs/CopySwapPadDialog.h"
+#include "ui/machine/MachineDialogs.h"
 
 #include "support/AllocationCounter.h"
 
@@ -206,7 +207,7 @@ TEST_F (MachineViewFaceServices, APadDroppedOnAnotherAsksCopyOrSwapAndDoesWhatIs
     auto& grid = view->getFaceplate()->getBottom().getPadGrid();
     auto* target = grid.getPad (2);
     ASSERT_NE (target, nullptr);
-    auto& dialog = *view->getCopySwapPadDialog();
+    auto& dialog = view->getDialogs().getCopySwapPadDialog();
 
     target->onPadDropped (0, 2);
     ASSERT_TRUE (dialog.isVisible());

@@ -1,5 +1,6 @@
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "ui/face/EditorLauncherComponent.h"
@@ -117,7 +118,7 @@ TEST (MachineViewLayout, EditorViewsBelowTheirMinimumAreScaledAndCentred)
     row.id = MachineView::ViewId::waveformEditor;
     row.component = [&standIn]
     { return &standIn; };
-    view.addViewRow (std::move (row));
+    view.getViewSwitcher().addViewRow (std::move (row));
     view.setSize (700, 450);
     EXPECT_EQ (standIn.getBounds(), juce::Rectangle<int> (0, 0, 894, 671));
     EXPECT_FALSE (standIn.getTransform().isIdentity());

@@ -13,6 +13,7 @@
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/library/LibraryPadContentHashes.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,17 @@ TEST (MachineViewLibrary, CtrlLAndTheLauncherOpenThePanelBesideTheMachineOnlyInT
         auto& view = f.view();
         view.setSize (1280, 800);
         EXPECT_EQ (view.getLibraryBrowser() != nullptr, standalone);
-        EXPECT_EQ (view.canOpenView (static_cast<int> (MachineView::ViewId::library)), standalone);
+        EXPECT_EQ (view.getViewSwitcher().canOpenView (static_cast<int> (MachineView::ViewId::library)), standalone);
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
 
         f.ed().keyPressed (juce::KeyPress ('L', juce::ModifierKeys::ctrlModifier, 0));
         if (! standalone)
         {
-            EXPECT_FALSE (view.isLibraryPanelOpen());
+            EXPECT_FALSE (view.getViewSwitcher().isLibraryPanelOpen());
             continue;
         }
         auto& panel = *view.getLibraryBrowser();
-        EXPECT_TRUE (view.isLibraryPanelOpen());
+        EXPECT_TRUE (view.getViewSwitcher().isLibraryPanelOpen());
         EXPECT_TRUE (panel.isVisible());
         EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 300, 800));
         EXPECT_FALSE (view.getEditorLauncher()->isVisible());
@@ -68,7 +69,7 @@ TEST (MachineViewLibrary, CtrlLAndTheLauncherOpenThePanelBesideTheMachineOnlyInT
         ASSERT_TRUE (panel.isVisible());
         const auto close = panel.getCloseArea().getCentre().toFloat();
         panel.mouseDown (tulo::test::pointerEvent (panel, close, close));
-        EXPECT_FALSE (view.isLibraryPanelOpen());
+        EXPECT_FALSE (view.getViewSwitcher().isLibraryPanelOpen());
         EXPECT_FALSE (panel.isVisible());
     }
 }

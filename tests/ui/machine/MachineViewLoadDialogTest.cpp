@@ -12,6 +12,7 @@
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/LoadSoundSourceDialog.h"
 #include "ui/dialogs/ProjectLoadDialog.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ struct LoadDialogFixture
     }
 
     tulo::project::ProjectDocument& doc() { return *f.p().getProjectDocument(); }
-    ProjectLoadDialog& dialog() { return *view->getProjectLoadDialog(); }
+    ProjectLoadDialog& dialog() { return view->getDialogs().getProjectLoadDialog(); }
 
     void waitForJobs()
     {
@@ -100,7 +101,7 @@ struct LoadDialogFixture
 TEST (MachineViewLoadDialog, BothDialogsAreHiddenChildrenCoveringTheViewAndCountAsOverlays)
 {
     LoadDialogFixture t;
-    for (auto* dialog : { static_cast<juce::Component*> (t.view->getProjectLoadDialog()), static_cast<juce::Component*> (t.view->getLoadSoundSourceDialog()) })
+    for (auto* dialog : { static_cast<juce::Component*> (&t.view->getDialogs().getProjectLoadDialog()), static_cast<juce::Component*> (&t.view->getDialogs().getLoadSoundSourceDialog()) })
     {
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getParentComponent(), t.view.get());
@@ -108,9 +109,9 @@ TEST (MachineViewLoadDialog, BothDialogsAreHiddenChildrenCoveringTheViewAndCount
         t.view->setSize (700, 900);
         EXPECT_EQ (dialog->getBounds(), t.view->getLocalBounds());
     }
-    t.view->openLoadSoundSourceDialog (3);
+    t.view->getDialogs().openLoadSoundSourceDialog (3);
     EXPECT_TRUE (t.view->isOverlayShowing());
-    t.view->getLoadSoundSourceDialog()->dismiss();
+    t.view->getDialogs().getLoadSoundSourceDialog().dismiss();
     t.view->showLoadDialogProgress (tulo::ProjectLoadKind::load, "Beat");
     EXPECT_TRUE (t.view->isOverlayShowing());
 }
@@ -214,18 +215,18 @@ TEST (MachineViewLoadDialog, ImportsStepTheirProgressAndReportTheirOutcome)
 TEST (MachineViewLoadDialog, TheLoadSoundChooserOpensTheFileChooserForItsPad)
 {
     LoadDialogFixture t;
-    auto& chooser = *t.view->getLoadSoundSourceDialog();
-    t.view->openLoadSoundSourceDialog (40);
+    auto& chooser = t.view->getDialogs().getLoadSoundSourceDialog();
+    t.view->getDialogs().openLoadSoundSourceDialog (40);
     EXPECT_FALSE (chooser.isVisible()) << "no pad 40";
 
-    t.view->openLoadSoundSourceDialog (9);
+    t.view->getDialogs().openLoadSoundSourceDialog (9);
     ASSERT_TRUE (chooser.isVisible());
     EXPECT_EQ (chooser.getBounds(), t.view->getLocalBounds());
     chooser.choose (LoadSoundSourceDialog::Source::photos);
     EXPECT_FALSE (chooser.isVisible());
     EXPECT_TRUE (t.prompts->choosers.empty()) << "photos do nothing";
 
-    t.view->openLoadSoundSourceDialog (9);
+    t.view->getDialogs().openLoadSoundSourceDialog (9);
     const auto row = chooser.getRowBounds (LoadSoundSourceDialog::Source::files).getCentre().toFloat();
     chooser.mouseDown (tulo::test::pointerEvent (chooser, row, row));
     chooser.mouseUp (tulo::test::pointerEvent (chooser, row, row));

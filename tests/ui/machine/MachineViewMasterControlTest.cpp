@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include "edit/EditHistory.h"
 #include "processor/ProcessorTestSupport.h"
@@ -37,7 +38,7 @@ TEST (MachineViewMasterControl, OpeningAViewDropsThePanelsPendingPrompt)
     row.id = static_cast<ViewId> (42);
     row.component = [&editor]
     { return &editor; };
-    view.addViewRow (std::move (row));
+    view.getViewSwitcher().addViewRow (std::move (row));
 
     auto& master = *view.getMasterControl();
     auto& prompts = master.editPendingPrompts();

@@ -12,6 +12,7 @@
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MasterControlServices.h"
+#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewTestSupport.h"
 
@@ -50,8 +51,8 @@ struct ServicesFixture : tulo::test::ExportDocumentFixture
     {
         view = std::make_unique<MachineView> (p());
         view->setProjectLcd (&lcd);
-        view->setRemReadoutSink ([this] (const juce::String& t, juce::Colour c, bool v, float f)
-                                 { readout (t, c, v, f); });
+        view->getMemory().setRemReadoutSink ([this] (const juce::String& t, juce::Colour c, bool v, float f)
+                                             { readout (t, c, v, f); });
     }
     ~ServicesFixture() override { view.reset(); }
 
@@ -150,17 +151,17 @@ TEST (MachineViewMemory, ModeRequestsClampAndRefuseWhatWouldNotWork)
 {
     ServicesFixture f;
     f.mode (1);
-    f.view->requestSp1200Mode (5);
+    f.view->getMemory().requestSp1200Mode (5);
     EXPECT_EQ (f.engine().getSp1200Mode(), 2);
-    f.view->requestSp1200Mode (-1);
+    f.view->getMemory().requestSp1200Mode (-1);
     EXPECT_EQ (f.engine().getSp1200Mode(), 0);
 
     f.mode (2);
     f.lcd.shown.clear(); // the notice of the mode coming on
     ASSERT_TRUE (f.doc().beginSave (f.root.getChildFile ("quiet.tulo"), false, {}, true).ok);
-    f.view->requestSp1200Mode (2);
+    f.view->getMemory().requestSp1200Mode (2);
     EXPECT_TRUE (f.lcd.shown.empty());
-    f.view->requestSp1200Mode (1);
+    f.view->getMemory().requestSp1200Mode (1);
     EXPECT_EQ (f.lcd.last(), "Cannot switch now|Busy - try again");
     EXPECT_EQ (f.engine().getSp1200Mode(), 2);
     ASSERT_TRUE (tulo::test::pumpUntil ([&f]
@@ -168,8 +169,8 @@ TEST (MachineViewMemory, ModeRequestsClampAndRefuseWhatWouldNotWork)
 
     for (int pad = 0; pad < 6; ++pad)
         f.giveSeconds (pad, 2.0);
-    EXPECT_FALSE (f.view->sp1200KitFitsOriginal());
-    f.view->requestSp1200Mode (1);
+    EXPECT_FALSE (f.view->getMemory().sp1200KitFitsOriginal());
+    f.view->getMemory().requestSp1200Mode (1);
     EXPECT_EQ (f.lcd.last(), "WONT FIT ORIGINAL|Free space too low");
     EXPECT_EQ (f.lcd.shown.back().second, 2500);
     EXPECT_EQ (f.engine().getSp1200Mode(), 2);
@@ -180,7 +181,7 @@ TEST (MachineViewMemory, TurningTheModeOnStartsABareProjectOnTheSpOutputs)
     ServicesFixture f;
     f.giveSample (0, "test:hit", 0.4f);
     const auto prompts = tulo::test::scriptPrompts (*f.view);
-    f.view->requestSp1200Mode (1);
+    f.view->getMemory().requestSp1200Mode (1);
     // The unsaved changes are let go ("No").
     if (! prompts->boxes.empty())
         prompts->boxes.front().answer (1);
@@ -194,9 +195,9 @@ TEST (MachineViewMemory, TurningTheModeOnStartsABareProjectOnTheSpOutputs)
 
 TEST (MachineViewMemory, ModeNoticesReadAsTheLcdShowsThem)
 {
-    EXPECT_EQ (MachineView::sp1200ModeAppliedLines (3).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|3 PADS: DECAY RESET");
-    EXPECT_EQ (MachineView::sp1200ModeAppliedLines (1).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|1 PAD: DECAY RESET");
-    EXPECT_EQ (MachineView::sp1200ModeAppliedLines (0).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED");
+    EXPECT_EQ (tulo::MachineMemory::sp1200ModeAppliedLines (3).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|3 PADS: DECAY RESET");
+    EXPECT_EQ (tulo::MachineMemory::sp1200ModeAppliedLines (1).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED|1 PAD: DECAY RESET");
+    EXPECT_EQ (tulo::MachineMemory::sp1200ModeAppliedLines (0).joinIntoString ("|"), "SP1200 MODE ON|VALUES SNAPPED");
 
     ServicesFixture f;
     f.p().getRecorder().onSequenceFull();

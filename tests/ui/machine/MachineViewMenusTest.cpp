@@ -1,4 +1,5 @@
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
@@ -30,9 +31,9 @@ std::vector<ReadItem> readMenu (const juce::PopupMenu& menu)
 }
 
 /** The view's menu entries, every one offered and none open. */
-std::vector<MachineView::ViewsMenuEntry> allOffered (const MachineView& view)
+std::vector<tulo::MachineViewSwitcher::ViewsMenuEntry> allOffered (const MachineView& view)
 {
-    auto entries = view.viewsMenuEntries();
+    auto entries = view.getViewSwitcher().viewsMenuEntries();
     for (auto& entry : entries)
     {
         entry.offered = true;
@@ -41,7 +42,7 @@ std::vector<MachineView::ViewsMenuEntry> allOffered (const MachineView& view)
     return entries;
 }
 
-MachineView::ViewsMenuEntry& entryWithId (std::vector<MachineView::ViewsMenuEntry>& entries, int itemId)
+tulo::MachineViewSwitcher::ViewsMenuEntry& entryWithId (std::vector<tulo::MachineViewSwitcher::ViewsMenuEntry>& entries, int itemId)
 {
     const auto found = std::find_if (entries.begin(), entries.end(), [itemId] (const auto& entry)
                                      { return entry.itemId == itemId; });
@@ -53,7 +54,7 @@ TEST (MachineViewMenus, TheViewsMenuListsTheViewsInItsOrderWithIdsOfTheEntryPlus
 {
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
-    const auto items = readMenu (MachineView::buildViewsMenu (allOffered (view), false));
+    const auto items = readMenu (tulo::MachineViewSwitcher::buildViewsMenu (allOffered (view), false));
     const std::vector<std::pair<int, juce::String>> expected {
         { 1, "Sequencer" }, { 2, "Piano Roll" }, { 3, "Waveform Editor" }, { 4, "Song Timeline" }, { 5, "Song Tracker" }, { 10, "Mixer" }, { 7, "Effects" }, { 6, "Turntable" }, { 9, "Library" }, { 8, "Plugins" }
     };
@@ -67,7 +68,7 @@ TEST (MachineViewMenus, TheViewsMenuListsTheViewsInItsOrderWithIdsOfTheEntryPlus
     }
     EXPECT_TRUE (items[expected.size()].separator);
     const auto& help = items.back();
-    EXPECT_EQ (help.id, MachineView::helpModeItemId);
+    EXPECT_EQ (help.id, tulo::MachineViewSwitcher::helpModeItemId);
     EXPECT_EQ (help.id, 1001);
     EXPECT_EQ (help.text, "Help mode");
     EXPECT_TRUE (help.enabled);
@@ -82,7 +83,7 @@ TEST (MachineViewMenus, LeavesOutViewsNotOfferedAndTicksTheOpenOnesAndHelpMode)
     entryWithId (entries, 9).offered = false; // the plug-in has no library
     entryWithId (entries, 6).open = true;
     entryWithId (entries, 10).open = true;
-    const auto items = readMenu (MachineView::buildViewsMenu (entries, true));
+    const auto items = readMenu (tulo::MachineViewSwitcher::buildViewsMenu (entries, true));
 
     std::vector<int> ids, ticked;
     for (const auto& item : items)
@@ -107,7 +108,7 @@ TEST (MachineViewMenus, ReadsTheLaunchersOfferedAndLitEntries)
         launcher.setEntryEnabled (entry, entry != 8 && entry != 3);
     launcher.setTurntableLit (true);
 
-    auto entries = view.viewsMenuEntries();
+    auto entries = view.getViewSwitcher().viewsMenuEntries();
     ASSERT_EQ (entries.size(), static_cast<size_t> (tulo::EditorLauncherComponent::numEntries));
     for (int entry = 0; entry < tulo::EditorLauncherComponent::numEntries; ++entry)
     {
@@ -125,13 +126,13 @@ TEST (MachineViewMenus, ChoosingHelpModeTogglesItAndADismissalChangesNothing)
     MachineView view (f.p());
     auto& help = *view.getHelpModeViewModel();
     ASSERT_FALSE (help.isEnabled());
-    view.handleViewsMenuResult (0);
-    view.handleViewsMenuResult (-1);
-    view.handleViewsMenuResult (1000);
+    view.getViewSwitcher().handleViewsMenuResult (0);
+    view.getViewSwitcher().handleViewsMenuResult (-1);
+    view.getViewSwitcher().handleViewsMenuResult (1000);
     EXPECT_FALSE (help.isEnabled());
-    view.handleViewsMenuResult (MachineView::helpModeItemId);
+    view.getViewSwitcher().handleViewsMenuResult (tulo::MachineViewSwitcher::helpModeItemId);
     EXPECT_TRUE (help.isEnabled());
-    view.handleViewsMenuResult (MachineView::helpModeItemId);
+    view.getViewSwitcher().handleViewsMenuResult (tulo::MachineViewSwitcher::helpModeItemId);
     EXPECT_FALSE (help.isEnabled());
 }
 } // namespace
@@ -195,9 +196,9 @@ TEST (MachineViewMenus, TheNarrowHeadersViewsMenuCarriesTheMenuItsHeaderNoLonger
                                { from = &anchor; });
     const auto hasMenuItem = [&view]
     {
-        const auto items = readMenu (view.makeViewsMenu());
+        const auto items = readMenu (view.getViewSwitcher().makeViewsMenu());
         return std::any_of (items.begin(), items.end(), [] (const auto& item)
-                            { return item.id == MachineView::headerMenuItemId && item.text == "Menu"; });
+                            { return item.id == tulo::MachineViewSwitcher::headerMenuItemId && item.text == "Menu"; });
     };
 
     view.setSize (1280, 800);
@@ -207,7 +208,7 @@ TEST (MachineViewMenus, TheNarrowHeadersViewsMenuCarriesTheMenuItsHeaderNoLonger
     view.setSize (500, 1000);
     EXPECT_FALSE (view.getHeader().getMenuButton().isVisible());
     ASSERT_TRUE (hasMenuItem());
-    view.handleViewsMenuResult (MachineView::headerMenuItemId);
+    view.getViewSwitcher().handleViewsMenuResult (tulo::MachineViewSwitcher::headerMenuItemId);
     EXPECT_EQ (from, &view.getHeader().getViewsButton());
 
     view.setHeaderMenuHandler ({});

@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/mixer/BankNoticeCounter.h"
@@ -117,7 +118,7 @@ TEST_F (MachineViewMixerDesk, TheViewsMenuOpensTheDeskFittedFocusedAndEscapeClos
     EXPECT_TRUE (view->getContentContainer().isVisible());
 
     // The face's Views menu reaches it again, and another view closes it.
-    view->handleViewsMenuResult (static_cast<int> (EditorLauncherComponent::Editor::mixer) + 1);
+    view->getViewSwitcher().handleViewsMenuResult (static_cast<int> (EditorLauncherComponent::Editor::mixer) + 1);
     EXPECT_TRUE (desk().isVisible());
     view->openView (MachineView::ViewId::waveformEditor);
     EXPECT_FALSE (desk().isVisible());

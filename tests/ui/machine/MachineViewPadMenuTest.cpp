@@ -7,6 +7,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/PadContextMenu.h"
 #include "ui/face/PadGridComponent.h"
+#include "ui/machine/MachineDialogs.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
 using namespace tulo;
@@ -232,13 +233,13 @@ TEST_F (MachineViewPadMenu, TheInstrumentAndWaveformItemsReachTheMachine)
     EXPECT_EQ (master().instrumentStatusText (padA3), "");
     choose (PadContextMenu::clearInstrument);
     choose (PadContextMenu::renamePad);
-    ASSERT_TRUE (view->getRenamePadDialog()->isVisible());
-    EXPECT_EQ (view->getRenamePadDialog()->getTitle().getText(), "Rename Pad A3");
-    view->getRenamePadDialog()->dismiss();
+    ASSERT_TRUE (view->getDialogs().getRenamePadDialog().isVisible());
+    EXPECT_EQ (view->getDialogs().getRenamePadDialog().getTitle().getText(), "Rename Pad A3");
+    view->getDialogs().getRenamePadDialog().dismiss();
     choose (PadContextMenu::midiNote);
-    ASSERT_TRUE (view->getPadMidiDialog()->isVisible());
-    EXPECT_EQ (view->getPadMidiDialog()->getTitle().getText(), "MIDI Note: Pad A3");
-    view->getPadMidiDialog()->dismiss();
+    ASSERT_TRUE (view->getDialogs().getPadMidiDialog().isVisible());
+    EXPECT_EQ (view->getDialogs().getPadMidiDialog().getTitle().getText(), "MIDI Note: Pad A3");
+    view->getDialogs().getPadMidiDialog().dismiss();
     choose (PadContextMenu::loadInstrument);
     EXPECT_EQ (undoSteps(), steps);
 

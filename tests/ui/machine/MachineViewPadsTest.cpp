@@ -9,6 +9,7 @@
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
+#include "ui/machine/MachineDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -170,13 +171,13 @@ TEST_F (MachineViewPads, WithoutALibraryNothingLoads)
 TEST_F (MachineViewPads, PadMidiValuesChangeOneStepPerField)
 {
     constexpr int padIndex = 10;
-    const auto unchanged = view->readPadMidiValues (padIndex);
+    const auto unchanged = view->getDialogs().readPadMidiValues (padIndex);
     EXPECT_EQ (unchanged, (PadMidiValues { -1, 1, -1 })) << "no values stored";
     view->applyPadMidiValues (padIndex, unchanged, unchanged);
     EXPECT_EQ (undoSteps(), 0);
 
     pad (padIndex).setPadMidiNote (40);
-    const auto withNote = view->readPadMidiValues (padIndex);
+    const auto withNote = view->getDialogs().readPadMidiValues (padIndex);
     view->applyPadMidiValues (padIndex, withNote, { -1, 1, -1 });
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_EQ (undoLabel(), "MIDI Note");
@@ -184,10 +185,10 @@ TEST_F (MachineViewPads, PadMidiValuesChangeOneStepPerField)
     ASSERT_TRUE (history().undo());
     EXPECT_EQ (static_cast<int> (pad (padIndex).getTree()[ids::padMidiNote]), 40);
 
-    view->applyPadMidiValues (padIndex, view->readPadMidiValues (padIndex), { 50, 1, 90 });
+    view->applyPadMidiValues (padIndex, view->getDialogs().readPadMidiValues (padIndex), { 50, 1, 90 });
     EXPECT_EQ (undoSteps(), 2);
     EXPECT_EQ (undoLabel(), "MIDI Velocity");
     ASSERT_TRUE (history().undo());
-    EXPECT_EQ (view->readPadMidiValues (padIndex), (PadMidiValues { 50, 1, -1 })) << "one undo takes back the velocity only";
+    EXPECT_EQ (view->getDialogs().readPadMidiValues (padIndex), (PadMidiValues { 50, 1, -1 })) << "one undo takes back the velocity only";
     EXPECT_EQ (undoLabel(), "MIDI Note");
 }

@@ -17,6 +17,7 @@
 #include "ui/face/MasterControlServices.h"
 #include "ui/face/PadGridComponent.h"
 #include "ui/machine/MachineSampling.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -277,9 +278,9 @@ TEST_F (MachineViewSampling, FileSamplingIsRefusedWhileTheLiveInputIsOpen)
 TEST_F (MachineViewSampling, CloseEditorViewsHidesTheOpenView)
 {
     ASSERT_TRUE (view->openView (9, 0, nullptr));
-    ASSERT_TRUE (view->isEditorViewOpen());
+    ASSERT_TRUE (view->getViewSwitcher().isEditorViewOpen());
     sampling().closeEditorViews();
-    EXPECT_FALSE (view->isEditorViewOpen());
+    EXPECT_FALSE (view->getViewSwitcher().isEditorViewOpen());
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/mixer/MixerDeskComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 
@@ -31,7 +32,7 @@ TEST (MachineViewSwitching, LauncherEntriesOpenTheirViews)
                            Case { 6, ViewId::effects }, Case { 7, ViewId::plugins }, Case { 8, ViewId::library },
                            Case { 9, ViewId::mixer }, Case { -1, ViewId::sequencer }, Case { 10, ViewId::sequencer },
                            Case { 99, ViewId::sequencer } })
-        EXPECT_EQ (MachineView::viewIdForLauncherEntry (c.entry), c.view) << c.entry;
+        EXPECT_EQ (tulo::MachineViewSwitcher::viewIdForLauncherEntry (c.entry), c.view) << c.entry;
     EXPECT_EQ (static_cast<int> (ViewId::waveformEditor), 9);
     EXPECT_EQ (static_cast<int> (ViewId::mixer), 6);
 }
@@ -160,7 +161,7 @@ TEST (MachineViewSwitching, ThePluginPanelTakesTheLaunchersPlaceAndKeepsWithinIt
 
     // The launcher's Plugins button opens the panel.
     launcher.mouseDown (tulo::test::pointerEvent (launcher, launcher.buttonRectFor (7).getCentre().toFloat(), launcher.buttonRectFor (7).getCentre().toFloat()));
-    ASSERT_TRUE (view.isPluginPanelOpen());
+    ASSERT_TRUE (view.getViewSwitcher().isPluginPanelOpen());
     EXPECT_TRUE (browser.isVisible());
     EXPECT_FALSE (launcher.isVisible());
     EXPECT_EQ (browser.getWidth(), 300);
@@ -176,7 +177,7 @@ TEST (MachineViewSwitching, ThePluginPanelTakesTheLaunchersPlaceAndKeepsWithinIt
 
     const auto close = browser.getCloseArea().getCentre().toFloat();
     browser.mouseDown (tulo::test::pointerEvent (browser, close, close));
-    EXPECT_FALSE (view.isPluginPanelOpen());
+    EXPECT_FALSE (view.getViewSwitcher().isPluginPanelOpen());
     EXPECT_FALSE (browser.isVisible());
     EXPECT_TRUE (launcher.isVisible());
 }
@@ -234,7 +235,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         tulo::test::ProcessorFixture f;
         juce::Component libraryPanel;
         MachineView view (f.p());
-        auto entries = view.viewsMenuEntries();
+        auto entries = view.getViewSwitcher().viewsMenuEntries();
         ASSERT_EQ (entries.size(), 10u);
         // The standalone program builds its library panel; the plug-in has none.
         const auto built = [] (const juce::String& label)
@@ -245,7 +246,7 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         EXPECT_EQ (view.getEditorLauncher()->enabledEntryCount(), standalone ? 10 : 9);
         view.toggleSampleLibrary();
         EXPECT_FALSE (view.isAnyEditorShowing()) << "a side panel, not an editor view";
-        EXPECT_EQ (view.isLibraryPanelOpen(), standalone);
+        EXPECT_EQ (view.getViewSwitcher().isLibraryPanelOpen(), standalone);
         view.toggleSampleLibrary();
 
         // A library panel put in its row is offered in the standalone program only.
@@ -254,8 +255,8 @@ TEST (MachineViewSwitching, OnlyViewsThatExistAreOfferedAndTheLibraryOnlyInTheSt
         row.component = [&libraryPanel]
         { return &libraryPanel; };
         row.place = tulo::ViewRow::Place::sidePanel;
-        view.addViewRow (std::move (row));
-        entries = view.viewsMenuEntries();
+        view.getViewSwitcher().addViewRow (std::move (row));
+        entries = view.getViewSwitcher().viewsMenuEntries();
         for (const auto& entry : entries)
             EXPECT_EQ (entry.offered, built (entry.label) || (entry.label == "Library" && standalone)) << entry.label;
         EXPECT_EQ (view.getEditorLauncher()->isEntryEnabled (8), standalone);
@@ -275,10 +276,10 @@ TEST (MachineViewSwitching, ViewsMenuChoicesSendTheLaunchersOpenRequest)
         requested.push_back (static_cast<int> (entry));
         open (entry);
     };
-    view.handleViewsMenuResult (3);
-    view.handleViewsMenuResult (6);
-    view.handleViewsMenuResult (0);
-    view.handleViewsMenuResult (11);
+    view.getViewSwitcher().handleViewsMenuResult (3);
+    view.getViewSwitcher().handleViewsMenuResult (6);
+    view.getViewSwitcher().handleViewsMenuResult (0);
+    view.getViewSwitcher().handleViewsMenuResult (11);
     EXPECT_EQ (requested, (std::vector<int> { 2, 5 }));
     EXPECT_TRUE (view.getTurntable()->isVisible());
 }
@@ -308,30 +309,30 @@ TEST (MachineViewSwitching, AViewAddedToTheTableIsListedOpensAndClosesLikeTheOth
     { return &extra; };
     row.statusNumber = 42;
     row.menu = { .itemId = 50, .label = "Extra View", .position = 5 }; // the mixer's place: after it
-    view.addViewRow (std::move (row));
+    view.getViewSwitcher().addViewRow (std::move (row));
     EXPECT_EQ (extra.getParentComponent(), &view);
     EXPECT_FALSE (extra.isVisible());
 
-    const auto entries = view.viewsMenuEntries();
+    const auto entries = view.getViewSwitcher().viewsMenuEntries();
     const auto at = std::find_if (entries.begin(), entries.end(), [] (const auto& entry)
                                   { return entry.itemId == 50; });
     ASSERT_NE (at, entries.end());
     ASSERT_NE (at, entries.begin());
     EXPECT_EQ (std::prev (at)->itemId, 10) << "after the mixer";
     EXPECT_EQ (std::next (at)->itemId, 7) << "before the effects";
-    auto items = menuIdsAndTicks (view.makeViewsMenu());
+    auto items = menuIdsAndTicks (view.getViewSwitcher().makeViewsMenu());
     EXPECT_TRUE (std::find (items.begin(), items.end(), std::pair (50, false)) != items.end()) << "listed, not ticked";
 
     view.openView (ViewId::turntable);
-    view.handleViewsMenuResult (50);
+    view.getViewSwitcher().handleViewsMenuResult (50);
     EXPECT_TRUE (extra.isVisible());
     EXPECT_FALSE (view.getTurntable()->isVisible()) << "the view that showed was closed";
     EXPECT_FALSE (view.getContentContainer().isVisible());
     EXPECT_FALSE (view.getEditorLauncher()->isVisible());
-    EXPECT_TRUE (view.isEditorViewOpen());
+    EXPECT_TRUE (view.getViewSwitcher().isEditorViewOpen());
     EXPECT_EQ (extra.getBounds(), view.getLocalBounds());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 42);
-    items = menuIdsAndTicks (view.makeViewsMenu());
+    items = menuIdsAndTicks (view.getViewSwitcher().makeViewsMenu());
     EXPECT_TRUE (std::find (items.begin(), items.end(), std::pair (50, true)) != items.end()) << "ticked while it shows";
 
     view.openView (ViewId::waveformEditor);
@@ -363,10 +364,10 @@ TEST (MachineViewSwitching, TheMixerDeskHidesTheFaceButLetsTheBankKeyThrough)
     EXPECT_FALSE (desk.isVisible());
     view.openView (ViewId::waveformEditor);
     ASSERT_TRUE (view.openView (6, 4, nullptr));
-    EXPECT_TRUE (view.isMixerDeskVisible());
+    EXPECT_TRUE (view.getViewSwitcher().isMixerDeskVisible());
     EXPECT_FALSE (view.getWaveformEditor()->isVisible());
     EXPECT_FALSE (view.getContentContainer().isVisible());
-    EXPECT_FALSE (view.isEditorViewOpen());
+    EXPECT_FALSE (view.getViewSwitcher().isEditorViewOpen());
     EXPECT_TRUE (view.isAnyEditorShowing());
     EXPECT_EQ (view.makeStatusSnapshot().activeView, 6);
 

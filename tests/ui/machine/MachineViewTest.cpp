@@ -4,6 +4,7 @@
 
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,12 @@ TEST (MachineView, TheFaceIsCoveredWhileARegisteredViewShows)
     MachineView view (f.p());
     juce::Component desk;
     view.addChildComponent (desk);
-    view.addFaceCoveringView (desk);
-    EXPECT_FALSE (view.isEditorViewOrMixerOpen());
+    view.getViewSwitcher().addFaceCoveringView (desk);
+    EXPECT_FALSE (view.getViewSwitcher().isEditorViewOrMixerOpen());
     desk.setVisible (true);
-    EXPECT_TRUE (view.isEditorViewOrMixerOpen());
-    view.removeFaceCoveringView (desk);
-    EXPECT_FALSE (view.isEditorViewOrMixerOpen());
+    EXPECT_TRUE (view.getViewSwitcher().isEditorViewOrMixerOpen());
+    view.getViewSwitcher().removeFaceCoveringView (desk);
+    EXPECT_FALSE (view.getViewSwitcher().isEditorViewOrMixerOpen());
 }
 
 TEST (MachineView, HostOverridesTakeTheSaveAndNewCommands)

@@ -9,6 +9,7 @@
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/help/HelpModeViewModel.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/turntable/TurntableComponent.h"
 #include "ui/turntable/TurntableViewModel.h"
 
@@ -317,7 +318,7 @@ TEST_F (MachineViewTurntable, EscapeEndsHelpModeBeforeItClosesTheDeck)
     EXPECT_TRUE (turntable.isVisible());
     EXPECT_TRUE (turntable.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (turntable.isVisible());
-    EXPECT_FALSE (view->showingView().has_value());
+    EXPECT_FALSE (view->getViewSwitcher().showingView().has_value());
 }
 
 TEST_F (MachineViewTurntable, TheLauncherLightFollowsAPlayingDeck)

@@ -14,6 +14,7 @@
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/ExportCommand.h"
 #include "ui/waveform/PadPoints.h"
@@ -109,7 +110,7 @@ TEST_F (MachineViewWaveformEditor, EveryWayInShowsTheSelectedPadAndClosesTheOthe
 
 TEST_F (MachineViewWaveformEditor, TheViewsMenuAndLauncherOfferTheEditor)
 {
-    const auto entries = view->viewsMenuEntries();
+    const auto entries = view->getViewSwitcher().viewsMenuEntries();
     const auto waveform = std::find_if (entries.begin(), entries.end(), [] (const auto& e)
                                         { return e.label == "Waveform Editor"; });
     ASSERT_NE (waveform, entries.end());

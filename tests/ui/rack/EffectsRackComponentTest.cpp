@@ -16,6 +16,7 @@
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/help/HelpModeViewModel.h"
+#include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/MachineViewTestSupport.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/rack/RackBay.h"
@@ -566,7 +567,7 @@ namespace
     TEST_F (EffectsRack, TheMachineViewOpensTheRackFromTheDeskAndFromADrop)
     {
         add (EffectType::gain, 4);
-        view->openEffectsRack (EffectChainTarget::group, 2);
+        view->getViewSwitcher().openEffectsRack (EffectChainTarget::group, 2);
         EXPECT_FALSE (rack().isVisible()) << "deferred to the message loop";
         settle();
         EXPECT_TRUE (rack().isVisible());
@@ -575,11 +576,11 @@ namespace
         EXPECT_EQ (view->makeStatusSnapshot().activeView, 8);
         EXPECT_TRUE (view->isAnyEditorShowing());
 
-        view->openEffectFaceplate (EffectChainTarget::pad, 0, 4);
+        view->getViewSwitcher().openEffectFaceplate (EffectChainTarget::pad, 0, 4);
         settle();
         EXPECT_EQ (rack().getTargetKind(), 0);
         EXPECT_EQ (rack().getSelectedSlot(), 4);
-        view->openEffectFaceplate (EffectChainTarget::pad, 0, 6);
+        view->getViewSwitcher().openEffectFaceplate (EffectChainTarget::pad, 0, 6);
         settle();
         EXPECT_EQ (rack().getSelectedSlot(), -1) << "an empty slot selects nothing";
 
