@@ -9,6 +9,7 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/face/HeaderComponent.h"
+#include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineView.h"
 
 // The machine view's timer refreshes the SP-1200 memory readout every 83 ms: in Reissue mode
@@ -38,7 +39,7 @@ void BM_MemoryReadoutTickReissue32Pads (benchmark::State& state)
 
     MachineView view (processor);
     tulo::HeaderComponent header;
-    view.setRemReadoutSink ([&header] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
+    view.getMemory().setRemReadoutSink ([&header] (const juce::String& text, juce::Colour colour, bool visible, float fraction)
                             { header.setRemReadout (text, colour, visible, fraction); });
     for (int i = 0; i < 24; ++i)
         view.updateRemReadout();

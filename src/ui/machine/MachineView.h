@@ -182,6 +182,8 @@ public:
     /** Hands a key to the topmost dialog that shows; false when none takes it. */
     bool passKeyToShowingOverlay (const juce::KeyPress& key);
     tulo::MachineDialogs& getDialogs() noexcept { return *dialogs; }
+    /** The load-sound dialog for the pad: its sources, or the one it must take. */
+    void openLoadSoundSourceDialog (int pad);
     /** The first showing one of the header and its buttons, for the help intro. */
     juce::Component* findShowingAnchor();
 
@@ -338,6 +340,12 @@ public:
     void openView (ViewId view);
     void showOnly (juce::Component* keep);
     void openEffectsRackFor (int pad, juce::int64 instanceId = 0);
+    /** The rack on a chain, and on one slot's faceplate; both wait for the message loop. */
+    void openEffectsRack (tulo::EffectChainTarget target, int index);
+    void openEffectFaceplate (tulo::EffectChainTarget target, int index, int slot);
+    /** An editor view covers the face; or it, or the mixer desk. */
+    bool isEditorViewOpen() const;
+    bool isEditorViewOrMixerOpen() const;
     tulo::EffectsRackComponent* getEffectsRack() noexcept { return effectsRack.get(); }
     void openPluginBrowser();
     void closePluginBrowser();

@@ -22,6 +22,7 @@ void MachineView::showLoadDialogReport (const tulo::project::LoadResult& result,
 void MachineView::advanceLoadDialogImport (int kind) { dialogs->advanceLoadDialogImport (kind); }
 void MachineView::setOnLoadReportDismissedOnce (std::function<void()> action) { dialogs->setOnLoadReportDismissedOnce (std::move (action)); }
 void MachineView::renamePadFlow (int pad) { dialogs->renamePadFlow (pad); }
+void MachineView::openLoadSoundSourceDialog (int pad) { dialogs->openLoadSoundSourceDialog (pad); }
 void MachineView::offerPadCopySwap (int fromPad, int toPad) { dialogs->offerPadCopySwap (fromPad, toPad); }
 void MachineView::openPadMidiDialog (int pad) { dialogs->openPadMidiDialog (pad); }
 

@@ -27,6 +27,10 @@ void MachineView::toggleSampleLibrary() { switcher->toggleSampleLibrary(); }
 void MachineView::openLibraryBrowser() { switcher->openLibraryBrowser(); }
 void MachineView::closeLibraryBrowser() { switcher->closeLibraryBrowser(); }
 void MachineView::openEffectsRackFor (int pad, juce::int64 instanceId) { switcher->openEffectsRackFor (pad, instanceId); }
+void MachineView::openEffectsRack (tulo::EffectChainTarget target, int index) { switcher->openEffectsRack (target, index); }
+void MachineView::openEffectFaceplate (tulo::EffectChainTarget target, int index, int slot) { switcher->openEffectFaceplate (target, index, slot); }
+bool MachineView::isEditorViewOpen() const { return switcher->isEditorViewOpen(); }
+bool MachineView::isEditorViewOrMixerOpen() const { return switcher->isEditorViewOrMixerOpen(); }
 void MachineView::showViewsMenu() { switcher->showViewsMenu(); }
 void MachineView::setHeaderMenuHandler (std::function<void (juce::Component&)> handler) { switcher->setHeaderMenuHandler (std::move (handler)); }
 
