@@ -204,8 +204,9 @@ namespace
         service->start();
         ASSERT_TRUE (gate.waitEntered());
         gate.release();
+        // One file's batch may end between two looks under load: the root must stay either way.
         ASSERT_TRUE (pumpUntil ([&]
-                                { return service->isBatchActive(); },
+                                { return service->isBatchActive() || ! summaries.empty(); },
                                 5000));
         service->cancel();
         ASSERT_TRUE (waitForSummaries (1));
