@@ -42,6 +42,7 @@
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineMemory.h"
+#include "ui/machine/MachinePads.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewControllerWatchHost.h"
 #include "ui/machine/MachineViewDocumentListener.h"
@@ -57,7 +58,6 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
-#include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/sequencer/SongTimelineComponent.h"
@@ -94,6 +94,8 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
     memoryHost = std::make_unique<MemoryHost> (*this);
     memory = std::make_unique<tulo::MachineMemory> (processor, *memoryHost);
+    padsHost = std::make_unique<PadsHost> (*this);
+    padVerbs = std::make_unique<tulo::MachinePads> (processor, *padsHost);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -107,7 +109,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
         contentContainer.addAndMakeVisible (*part);
     // The master control's LCD shows the project reports and the drops' messages.
     setProjectLcd (getMasterControl());
-    setSampleLoadUI (getMasterControl());
+    padVerbs->setSampleLoadUI (getMasterControl());
     helpToggle = std::make_unique<tulo::help::HelpToggleButton>();
     helpToggle->setHelpModeViewModel (&helpMode);
     contentContainer.addChildComponent (*helpToggle);
@@ -380,7 +382,7 @@ struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
 
     void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
     MachinePrompts& getPrompts() override { return *view.prompts; }
-    tulo::ISampleLoadUI* getSampleLoadUI() override { return view.sampleLoadUI.get(); }
+    tulo::ISampleLoadUI* getSampleLoadUI() override { return view.padVerbs->getSampleLoadUI(); }
     MachineView& view;
 };
 
@@ -419,6 +421,21 @@ struct MachineView::MemoryHost final : public tulo::MachineMemory::Host
     void showLcdLines (const juce::StringArray& lines, int durationMs) override { view.showLcdLines (lines, durationMs); }
     bool isFreshProjectPromptRunning() override { return view.projectVerbs->isFreshProjectPromptRunning(); }
     void beginFreshProjectWithPrompt (int variant) override { view.beginFreshProjectWithPrompt (variant); }
+    MachineView& view;
+};
+
+/** What the pad verbs ask of the machine view. */
+struct MachineView::PadsHost final : public tulo::MachinePads::Host
+{
+    explicit PadsHost (MachineView& v) : view (v) {}
+    tulo::LibraryBrowserComponent* getLibraryBrowser() override { return view.libraryBrowser.get(); }
+
+    void showPicker (juce::Component& picker) override
+    {
+        view.showOnly (&picker);
+        view.fitEditorToView (&picker);
+    }
+
     MachineView& view;
 };
 

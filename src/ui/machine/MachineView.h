@@ -53,6 +53,7 @@ class LibraryBrowserComponent;
 class MachineDialogs;
 class MachineFaceServices;
 class MachineMemory;
+class MachinePads;
 class MachineSampling;
 class MachineViewSwitcher;
 class CustomImageLibrary;
@@ -248,16 +249,13 @@ public:
     void exportHfeVerb();
 
     //==============================================================================
-    // Pad copy, swap, library drops and MIDI values (MachineViewPads.cpp).
+    // Pad copy, swap, library drops, MIDI values and the instrument picker (MachinePads.h).
+    tulo::MachinePads& getPads() noexcept { return *padVerbs; }
     void copyPad (int fromPad, int toPad);
     void swapPads (int fromPad, int toPad);
-    /** True when at least one pad was given a sample to load. */
     bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds);
-    /** The same with the library rows already read (rows without a path are skipped). */
-    bool loadLibraryRowsOntoPads (int pad, const std::vector<tulo::library::LibraryStore::Record>& rows);
-    void setSampleLoadUI (tulo::ISampleLoadUI* ui) noexcept { sampleLoadUI = ui; }
-    /** The pad MIDI dialog's apply: one step per field that differs from `before`. */
     void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values);
+    void openEffectPicker (int pad);
 
     //==============================================================================
     // What the pad grid, the LCD and the master control call (MachineFaceServices.h).
@@ -266,11 +264,6 @@ public:
     bool onHostedEffectDropped (int pad, const juce::String& pluginId);
     void offerPadCopySwap (int fromPad, int toPad);
     void editPadWaveform (int pad);
-    /** The instrument picker for pad 0..31; the instrument chosen in it goes to that pad. */
-    void openEffectPicker (int pad);
-    /** The pad the instrument picker is open for; -1 while it is closed. */
-    int getEffectPickerPad() const noexcept { return effectPickerPad; }
-    tulo::EffectPickerComponent* getInstrumentPicker() const noexcept { return instrumentPicker.get(); }
     // Carried out by the face services, which say what each does.
     void showBluetoothMidiNotice();
     void clearPadInstrument (int pad);
@@ -403,9 +396,6 @@ private:
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
-    void transferPads (int fromPad, int toPad, int mode);
-    void performPadMidiChange (int pad, int kind, int oldValue, int newValue);
-
     PluginProcessor& processor;
     // First, so the process's default look (its alert windows among it) outlives every child.
     juce::SharedResourcePointer<tulo::ui::DefaultLookAndFeel> defaultLook;
@@ -470,8 +460,10 @@ private:
     struct DialogsHost;
     std::unique_ptr<DialogsHost> dialogsHost;
     std::unique_ptr<tulo::MachineDialogs> dialogs;
-    std::unique_ptr<tulo::EffectPickerComponent> instrumentPicker;
-    int effectPickerPad = -1;
+    // Where the instrument picker was, so the picker goes in the same place in teardown.
+    struct PadsHost;
+    std::unique_ptr<PadsHost> padsHost;
+    std::unique_ptr<tulo::MachinePads> padVerbs;
     bool deckIndicator = false;
     int lastTriggerSerial = 0;
     int slowTickCountdown = 0;
@@ -500,9 +492,6 @@ private:
     std::unique_ptr<tulo::SongTimelineComponent> songTimeline;
     std::unique_ptr<tulo::SongTrackerComponent> songTracker;
 
-    // The drop's LCD.
-    juce::WeakReference<tulo::ISampleLoadUI> sampleLoadUI;
-
     // Export, clear, SP-1200 and memory services.
     /** Fills the services of the pad grid, the LCD, the master control and the header. */
     void attachFaceServices();
@@ -512,7 +501,6 @@ private:
     /** The master control follows the project's tempo from its `metadata` node. */
     void watchProjectMetadata();
     void chooseInstrument (const juce::String& identifier);
-    void dismissInstrumentPicker();
     struct MemoryHost;
     std::unique_ptr<MemoryHost> memoryHost;
     std::unique_ptr<tulo::MachineMemory> memory;

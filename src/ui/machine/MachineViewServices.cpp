@@ -1,13 +1,11 @@
 #include "ui/machine/MachineView.h"
 #include "ui/machine/ProjectVerbs.h"
 
-#include "edit/InstrumentController.h"
 #include "edit/PadLookup.h"
 #include "edit/Recorder.h"
 #include "engine/AudioEngine.h"
 #include "engine/sequencer/CompiledPlayback.h"
 #include "engine/sequencer/SequencerScheduler.h"
-#include "hosting/PluginListStore.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectDocument.h"
@@ -28,7 +26,6 @@
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
-#include "ui/rack/EffectPickerComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
@@ -85,37 +82,6 @@ void MachineView::editPadWaveform (int pad)
     if (pads.getSelectedPad() != pad)
         pads.selectPad (pad);
     openView (ViewId::waveformEditor);
-}
-
-void MachineView::openEffectPicker (int pad)
-{
-    if (! tulo::validPad (pad) || instrumentPicker == nullptr)
-        return;
-    showOnly (instrumentPicker.get());
-    effectPickerPad = pad;
-    fitEditorToView (instrumentPicker.get());
-    instrumentPicker->show();
-}
-
-void MachineView::chooseInstrument (const juce::String& identifier)
-{
-    auto* instruments = processor.getInstrumentController();
-    const auto assigned = instruments != nullptr && tulo::validPad (effectPickerPad)
-                          && instruments->assignInstrumentById (processor.getPluginListStore().knownList, effectPickerPad, identifier);
-    if (! assigned)
-    {
-        if (instrumentPicker != nullptr)
-            instrumentPicker->setNote ("Could not load that instrument.");
-        return;
-    }
-    dismissInstrumentPicker();
-}
-
-void MachineView::dismissInstrumentPicker()
-{
-    if (instrumentPicker != nullptr)
-        instrumentPicker->setVisible (false);
-    effectPickerPad = -1;
 }
 
 //==============================================================================

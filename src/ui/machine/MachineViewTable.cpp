@@ -1,3 +1,4 @@
+#include "ui/machine/MachinePads.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/SongViewPlayback.h"
@@ -26,7 +27,6 @@
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 #include "ui/plugins/PluginBrowserComponent.h"
-#include "ui/rack/EffectPickerComponent.h"
 #include "ui/rack/EffectsRackComponent.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/sequencer/SongTimelineComponent.h"
@@ -72,11 +72,10 @@ void MachineView::makeFaceAndViews()
     turntable = std::make_unique<tulo::TurntableComponent>();
     tulo::TurntableBinder::bindDeck (*turntable, *turntableModel, deckMachine);
 
-    instrumentPicker = std::make_unique<tulo::EffectPickerComponent>();
-    tulo::InstrumentPickerBinder::bind (*instrumentPicker, { .processor = processor, .choose = [this] (const juce::String& identifier)
-                                                                                     { chooseInstrument (identifier); },
-                                                             .dismiss = [this]
-                                                             { dismissInstrumentPicker(); } });
+    tulo::InstrumentPickerBinder::bind (padVerbs->makeInstrumentPicker(), { .processor = processor, .choose = [this] (const juce::String& identifier)
+                                                                                                    { chooseInstrument (identifier); },
+                                                                            .dismiss = [this]
+                                                                            { padVerbs->dismissInstrumentPicker(); } });
 
     effectsRack = std::make_unique<tulo::EffectsRackComponent> (processor);
     // Undo and redo go through the waveform editor, as the header's buttons do.
@@ -185,8 +184,8 @@ std::vector<tulo::ViewRow> MachineView::makeViewRows()
     std::vector<tulo::ViewRow> rows;
     rows.push_back (tulo::SettingsViewBinder::row (*settingsView, fit));
     rows.push_back (tulo::HostedEditorsBinder::row (*embeddedEditorOverlay));
-    rows.push_back (tulo::InstrumentPickerBinder::row (*instrumentPicker, [this]
-                                                       { dismissInstrumentPicker(); }));
+    rows.push_back (tulo::InstrumentPickerBinder::row (*padVerbs->getInstrumentPicker(), [this]
+                                                       { padVerbs->dismissInstrumentPicker(); }));
     rows.push_back (tulo::WaveformEditorBinder::row (*waveformEditor, processor, fit, launcherMenuEntry (Editor::waveformEditor, 2)));
     // The piano roll's row comes first, so a grid in piano-roll mode reads as the piano roll;
     // asking for the sequencer while the grid shows changes nothing, while asking for the

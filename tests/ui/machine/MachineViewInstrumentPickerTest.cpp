@@ -3,6 +3,7 @@
 #include "edit/InstrumentController.h"
 #include "hosting/HostingTestSupport.h"
 #include "hosting/PluginListStore.h"
+#include "ui/machine/MachinePads.h"
 #include "ui/plugins/PluginBrowserTestSupport.h"
 #include "ui/rack/EffectPickerComponent.h"
 
@@ -48,15 +49,15 @@ TEST_F (MachineViewInstrumentPicker, AChosenInstrumentSoundsFromThePadAndARefuse
     EXPECT_LT (peakOf (render (0.3, true)), 1.0e-4f) << "the pad is empty before";
 
     view->setBounds (0, 0, 1200, 800);
-    auto* picker = view->getInstrumentPicker();
+    auto* picker = view->getPads().getInstrumentPicker();
     ASSERT_NE (picker, nullptr);
     view->openEffectPicker (32);
     EXPECT_FALSE (picker->isVisible()) << "pad 32 opens nothing";
-    EXPECT_EQ (view->getEffectPickerPad(), -1);
+    EXPECT_EQ (view->getPads().getEffectPickerPad(), -1);
 
     view->openEffectPicker (0);
     ASSERT_TRUE (picker->isVisible());
-    EXPECT_EQ (view->getEffectPickerPad(), 0);
+    EXPECT_EQ (view->getPads().getEffectPickerPad(), 0);
     EXPECT_EQ (picker->getBounds(), view->getLocalBounds());
     for (const auto& row : picker->getRows())
     {
@@ -67,7 +68,7 @@ TEST_F (MachineViewInstrumentPicker, AChosenInstrumentSoundsFromThePadAndARefuse
 
     pickFirstInstrument (*picker);
     EXPECT_FALSE (picker->isVisible());
-    EXPECT_EQ (view->getEffectPickerPad(), -1);
+    EXPECT_EQ (view->getPads().getEffectPickerPad(), -1);
     ASSERT_TRUE (pumpUntil ([this]
                             { return view->isPadInstrumentReady (0); },
                             10000));
@@ -78,23 +79,23 @@ TEST_F (MachineViewInstrumentPicker, AChosenInstrumentSoundsFromThePadAndARefuse
     pickFirstInstrument (*picker);
     EXPECT_TRUE (picker->isVisible());
     EXPECT_EQ (picker->getNote(), "Could not load that instrument.");
-    EXPECT_EQ (view->getEffectPickerPad(), 0);
+    EXPECT_EQ (view->getPads().getEffectPickerPad(), 0);
 }
 
 TEST_F (MachineViewInstrumentPicker, EscapeAnOutsideClickAndTheCloseMarkDismissIt)
 {
     view->setBounds (0, 0, 1200, 800);
-    auto* picker = view->getInstrumentPicker();
+    auto* picker = view->getPads().getInstrumentPicker();
     ASSERT_NE (picker, nullptr);
 
     const auto dismissedBy = [&] (const std::function<void()>& action, const char* how)
     {
         view->openEffectPicker (5);
         ASSERT_TRUE (picker->isVisible()) << how;
-        ASSERT_EQ (view->getEffectPickerPad(), 5);
+        ASSERT_EQ (view->getPads().getEffectPickerPad(), 5);
         action();
         EXPECT_FALSE (picker->isVisible()) << how;
-        EXPECT_EQ (view->getEffectPickerPad(), -1) << how;
+        EXPECT_EQ (view->getPads().getEffectPickerPad(), -1) << how;
     };
     dismissedBy ([&]
                  { picker->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/machine/MachinePads.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F (MachineViewLcd, ADropOfTwoFilesShowsLoadedTwoSamplesForItsTimeThenThePag
         rows.push_back (row);
     }
 
-    ASSERT_TRUE (view->loadLibraryRowsOntoPads (0, rows));
+    ASSERT_TRUE (view->getPads().loadLibraryRowsOntoPads (0, rows));
     ASSERT_TRUE (pumpUntil ([this]
                             { return lcdLines()[1] == "  Loaded 2 samples"; }));
     EXPECT_EQ (lcdLines(), juce::StringArray ({ "", "  Loaded 2 samples", "", "" }));

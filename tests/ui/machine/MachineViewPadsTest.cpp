@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/machine/MachineDialogs.h"
+#include "ui/machine/MachinePads.h"
 
 #include <gtest/gtest.h>
 
@@ -109,10 +110,10 @@ TEST_F (MachineViewPads, LibrarySamplesFillTheDropPadAndTheNextEmptyOnes)
     }
     library::LibraryStore::Record noPath;
     noPath.id = 99;
-    EXPECT_FALSE (view->loadLibraryRowsOntoPads (6, { noPath }));
+    EXPECT_FALSE (view->getPads().loadLibraryRowsOntoPads (6, { noPath }));
 
     giveSample (7, "test:held", 0.5f);
-    ASSERT_TRUE (view->loadLibraryRowsOntoPads (6, { rows[0], rows[1], rows[2] }));
+    ASSERT_TRUE (view->getPads().loadLibraryRowsOntoPads (6, { rows[0], rows[1], rows[2] }));
     const auto loaded = [this] (int index)
     { return pad (index).getSampleId().isNotEmpty() && ! pad (index).getLiveSnapshot().loading.get(); };
     EXPECT_TRUE (pumpUntil ([&]
@@ -120,7 +121,7 @@ TEST_F (MachineViewPads, LibrarySamplesFillTheDropPadAndTheNextEmptyOnes)
     EXPECT_EQ (pad (7).getSampleId(), "test:held");
     EXPECT_EQ (pad (8).getPadContentHash(), std::optional<juce::int64> (0x1234abcd)) << "the second row's hash lands on its pad";
 
-    ASSERT_TRUE (view->loadLibraryRowsOntoPads (30, rows));
+    ASSERT_TRUE (view->getPads().loadLibraryRowsOntoPads (30, rows));
     EXPECT_TRUE (pumpUntil ([&]
                             { return loaded (30) && loaded (31); }));
     EXPECT_EQ (pad (31).getPadContentHash(), std::optional<juce::int64> (0x1234abcd)) << "the other three find no pad";
@@ -148,7 +149,7 @@ TEST_F (MachineViewPads, ADropOutlivesTheEditorThatStartedIt)
     const auto allLoaded = [&]
     { return loaded (6) && loaded (7) && loaded (8); };
 
-    ASSERT_TRUE (view->loadLibraryRowsOntoPads (6, rows));
+    ASSERT_TRUE (view->getPads().loadLibraryRowsOntoPads (6, rows));
     ASSERT_FALSE (allLoaded()) << "the loads are still running when the editor closes";
     view.reset(); // its face, and the LCD the drop reports on, with it
 
