@@ -44,8 +44,7 @@
 #include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachinePads.h"
 #include "ui/machine/MachineSampling.h"
-#include "ui/machine/MachineViewControllerWatchHost.h"
-#include "ui/machine/MachineViewDocumentListener.h"
+#include "ui/machine/MachineViewHosts.h"
 #include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/ProjectVerbs.h"
@@ -89,13 +88,11 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     setOpaque (true);
     setWantsKeyboardFocus (true);
     applyFaceTints();
-    faceServicesHost = std::make_unique<FaceServicesHost> (*this);
-    faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, *faceServicesHost);
+    hosts = std::make_unique<Hosts> (*this);
+    faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, hosts->faceServices);
     songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
-    memoryHost = std::make_unique<MemoryHost> (*this);
-    memory = std::make_unique<tulo::MachineMemory> (processor, *memoryHost);
-    padsHost = std::make_unique<PadsHost> (*this);
-    padVerbs = std::make_unique<tulo::MachinePads> (processor, *padsHost);
+    memory = std::make_unique<tulo::MachineMemory> (processor, hosts->memory);
+    padVerbs = std::make_unique<tulo::MachinePads> (processor, hosts->pads);
 
     contentContainer.setComponentID ("contentContainer");
     addAndMakeVisible (contentContainer);
@@ -166,8 +163,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
 
     switcher->watchViews();
 
-    samplingHost = std::make_unique<SamplingHost> (*this);
-    sampling = std::make_unique<tulo::MachineSampling> (processor, *samplingHost);
+    sampling = std::make_unique<tulo::MachineSampling> (processor, hosts->sampling);
     addChildComponent (toast);
     mixerDeskBinder->build();
     attachProjectVerbs();
@@ -346,181 +342,19 @@ void MachineView::performRedo()
 }
 
 //==============================================================================
-/** What the project verbs ask of the view. */
-struct MachineView::ProjectVerbsHost final : public tulo::ProjectVerbs::Host
-{
-    explicit ProjectVerbsHost (MachineView& v) : view (v) {}
-    MachinePrompts& getPrompts() override { return *view.prompts; }
-    tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
-    tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
-    void showNameDialog (const juce::String& title, const juce::String& text, std::function<void (juce::String)> commit) override { view.dialogs->showNameDialog (title, text, std::move (commit)); }
-    void showLoadDialogProgress (int kind, const juce::String& name) override { view.showLoadDialogProgress (kind, name); }
-    void showLoadDialogReport (const tulo::project::LoadResult& result, int kind, const juce::String& name, const juce::StringArray& reportLines, bool skipWhileProgress) override
-    {
-        view.showLoadDialogReport (result, kind, name, reportLines, skipWhileProgress);
-    }
-    void advanceLoadDialogImport (int kind) override { view.advanceLoadDialogImport (kind); }
-    MachineView& view;
-};
-
-/** What the export verbs ask of the view. */
-struct MachineView::ExportVerbsHost final : public tulo::MachineVerbsHost
-{
-    explicit ExportVerbsHost (MachineView& v) : view (v) {}
-    MachinePrompts& getPrompts() override { return *view.prompts; }
-    tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
-    MachineView& view;
-};
-
-/** What the sampling asks of the machine view. */
-struct MachineView::SamplingHost final : public tulo::MachineSampling::Host
-{
-    explicit SamplingHost (MachineView& v) : view (v) {}
-    void showMemoryFull() override { view.showMemoryFull(); }
-
-    void closeEditorViews() override { view.switcher->closeEditorViewsButMixer(); }
-
-    void refreshFaceAfterResample() override { view.refreshFaceAfterResample(); }
-    MachinePrompts& getPrompts() override { return *view.prompts; }
-    tulo::ISampleLoadUI* getSampleLoadUI() override { return view.padVerbs->getSampleLoadUI(); }
-    MachineView& view;
-};
-
-/** What the dialogs ask of the machine view. */
-struct MachineView::DialogsHost final : public tulo::MachineDialogs::Host
-{
-    explicit DialogsHost (MachineView& v) : view (v) {}
-    void fitDialogToView (juce::Component& dialog) override { view.fitDialogToView (&dialog); }
-    tulo::project::ProjectDocument* document() override { return view.document(); }
-    tulo::MasterControlComponent* getMasterControl() override { return view.getMasterControl(); }
-    void openSampleLibrary() override { view.openView (ViewId::library); }
-    void takeFocusIfShowing() override { view.takeFocusIfShowing(); }
-    void copyPad (int fromPad, int toPad) override { view.copyPad (fromPad, toPad); }
-    void swapPads (int fromPad, int toPad) override { view.swapPads (fromPad, toPad); }
-    void applyPadMidiValues (int pad, const tulo::PadMidiValues& before, const tulo::PadMidiValues& values) override { view.applyPadMidiValues (pad, before, values); }
-    void padRenamed() override { view.repaint(); }
-    MachineView& view;
-};
-
 void MachineView::makeDialogs()
 {
-    dialogsHost = std::make_unique<DialogsHost> (*this);
-    dialogs = std::make_unique<tulo::MachineDialogs> (processor, *dialogsHost);
+    dialogs = std::make_unique<tulo::MachineDialogs> (processor, hosts->dialogs);
     for (auto* dialog : dialogComponents())
         addChildComponent (*dialog);
-    controllerWatchHost = std::make_unique<ControllerWatchHost> (*this);
-    controllerWatch = std::make_unique<tulo::ControllerWatch> (processor, *this, toast, *controllerWatchHost);
+    controllerWatch = std::make_unique<tulo::ControllerWatch> (processor, *this, toast, hosts->controllerWatch);
     addChildComponent (controllerWatch->getPrompt());
 }
 
-/** What the memory readout and the clears ask of the machine view. */
-struct MachineView::MemoryHost final : public tulo::MachineMemory::Host
-{
-    explicit MemoryHost (MachineView& v) : view (v) {}
-    tulo::project::ProjectDocument* document() override { return view.document(); }
-    void showLcdLines (const juce::StringArray& lines, int durationMs) override { view.showLcdLines (lines, durationMs); }
-    bool isFreshProjectPromptRunning() override { return view.projectVerbs->isFreshProjectPromptRunning(); }
-    void beginFreshProjectWithPrompt (int variant) override { view.beginFreshProjectWithPrompt (variant); }
-    MachineView& view;
-};
-
-/** What the pad verbs ask of the machine view. */
-struct MachineView::PadsHost final : public tulo::MachinePads::Host
-{
-    explicit PadsHost (MachineView& v) : view (v) {}
-    tulo::LibraryBrowserComponent* getLibraryBrowser() override { return view.libraryBrowser.get(); }
-
-    void showPicker (juce::Component& picker) override
-    {
-        view.showOnly (&picker);
-        view.fitEditorToView (&picker);
-    }
-
-    MachineView& view;
-};
-
-/** What the view switching asks of the machine view. */
-struct MachineView::SwitcherHost final : public tulo::MachineViewSwitcher::Host
-{
-    explicit SwitcherHost (MachineView& v) : view (v) {}
-    void fitEditorToView (juce::Component& editor) override { view.fitEditorToView (&editor); }
-
-    void faceAboutToBeCovered() override
-    {
-        if (auto* panel = view.getMasterControl())
-            panel->dropPendingLcdState();
-    }
-
-    void faceShownAgain() override
-    {
-        // Its Metronome and Mix Volume knobs may have been set meanwhile.
-        if (auto* panel = view.getMasterControl())
-        {
-            panel->syncMetronomeKnob();
-            panel->setMixVolumeKnob (view.processor.getAudioEngine().getMasterFaderGain());
-        }
-    }
-
-    void bringMidiAssignToggleToFront() override { view.bringMidiAssignToggleToFront(); }
-    void sidePanelsChanged() override { view.resized(); }
-
-    void launcherChanged() override
-    {
-        view.resized();
-        view.repaint();
-    }
-
-    bool isStandaloneHost() const override { return view.isStandaloneHost(); }
-
-    void adoptView (juce::Component& editor) override
-    {
-        if (editor.getParentComponent() == nullptr)
-            view.addChildComponent (editor);
-    }
-
-    void watchView (juce::Component& editor, bool watch) override
-    {
-        if (watch)
-            editor.addComponentListener (&view);
-        else
-            editor.removeComponentListener (&view);
-    }
-
-    const juce::Component* mixerDesk() const override { return view.mixerDeskBinder->getDesk(); }
-    MachineView& view;
-};
-
 void MachineView::makeViewSwitcher()
 {
-    switcherHost = std::make_unique<SwitcherHost> (*this);
-    switcher = std::make_unique<tulo::MachineViewSwitcher> (tulo::MachineViewSwitcher::Parts { .header = *header, .faceplate = *faceplate, .helpMode = helpMode, .launcher = *editorLauncher, .pluginBrowser = *pluginBrowser, .libraryBrowser = libraryBrowser.get(), .effectsRack = *effectsRack }, *switcherHost);
+    switcher = std::make_unique<tulo::MachineViewSwitcher> (tulo::MachineViewSwitcher::Parts { .header = *header, .faceplate = *faceplate, .helpMode = helpMode, .launcher = *editorLauncher, .pluginBrowser = *pluginBrowser, .libraryBrowser = libraryBrowser.get(), .effectsRack = *effectsRack }, hosts->switcher);
 }
-
-/** What the face's services ask of the machine view. */
-struct MachineView::FaceServicesHost final : public tulo::MachineFaceServices::Host
-{
-    explicit FaceServicesHost (MachineView& v) : view (v) {}
-    void editPadWaveform (int pad) override { view.editPadWaveform (pad); }
-    void openEffectPicker (int pad) override { view.openEffectPicker (pad); }
-    void openPadInstrumentEditor (int pad) override { view.openPadInstrumentEditor (pad); }
-    void renamePad (int pad) override { view.renamePadFlow (pad); }
-    void editPadMidi (int pad) override { view.openPadMidiDialog (pad); }
-    void chooseSampleFileForPad (int pad) override { view.projectVerbs->chooseSampleFileForPad (pad); }
-
-    void requestResample (int pad) override
-    {
-        if (auto* service = view.getResampleService())
-            service->startResample (pad);
-    }
-
-    void openEffectsRackFor (int pad, juce::int64 instanceId) override { view.openEffectsRackFor (pad, instanceId); }
-    void offerPadCopySwap (int fromPad, int toPad) override { view.offerPadCopySwap (fromPad, toPad); }
-    bool loadLibrarySamplesOntoPads (int pad, const std::vector<juce::int64>& sampleIds) override { return view.loadLibrarySamplesOntoPads (pad, sampleIds); }
-    bool isPadReachedByMidi (int pad) override { return view.isPadReachedByMidi (pad); }
-    void chooseMappingFile (const MachinePrompts::Chooser& request, std::function<void (const juce::File&)> onChosen) override { view.controllerWatch->chooseMappingFile (request, std::move (onChosen)); }
-    void importMidiMapping (const juce::String& device) override { view.controllerWatch->importMidiMappingFromFile (device); }
-    MachineView& view;
-};
 
 void MachineView::setSamplingTargetPad (int pad) noexcept { sampling->setSamplingTargetPad (pad); }
 bool MachineView::isPadReachedByMidi (int pad) { return sampling->isPadReachedByMidi (pad); }
@@ -529,21 +363,18 @@ tulo::ResampleService* MachineView::getResampleService() noexcept { return sampl
 void MachineView::attachProjectVerbs()
 {
     prompts = MachinePrompts::createFramework();
-    documentListener = std::make_unique<DocumentListener> (*this);
     if (auto* doc = document())
-        doc->addListener (documentListener.get());
-    projectVerbsHost = std::make_unique<ProjectVerbsHost> (*this);
-    projectVerbs = std::make_unique<tulo::ProjectVerbs> (processor, *this, toast, *projectVerbsHost);
+        doc->addListener (&hosts->documentListener);
+    projectVerbs = std::make_unique<tulo::ProjectVerbs> (processor, *this, toast, hosts->projectVerbs);
     projectVerbs->attach();
-    exportVerbsHost = std::make_unique<ExportVerbsHost> (*this);
-    exportVerbs = std::make_unique<tulo::ExportVerbs> (processor, *this, toast, *exportVerbsHost);
+    exportVerbs = std::make_unique<tulo::ExportVerbs> (processor, *this, toast, hosts->exportVerbs);
 }
 
 void MachineView::detachProjectVerbs()
 {
     projectVerbs->detach();
     if (auto* doc = document())
-        doc->removeListener (documentListener.get());
+        doc->removeListener (&hosts->documentListener);
 }
 
 void MachineView::setPrompts (std::unique_ptr<MachinePrompts> replacement)

@@ -3,7 +3,6 @@
 #include "edit/MidiAssignController.h"
 #include "effects/chain/EffectChainTarget.h"
 #include "engine/HostedPluginsListener.h"
-#include "library/LibraryStore.h"
 #include "project/format/LoadResult.h"
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DefaultLookAndFeel.h"
@@ -11,7 +10,6 @@
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/face/help/HelpTopicEntry.h"
-#include "ui/lcd/ISampleLoadUI.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
@@ -24,22 +22,16 @@
 #include <optional>
 #include <vector>
 
-class LCDDisplayComponent;
-class PadGridComponent;
 class PluginProcessor;
 
 namespace tulo
 {
-struct CompiledPlayback;
-class ConfirmDialog;
 class ControllerWatch;
 class ExportVerbs;
 class ProjectVerbs;
-class CopySwapPadDialog;
 class DrumGridEditorComponent;
 class EditHistory;
 class EditorLauncherComponent;
-class EffectPickerComponent;
 class EffectsRackComponent;
 class EmbeddedPluginEditorOverlay;
 class HostedEffect;
@@ -71,10 +63,6 @@ class MixerDeskComponent;
 class MixerViewModel;
 class PerformanceComponent;
 class PerformanceModeManager;
-class PadMidiDialog;
-class ProjectLoadDialog;
-class LoadSoundSourceDialog;
-class RenamePadDialog;
 class SettingsView;
 class TurntableComponent;
 class TurntableViewModel;
@@ -294,8 +282,6 @@ public:
     void setSamplingTargetPad (int pad) noexcept;
     tulo::MachineSampling& getSampling() noexcept { return *sampling; }
 
-    static bool songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
-
     //==============================================================================
     // The view object, its layout (MachineLayout.h), painting and tick.
     static juce::Rectangle<float> faceAreaWithMargins (juce::Rectangle<float> face);
@@ -371,7 +357,6 @@ private:
     void layoutContentContainer();
     /** Draws the face texture; false (the faceplate paints its own) without a texture library. */
     bool drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds);
-    int getLibraryPanelWidth() const noexcept { return libraryPanelWidth; }
     void updateUndoRedoButtons();
     void updateSidePanels();
     /** Fills the panel's sampling, transport, mix, mode and disk records and the resample
@@ -389,8 +374,10 @@ private:
     void unbindViews();
     std::vector<tulo::ViewRow> makeViewRows();
     void makeViewSwitcher();
-    struct SwitcherHost;
-    std::unique_ptr<SwitcherHost> switcherHost;
+    // What each part asks of the view (MachineViewHosts.h), with the document's notices: made
+    // before any part and declared before every one, so no part outlives its host.
+    struct Hosts;
+    std::unique_ptr<Hosts> hosts;
     std::unique_ptr<tulo::MachineViewSwitcher> switcher;
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
@@ -406,28 +393,18 @@ private:
     WindowHooks windowHooks;
     HostFlows hostFlows;
     // Declared before the face, whose parts call them until it goes.
-    struct FaceServicesHost;
-    std::unique_ptr<FaceServicesHost> faceServicesHost;
     std::unique_ptr<tulo::MachineFaceServices> faceServices;
 
-    // The project verbs (ProjectVerbs.h), what they ask of the view, and the document's notices.
-    struct DocumentListener;
-    struct ProjectVerbsHost;
+    // The project verbs (ProjectVerbs.h) and what they ask of the view.
     void attachProjectVerbs();
     void detachProjectVerbs();
     void showLcdLines (const juce::StringArray& lines, int durationMs);
     void takeFocusIfShowing();
-    std::unique_ptr<DocumentListener> documentListener;
     std::unique_ptr<MachinePrompts> prompts;
-    std::unique_ptr<ProjectVerbsHost> projectVerbsHost;
     std::unique_ptr<tulo::ProjectVerbs> projectVerbs;
-    struct ExportVerbsHost;
-    std::unique_ptr<ExportVerbsHost> exportVerbsHost;
     std::unique_ptr<tulo::ExportVerbs> exportVerbs;
 
     // The controller watch (ControllerWatch.h) and what it asks of the view.
-    struct ControllerWatchHost;
-    std::unique_ptr<ControllerWatchHost> controllerWatchHost;
     std::unique_ptr<tulo::ControllerWatch> controllerWatch;
     tulo::IProjectLcd* projectLcd = nullptr;
 
@@ -457,12 +434,8 @@ private:
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
     std::unique_ptr<tulo::PluginBrowserComponent> pluginBrowser;
     std::unique_ptr<tulo::LibraryBrowserComponent> libraryBrowser;
-    struct DialogsHost;
-    std::unique_ptr<DialogsHost> dialogsHost;
     std::unique_ptr<tulo::MachineDialogs> dialogs;
     // Where the instrument picker was, so the picker goes in the same place in teardown.
-    struct PadsHost;
-    std::unique_ptr<PadsHost> padsHost;
     std::unique_ptr<tulo::MachinePads> padVerbs;
     bool deckIndicator = false;
     int lastTriggerSerial = 0;
@@ -473,8 +446,6 @@ private:
     std::unique_ptr<tulo::FaceplateComponent> faceplate;
     std::unique_ptr<tulo::FooterComponent> footer;
     std::unique_ptr<tulo::help::HelpToggleButton> helpToggle;
-    struct SamplingHost;
-    std::unique_ptr<SamplingHost> samplingHost;
     std::unique_ptr<tulo::MachineSampling> sampling;
     std::unique_ptr<tulo::WaveformEditorComponent> waveformEditor;
     std::unique_ptr<tulo::DrumGridEditorComponent> drumGridEditor;
@@ -501,8 +472,6 @@ private:
     /** The master control follows the project's tempo from its `metadata` node. */
     void watchProjectMetadata();
     void chooseInstrument (const juce::String& identifier);
-    struct MemoryHost;
-    std::unique_ptr<MemoryHost> memoryHost;
     std::unique_ptr<tulo::MachineMemory> memory;
 
     // Transport and disk services; the panel calls them through its members.

@@ -18,6 +18,7 @@
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
 #include "ui/machine/MachineSampling.h"
+#include "ui/machine/SongViewPlayback.h"
 
 //==============================================================================
 juce::String MachineView::exportSubject (int item)
@@ -74,27 +75,7 @@ void MachineView::setTimeSignature (int numerator, int denominator)
 
 bool MachineView::songTime (juce::int64 tick, double& elapsed, double& total) const
 {
-    return songTimeOf (processor.getAudioEngine().getScheduler().getCurrentPlayback(), tick, elapsed, total);
-}
-
-bool MachineView::songTimeOf (const tulo::CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total)
-{
-    if (song == nullptr || song->songSteps.empty())
-        return false;
-    const auto ticksPerQuarter = static_cast<double> (std::max (1, song->ppq));
-    elapsed = 0.0;
-    total = 0.0;
-    for (const auto& step : song->songSteps)
-    {
-        if (step.lengthTicks <= 0 || ! std::isfinite (step.bpm) || step.bpm <= 0.0)
-            continue;
-        const auto secondsPerTick = 60.0 / (step.bpm * ticksPerQuarter);
-        const auto span = static_cast<juce::int64> (step.lengthTicks * std::max (1, step.repeats));
-        total += static_cast<double> (span) * secondsPerTick;
-        if (step.startTick < tick)
-            elapsed += static_cast<double> (std::min (tick - static_cast<juce::int64> (step.startTick), span)) * secondsPerTick;
-    }
-    return true;
+    return tulo::SongViewPlayback::songTimeOf (processor.getAudioEngine().getScheduler().getCurrentPlayback(), tick, elapsed, total);
 }
 
 void MachineView::attachServices()

@@ -1,8 +1,12 @@
 #include "ui/machine/SongViewPlayback.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/sequencer/CompiledPlayback.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tulo
 {
@@ -83,5 +87,24 @@ void SongViewPlayback::switchSongView (const std::function<void()>& open)
         throw;
     }
     restore();
+}
+bool SongViewPlayback::songTimeOf (const CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total)
+{
+    if (song == nullptr || song->songSteps.empty())
+        return false;
+    const auto ticksPerQuarter = static_cast<double> (std::max (1, song->ppq));
+    elapsed = 0.0;
+    total = 0.0;
+    for (const auto& step : song->songSteps)
+    {
+        if (step.lengthTicks <= 0 || ! std::isfinite (step.bpm) || step.bpm <= 0.0)
+            continue;
+        const auto secondsPerTick = 60.0 / (step.bpm * ticksPerQuarter);
+        const auto span = static_cast<juce::int64> (step.lengthTicks * std::max (1, step.repeats));
+        total += static_cast<double> (span) * secondsPerTick;
+        if (step.startTick < tick)
+            elapsed += static_cast<double> (std::min (tick - static_cast<juce::int64> (step.startTick), span)) * secondsPerTick;
+    }
+    return true;
 }
 } // namespace tulo

@@ -8,6 +8,8 @@ class PluginProcessor;
 
 namespace tulo
 {
+struct CompiledPlayback;
+
 /** Song playback from the song views: playing forces song mode, and closing the last song
     view stops what it started and restores the mode it found; handing over from one song
     view to the other keeps both. Message thread. */
@@ -27,6 +29,9 @@ public:
     /** Runs `open`, which opens the other song view, keeping the playback and the mode to
         restore. */
     void switchSongView (const std::function<void()>& open);
+
+    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
+    static bool songTimeOf (const CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total);
 
 private:
     PluginProcessor& processor;

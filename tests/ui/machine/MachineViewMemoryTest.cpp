@@ -15,6 +15,7 @@
 #include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
 #include "ui/machine/MachineViewTestSupport.h"
+#include "ui/machine/SongViewPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -385,12 +386,12 @@ TEST (MachineViewMemory, TransportTimeSignatureAndSongTime)
 
     auto song = std::make_unique<tulo::CompiledPlayback>();
     double elapsed = -1.0, total = -1.0;
-    EXPECT_FALSE (MachineView::songTimeOf (song.get(), 0, elapsed, total));
+    EXPECT_FALSE (tulo::SongViewPlayback::songTimeOf (song.get(), 0, elapsed, total));
     EXPECT_EQ (elapsed, -1.0);
     song->ppq = 960;
     song->songSteps.push_back ({ 0, 3840, 2, 120.0, 0, 0, -1, 0 });
     song->songSteps.push_back ({ 7680, 3840, 0, 60.0, 0, 0, -1, 1 });
-    ASSERT_TRUE (MachineView::songTimeOf (song.get(), 9600, elapsed, total));
+    ASSERT_TRUE (tulo::SongViewPlayback::songTimeOf (song.get(), 9600, elapsed, total));
     EXPECT_NEAR (total, 8.0, 1.0e-9);
     EXPECT_NEAR (elapsed, 6.0, 1.0e-9);
 }
