@@ -656,12 +656,7 @@ void PluginEditor::pressProgrammingButton (int index)
 void PluginEditor::releaseProgrammingButton (int index)
 {
     if (auto* face = faceOf (machineView.get()))
-    {
-        auto& programming = face->getTop().getProgramming();
-        programming.getButton (index).releaseFromKey();
-        if (programming.onKeyRelease)
-            programming.onKeyRelease (index);
-    }
+        face->getTop().getProgramming().getButton (index).releaseFromKey();
 }
 
 void PluginEditor::releaseHeldDigits()

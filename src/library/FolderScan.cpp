@@ -90,10 +90,7 @@ std::optional<juce::String> relativeFolderOf (const juce::File& file, const juce
     auto relative = file.getParentDirectory().getRelativePathFrom (root).replaceCharacter ('\\', '/');
     if (relative.isEmpty() || relative == "." || relative == ".." || relative.startsWith ("../") || juce::File::isAbsolutePath (relative))
         return std::nullopt;
-    while (relative.startsWithChar ('/'))
-        relative = relative.substring (1);
-    while (relative.endsWithChar ('/'))
-        relative = relative.dropLastCharacters (1);
+    relative = relative.trimCharactersAtStart ("/").trimCharactersAtEnd ("/");
     if (relative.isEmpty())
         return std::nullopt;
     return relative;

@@ -65,9 +65,7 @@ std::vector<LibraryStore::FolderTagRow> LibraryStore::listFolderTags() const
     while (sqlite3_step (statement.get()) == SQLITE_ROW)
     {
         const auto tag = columnText (statement.get(), 1);
-        auto rootPath = columnText (statement.get(), 0);
-        while (rootPath.endsWithChar ('/'))
-            rootPath = rootPath.dropLastCharacters (1);
+        const auto rootPath = columnText (statement.get(), 0).trimCharactersAtEnd ("/");
         auto& roots = rootsOfTag[tag];
         if (rootPath.isEmpty())
             outsideRoots.insert (tag);

@@ -137,9 +137,7 @@ namespace
             built.add (" AND tags = ?", textBinder (*query.folderExact));
         if (query.folderPath.has_value() && query.folderPath->isNotEmpty())
         {
-            auto folder = *query.folderPath;
-            while (folder.endsWithChar ('/'))
-                folder = folder.dropLastCharacters (1);
+            const auto folder = query.folderPath->trimCharactersAtEnd ("/");
             built.add (" AND path >= ?", textBinder (folder + "/"));
             built.add (" AND path < ?", textBinder (folder + "0"));
             built.add (" AND substr(path, 1, ?)", int64Binder (folder.length() + 1));

@@ -230,7 +230,7 @@ TEST (PluginEditorKeys, ReleasingAProgrammingKeyTellsTheSectionWhichOne)
 {
     KeysFixture f;
     std::vector<int> released;
-    f.face().getTop().getProgramming().onKeyRelease = [&] (int index)
+    f.face().getTop().getProgramming().onKeyReleased = [&] (int index)
     { released.push_back (index); };
     f.down (PhysicalKey::d);
     f.up (PhysicalKey::d);

@@ -94,7 +94,7 @@ TEST (PluginEditorOnScreen, TheHelpIntroWaitsForTheBarACoveredFaceAndHelpMode)
 {
     if (! EditorFixture::hasDisplay())
         GTEST_SKIP() << "needs a display (runs under Xvfb)";
-    EditorFixture::publishUpdate();
+    const auto update = EditorFixture::publishUpdate();
     OnScreenEditor f;
     ASSERT_TRUE (f.show());
     auto& editor = *f.editor;

@@ -81,13 +81,13 @@ TEST (PluginEditorLayout, TheNewsAreAlwaysOfferedAndAnEmptyBaseFetchesNothing)
 
 TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAViewCoversTheFace)
 {
-    const auto version = EditorFixture::publishUpdate();
+    const auto update = EditorFixture::publishUpdate();
     EditorFixture f;
     auto& editor = *f.editor;
     auto& bar = editor.getUpdateNoticeBar();
 
     ASSERT_TRUE (bar.isVisible());
-    EXPECT_EQ (bar.getMessageLabel().getText(), "Tulo " + version + " is available.");
+    EXPECT_EQ (bar.getMessageLabel().getText(), "Tulo " + update.offered() + " is available.");
     // The bar stands on the face's footer.
     const auto footerTop = [&f, &editor]
     {
@@ -124,7 +124,7 @@ TEST (PluginEditorLayout, TheUpdateBarSitsOnTheMachineAreaBottomAndHidesWhileAVi
 
 TEST (PluginEditorLayout, OneVersionIsAnnouncedOnceAcrossTwoEditors)
 {
-    const auto version = EditorFixture::publishUpdate();
+    const auto update = EditorFixture::publishUpdate();
     tulo::update::UpdateNoticeViewModel::lastAnnouncedVersion() = {};
     juce::StringArray heard;
     tulo::Announcements::setSink ([&heard] (const juce::String& text)
@@ -137,7 +137,7 @@ TEST (PluginEditorLayout, OneVersionIsAnnouncedOnceAcrossTwoEditors)
         second.editor->setSize (1000, 800);
     }
     tulo::Announcements::setSink ({});
-    EXPECT_EQ (heard, juce::StringArray ("Tulo " + version + " is available."));
+    EXPECT_EQ (heard, juce::StringArray ("Tulo " + update.offered() + " is available."));
 }
 
 TEST (PluginEditorLayout, AOneOffMessageShowsWithoutItsActionAndIsAnnouncedOnce)
@@ -516,7 +516,7 @@ TEST (PluginEditorSize, TheStandaloneReadsAndWritesNeither)
 //==============================================================================
 TEST (PluginEditorCallbacks, AnUpdateActionWithoutAnAddressOpensNothing)
 {
-    const auto version = EditorFixture::publishUpdate();
+    const auto update = EditorFixture::publishUpdate();
     EditorFixture f;
     auto& bar = f.editor->getUpdateNoticeBar();
     EXPECT_EQ (f.editor->getUpdateNoticeViewModel().getActionAddress(), "");

@@ -75,13 +75,33 @@ struct EditorFixture : ProcessorFixture
     }
     MachineView& view() { return editor->getMachineView(); }
 
-    /** The process's update check has found a newer version (whichever publication came
-        first in this process stays); returns the version offered. */
-    static juce::String publishUpdate()
+    /** The process's update check has found a newer version, for the returned scope's life
+        (whichever publication came first in this process stays); the scope then takes back
+        what it published, so that later suites in the process start with no notice. */
+    class PublishedUpdate
     {
-        vyr::update::publishNoticeState (true, "9.9.9", "https://example.test/tulo/9.9.9");
-        return juce::String::fromUTF8 (vyr::update::currentNoticeState().version.c_str());
-    }
+    public:
+        PublishedUpdate() : ours (vyr::update::publishNoticeState (true, "9.9.9", "https://example.test/tulo/9.9.9")),
+                            version (juce::String::fromUTF8 (vyr::update::currentNoticeState().version.c_str()))
+        {
+        }
+
+        ~PublishedUpdate()
+        {
+            if (ours)
+                vyr::update::publishedUpdateCheck().withdraw();
+        }
+
+        const juce::String& offered() const noexcept { return version; }
+
+    private:
+        const bool ours;
+        const juce::String version;
+
+        JUCE_DECLARE_NON_COPYABLE (PublishedUpdate)
+    };
+
+    [[nodiscard]] static PublishedUpdate publishUpdate() { return {}; }
 
     static vyr::news::NewsItem item (const juce::String& id, const juce::String& link = {})
     {

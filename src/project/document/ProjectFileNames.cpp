@@ -8,20 +8,6 @@ namespace
 {
     constexpr int maxNameLength = 40;
 
-    juce::String trimEnd (juce::String text, const juce::String& characters)
-    {
-        while (text.isNotEmpty() && characters.containsChar (text.getLastCharacter()))
-            text = text.dropLastCharacters (1);
-        return text;
-    }
-
-    juce::String trimStart (juce::String text, const juce::String& characters)
-    {
-        while (text.isNotEmpty() && characters.containsChar (text[0]))
-            text = text.substring (1);
-        return text;
-    }
-
     bool isDeviceName (const juce::String& part)
     {
         static const juce::StringArray plain { "CON", "PRN", "AUX", "NUL" };
@@ -55,14 +41,14 @@ juce::String sanitiseFileName (const juce::String& text)
 
     result = result.trim();
     result = result.removeCharacters ("/\\:*?\"<>|");
-    result = trimStart (result, ".");
-    result = trimEnd (result, ". ");
-    result = trimStart (result, " ");
+    result = result.trimCharactersAtStart (".");
+    result = result.trimCharactersAtEnd (". ");
+    result = result.trimCharactersAtStart (" ");
     while (result.contains ("  "))
         result = result.replace ("  ", " ");
 
     if (result.length() > maxNameLength)
-        result = trimEnd (result.substring (0, maxNameLength), ". ");
+        result = result.substring (0, maxNameLength).trimCharactersAtEnd (". ");
 
     const auto firstStop = result.indexOfChar ('.');
     const auto beforeStop = firstStop < 0 ? result : result.substring (0, firstStop);

@@ -21,6 +21,15 @@ bool PublishedUpdateCheck::publish (bool newerVersionFound, std::string version,
     return true;
 }
 
+void PublishedUpdateCheck::withdraw()
+{
+    // The state goes first: a reader that still sees a final state may find the pointer gone,
+    // and then shows nothing.
+    state.store (unfinished, std::memory_order_release);
+    if (const auto* taken = record.exchange (nullptr, std::memory_order_acq_rel))
+        withdrawn.emplace_back (taken);
+}
+
 const PublishedUpdateCheck::Record* PublishedUpdateCheck::finishedRecord() const
 {
     // The pointer is set before the state, so a final state means the record is visible.
@@ -37,6 +46,8 @@ UpdateNoticeState PublishedUpdateCheck::read() const
         return {};
 
     const auto* published = record.load (std::memory_order_acquire);
+    if (published == nullptr)
+        return {};
     return { currentState == newerVersion, published->version, published->link };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vyr::update
 {
@@ -34,6 +36,11 @@ public:
     /** Publishes the result; false (and nothing changes) when a result was published before. */
     bool publish (bool newerVersionFound, std::string version, std::string link);
 
+    /** Takes the result back, as though no check had finished, so that a test's publication
+        ends with its scope. The same writer as `publish`, with no check running; the record
+        stays allocated until this object goes, since a reader may still be copying it. */
+    void withdraw();
+
     UpdateNoticeState read() const;
     std::string link() const;
 
@@ -55,6 +62,7 @@ private:
 
     std::atomic<const Record*> record { nullptr };
     std::atomic<int> state { unfinished };
+    std::vector<std::unique_ptr<const Record>> withdrawn;
 
     PublishedUpdateCheck (const PublishedUpdateCheck&) = delete;
     PublishedUpdateCheck& operator= (const PublishedUpdateCheck&) = delete;

@@ -109,7 +109,7 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
 
     const auto checkpoint = [&host = services.host] (const juce::String& label)
     { return host.captureCheckpoint (label); };
-    performanceModes.captureCheckpoint = checkpoint;
+    performanceModes.setCheckpointCapture (checkpoint);
     masterControl.setCheckpointCapture (checkpoint);
     masterControl.setPerformanceModeManager (&performanceModes);
 
@@ -118,18 +118,18 @@ FaceTopComponent::FaceTopComponent (const FaceServices& servicesToUse)
     attachMachineActionRegistrar();
     services.host.addSwingListener (this);
 
-    performanceModes.regionAllowance = [&host = services.host] (int pad)
-    { return host.regionAllowanceEngineSamples (pad); };
-    performanceModes.readSp1200Mode = [&engine]
-    { return engine.getSp1200Mode(); };
+    performanceModes.setRegionAllowance ([&host = services.host] (int pad)
+                                         { return host.regionAllowanceEngineSamples (pad); });
+    performanceModes.setSp1200ModeSource ([&engine]
+                                          { return engine.getSp1200Mode(); });
     const auto refreshFaders = [this]
     {
         if (performanceModes.getMode() == PerformanceModeManager::filters)
             performance.refreshFilterFaderDefaults();
         performance.refreshFaderRanges();
     };
-    performanceModes.onFaderValuesReloaded = refreshFaders;
-    performanceModes.onTruncated = refreshFaders;
+    performanceModes.setOnFaderValuesReloaded (refreshFaders);
+    performanceModes.setOnTruncated (refreshFaders);
     performanceModes.setSampleStore (&engine.getSampleCache(), &engine);
 
     liveErase = std::make_unique<LiveEraseController> (services.recorder, engine, services.history, services.sequencer, services.pads);

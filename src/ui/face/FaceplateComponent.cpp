@@ -59,12 +59,6 @@ void FaceplateComponent::wireHooks()
                           { faceBottom->getPadGrid().flashPad (pad); });
     faceBottom->isSongEditActive = [this]
     { return faceTop->getScreenModeManager().getMode() == ScreenModeManager::songMode && faceTop->isSongStepEditing(); };
-    faceTop->getPerformanceModeManager().onMultiModeChanged = [this]
-    {
-        faceTop->getPerformance().updateMultiLamp();
-        faceBottom->getPadGrid().refreshPads();
-    };
-
     // Live erase takes a pressed slot first, else an open Erase page picks its pad.
     grid.onErasePadPress = [this] (int slot)
     { return faceTop->pressSlotForErase (slot); };

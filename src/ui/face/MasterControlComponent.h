@@ -67,9 +67,7 @@ struct UndoHistoryRow;
 class MasterControlComponent : public juce::Component, public MenuNavigationManager::Listener, public NumpadInputManager::Listener, public ScreenModeManager::Listener, public ISampleLoadUI, public IProjectLcd, public IPadContextActions, public PerformanceModeManager::Listener, public BankSwitchListener, private ILcdPageHost
 {
 public:
-    using NavButton = LcdNavKeys::Key;
     using enum LcdNavKeys::Key;
-    using LcdPage = MasterControlLcdPage;
 
     static constexpr int numNavButtons = LcdNavKeys::count;
     static constexpr int numDigits = 10;
@@ -156,7 +154,7 @@ public:
     TransientLcdTimer* getTransientTimer() noexcept;
     void showHomeScreen() override;
     void refreshLcdPage() override;
-    LcdPage currentPage() const;
+    MasterControlLcdPage currentPage() const;
     bool isLcdIdle() const;
     bool hasActiveLcdPrompt() const;
     /** True while the LCD waits for keypad input: a stray key must not interrupt it. */

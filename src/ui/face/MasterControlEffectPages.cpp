@@ -142,14 +142,14 @@ void MasterControlEffectPages::showFxSlotPage (int target, int index, const juce
     if (type != fxPreviewType)
     {
         fxPreviewEffect = effectCatalogue::createEffect (static_cast<EffectType> (type));
-        fxPreviewParams = fxPreviewEffect != nullptr ? fxPreviewEffect->descriptors : std::vector<EffectParamDescriptor>();
         fxPreviewType = type;
     }
     if (fxPreviewEffect != nullptr)
         fxPreviewEffect->loadState (slot);
 
     const auto bypassed = static_cast<bool> (slot.getProperty (ids::bypass, false));
-    const auto n = static_cast<int> (fxPreviewParams.size());
+    const auto& params = effectCatalogue::paramDescriptors (static_cast<EffectType> (fxPreviewType));
+    const auto n = static_cast<int> (params.size());
     const auto sidechain = fxPreviewEffect != nullptr && fxPreviewEffect->usesSidechain();
     const auto focus = links.performanceModes() != nullptr ? links.performanceModes()->getFxParamFocus() : 0;
     const auto fader = [this] (int i)
@@ -165,7 +165,7 @@ void MasterControlEffectPages::showFxSlotPage (int target, int index, const juce
         juce::StringArray items;
         for (int i = 0; i < n; ++i)
         {
-            const auto& d = fxPreviewParams[static_cast<size_t> (i)];
+            const auto& d = params[static_cast<size_t> (i)];
             const auto value = d.minValue + (d.maxValue - d.minValue) * static_cast<float> (fader (i)) / 127.0f;
             items.add (d.name.substring (0, 3) + ":" + signedOneDecimal (value));
         }
@@ -199,9 +199,10 @@ void MasterControlEffectPages::showFxSlotPage (int target, int index, const juce
 
 juce::String MasterControlEffectPages::fxParamText (int parameter) const
 {
-    if (parameter < 0 || parameter >= static_cast<int> (fxPreviewParams.size()))
+    const auto& params = effectCatalogue::paramDescriptors (static_cast<EffectType> (fxPreviewType));
+    if (parameter < 0 || parameter >= static_cast<int> (params.size()))
         return {};
-    const auto& d = fxPreviewParams[static_cast<size_t> (parameter)];
+    const auto& d = params[static_cast<size_t> (parameter)];
     const auto faderValue = parameter < PerformanceModeManager::numFaders && links.performanceModes() != nullptr ? links.performanceModes()->faderValue (parameter) : 0;
     const auto value = d.minValue + (d.maxValue - d.minValue) * static_cast<float> (faderValue) / 127.0f;
     juce::String text;

@@ -60,9 +60,9 @@ private:
     MasterControlLinks& links;
     ILcdPageHost& host;
     std::unique_ptr<HistoryWatch> historyWatch;
-    // An instance of the shown slot's effect type, asked only for its parameters.
+    // An instance of the shown slot's effect type, loaded from the slot for what its state
+    // decides (the sidechain, which parameters are on); the list itself is the catalogue's.
     int fxPreviewType = 0;
     std::unique_ptr<Effect> fxPreviewEffect;
-    std::vector<EffectParamDescriptor> fxPreviewParams;
 };
 } // namespace tulo

@@ -38,118 +38,118 @@ MasterControlPageOrder::MasterControlPageOrder (const MasterControlPageContext& 
 //==============================================================================
 // Page precedence.
 
-MasterControlPageOrder::LcdPage MasterControlPageOrder::currentPage() const
+MasterControlLcdPage MasterControlPageOrder::currentPage() const
 {
     if (pages.mixKnobDragging)
-        return LcdPage::outputGain;
+        return MasterControlLcdPage::outputGain;
     if (pages.liveEraseHelpVisible)
-        return LcdPage::liveEraseHelp;
+        return MasterControlLcdPage::liveEraseHelp;
     if (links.isSongStepEditing())
-        return LcdPage::songStep;
+        return MasterControlLcdPage::songStep;
     if (pages.selectMixPageActive)
-        return LcdPage::selectMix;
+        return MasterControlLcdPage::selectMix;
     if (pages.eraseStage != 0)
-        return LcdPage::erase;
+        return MasterControlLcdPage::erase;
     if (pages.copyStage != 0)
-        return LcdPage::copySegment;
+        return MasterControlLcdPage::copySegment;
     if (links.menuNavigation() == nullptr)
-        return LcdPage::nothing;
+        return MasterControlLcdPage::nothing;
     const auto mode = links.performanceMode();
     if (mode >= Mode::truncate && mode <= Mode::sampling)
-        return LcdPage::performancePage;
+        return MasterControlLcdPage::performancePage;
     if (parts.confirm.isOpen())
-        return LcdPage::confirm;
-    const std::pair<bool, LcdPage> flagPages[] = {
-        { pages.saveProjectPageActive, LcdPage::saveProject },
-        { pages.loadProjectPageActive, LcdPage::loadProject },
-        { pages.diskJobPageActive, LcdPage::diskJob },
-        { pages.midiMappingPageActive, LcdPage::midiMapping },
-        { pages.undoHistoryPageActive, LcdPage::undoHistory },
-        { pages.midiSyncPageActive, LcdPage::midiSync },
-        { pages.sp1200ModePageActive, LcdPage::sp1200Mode },
+        return MasterControlLcdPage::confirm;
+    const std::pair<bool, MasterControlLcdPage> flagPages[] = {
+        { pages.saveProjectPageActive, MasterControlLcdPage::saveProject },
+        { pages.loadProjectPageActive, MasterControlLcdPage::loadProject },
+        { pages.diskJobPageActive, MasterControlLcdPage::diskJob },
+        { pages.midiMappingPageActive, MasterControlLcdPage::midiMapping },
+        { pages.undoHistoryPageActive, MasterControlLcdPage::undoHistory },
+        { pages.midiSyncPageActive, MasterControlLcdPage::midiSync },
+        { pages.sp1200ModePageActive, MasterControlLcdPage::sp1200Mode },
     };
     for (const auto& [set, page] : flagPages)
         if (set)
             return page;
     if (mode >= Mode::quantize && mode <= Mode::countIn)
-        return LcdPage::settingPage;
+        return MasterControlLcdPage::settingPage;
     if (links.isMenuOpen())
-        return links.menuNavigation()->isHighlightActive() ? LcdPage::menuPreview : LcdPage::menuTitle;
+        return links.menuNavigation()->isHighlightActive() ? MasterControlLcdPage::menuPreview : MasterControlLcdPage::menuTitle;
     if (mode >= Mode::tune && mode <= Mode::pan)
-        return LcdPage::faderMode;
-    return LcdPage::home;
+        return MasterControlLcdPage::faderMode;
+    return MasterControlLcdPage::home;
 }
 
 void MasterControlPageOrder::refresh()
 {
     const auto page = currentPage();
     // A prompt lives only until the next full redraw; the pages above it keep it.
-    if (page > LcdPage::copySegment)
+    if (page > MasterControlLcdPage::copySegment)
         context.cancelPendingPrompts();
     draw (page);
 }
 
-void MasterControlPageOrder::draw (LcdPage page)
+void MasterControlPageOrder::draw (MasterControlLcdPage page)
 {
     // A page with nothing to draw leaves the LCD as it was.
     switch (page)
     {
-        case LcdPage::outputGain:
+        case MasterControlLcdPage::outputGain:
             parts.mix.drawOutputGain();
             break;
-        case LcdPage::confirm:
+        case MasterControlLcdPage::confirm:
             parts.confirm.draw();
             break;
-        case LcdPage::menuPreview:
-        case LcdPage::menuTitle:
+        case MasterControlLcdPage::menuPreview:
+        case MasterControlLcdPage::menuTitle:
             // The multi-mode prompt sits over the Set-up menu until it is answered.
             if (prompts.multiModePending)
                 parts.modes.showMultiModePage();
-            else if (page == LcdPage::menuPreview)
+            else if (page == MasterControlLcdPage::menuPreview)
                 parts.preview.showMenuItemPreview (links.menuNavigation()->getCurrentMenuId(), links.menuNavigation()->getHighlightedIndex());
             else
                 parts.preview.showMenuTitlePage (links.menuNavigation()->getCurrentMenuId());
             break;
-        case LcdPage::liveEraseHelp:
+        case MasterControlLcdPage::liveEraseHelp:
             parts.segments.showLiveEraseHelp();
             break;
-        case LcdPage::erase:
+        case MasterControlLcdPage::erase:
             parts.segments.showErasePage();
             break;
-        case LcdPage::copySegment:
+        case MasterControlLcdPage::copySegment:
             parts.segments.showCopySegmentPage();
             break;
-        case LcdPage::midiMapping:
+        case MasterControlLcdPage::midiMapping:
             parts.midi.showMidiMappingPage();
             break;
-        case LcdPage::midiSync:
+        case MasterControlLcdPage::midiSync:
             parts.midi.showMidiSyncPage();
             break;
-        case LcdPage::sp1200Mode:
+        case MasterControlLcdPage::sp1200Mode:
             parts.modes.showSp1200ModePage();
             break;
-        case LcdPage::settingPage:
+        case MasterControlLcdPage::settingPage:
             parts.sequence.drawSettingPage();
             break;
-        case LcdPage::saveProject:
+        case MasterControlLcdPage::saveProject:
             parts.disk.showSaveProjectPage();
             break;
-        case LcdPage::loadProject:
+        case MasterControlLcdPage::loadProject:
             parts.disk.showLoadProjectPage();
             break;
-        case LcdPage::diskJob:
+        case MasterControlLcdPage::diskJob:
             parts.disk.showDiskJobPage();
             break;
-        case LcdPage::undoHistory:
+        case MasterControlLcdPage::undoHistory:
             parts.disk.showUndoHistoryPage();
             break;
-        case LcdPage::faderMode:
+        case MasterControlLcdPage::faderMode:
             parts.preview.showFaderModePage (links.performanceMode());
             break;
-        case LcdPage::selectMix:
+        case MasterControlLcdPage::selectMix:
             parts.mix.showSelectMixPage();
             break;
-        case LcdPage::performancePage:
+        case MasterControlLcdPage::performancePage:
             switch (links.performanceMode())
             {
                 case Mode::truncate: parts.sound.showTruncatePage(); break;
@@ -162,15 +162,15 @@ void MasterControlPageOrder::draw (LcdPage page)
                 default: break;
             }
             break;
-        case LcdPage::home:
+        case MasterControlLcdPage::home:
             parts.home.show();
             if (parts.tempo.isTempoEntryActive())
                 context.screen.hideCursor();
             break;
-        case LcdPage::songStep:
+        case MasterControlLcdPage::songStep:
             parts.songEdit.showSongStepPage();
             break;
-        case LcdPage::nothing:
+        case MasterControlLcdPage::nothing:
             break;
     }
 }

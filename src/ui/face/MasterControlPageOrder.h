@@ -26,8 +26,6 @@ struct MasterControlModeServices;
 class MasterControlPageOrder
 {
 public:
-    using LcdPage = MasterControlLcdPage;
-
     /** Every page the order draws. */
     struct Pages
     {
@@ -50,7 +48,7 @@ public:
     MasterControlPageOrder (const MasterControlPageContext& context, const MasterControlModeServices& modeServices, Pages pages);
 
     /** The page refresh would draw now. */
-    LcdPage currentPage() const;
+    MasterControlLcdPage currentPage() const;
     /** Draws the page that applies now; pending yes/no prompts end unless a page above them
         holds the LCD. */
     void refresh();
@@ -62,7 +60,7 @@ public:
     bool isHomeScreenShown() const;
 
 private:
-    void draw (LcdPage page);
+    void draw (MasterControlLcdPage page);
 
     MasterControlPageContext context;
     PageFlags& pages;

@@ -22,7 +22,7 @@ void MasterControlComponent::endTransientMessage()
 
 void MasterControlComponent::showHomeScreen() { parts->home.show(); }
 void MasterControlComponent::refreshLcdPage() { parts->order.refresh(); }
-MasterControlComponent::LcdPage MasterControlComponent::currentPage() const { return parts->order.currentPage(); }
+MasterControlLcdPage MasterControlComponent::currentPage() const { return parts->order.currentPage(); }
 bool MasterControlComponent::isLcdIdle() const { return parts->order.isLcdIdle(); }
 bool MasterControlComponent::hasActiveLcdPrompt() const { return parts->order.hasActiveLcdPrompt(); }
 bool MasterControlComponent::isHomeScreenShown() const { return parts->order.isHomeScreenShown(); }

@@ -20,6 +20,7 @@ public:
             callback();
     }
 
+private:
     std::function<void()> callback;
 };
 } // namespace tulo::ui

@@ -115,13 +115,13 @@ public:
     void removeListener (PerformanceModeSource::Listener* listener) override;
 
     /** Hooks set by the owner; a missing one is skipped, a missing SP-1200 query reads as off. */
-    std::function<std::optional<int> (const juce::String& label)> captureCheckpoint;
-    std::function<int (int pad)> regionAllowance;
-    std::function<int()> readSp1200Mode;
+    void setCheckpointCapture (std::function<std::optional<int> (const juce::String& label)> capture) { captureCheckpoint = std::move (capture); }
+    void setRegionAllowance (std::function<int (int pad)> allowance) { regionAllowance = std::move (allowance); }
+    void setSp1200ModeSource (std::function<int()> source) { readSp1200Mode = std::move (source); }
     /** Called when the values were reloaded from the model and the faders must show them. */
-    std::function<void()> onFaderValuesReloaded;
-    std::function<void()> onTruncated;
-    /** Called after a bank entered or left a multi mode. */
+    void setOnFaderValuesReloaded (std::function<void()> handler) { onFaderValuesReloaded = std::move (handler); }
+    void setOnTruncated (std::function<void()> handler) { onTruncated = std::move (handler); }
+    /** Called after a bank entered or left a multi mode; set once, by the faceplate. */
     std::function<void()> onMultiModeChanged;
 
     //==============================================================================
@@ -210,6 +210,12 @@ public:
     bool fxTarget (int& kind, int& index) const;
 
 private:
+    std::function<std::optional<int> (const juce::String& label)> captureCheckpoint;
+    std::function<int (int pad)> regionAllowance;
+    std::function<int()> readSp1200Mode;
+    std::function<void()> onFaderValuesReloaded;
+    std::function<void()> onTruncated;
+
     int fxSlot = 0;
     int fxParamFocus = 0;
     bool truncatePromptOpen = false;

@@ -57,8 +57,6 @@ public:
     /** Called with the key index 0..7 when a key goes down and when it comes up. */
     std::function<void (int index)> onKeyPressed;
     std::function<void (int index)> onKeyReleased;
-    /** Told the index of a button that a computer key has let go. */
-    std::function<void (int index)> onKeyRelease;
     /** Called after the lamps follow a new mode, with true for song mode. */
     std::function<void (bool songMode)> onSongModeChanged;
 

@@ -239,8 +239,7 @@ juce::String LibraryBrowseControls::formatNumberField (double value)
     auto text = juce::String (value, 4);
     if (text.containsChar ('.'))
     {
-        while (text.endsWithChar ('0'))
-            text = text.dropLastCharacters (1);
+        text = text.trimCharactersAtEnd ("0");
         if (text.endsWithChar ('.'))
             text = text.dropLastCharacters (1);
     }

@@ -435,9 +435,7 @@ MixerStripComponent::Region MixerStripComponent::hitTestControl (juce::Point<int
     const auto point = position.toFloat();
     for (const auto region : hitOrder)
     {
-        const auto area = regionBounds (region);
-        if (area.getWidth() > 0.0f && area.getHeight() > 0.0f && point.x >= area.getX() && point.x < area.getRight()
-            && point.y >= area.getY() && point.y < area.getBottom())
+        if (regionBounds (region).contains (point))
             return region;
     }
     return none;

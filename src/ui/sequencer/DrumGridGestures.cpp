@@ -1120,8 +1120,8 @@ void DrumGridGestures::wheel (const juce::MouseEvent& event, const juce::MouseWh
             hooks.setTempo (services.currentTempo() + (delta > 0.0f ? 0.25 : -0.25));
         return;
     }
-    if (geometry.maxRowScroll() > 0 && point.y >= areas.lane.getY() && point.y < areas.lane.getBottom() && point.x >= areas.rowHeader.getX()
-        && point.x < areas.lane.getRight())
+    if (geometry.maxRowScroll() > 0
+        && juce::Rectangle<int>::leftTopRightBottom (areas.rowHeader.getX(), areas.lane.getY(), areas.lane.getRight(), areas.lane.getBottom()).contains (point))
     {
         if (delta == 0.0f)
             return;

@@ -42,6 +42,18 @@ TEST (UpdateNoticeState, OnlyTheFirstPublicationCounts)
     EXPECT_EQ (published.read(), (UpdateNoticeState { true, "2.4.0", "https://example.test/a" }));
 }
 
+TEST (UpdateNoticeState, AWithdrawnResultReadsAsUnfinishedAndTheNextPublicationCounts)
+{
+    PublishedUpdateCheck published;
+    ASSERT_TRUE (published.publish (true, "2.4.0", "https://example.test/a"));
+    published.withdraw();
+    EXPECT_EQ (published.read(), UpdateNoticeState {});
+    EXPECT_TRUE (published.link().empty());
+
+    ASSERT_TRUE (published.publish (false, "2.4.1", "https://example.test/b"));
+    EXPECT_EQ (published.read(), (UpdateNoticeState { false, "2.4.1", "https://example.test/b" }));
+}
+
 TEST (UpdateNoticeState, TheProcessKeepsOneRecord)
 {
     // Whichever publication came first in this process stays; a later one changes nothing.

@@ -18,7 +18,7 @@
 namespace
 {
 using tulo::MasterControlComponent;
-using Page = MasterControlComponent::LcdPage;
+using Page = tulo::MasterControlLcdPage;
 using MenuId = MenuNavigationManager::MenuId;
 
 /** The master control as the face top builds it, over a real processor and its history. */

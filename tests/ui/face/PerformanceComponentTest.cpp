@@ -21,8 +21,8 @@ namespace
             manager.setEditHistory (&p().getEditHistory());
             section.setPerformanceModeManager (&manager);
             section.setBankSource (&p().getPadManager());
-            manager.onFaderValuesReloaded = [this]
-            { section.refreshFaderRanges(); };
+            manager.setOnFaderValuesReloaded ([this]
+                                              { section.refreshFaderRanges(); });
             section.setBounds (0, 0, 1000, 200);
         }
 

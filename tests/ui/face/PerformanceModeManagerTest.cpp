@@ -254,8 +254,8 @@ TEST (PerformanceModeManager, AnUndoShowsTheModeItBelongsTo)
 {
     ManagerFixture f;
     int reloads = 0;
-    f.manager.onFaderValuesReloaded = [&]
-    { ++reloads; };
+    f.manager.setOnFaderValuesReloaded ([&]
+                                        { ++reloads; });
     f.manager.setMode (3);
     f.drag (1, 0);
     f.manager.setMode (0);
@@ -288,8 +288,8 @@ TEST (PerformanceModeManager, AStepOutlivesTheManagerThatRecordedIt)
 TEST (PerformanceModeManager, Sp1200TuningRaisesTheDecayInTheSameUndoStep)
 {
     ManagerFixture f;
-    f.manager.readSp1200Mode = []
-    { return 1; };
+    f.manager.setSp1200ModeSource ([]
+                                   { return 1; });
     f.pad (0).setDecayTime (20);
     f.manager.setMode (1);
     f.drag (0, 100);
@@ -300,7 +300,7 @@ TEST (PerformanceModeManager, Sp1200TuningRaisesTheDecayInTheSameUndoStep)
     EXPECT_EQ (f.live (0).decayTime.get(), 20);
     EXPECT_FALSE (f.history().getUndoManager().canUndo());
 
-    f.manager.readSp1200Mode = {};
+    f.manager.setSp1200ModeSource ({});
     f.drag (0, 100);
     EXPECT_EQ (f.live (0).decayTime.get(), 20) << "without SP-1200 mode the decay stays";
 }
@@ -325,8 +325,8 @@ TEST (PerformanceModeManager, FilterPagesStepOnlyInTheFilterMode)
 {
     PerformanceModeManager manager;
     int reloads = 0;
-    manager.onFaderValuesReloaded = [&]
-    { ++reloads; };
+    manager.setOnFaderValuesReloaded ([&]
+                                      { ++reloads; });
     manager.stepFilterSection (1);
     EXPECT_EQ (manager.filterPage(), 0);
     manager.setMode (7);

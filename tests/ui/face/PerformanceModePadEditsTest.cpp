@@ -36,8 +36,8 @@ TEST (PerformanceModePadEdits, EnvelopeFadersSetTheSelectedPadAndReadItBack)
 TEST (PerformanceModePadEdits, Sp1200ShorterDecayZeroesTheTuneInOneUndoStep)
 {
     PerformanceFixture f;
-    f.manager.readSp1200Mode = []
-    { return 1; };
+    f.manager.setSp1200ModeSource ([]
+                                   { return 1; });
     f.pad (0).setPitch (5.0f);
     f.manager.setMode (Mode::envelope);
     f.drag (1, 64);
@@ -138,8 +138,8 @@ TEST (PerformanceModePadEdits, AReleaseAfterAPadChangeRecordsNothingAndShowsTheN
     f.manager.setMode (Mode::envelope);
     f.pad (1).setAttackTime (31);
     int reloads = 0;
-    f.manager.onFaderValuesReloaded = [&]
-    { ++reloads; };
+    f.manager.setOnFaderValuesReloaded ([&]
+                                        { ++reloads; });
     f.manager.beginFaderGesture (0);
     f.manager.setFaderValue (0, 64);
     f.pads().selectPad (1);
@@ -169,8 +169,8 @@ TEST (PerformanceModePadEdits, ChannelStepsWrapAndOneStepIsRecordedWhenTheModeEn
     ASSERT_TRUE (f.history().undo());
     EXPECT_EQ (f.live (0).channelAssignment.get(), 1);
 
-    f.manager.readSp1200Mode = []
-    { return 2; };
+    f.manager.setSp1200ModeSource ([]
+                                   { return 2; });
     f.manager.setMode (Mode::channelAssign);
     f.manager.stepSelectedPadChannel (-1);
     EXPECT_EQ (f.live (0).channelAssignment.get(), 8);

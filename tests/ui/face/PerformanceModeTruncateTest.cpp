@@ -18,11 +18,10 @@ namespace
         explicit TruncateFixture (int frames = 1000, double period = 0.0)
         {
             key = loadSample (0, frames, period);
-            manager.captureCheckpoint = [this] (const juce::String& label) -> std::optional<int>
-            {
+            manager.setCheckpointCapture ([this] (const juce::String& label) -> std::optional<int>
+                                          {
                 checkpoints.add (label);
-                return checkpointAnswer;
-            };
+                return checkpointAnswer; });
             manager.setMode (Mode::truncate);
             manager.loadFaderValues();
         }
@@ -77,8 +76,8 @@ TEST (PerformanceModeTruncate, CoarseAndFineFadersPlaceThePointsWithTheirGaps)
 TEST (PerformanceModeTruncate, TheAllowanceLimitsTheRegion)
 {
     TruncateFixture f (100000);
-    f.manager.regionAllowance = [] (int)
-    { return 26040; };
+    f.manager.setRegionAllowance ([] (int)
+                                  { return 26040; });
     f.manager.setFaderValue (2, 127);
     EXPECT_EQ (f.endIndex (100000), 26040);
     f.manager.setFaderValue (2, 127);
@@ -183,8 +182,8 @@ TEST (PerformanceModeTruncate, ApplyCutsTheRegionUnderADerivedKeyAndResetsThePoi
     EXPECT_FALSE (f.manager.getSnapTimer().isTimerRunning());
     EXPECT_EQ (f.countSteps(), 0) << "the checkpoint is the way back";
 
-    f.manager.regionAllowance = [] (int)
-    { return 100; };
+    f.manager.setRegionAllowance ([] (int)
+                                  { return 100; });
     f.pad (0).setStartPoint (0.5f);
     f.pad (0).setEndPoint (0.9f);
     ASSERT_EQ (f.manager.applyTruncate(), PerformanceModeManager::TruncateOutcome::cut);
@@ -242,8 +241,8 @@ TEST (PerformanceModeTruncate, OnlyTheCutRegionIsHeard)
         sample.setSample (0, i, i >= frames / 4 && i < frames * 3 / 4 ? 0.3f : 0.9f);
     f.engine().getSampleCache().store ("test:perf:regions", std::make_unique<juce::AudioBuffer<float>> (sample), storeRate);
     f.pad (0).assignSampleId ("test:perf:regions");
-    f.manager.captureCheckpoint = [] (const juce::String&) -> std::optional<int>
-    { return 1; };
+    f.manager.setCheckpointCapture ([] (const juce::String&) -> std::optional<int>
+                                    { return 1; });
     f.p().prepareToPlay (rate, 512);
 
     const auto whole = test::renderStereo (f.p(), rate, 512, 1.5, true);

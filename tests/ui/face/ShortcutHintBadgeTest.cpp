@@ -127,12 +127,10 @@ TEST (OneShotTimer, StopsItselfBeforeCallingBack)
 {
     int calls = 0;
     bool runningInCallback = true;
-    ui::OneShotTimer timer;
-    timer.callback = [&]
-    {
+    ui::OneShotTimer timer ([&]
+                            {
         ++calls;
-        runningInCallback = timer.isTimerRunning();
-    };
+        runningInCallback = timer.isTimerRunning(); });
     timer.startTimer (500);
     timer.timerCallback();
     EXPECT_EQ (calls, 1);
