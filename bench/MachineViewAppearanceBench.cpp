@@ -5,6 +5,7 @@
 #include "state/Identifiers.h"
 #include "ui/dialogs/LibraryImage.h"
 #include "ui/face/assets/MachineAssets.h"
+#include "ui/machine/MachineFaceArt.h"
 #include "ui/machine/MachineView.h"
 #include "ui/settings/CustomImageLibrary.h"
 
@@ -59,8 +60,8 @@ void BM_MachineViewUnchangedCustomAppearance (benchmark::State& state)
             view.paintEntireComponent (g, true);
         };
         paintFrame(); // the first frame renders both pictures
-        const auto renders = view.getChromeImageCache()->renders;
-        const auto rescales = view.getBackgroundImageCache().rebuildCount();
+        const auto renders = view.getFaceArt().getChromeImageCache().renders;
+        const auto rescales = view.getFaceArt().getBackgroundImageCache().rebuildCount();
 
         double cpu = 0.0;
         for (auto _ : state)
@@ -71,8 +72,8 @@ void BM_MachineViewUnchangedCustomAppearance (benchmark::State& state)
         }
         const auto fraction = cpu / static_cast<double> (state.iterations()) / frameSeconds;
         state.counters["frame_fraction"] = fraction;
-        state.counters["renders"] = view.getChromeImageCache()->renders - renders;
-        state.counters["rescales"] = view.getBackgroundImageCache().rebuildCount() - rescales;
+        state.counters["renders"] = view.getFaceArt().getChromeImageCache().renders - renders;
+        state.counters["rescales"] = view.getFaceArt().getBackgroundImageCache().rebuildCount() - rescales;
         tulo::bench::reportAim (state, 0.10, fraction < 0.10);
     }
     MachineAssets::releaseAll();

@@ -103,7 +103,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
         machineView->setNewsAvailable (true);
     }
 
-    MachineView::WindowHooks hooks;
+    MachineWindowHooks hooks;
     hooks.storeHook = [this] (int origin, juce::Component* anchor)
     { openStore (origin, anchor); };
     hooks.userManualHook = [this]

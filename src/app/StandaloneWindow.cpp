@@ -915,7 +915,7 @@ void StandaloneWindow::installMachineOverrides()
         return;
     auto& view = machineEditor->getMachineView();
     view.setPrompts (std::make_unique<ForwardedPrompts> (prompts));
-    MachineView::HostFlows flows;
+    MachineHostFlows flows;
     flows.hostSaveOverride = [this] (bool saveAsNew)
     {
         if (saveAsNew)

@@ -21,12 +21,10 @@
 #include "state/SongModel.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/CopySwapPadDialog.h"
-#include "ui/dialogs/LibraryImage.h"
 #include "ui/dialogs/LoadSoundSourceDialog.h"
 #include "ui/dialogs/PadMidiDialog.h"
 #include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
-#include "ui/face/ColourText.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -34,11 +32,11 @@
 #include "ui/face/PadGridComponent.h"
 #include "ui/face/PadMenuLookAndFeel.h"
 #include "ui/face/PerformanceModeManager.h"
-#include "ui/face/assets/MachineAssets.h"
 #include "ui/face/help/HelpToggleButton.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineDialogs.h"
+#include "ui/machine/MachineFaceArt.h"
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineMemory.h"
@@ -69,12 +67,8 @@
 #include "ui/turntable/TurntableViewModel.h"
 #include "ui/waveform/WaveformEditorComponent.h"
 
-#include <array>
-
 namespace
 {
-/** The face colour slots the machine views of the process share: buttons, red buttons, pads. */
-constexpr std::array<const juce::Identifier*, 3> tintSettings { &tulo::ids::buttonColor, &tulo::ids::redButtonColor, &tulo::ids::padColor };
 constexpr int tickIntervalMs = 83;
 constexpr int slowTickPeriod = 12;
 } // namespace
@@ -87,7 +81,7 @@ MachineView::MachineView (PluginProcessor& owner) : processor (owner), editHisto
     setComponentID ("machineView");
     setOpaque (true);
     setWantsKeyboardFocus (true);
-    applyFaceTints();
+    tulo::MachineFaceArt::applyTints (processor.getSettingsStore());
     hosts = std::make_unique<Hosts> (*this);
     faceServices = std::make_unique<tulo::MachineFaceServices> (processor, toast, hosts->faceServices);
     songViewPlayback = std::make_unique<tulo::SongViewPlayback> (processor);
@@ -207,13 +201,6 @@ MachineView::~MachineView()
 }
 
 void MachineView::pollMidiControllers() { controllerWatch->pollMidiControllers(); }
-
-void MachineView::applyFaceTints()
-{
-    auto& settings = processor.getSettingsStore();
-    for (int slot = 0; slot < static_cast<int> (tintSettings.size()); ++slot)
-        MachineAssets::setSkinColour (slot, tulo::parseColourText (settings.get (*tintSettings[static_cast<std::size_t> (slot)]).toString()));
-}
 
 void MachineView::bringMidiAssignToggleToFront()
 {

@@ -6,13 +6,13 @@
 #include "project/format/LoadResult.h"
 #include "ui/dialogs/ToastComponent.h"
 #include "ui/face/DefaultLookAndFeel.h"
-#include "ui/face/assets/ScaledImageCache.h"
 #include "ui/face/help/HelpModeHost.h"
 #include "ui/face/help/HelpModeViewModel.h"
 #include "ui/face/help/HelpTopicEntry.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachinePrompts.h"
 #include "ui/machine/MachineViewTable.h"
+#include "ui/machine/MachineWindowHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,13 +43,13 @@ class MidiAssignToggle;
 class IEditableHostedPlugin;
 class LibraryBrowserComponent;
 class MachineDialogs;
+class MachineFaceArt;
 class MachineFaceServices;
 class MachineMemory;
 class MachinePads;
 class MachineSampling;
 class MachineViewSwitcher;
 class CustomImageLibrary;
-struct LibraryImageCache;
 class PluginBrowserComponent;
 class ResampleService;
 class SongTimelineComponent;
@@ -92,29 +92,11 @@ public:
     ~MachineView() override;
 
     //==============================================================================
-    // What the window around the machine installs, each set as a whole (unset hooks are not
-    // called): the store (handed an origin code and its anchor, or none), manual and news.
-    struct WindowHooks
-    {
-        std::function<void (int origin, juce::Component* anchor)> storeHook;
-        std::function<void()> userManualHook;
-        std::function<void()> newsHook;
-    };
-    void setWindowHooks (WindowHooks hooks) { windowHooks = std::move (hooks); }
-    const WindowHooks& getWindowHooks() const noexcept { return windowHooks; }
-
-    /** The standalone window's own flows, which replace the machine's when set; the first is
-        its open command for Ctrl+O. */
-    struct HostFlows
-    {
-        std::function<void()> openProjectHook;
-        std::function<void (bool saveAs)> hostSaveOverride;
-        std::function<void()> hostNewProjectOverride;
-        std::function<void()> hostOpenProjectOverride;
-        std::function<void()> hostImportDiskOverride;
-    };
-    void setHostFlows (HostFlows flows) { hostFlows = std::move (flows); }
-    const HostFlows& getHostFlows() const noexcept { return hostFlows; }
+    // What the window around the machine installs (MachineWindowHooks.h), each set as a whole.
+    void setWindowHooks (MachineWindowHooks hooks) { windowHooks = std::move (hooks); }
+    const MachineWindowHooks& getWindowHooks() const noexcept { return windowHooks; }
+    void setHostFlows (MachineHostFlows flows) { hostFlows = std::move (flows); }
+    const MachineHostFlows& getHostFlows() const noexcept { return hostFlows; }
 
     /** The questions and choosers of the project verbs; the framework's unless replaced. */
     void setPrompts (std::unique_ptr<MachinePrompts> replacement);
@@ -181,10 +163,10 @@ public:
     void toggleSampleLibrary();
     void showSettings();
     tulo::SettingsView* getSettingsView() noexcept { return settingsView.get(); }
-    tulo::CustomImageLibrary* getBackgroundLibrary() noexcept { return backgroundLibrary.get(); }
-    tulo::CustomImageLibrary* getTextureLibrary() noexcept { return textureLibrary.get(); }
-    const tulo::ui::ScaledImageCache& getBackgroundImageCache() const noexcept { return backgroundImageCache; }
-    const tulo::LibraryImageCache* getChromeImageCache() const noexcept { return chromeImageCache.get(); }
+    // The background, texture and tints the settings choose (MachineFaceArt.h).
+    tulo::MachineFaceArt& getFaceArt() noexcept { return *faceArt; }
+    tulo::CustomImageLibrary* getBackgroundLibrary() noexcept;
+    tulo::CustomImageLibrary* getTextureLibrary() noexcept;
 
     void performUndo();
     void performRedo();
@@ -390,8 +372,8 @@ private:
     tulo::help::HelpModeViewModel helpMode;
     std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
-    WindowHooks windowHooks;
-    HostFlows hostFlows;
+    MachineWindowHooks windowHooks;
+    MachineHostFlows hostFlows;
     // Declared before the face, whose parts call them until it goes.
     std::unique_ptr<tulo::MachineFaceServices> faceServices;
 
@@ -409,7 +391,6 @@ private:
     tulo::IProjectLcd* projectLcd = nullptr;
 
     // The view object: children, layout state and the tick's memory.
-    void applyFaceTints();
     void wireHeaderButtons();
     /** Windows whose plug-in is gone close; the embedded editor's header follows. */
     void hostedPluginsChanged() override;
@@ -423,12 +404,8 @@ private:
     tulo::EditHistory* editHistory = nullptr;
     juce::Component contentContainer;
     juce::Rectangle<float> faceArea;
-    tulo::ui::ScaledImageCache backgroundImageCache;
-    juce::Rectangle<int> defaultBackgroundSize; // the stock background's, learnt from its first decode
-    // Declared before the settings view, which lists them, so they outlive it.
-    std::unique_ptr<tulo::CustomImageLibrary> backgroundLibrary;
-    std::unique_ptr<tulo::CustomImageLibrary> textureLibrary;
-    std::unique_ptr<tulo::LibraryImageCache> chromeImageCache;
+    // Declared before the settings view, which lists its libraries, so they outlive it.
+    std::unique_ptr<tulo::MachineFaceArt> faceArt;
     std::unique_ptr<tulo::HostedEditorWindowManager> hostedEditorWindows;
     std::unique_ptr<tulo::EmbeddedPluginEditorOverlay> embeddedEditorOverlay;
     std::unique_ptr<tulo::EditorLauncherComponent> editorLauncher;
@@ -474,15 +451,6 @@ private:
     void chooseInstrument (const juce::String& identifier);
     std::unique_ptr<tulo::MachineMemory> memory;
 
-    // Transport and disk services; the panel calls them through its members.
-    /** Disk item 3 the pad's name or slot, 13 and 14 the SP-1200 losses, else the segment or song. */
-    juce::String exportSubject (int item);
-    void clearHistory();
-    void cancelExport();
-    /** The internal transport's time signature; a part of 0 or less counts as 4. */
-    void setTimeSignature (int numerator, int denominator);
-    /** Seconds into and of the compiled song at `tick`; false (outputs untouched) without one. */
-    bool songTime (juce::int64 tick, double& elapsed, double& total) const;
     /** After a resample: the faders reread the pad, the LCD page is drawn again. */
     void refreshFaceAfterResample();
 

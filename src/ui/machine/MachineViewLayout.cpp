@@ -1,13 +1,11 @@
 #include "ui/machine/ControllerWatch.h"
+#include "ui/machine/MachineFaceArt.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
 #include "ui/machine/ProjectVerbs.h"
 
 #include "processor/PluginProcessor.h"
-#include "processor/SettingsStore.h"
-#include "state/Identifiers.h"
-#include "ui/dialogs/LibraryImage.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FooterComponent.h"
@@ -177,49 +175,17 @@ void MachineView::layoutContentContainer()
     helpToggle->setVisible (false);
 }
 
-bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds)
-{
-    // Without the library the faceplate paints its own texture.
-    if (textureLibrary == nullptr || chromeImageCache == nullptr)
-        return false;
-    return tulo::drawLibraryImage (g, bounds, *textureLibrary, *chromeImageCache, processor.getSettingsStore().get (tulo::ids::machineTexture).toString());
-}
+// Until the art is made the faceplate paints its own texture.
+bool MachineView::drawTexture (juce::Graphics& g, juce::Rectangle<int> bounds) { return faceArt != nullptr && faceArt->drawTexture (g, bounds); }
+tulo::CustomImageLibrary* MachineView::getBackgroundLibrary() noexcept { return faceArt != nullptr ? &faceArt->getBackgroundLibrary() : nullptr; }
+tulo::CustomImageLibrary* MachineView::getTextureLibrary() noexcept { return faceArt != nullptr ? &faceArt->getTextureLibrary() : nullptr; }
 
 void MachineView::paint (juce::Graphics& g)
 {
-    if (backgroundLibrary == nullptr || getLocalBounds().isEmpty())
+    if (faceArt == nullptr)
         g.fillAll (juce::Colour (Layout::backgroundFill));
     else
-    {
-        const auto w = static_cast<float> (getWidth());
-        const auto h = static_cast<float> (getHeight());
-        const auto covering = [w, h] (juce::Rectangle<int> size)
-        {
-            const auto k = juce::jmax (w / static_cast<float> (size.getWidth()), h / static_cast<float> (size.getHeight()));
-            return juce::Rectangle<float> (size.getWidth() * k, size.getHeight() * k).withCentre ({ w / 2.0f, h / 2.0f });
-        };
-        const auto id = processor.getSettingsStore().get (tulo::ids::machineBackground).toString();
-        const auto scale = tulo::ui::effectiveScaleFor (*this);
-        const auto picture = backgroundLibrary->showsDefaultFor (id) ? juce::Image() : backgroundLibrary->imageFor (id);
-        // An unchanged opaque picture over the whole view hides the fill: it is not made at all.
-        if (! (picture.isValid() && backgroundImageCache.coversWithoutPreparing (picture, covering (picture.getBounds()), getLocalBounds(), scale)))
-            g.fillAll (juce::Colour (Layout::backgroundFill));
-        if (backgroundLibrary->showsDefaultFor (id))
-        {
-            // The stock picture is decoded each time the copy drawn from it changes size, and
-            // not kept: whole it holds several times the memory of the window it covers.
-            juce::Image decoded;
-            if (defaultBackgroundSize.isEmpty())
-                defaultBackgroundSize = (decoded = backgroundLibrary->decodeDefaultImage()).getBounds();
-            if (! defaultBackgroundSize.isEmpty())
-                backgroundImageCache.drawVisiblePartMade (
-                    g, defaultBackgroundSize, [this, &decoded]
-                    { return decoded.isValid() ? decoded : backgroundLibrary->decodeDefaultImage(); },
-                    covering (defaultBackgroundSize), getLocalBounds(), scale);
-        }
-        else if (picture.isValid())
-            backgroundImageCache.drawVisiblePart (g, picture, covering (picture.getBounds()), getLocalBounds(), scale);
-    }
+        faceArt->paintBackground (g, *this, juce::Colour (Layout::backgroundFill));
     if (faceArea.isEmpty())
         return;
 

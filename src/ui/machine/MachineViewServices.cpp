@@ -8,12 +8,16 @@
 #include "engine/sequencer/SequencerScheduler.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "project/document/ExportPlan.h"
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFolders.h"
 #include "project/format/History.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadManager.h"
+#include "state/PadParameters.h"
+#include "state/SequencerModel.h"
+#include "state/SongModel.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/HeaderComponent.h"
 #include "ui/face/LCDDisplayComponent.h"
@@ -26,8 +30,30 @@
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineMemory.h"
 #include "ui/machine/MachineSampling.h"
+#include "ui/machine/SongViewPlayback.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 #include "ui/waveform/WaveformEditorComponent.h"
+
+namespace
+{
+/** The export pages' second line: Disk item 3 the pad's name or slot, 13 and 14 the SP-1200
+    losses, else the segment or song. */
+juce::String exportSubjectOf (PluginProcessor& processor, tulo::project::ProjectDocument* doc, int item)
+{
+    if (item == 3)
+    {
+        const auto pad = processor.getPadManager().getSelectedPad();
+        const auto* parameters = processor.getPadManager().getPadParametersByIndex (pad);
+        const auto name = parameters != nullptr ? parameters->getPadName() : juce::String();
+        return name.isNotEmpty() ? name : tulo::project::padSlotName (pad);
+    }
+    if ((item == 13 || item == 14) && doc != nullptr)
+        return "WON'T EXPORT: " + juce::String (doc->sp12ExportLossCount());
+    if (processor.isSongMode())
+        return "Song " + juce::String (tulo::readActiveSong (processor.getSongModel())).paddedLeft ('0', 2);
+    return "Seg " + juce::String (tulo::readActiveSegment (processor.getSequencerModel())).paddedLeft ('0', 2);
+}
+} // namespace
 
 void MachineView::attachFaceServices()
 {
@@ -107,8 +133,13 @@ void MachineView::installPanelServices()
 
     // Transport and tempo.
     tulo::MasterControlTransportServices transport;
-    transport.setTimeSignature = [this] (int numerator, int denominator)
-    { setTimeSignature (numerator, denominator); };
+    transport.setTimeSignature = [&engine] (int numerator, int denominator)
+    {
+        // A part of 0 or less counts as 4.
+        auto& internal = engine.getInternalTransport();
+        internal.numerator.store (numerator > 0 ? numerator : 4);
+        internal.denominator.store (denominator > 0 ? denominator : 4);
+    };
     transport.setGridDivision = [this] (int quantize)
     {
         if (drumGridEditor != nullptr)
@@ -134,8 +165,8 @@ void MachineView::installPanelServices()
     };
     transport.isRecorderRecording = [this]
     { return processor.getRecorder().isRecording(); };
-    transport.songTime = [this] (juce::int64 tick, double& elapsed, double& total)
-    { return songTime (tick, elapsed, total); };
+    transport.songTime = [&engine] (juce::int64 tick, double& elapsed, double& total)
+    { return tulo::SongViewPlayback::songTimeOf (engine.getScheduler().getCurrentPlayback(), tick, elapsed, total); };
     transport.recompileSequence = [this]
     { processor.recompilePlayback(); };
     transport.isExternalSyncActive = [this]
@@ -226,7 +257,10 @@ void MachineView::installPanelServices()
         return doc != nullptr ? doc->restoreCheckpoint (entry) : tulo::project::LoadResult::failure ("Restore unavailable");
     };
     disk.clearHistory = [this]
-    { clearHistory(); };
+    {
+        if (auto* doc = document())
+            doc->clearHistory();
+    };
     disk.newProject = [this]
     { handleNewShortcut(); };
     if (isStandaloneHost())
@@ -244,9 +278,14 @@ void MachineView::installPanelServices()
     disk.exportProgress = [this]
     { return document() != nullptr ? document()->getExportProgress() : 0.0f; };
     disk.cancelExport = [this]
-    { cancelExport(); };
+    {
+        // A live Record Beat capture is no `isExporting` job, yet it is what the page shows: the
+        // document's cancel ends either, and does nothing when neither runs.
+        if (auto* doc = document())
+            doc->cancelExport();
+    };
     disk.exportSubject = [this] (int item)
-    { return exportSubject (item); };
+    { return exportSubjectOf (processor, document(), item); };
     disk.exportSp12 = [this]
     { exportVerbs->exportSp12Verb(); };
     disk.exportHfe = [this]

@@ -5,10 +5,8 @@
 
 #include "hosting/HostedEffect.h"
 #include "processor/PluginProcessor.h"
-#include "project/document/ProjectFolders.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
-#include "ui/dialogs/LibraryImage.h"
 #include "ui/face/EditorLauncherComponent.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/library/LibraryBrowserComponent.h"
@@ -17,6 +15,7 @@
 #include "ui/machine/HostedEditorsBinder.h"
 #include "ui/machine/InstrumentPickerBinder.h"
 #include "ui/machine/LibraryBrowserBinder.h"
+#include "ui/machine/MachineFaceArt.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/machine/PluginBrowserBinder.h"
 #include "ui/machine/SettingsViewBinder.h"
@@ -88,12 +87,10 @@ void MachineView::makeFaceAndViews()
                                                    .hostedEditors = [this]
                                                    { return hostedEditorWindows.get(); } });
 
-    backgroundLibrary = tulo::CustomImageLibrary::makeBackgroundLibrary (tulo::project::backgroundsFolder());
-    textureLibrary = tulo::CustomImageLibrary::makeTextureLibrary (tulo::project::texturesFolder());
-    chromeImageCache = std::make_unique<tulo::LibraryImageCache>();
+    faceArt = std::make_unique<tulo::MachineFaceArt> (processor.getSettingsStore());
     settingsView = std::make_unique<tulo::SettingsView> (processor);
-    tulo::SettingsViewBinder::bind (*settingsView, { .helpMode = helpMode, .face = contentContainer, .faceplate = *faceplate, .backgroundLibrary = *backgroundLibrary, .textureLibrary = *textureLibrary, .openManual = [this]
-                                                                                                                                                                                                          {
+    tulo::SettingsViewBinder::bind (*settingsView, { .helpMode = helpMode, .face = contentContainer, .faceplate = *faceplate, .backgroundLibrary = faceArt->getBackgroundLibrary(), .textureLibrary = faceArt->getTextureLibrary(), .openManual = [this]
+                                                                                                                                                                                                                                    {
                                                          if (windowHooks.userManualHook)
                                                              windowHooks.userManualHook(); },
                                                      .requestSp1200Mode = [this] (int mode)

@@ -1,3 +1,4 @@
+#include "ui/machine/MachineFaceArt.h"
 #include "ui/machine/MachineLayout.h"
 #include "ui/machine/MachineView.h"
 
@@ -91,9 +92,9 @@ TEST_F (MachineViewAppearance, TheChosenBackgroundFillsTheViewBehindTheFace)
     // Repainting an unchanged background rescales nothing again.
     setBoth (id::machineBackground, "stone");
     paintView();
-    const auto rebuilds = view->getBackgroundImageCache().rebuildCount();
+    const auto rebuilds = view->getFaceArt().getBackgroundImageCache().rebuildCount();
     paintView();
-    EXPECT_EQ (view->getBackgroundImageCache().rebuildCount(), rebuilds);
+    EXPECT_EQ (view->getFaceArt().getBackgroundImageCache().rebuildCount(), rebuilds);
 }
 
 TEST_F (MachineViewAppearance, TheStockTableShowsAsItsPictureScaledAtEachSizeAndIsMadeOnlyAsTheSizeChanges)
@@ -107,9 +108,9 @@ TEST_F (MachineViewAppearance, TheStockTableShowsAsItsPictureScaledAtEachSizeAnd
     {
         view->setSize (size.x, size.y);
         const auto shown = paintView();
-        const auto rebuilds = view->getBackgroundImageCache().rebuildCount();
+        const auto rebuilds = view->getFaceArt().getBackgroundImageCache().rebuildCount();
         paintView();
-        EXPECT_EQ (view->getBackgroundImageCache().rebuildCount(), rebuilds) << size.x;
+        EXPECT_EQ (view->getFaceArt().getBackgroundImageCache().rebuildCount(), rebuilds) << size.x;
 
         const auto w = static_cast<float> (size.x), h = static_cast<float> (size.y);
         const auto k = juce::jmax (w / static_cast<float> (table.getWidth()), h / static_cast<float> (table.getHeight()));
@@ -149,9 +150,9 @@ TEST_F (MachineViewAppearance, ACustomTextureCoversTheFaceplateAndStockLeavesIts
     EXPECT_GT (colour.getBlue(), 150) << "the plain blue picture shows on the face";
     EXPECT_LT (colour.getRed(), 60);
     EXPECT_NE (stock.getPixelAt (probe.x, probe.y).getARGB(), colour.getARGB());
-    const auto renders = view->getChromeImageCache()->renders;
+    const auto renders = view->getFaceArt().getChromeImageCache().renders;
     paintFaceplate();
-    EXPECT_EQ (view->getChromeImageCache()->renders, renders) << "an unchanged texture is not rendered again";
+    EXPECT_EQ (view->getFaceArt().getChromeImageCache().renders, renders) << "an unchanged texture is not rendered again";
 }
 
 TEST_F (MachineViewAppearance, TheSnapshotIsTakenAtTheAskedWidthWithoutTheFaceplatesBackground)

@@ -350,7 +350,7 @@ TEST_F (DiskPages, TheLoadPageListsFromDiskAndTheProjectsOrSaysThereAreNone)
 TEST_F (DiskPages, FromDiskRunsTheWindowsOpenFlowWhereTheWindowSetsOne)
 {
     auto opened = 0;
-    MachineView::HostFlows flows;
+    MachineHostFlows flows;
     flows.hostOpenProjectOverride = [&opened]
     { ++opened; };
     view->setHostFlows (std::move (flows));

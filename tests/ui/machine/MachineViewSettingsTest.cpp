@@ -111,7 +111,7 @@ TEST_F (MachineViewSettingsView, TheManualAndNewsEntriesReachTheWindowsHooks)
     view->setSize (1280, 800);
     auto& settings = *view->getSettingsView();
     int manuals = 0, news = 0;
-    MachineView::WindowHooks hooks;
+    MachineWindowHooks hooks;
     hooks.userManualHook = [&manuals]
     { ++manuals; };
     hooks.newsHook = [&news]

@@ -68,7 +68,7 @@ TEST (MachineView, HostOverridesTakeTheSaveAndNewCommands)
     tulo::test::ProcessorFixture f;
     MachineView view (f.p());
     juce::StringArray calls;
-    MachineView::HostFlows flows;
+    MachineHostFlows flows;
     flows.hostSaveOverride = [&calls] (bool saveAs)
     { calls.add (saveAs ? "save as" : "save"); };
     flows.hostNewProjectOverride = [&calls]
