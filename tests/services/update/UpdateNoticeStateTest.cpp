@@ -69,6 +69,11 @@ TEST (UpdateNoticeState, TheProcessKeepsOneRecord)
     EXPECT_FALSE (vyr::update::publishNoticeState (false, "0.0.1", "https://example.test/other"));
     EXPECT_EQ (vyr::update::currentNoticeState(), first);
     EXPECT_EQ (vyr::update::publishedLink(), first.link);
+
+    // Our publication ends with the test: an editor made later in this process would show its
+    // update bar in place of the first start's help intro.
+    if (ours)
+        vyr::update::publishedUpdateCheck().withdraw();
 }
 
 TEST (UpdateNoticeStateConcurrency, ReadersNeverSeeAVersionWithoutItsState)
