@@ -88,6 +88,7 @@ void SongViewPlayback::switchSongView (const std::function<void()>& open)
     }
     restore();
 }
+
 bool SongViewPlayback::songTimeOf (const CompiledPlayback* song, juce::int64 tick, double& elapsed, double& total)
 {
     if (song == nullptr || song->songSteps.empty())
