@@ -5,6 +5,7 @@
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
 #include "engine/InputStageSwitches.h"
+#include "engine/SampleNames.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/dsp/AnalogInputStage.h"
 #include "engine/interfaces/ISampleCommitter.h"
@@ -163,9 +164,7 @@ void PadDerivedRenderer::finish (Edit& edit, const juce::String& newKey, const j
         onStatus (status + padLabel (edit.pad));
 
     auto& parameters = *edit.parameters;
-    parameters.assignSampleId (newKey);
-    if (edit.before.padName.isNotEmpty())
-        parameters.setPadName (edit.before.padName);
+    samplenames::assignDerivedSample (parameters, newKey);
     if (updates)
         updates (parameters);
     sampleCommitter->cutPadForCommit (edit.pad);

@@ -4,6 +4,7 @@
 #include "edit/PadAddress.h"
 #include "edit/PadLookup.h"
 #include "edit/SamplePoint.h"
+#include "engine/SampleNames.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "sampleproc/RenderVariantKey.h"
 #include "state/IPadManager.h"
@@ -48,6 +49,8 @@ int PadResampleCommitter::commit (int pad, juce::AudioBuffer<float> render, doub
     // The render already holds the pitch: the pad plays it back at 0.
     const auto before = ResampleState::capture (*parameters);
     auto after = ResampleState::forRender (newKey, before);
+    // The render names no file: a name read off the old key stays on as the pad's own.
+    after.padName = samplenames::shownName (*parameters);
     const auto pitchDifference = before.pitch - after.pitch;
 
     if (endHook)

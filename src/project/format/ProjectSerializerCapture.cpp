@@ -32,6 +32,14 @@ namespace
         return buffer != nullptr && buffer->getNumSamples() > 0 && buffer->getNumChannels() > 0 ? buffer : nullptr;
     }
 
+    /** The waveform editor's cuts and pastes add "#edit:" and an id, which is no render token
+        and so stays in the key base: the pad's audio came from what stands before the first. */
+    juce::String baseBeforeEditorEdits (const juce::String& keyBase)
+    {
+        const auto edit = keyBase.indexOf ("#edit:");
+        return edit >= 0 ? keyBase.substring (0, edit) : keyBase;
+    }
+
     /** The live values that are not in the tree, written into it so the copy holds what plays. */
     void syncLiveTree (PluginProcessor& processor)
     {
@@ -146,7 +154,7 @@ namespace
                     }
                     else
                     {
-                        record.source = sourceReference (parsed.base, record.liveSampled);
+                        record.source = sourceReference (baseBeforeEditorEdits (parsed.base), record.liveSampled);
                     }
                 }
                 else if (const auto carried = unresolved.pads.find (key); carried != unresolved.pads.end())

@@ -1,6 +1,7 @@
 #include "ui/face/PadComponent.h"
 
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "sampleproc/FileTypes.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
@@ -15,7 +16,6 @@
 #include "ui/lcd/ISampleLoadUI.h"
 #include "ui/mixer/AssignTargets.h"
 #include "ui/mixer/PadInstrumentName.h"
-#include "ui/waveform/SampleNames.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "edit/PadLookup.h"
 #include "edit/PadModeCommands.h"
 #include "edit/SamplePoint.h"
+#include "engine/SampleNames.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "sampleproc/SampleEdit.h"
@@ -377,10 +378,7 @@ PerformanceModeManager::TruncateOutcome PerformanceModeManager::applyTruncate()
         return TruncateOutcome::failed;
 
     snapTimer.stopTimer();
-    const auto name = pad->getPadName();
-    pad->assignSampleId (newId);
-    if (name.isNotEmpty())
-        pad->setPadName (name);
+    samplenames::assignDerivedSample (*pad, newId);
 
     const auto allowance = truncateAllowance();
     if (allowance >= 1 && allowance < frames)

@@ -3,6 +3,7 @@
 #include "edit/EditHistory.h"
 #include "edit/MixerStripCommands.h"
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "midi/MidiOutputPort.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ProjectDocument.h"
@@ -19,7 +20,6 @@
 #include "ui/dialogs/ProjectLoadDialog.h"
 #include "ui/dialogs/RenamePadDialog.h"
 #include "ui/face/MasterControlComponent.h"
-#include "ui/waveform/SampleNames.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "edit/PadLookup.h"
 #include "effects/EffectCatalogue.h"
+#include "engine/SampleNames.h"
 #include "state/CallListeners.h"
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
@@ -10,7 +11,6 @@
 #include "state/PadGroupModel.h"
 #include "state/PadParameters.h"
 #include "state/SequencerModel.h"
-#include "ui/waveform/SampleNames.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,11 +1,11 @@
 #include "ui/rack/PadLabels.h"
 
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
-#include "ui/waveform/SampleNames.h"
 
 namespace tulo
 {

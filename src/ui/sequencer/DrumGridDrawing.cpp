@@ -1,9 +1,9 @@
 #include "DrumGridDrawing.h"
 
+#include "engine/SampleNames.h"
 #include "state/Identifiers.h"
 #include "state/PadParameters.h"
 #include "ui/face/assets/MachineAssets.h"
-#include "ui/waveform/SampleNames.h"
 
 namespace tulo::drumgrid
 {

@@ -1,12 +1,12 @@
 #include "TurntableViewModel.h"
 
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "sampleproc/analysis/MusicAnalysis.h"
 #include "state/IPadManager.h"
 #include "state/Identifiers.h"
 #include "state/MachineCounts.h"
 #include "state/PadParameters.h"
-#include "ui/waveform/SampleNames.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,6 +2,7 @@
 
 #include "edit/PadLookup.h"
 #include "edit/SamplePoint.h"
+#include "engine/SampleNames.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/ISampleCommitter.h"
 #include "project/format/ProjectBundle.h"
@@ -11,7 +12,6 @@
 #include "state/PadParameters.h"
 #include "ui/face/RegionAllowance.h"
 #include "ui/waveform/PadPoints.h"
-#include "ui/waveform/SampleNames.h"
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "edit/PadDerivedRenderer.h"
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "sampleproc/analysis/PadAnalysisController.h"
@@ -12,7 +13,6 @@
 #include "state/PadParameters.h"
 #include "ui/face/RegionAllowance.h"
 #include "ui/face/help/HelpModeHost.h"
-#include "ui/waveform/SampleNames.h"
 #include "ui/waveform/ScaledArtCache.h"
 #include "ui/waveform/WaveformChops.h"
 #include "ui/waveform/WaveformConfirmOverlay.h"

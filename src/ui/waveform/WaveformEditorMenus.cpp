@@ -1,6 +1,7 @@
 #include "WaveformEditorMenus.h"
 
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "sampleproc/analysis/MusicAnalysis.h"
 #include "state/BankMultiMode.h"
 #include "state/IPadManager.h"
@@ -8,7 +9,6 @@
 #include "state/PadParameters.h"
 #include "ui/waveform/CanvasShading.h"
 #include "ui/waveform/KeyColours.h"
-#include "ui/waveform/SampleNames.h"
 
 namespace tulo
 {

@@ -2,6 +2,7 @@
 
 #include "edit/PadEditCommand.h"
 #include "edit/PadLookup.h"
+#include "engine/SampleNames.h"
 #include "engine/cache/SampleCache.h"
 #include "engine/interfaces/IEditorPlayback.h"
 #include "engine/interfaces/ISampleCommitter.h"
@@ -233,7 +234,7 @@ bool WaveformSampleEdits::commitEditedBuffer (int pad, const juce::AudioBuffer<f
     const auto viewStart = view.viewStart;
     const auto viewEnd = view.viewEnd;
 
-    const auto oldName = params->getPadName();
+    const auto oldName = samplenames::shownName (*params);
     params->assignSampleId (key);
     const auto n = static_cast<juce::int64> (buffer.getNumSamples());
     applyPadPoints (*params, selection.defaultPointsFor (pad, n));
@@ -292,10 +293,7 @@ void WaveformSampleEdits::cropToRange (int pad, const juce::AudioBuffer<float>& 
     if (! host.committer()->commitSampleToPad (key, std::move (cropped), rate).ok)
         return;
     const auto before = PadEditCommand::captureSnapshot (*params);
-    const auto oldName = params->getPadName();
-    params->assignSampleId (key);
-    if (oldName.isNotEmpty())
-        params->setPadName (oldName);
+    samplenames::assignDerivedSample (*params, key);
     applyPadPoints (*params, selection.defaultPointsFor (pad, length));
     params->clearRegions();
     selection.markSelectedRegion (-1);

@@ -1,6 +1,7 @@
 #include "ui/machine/MachineView.h"
 
 #include "edit/EditHistory.h"
+#include "engine/SampleNames.h"
 #include "midi/MidiOutputPort.h"
 #include "project/document/DocumentTestSupport.h"
 #include "project/document/ProjectDocument.h"
@@ -22,7 +23,6 @@
 #include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MixerDeskBinder.h"
 #include "ui/plugins/PluginBrowserComponent.h"
-#include "ui/waveform/SampleNames.h"
 
 #include <gtest/gtest.h>
 

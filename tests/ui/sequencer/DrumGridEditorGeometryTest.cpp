@@ -1,10 +1,10 @@
 #include "ui/sequencer/DrumGridEditorTestSupport.h"
 
 #include "edit/Recorder.h"
+#include "engine/SampleNames.h"
 #include "state/Identifiers.h"
 #include "support/MessagePump.h"
 #include "ui/sequencer/DrumGridSelection.h"
-#include "ui/waveform/SampleNames.h"
 
 using namespace tulo;
 using namespace tulo::test;

@@ -1,6 +1,6 @@
 #include "ui/waveform/KeyColours.h"
+#include "engine/SampleNames.h"
 #include "ui/waveform/CanvasShading.h"
-#include "ui/waveform/SampleNames.h"
 
 #include "engine/StockKit.h"
 #include "project/format/ProjectBundle.h"

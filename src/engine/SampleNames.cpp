@@ -1,4 +1,4 @@
-#include "ui/waveform/SampleNames.h"
+#include "engine/SampleNames.h"
 
 #include "engine/StockKit.h"
 #include "state/Identifiers.h"
@@ -70,5 +70,20 @@ juce::String padDisplayName (const PadParameters& pad)
     if (const auto source = tree[ids::sampleSource].toString(); source.isNotEmpty())
         return nameFromSourceKey (source);
     return nameFromSourceKey (sampleId);
+}
+
+juce::String shownName (const PadParameters& pad)
+{
+    if (const auto own = pad.getPadName(); own.isNotEmpty())
+        return own;
+    return padDisplayName (pad);
+}
+
+void assignDerivedSample (PadParameters& pad, const juce::String& newKey)
+{
+    const auto name = shownName (pad);
+    pad.assignSampleId (newKey);
+    if (name.isNotEmpty())
+        pad.setPadName (name);
 }
 } // namespace tulo::samplenames

@@ -20,5 +20,13 @@ namespace samplenames
     /** The name a pad's sample is shown by: from its sample id, or for a sample derived from
         another pad ("tulo:") from the source it came from. */
     juce::String padDisplayName (const PadParameters& pad);
+
+    /** The name a pad with a sample shows: its own `padName`, else `padDisplayName`. */
+    juce::String shownName (const PadParameters& pad);
+
+    /** Points a pad at a sample made from its own audio (an edit, a render, a resample) and
+        keeps the name it showed: one read off the old key becomes the pad's `padName`, since
+        the new key, and the key a saved project gives it, name no file. */
+    void assignDerivedSample (PadParameters& pad, const juce::String& newKey);
 } // namespace samplenames
 } // namespace tulo
