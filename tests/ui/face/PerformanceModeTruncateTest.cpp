@@ -191,6 +191,20 @@ TEST (PerformanceModeTruncate, ApplyCutsTheRegionUnderADerivedKeyAndResetsThePoi
     EXPECT_NEAR (f.live (0).endPoint.get(), 100.0f / static_cast<float> (frames), 1.0e-6f) << "the end keeps within the allowance";
 }
 
+TEST (PerformanceModeTruncate, ACutKeepsTheNameThePadReadOffItsFile)
+{
+    TruncateFixture f;
+    auto& cache = f.engine().getSampleCache();
+    cache.store ("/samples/Crash.wav", std::make_unique<juce::AudioBuffer<float>> (*cache.find (f.key)), 48000.0);
+    f.pad (0).assignSampleId ("/samples/Crash.wav");
+    f.manager.loadFaderValues();
+    f.pad (0).setStartPoint (0.2f);
+    f.pad (0).setEndPoint (0.6f);
+    ASSERT_EQ (f.manager.applyTruncate(), PerformanceModeManager::TruncateOutcome::cut);
+    EXPECT_TRUE (f.pad (0).getSampleId().startsWith ("/samples/Crash.wav#trunc:"));
+    EXPECT_EQ (f.pad (0).getPadName(), "Crash") << "the derived key names no file; a saved project renames it";
+}
+
 TEST (PerformanceModeTruncate, NothingIsCutInASpreadBankOrWithoutACheckpoint)
 {
     TruncateFixture f;
