@@ -1,0 +1,121 @@
+// Export Mixdown in the standalone window as a user meets it: its prompt shows on the face
+// whatever view was open.
+#include "MachineWindowFixture.h"
+
+#include "project/document/ProjectDocument.h"
+#include "state/Identifiers.h"
+#include "state/SegmentModel.h"
+#include "state/SequencerModel.h"
+#include "ui/face/LCDDisplayComponent.h"
+#include "ui/face/MasterControlComponent.h"
+#include "ui/machine/MachineViewSwitcher.h"
+
+#include <gtest/gtest.h>
+
+namespace tulo::test
+{
+namespace
+{
+    /** The LCD's four lines as the face shows them, blanks at both ends cut. */
+    juce::StringArray lcdLines (MachineView& view)
+    {
+        juce::StringArray lines;
+        auto& lcd = view.getMasterControl()->getLcd();
+        for (int line = 0; line < ::LCDDisplayComponent::lineCount; ++line)
+        {
+            juce::String text;
+            for (int column = 0; column < ::LCDDisplayComponent::columnCount; ++column)
+                text += juce::String::charToString (lcd.cell (column, line));
+            lines.add (text.trim());
+        }
+        return lines;
+    }
+
+    /** Visible, with a size, in every parent up to the window: what a user can see. */
+    bool shownInWindow (const juce::Component& component, const juce::Component& window)
+    {
+        if (component.getBounds().isEmpty())
+            return false;
+        for (auto* part = &component; part != &window; part = part->getParentComponent())
+            if (part == nullptr || ! part->isVisible())
+                return false;
+        return true;
+    }
+
+    struct ExportWindow : MachineWindow
+    {
+        explicit ExportWindow (bool live)
+        {
+            f.p().getSettingsStore().set (ids::exportRealtimeCapture, live);
+            f.p().getSequencerModel().getSegment (1).setLengthBars (live ? 2 : 400);
+        }
+
+        /** File > Export Mixdown, the chooser's proposed file taken as it stands. */
+        juce::File exportMixdown()
+        {
+            f.window->getMenuModel().menuItemSelected (AppMenuBarModel::exportMixdownId, 0);
+            EXPECT_EQ (f.prompts.choosers.size(), 1u);
+            if (f.prompts.choosers.empty())
+                return {};
+            const auto target = f.prompts.choosers.front().chooser.initialFile;
+            f.prompts.choose (target);
+            return target;
+        }
+
+        /** Blocks of the live output, the transport playing or not, as the device asks. */
+        void play (bool playing, int blocks)
+        {
+            f.p().getAudioEngine().getInternalTransport().playing.store (playing);
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < blocks; ++i)
+            {
+                buffer.clear();
+                f.p().processBlock (buffer, midi);
+                pumpFor (2);
+            }
+        }
+
+        bool jobRunning() { return doc().isExporting() || doc().isCapturing(); }
+    };
+} // namespace
+
+TEST (StandaloneExportQuit, ARecordBeatArmedOverAnOpenViewShowsItsPromptOnTheFace)
+{
+    struct Case
+    {
+        const char* what;
+        int viewMenuIndex;
+    };
+    for (const auto& c : { Case { "drum grid", 0 }, Case { "effects rack", 6 }, Case { "mixer", 9 } })
+    {
+        SCOPED_TRACE (c.what);
+        ExportWindow w (true);
+        w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::firstViewId + c.viewMenuIndex, 0);
+        ASSERT_TRUE (w.view().isAnyEditorShowing());
+        auto& lcd = w.view().getMasterControl()->getLcd();
+        ASSERT_FALSE (shownInWindow (lcd, *w.f.window)) << "the view covers the LCD";
+
+        const auto target = w.exportMixdown();
+        ASSERT_TRUE (w.doc().isCaptureArmed());
+        EXPECT_FALSE (w.view().isAnyEditorShowing()) << "the view gave way";
+        EXPECT_TRUE (shownInWindow (lcd, *w.f.window));
+        const auto lines = lcdLines (w.view());
+        EXPECT_EQ (lines, (juce::StringArray { "Record Beat", "Press Play", target.getFileNameWithoutExtension(), "0=Cancel" }));
+
+        // The page stays until the capture ends, a view opened meanwhile and closed again.
+        w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::firstViewId + c.viewMenuIndex, 0);
+        ASSERT_TRUE (w.view().isAnyEditorShowing());
+        w.view().showOnly (nullptr);
+        pumpFor (200);
+        EXPECT_EQ (lcdLines (w.view())[1], "Press Play");
+
+        w.view().getMasterControl()->handleNumpadDigit (0);
+        w.view().getMasterControl()->handleNumpadRelease (0);
+        ASSERT_TRUE (pumpUntil ([&w]
+                                { return ! w.doc().isCapturing(); },
+                                10000));
+        EXPECT_FALSE (target.exists());
+    }
+}
+} // namespace tulo::test
