@@ -1,5 +1,5 @@
 // Export Mixdown in the standalone window as a user meets it: its prompt shows on the face
-// whatever view was open.
+// whatever view was open, and a quit while it runs asks before stopping it.
 #include "MachineWindowFixture.h"
 
 #include "project/document/ProjectDocument.h"
@@ -78,6 +78,30 @@ namespace
 
         bool jobRunning() { return doc().isExporting() || doc().isCapturing(); }
     };
+
+    /** The three ways a user asks the window to quit. */
+    enum class QuitRoute
+    {
+        menu,
+        shortcut,
+        closeBox
+    };
+
+    void requestQuit (StandaloneWindow& window, QuitRoute route)
+    {
+        switch (route)
+        {
+            case QuitRoute::menu:
+                window.getMenuModel().menuItemSelected (AppMenuBarModel::quitId, 0);
+                break;
+            case QuitRoute::shortcut:
+                window.keyPressed (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
+                break;
+            case QuitRoute::closeBox:
+                window.closeButtonPressed();
+                break;
+        }
+    }
 } // namespace
 
 TEST (StandaloneExportQuit, ARecordBeatArmedOverAnOpenViewShowsItsPromptOnTheFace)
@@ -116,6 +140,77 @@ TEST (StandaloneExportQuit, ARecordBeatArmedOverAnOpenViewShowsItsPromptOnTheFac
                                 { return ! w.doc().isCapturing(); },
                                 10000));
         EXPECT_FALSE (target.exists());
+    }
+}
+
+TEST (StandaloneExportQuit, AQuitDuringAnExportAsksFirstCancelKeepsItAndStopLeavesNoFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool live;
+        bool recording;
+        bool unsaved;
+        QuitRoute route;
+        const char* question;
+    };
+    const Case cases[] = {
+        { "armed capture, close box", true, false, false, QuitRoute::closeBox, "Record Beat is armed: stop it and quit?" },
+        { "recording capture, Ctrl+Q, unsaved", true, true, true, QuitRoute::shortcut, "Record Beat is recording: stop it and quit?" },
+        { "offline export, File > Quit, unsaved", false, false, true, QuitRoute::menu, "Record Beat is running: stop it and quit?" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ExportWindow w (c.live);
+        // The long segment of the offline export is an unsaved edit already.
+        if (c.unsaved && ! w.doc().isModified())
+            w.f.makeDirty();
+        ASSERT_EQ (w.doc().isModified(), c.unsaved);
+        const auto target = w.exportMixdown();
+        const auto folder = target.getParentDirectory();
+        ASSERT_TRUE (w.jobRunning());
+        if (c.recording)
+        {
+            w.play (true, 40);
+            ASSERT_TRUE (pumpUntil ([&w]
+                                    { return w.doc().isCaptureRecording(); }));
+            w.play (true, 10);
+        }
+
+        requestQuit (*w.f.window, c.route);
+        ASSERT_EQ (w.f.prompts.boxes.size(), 1u);
+        EXPECT_EQ (w.f.prompts.boxes.front().box.message, c.question);
+        ASSERT_EQ (w.f.prompts.boxes.front().box.buttons, (juce::StringArray { "Stop and Quit", "Cancel" }));
+        requestQuit (*w.f.window, c.route); // asked once
+        EXPECT_EQ (w.f.prompts.boxes.size(), 1u);
+
+        w.f.prompts.answer (1); // Cancel
+        pumpFor (100);
+        EXPECT_TRUE (w.jobRunning()) << "it runs on";
+        EXPECT_EQ (w.doc().isCaptureRecording(), c.recording);
+        EXPECT_EQ (w.doc().isCaptureArmed(), c.live && ! c.recording);
+        EXPECT_EQ (w.f.quits, 0);
+
+        requestQuit (*w.f.window, c.route);
+        ASSERT_EQ (w.f.prompts.boxes.size(), 1u) << "asked again";
+        w.f.prompts.answer (0); // Stop and Quit
+        if (c.unsaved)
+        {
+            ASSERT_TRUE (pumpUntil ([&w]
+                                    { return ! w.f.prompts.boxes.empty(); },
+                                    20000));
+            EXPECT_EQ (w.f.prompts.boxes.front().box.title, "Unsaved changes") << "the project's question follows";
+            EXPECT_FALSE (w.jobRunning());
+            w.f.prompts.answer (1); // Don't Save
+        }
+        ASSERT_TRUE (pumpUntil ([&w]
+                                { return w.f.quits == 1; },
+                                20000));
+        EXPECT_FALSE (w.jobRunning());
+        EXPECT_TRUE (w.f.prompts.boxes.empty());
+        EXPECT_FALSE (w.doc().isCaptureArmed()) << "disarmed";
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing half-written in " << folder.getFullPathName();
     }
 }
 } // namespace tulo::test
