@@ -161,25 +161,69 @@ void UnsavedChangesFlow::poll (std::function<bool()> stillBusy, std::function<vo
     pollTimer->startTimer (pollIntervalMs);
 }
 
+bool UnsavedChangesFlow::isJobRunning()
+{
+    auto* document = host.flowDocument();
+    return document != nullptr && (document->isExporting() || document->isCapturing());
+}
+
+juce::String UnsavedChangesFlow::stopJobQuestion (const ProjectDocument& document)
+{
+    const auto title = document.getRunningExportTitle();
+    const auto what = title.isNotEmpty() ? title : juce::String ("An export");
+    juce::String doing = "is running";
+    if (document.isCapturing())
+        doing = document.isCaptureArmed() ? "is armed" : document.isCaptureRecording() ? "is recording"
+                                                                                       : "is finishing";
+    return what + " " + doing + ": stop it and quit?";
+}
+
+void UnsavedChangesFlow::askToStopJob (const ProjectDocument& document)
+{
+    jobStop = JobStop::asking;
+    ShellPrompts::Box box { ShellPrompts::Icon::question, "Export in progress", stopJobQuestion (document), { "Stop and Quit", "Cancel" } };
+    juce::WeakReference<UnsavedChangesFlow> weak (this);
+    prompts.showBox (box, boxOwner, [weak] (int button)
+                     {
+                         if (auto* flow = weak.get())
+                             flow->stopJobAnswered (button); });
+}
+
+void UnsavedChangesFlow::stopJobAnswered (int button)
+{
+    jobStop = JobStop::none;
+    if (button != 0)
+        return; // the job goes on, and so does the program
+    if (! isJobRunning())
+    {
+        requestQuit(); // it ended while the question was open
+        return;
+    }
+
+    // Stopped as "0" on its page stops it: the capture disarms, the partial file goes.
+    host.flowDocument()->cancelExport();
+    jobStop = JobStop::waiting;
+    juce::WeakReference<UnsavedChangesFlow> weak (this);
+    poll ([this]
+          { return isJobRunning(); },
+          [weak]
+          { juce::MessageManager::callAsync ([weak]
+                                             {
+                                                 if (auto* flow = weak.get())
+                                                 {
+                                                     flow->jobStop = JobStop::none;
+                                                     flow->requestQuit();
+                                                 } }); });
+}
+
 void UnsavedChangesFlow::requestQuit()
 {
-    if (quitInProgress)
+    if (quitInProgress || jobStop != JobStop::none)
         return;
 
-    auto* document = host.flowDocument();
-    if (document != nullptr && document->isExporting())
+    if (isJobRunning())
     {
-        document->cancelExport();
-        juce::WeakReference<UnsavedChangesFlow> weak (this);
-        poll ([this]
-              {
-                  auto* d = host.flowDocument();
-                  return d != nullptr && d->isExporting(); },
-              [weak]
-              { juce::MessageManager::callAsync ([weak]
-                                                 {
-                                                     if (auto* flow = weak.get())
-                                                         flow->requestQuit(); }); });
+        askToStopJob (*host.flowDocument());
         return;
     }
 
@@ -193,11 +237,13 @@ void UnsavedChangesFlow::requestQuit()
 
 void UnsavedChangesFlow::finishQuit()
 {
+    // A job started while the project's question was open is stopped unasked: the user has
+    // already chosen to quit.
     auto* document = host.flowDocument();
-    if (document != nullptr && document->isExporting())
+    if (isJobRunning())
         document->cancelExport();
 
-    if (document == nullptr || (! document->isSaving() && ! document->isExporting()))
+    if (document == nullptr || (! document->isSaving() && ! isJobRunning()))
     {
         host.quitApplication();
         return;
@@ -206,7 +252,7 @@ void UnsavedChangesFlow::finishQuit()
     poll ([this]
           {
               auto* d = host.flowDocument();
-              return d != nullptr && (d->isSaving() || d->isExporting()); },
+              return d != nullptr && (d->isSaving() || isJobRunning()); },
           [this]
           { host.quitApplication(); });
 }

@@ -12,8 +12,9 @@ namespace tulo::project
 {
 /** The one guard that commands replacing or closing the open project pass through: it refuses
     them during an export, asks about unsaved changes, waits for the save the user chose and
-    otherwise runs the command at once. Quitting also waits for a running export to stop
-    before asking, and for saves and exports to end before the program goes.
+    otherwise runs the command at once. Quitting while an export or a live capture runs first
+    asks whether to stop it, and waits for it to end before asking about the project; the
+    program goes only once saves and exports have ended.
 
     Message thread only. */
 class UnsavedChangesFlow
@@ -66,16 +67,25 @@ public:
     void saveFinished (const LoadResult& result);
     void requestQuit();
 
+    /** The question a quit asks while the document's export or capture runs, naming it and
+        what it does ("Record Beat is recording: stop it and quit?"). */
+    static juce::String stopJobQuestion (const ProjectDocument& document);
+
     int getState() const noexcept { return discardFlowState; }
     Verb getPendingVerb() const noexcept { return pendingVerb; }
     bool hasPendingContinuation() const noexcept { return pendingContinuation != nullptr; }
     bool isQuitInProgress() const noexcept { return quitInProgress; }
     bool isPolling() const noexcept { return pollTimer != nullptr && pollTimer->isTimerRunning(); }
+    /** A quit asks whether to stop the running job, or waits for the stopped job to end. */
+    bool isStoppingJobForQuit() const noexcept { return jobStop != JobStop::none; }
 
 private:
     void finishQuit();
     void answer (int button, const std::function<void()>& action);
     void poll (std::function<bool()> stillBusy, std::function<void()> then);
+    bool isJobRunning();
+    void askToStopJob (const ProjectDocument& document);
+    void stopJobAnswered (int button);
 
     Host& host;
     ShellPrompts& prompts;
@@ -85,6 +95,13 @@ private:
     Verb pendingVerb = Verb::Open;
     std::function<void()> pendingContinuation;
     bool quitInProgress = false;
+    enum class JobStop
+    {
+        none,
+        asking,
+        waiting
+    };
+    JobStop jobStop = JobStop::none;
     // Only the completion of the save the flow itself waits for goes on; another save that
     // ends meanwhile (one started earlier, a refused one) says nothing about it.
     bool awaitingOwnSave = false;

@@ -253,7 +253,7 @@ TEST (StandaloneWindowFlow, AnotherSaveEndingMeanwhileIsNotTheOneAwaited)
     EXPECT_EQ (f.prompts.choosers.front().chooser.title, "Open Project");
 }
 
-TEST (StandaloneWindowFlow, CommandsDuringAnExportAreRefusedQuitWaitsForItToStop)
+TEST (StandaloneWindowFlow, CommandsDuringAnExportAreRefusedQuitAsksThenWaitsForItToStop)
 {
     WindowFixture f;
     f.doc().setExporting (true);
@@ -265,7 +265,11 @@ TEST (StandaloneWindowFlow, CommandsDuringAnExportAreRefusedQuitWaitsForItToStop
     f.prompts.boxes.clear();
 
     f.window->requestQuit();
+    ASSERT_EQ (f.prompts.boxes.size(), 1u);
+    EXPECT_EQ (f.prompts.boxes.front().box.message, "An export is running: stop it and quit?");
+    f.prompts.answer (0); // Stop and Quit
     EXPECT_TRUE (f.window->getFlow().isPolling());
+    EXPECT_TRUE (f.window->getFlow().isStoppingJobForQuit());
     EXPECT_FALSE (f.window->getFlow().isQuitInProgress());
     pumpFor (160);
     EXPECT_EQ (f.quits, 0);

@@ -416,6 +416,9 @@ public:
     bool isCaptureRecording() const noexcept;
     /** The capture has ended and its file is still being written out. */
     bool isCaptureFinishing() const noexcept;
+    /** The title of the export or capture that runs ("Record Beat", "Export Stems", ...);
+        empty when none runs. */
+    juce::String getRunningExportTitle() const;
     void setExportFolderOverride (std::optional<juce::String> folder) { exportFolderOverride = std::move (folder); }
 
 private:
@@ -438,6 +441,7 @@ private:
     void captureFinished (CaptureResult result);
 
     std::unique_ptr<CaptureSession> captureSession;
+    juce::String runningExportTitle;
     std::optional<juce::String> exportFolderOverride;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectDocument)

@@ -38,6 +38,7 @@ LoadResult ProjectDocument::startCapture (const juce::File& file)
 
     juce::WeakReference<ProjectDocument> weak (this);
     captureSession.reset();
+    runningExportTitle = title;
     captureSession = std::make_unique<CaptureSession> (ring, configuration, [weak] (CaptureResult result)
                                                        {
                                                            if (auto* document = weak.get())
@@ -80,5 +81,10 @@ bool ProjectDocument::isCaptureRecording() const noexcept
 bool ProjectDocument::isCaptureFinishing() const noexcept
 {
     return captureSession != nullptr && ! isCaptureArmed() && ! isCaptureRecording();
+}
+
+juce::String ProjectDocument::getRunningExportTitle() const
+{
+    return exporting || captureSession != nullptr ? runningExportTitle : juce::String();
 }
 } // namespace tulo::project

@@ -59,6 +59,7 @@ LoadResult ProjectDocument::exportDiskImage (const juce::File& file, bool hfe)
 
     exportProgress.store (0.0f);
     exporting = true;
+    runningExportTitle = title;
     callListeners ([&title, &name] (Listener& l)
                    { l.exportStarted (title, name); });
     announceStateChanged();

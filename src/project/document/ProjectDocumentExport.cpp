@@ -278,6 +278,7 @@ LoadResult ProjectDocument::startExport (RenderRequest request,
 
     exportProgress.store (0.0f);
     exporting = true;
+    runningExportTitle = title;
     callListeners ([&title, &subtitle] (Listener& l)
                    { l.exportStarted (title, subtitle); });
     announceStateChanged();

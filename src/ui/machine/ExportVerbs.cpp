@@ -31,7 +31,7 @@ juce::File exportFolder (const juce::StringArray& subfolders)
 
 namespace tulo
 {
-ExportVerbs::ExportVerbs (PluginProcessor& processorToUse, juce::Component& viewToUse, ToastComponent& toastToUse, MachineVerbsHost& hostToUse)
+ExportVerbs::ExportVerbs (PluginProcessor& processorToUse, juce::Component& viewToUse, ToastComponent& toastToUse, Host& hostToUse)
     : processor (processorToUse), view (viewToUse), toast (toastToUse), host (hostToUse)
 {
 }
@@ -43,6 +43,7 @@ project::ProjectDocument* ExportVerbs::document() const
 
 void ExportVerbs::exportStarted (const juce::String& title, const juce::String& detail)
 {
+    host.uncoverLcd();
     if (auto* lcd = host.getProjectLcd())
         lcd->onExportStarted (title, detail);
 }

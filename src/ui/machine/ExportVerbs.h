@@ -25,8 +25,16 @@ namespace project
 class ExportVerbs final
 {
 public:
+    /** What the export verbs ask of the machine view around them. */
+    class Host : public MachineVerbsHost
+    {
+    public:
+        /** The views over the face give way, so that the LCD a job reports on shows. */
+        virtual void uncoverLcd() = 0;
+    };
+
     /** `view` is what the questions are asked over and what takes the keyboard back. */
-    ExportVerbs (PluginProcessor& processor, juce::Component& view, ToastComponent& toast, MachineVerbsHost& host);
+    ExportVerbs (PluginProcessor& processor, juce::Component& view, ToastComponent& toast, Host& host);
 
     void exportMixdownVerb();
     void exportStemsVerb();
@@ -34,7 +42,8 @@ public:
     void exportSp12Verb();
     void exportHfeVerb();
 
-    /** The LCD follows an export or Record Beat job, whoever started it. */
+    /** The LCD follows an export or Record Beat job, whoever started it, and shows however
+        the face was covered: a capture's only prompt is there. */
     void exportStarted (const juce::String& title, const juce::String& detail);
     /** Reports an export that ended, whoever started it. */
     void exportFinished (const project::ExportOutcome& outcome);
@@ -48,7 +57,7 @@ private:
     PluginProcessor& processor;
     juce::Component& view;
     ToastComponent& toast;
-    MachineVerbsHost& host;
+    Host& host;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExportVerbs)
     JUCE_DECLARE_NON_COPYABLE (ExportVerbs)

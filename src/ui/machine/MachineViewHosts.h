@@ -6,6 +6,7 @@
 #include "project/document/ProjectDocument.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/machine/ControllerWatch.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineDialogs.h"
 #include "ui/machine/MachineFaceServices.h"
 #include "ui/machine/MachineMemory.h"
@@ -41,11 +42,21 @@ struct MachineView::Hosts
     };
 
     /** What the export verbs ask of the view. */
-    struct ExportVerbsHost final : public tulo::MachineVerbsHost
+    struct ExportVerbsHost final : public tulo::ExportVerbs::Host
     {
         explicit ExportVerbsHost (MachineView& v) : view (v) {}
         MachinePrompts& getPrompts() override { return *view.prompts; }
         tulo::IProjectLcd* getProjectLcd() override { return view.projectLcd; }
+
+        void uncoverLcd() override
+        {
+            if (view.switcher == nullptr || ! view.switcher->isAnyEditorShowing())
+                return;
+            view.switcher->showOnly (nullptr);
+            // The keys the page names ("0=Cancel", Play) reach the face, not the closed view.
+            view.takeFocusIfShowing();
+        }
+
         MachineView& view;
     };
 
