@@ -10,8 +10,12 @@
 #include "processor/ProcessorTestSupport.h"
 #include "support/MessagePump.h"
 #include "support/ThirdPartyEditorChild.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
+#include "ui/rack/EffectsRackComponent.h"
+#include "ui/rack/HostedFaceplateComponent.h"
+#include "ui/rack/RackBay.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,39 @@ namespace
 
         windows.closeForKey (Key::effect (EffectChainTarget::pad, 3, effectId));
         EXPECT_EQ (windows.getNumWindows(), 0);
+    }
+
+    // The user's route from the rack: the hosted faceplate's open button shows the effect's own
+    // editor in the machine view's window for that slot.
+    TEST_F (MachineViewHostedEditorsOnScreen, TheRacksOpenButtonShowsTheEffectsOwnEditorInItsWindow)
+    {
+        const auto effectId = hostOnPadThree (test::testEffectBundle());
+        ASSERT_NE (effectId, 0);
+        view->setSize (1280, 800);
+        view->openEffectsRackFor (3, effectId);
+        auto& rack = *view->getEffectsRack();
+        rack.setSize (1280, 800);
+        test::pumpFor (30);
+
+        HostedFaceplateComponent* plate = nullptr;
+        for (int bay = 0; bay < 8 && plate == nullptr; ++bay)
+            if (rack.getBay (bay).getHostedFaceplate().isVisible())
+                plate = &rack.getBay (bay).getHostedFaceplate();
+        ASSERT_NE (plate, nullptr) << "the test effect's faceplate in the rack";
+        const auto open = plate->openButtonArea().getCentre();
+        plate->mouseDown (test::pointerEvent (*plate, open, open));
+        plate->mouseUp (test::pointerEvent (*plate, open, open));
+
+        auto& windows = *view->getHostedEditorWindows();
+        auto* window = windows.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId));
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Tulo Test Effect");
+        auto* editor = window->getContentComponent();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr) << "the effect's own editor";
+        EXPECT_EQ (editor->getWidth(), 320);
+        EXPECT_EQ (editor->getHeight(), 180);
+        windows.closeForKey (Key::effect (EffectChainTarget::pad, 3, effectId));
     }
 
     // ZamComp draws its editor with OpenGL, which can fail in the plug-in's own code: it opens in
