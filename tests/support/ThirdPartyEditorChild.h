@@ -35,7 +35,7 @@ public:
 
     /** Parent side: skips where the plug-in is missing or the display gives no OpenGL context
         (the GLX probe), else runs the mode with "--plugin=<bundle>" and judges its run. */
-    static Verdict run (const juce::String& mode, const juce::File& bundle, int timeoutMs = 120000);
+    static Verdict run (const juce::String& mode, const juce::File& bundle, int timeoutMs = 60000);
 
     /** How a finished child run reads, for the plug-in in `bundle`. */
     static Verdict judge (const ChildRun& run, const juce::File& bundle);
