@@ -8,6 +8,7 @@
 #include "hosting/HostingTestSupport.h"
 #include "hosting/ScanTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/GlxProbe.h"
 #include "support/MessagePump.h"
 #include "support/ThirdPartyEditorChild.h"
 #include "ui/face/FaceTestSupport.h"
@@ -89,6 +90,9 @@ namespace
     int zamCompEditorInTheMachineViewsWindow (const juce::StringArray& args)
     {
         test::ThirdPartyEditorChild::reportFatalSignals (args);
+        // Probed again here, a moment before the editor asks for its context.
+        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
+            return test::ThirdPartyEditorChild::skip (reason);
         test::ChildChecks checks;
         PadThreeHost host;
         const auto effectId = host.hostOnPadThree (test::zamComp());

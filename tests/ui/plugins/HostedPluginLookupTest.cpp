@@ -5,6 +5,7 @@
 #include "hosting/HostingTestSupport.h"
 #include "hosting/ScanTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/GlxProbe.h"
 #include "support/ThirdPartyEditorChild.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 
@@ -86,6 +87,9 @@ namespace
     int zamCompEditorOverTheProcessor (const juce::StringArray& args)
     {
         test::ThirdPartyEditorChild::reportFatalSignals (args);
+        // Probed again here, a moment before the editor asks for its context.
+        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
+            return test::ThirdPartyEditorChild::skip (reason);
         test::ChildChecks checks;
         HostedPadFixture h (test::zamComp());
         if (! checks.check (h.instrument.has_value() && h.effect.has_value(), "the test instrument and ZamComp are described")
