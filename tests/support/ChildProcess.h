@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <sys/types.h>
 
 namespace tulo::test
@@ -21,6 +22,21 @@ bool runChildModeIfAsked (int argc, char** argv, int& exitCode);
 
 /** Starts this test binary in the named mode; -1 when it could not be started. */
 pid_t spawnChildMode (const juce::String& mode, const juce::StringArray& args);
+
+/** How a child run to its end ended, with everything it wrote to stdout and stderr. */
+struct ChildRun
+{
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1; // when it exited
+    int signal = 0; // when a signal ended it
+    std::string output;
+};
+
+/** Runs this test binary in the named mode to its end, its output captured. Past `timeoutMs`
+    the child's main thread is sent SIGQUIT (a mode that reports fatal signals says where it
+    stood) and, a few seconds later, SIGKILL. */
+ChildRun runChildMode (const juce::String& mode, const juce::StringArray& args, int timeoutMs);
 
 /** The value of "--key=value" among the arguments; empty when absent. */
 juce::String childArgument (const juce::StringArray& args, const juce::String& key);

@@ -10,8 +10,13 @@
 #include "processor/ProcessorTestSupport.h"
 #include "support/GlxProbe.h"
 #include "support/MessagePump.h"
+#include "support/ThirdPartyEditorChild.h"
+#include "ui/face/FaceTestSupport.h"
 #include "ui/plugins/EmbeddedPluginEditorOverlay.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
+#include "ui/rack/EffectsRackComponent.h"
+#include "ui/rack/HostedFaceplateComponent.h"
+#include "ui/rack/RackBay.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +44,9 @@ namespace
         EXPECT_FALSE (engine.hasHostedPluginsListeners());
     }
 
-    /** Hosted editors embed in real X windows, so these run with the on-screen tests. */
-    struct MachineViewHostedEditorsOnScreen : ::testing::Test
+    /** A pad instrument and an effect on its chain, both ready, with the view over them. */
+    struct PadThreeHost
     {
-        void SetUp() override
-        {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
-        }
-
-        /** A pad instrument and an effect on its chain, both ready, with the view over them. */
         juce::int64 hostOnPadThree (const juce::File& effectBundle)
         {
             const auto instrument = test::describeBundle (test::testSineBundle());
@@ -77,6 +75,48 @@ namespace
         test::ProcessorFixture f;
         std::unique_ptr<MachineView> view;
     };
+
+    /** Hosted editors embed in real X windows, so these run with the on-screen tests. */
+    struct MachineViewHostedEditorsOnScreen : ::testing::Test, PadThreeHost
+    {
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
+        }
+    };
+
+    /** ZamComp's own OpenGL editor through the machine view's windows, in a child process. */
+    int zamCompEditorInTheMachineViewsWindow (const juce::StringArray& args)
+    {
+        test::ThirdPartyEditorChild::reportFatalSignals (args);
+        // Probed again here, a moment before the editor asks for its context.
+        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
+            return test::ThirdPartyEditorChild::skip (reason);
+        test::ChildChecks checks;
+        PadThreeHost host;
+        const auto effectId = host.hostOnPadThree (test::zamComp());
+        if (! checks.check (effectId != 0, "the test instrument and ZamComp get ready on pad 3"))
+            return checks.exitCode();
+        auto& windows = *host.view->getHostedEditorWindows();
+        const auto key = Key::effect (EffectChainTarget::pad, 3, effectId);
+        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
+        auto* window = windows.getWindowFor (key);
+        if (! checks.check (window != nullptr && window->getContentComponent() != nullptr, "ZamComp's window opens with an editor in it"))
+            return checks.exitCode();
+        auto* editor = window->getContentComponent();
+        checks.check (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor) == nullptr, "the window holds the framework's generic editor, not ZamComp's own");
+        checks.check (editor->getWidth() > 100 && editor->getHeight() > 50, "ZamComp's editor is " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+        test::pumpFor (200);
+
+        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
+        checks.check (windows.getNumWindows() == 1, "opened twice, raised once");
+        windows.closeForKey (key);
+        checks.check (windows.getNumWindows() == 0, "the window closes");
+        return checks.exitCode();
+    }
+
+    const test::ChildMode zamCompEditorInTheMachineViewsWindowMode ("zamcomp-editor-in-the-machine-views-window", zamCompEditorInTheMachineViewsWindow);
 
     // The window manager's own checks, with editors that draw without OpenGL: the framework's
     // generic editor for the instrument and the test effect's own editor.
@@ -124,33 +164,47 @@ namespace
         EXPECT_EQ (windows.getNumWindows(), 0);
     }
 
-    // ZamComp draws its editor with OpenGL: it opens only where a GLX context can be made, since
-    // without one the plug-in fails inside its own code.
-    TEST_F (MachineViewHostedEditorsOnScreen, ARealPluginsOpenGlEditorOpensInItsWindow)
+    // The user's route from the rack: the hosted faceplate's open button shows the effect's own
+    // editor in the machine view's window for that slot.
+    TEST_F (MachineViewHostedEditorsOnScreen, TheRacksOpenButtonShowsTheEffectsOwnEditorInItsWindow)
     {
-        if (! test::zamComp().exists())
-            GTEST_SKIP() << "ZamComp (zam-plugins) is not installed here";
-        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
-            GTEST_SKIP() << reason;
-
-        const auto effectId = hostOnPadThree (test::zamComp());
+        const auto effectId = hostOnPadThree (test::testEffectBundle());
         ASSERT_NE (effectId, 0);
+        view->setSize (1280, 800);
+        view->openEffectsRackFor (3, effectId);
+        auto& rack = *view->getEffectsRack();
+        rack.setSize (1280, 800);
+        test::pumpFor (30);
+
+        HostedFaceplateComponent* plate = nullptr;
+        for (int bay = 0; bay < 8 && plate == nullptr; ++bay)
+            if (rack.getBay (bay).getHostedFaceplate().isVisible())
+                plate = &rack.getBay (bay).getHostedFaceplate();
+        ASSERT_NE (plate, nullptr) << "the test effect's faceplate in the rack";
+        const auto open = plate->openButtonArea().getCentre();
+        plate->mouseDown (test::pointerEvent (*plate, open, open));
+        plate->mouseUp (test::pointerEvent (*plate, open, open));
+
         auto& windows = *view->getHostedEditorWindows();
-        const auto key = Key::effect (EffectChainTarget::pad, 3, effectId);
-        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
-        auto* window = windows.getWindowFor (key);
+        auto* window = windows.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId));
         ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "Tulo Test Effect");
         auto* editor = window->getContentComponent();
         ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr) << "the plug-in's own editor";
-        EXPECT_GT (editor->getWidth(), 100);
-        EXPECT_GT (editor->getHeight(), 50);
-        test::pumpFor (200);
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr) << "the effect's own editor";
+        EXPECT_EQ (editor->getWidth(), 320);
+        EXPECT_EQ (editor->getHeight(), 180);
+        windows.closeForKey (Key::effect (EffectChainTarget::pad, 3, effectId));
+    }
 
-        windows.openEffectEditor (EffectChainTarget::pad, 3, effectId);
-        EXPECT_EQ (windows.getNumWindows(), 1) << "opened twice, raised once";
-        windows.closeForKey (key);
-        EXPECT_EQ (windows.getNumWindows(), 0);
+    // ZamComp draws its editor with OpenGL, which can fail in the plug-in's own code: it opens in
+    // a child process, and the plug-in's failures skip the test where ours fail it.
+    TEST_F (MachineViewHostedEditorsOnScreen, ARealPluginsOpenGlEditorOpensInItsWindow)
+    {
+        const auto verdict = test::ThirdPartyEditorChild::run ("zamcomp-editor-in-the-machine-views-window", test::zamComp());
+        if (verdict.outcome == test::ThirdPartyEditorChild::Outcome::skipped)
+            GTEST_SKIP() << verdict.reason;
+        EXPECT_EQ (verdict.outcome, test::ThirdPartyEditorChild::Outcome::passed) << verdict.reason;
     }
 } // namespace
 } // namespace tulo

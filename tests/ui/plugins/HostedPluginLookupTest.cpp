@@ -3,7 +3,10 @@
 #include "edit/effects/EffectsController.h"
 #include "hosting/HostedEffect.h"
 #include "hosting/HostingTestSupport.h"
+#include "hosting/ScanTestSupport.h"
 #include "processor/ProcessorTestSupport.h"
+#include "support/GlxProbe.h"
+#include "support/ThirdPartyEditorChild.h"
 #include "ui/plugins/HostedEditorWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +17,41 @@ namespace
 {
     using Key = HostedEditorWindowManager::Key;
 
-    /** A processor with the test instrument on pad 3 and ZamComp in pad 3's chain. */
+    /** A processor with the test instrument on pad 3 and an effect in pad 3's chain, and an
+        editor window manager finding them through the lookups, as the machine view does. */
     struct HostedPadFixture
     {
-        HostedPadFixture()
+        explicit HostedPadFixture (const juce::File& effectBundle)
+            : manager ([this] (EffectChainTarget target, int index, juce::int64 id)
+                       { return hostedPluginLookup::chainEffect (f.p(), target, index, id); })
         {
             auto& known = f.p().getPluginListStore().knownList;
             instrument = test::describeBundle (test::testSineBundle());
             mono = test::describeBundle (test::testSineMonoBundle());
-            comp = test::describeBundle (test::zamComp());
-            for (const auto& description : { instrument, mono, comp })
+            effect = test::describeBundle (effectBundle);
+            for (const auto& description : { instrument, mono, effect })
                 if (description.has_value())
                     known.addType (*description);
             f.p().prepareToPlay (48000.0, 256);
+            manager.setInstrumentResolver ([this] (int pad)
+                                           { return hostedPluginLookup::padInstrument (f.p(), pad); });
+            manager.setSampleRateProvider ([this]
+                                           { return hostedPluginLookup::hostedSampleRate (f.p()); });
+        }
+
+        bool effectReady()
+        {
+            auto* hosted = hostedPluginLookup::chainEffect (f.p(), EffectChainTarget::pad, 3, effectId);
+            return hosted != nullptr && hosted->isInstanceReady();
+        }
+
+        /** Adds the effect to pad 3's chain; true once it is ready. */
+        bool addEffect()
+        {
+            effectId = effect.has_value() ? f.p().getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *effect, -1) : 0;
+            return effectId != 0 && test::pumpUntil ([this]
+                                                     { return effectReady(); },
+                                                     10000);
         }
 
         bool settle()
@@ -34,29 +59,73 @@ namespace
             return test::pumpUntil ([this]
                                     {
                                         auto* pad = hostedPluginLookup::padInstrument (f.p(), 3);
-                                        auto* effect = hostedPluginLookup::chainEffect (f.p(), EffectChainTarget::pad, 3, effectId);
-                                        return pad != nullptr && pad->isInstanceReady() && effect != nullptr && effect->isInstanceReady(); },
+                                        return pad != nullptr && pad->isInstanceReady() && effectReady(); },
                                     10000);
         }
 
+        juce::DocumentWindow* effectWindow() { return manager.getWindowFor (Key::effect (EffectChainTarget::pad, 3, effectId)); }
+
         test::ProcessorFixture f;
-        std::optional<juce::PluginDescription> instrument, mono, comp;
+        std::optional<juce::PluginDescription> instrument, mono, effect;
         juce::int64 effectId = 0;
+        HostedEditorWindowManager manager;
     };
 
-    /** ZamComp's own editor embeds in a real X window; its UI code keeps allocations to exit
-        that LeakSanitizer would report, so the suite runs with the on-screen tests (the
-        framework's leak check still applies). */
+    /** Hosted editors embed in real X windows, so these run with the on-screen tests. */
     struct HostedEditorProcessorOnScreen : ::testing::Test
     {
         void SetUp() override
         {
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "needs a display (the suite runs under Xvfb)";
-            if (! test::zamComp().exists())
-                GTEST_SKIP() << "ZamComp is not installed here";
         }
     };
+
+    /** ZamComp's own OpenGL editor over the processor, in a child process of its own: the
+        editor's window, its content and its size, and a second instance's editor after the
+        first went (the run's leak check reports any host context the plug-in's factory kept). */
+    int zamCompEditorOverTheProcessor (const juce::StringArray& args)
+    {
+        test::ThirdPartyEditorChild::reportFatalSignals (args);
+        // Probed again here, a moment before the editor asks for its context.
+        if (const auto reason = test::glxUnavailableReason(); reason.isNotEmpty())
+            return test::ThirdPartyEditorChild::skip (reason);
+        test::ChildChecks checks;
+        HostedPadFixture h (test::zamComp());
+        if (! checks.check (h.instrument.has_value() && h.effect.has_value(), "the test instrument and ZamComp are described")
+            || ! checks.check (h.f.p().getInstrumentController()->setInstrument (3, *h.instrument), "the instrument is set on pad 3")
+            || ! checks.check (h.addEffect() && h.settle(), "the instrument and ZamComp get ready"))
+            return checks.exitCode();
+
+        h.manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
+        auto* window = h.effectWindow();
+        if (! checks.check (window != nullptr && window->getContentComponent() != nullptr, "ZamComp's window opens with an editor in it"))
+            return checks.exitCode();
+        auto* editor = window->getContentComponent();
+        checks.check (window->getName() == "ZamComp", "the window is named " + window->getName() + ", not ZamComp");
+        checks.check (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor) == nullptr, "the window holds the framework's generic editor, not ZamComp's own");
+        checks.check (editor->getWidth() > 100 && editor->getHeight() > 50, "ZamComp's editor is " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+        test::pumpFor (200);
+        h.manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
+        checks.check (h.manager.getNumWindows() == 1, "opened twice, raised once");
+
+        h.f.p().getEffectsController().removeEffect (EffectChainTarget::pad, 3, h.effectId);
+        checks.check (test::pumpUntil ([&h]
+                                       { return h.manager.getNumWindows() == 0; },
+                                       2000),
+                      "the removed effect's window goes");
+
+        if (! checks.check (h.addEffect(), "a second ZamComp gets ready"))
+            return checks.exitCode();
+        h.manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
+        checks.check (h.effectWindow() != nullptr, "the second instance's editor opens");
+        test::pumpFor (200);
+        h.manager.closeForKey (Key::effect (EffectChainTarget::pad, 3, h.effectId));
+        checks.check (h.manager.getNumWindows() == 0, "the window closes");
+        return checks.exitCode();
+    }
+
+    const test::ChildMode zamCompEditorOverTheProcessorMode ("zamcomp-editor-over-the-processor", zamCompEditorOverTheProcessor);
 } // namespace
 
 TEST (HostedPluginLookup, FindsNothingOutsideThePadsAndSlots)
@@ -70,33 +139,31 @@ TEST (HostedPluginLookup, FindsNothingOutsideThePadsAndSlots)
     EXPECT_EQ (hostedPluginLookup::chainEffect (f.p(), EffectChainTarget::master, 0, 0), nullptr);
 }
 
+// Our own test plug-ins, whose editors draw without OpenGL: the framework's generic editor for
+// the instrument, the test effect's own editor.
 TEST_F (HostedEditorProcessorOnScreen, PadInstrumentAndChainEffectWindowsOverTheProcessor)
 {
-    HostedPadFixture h;
+    HostedPadFixture h (test::testEffectBundle());
     ASSERT_TRUE (h.instrument.has_value());
-    ASSERT_TRUE (h.comp.has_value());
+    ASSERT_TRUE (h.effect.has_value());
     auto& p = h.f.p();
+    auto& manager = h.manager;
     ASSERT_TRUE (p.getInstrumentController()->setInstrument (3, *h.instrument));
-    h.effectId = p.getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *h.comp, -1);
-    ASSERT_NE (h.effectId, 0);
+    ASSERT_TRUE (h.addEffect());
     ASSERT_TRUE (h.settle());
-
-    HostedEditorWindowManager manager ([&p] (EffectChainTarget target, int index, juce::int64 id)
-                                       { return hostedPluginLookup::chainEffect (p, target, index, id); });
-    manager.setInstrumentResolver ([&p] (int pad)
-                                   { return hostedPluginLookup::padInstrument (p, pad); });
-    manager.setSampleRateProvider ([&p]
-                                   { return hostedPluginLookup::hostedSampleRate (p); });
 
     manager.openInstrumentEditor (3);
     manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
     ASSERT_EQ (manager.getNumWindows(), 2);
-    auto* effectWindow = manager.getWindowFor (Key::effect (EffectChainTarget::pad, 3, h.effectId));
+    auto* effectWindow = h.effectWindow();
     ASSERT_NE (effectWindow, nullptr);
-    EXPECT_EQ (effectWindow->getName(), "ZamComp");
-    EXPECT_NE (effectWindow->getContentComponent(), nullptr);
+    EXPECT_EQ (effectWindow->getName(), "Tulo Test Effect");
+    auto* editor = effectWindow->getContentComponent();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr) << "the effect's own editor";
+    EXPECT_EQ (editor->getWidth(), 320);
+    EXPECT_EQ (editor->getHeight(), 180);
     EXPECT_TRUE (manager.isTimerRunning());
-
     // Another plug-in on the pad, then none: each time its window goes within an interval.
     ASSERT_TRUE (h.mono.has_value());
     ASSERT_TRUE (p.getInstrumentController()->setInstrument (3, *h.mono));
@@ -122,13 +189,18 @@ TEST_F (HostedEditorProcessorOnScreen, PadInstrumentAndChainEffectWindowsOverThe
 
     // A second instance's editor: the run's leak check reports any host context that the
     // plug-in's factory was handed and kept.
-    h.effectId = p.getEffectsController().addHostedEffect (EffectChainTarget::pad, 3, *h.comp, -1);
-    ASSERT_TRUE (test::pumpUntil ([&]
-                                  {
-                                      auto* effect = hostedPluginLookup::chainEffect (p, EffectChainTarget::pad, 3, h.effectId);
-                                      return effect != nullptr && effect->isInstanceReady(); },
-                                  10000));
+    ASSERT_TRUE (h.addEffect());
     manager.openEffectEditor (EffectChainTarget::pad, 3, h.effectId);
-    EXPECT_NE (manager.getWindowFor (Key::effect (EffectChainTarget::pad, 3, h.effectId)), nullptr);
+    EXPECT_NE (h.effectWindow(), nullptr);
+}
+
+// A third-party editor draws with OpenGL, which can fail in the plug-in's own code: it opens in
+// a child process, and the plug-in's failures skip the test where ours fail it.
+TEST_F (HostedEditorProcessorOnScreen, ZamCompsOwnOpenGlEditorOpensInItsWindowOverTheProcessor)
+{
+    const auto verdict = test::ThirdPartyEditorChild::run ("zamcomp-editor-over-the-processor", test::zamComp());
+    if (verdict.outcome == test::ThirdPartyEditorChild::Outcome::skipped)
+        GTEST_SKIP() << verdict.reason;
+    EXPECT_EQ (verdict.outcome, test::ThirdPartyEditorChild::Outcome::passed) << verdict.reason;
 }
 } // namespace tulo
