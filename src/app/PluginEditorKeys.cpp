@@ -280,6 +280,12 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         machineView->getHelpModeViewModel()->toggle();
         return true;
     }
+    // The first-run intro tells the user Esc turns Help off: it goes for good, as Got it does.
+    if (escape && introShowing)
+    {
+        retireIntro();
+        return true;
+    }
     if (standalone && machineView != nullptr && mods.isCtrlDown() && ! mods.isAltDown())
     {
         // Passed on to the window, which quits as its menu does.

@@ -424,7 +424,13 @@ public:
         it; the first prepare asks too. The standalone program asks at start, so that a
         machine without an audio device has its sounds. */
     void requestStockKit();
-    void clearStockKitLoadPending() noexcept { loadStockSamplesPending = false; }
+    /** A project or a state put in place of the new machine's: the kit no longer comes, not
+        even at a first prepare still to follow, so that the pads it left empty stay empty. */
+    void clearStockKitLoadPending() noexcept
+    {
+        stockKitRequested = true;
+        loadStockSamplesPending = false;
+    }
 
     /** Called with the count of pads whose decay changed when SP-1200 mode is switched on. */
     std::function<void (int)> onEnteredSp1200Mode;

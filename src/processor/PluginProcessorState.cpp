@@ -246,6 +246,8 @@ LoadResult PluginProcessor::applyRestoredState (tulo::project::ProjectBundle& bu
     {
         midiMappingPusher->push();
         requestReprepareIfRateChanged();
+        // The host's project is the whole machine: pads it keeps empty stay empty.
+        clearStockKitLoadPending();
     }
 
     if (result.ok)

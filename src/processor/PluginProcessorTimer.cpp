@@ -23,18 +23,21 @@ void PluginProcessor::runHousekeeping()
     reprepareIfRequested();
     samplingInput->reportLostBlocks();
 
+    // A state the host handed over first: restored, it withdraws the kit.
+    applyQueuedRestore();
+
     // The first prepare asks for the kit, so a fresh machine has sounds on its empty pads.
-    // The fill is part of starting up, not an edit: the project stays unmodified.
-    if (std::exchange (loadStockSamplesPending, false))
+    // The fill is part of starting up, not an edit: the project stays unmodified. A state
+    // still waiting for rendering to resume may yet withdraw it.
+    if (loadStockSamplesPending && ! isRestoreQueued())
     {
+        loadStockSamplesPending = false;
         if (projectDocument != nullptr)
             projectDocument->fillWithoutEdit ([this]
                                               { audioEngine->loadStockKitIntoEmptyPads(); });
         else
             audioEngine->loadStockKitIntoEmptyPads();
     }
-
-    applyQueuedRestore();
 
     // Not in the constructor: a host may build the processor off the message thread, and the
     // device list is followed by a timer. The plug-in takes all its MIDI from the host.

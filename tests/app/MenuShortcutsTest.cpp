@@ -326,6 +326,22 @@ TEST (MenuShortcutsX11Display, EscapeTypedWithAMenuOpenClosesTheMenuAndMutesNoth
     EXPECT_EQ (m.f->p().getSequencerModel().isPadMuted (0), mutedBefore) << "and nothing else happened";
     EXPECT_EQ (m.f->p().getEditHistory().getUndoManager().getUndoDescription(), undoBefore);
 
+    // A first start has the help intro up too: the next Escape puts that away, muting nothing.
+    pumpUntil ([&m]
+               { return m.editor->isIntroShowing(); },
+               1000);
+    if (m.editor->isIntroShowing())
+    {
+        ASSERT_TRUE (focusOnServer (m));
+        runXTool ({ "xdotool", "key", "Escape" });
+        EXPECT_TRUE (pumpUntil ([&m]
+                                { return ! m.editor->isIntroShowing(); },
+                                2000))
+            << "the intro went";
+        pumpFor (200);
+        EXPECT_EQ (m.f->p().getSequencerModel().isPadMuted (0), mutedBefore) << "and nothing was muted";
+    }
+
     // With nothing open the next Escape toggles the selected pad's mute.
     ASSERT_TRUE (focusOnServer (m));
     runXTool ({ "xdotool", "key", "Escape" });

@@ -1,7 +1,15 @@
 #include "PluginEditorTestSupport.h"
 
+#include "app/StandaloneWindow.h"
+
+#include "MachineWindowFixture.h"
+#include "ScriptedPrompts.h"
 #include "hosting/ScanController.h"
+#include "state/SequencerModel.h"
 #include "support/MessagePump.h"
+#include "ui/face/FaceTestSupport.h"
+#include "ui/face/FaceplateComponent.h"
+#include "ui/face/PadGridComponent.h"
 #include "ui/face/help/HelpIntroBubble.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
 
@@ -157,6 +165,99 @@ TEST (PluginEditorOnScreen, GotItRetiresTheHelpIntroInEveryEditor)
     ASSERT_TRUE (f.show());
     dismissUpdateNotice (*f.editor);
     EXPECT_FALSE (f.editor->isIntroShowing());
+}
+
+/** Escape over the first-run intro, pressed as the window's peer hands a key on: in the
+    standalone program's window and in a plug-in editor's own. */
+TEST (PluginEditorOnScreen, EscapeOverTheHelpIntroPutsItAwayAndOnlyTheNextEscapeMutes)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    for (const auto standalone : { true, false })
+    {
+        SCOPED_TRACE (standalone ? "the standalone window" : "the plug-in editor");
+        tulo::test::TemporaryHome home; // a first start: the intro not yet seen
+        std::unique_ptr<PluginProcessor> processor;
+        {
+            tulo::test::WrapperKindScope kind (standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3);
+            processor = std::make_unique<PluginProcessor>();
+        }
+        tulo::test::EditorFactoryScope factory;
+        tulo::test::ScriptedPrompts prompts;
+        std::unique_ptr<StandaloneWindow> window;
+        std::unique_ptr<PluginEditor> ownEditor;
+        PluginEditor* editor = nullptr;
+        if (standalone)
+        {
+            StandaloneWindow::Services services;
+            services.processor = processor.get();
+            services.prompts = &prompts;
+            services.quitApplication = [] {};
+            window = std::make_unique<StandaloneWindow> (services);
+            editor = dynamic_cast<PluginEditor*> (window->getContentComponent());
+        }
+        else
+        {
+            ownEditor.reset (dynamic_cast<PluginEditor*> (processor->createEditor()));
+            editor = ownEditor.get();
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            editor->setVisible (true);
+        }
+        ASSERT_NE (editor, nullptr);
+        juce::Component& top = standalone ? static_cast<juce::Component&> (*window) : *editor;
+        ASSERT_TRUE (tulo::test::pumpUntil ([&top]
+                                            { return top.getPeer() != nullptr && top.isShowing(); }));
+        tulo::test::pumpFor (100);
+        dismissUpdateNotice (*editor);
+
+        auto& overlay = editor->getHelpOverlay();
+        ASSERT_TRUE (tulo::test::pumpUntil ([&overlay]
+                                            { return overlay.getIntroBubble() != nullptr && overlay.getIntroBubble()->isShowing(); }))
+            << "the intro shows on a first start";
+        EXPECT_TRUE (overlay.getIntroBubble()->getText().contains ("press Esc, to turn Help off"));
+
+        auto& sequencer = processor->getSequencerModel();
+        processor->getPadManager().selectPad (0);
+        auto& grid = editor->getMachineView().getFaceplate()->getBottom().getPadGrid();
+        auto& padA1 = *grid.getPad (0);
+        const auto luminance = [&grid, &padA1]
+        {
+            grid.timerCallback();
+            const auto image = tulo::test::snapshotOf (padA1);
+            double sum = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    sum += image.getPixelAt (x, y).getPerceivedBrightness();
+            return static_cast<float> (sum / juce::jmax (1, image.getWidth() * image.getHeight()));
+        };
+        const auto lit = luminance();
+        const auto pressEscape = [&top]
+        {
+            top.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            tulo::test::pumpFor (40);
+        };
+
+        pressEscape();
+        EXPECT_FALSE (editor->isIntroShowing());
+        EXPECT_EQ (overlay.getIntroBubble(), nullptr) << "the intro is gone";
+        EXPECT_TRUE (static_cast<bool> (processor->getSettingsStore().get (tulo::ids::helpIntroSeen))) << "for good, as Got it puts it away";
+        EXPECT_FALSE (editor->getMachineView().getHelpModeViewModel()->isEnabled()) << "Help stays off";
+        EXPECT_FALSE (sequencer.isPadMuted (0)) << "and nothing is muted";
+        EXPECT_NEAR (luminance(), lit, 0.02f * lit + 0.5f) << "A1 is not dimmed";
+        editor->timerCallback();
+        EXPECT_FALSE (editor->isIntroShowing()) << "nor does it come back";
+
+        // With nothing open the next Escape mutes the selected pad, as before.
+        pressEscape();
+        EXPECT_TRUE (sequencer.isPadMuted (0));
+        EXPECT_LT (luminance(), 0.7f * lit) << "a muted pad is drawn dimmed";
+
+        if (ownEditor != nullptr)
+            ownEditor->removeFromDesktop();
+        ownEditor = nullptr;
+        window = nullptr;
+        tulo::test::pumpFor (20);
+    }
 }
 
 TEST (PluginEditorOnScreen, NoHelpIntroInARunThatOfferedTheFirstScan)

@@ -7,6 +7,7 @@
 #include "project/document/ProjectDocument.h"
 #include "project/document/ProjectFileNames.h"
 #include "state/Identifiers.h"
+#include "support/TemporaryFolder.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachineLayout.h"
@@ -74,6 +75,35 @@ TEST (StandaloneWindowNoDevice, TheStockKitFillsThePadsAndAPadExportsWithoutADev
     ASSERT_NE (source, nullptr);
     EXPECT_NEAR (exported.getNumSamples() / rate, source->getNumSamples() / sourceRate, 0.01) << "the whole sound";
     EXPECT_GT (peak (exported, 0), 0.05f) << "and it sounds";
+}
+
+TEST (StandaloneWindowNoDevice, AProjectOpenedBeforeTheStockKitArrivesKeepsItsEmptyPads)
+{
+    const auto folder = createUniqueTemporaryFolder ("tulo-open-before-kit");
+    const auto song = folder.getChildFile ("Song.tulo");
+    {
+        MachineWindow earlier (false);
+        earlier.f.loadFlatSample (0, 0.5f, 0.1);
+        earlier.f.loadFlatSample (1, 0.25f, 0.1);
+        ASSERT_TRUE (earlier.f.saveAs ("Song").copyFileTo (song));
+    }
+
+    // The program asks for the kit at its start; the user opens the project before it came.
+    MachineWindow w (false);
+    w.doc().setRunJobsInline (true); // the load lands before the processor's timer can tick
+    w.f.p().requestStockKit();
+    ASSERT_TRUE (w.f.p().isStockKitLoadPending());
+    w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::openProjectId, 0);
+    ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
+    EXPECT_EQ (w.f.prompts.choosers.front().chooser.title, "Open Project");
+    w.f.prompts.choose (song);
+    EXPECT_EQ (w.doc().getCurrentFile(), song);
+    EXPECT_FALSE (w.f.p().isStockKitLoadPending()) << "the opened project withdrew it";
+
+    pumpFor (1000); // the processor's timer, ten times
+    EXPECT_EQ (w.padsWithSamples(), (std::vector<int> { 0, 1 })) << "the project's empty pads stay empty";
+    EXPECT_FALSE (w.doc().isModified());
+    folder.deleteRecursively();
 }
 
 // Run by tests/app/standalone-no-device.sh on the pad the real program exported.

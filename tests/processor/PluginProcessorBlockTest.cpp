@@ -1,14 +1,19 @@
 #include "processor/ProcessorTestSupport.h"
 
+#include "edit/UndoableSampleLoader.h"
 #include "processor/SettingsStore.h"
 #include "project/document/ProjectDocument.h"
 #include "state/Identifiers.h"
+#include "state/MachineCounts.h"
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -341,5 +346,123 @@ TEST (PluginProcessorBlock, TheFirstStockKitFillIsNoEditButALaterKitLoadIs)
     ASSERT_FALSE (document->isModified());
     EXPECT_EQ (f.engine().loadStockKitIntoEmptyPads(), 1);
     EXPECT_TRUE (document->isModified());
+}
+} // namespace
+
+namespace
+{
+/** A user's project: their own sounds on A1 and A2, a pad cleared and a pad deleted, the
+    rest never given a sound. */
+void makeUserProject (ProcessorFixture& f)
+{
+    f.loadFlatSample (0, 0.5f, 0.1);
+    f.loadFlatSample (1, 0.25f, 0.1);
+    f.loadFlatSample (2, 0.3f, 0.1);
+    f.loadFlatSample (5, 0.3f, 0.1);
+    f.p().getUndoableSampleLoader().clearPadSample (2);
+    f.p().getUndoableSampleLoader().deletePadSample (5);
+}
+
+std::vector<int> padsWithSounds (PluginProcessor& p)
+{
+    std::vector<int> pads;
+    for (int pad = 0; pad < tulo::numPads; ++pad)
+        if (p.getPadManager().getPadParametersByIndex (pad)->getSampleId().isNotEmpty())
+            pads.push_back (pad);
+    return pads;
+}
+
+/** The level the pad's sample holds a little way in; 0 without one. */
+float padLevel (ProcessorFixture& f, int pad)
+{
+    const auto* buffer = f.engine().getSampleCache().find (f.p().getPadManager().getPadParametersByIndex (pad)->getSampleId());
+    return buffer != nullptr && buffer->getNumSamples() > 100 ? buffer->getSample (0, 100) : 0.0f;
+}
+
+enum class GivenState
+{
+    none,
+    hostState,
+    checkpoint,
+    failingHostState,
+};
+
+TEST (PluginProcessorBlock, OnlyANewInstanceGivenNoStateGetsTheStockKit)
+{
+    ProcessorFixture source;
+    makeUserProject (source);
+    const auto state = capture (source.p());
+    ASSERT_GT (state.getSize(), 64u);
+    // Cut off: the container does not decode.
+    const juce::MemoryBlock broken (state.getData(), state.getSize() / 2);
+
+    struct Case
+    {
+        const char* what;
+        GivenState restore;
+        bool beforeFirstPrepare;
+        bool getsKit;
+    };
+    const Case cases[] = {
+        { "no state", GivenState::none, false, true },
+        { "a host's state, then the first prepare", GivenState::hostState, true, false },
+        { "the first prepare, then a host's state", GivenState::hostState, false, false },
+        { "a checkpoint restored, then the first prepare", GivenState::checkpoint, true, false },
+        { "the first prepare, then a checkpoint restored", GivenState::checkpoint, false, false },
+        { "a state that does not restore, then the first prepare", GivenState::failingHostState, true, true },
+        { "the first prepare, then a state that does not restore", GivenState::failingHostState, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorFixture f;
+        f.p().getSettingsStore().set (ids::loadStockSamplesOnStartup, true);
+        std::optional<juce::int32> checkpoint;
+        if (c.restore == GivenState::checkpoint)
+        {
+            makeUserProject (f);
+            checkpoint = f.p().getProjectDocument()->takeCheckpoint ("Before the host");
+            ASSERT_TRUE (checkpoint.has_value());
+        }
+
+        const auto restore = [&]
+        {
+            if (c.restore == GivenState::hostState)
+                f.p().setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            else if (c.restore == GivenState::failingHostState)
+                f.p().setStateInformation (broken.getData(), static_cast<int> (broken.getSize()));
+            else if (c.restore == GivenState::checkpoint)
+            {
+                EXPECT_TRUE (f.p().getProjectDocument()->restoreCheckpoint (*checkpoint).ok);
+            }
+        };
+        if (c.beforeFirstPrepare)
+            restore();
+        f.p().prepareToPlay (48000.0, 256);
+        if (! c.beforeFirstPrepare)
+        {
+            EXPECT_TRUE (f.p().isStockKitLoadPending()) << "the first prepare asks for the kit";
+            restore();
+        }
+        EXPECT_EQ (f.p().isStockKitLoadPending(), c.getsKit);
+
+        // A second of the processor's own timer.
+        pumpFor (1000);
+        f.p().runHousekeeping();
+
+        if (c.getsKit)
+        {
+            EXPECT_EQ (padsWithSounds (f.p()).size(), static_cast<size_t> (tulo::numPads));
+            EXPECT_TRUE (f.p().getPadManager().getPadParametersByIndex (2)->getSampleId().startsWith ("stock:"));
+        }
+        else
+        {
+            EXPECT_EQ (padsWithSounds (f.p()), (std::vector<int> { 0, 1 })) << "cleared, deleted and unused pads stay empty";
+            EXPECT_NEAR (padLevel (f, 0), 0.5f, 1.0e-3f) << "the user's samples stay";
+            EXPECT_NEAR (padLevel (f, 1), 0.25f, 1.0e-3f);
+        }
+        f.p().releaseResources();
+    }
 }
 } // namespace

@@ -3,6 +3,7 @@
 namespace tulo::test
 {
 juce::File testFixturesFolder() { return juce::File (TULO_TEST_FIXTURES_DIR); }
+juce::File sourceDocsFolder() { return juce::File (TULO_SOURCE_DOCS_DIR); }
 
 juce::File goodBundle() { return juce::File (TULO_SCAN_GOOD_BUNDLE); }
 juce::File crashBundle() { return juce::File (TULO_SCAN_CRASH_BUNDLE); }

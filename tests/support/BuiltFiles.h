@@ -10,6 +10,9 @@ namespace tulo::test
 
 juce::File testFixturesFolder();
 
+/** The source tree's docs/ folder, whose statements some tests hold against the code. */
+juce::File sourceDocsFolder();
+
 /** The scanner's test bundles: one that describes itself, one that crashes, one that hangs. */
 juce::File goodBundle();
 juce::File crashBundle();

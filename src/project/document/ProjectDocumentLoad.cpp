@@ -129,6 +129,9 @@ LoadResult ProjectDocument::applyBundle (ProjectBundle& bundle)
         ApplyScope scope (*this);
         result = ProjectSerializer::read (bundle, processor, &lastReadReport, true, &processor.getProjectSwapGate());
         scope.setResult (result);
+        // An opened project keeps its empty pads: the start's kit, not yet in, no longer comes.
+        if (result.ok)
+            processor.clearStockKitLoadPending();
         if (! result.ok)
         {
             // Part of the file's project replaced the live one: saving it back over the file
