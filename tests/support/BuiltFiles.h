@@ -10,6 +10,9 @@ namespace tulo::test
 
 juce::File testFixturesFolder();
 
+/** The README of the source tree. */
+juce::File readmeFile();
+
 /** The scanner's test bundles: one that describes itself, one that crashes, one that hangs. */
 juce::File goodBundle();
 juce::File crashBundle();
