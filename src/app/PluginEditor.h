@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class MachineView;
@@ -232,6 +233,9 @@ private:
     std::array<bool, 10> digitLatch {};
     bool leftLatch = false, rightLatch = false, enterLatch = false, runStopLatch = false, turntableLatch = false, tempoLatch = false;
     bool leftAltLatch = false, rightAltLatch = false, leftShiftLatch = false, rightShiftLatch = false;
+    /** Caps Lock's lock as it was before the press that is now the face's Song/Segment key, put
+        back when the key comes up so typing stays as it was. */
+    std::optional<bool> capsLockToRestore;
     bool returnHeld = false;
     bool keyHookInstalled = false;
     TopLevelKeyListener topLevelKeys { *this };

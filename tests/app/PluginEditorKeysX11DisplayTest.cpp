@@ -64,22 +64,58 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
                                         2000));
     EXPECT_EQ (pads.events, (std::vector<std::string> { "press 0", "release 0" }));
 
-    // Caps Lock held past the button's 100 ms press presses Song/Segment on its down and again
-    // on its up; a second round turns the lock off as it was.
-    for (int round = 1; round <= 2; ++round)
+    // Caps Lock as Song/Segment: a tap and an unhurried press each toggle song mode once, and
+    // the system's lock ends as it was before the press, on or off.
+    auto& songLamp = face.getTop().getProgramming().getSongLamp();
+    struct CapsCase
     {
-        runXTool ({ "xdotool", "keydown", "Caps_Lock" });
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return songSegment.presses == 2 * round - 1; },
+        const char* heldFor;
+        bool lockedBefore;
+    };
+    for (const auto& c : { CapsCase { "0.02", false }, CapsCase { "0.3", false }, CapsCase { "0.02", true }, CapsCase { "0.3", true } })
+    {
+        SCOPED_TRACE (juce::String (c.heldFor) + (c.lockedBefore ? " locked" : " unlocked"));
+        ASSERT_TRUE (x11keyboard::setCapsLock (c.lockedBefore));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { bool locked = ! c.lockedBefore;
+                                              return x11keyboard::readCapsLock (locked) && locked == c.lockedBefore; },
                                             2000));
-        tulo::test::pumpFor (250);
-        runXTool ({ "xdotool", "keyup", "Caps_Lock" });
+        tulo::test::pumpFor (50);
+        const auto presses = songSegment.presses;
+        const auto wasSongMode = songLamp.isLit();
+        ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "Caps_Lock", "sleep", c.heldFor, "keyup", "Caps_Lock" }));
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return songSegment.presses == 2 * round; },
+                                            { return songSegment.presses == presses + 1; },
                                             2000));
-        tulo::test::pumpFor (250);
+        tulo::test::pumpFor (300);
+        EXPECT_EQ (songSegment.presses, presses + 1);
+        EXPECT_NE (songLamp.isLit(), wasSongMode);
+        bool locked = ! c.lockedBefore;
+        ASSERT_TRUE (x11keyboard::readCapsLock (locked));
+        EXPECT_EQ (locked, c.lockedBefore);
     }
-    EXPECT_EQ (songSegment.releases, 4);
+    EXPECT_EQ (songSegment.releases, songSegment.presses);
+    const auto capsPresses = songSegment.presses;
+
+    // In a text field Caps Lock is the ordinary lock key: it locks, and the face hears nothing.
+    juce::TextEditor field;
+    editor.addAndMakeVisible (field);
+    field.setBounds (10, 10, 120, 24);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return editor.isKeyboardCapturedElsewhere(); },
+                                        2000));
+    ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "Caps_Lock", "sleep", "0.05", "keyup", "Caps_Lock" }));
+    tulo::test::pumpFor (300);
+    EXPECT_EQ (songSegment.presses, capsPresses);
+    bool fieldLocked = false;
+    ASSERT_TRUE (x11keyboard::readCapsLock (fieldLocked));
+    EXPECT_TRUE (fieldLocked);
+    editor.removeChildComponent (&field);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+    editor.grabKeyboardFocus();
+    tulo::test::pumpFor (50);
 
     // Another program's window has the focus: nothing acts.
     tulo::test::OtherProgramWindow other;
@@ -95,7 +131,7 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
         tulo::test::pumpFor (150);
     }
     EXPECT_EQ (pads.events.size(), 2u);
-    EXPECT_EQ (songSegment.presses, 4);
+    EXPECT_EQ (songSegment.presses, capsPresses);
     EXPECT_FALSE (face.getBottom().getTapRepeatButton().isPressed());
 
     other.process.kill();
