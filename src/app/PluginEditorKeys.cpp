@@ -534,13 +534,19 @@ bool PluginEditor::keyStateChanged (bool isKeyDown)
     return false;
 }
 
+void PluginEditor::focusGained (juce::Component::FocusChangeType cause)
+{
+    clickFocus.focusMoved (cause);
+}
+
 void PluginEditor::focusLost (juce::Component::FocusChangeType)
 {
     releaseHeldDigits();
 }
 
-void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType)
+void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType cause)
 {
+    clickFocus.focusMoved (cause);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != this && ! isParentOf (focused))
         releaseHeldDigits();

@@ -5,6 +5,10 @@
 #include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
+#include "ui/face/MasterControlComponent.h"
+#include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,93 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     EXPECT_EQ (pads.events.size(), 2u);
     EXPECT_EQ (songSegment.presses, capsPresses);
     EXPECT_FALSE (face.getBottom().getTapRepeatButton().isPressed());
+
+    other.process.kill();
+    editor.removeFromDesktop();
+}
+
+juce::TextEditor* searchBoxOf (juce::Component& browser)
+{
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && text->getTextToShowWhenEmpty() == "Search...")
+            return text;
+        if (auto* found = searchBoxOf (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST (PluginEditorKeysX11Display, AClickInTheLibrarySearchBoxKeepsTheKeysThatFollowItAfterAnotherProgramHadThem)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+
+    WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+    EditorFixture f;
+    auto& editor = *f.editor;
+    auto& face = *f.view().getFaceplate();
+    RecordingPads pads (face.getBottom().getPadGrid());
+
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    const auto ours = tulo::test::xWindowId (editor);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                        5000));
+    // The window's own FocusIn is handled before anything else moves the focus.
+    tulo::test::pumpFor (200);
+    f.view().toggleSampleLibrary();
+    ASSERT_TRUE (f.view().getViewSwitcher().isLibraryPanelOpen());
+    auto* box = searchBoxOf (*f.view().getLibraryBrowser());
+    ASSERT_NE (box, nullptr);
+    // The face has the keyboard when the window loses it: that is what the window remembers.
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return editor.hasKeyboardFocus (false); },
+                                        2000));
+
+    tulo::test::OtherProgramWindow other;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-search-box-other"));
+
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
+                                        2000));
+    const auto page = f.view().getMasterControl()->currentPage();
+
+    // A real click, so the window takes the focus from the server as it does for a user; the
+    // keys follow as soon as the click has reached the box, through the window's peer.
+    const auto centre = box->getScreenBounds().getCentre();
+    struct ClickSeen : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override { seen = true; }
+        bool seen = false;
+    } click;
+    box->addMouseListener (&click, false);
+    ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return click.seen; },
+                                        2000));
+    box->removeMouseListener (&click);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (const auto character : juce::String ("clap"))
+    {
+        peer->handleKeyPress (juce::KeyPress (static_cast<int> (character), {}, character));
+        // The server's FocusIn and anything else queued are handled between the keys.
+        tulo::test::pumpFor (20);
+    }
+    tulo::test::pumpFor (200);
+
+    EXPECT_EQ (box->getText(), "clap");
+    EXPECT_TRUE (box->hasKeyboardFocus (false));
+    EXPECT_TRUE (pads.events.empty());
+    EXPECT_EQ (f.view().getMasterControl()->currentPage(), page);
+    EXPECT_TRUE (keyboardStateSource().hasKeyboardFocus());
 
     other.process.kill();
     editor.removeFromDesktop();
