@@ -5,7 +5,29 @@ ClickFocusKeeper::ClickFocusKeeper (juce::Component& watched) : area (watched)
     juce::Desktop::getInstance().addGlobalMouseListener (this);
 }
 
-ClickFocusKeeper::~ClickFocusKeeper() { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+ClickFocusKeeper::~ClickFocusKeeper()
+{
+    choose (nullptr);
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+void ClickFocusKeeper::choose (juce::Component* field)
+{
+    if (auto* previous = chosen.getComponent())
+        previous->removeKeyListener (this);
+    chosen = field;
+    chosenAt = juce::Time::getMillisecondCounter();
+    if (field != nullptr)
+        field->addKeyListener (this);
+}
+
+bool ClickFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::returnKey || code == juce::KeyPress::tabKey || code == juce::KeyPress::escapeKey)
+        choose (nullptr);
+    return false;
+}
 
 bool ClickFocusKeeper::isEditableField (const juce::Component* component) const
 {
@@ -19,8 +41,7 @@ void ClickFocusKeeper::mouseDown (const juce::MouseEvent& event)
     if (event.eventComponent != &area && ! area.isParentOf (event.eventComponent))
         return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    chosen = isEditableField (focused) ? focused : nullptr;
-    chosenAt = juce::Time::getMillisecondCounter();
+    choose (isEditableField (focused) ? focused : nullptr);
 }
 
 void ClickFocusKeeper::focusMoved (juce::Component::FocusChangeType cause)
@@ -36,11 +57,11 @@ void ClickFocusKeeper::focusMoved (juce::Component::FocusChangeType cause)
     const bool handBack = cause == juce::Component::focusChangedDirectly && juce::Time::getMillisecondCounter() - chosenAt <= handBackWindowMs;
     if (! handBack || ! isEditableField (field) || juce::Component::getCurrentlyModalComponent() != nullptr)
     {
-        chosen = nullptr;
+        choose (nullptr);
         return;
     }
 
     const juce::ScopedValueSetter<bool> guard (reclaiming, true);
-    chosen = nullptr;
+    choose (nullptr);
     field->grabKeyboardFocus();
 }

@@ -9,7 +9,7 @@
     play the face. This undoes that hand-back. The components whose focus callbacks cover the
     field (the editor, the window around it) report each change through focusMoved. Message
     thread. */
-class ClickFocusKeeper final : private juce::MouseListener
+class ClickFocusKeeper final : private juce::MouseListener, private juce::KeyListener
 {
 public:
     /** How long after the click the window's hand-back is undone: the FocusIn follows the click
@@ -29,7 +29,11 @@ public:
 
 private:
     void mouseDown (const juce::MouseEvent& event) override;
+    /** Enter, Tab and Escape typed into the field may move the keyboard on purpose: from then
+        on the field is left to itself. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool isEditableField (const juce::Component* component) const;
+    void choose (juce::Component* field);
 
     juce::Component& area;
     juce::Component::SafePointer<juce::Component> chosen;
