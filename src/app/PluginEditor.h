@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppMenuBarModel.h"
+#include "ClickFocusKeeper.h"
 #include "ModalAccessibility.h"
 #include "NewsOverlay.h"
 #include "StorePanelComponent.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class MachineView;
@@ -138,8 +140,13 @@ public:
     void handleNativeKeyEvent (int physicalKey, bool isDown);
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void focusGained (juce::Component::FocusChangeType cause) override;
     void focusLost (juce::Component::FocusChangeType cause) override;
     void focusOfChildComponentChanged (juce::Component::FocusChangeType cause) override;
+    /** The window around the editor reports its own focus changes: the window may be the one
+        its peer hands the keyboard back to. */
+    void windowFocusMoved (juce::Component::FocusChangeType cause) { clickFocus.focusMoved (cause); }
+    const ClickFocusKeeper& getClickFocusKeeper() const noexcept { return clickFocus; }
     void parentHierarchyChanged() override;
 
     /** Gives the face's buttons their keys and the hint switch its setting. */
@@ -232,9 +239,13 @@ private:
     std::array<bool, 10> digitLatch {};
     bool leftLatch = false, rightLatch = false, enterLatch = false, runStopLatch = false, turntableLatch = false, tempoLatch = false;
     bool leftAltLatch = false, rightAltLatch = false, leftShiftLatch = false, rightShiftLatch = false;
+    /** Caps Lock's lock as it was before the press that is now the face's Song/Segment key, put
+        back when the key comes up so typing stays as it was. */
+    std::optional<bool> capsLockToRestore;
     bool returnHeld = false;
     bool keyHookInstalled = false;
     TopLevelKeyListener topLevelKeys { *this };
+    ClickFocusKeeper clickFocus { *this };
     juce::Component::SafePointer<juce::Component> keyListenerHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)

@@ -6,6 +6,7 @@
 #include "state/PadManager.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardHook.h"
+#include "ui/face/KeyboardStateSource.h"
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
@@ -165,7 +166,14 @@ bool PluginEditor::isEditorViewOpen() const
 void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
 {
     const auto key = static_cast<PhysicalKey> (physicalKey);
-    if (isKeyboardCapturedElsewhere() && (isDown || key == PhysicalKey::capsLock))
+    // The press counted as the face's key, wherever the focus is now.
+    if (key == PhysicalKey::capsLock && ! isDown)
+    {
+        if (const auto locked = std::exchange (capsLockToRestore, std::nullopt))
+            keyboardStateSource().setCapsLock (*locked);
+        return;
+    }
+    if (isKeyboardCapturedElsewhere() && isDown)
         return;
 
     auto* grid = machineView != nullptr ? machineView->getDrumGridEditor() : nullptr;
@@ -193,7 +201,8 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
                 releaseNavButton (tulo::MasterControlComponent::enter);
             break;
         case PhysicalKey::capsLock:
-            // The key locks, so its down and its up each count as one short press.
+            // One short press per press of the key, however long it is held.
+            capsLockToRestore = capsLockBeforeLastPress();
             pressSongSegment();
             juce::Timer::callAfterDelay (songSegmentReleaseMs, [editor = juce::Component::SafePointer<PluginEditor> (this)]
                                          {
@@ -531,13 +540,19 @@ bool PluginEditor::keyStateChanged (bool isKeyDown)
     return false;
 }
 
+void PluginEditor::focusGained (juce::Component::FocusChangeType cause)
+{
+    clickFocus.focusMoved (cause);
+}
+
 void PluginEditor::focusLost (juce::Component::FocusChangeType)
 {
     releaseHeldDigits();
 }
 
-void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType)
+void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType cause)
 {
+    clickFocus.focusMoved (cause);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != this && ! isParentOf (focused))
         releaseHeldDigits();

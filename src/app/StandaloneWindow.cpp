@@ -235,6 +235,13 @@ void StandaloneWindow::closeButtonPressed()
     requestQuit();
 }
 
+void StandaloneWindow::focusGained (FocusChangeType cause)
+{
+    // The window's peer may hand the keyboard to the window itself over a field just clicked.
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->windowFocusMoved (cause);
+}
+
 bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();

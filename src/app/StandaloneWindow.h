@@ -52,6 +52,7 @@ public:
 
     void closeButtonPressed() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
 
     /** Guarded like Open Project. */
     void openDocumentFromOS (const juce::File& file);

@@ -406,24 +406,34 @@ TEST (PluginEditorKeys, ArrowsNudgeTheSelectedPadsFaderOnlyInFaderModesAndInItsB
     }
 }
 
-TEST (PluginEditorKeys, CapsLockPressesSongSegmentOnItsDownAndAgainOnItsUp)
+TEST (PluginEditorKeys, CapsLockPressesSongSegmentOncePerPressAndPutsTheLockBack)
 {
-    KeysFixture f;
-    auto& button = f.face().getTop().getProgramming().getSongSegmentButton();
-    PressCount count (button);
+    for (const bool lockedBefore : { false, true })
+    {
+        SCOPED_TRACE (lockedBefore);
+        KeysFixture f;
+        auto& button = f.face().getTop().getProgramming().getSongSegmentButton();
+        PressCount count (button);
+        f.keyboard.capsLockEvents = true;
+        f.keyboard.capsLocked = lockedBefore;
+        keyboardHookProc();
 
-    f.hook (PhysicalKey::capsLock, true);
-    EXPECT_EQ (count.presses, 1);
-    EXPECT_TRUE (button.isPressed());
-    EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return ! button.isPressed(); }));
-    EXPECT_EQ (count.releases, 1);
+        f.keyboard.capsLockKey (true);
+        keyboardHookProc();
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return count.presses == 1; }));
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return ! button.isPressed(); }));
 
-    f.hook (PhysicalKey::capsLock, false);
-    EXPECT_EQ (count.presses, 2);
-    EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return ! button.isPressed(); }));
-    EXPECT_EQ (count.releases, 2);
+        f.keyboard.capsLockKey (false);
+        keyboardHookProc();
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return f.keyboard.capsLocked == lockedBefore; }));
+        tulo::test::pumpFor (150);
+        EXPECT_EQ (count.presses, 1);
+        EXPECT_EQ (count.releases, 1);
+        EXPECT_EQ (f.keyboard.capsLocked, lockedBefore);
+    }
 }
 
 TEST (PluginEditorKeys, ACapsLockReleaseDueAfterTheEditorClosedTouchesNothing)

@@ -5,6 +5,10 @@
 #include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
+#include "ui/face/MasterControlComponent.h"
+#include "ui/library/LibraryBrowserComponent.h"
+#include "ui/machine/MachineView.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -64,22 +68,58 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
                                         2000));
     EXPECT_EQ (pads.events, (std::vector<std::string> { "press 0", "release 0" }));
 
-    // Caps Lock held past the button's 100 ms press presses Song/Segment on its down and again
-    // on its up; a second round turns the lock off as it was.
-    for (int round = 1; round <= 2; ++round)
+    // Caps Lock as Song/Segment: a tap and an unhurried press each toggle song mode once, and
+    // the system's lock ends as it was before the press, on or off.
+    auto& songLamp = face.getTop().getProgramming().getSongLamp();
+    struct CapsCase
     {
-        runXTool ({ "xdotool", "keydown", "Caps_Lock" });
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return songSegment.presses == 2 * round - 1; },
+        const char* heldFor;
+        bool lockedBefore;
+    };
+    for (const auto& c : { CapsCase { "0.02", false }, CapsCase { "0.3", false }, CapsCase { "0.02", true }, CapsCase { "0.3", true } })
+    {
+        SCOPED_TRACE (juce::String (c.heldFor) + (c.lockedBefore ? " locked" : " unlocked"));
+        ASSERT_TRUE (x11keyboard::setCapsLock (c.lockedBefore));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { bool locked = ! c.lockedBefore;
+                                              return x11keyboard::readCapsLock (locked) && locked == c.lockedBefore; },
                                             2000));
-        tulo::test::pumpFor (250);
-        runXTool ({ "xdotool", "keyup", "Caps_Lock" });
+        tulo::test::pumpFor (50);
+        const auto presses = songSegment.presses;
+        const auto wasSongMode = songLamp.isLit();
+        ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "Caps_Lock", "sleep", c.heldFor, "keyup", "Caps_Lock" }));
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return songSegment.presses == 2 * round; },
+                                            { return songSegment.presses == presses + 1; },
                                             2000));
-        tulo::test::pumpFor (250);
+        tulo::test::pumpFor (300);
+        EXPECT_EQ (songSegment.presses, presses + 1);
+        EXPECT_NE (songLamp.isLit(), wasSongMode);
+        bool locked = ! c.lockedBefore;
+        ASSERT_TRUE (x11keyboard::readCapsLock (locked));
+        EXPECT_EQ (locked, c.lockedBefore);
     }
-    EXPECT_EQ (songSegment.releases, 4);
+    EXPECT_EQ (songSegment.releases, songSegment.presses);
+    const auto capsPresses = songSegment.presses;
+
+    // In a text field Caps Lock is the ordinary lock key: it locks, and the face hears nothing.
+    juce::TextEditor field;
+    editor.addAndMakeVisible (field);
+    field.setBounds (10, 10, 120, 24);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return editor.isKeyboardCapturedElsewhere(); },
+                                        2000));
+    ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "Caps_Lock", "sleep", "0.05", "keyup", "Caps_Lock" }));
+    tulo::test::pumpFor (300);
+    EXPECT_EQ (songSegment.presses, capsPresses);
+    bool fieldLocked = false;
+    ASSERT_TRUE (x11keyboard::readCapsLock (fieldLocked));
+    EXPECT_TRUE (fieldLocked);
+    editor.removeChildComponent (&field);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+    editor.grabKeyboardFocus();
+    tulo::test::pumpFor (50);
 
     // Another program's window has the focus: nothing acts.
     tulo::test::OtherProgramWindow other;
@@ -95,8 +135,95 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
         tulo::test::pumpFor (150);
     }
     EXPECT_EQ (pads.events.size(), 2u);
-    EXPECT_EQ (songSegment.presses, 4);
+    EXPECT_EQ (songSegment.presses, capsPresses);
     EXPECT_FALSE (face.getBottom().getTapRepeatButton().isPressed());
+
+    other.process.kill();
+    editor.removeFromDesktop();
+}
+
+juce::TextEditor* searchBoxOf (juce::Component& browser)
+{
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && text->getTextToShowWhenEmpty() == "Search...")
+            return text;
+        if (auto* found = searchBoxOf (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST (PluginEditorKeysX11Display, AClickInTheLibrarySearchBoxKeepsTheKeysThatFollowItAfterAnotherProgramHadThem)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+
+    WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+    EditorFixture f;
+    auto& editor = *f.editor;
+    auto& face = *f.view().getFaceplate();
+    RecordingPads pads (face.getBottom().getPadGrid());
+
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    const auto ours = tulo::test::xWindowId (editor);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                        5000));
+    // The window's own FocusIn is handled before anything else moves the focus.
+    tulo::test::pumpFor (200);
+    f.view().toggleSampleLibrary();
+    ASSERT_TRUE (f.view().getViewSwitcher().isLibraryPanelOpen());
+    auto* box = searchBoxOf (*f.view().getLibraryBrowser());
+    ASSERT_NE (box, nullptr);
+    // The face has the keyboard when the window loses it: that is what the window remembers.
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return editor.hasKeyboardFocus (false); },
+                                        2000));
+
+    tulo::test::OtherProgramWindow other;
+    ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-search-box-other"));
+
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
+                                        2000));
+    const auto page = f.view().getMasterControl()->currentPage();
+
+    // A real click, so the window takes the focus from the server as it does for a user; the
+    // keys follow as soon as the click has reached the box, through the window's peer.
+    const auto centre = box->getScreenBounds().getCentre();
+    struct ClickSeen : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override { seen = true; }
+        bool seen = false;
+    } click;
+    box->addMouseListener (&click, false);
+    ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return click.seen; },
+                                        2000));
+    box->removeMouseListener (&click);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (const auto character : juce::String ("clap"))
+    {
+        peer->handleKeyPress (juce::KeyPress (static_cast<int> (character), {}, character));
+        // The server's FocusIn and anything else queued are handled between the keys.
+        tulo::test::pumpFor (20);
+    }
+    tulo::test::pumpFor (200);
+
+    EXPECT_EQ (box->getText(), "clap");
+    EXPECT_TRUE (box->hasKeyboardFocus (false));
+    EXPECT_TRUE (pads.events.empty());
+    EXPECT_EQ (f.view().getMasterControl()->currentPage(), page);
+    EXPECT_TRUE (keyboardStateSource().hasKeyboardFocus());
 
     other.process.kill();
     editor.removeFromDesktop();

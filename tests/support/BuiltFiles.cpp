@@ -5,6 +5,8 @@ namespace tulo::test
 juce::File testFixturesFolder() { return juce::File (TULO_TEST_FIXTURES_DIR); }
 juce::File sourceDocsFolder() { return juce::File (TULO_SOURCE_DOCS_DIR); }
 
+juce::File readmeFile() { return juce::File (TULO_SOURCE_README); }
+
 juce::File goodBundle() { return juce::File (TULO_SCAN_GOOD_BUNDLE); }
 juce::File crashBundle() { return juce::File (TULO_SCAN_CRASH_BUNDLE); }
 juce::File hangBundle() { return juce::File (TULO_SCAN_HANG_BUNDLE); }

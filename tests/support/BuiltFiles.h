@@ -10,8 +10,10 @@ namespace tulo::test
 
 juce::File testFixturesFolder();
 
-/** The source tree's docs/ folder, whose statements some tests hold against the code. */
+/** The source tree's docs/ folder and README, whose statements some tests hold against the
+    code. */
 juce::File sourceDocsFolder();
+juce::File readmeFile();
 
 /** The scanner's test bundles: one that describes itself, one that crashes, one that hangs. */
 juce::File goodBundle();

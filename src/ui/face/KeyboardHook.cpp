@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,12 @@ public:
     void takeCurrentStateAsBaseline()
     {
         x11keyboard::Keymap keys {};
-        const bool read = keyboardStateSource().readKeymap (keys);
+        auto& source = keyboardStateSource();
+        const bool read = source.readKeymap (keys);
+        // Presses made before now are not the new owner's either.
+        capsChanges.clear();
+        source.takeCapsLockChanges (capsChanges);
+        capsChanges.clear();
         for (size_t i = 0; i < hookKeys.size(); ++i)
         {
             last[i] = read && isHeld (keys, i);
@@ -64,19 +70,42 @@ public:
         if (! source.readKeymap (keys))
             return;
 
+        // Caps Lock from the keyboard state's events where the system has them: a tap between
+        // two polls still counts, and each press knows the lock it found.
+        capsChanges.clear();
+        const bool capsByEvents = source.takeCapsLockChanges (capsChanges);
+
         std::array<bool, hookKeys.size()> now {};
         for (size_t i = 0; i < hookKeys.size(); ++i)
             now[i] = isHeld (keys, i);
+        if (capsByEvents)
+            now[capsIndex] = last[capsIndex];
 
         // The focus costs the server a few round trips; it matters only when something could post.
         const bool anyReported = std::find (reported.begin(), reported.end(), true) != reported.end();
-        if (now == last && ! anyReported)
+        if (now == last && ! anyReported && capsChanges.empty())
             return;
 
         const bool focused = source.hasKeyboardFocus();
         for (size_t i = 0; i < hookKeys.size(); ++i)
         {
             const int key = keyNumber (hookKeys[i]);
+            if (capsByEvents && i == capsIndex)
+            {
+                for (const auto& change : capsChanges)
+                    if (change.isDown && focused && ! reported[i])
+                    {
+                        capsLockBefore = change.lockedBefore;
+                        post (key, true, i);
+                    }
+                    else if (! change.isDown && reported[i])
+                    {
+                        post (key, false, i);
+                    }
+                if (! focused && reported[i])
+                    post (key, false, i);
+                continue;
+            }
             if (! focused)
             {
                 // Keys typed into another program are not ours; one held when the focus left
@@ -86,6 +115,8 @@ public:
             }
             else if (now[i] && ! last[i])
             {
+                if (i == capsIndex)
+                    capsLockBefore.reset();
                 post (key, true, i);
             }
             else if (! now[i] && reported[i])
@@ -95,6 +126,8 @@ public:
             last[i] = now[i];
         }
     }
+
+    std::optional<bool> capsLockBefore;
 
 private:
     static bool isHeld (const x11keyboard::Keymap& keys, size_t index)
@@ -110,8 +143,12 @@ private:
 
     void timerCallback() override { poll(); }
 
+    static constexpr size_t capsIndex = 2;
+    static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock);
+
     std::array<bool, hookKeys.size()> last {};
     std::array<bool, hookKeys.size()> reported {};
+    std::vector<x11keyboard::CapsLockKeyChange> capsChanges;
 };
 
 struct HookOwner
@@ -210,6 +247,12 @@ void keyboardHookProc()
 {
     if (auto& poller = hookPoller())
         poller->poll();
+}
+
+std::optional<bool> capsLockBeforeLastPress()
+{
+    auto& poller = hookPoller();
+    return poller != nullptr ? poller->capsLockBefore : std::nullopt;
 }
 
 bool isKeyboardHookInstalled() { return hookPoller() != nullptr; }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 
 /** Receives a physical key (PhysicalKey code) and whether it went down. */
 using PhysicalKeyHandler = std::function<void (int key, bool isDown)>;
@@ -57,6 +58,10 @@ void removeKeyboardHook (const void* owner);
 /** One comparison of the hook keys with their last state, posting each change; the hook's timer
     calls it. Does nothing while no owner is installed. */
 void keyboardHookProc();
+
+/** Caps Lock's lock just before the press of Caps Lock the hook reported last; empty when the
+    system could not tell (or no hook runs). */
+std::optional<bool> capsLockBeforeLastPress();
 
 /** Whether the hook's timer runs (some owner is installed). */
 bool isKeyboardHookInstalled();

@@ -1,5 +1,7 @@
 #include "ui/face/KeyboardStateSource.h"
 
+#include "ui/face/PhysicalKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -21,6 +23,15 @@ public:
 
         return x11keyboard::focusIsInTopLevelOf (windows);
     }
+
+    bool takeCapsLockChanges (std::vector<x11keyboard::CapsLockKeyChange>& changes) override
+    {
+        return x11keyboard::takeCapsLockKeyChanges (nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::capsLock)), changes);
+    }
+
+    bool readCapsLock (bool& locked) override { return x11keyboard::readCapsLock (locked); }
+
+    void setCapsLock (bool locked) override { x11keyboard::setCapsLock (locked); }
 };
 
 SystemKeyboardState& systemKeyboardState()

@@ -69,6 +69,66 @@ namespace
         }
         return 0;
     }
+
+    /** Follows the keyboard state's events once asked to; the lock before each change is the
+    lock after the one before it. */
+    class LockWatch
+    {
+    public:
+        static LockWatch& get()
+        {
+            static LockWatch watch;
+            return watch;
+        }
+
+        bool take (Display* display, int keyCode, std::vector<CapsLockKeyChange>& changes)
+        {
+            if (! started)
+            {
+                started = true;
+                available = start (display);
+            }
+            if (! available)
+                return false;
+
+            while (XPending (display) > 0)
+            {
+                XEvent event {};
+                XNextEvent (display, &event);
+                if (event.type != eventBase)
+                    continue;
+                const auto& xkb = reinterpret_cast<const XkbEvent&> (event);
+                if (xkb.any.xkb_type != XkbStateNotify)
+                    continue;
+                const bool lockedAfter = (xkb.state.locked_mods & LockMask) != 0;
+                if (xkb.state.keycode == keyCode && (xkb.state.event_type == KeyPress || xkb.state.event_type == KeyRelease))
+                    changes.push_back ({ xkb.state.event_type == KeyPress, locked });
+                locked = lockedAfter;
+            }
+            return true;
+        }
+
+    private:
+        bool start (Display* display)
+        {
+            int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+            if (! XkbQueryExtension (display, &opcode, &eventBase, &error, &major, &minor))
+                return false;
+            constexpr unsigned long details = XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLockMask;
+            if (! XkbSelectEventDetails (display, XkbUseCoreKbd, XkbStateNotify, details, details))
+                return false;
+            XkbStateRec state {};
+            if (XkbGetState (display, XkbUseCoreKbd, &state) != Success)
+                return false;
+            locked = (state.locked_mods & LockMask) != 0;
+            return true;
+        }
+
+        bool started = false;
+        bool available = false;
+        int eventBase = -1;
+        bool locked = false;
+    };
 } // namespace
 
 bool readKeymap (Keymap& keys)
@@ -179,6 +239,34 @@ bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows)
     return std::any_of (windows.begin(), windows.end(),
                         [&] (unsigned long window)
                         { return topLevelOf (display, window) == focusTop; });
+}
+
+bool takeCapsLockKeyChanges (int keyCode, std::vector<CapsLockKeyChange>& changes)
+{
+    auto* display = Connection::get();
+    return display != nullptr && LockWatch::get().take (display, keyCode, changes);
+}
+
+bool readCapsLock (bool& locked)
+{
+    auto* display = Connection::get();
+    if (display == nullptr)
+        return false;
+    XkbStateRec state {};
+    if (XkbGetState (display, XkbUseCoreKbd, &state) != Success)
+        return false;
+    locked = (state.locked_mods & LockMask) != 0;
+    return true;
+}
+
+bool setCapsLock (bool locked)
+{
+    auto* display = Connection::get();
+    if (display == nullptr)
+        return false;
+    const bool sent = XkbLockModifiers (display, XkbUseCoreKbd, LockMask, locked ? LockMask : 0) != 0;
+    XFlush (display);
+    return sent;
 }
 
 bool giveFocusTo (unsigned long window)

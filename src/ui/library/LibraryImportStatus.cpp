@@ -1,5 +1,6 @@
 #include "ui/library/LibraryImportStatus.h"
 
+#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/library/LibraryBrowserViewModel.h"
 #include "ui/library/LibraryPalette.h"
@@ -36,12 +37,13 @@ LibraryImportStatus::LibraryImportStatus (const LibraryServices& libraryServices
     // JUCE's own chooser; the callback keeps the chooser alive and drops out once the panel is gone.
     launchFolderChooser = [this] (FolderChoice done)
     {
-        folderChooser = std::make_shared<juce::FileChooser> ("Add Folder to Library", juce::File(), juce::String());
+        folderChooser = std::make_shared<juce::FileChooser> (folderChooserTitle, ChooserStartFolder::startFor (folderChooserTitle), juce::String());
         std::weak_ptr<juce::FileChooser> held = folderChooser;
         folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                                     [done = std::move (done), held] (const juce::FileChooser& chooser)
                                     {
                                         auto keep = held.lock();
+                                        ChooserStartFolder::remember (folderChooserTitle, chooser.getResult());
                                         done (chooser.getResult());
                                     });
     };

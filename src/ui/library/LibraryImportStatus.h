@@ -29,6 +29,8 @@ public:
     using FolderChoice = std::function<void (const juce::File&)>;
     /** Opens a folder chooser for a choice. */
     using FolderChooser = std::function<void (FolderChoice)>;
+    /** The title of JUCE's folder chooser, and the name its last folder is remembered under. */
+    static constexpr const char* folderChooserTitle = "Add Folder to Library";
 
     /** The buttons and the status line go into `panel`, which lays itself out again as an
         import starts and ends, and shows the drop highlight. */

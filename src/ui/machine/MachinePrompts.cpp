@@ -1,5 +1,6 @@
 #include "ui/machine/MachinePrompts.h"
 
+#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/machine/FrameworkMachinePrompts.h"
 
 FrameworkMachinePrompts::FrameworkMachinePrompts() = default;
@@ -35,9 +36,10 @@ void FrameworkMachinePrompts::chooseFile (const Chooser& request, std::function<
     // A request may come from the previous chooser's own callback: that one is kept until the
     // request after this.
     retired = std::move (chooser);
-    chooser = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.patterns, true);
-    chooser->launchAsync (request.flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& c)
+    chooser = std::make_unique<juce::FileChooser> (request.title, tulo::ChooserStartFolder::startFor (request.title, request.initialFile), request.patterns, true);
+    chooser->launchAsync (request.flags, [title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& c)
                           {
+                              tulo::ChooserStartFolder::remember (title, c.getResult());
                               if (onChosen)
                                   onChosen (c.getResult()); });
 }

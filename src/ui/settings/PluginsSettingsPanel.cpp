@@ -3,6 +3,7 @@
 #include "hosting/PluginListStore.h"
 #include "hosting/ScanController.h"
 #include "processor/PluginProcessor.h"
+#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/settings/SettingsLook.h"
 
 namespace tulo
@@ -451,10 +452,13 @@ void PluginsSettingsPanel::addSearchFolder()
         folderChooserOverride (std::move (onChosen));
         return;
     }
-    folderChooser = std::make_unique<juce::FileChooser> ("Add a plugin scan folder", juce::File(), juce::String());
+    static const juce::String title ("Add a plugin scan folder");
+    folderChooser = std::make_unique<juce::FileChooser> (title, ChooserStartFolder::startFor (title), juce::String());
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                                 [onChosen] (const juce::FileChooser& chooser)
-                                { onChosen (chooser.getResult()); });
+                                {
+                                    ChooserStartFolder::remember (title, chooser.getResult());
+                                    onChosen (chooser.getResult()); });
 }
 
 void PluginsSettingsPanel::onFolderChosen (const juce::File& result)

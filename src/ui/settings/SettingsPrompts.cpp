@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsPrompts.h"
 
+#include "ui/dialogs/ChooserStartFolder.h"
+
 namespace tulo
 {
 namespace
@@ -10,10 +12,11 @@ namespace
         void chooseFileToOpen (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
         {
             // The chooser lives until its completion has run: the completion holds it.
-            auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFolder, request.patterns);
+            auto chooser = std::make_shared<juce::FileChooser> (request.title, ChooserStartFolder::startFor (request.title, request.initialFolder), request.patterns);
             chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                  [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
+                                  [chooser, title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
                                   {
+                                      ChooserStartFolder::remember (title, done.getResult());
                                       if (onChosen)
                                           onChosen (done.getResult());
                                   });
@@ -21,10 +24,11 @@ namespace
 
         void chooseFolder (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
         {
-            auto chooser = std::make_shared<juce::FileChooser> (request.title, request.initialFolder, request.patterns);
+            auto chooser = std::make_shared<juce::FileChooser> (request.title, ChooserStartFolder::startFor (request.title, request.initialFolder), request.patterns);
             chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                  [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
+                                  [chooser, title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
                                   {
+                                      ChooserStartFolder::remember (title, done.getResult());
                                       if (onChosen)
                                           onChosen (done.getResult());
                                   });

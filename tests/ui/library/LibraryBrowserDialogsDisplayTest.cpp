@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
+#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/library/LibraryContextMenus.h"
 #include "ui/library/LibraryImportStatus.h"
 #include "ui/library/LibraryListPointer.h"
@@ -416,6 +417,67 @@ TEST_F (LibraryBrowserPromptsDisplay, MenuItemsThatAskOpenTheirPrompts)
 
 //==============================================================================
 /** The list driven through the window as the system sends pointer events. */
+juce::FileBrowserComponent* fileBrowserIn (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
+            return browser;
+        if (auto* inner = fileBrowserIn (*child))
+            return inner;
+    }
+    return nullptr;
+}
+
+TEST_F (LibraryBrowserPromptsDisplay, AddFolderOpensInTheHomeFolderThenInTheFolderChosenLastNeverInTheWorkingFolder)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser (zenity or kdialog) opens instead of the framework's, whose folder this test reads";
+    tulo::ChooserStartFolder::forgetAll();
+    const auto homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto working = homeFolder.getChildFile ("StartedFromHere");
+    ASSERT_TRUE (working.createDirectory());
+    ASSERT_TRUE (samplesFolder().createDirectory());
+    const auto previousWorking = juce::File::getCurrentWorkingDirectory();
+    working.setAsCurrentWorkingDirectory();
+
+    showPanel();
+    const auto openChooser = [this]
+    {
+        click (button ("library.add-folder"));
+        juce::FileChooserDialogBox* box = nullptr;
+        pumpUntil ([&]
+                   {
+                       auto& desktop = juce::Desktop::getInstance();
+                       for (int i = 0; i < desktop.getNumComponents() && box == nullptr; ++i)
+                           box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i));
+                       return box != nullptr; });
+        return box;
+    };
+
+    auto* box = openChooser();
+    ASSERT_NE (box, nullptr) << "Add Folder... opens the framework's chooser";
+    auto* browser = fileBrowserIn (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), homeFolder);
+    EXPECT_NE (browser->getRoot(), working);
+
+    // The user goes to the samples folder and chooses it: the next chooser opens there.
+    browser->setRoot (samplesFolder());
+    box->exitModalState (1);
+    pumpFor (100);
+    box = openChooser();
+    ASSERT_NE (box, nullptr);
+    browser = fileBrowserIn (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), samplesFolder());
+    box->exitModalState (0);
+    pumpFor (50);
+
+    previousWorking.setAsCurrentWorkingDirectory();
+    tulo::ChooserStartFolder::forgetAll();
+}
+
 class LibraryBrowserPointerDisplay : public LibraryDisplayFixture
 {
 protected:

@@ -12,6 +12,7 @@
 #include "state/SequencerModel.h"
 #include "state/SongModel.h"
 #include "state/SongStepList.h"
+#include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
 #include "ui/face/ButtonComponent.h"
 #include "ui/face/FaceTestSupport.h"
@@ -540,6 +541,27 @@ namespace
         rack().openForTarget (0, 0);
         rack().createComponentSnapshot (rack().getLocalBounds(), false, 1.0f);
         EXPECT_FALSE (rack().getHeaderAreas().solo.isEmpty());
+    }
+
+    TEST_F (EffectsRack, ThePickerOffersEveryBuiltInEffectAndTheReadmeCountsAsManyAsItsSectionShows)
+    {
+        openOnPad (0);
+        auto& strip = rack().getStrip();
+        const auto bayCentre = rack().getBayBounds (0).getCentre().toFloat();
+        strip.mouseUp (pointerEvent (strip, bayCentre, bayCentre));
+        ASSERT_TRUE (rack().getPicker().isVisible());
+
+        int shown = -1;
+        for (const auto& row : rack().getPicker().getRows())
+            if (row.kind == 0 && row.label == "Built-in FX")
+                shown = row.count;
+        EXPECT_EQ (shown, static_cast<int> (effectCatalogue::pickerOrder().size())) << "every effect the catalogue offers";
+
+        const auto readme = tulo::test::readmeFile().loadFileAsString();
+        const auto sentence = readme.fromFirstOccurrenceOf ("one of the ", false, false);
+        ASSERT_TRUE (sentence.upToFirstOccurrenceOf ("\n", false, false).contains ("built-in effects"))
+            << "the README's step that adds an effect names how many there are";
+        EXPECT_EQ (sentence.getIntValue(), shown) << "the README counts what the picker's \"Built-in FX\" section shows";
     }
 
     TEST_F (EffectsRack, ABayClickOpensThePickerAndItsChoiceFillsThatSlot)
