@@ -245,32 +245,42 @@ namespace
         return false;
     }
 
+    SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info)
+    {
+        info = {};
+        stream.setPosition (0);
+        return SndfileHandle (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
+    }
+
     /** The frames of a compressed stream: its header's claim when the last claimed frame
-        decodes, else counted by decoding, up to one more than `limit`. */
-    juce::int64 framesHeld (SNDFILE* file, const SF_INFO& info, juce::int64 limit)
+        decodes, else counted by decoding, up to one more than `limit`; -1 when the stream
+        cannot be opened again. A failed seek can leave a decoder unusable, so each probe
+        opens the stream afresh and `file` is left open at its start. */
+    juce::int64 framesHeld (SndfileHandle& file, juce::InputStream& stream, SF_INFO& info, juce::int64 limit)
     {
         const auto claim = static_cast<juce::int64> (info.frames);
         std::vector<float> block (static_cast<size_t> (blockFrames) * static_cast<size_t> (info.channels));
-        if (claim > 0 && claim <= limit && sf_seek (file, claim - 1, SEEK_SET) == claim - 1 && sf_readf_float (file, block.data(), 1) == 1)
-        {
-            // A longer stream than the claim keeps the claim: the header says where its sound ends.
-            sf_seek (file, 0, SEEK_SET);
-            return claim;
-        }
-
-        if (sf_seek (file, 0, SEEK_SET) != 0)
+        const auto claimHolds = claim > 0 && claim <= limit && sf_seek (file.get(), claim - 1, SEEK_SET) == claim - 1
+                                && sf_readf_float (file.get(), block.data(), 1) == 1;
+        file.reset();
+        file = openOn (stream, info);
+        if (file == nullptr)
             return -1;
+        // A longer stream than the claim keeps the claim: the header says where its sound ends.
+        if (claimHolds)
+            return claim;
+
         juce::int64 counted = 0;
         while (counted <= limit)
         {
-            const auto got = sf_readf_float (file, block.data(), blockFrames);
+            const auto got = sf_readf_float (file.get(), block.data(), blockFrames);
             if (got <= 0)
                 break;
             counted += got;
         }
-        if (sf_seek (file, 0, SEEK_SET) != 0)
-            return -1;
-        return counted;
+        file.reset();
+        file = openOn (stream, info);
+        return file == nullptr ? -1 : counted;
     }
 } // namespace
 
@@ -326,7 +336,7 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
         return refuse (bytes == 0 ? "the file is empty" : "the stream has no length");
 
     SF_INFO info {};
-    SndfileHandle file (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, stream.get()));
+    auto file = openOn (*stream, info);
     if (file == nullptr)
         return refuse (juce::String (sf_strerror (nullptr)).trim());
 
@@ -353,7 +363,7 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
     }
     else
     {
-        frames = framesHeld (file.get(), info, limit);
+        frames = framesHeld (file, *stream, info, limit);
     }
 
     if (frames < 0)
