@@ -327,7 +327,9 @@ TEST (SndfileAudioFormat, CompressedFilesItWritesLoadTheirOwnLength)
         int rate;
     };
     for (const auto& encoding : { Encoding { "x.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100 }, Encoding { "x.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100 },
-                                  Encoding { "x.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000 } })
+                                  Encoding { "x.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000 },
+                                  // LAME's encoder delay and padding, told by its gapless header.
+                                  Encoding { "x.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100 } })
     {
         const auto file = folder.file (encoding.name);
         SF_INFO info {};
