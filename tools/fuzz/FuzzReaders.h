@@ -12,6 +12,7 @@
 #include "project/document/LegacyProjectImport.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectManifest.h"
+#include "sampleproc/SndfileAudioFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,7 @@ inline bool readMidiMap (const std::uint8_t* data, size_t size)
 inline bool decodeAudioFile (const std::uint8_t* data, size_t size, const juce::String& fileName, bool useFfmpeg)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    formats.registerFormat (new SndfileAudioFormat (SampleCache::maxSampleSeconds), true);
     const auto decoded = AudioEngine::decodeAudioBlock (juce::MemoryBlock (data, size), fileName, useFfmpeg, formats);
     return decoded.error.isEmpty() && decoded.buffer != nullptr;
 }
