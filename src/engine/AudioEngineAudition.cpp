@@ -1,6 +1,5 @@
 #include "engine/AudioEngine.h"
 
-#include "engine/cache/ReaderLimits.h"
 #include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
 #include "sampleproc/FileTypes.h"
@@ -33,18 +32,18 @@ namespace
         if (stream == nullptr)
             return {};
 
-        const auto dataOffset = readerLimits::audioDataOffset (*stream);
-        juce::String refusal;
-        auto reader = sampleFileDecoder::createExactReader (stream, formats, file.getFullPathName(), &refusal);
-        if (refusal.isNotEmpty())
+        sampleFileDecoder::Refusal refusal;
+        auto reader = sampleFileDecoder::createReader (stream, formats, &refusal);
+        if (refusal.pastABound)
             return {};
 
         std::unique_ptr<juce::AudioBuffer<float>> buffer;
         double fileRate = 0.0;
-        if (reader == nullptr)
+        if (reader == nullptr || reader->numChannels > 2)
         {
-            // Compressed and multichannel files decode whole through FFmpeg, which grows with
-            // the audio it finds rather than a header's claim.
+            // What libsndfile does not read, and more than two channels (folded to stereo),
+            // decode whole as a load does.
+            reader.reset();
             stream.reset();
             auto decoded = sampleFileDecoder::decode (file, formats, maxDecodedSeconds);
             if (decoded.buffer == nullptr || decoded.buffer->getNumSamples() < 1)
@@ -59,10 +58,8 @@ namespace
         }
         else
         {
-            if (! readerLimits::isPlausible (*reader))
-                return {};
-
-            auto count = readerLimits::framesPresent (*reader, file.getSize(), dataOffset);
+            // The reader's length is one it has proved: held to the bytes present, or decoded.
+            auto count = reader->lengthInSamples;
             if (count < 1 || count > maxDecodedSamples)
                 return {};
             if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)

@@ -1,9 +1,9 @@
 #include "engine/AudioEngine.h"
 
-#include "engine/cache/ReaderLimits.h"
 #include "engine/cache/SampleFileDecoder.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FileTypes.h"
+#include "sampleproc/SndfileAudioFormat.h"
 #include "state/Identifiers.h"
 #include "state/PadManager.h"
 
@@ -23,6 +23,12 @@ namespace
         AudioEngine::DecodedAudio decoded;
         decoded.error = error;
         return decoded;
+    }
+
+    /** A refused download names what it was called and why, when either is known. */
+    juce::String urlRefusalText (const juce::String& name, const juce::String& why)
+    {
+        return "Could not read audio from URL stream" + (name.isNotEmpty() ? ": " + name : juce::String()) + (why.isNotEmpty() ? " (" + why + ")" : juce::String());
     }
 
     AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result)
@@ -135,50 +141,37 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
     if (useFfmpeg)
         return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds));
 
-    // The rule of a file load: an exact reader that takes the bytes, else FFmpeg, which also
-    // takes MP3 (trimming its priming) and folds more than two channels to stereo.
-    const auto bytes = static_cast<juce::int64> (data.getSize());
-    juce::MemoryInputStream probe (data, false);
-    const auto dataOffset = readerLimits::audioDataOffset (probe);
+    // The rule of a file load: the formats of the manager (libsndfile), else FFmpeg, which
+    // also folds more than two channels to stereo.
     std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (data, false);
-    juce::String refusal;
-    auto reader = sampleFileDecoder::createExactReader (stream, formats, name, &refusal);
-    if (refusal.isNotEmpty())
-        return decodeFailure ("Could not read audio from URL stream");
+    sampleFileDecoder::Refusal refusal;
+    auto reader = sampleFileDecoder::createReader (stream, formats, &refusal);
+    if (refusal.tooLong)
+        return decodeFailure (limitText());
+    if (refusal.pastABound)
+        return decodeFailure (urlRefusalText (name, refusal.why));
     if (reader == nullptr || reader->numChannels > 2)
     {
-        if (reader != nullptr && ! readerLimits::isPlausible (*reader))
-            return decodeFailure ("Could not read audio from URL stream");
         reader.reset();
         stream.reset();
         auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
         if (! decoded.ok && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
-            return decodeFailure ("Could not read audio from URL stream");
+            return decodeFailure (urlRefusalText (name, refusal.why));
         return fromFfmpeg (std::move (decoded));
     }
-    if (! readerLimits::isPlausible (*reader))
-        return decodeFailure ("Could not read audio from URL stream");
-
-    const auto frames = readerLimits::framesPresent (*reader, bytes, dataOffset);
-    if (frames <= 0)
-        return decodeFailure ("URL audio stream is empty");
-    if (static_cast<double> (frames) / reader->sampleRate > SampleCache::maxSampleSeconds)
-        return decodeFailure (limitText());
-
+    auto whole = sampleFileDecoder::readWhole (*reader, name, SampleCache::maxSampleSeconds);
+    if (whole.buffer == nullptr)
+    {
+        if (whole.error.startsWith ("Audio file is empty"))
+            return decodeFailure ("URL audio stream is empty" + (name.isNotEmpty() ? ": " + name : juce::String()));
+        if (whole.error.startsWith ("Sample exceeds") || whole.error == "Out of memory")
+            return decodeFailure (whole.error);
+        return decodeFailure (urlRefusalText (name, readerFoundNonFiniteSamples (*reader) ? "samples that are not finite" : ""));
+    }
     DecodedAudio decoded;
-    try
-    {
-        decoded.buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (frames));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return decodeFailure ("Out of memory");
-    }
-    if (! reader->read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
-        return decodeFailure ("Could not read audio from URL stream");
-    decoded.rate = reader->sampleRate;
-    if (frames < reader->lengthInSamples)
-        decoded.notice = sampleFileDecoder::shorterThanItsHeaderText (name);
+    decoded.buffer = std::move (whole.buffer);
+    decoded.rate = whole.rate;
+    decoded.notice = whole.notice;
     return decoded;
 }
 

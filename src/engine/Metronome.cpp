@@ -1,7 +1,7 @@
 #include "engine/Metronome.h"
 
 #include "ResourceTable.h"
-#include "sampleproc/GuardedAudioReader.h"
+#include "engine/cache/SampleFileDecoder.h"
 
 #include <cmath>
 
@@ -133,10 +133,7 @@ std::unique_ptr<MetronomeSound> Metronome::decodeWav (std::unique_ptr<juce::Inpu
 {
     if (stream == nullptr)
         return {};
-    std::vector<juce::AudioFormat*> candidates;
-    for (auto* format : formats)
-        candidates.push_back (format);
-    auto reader = guardedAudio::createReader (stream, candidates);
+    auto reader = sampleFileDecoder::createReader (stream, formats);
     if (reader == nullptr || reader->lengthInSamples < 1)
         return {};
 

@@ -1,7 +1,9 @@
 #include "library/LibraryImportService.h"
 
+#include "engine/cache/SampleCache.h"
 #include "library/FolderScan.h"
 #include "sampleproc/FileTypes.h"
+#include "sampleproc/SndfileAudioFormat.h"
 
 #include <algorithm>
 
@@ -15,9 +17,8 @@ bool LibraryImportService::fileExists (const juce::String& path)
 LibraryImportService::LibraryImportService (LibraryStore& libraryStore)
     : juce::Thread ("tulo-library-import"), store (libraryStore)
 {
-    // The formats the framework reads exactly; everything else decodes through FFmpeg.
-    formatManager.registerFormat (new juce::WavAudioFormat(), true);
-    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    // Users' files are read by libsndfile alone; what it does not read goes to FFmpeg.
+    formatManager.registerFormat (new SndfileAudioFormat (SampleCache::maxSampleSeconds), true);
 }
 
 LibraryImportService::~LibraryImportService()

@@ -1,4 +1,5 @@
 #include "ImportServiceTestSupport.h"
+#include "engine/cache/SampleCache.h"
 #include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
 
@@ -152,10 +153,9 @@ namespace
         }
 
         // Each of them loads onto a pad.
-        juce::AudioFormatManager padFormats;
-        padFormats.registerBasicFormats();
+        SampleCache pads;
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-            EXPECT_NE (sampleFileDecoder::decode (file, padFormats, 600.0).buffer, nullptr) << file.getFileName();
+            EXPECT_NE (sampleFileDecoder::decode (file, pads.getFormatManager(), 600.0).buffer, nullptr) << file.getFileName();
 
         startService().importFolder (folder);
         ASSERT_TRUE (waitForSummaries (1));

@@ -161,7 +161,15 @@ INSTANTIATE_TEST_SUITE_P (Shapes,
                                              AudioShape { "rf64-axml-after-data-cut-utf8.wav" },
                                              AudioShape { "chunks-4096-then-smpl-claims-4gib.wav" },
                                              AudioShape { "float64-wav-refused.wav" },
-                                             AudioShape { "legacy-rf64-smpl-loops-timeout.zip" }),
+                                             AudioShape { "legacy-rf64-smpl-loops-timeout.zip" },
+                                             AudioShape { "rf64-wrap-smpl-claims-4gib.wav" },
+                                             AudioShape { "rf64-wrap-smpl-loops-timeout.wav" },
+                                             AudioShape { "rf64-wrap-axml-cut-utf8.wav" },
+                                             AudioShape { "rf64-wrap-loops-forever.wav" },
+                                             AudioShape { "legacy-rf64-wrap-smpl-claims-4gib.zip" },
+                                             AudioShape { "wav-adpcm-fmt-intmin-div.wav" },
+                                             AudioShape { "legacy-wav-adpcm-fmt-intmin-div.zip" },
+                                             AudioShape { "wav-ext-float-guid-24bit-nan.wav" }),
                           [] (const ::testing::TestParamInfo<AudioShape>& shape)
                           {
                               return juce::String (shape.param.file).replaceCharacters ("-.", "__").toStdString();

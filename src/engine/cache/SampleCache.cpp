@@ -2,7 +2,7 @@
 
 #include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
-#include "sampleproc/GuardedAudioReader.h"
+#include "sampleproc/SndfileAudioFormat.h"
 
 #include <cstring>
 #include <new>
@@ -117,11 +117,8 @@ void SampleCache::ImportProcessing::setSkipAnalogStage (bool skip)
 //==============================================================================
 SampleCache::SampleCache()
 {
-    formatManager->registerBasicFormats();
-#if JUCE_USE_MP3AUDIOFORMAT
-    if (formatManager->findFormatForFileExtension (".mp3") == nullptr)
-        formatManager->registerFormat (new juce::MP3AudioFormat(), false);
-#endif
+    // Users' files are read by libsndfile alone; what it does not read goes to FFmpeg.
+    formatManager->registerFormat (new SndfileAudioFormat (maxSampleSeconds), true);
     publishTable();
 }
 
@@ -334,10 +331,7 @@ void SampleCache::replaceIfRateDiffers (const juce::String& key, std::unique_ptr
 
 std::unique_ptr<juce::AudioFormatReader> SampleCache::createReaderForStream (std::unique_ptr<juce::InputStream> stream)
 {
-    std::vector<juce::AudioFormat*> candidates;
-    for (auto* format : *formatManager)
-        candidates.push_back (format);
-    return guardedAudio::createReader (stream, candidates);
+    return sampleFileDecoder::createReader (stream, *formatManager);
 }
 
 CachedSample SampleCache::findForAudio (std::string_view key) const noexcept

@@ -1,12 +1,10 @@
 #include "engine/cache/SampleFileDecoder.h"
 
-#include "engine/cache/ReaderLimits.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FileTypes.h"
-#include "sampleproc/GuardedAudioReader.h"
+#include "sampleproc/SndfileAudioFormat.h"
 
 #include <new>
-#include <vector>
 
 namespace tulo::sampleFileDecoder
 {
@@ -24,65 +22,7 @@ namespace
         return "Sample exceeds " + juce::String (static_cast<juce::int64> (maxSeconds)) + "s limit";
     }
 
-    /** Only WAV and AIFF are read by the framework: JUCE's MP3 reader keeps the encoder's
-        priming, so a hit would start late, and its FLAC and Ogg readers size their buffers by
-        a header's claim. Those go to FFmpeg, which drops priming and grows with what it
-        decodes. */
-    bool readsExactly (const juce::AudioFormat& format)
-    {
-        return guardedAudio::isUncompressed (format);
-    }
-
-    /** The exact formats in the order they are asked: the extension's first. */
-    std::vector<juce::AudioFormat*> candidates (const juce::String& nameOrPath, const juce::AudioFormatManager& formats)
-    {
-        std::vector<juce::AudioFormat*> list;
-        const auto name = nameOrPath.fromLastOccurrenceOf ("/", false, false);
-        auto* named = name.containsChar ('.') ? formats.findFormatForFileExtension (name.fromLastOccurrenceOf (".", true, false)) : nullptr;
-        if (named != nullptr && readsExactly (*named))
-            list.push_back (named);
-        for (auto* format : formats)
-            if (format != named && readsExactly (*format))
-                list.push_back (format);
-        return list;
-    }
-} // namespace
-
-std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
-                                                            const juce::String& nameOrPath, juce::String* refusal)
-{
-    return guardedAudio::createReader (stream, candidates (nameOrPath, formats), refusal);
-}
-
-namespace
-{
-    Decoded readAll (juce::AudioFormatReader& reader, const juce::String& name, juce::int64 fileBytes, juce::int64 dataOffset, double maxSeconds)
-    {
-        const auto frames = readerLimits::framesPresent (reader, fileBytes, dataOffset);
-        if (frames <= 0)
-            return failure ("Audio file is empty: " + name);
-        if (static_cast<double> (frames) / reader.sampleRate > maxSeconds)
-            return failure (limitText (maxSeconds));
-
-        Decoded decoded;
-        try
-        {
-            decoded.buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader.numChannels), static_cast<int> (frames));
-        }
-        catch (const std::bad_alloc&)
-        {
-            return failure ("Out of memory");
-        }
-        if (! reader.read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
-            return failure ("Could not read audio file: " + name);
-        decoded.rate = reader.sampleRate;
-        // A file cut short (a copy or a recording that stopped) keeps what it holds, and says so.
-        if (frames < reader.lengthInSamples)
-            decoded.notice = shorterThanItsHeaderText (name);
-        return decoded;
-    }
-
-    Decoded decodeWithFfmpeg (const juce::File& file, double maxSeconds)
+    Decoded decodeWithFfmpeg (const juce::File& file, double maxSeconds, const juce::String& why)
     {
         const auto name = file.getFileName();
         auto result = ffmpegDecode::decodeFile (file, maxSeconds);
@@ -95,9 +35,14 @@ namespace
         }
 
         // The decoder's own words where they tell the user something; its guesses about
-        // bytes that are no sound at all read as one plain message.
+        // bytes that are no sound at all read as one plain message, with what libsndfile
+        // made of them.
         const auto& error = result.error;
-        if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied" || error == "No audio stream")
+        if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied")
+            return failure (error);
+        // A file with no sound at all (a silent video) says so; a sound file libsndfile
+        // knew but could not read names its reason.
+        if (error == "No audio stream" && (why.isEmpty() || why.startsWith ("Format not recognised")))
             return failure (error);
         if (error == "No audio decoded")
             return failure ("Audio file is empty: " + name);
@@ -105,9 +50,81 @@ namespace
             return failure ("File not found: " + name);
         if (error == "Not a regular file")
             return failure ("Not a regular file: " + name);
-        return failure ("Could not read audio file: " + name);
+        return failure (couldNotReadText (name, why));
     }
 } // namespace
+
+juce::String couldNotReadText (const juce::String& name, const juce::String& why)
+{
+    return "Could not read audio file: " + name + (why.isNotEmpty() ? " (" + why + ")" : juce::String());
+}
+
+std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
+                                                       Refusal* refusal)
+{
+    Refusal found;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (stream != nullptr)
+    {
+        const auto start = stream->getPosition();
+        for (auto* format : formats)
+        {
+            if (auto* sndfile = dynamic_cast<SndfileAudioFormat*> (format))
+            {
+                juce::String why;
+                auto kind = SndfileAudioFormat::Refusal::unread;
+                reader = sndfile->createReader (stream, why, &kind);
+                if (reader == nullptr && found.why.isEmpty())
+                    found = { why, kind != SndfileAudioFormat::Refusal::unread, kind == SndfileAudioFormat::Refusal::tooLong };
+                if (reader != nullptr || found.pastABound)
+                    break;
+            }
+            else
+            {
+                // Only the program's own bytes meet a framework reader (see the managers).
+                reader.reset (format->createReaderFor (stream.get(), false));
+                if (reader != nullptr)
+                {
+                    stream.release(); // the reader owns it now
+                    break;
+                }
+            }
+            stream->setPosition (start);
+        }
+    }
+    if (reader != nullptr)
+        found = {};
+    if (refusal != nullptr)
+        *refusal = found;
+    return reader;
+}
+
+Decoded readWhole (juce::AudioFormatReader& reader, const juce::String& name, double maxSeconds)
+{
+    // The reader's length is one it has proved: held to the bytes present, or decoded.
+    const auto frames = reader.lengthInSamples;
+    if (frames <= 0)
+        return failure ("Audio file is empty: " + name);
+    if (static_cast<double> (frames) / reader.sampleRate > maxSeconds)
+        return failure (limitText (maxSeconds));
+
+    Decoded decoded;
+    try
+    {
+        decoded.buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader.numChannels), static_cast<int> (frames));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failure ("Out of memory");
+    }
+    if (! reader.read (decoded.buffer.get(), 0, static_cast<int> (frames), 0, true, true))
+        return failure (couldNotReadText (name, readerFoundNonFiniteSamples (reader) ? "samples that are not finite" : ""));
+    decoded.rate = reader.sampleRate;
+    // A file cut short (a copy or a recording that stopped) keeps what it holds, and says so.
+    if (readerFileIsCutShort (reader))
+        decoded.notice = shorterThanItsHeaderText (name);
+    return decoded;
+}
 
 juce::String refusalFor (const juce::File& file, const juce::String& missingText)
 {
@@ -138,26 +155,25 @@ Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats,
     const auto name = file.getFileName();
     std::unique_ptr<juce::InputStream> stream = file.createInputStream();
     if (stream == nullptr)
-        return failure ("Could not read audio file: " + name);
+        return failure (couldNotReadText (name));
 
-    const auto fileBytes = stream->getTotalLength();
-    const auto dataOffset = readerLimits::audioDataOffset (*stream);
-    juce::String refusal;
-    auto reader = createExactReader (stream, formats, file.getFullPathName(), &refusal);
-    if (refusal.isNotEmpty())
-        return failure ("Could not read audio file: " + name);
+    Refusal refusal;
+    auto reader = createReader (stream, formats, &refusal);
+    if (refusal.tooLong)
+        return failure (limitText (maxSeconds));
+    if (refusal.pastABound)
+        return failure (couldNotReadText (name, refusal.why));
+    stream.reset();
     if (reader == nullptr)
-        return decodeWithFfmpeg (file, maxSeconds);
-    if (! readerLimits::isPlausible (*reader))
-        return failure ("Could not read audio file: " + name);
+        return decodeWithFfmpeg (file, maxSeconds, refusal.why);
 
     // More than two channels are folded to stereo by FFmpeg's standard downmix, whichever
     // container they came in.
     if (reader->numChannels > 2)
     {
         reader.reset();
-        return decodeWithFfmpeg (file, maxSeconds);
+        return decodeWithFfmpeg (file, maxSeconds, {});
     }
-    return readAll (*reader, name, fileBytes, dataOffset, maxSeconds);
+    return readWhole (*reader, name, maxSeconds);
 }
 } // namespace tulo::sampleFileDecoder

@@ -5,12 +5,12 @@
 #include <memory>
 
 /* The one way a sample file on disk becomes audio, shared by every load so that the same
-   file loads, or fails, the same way whichever path reads it. The decision goes by content:
-   a WAV or AIFF file passes the guarded chunk walk (or is refused) and the framework's reader
-   for it reads it, the one named by the extension asked first; anything else, FLAC, Ogg, MP3
-   and multichannel files included, goes to FFmpeg, which probes the bytes itself with the
-   extension only as a hint, trims encoder priming and grows its buffer with the frames it
-   really decodes. Nothing is read whole into memory first. Any thread but the audio thread. */
+   file loads, or fails, the same way whichever path reads it. The bytes go first to the
+   formats the manager holds, which for outside files is the sound-file format over
+   libsndfile alone (WAV, AIFF, FLAC, Ogg, MP3 and more); what it does not read at all (AAC,
+   M4A, the sound of video files) goes to FFmpeg, which probes the bytes itself. More than two
+   channels are folded to stereo by FFmpeg's standard downmix, whichever container they came
+   in. Nothing is read whole into memory first. Any thread but the audio thread. */
 namespace tulo::sampleFileDecoder
 {
 struct Decoded
@@ -29,17 +29,30 @@ juce::String refusalFor (const juce::File& file, const juce::String& missingText
     than its header says". */
 juce::String shorterThanItsHeaderText (const juce::String& fileName);
 
-/** A reader of an exact format (WAV or AIFF) that accepts the stream's bytes, the one for the
-    extension (of a name or path) asked first, through the guarded door; null when none does.
-    The reader owns the stream when one is returned. Damaged bytes are refused, with the
-    reason in `refusal` (when given); otherwise, with no reader, the stream stays the
-    caller's. */
-std::unique_ptr<juce::AudioFormatReader> createExactReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
-                                                            const juce::String& nameOrPath, juce::String* refusal = nullptr);
+/** What stopped a reader: the reason in the bytes, and whether a header broke a bound (then
+    no other reader may try them). */
+struct Refusal
+{
+    juce::String why;
+    bool pastABound = false; // longer than the format's limit included
+    bool tooLong = false;
+};
+
+/** A reader from the first format of the manager that accepts the stream's bytes; null when
+    none does, with the reason in `refusal` (when given), and then the stream stays the
+    caller's. The reader owns the stream when one is returned. */
+std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::InputStream>& stream, const juce::AudioFormatManager& formats,
+                                                       Refusal* refusal = nullptr);
+
+/** The whole audio of a reader of one or two channels, `name` in its messages: refused when
+    empty, longer than `maxSeconds` or holding samples that are not finite; a file cut short
+    of its header's length gives the audio it holds and the notice `shorterThanItsHeaderText`. */
+Decoded readWhole (juce::AudioFormatReader& reader, const juce::String& name, double maxSeconds);
+
+/** "Could not read audio file: <name>", with the reason after it when there is one. */
+juce::String couldNotReadText (const juce::String& name, const juce::String& why = {});
 
 /** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
-    is refused before its audio is read. Failures name the file, not its folders. A WAV or
-    AIFF file cut short of its header's length gives the audio it holds and the notice
-    `shorterThanItsHeaderText`. */
+    is refused before its audio is read. Failures name the file, not its folders. */
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds);
 } // namespace tulo::sampleFileDecoder

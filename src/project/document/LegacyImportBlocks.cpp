@@ -1,7 +1,7 @@
 #include "project/document/LegacyImportBlocks.h"
 
 #include "project/format/ContainerLimits.h"
-#include "sampleproc/GuardedAudioReader.h"
+#include "sampleproc/SndfileAudioFormat.h"
 #include "state/Identifiers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,6 +20,7 @@ namespace
     constexpr double maxLegacySampleSeconds = 600.0;
     constexpr const char* claimsMoreThanItHolds = "claims more audio than it holds";
     constexpr const char* longerThanALoad = "longer than 600 s";
+    constexpr const char* notFinite = "samples that are not finite";
 
     const juce::var* memberOf (const juce::var& object, const juce::String& key)
     {
@@ -123,13 +124,16 @@ std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive
     if (! readZipEntry (archive, entryIndex, bytes).ok)
         return refuse ("");
 
-    juce::WavAudioFormat wav;
+    SndfileAudioFormat format (maxLegacySampleSeconds);
     const auto entryBytes = static_cast<juce::int64> (bytes.getSize());
     std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
     juce::String refusal;
-    const auto reader = guardedAudio::createReader (stream, { &wav }, &refusal);
+    auto kind = SndfileAudioFormat::Refusal::unread;
+    const auto reader = format.createReader (stream, refusal, &kind);
     if (reader == nullptr)
-        return refuse (refusal.contains ("more bytes than the file holds") ? claimsMoreThanItHolds : "");
+        return refuse (kind == SndfileAudioFormat::Refusal::tooLong ? longerThanALoad : "");
+    if (readerFileIsCutShort (*reader))
+        return refuse (claimsMoreThanItHolds);
 
     // The header's counts are claims: the buffer is sized only once the entry can hold them,
     // and no longer than a sample load takes.
@@ -159,7 +163,7 @@ std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive
     {
         const auto count = static_cast<int> (juce::jmin<juce::int64> (blockFrames, frames - start));
         if (! reader->read (buffer.get(), static_cast<int> (start), count, start, true, true))
-            return refuse ("");
+            return refuse (readerFoundNonFiniteSamples (*reader) ? notFinite : "");
     }
 
     sampleRate = reader->sampleRate;

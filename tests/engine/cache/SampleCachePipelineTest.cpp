@@ -85,8 +85,8 @@ TEST (SampleCachePipeline, FailuresGiveTheirTextsAndLeaveTheCacheAlone)
     } cases[] = {
         { media.folder, "File not found: " + media.folder.getFileName() },
         { media.file ("absent.wav"), "File not found: absent.wav" },
-        { text, "Could not read audio file: notes.wav" },
-        { hugeRate, "Could not read audio file: rate.wav" },
+        { text, "Could not read audio file: notes.wav (Format not recognised.)" },
+        { hugeRate, "Could not read audio file: rate.wav (a sample rate of 800000 Hz)" },
         { emptyWav, "Audio file is empty: empty.wav" },
     };
     for (const auto& c : cases)

@@ -1,5 +1,4 @@
 #include "engine/cache/SampleFileDecoder.h"
-#include "engine/cache/ReaderLimits.h"
 #include "engine/cache/SampleCache.h"
 #include "sampleproc/MediaFixtures.h"
 #include "support/SignalAnalysis.h"
@@ -65,10 +64,6 @@ TEST (SampleFileDecoder, AWavCutShortGivesTheFramesItHoldsWhateverItsHeaderClaim
         EXPECT_EQ (decoded.buffer->getNumSamples(), c.expected);
         // The user hears what is there and is told the file is not whole.
         EXPECT_EQ (decoded.notice, c.present < c.claimed ? file.getFileName() + " is shorter than its header says" : juce::String());
-
-        juce::FileInputStream stream (file);
-        EXPECT_EQ (readerLimits::audioDataOffset (stream), dataStart (file));
-        EXPECT_EQ (stream.getPosition(), 0) << "the stream is left where it was";
     }
 }
 

@@ -195,7 +195,7 @@ TEST (AudioEngineAsyncLoad, FailedFetchesReportTheirTextAndLeaveThePadAsItWas)
         { missing, "Could not open URL: " + missing },
         { "ftp://127.0.0.1/a.wav", "Could not open URL: ftp://127.0.0.1/a.wav" },
         { empty, "Empty URL stream: " + empty },
-        { text, "Could not read audio from URL stream" },
+        { text, "Could not read audio from URL stream: text.wav (Format not recognised.)" },
     };
 
     for (const auto& [url, expected] : cases)

@@ -180,7 +180,7 @@ TEST (AudioEngineFileSampling, FailuresLeaveTheInstalledSource)
 
     const auto outcome = f.start (junk);
     EXPECT_FALSE (outcome.success);
-    EXPECT_EQ (outcome.text, "Could not read audio file: junk.wav");
+    EXPECT_EQ (outcome.text, "Could not read audio file: junk.wav (Format not recognised.)");
     EXPECT_EQ (f.sourceLength(), 13020);
 }
 

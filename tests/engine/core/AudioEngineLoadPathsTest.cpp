@@ -150,7 +150,8 @@ struct LoadPathCase
 };
 
 const LoadPathCase loadPathCases[] = {
-    { "nonfinite.wav", true, "3 invalid samples (NaN or infinite) replaced with silence" },
+    // A sound file's samples are all finite or it is not played at all.
+    { "nonfinite.wav", false, "Could not read audio file: <name> (samples that are not finite)" },
     { "zero-link.wav", false, "Not a regular file: <name>" },
     { "pipe.wav", false, "Not a regular file: <name>" },
     { "socket.wav", false, "Not a regular file: <name>" },
@@ -216,16 +217,6 @@ TEST (AudioEngineLoadPaths, WhatLoadsSoundsAsTheFileDoes)
         EXPECT_TRUE (outcome.result.ok) << name << ": " << outcome.result.message;
         return outcome.audio.value_or (juce::AudioBuffer<float> (2, 0));
     };
-
-    // The bad samples become gaps, not a filter blown across the whole sound.
-    const auto clean = audioOf ("clean.wav");
-    const auto repaired = audioOf ("nonfinite.wav");
-    ASSERT_EQ (repaired.getNumSamples(), clean.getNumSamples());
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        EXPECT_GT (peak (repaired, channel), 0.3f);
-        EXPECT_NEAR (rms (repaired, channel), rms (clean, channel), 0.02f * rms (clean, channel));
-    }
 
     // An AIFF is an AIFF whatever its name says.
     EXPECT_TRUE (sameAudio (audioOf ("aiff.wav"), audioOf ("real.aif")));

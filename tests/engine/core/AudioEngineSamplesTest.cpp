@@ -99,8 +99,9 @@ TEST (AudioEngineSamples, BadInputLeavesThePadAndTheCacheAsTheyWere)
     // A message names the file, not the folders it lies in.
     const auto notFound = [] (const juce::File& file)
     { return "File does not exist: " + file.getFileName(); };
-    const auto unreadable = [] (const juce::File& file)
-    { return "Could not read audio file: " + file.getFileName(); };
+    // ... and libsndfile's reason.
+    const auto unreadable = [] (const juce::File& file, const char* why)
+    { return "Could not read audio file: " + file.getFileName() + " (" + why + ")"; };
     const struct
     {
         int pad;
@@ -112,10 +113,10 @@ TEST (AudioEngineSamples, BadInputLeavesThePadAndTheCacheAsTheyWere)
         { 6, files.good, "Pad hosts an instrument - clear it first" },
         { 5, files.media.folder, notFound (files.media.folder) },
         { 5, files.media.file ("absent.wav"), notFound (files.media.file ("absent.wav")) },
-        { 5, files.truncated, unreadable (files.truncated) },
-        { 5, files.zeroLength, unreadable (files.zeroLength) },
-        { 5, files.hugeHeader, unreadable (files.hugeHeader) },
-        { 5, files.notAudio, unreadable (files.notAudio) },
+        { 5, files.truncated, unreadable (files.truncated, "Error in WAV file. No 'data' chunk marker.") },
+        { 5, files.zeroLength, unreadable (files.zeroLength, "the file is empty") },
+        { 5, files.hugeHeader, unreadable (files.hugeHeader, "Internal error : SF_INFO struct incomplete.") },
+        { 5, files.notAudio, unreadable (files.notAudio, "Format not recognised.") },
         { 5, files.silentVideo, "No audio stream" },
     };
 
@@ -162,14 +163,14 @@ TEST (AudioEngineSamples, DecodersGiveTheirTextsForBadInputAndReadWhatFfmpegCan)
         AudioEngine::DecodedAudio decoded;
         juce::StringArray acceptable;
     } failures[] = {
-        { "truncated, reader", AudioEngine::decodeAudioBlock (bytesOf (files.truncated), "", false, formats), { "Could not read audio from URL stream" } },
+        { "truncated, reader", AudioEngine::decodeAudioBlock (bytesOf (files.truncated), "", false, formats), { "Could not read audio from URL stream (Error in WAV file. No 'data' chunk marker.)" } },
         { "truncated, FFmpeg", AudioEngine::decodeAudioBlock (bytesOf (files.truncated), "", true, formats), { "Corrupt file", "Could not open file", "I/O error" } },
-        { "zero-length, reader", AudioEngine::decodeAudioBlock ({}, "", false, formats), { "Could not read audio from URL stream" } },
+        { "zero-length, reader", AudioEngine::decodeAudioBlock ({}, "", false, formats), { "Could not read audio from URL stream (the file is empty)" } },
         { "zero-length, FFmpeg", AudioEngine::decodeAudioBlock ({}, "", true, formats), { "Empty container buffer" } },
         { "zero-length file", AudioEngine::decodeVideoFile (path (files.zeroLength)), { "Corrupt file", "Could not open file", "I/O error" } },
-        { "huge header, reader", AudioEngine::decodeAudioBlock (bytesOf (files.hugeHeader), "", false, formats), { "Could not read audio from URL stream" } },
+        { "huge header, reader", AudioEngine::decodeAudioBlock (bytesOf (files.hugeHeader), "", false, formats), { "Could not read audio from URL stream (Internal error : SF_INFO struct incomplete.)" } },
         { "huge header, FFmpeg", AudioEngine::decodeVideoFile (path (files.hugeHeader)), { "Unknown sample rate", "Corrupt file" } },
-        { "not audio, reader", AudioEngine::decodeAudioBlock (bytesOf (files.notAudio), "", false, formats), { "Could not read audio from URL stream" } },
+        { "not audio, reader", AudioEngine::decodeAudioBlock (bytesOf (files.notAudio), "", false, formats), { "Could not read audio from URL stream (Format not recognised.)" } },
         { "not audio, FFmpeg", AudioEngine::decodeVideoFile (path (files.notAudio)), { "Corrupt file" } },
         { "silent video", AudioEngine::decodeVideoFile (path (files.silentVideo)), { "No audio stream" } },
         { "missing", AudioEngine::decodeVideoFile (path (files.media.file ("gone.mkv"))), { "File not found" } },

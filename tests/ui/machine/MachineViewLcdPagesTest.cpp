@@ -431,7 +431,7 @@ TEST_F (LcdPages, AFileLoadReportsThePadOrWhyItFailed)
             text = text.trim();
         return lines.joinIntoString ("|");
     };
-    EXPECT_EQ (screen(), shownAs ("Load failed: Could not read audio file: bad.wav"));
+    EXPECT_EQ (screen(), shownAs ("Load failed: Could not read audio file: bad.wav (Format not recognised.)"));
 
     // A copy cut short loads what it holds, and the LCD says so.
     const auto cut = folder.getChildFile ("cut.wav");

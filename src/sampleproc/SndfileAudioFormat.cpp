@@ -1,0 +1,378 @@
+#include "sampleproc/SndfileAudioFormat.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace tulo
+{
+const juce::String SndfileAudioFormat::formatName = "Sound file";
+
+namespace
+{
+    // libsndfile's view of the caller's stream.
+    sf_count_t streamLength (void* user)
+    {
+        return static_cast<juce::InputStream*> (user)->getTotalLength();
+    }
+
+    sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
+    {
+        auto& stream = *static_cast<juce::InputStream*> (user);
+        auto target = offset;
+        if (whence == SEEK_CUR)
+            target += stream.getPosition();
+        else if (whence == SEEK_END)
+            target += stream.getTotalLength();
+        if (target < 0 || ! stream.setPosition (target))
+            return -1;
+        return stream.getPosition();
+    }
+
+    sf_count_t streamRead (void* destination, sf_count_t count, void* user)
+    {
+        auto& stream = *static_cast<juce::InputStream*> (user);
+        auto* bytes = static_cast<char*> (destination);
+        sf_count_t done = 0;
+        while (done < count)
+        {
+            const auto step = static_cast<int> (std::min<sf_count_t> (count - done, 1 << 30));
+            const auto got = stream.read (bytes + done, step);
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    sf_count_t streamWrite (const void*, sf_count_t, void*)
+    {
+        return 0;
+    }
+
+    sf_count_t streamTell (void* user)
+    {
+        return static_cast<juce::InputStream*> (user)->getPosition();
+    }
+
+    SF_VIRTUAL_IO& streamCallbacks()
+    {
+        static SF_VIRTUAL_IO callbacks { streamLength, streamSeek, streamRead, streamWrite, streamTell };
+        return callbacks;
+    }
+
+    struct SndfileCloser
+    {
+        void operator() (SNDFILE* file) const { sf_close (file); }
+    };
+    using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+    /** Integer encodings are handed on as the framework's readers hand them: left-justified
+        32-bit integers, which its float conversion scales by 2^-31. Float and lossy ones are
+        handed on as floats. */
+    bool decodesToFloat (int format)
+    {
+        switch (format & SF_FORMAT_SUBMASK)
+        {
+            case SF_FORMAT_FLOAT:
+            case SF_FORMAT_DOUBLE:
+            case SF_FORMAT_VORBIS:
+            case SF_FORMAT_OPUS:
+            case SF_FORMAT_MPEG_LAYER_I:
+            case SF_FORMAT_MPEG_LAYER_II:
+            case SF_FORMAT_MPEG_LAYER_III:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    /** The bits each sample occupies in the file; zero where the encoding has no fixed size. */
+    int storedBits (int format)
+    {
+        switch (format & SF_FORMAT_SUBMASK)
+        {
+            case SF_FORMAT_PCM_S8:
+            case SF_FORMAT_PCM_U8:
+            case SF_FORMAT_ULAW:
+            case SF_FORMAT_ALAW:
+                return 8;
+            case SF_FORMAT_PCM_16:
+                return 16;
+            case SF_FORMAT_PCM_24:
+                return 24;
+            case SF_FORMAT_PCM_32:
+            case SF_FORMAT_FLOAT:
+                return 32;
+            case SF_FORMAT_DOUBLE:
+                return 64;
+            default:
+                return 0;
+        }
+    }
+
+    /** The bits a reader reports: the stored size, 16 for the companded and ADPCM encodings
+        (what they decode to), 32 for the float-decoding lossy ones. */
+    int reportedBits (int format)
+    {
+        const auto major = format & SF_FORMAT_TYPEMASK;
+        if (const auto bits = storedBits (format); bits > 0 && major != SF_FORMAT_FLAC)
+            return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_ULAW || (format & SF_FORMAT_SUBMASK) == SF_FORMAT_ALAW ? 16 : bits;
+        if (major == SF_FORMAT_FLAC)
+            return std::max (8, storedBits (format));
+        return decodesToFloat (format) ? 32 : 16;
+    }
+
+    /** Formats whose frames sit at a fixed size in the file, so that the bytes present bound
+        the frames a header may claim. */
+    bool isFixedSize (int format)
+    {
+        const auto major = format & SF_FORMAT_TYPEMASK;
+        return storedBits (format) > 0 && major != SF_FORMAT_FLAC && major != SF_FORMAT_OGG && major != SF_FORMAT_MPEG;
+    }
+
+    constexpr int blockFrames = 1024;
+
+    class SndfileReader final : public juce::AudioFormatReader
+    {
+    public:
+        SndfileReader (juce::InputStream* source, SndfileHandle handle, const SF_INFO& info, juce::int64 frames)
+            : juce::AudioFormatReader (source, SndfileAudioFormat::formatName), file (std::move (handle))
+        {
+            sampleRate = info.samplerate;
+            numChannels = static_cast<unsigned int> (info.channels);
+            lengthInSamples = frames;
+            bitsPerSample = static_cast<unsigned int> (reportedBits (info.format));
+            usesFloatingPointData = decodesToFloat (info.format);
+            scratch.resize (static_cast<size_t> (blockFrames) * numChannels);
+        }
+
+        bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                          int numSamples) override
+        {
+            auto ok = true;
+            auto written = 0;
+            while (written < numSamples)
+            {
+                const auto position = startSampleInFile + written;
+                const auto step = std::min (blockFrames, numSamples - written);
+                const auto available = static_cast<int> (std::clamp<juce::int64> (lengthInSamples - position, 0, step));
+                auto got = 0;
+                if (available > 0)
+                {
+                    got = decode (position, available);
+                    if (got < 0)
+                    {
+                        ok = false;
+                        got = 0;
+                    }
+                }
+                for (int channel = 0; channel < numDestChannels; ++channel)
+                {
+                    auto* destination = destSamples[channel];
+                    if (destination == nullptr)
+                        continue;
+                    destination += startOffsetInDestBuffer + written;
+                    if (channel < static_cast<int> (numChannels))
+                        for (int frame = 0; frame < got; ++frame)
+                            destination[frame] = scratch[static_cast<size_t> (frame) * numChannels + static_cast<size_t> (channel)];
+                    std::fill (destination + got, destination + step, 0);
+                }
+                written += step;
+            }
+            return ok;
+        }
+
+        bool foundNonFinite = false;
+        bool cutShort = false;
+
+    private:
+        /** Decodes frames into the scratch block: the count decoded, or -1 when the block held a
+            sample that is not finite. */
+        int decode (juce::int64 position, int frames)
+        {
+            if (position != filePosition)
+            {
+                filePosition = -1;
+                if (sf_seek (file.get(), position, SEEK_SET) != position)
+                    return 0;
+                filePosition = position;
+            }
+
+            sf_count_t got = 0;
+            if (usesFloatingPointData)
+            {
+                auto* floats = reinterpret_cast<float*> (scratch.data());
+                got = sf_readf_float (file.get(), floats, frames);
+                const auto count = static_cast<size_t> (std::max<sf_count_t> (got, 0)) * numChannels;
+                if (! std::all_of (floats, floats + count, [] (float sample)
+                                   { return std::isfinite (sample); }))
+                {
+                    foundNonFinite = true;
+                    filePosition = -1;
+                    return -1;
+                }
+            }
+            else
+            {
+                got = sf_readf_int (file.get(), scratch.data(), frames);
+            }
+            got = std::max<sf_count_t> (got, 0);
+            filePosition = got == frames ? position + got : -1;
+            return static_cast<int> (got);
+        }
+
+        SndfileHandle file;
+        std::vector<int> scratch;
+        juce::int64 filePosition = 0;
+    };
+
+    /** libsndfile holds a sound chunk to the bytes present and says so in its log, as
+        "data : <claimed> (should be <present>)" (SSND for AIFF). */
+    bool soundChunkWasCut (SNDFILE* file)
+    {
+        char log[4096] {};
+        sf_command (file, SFC_GET_LOG_INFO, log, static_cast<int> (sizeof (log) - 1));
+        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (log)))
+        {
+            const auto trimmed = line.trim();
+            if ((trimmed.startsWith ("data ") || trimmed.startsWith ("SSND ")) && trimmed.contains ("(should be"))
+                return true;
+        }
+        return false;
+    }
+
+    SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info)
+    {
+        info = {};
+        stream.setPosition (0);
+        return SndfileHandle (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
+    }
+
+    /** The frames of a compressed stream: its header's claim when the last claimed frame
+        decodes, else counted by decoding, up to one more than `limit`; -1 when the stream
+        cannot be opened again. A failed seek can leave a decoder unusable, so each probe
+        opens the stream afresh and `file` is left open at its start. */
+    juce::int64 framesHeld (SndfileHandle& file, juce::InputStream& stream, SF_INFO& info, juce::int64 limit)
+    {
+        const auto claim = static_cast<juce::int64> (info.frames);
+        std::vector<float> block (static_cast<size_t> (blockFrames) * static_cast<size_t> (info.channels));
+        const auto claimHolds = claim > 0 && claim <= limit && sf_seek (file.get(), claim - 1, SEEK_SET) == claim - 1
+                                && sf_readf_float (file.get(), block.data(), 1) == 1;
+        file.reset();
+        file = openOn (stream, info);
+        if (file == nullptr)
+            return -1;
+        // A longer stream than the claim keeps the claim: the header says where its sound ends.
+        if (claimHolds)
+            return claim;
+
+        juce::int64 counted = 0;
+        while (counted <= limit)
+        {
+            const auto got = sf_readf_float (file.get(), block.data(), blockFrames);
+            if (got <= 0)
+                break;
+            counted += got;
+        }
+        file.reset();
+        file = openOn (stream, info);
+        return file == nullptr ? -1 : counted;
+    }
+} // namespace
+
+bool readerFoundNonFiniteSamples (const juce::AudioFormatReader& reader)
+{
+    const auto* ours = dynamic_cast<const SndfileReader*> (&reader);
+    return ours != nullptr && ours->foundNonFinite;
+}
+
+bool readerFileIsCutShort (const juce::AudioFormatReader& reader)
+{
+    const auto* ours = dynamic_cast<const SndfileReader*> (&reader);
+    return ours != nullptr && ours->cutShort;
+}
+
+SndfileAudioFormat::SndfileAudioFormat (double maxSecondsToRead)
+    : juce::AudioFormat (formatName, juce::StringArray { ".wav", ".wave", ".bwf", ".rf64", ".w64", ".aif", ".aiff", ".aifc", ".caf", ".flac", ".ogg",
+                                                         ".oga", ".opus", ".mp3" }),
+      maxSeconds (maxSecondsToRead)
+{
+}
+
+juce::AudioFormatReader* SndfileAudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
+{
+    std::unique_ptr<juce::InputStream> stream (sourceStream);
+    juce::String why;
+    auto reader = createReader (stream, why);
+    if (reader == nullptr && ! deleteStreamIfOpeningFails)
+        stream.release();
+    return reader.release();
+}
+
+std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::unique_ptr<juce::InputStream>& stream, juce::String& why, Refusal* kind)
+{
+    why.clear();
+    if (kind != nullptr)
+        *kind = Refusal::unread;
+    if (stream == nullptr)
+    {
+        why = "no stream";
+        return {};
+    }
+    const auto start = stream->getPosition();
+    const auto refuse = [&] (const juce::String& reason) -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        why = reason;
+        stream->setPosition (start);
+        return {};
+    };
+
+    const auto bytes = stream->getTotalLength();
+    if (bytes <= 0)
+        return refuse (bytes == 0 ? "the file is empty" : "the stream has no length");
+
+    SF_INFO info {};
+    auto file = openOn (*stream, info);
+    if (file == nullptr)
+        return refuse (juce::String (sf_strerror (nullptr)).trim());
+
+    const auto outOfBounds = [&] (const juce::String& reason, Refusal refusal = Refusal::pastABound)
+    {
+        if (kind != nullptr)
+            *kind = refusal;
+        return refuse (reason);
+    };
+    if (info.channels < 1 || info.channels > maxChannels)
+        return outOfBounds (juce::String (info.channels) + " channels (at most " + juce::String (maxChannels) + ")");
+    if (info.samplerate <= 0 || info.samplerate > maxSampleRate)
+        return outOfBounds ("a sample rate of " + juce::String (info.samplerate) + " Hz");
+
+    const auto limit = static_cast<juce::int64> (maxSeconds * info.samplerate);
+    juce::int64 frames = info.frames;
+    auto cutShort = false;
+    if (isFixedSize (info.format))
+    {
+        // A header may claim more than the bytes hold: a file cut short keeps what it has.
+        const auto frameBits = static_cast<juce::int64> (storedBits (info.format)) * info.channels;
+        cutShort = frames > bytes * 8 / frameBits || soundChunkWasCut (file.get());
+        frames = std::min<juce::int64> (frames, bytes * 8 / frameBits);
+    }
+    else
+    {
+        frames = framesHeld (file, *stream, info, limit);
+    }
+
+    if (frames < 0)
+        return refuse ("the audio cannot be read");
+    if (frames > limit)
+        return outOfBounds ("longer than " + juce::String (static_cast<juce::int64> (maxSeconds)) + " s", Refusal::tooLong);
+
+    auto reader = std::make_unique<SndfileReader> (stream.release(), std::move (file), info, frames);
+    reader->cutShort = cutShort;
+    return reader;
+}
+} // namespace tulo

@@ -1,0 +1,418 @@
+#include "sampleproc/SndfileAudioFormat.h"
+
+#include "sampleproc/ForeignWriters.h"
+#include "sampleproc/MediaFixtures.h"
+#include "support/BuiltFiles.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+using namespace tulo;
+using namespace tulo::test;
+
+namespace
+{
+constexpr double sndfileTestSeconds = 600.0;
+
+std::unique_ptr<juce::AudioFormatReader> openWithSndfile (const juce::File& file, juce::String& why)
+{
+    SndfileAudioFormat format (sndfileTestSeconds);
+    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+    return format.createReader (stream, why);
+}
+
+/** The framework's reader for a WAV or AIFF file: what read these files before. */
+std::unique_ptr<juce::AudioFormatReader> openWithFramework (const juce::File& file)
+{
+    static juce::WavAudioFormat wav;
+    static juce::AiffAudioFormat aiff;
+    if (auto reader = std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true)))
+        return reader;
+    return std::unique_ptr<juce::AudioFormatReader> (aiff.createReaderFor (file.createInputStream().release(), true));
+}
+
+juce::AudioBuffer<float> readWhole (juce::AudioFormatReader& reader)
+{
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), static_cast<int> (reader.lengthInSamples));
+    EXPECT_TRUE (reader.read (&buffer, 0, buffer.getNumSamples(), 0, true, true));
+    return buffer;
+}
+
+bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, juce::String& where)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+    {
+        where = "shape " + juce::String (a.getNumChannels()) + "x" + juce::String (a.getNumSamples()) + " against " + juce::String (b.getNumChannels()) + "x"
+                + juce::String (b.getNumSamples());
+        return false;
+    }
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+        {
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (std::memcmp (a.getReadPointer (c) + i, b.getReadPointer (c) + i, sizeof (float)) != 0)
+                {
+                    where = "channel " + juce::String (c) + " frame " + juce::String (i) + ": " + juce::String (a.getSample (c, i), 9) + " against "
+                            + juce::String (b.getSample (c, i), 9);
+                    break;
+                }
+            return false;
+        }
+    return true;
+}
+
+bool soxWrites (const juce::String& arguments)
+{
+    return std::system (("sox " + arguments + " 2>/dev/null").toRawUTF8()) == 0;
+}
+
+void appendChunk (juce::MemoryOutputStream& out, const char* id, const void* body, size_t size)
+{
+    out.write (id, 4);
+    out.writeInt (static_cast<int> (size));
+    out.write (body, size);
+    if (size & 1)
+        out.writeByte (0);
+}
+
+/** A WAV's fmt and data chunk bodies. */
+struct WavChunks
+{
+    juce::MemoryBlock fmt, data;
+};
+
+WavChunks chunksOf (const juce::File& wav)
+{
+    juce::MemoryBlock bytes;
+    wav.loadFileAsData (bytes);
+    WavChunks chunks;
+    for (const auto* id : { "fmt ", "data" })
+    {
+        const auto at = findWavChunk (bytes, id);
+        if (at < 0)
+            continue;
+        const auto size = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + at + 4);
+        (std::strcmp (id, "fmt ") == 0 ? chunks.fmt : chunks.data).replaceAll (static_cast<const char*> (bytes.getData()) + at + 8, size);
+    }
+    return chunks;
+}
+
+/** The same audio as RF64: a ds64 chunk gives the sizes, the 32-bit fields say 0xFFFFFFFF. */
+bool writeRf64 (const juce::File& source, const juce::File& target)
+{
+    const auto chunks = chunksOf (source);
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    juce::MemoryOutputStream ds64;
+    const auto riffSize = static_cast<juce::int64> (4 + 8 + 28 + 8 + chunks.fmt.getSize() + 8 + chunks.data.getSize());
+    ds64.writeInt64 (riffSize);
+    ds64.writeInt64 (static_cast<juce::int64> (chunks.data.getSize()));
+    ds64.writeInt64 (0);
+    ds64.writeInt (0);
+    appendChunk (body, "ds64", ds64.getData(), ds64.getDataSize());
+    appendChunk (body, "fmt ", chunks.fmt.getData(), chunks.fmt.getSize());
+    body.write ("data", 4);
+    body.writeInt (-1);
+    body.write (chunks.data.getData(), chunks.data.getSize());
+    juce::MemoryOutputStream file;
+    file.write ("RF64", 4);
+    file.writeInt (-1);
+    file.write (body.getData(), body.getDataSize());
+    return target.replaceWithData (file.getData(), file.getDataSize());
+}
+
+/** The same audio with odd-sized metadata chunks (and their pad bytes) before and after the
+    data, the data itself odd-sized when the source's is. */
+bool writeWithOddChunks (const juce::File& source, const juce::File& target)
+{
+    const auto chunks = chunksOf (source);
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    appendChunk (body, "junk", "abc", 3);
+    appendChunk (body, "fmt ", chunks.fmt.getData(), chunks.fmt.getSize());
+    const char info[] = "INFOINAM\x05\x00\x00\x00kick\x00";
+    appendChunk (body, "LIST", info, sizeof (info) - 1);
+    appendChunk (body, "data", chunks.data.getData(), chunks.data.getSize());
+    appendChunk (body, "smpl", "0123456", 7);
+    appendChunk (body, "LIST", info, sizeof (info) - 1);
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt (static_cast<int> (body.getDataSize()));
+    file.write (body.getData(), body.getDataSize());
+    return target.replaceWithData (file.getData(), file.getDataSize());
+}
+
+struct SameSamplesCase
+{
+    juce::String name;
+    std::function<bool (const juce::File&)> write;
+};
+
+std::vector<SameSamplesCase> sameSamplesCases (const juce::File& folder)
+{
+    std::vector<SameSamplesCase> cases;
+    // The framework's own writers, every depth they write.
+    for (const auto channels : { 1, 2, 6 })
+        for (const auto bits : { 8, 16, 24, 32 })
+            cases.push_back ({ "framework-" + juce::String (channels) + "ch-" + juce::String (bits) + ".wav", [=] (const juce::File& file)
+                               { return writeAudioFile (file, makeSineBuffer (channels, 1001, 44100.0, 220.0, 0.9f), 44100.0, bits, "wav"); } });
+    for (const auto bits : { 8, 16, 24 })
+        cases.push_back ({ "framework-2ch-" + juce::String (bits) + ".aiff", [=] (const juce::File& file)
+                           { return writeAudioFile (file, makeSineBuffer (2, 1001, 48000.0, 220.0, 0.9f), 48000.0, bits, "aiff"); } });
+
+    // sox: integer and float WAV (WAVE_FORMAT_EXTENSIBLE above 16 bits and two channels),
+    // AIFF and AIFC big-endian.
+    const juce::String synth = " synth 0.05 sine 440 sine 660 sine 1000 sine 1500 sine 2000 sine 3000 gain -0.5";
+    for (const auto channels : { 1, 2, 6 })
+    {
+        for (const auto* encoding : { "-b 8 -e unsigned", "-b 16", "-b 24", "-b 32", "-b 32 -e floating-point" })
+        {
+            const auto tag = juce::String (encoding).removeCharacters (" -");
+            cases.push_back ({ "sox-" + juce::String (channels) + "ch-" + tag + ".wav", [=] (const juce::File& file)
+                               { return soxWrites ("-n -r 44100 -c " + juce::String (channels) + " " + encoding + " " + file.getFullPathName().quoted() + synth); } });
+        }
+        for (const auto* encoding : { "-b 8", "-b 16", "-b 24", "-b 32" })
+        {
+            const auto tag = juce::String (encoding).removeCharacters (" -");
+            cases.push_back ({ "sox-" + juce::String (channels) + "ch-" + tag + ".aiff", [=] (const juce::File& file)
+                               { return soxWrites ("-n -r 44100 -c " + juce::String (channels) + " " + encoding + " " + file.getFullPathName().quoted() + synth); } });
+            cases.push_back ({ "sox-" + juce::String (channels) + "ch-" + tag + ".aifc", [=] (const juce::File& file)
+                               { return soxWrites ("-n -r 44100 -c " + juce::String (channels) + " " + encoding + " " + file.getFullPathName().quoted() + synth); } });
+        }
+    }
+    cases.push_back ({ "sox-float32.aifc", [] (const juce::File& file)
+                       { return soxWrites ("-n -r 44100 -c 2 -b 32 -e floating-point " + file.getFullPathName().quoted() + " synth 0.05 sine 440"); } });
+
+    // FFmpeg's muxers: little-endian AIFC ("sowt") and WAV.
+    for (const auto* encoder : { "pcm_s16le", "pcm_s16be", "pcm_f32be" })
+        cases.push_back ({ juce::String ("ffmpeg-") + encoder + ".aiff", [=] (const juce::File& file)
+                           { return writeWithFfmpeg (file, makeSineBuffer (2, 777, 44100.0, 330.0, 0.8f), 44100.0, encoder, "aiff"); } });
+    for (const auto* encoder : { "pcm_s16le", "pcm_f32le" })
+        cases.push_back ({ juce::String ("ffmpeg-") + encoder + ".wav", [=] (const juce::File& file)
+                           { return writeWithFfmpeg (file, makeSineBuffer (2, 777, 44100.0, 330.0, 0.8f), 44100.0, encoder, "wav"); } });
+
+    // RF64, and odd-sized chunks with pad bytes around the data (8-bit mono, 1001 frames: an
+    // odd data chunk too).
+    for (const auto bits : { 8, 16, 24 })
+    {
+        const auto plain = folder.getChildFile ("plain-" + juce::String (bits) + ".wav");
+        const auto writePlain = [=] (int channels)
+        { return writeAudioFile (plain, makeSineBuffer (channels, 1001, 44100.0, 220.0, 0.9f), 44100.0, bits, "wav"); };
+        cases.push_back ({ "rf64-" + juce::String (bits) + ".wav", [=] (const juce::File& file)
+                           { return writePlain (2) && writeRf64 (plain, file); } });
+        cases.push_back ({ "odd-chunks-" + juce::String (bits) + ".wav", [=] (const juce::File& file)
+                           { return writePlain (1) && writeWithOddChunks (plain, file); } });
+    }
+    return cases;
+}
+} // namespace
+
+TEST (SndfileAudioFormat, ReadsTheSameSamplesAsTheFrameworksReadersBitForBitWholeAndAtAnyStart)
+{
+    MediaFolder folder;
+    const auto soxPresent = soxWrites ("--version >/dev/null");
+    juce::Random random (131);
+    int compared = 0;
+    for (const auto& row : sameSamplesCases (folder.folder))
+    {
+        if (row.name.startsWith ("sox-") && ! soxPresent)
+            continue;
+        const auto file = folder.file (row.name);
+        ASSERT_TRUE (row.write (file)) << row.name;
+
+        auto reference = openWithFramework (file);
+        ASSERT_NE (reference, nullptr) << row.name;
+        juce::String why;
+        auto reader = openWithSndfile (file, why);
+        ASSERT_NE (reader, nullptr) << row.name << ": " << why;
+        EXPECT_EQ (reader->numChannels, reference->numChannels) << row.name;
+        EXPECT_EQ (reader->sampleRate, reference->sampleRate) << row.name;
+        EXPECT_EQ (reader->lengthInSamples, reference->lengthInSamples) << row.name;
+        EXPECT_EQ (reader->bitsPerSample, reference->bitsPerSample) << row.name;
+        EXPECT_EQ (reader->usesFloatingPointData, reference->usesFloatingPointData) << row.name;
+
+        const auto whole = readWhole (*reader);
+        juce::String where;
+        EXPECT_TRUE (bitEqual (whole, readWhole (*reference), where)) << row.name << ": " << where;
+
+        // Random blocks, backwards and forwards and past the end, equal the whole read.
+        const auto length = static_cast<int> (reader->lengthInSamples);
+        for (int block = 0; block < 24; ++block)
+        {
+            const auto start = random.nextInt (length + 40);
+            const auto count = 1 + random.nextInt (700);
+            juce::AudioBuffer<float> part (whole.getNumChannels(), count);
+            part.clear();
+            ASSERT_TRUE (reader->read (&part, 0, count, start, true, true)) << row.name;
+            for (int c = 0; c < whole.getNumChannels(); ++c)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto expected = start + i < length ? whole.getSample (c, start + i) : 0.0f;
+                    ASSERT_EQ (part.getSample (c, i), expected) << row.name << " at " << start + i;
+                }
+        }
+        ++compared;
+    }
+    EXPECT_GE (compared, 30);
+}
+
+TEST (SndfileAudioFormat, ReadsFloat64WavAsFloatsOfItsSamples)
+{
+    MediaFolder folder;
+    const auto source = makeSineBuffer (2, 500, 44100.0, 440.0, 0.7f);
+    const auto file = folder.file ("float64.wav");
+    const auto bytes = soxFileBytes (SoxLayout::float64Wav, source, 44100.0);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    juce::String why;
+    auto reader = openWithSndfile (file, why);
+    ASSERT_NE (reader, nullptr) << why;
+    EXPECT_EQ (reader->bitsPerSample, 64u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    juce::String where;
+    EXPECT_TRUE (bitEqual (readWhole (*reader), source, where)) << where;
+}
+
+TEST (SndfileAudioFormat, RefusesBytesItCannotReadWithAReasonAndLeavesTheStreamWithTheCaller)
+{
+    SndfileAudioFormat format (sndfileTestSeconds);
+    const char junk[] = "this is no sound file at all, only some words of text";
+    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (junk, sizeof (junk), false);
+    stream->setPosition (3);
+    juce::String why;
+    EXPECT_EQ (format.createReader (stream, why), nullptr);
+    EXPECT_TRUE (why.isNotEmpty());
+    ASSERT_NE (stream, nullptr);
+    EXPECT_EQ (stream->getPosition(), 3);
+
+    std::unique_ptr<juce::InputStream> empty = std::make_unique<juce::MemoryInputStream> (junk, 0, false);
+    EXPECT_EQ (format.createReader (empty, why), nullptr);
+    EXPECT_EQ (why, "the file is empty");
+}
+
+TEST (SndfileAudioFormat, RefusesFilesLongerThanItsLimitBeforeReadingThem)
+{
+    MediaFolder folder;
+    const auto file = folder.file ("long.wav");
+    ASSERT_TRUE (writeAudioFile (file, makeSineBuffer (1, 22050, 11025.0, 440.0, 0.5f), 11025.0, 16));
+    SndfileAudioFormat format (1.5);
+    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+    juce::String why;
+    EXPECT_EQ (format.createReader (stream, why), nullptr);
+    EXPECT_EQ (why, "longer than 1 s");
+}
+
+TEST (SndfileAudioFormat, AFlacWhoseHeaderClaimsMoreThanItHoldsReadsTheFramesItHolds)
+{
+    const auto file = testFixturesFolder().getChildFile ("hostile-audio/pad-load-flac-claims-600s-768k.flac");
+    juce::String why;
+    auto reader = openWithSndfile (file, why);
+    ASSERT_NE (reader, nullptr) << why;
+    EXPECT_EQ (reader->lengthInSamples, 1500);
+}
+
+TEST (SndfileAudioFormat, CompressedFilesItWritesLoadTheirOwnLength)
+{
+    MediaFolder folder;
+    const auto source = makeSineBuffer (1, 11025, 44100.0, 440.0, 0.5f);
+    struct Encoding
+    {
+        const char* name;
+        int format;
+        int rate;
+    };
+    for (const auto& encoding : { Encoding { "x.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100 }, Encoding { "x.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100 },
+                                  Encoding { "x.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000 },
+                                  // LAME's encoder delay and padding, told by its gapless header.
+                                  Encoding { "x.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100 } })
+    {
+        const auto file = folder.file (encoding.name);
+        SF_INFO info {};
+        info.channels = 1;
+        info.samplerate = encoding.rate;
+        info.format = encoding.format;
+        auto* out = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (out, nullptr) << encoding.name << ": " << sf_strerror (nullptr);
+        EXPECT_EQ (sf_writef_float (out, source.getReadPointer (0), 11025), 11025);
+        sf_close (out);
+
+        juce::String why;
+        auto reader = openWithSndfile (file, why);
+        ASSERT_NE (reader, nullptr) << encoding.name << ": " << why;
+        EXPECT_EQ (reader->lengthInSamples, 11025) << encoding.name;
+        // The last frame is there and the next is silence.
+        juce::AudioBuffer<float> tail (1, 2);
+        EXPECT_TRUE (reader->read (&tail, 0, 2, 11024, true, true));
+        EXPECT_EQ (tail.getSample (0, 1), 0.0f) << encoding.name;
+    }
+}
+
+TEST (SndfileAudioFormat, AFileOfSamplesThatAreNotFiniteFailsItsReadAndHandsOnSilence)
+{
+    MediaFolder folder;
+    juce::AudioBuffer<float> source (1, 300);
+    for (int i = 0; i < 300; ++i)
+        source.setSample (0, i, i == 200 ? std::numeric_limits<float>::quiet_NaN() : 0.25f);
+    const auto file = folder.file ("nan.wav");
+    ASSERT_TRUE (writeAudioFile (file, source, 44100.0, 32));
+
+    juce::String why;
+    auto reader = openWithSndfile (file, why);
+    ASSERT_NE (reader, nullptr) << why;
+    juce::AudioBuffer<float> out (1, 300);
+    EXPECT_FALSE (reader->read (&out, 0, 300, 0, true, true));
+    EXPECT_TRUE (readerFoundNonFiniteSamples (*reader));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (std::isfinite (out.getSample (0, i)));
+}
+
+// Run once by hand over a folder of real samples (Debian's hydrogen-drumkits):
+// TULO_SAME_SAMPLES_FOLDER=/usr/share/hydrogen/data/drumkits build/tests/tulo_tests
+//     --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_SameSamplesOverAFolder*'
+TEST (SndfileAudioFormat, DISABLED_SameSamplesOverAFolderAsTheFrameworksReaders)
+{
+    const auto* folderPath = std::getenv ("TULO_SAME_SAMPLES_FOLDER");
+    if (folderPath == nullptr)
+        GTEST_SKIP() << "TULO_SAME_SAMPLES_FOLDER names no folder";
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    int files = 0, equal = 0, frameworkRefused = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folderPath), true, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        if (! file.hasFileExtension ("wav;flac;aif;aiff;aifc"))
+            continue;
+        ++files;
+        std::unique_ptr<juce::AudioFormatReader> reference;
+        for (auto* format : std::initializer_list<juce::AudioFormat*> { &wav, &aiff, &flac })
+            if (reference == nullptr)
+                reference.reset (format->createReaderFor (file.createInputStream().release(), true));
+        juce::String why;
+        auto reader = openWithSndfile (file, why);
+        if (reference == nullptr)
+        {
+            ++frameworkRefused;
+            std::cout << "framework refuses " << file.getFullPathName() << (reader != nullptr ? " (libsndfile reads it)" : "") << "\n";
+            continue;
+        }
+        if (reader == nullptr)
+        {
+            std::cout << "libsndfile refuses " << file.getFullPathName() << ": " << why << "\n";
+            continue;
+        }
+        juce::String where;
+        if (reader->lengthInSamples == reference->lengthInSamples && reader->numChannels == reference->numChannels
+            && reader->sampleRate == reference->sampleRate && bitEqual (readWhole (*reader), readWhole (*reference), where))
+            ++equal;
+        else
+            std::cout << "differs " << file.getFullPathName() << ": " << reader->lengthInSamples << " against " << reference->lengthInSamples << " frames; "
+                      << where << "\n";
+    }
+    std::cout << files << " files, " << equal << " equal, " << frameworkRefused << " the framework does not read\n";
+}
