@@ -118,8 +118,8 @@ public:
         stored audio, its rate and its store order stay. */
     void replaceIfRateDiffers (const juce::String& key, std::unique_ptr<Buffer> buffer, double rate);
 
-    /** A WAV or AIFF reader from the first registered format that takes the stream, through
-        the guarded door; null otherwise. */
+    /** A reader from the first registered format that takes the stream (libsndfile's, the
+        only one); null otherwise. */
     std::unique_ptr<juce::AudioFormatReader> createReaderForStream (std::unique_ptr<juce::InputStream> stream);
 
     ImportProcessing& getImportProcessing() noexcept { return *importProcessing; }

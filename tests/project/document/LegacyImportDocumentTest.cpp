@@ -206,7 +206,7 @@ namespace
         }
 
         // WAV headers that claim more than their bytes.
-        cases.push_back ({ "2^31 frames", LegacyZip().config (secondGen).add ("Pad-B1.wav", test::makeLegacyWav (1, 64, 44100, 8, 1ll << 31)).build(), {}, { "Pad B1 WAV undecodable - skipped" } });
+        cases.push_back ({ "2^31 frames", LegacyZip().config (secondGen).add ("Pad-B1.wav", test::makeLegacyWav (1, 64, 44100, 8, 1ll << 31)).build(), {}, { "Pad B1 WAV claims more audio than it holds - skipped" } });
         cases.push_back ({ "frames beyond the bytes", LegacyZip().config (secondGen).add ("Pad-B2.wav", test::makeLegacyWav (2, 64, 44100, 16, 400000000)).build(), {}, { "Pad B2 WAV claims more audio than it holds - skipped" } });
         cases.push_back ({ "1025 channels", LegacyZip().config (secondGen).add ("Pad-B3.wav", test::makeLegacyWav (1025, 2, 44100, 8)).build(), {}, { "Pad B3 WAV undecodable - skipped" } });
 
