@@ -7,6 +7,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
@@ -178,6 +179,14 @@ namespace
             }
         }
 
+        /** Cuts what was decoded past the length the container gives. */
+        void trimTo (std::int64_t frames)
+        {
+            for (int c = 0; c < outputChannels; ++c)
+                if (static_cast<std::int64_t> (channels[(size_t) c].size()) > frames)
+                    channels[(size_t) c].resize ((size_t) frames);
+        }
+
         /** Receives and appends frames until the decoder wants more input or is finished. */
         bool drain()
         {
@@ -230,6 +239,39 @@ namespace
         if (formatContext.duration != AV_NOPTS_VALUE && formatContext.duration > 0)
             return static_cast<double> (formatContext.duration) / 1000000.0;
         return 0.0;
+    }
+
+    /** The frames a container says its stream plays, where it says so exactly, else -1: an
+        MP4's edit list (the stream's duration after it) and Ogg's last granule, less the
+        pre-skip that Opus counts in its granules. The decoder drops the priming the packets
+        announce, but an MP4 announces no end padding, so a last AAC frame would play whole.
+        Only ever used to cut: a claim longer than the decoded audio changes nothing. */
+    std::int64_t containerFrames (const AVFormatContext& formatContext, const AVStream& stream, int rate)
+    {
+        if (formatContext.iformat == nullptr || stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || stream.time_base.num <= 0
+            || stream.time_base.den <= 0)
+            return -1;
+
+        const auto frames = av_rescale_q (stream.duration, stream.time_base, AVRational { 1, rate });
+        const juce::String demuxer (formatContext.iformat->name);
+        if (demuxer.startsWith ("mov,"))
+            return frames > 0 ? frames : -1;
+        if (demuxer == "ogg")
+        {
+            const auto playing = frames - std::max (stream.codecpar->initial_padding, 0);
+            return playing > 0 ? playing : -1;
+        }
+        return -1;
+    }
+
+    /** Ogg's end trimming in this FFmpeg assumes a Vorbis stream's first packet decodes to its
+        full length, though it decodes to nothing, and so cuts that much of the real end; with
+        the last granule known the length is cut here instead. */
+    void keepOggEnd (AVPacket& packet)
+    {
+        size_t size = 0;
+        if (auto* skip = av_packet_get_side_data (&packet, AV_PKT_DATA_SKIP_SAMPLES, &size); skip != nullptr && size >= 8)
+            AV_WL32 (skip + 4, 0);
     }
 
     /** Room to set aside per channel before decoding. A header's duration is only a claim, so
@@ -362,6 +404,9 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         return failure ("Out of memory");
     }
 
+    const auto lengthInContainer = containerFrames (*formatContext, stream, session.codec->sample_rate);
+    const auto cutsOggEndItself = lengthInContainer > 0 && juce::String (formatContext->iformat->name) == "ogg";
+
     auto reachedEnd = false;
     auto sawSkipInfo = false;
     for (auto keepGoing = true; keepGoing;)
@@ -381,6 +426,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         if (session.packet->stream_index == streamIndex)
         {
             sawSkipInfo = sawSkipInfo || av_packet_get_side_data (session.packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr;
+            if (cutsOggEndItself)
+                keepOggEnd (*session.packet);
             keepGoing = session.send (session.packet);
         }
         av_packet_unref (session.packet);
@@ -393,6 +440,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         return failure (session.error);
     if (! sawSkipInfo)
         session.trimPadding (stream.codecpar->initial_padding, stream.codecpar->trailing_padding);
+    if (lengthInContainer > 0)
+        session.trimTo (lengthInContainer);
     if (session.channels[0].empty())
         return failure ("No audio decoded");
 

@@ -8,8 +8,11 @@
 struct AVFormatContext;
 
 /* Audio files, and the sound of video files, decoded by FFmpeg into planar float at the
-   file's own rate. Each call owns and frees every FFmpeg object it opens; there is no shared
-   state, so decodes may run at once on any threads but the audio thread. */
+   file's own rate. A compressed file gives the frames it was encoded from: the encoder's
+   priming and its last frame's padding go, by what the packets announce, an MP3's gapless
+   header, an MP4's edit list or Ogg's last granule. Each call owns and frees every FFmpeg
+   object it opens; there is no shared state, so decodes may run at once on any threads but
+   the audio thread. */
 namespace tulo::ffmpegDecode
 {
 /** The outcome of one decode: audio on success, else one short message. */

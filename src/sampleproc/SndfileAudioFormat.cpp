@@ -134,7 +134,27 @@ namespace
         return storedBits (format) > 0 && major != SF_FORMAT_FLAC && major != SF_FORMAT_OGG && major != SF_FORMAT_MPEG;
     }
 
-    constexpr int blockFrames = 1024;
+    constexpr int blockFrames = 4096;
+
+    /** One channel out of interleaved frames. Mono and stereo, nearly every file, have their
+        stride known to the compiler, which then moves them in vector registers. */
+    void copyChannel (const int* source, int stride, int* destination, int frames) noexcept
+    {
+        switch (stride)
+        {
+            case 1:
+                std::copy (source, source + frames, destination);
+                return;
+            case 2:
+                for (int frame = 0; frame < frames; ++frame)
+                    destination[frame] = source[2 * frame];
+                return;
+            default:
+                for (int frame = 0; frame < frames; ++frame, source += stride)
+                    destination[frame] = *source;
+                return;
+        }
+    }
 
     class SndfileReader final : public juce::AudioFormatReader
     {
@@ -170,15 +190,18 @@ namespace
                         got = 0;
                     }
                 }
+                // The stride and the block are held in locals: the destination's ints could
+                // alias the reader's members, which would be loaded again for every sample.
+                const auto stride = static_cast<int> (numChannels);
+                const int* const block = scratch.data();
                 for (int channel = 0; channel < numDestChannels; ++channel)
                 {
                     auto* destination = destSamples[channel];
                     if (destination == nullptr)
                         continue;
                     destination += startOffsetInDestBuffer + written;
-                    if (channel < static_cast<int> (numChannels))
-                        for (int frame = 0; frame < got; ++frame)
-                            destination[frame] = scratch[static_cast<size_t> (frame) * numChannels + static_cast<size_t> (channel)];
+                    if (channel < stride)
+                        copyChannel (block + channel, stride, destination, got);
                     std::fill (destination + got, destination + step, 0);
                 }
                 written += step;

@@ -114,9 +114,35 @@ TEST_P (HostileAudioReplay, ThroughThePadDecoderOrTheLegacyImport)
                 { return fuzz::readLegacyProject (dataOf (bytes), bytes.getSize()); });
         return;
     }
+    replay (file.getFileName() + " through a pad load", [&]
+            { return fuzz::decodeAudioFile (dataOf (bytes), bytes.getSize(), file.getFileName()); });
     for (const auto useFfmpeg : { false, true })
-        replay (file.getFileName() + (useFfmpeg ? " through FFmpeg" : " through the pad decoder"), [&]
-                { return fuzz::decodeAudioFile (dataOf (bytes), bytes.getSize(), file.getFileName(), useFfmpeg); });
+        replay (file.getFileName() + (useFfmpeg ? " through FFmpeg" : " as a download"), [&]
+                { return fuzz::decodeAudioBlock (dataOf (bytes), bytes.getSize(), file.getFileName(), useFfmpeg); });
+}
+
+// The seeds of the audio fuzz target through its own entry, within the bounds a user's file
+// is held to: a second and 64 MB. Real files among them must decode.
+TEST (HostileFileReplay, EveryAudioFuzzSeedDecodesOrIsRefusedWithinItsBounds)
+{
+    auto seeds = tulo::test::testFixturesFolder().getChildFile ("fuzz-audio").findChildFiles (juce::File::findFiles, false, "*.fuzz");
+    seeds.sort();
+    ASSERT_GE (seeds.size(), 50);
+
+    for (const auto& seed : seeds)
+    {
+        const auto name = seed.getFileName();
+        SCOPED_TRACE (name.toStdString());
+        const auto bytes = bytesOf (seed);
+        const auto started = std::chrono::steady_clock::now();
+        test::AllocationCounter counter;
+        const auto decoded = fuzz::readAudioFuzzInput (dataOf (bytes), bytes.getSize());
+        const auto peak = counter.peakBytes();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT (peak, 64ll * 1024 * 1024);
+        EXPECT_LT (took.count(), 1.0);
+        EXPECT_TRUE (decoded || ! name.startsWith ("good-")) << "a real file refused";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Shapes,

@@ -64,6 +64,32 @@ TEST (FfmpegDecode, DecodesWavAndFlacAtTheirOwnRateFromDiskAndMemory)
     }
 }
 
+TEST (FfmpegDecode, CompressedFilesDecodeToTheFramesEncodedWithoutPrimingOrPadding)
+{
+    constexpr int frames = 11025;
+    MediaFolder media;
+    for (const auto& kind : compressedKinds())
+    {
+        SCOPED_TRACE (kind.fileName);
+        const auto file = media.file (kind.fileName);
+        ASSERT_TRUE (writeEncodedSine (file, kind.encoder, kind.container, frames, kind.rate));
+
+        const auto expectWhole = [&] (const ffmpegDecode::DecodeResult& decoded)
+        {
+            ASSERT_TRUE (decoded.ok) << decoded.error;
+            EXPECT_EQ (decoded.sampleRate, kind.rate);
+            EXPECT_EQ (decoded.buffer->getNumSamples(), frames);
+            // In step with the sine that was encoded: the priming is gone from the front, and
+            // the end is the sine's own, not silence or a cut.
+            EXPECT_LT (distanceFromEncodedSine (*decoded.buffer, kind.rate), 0.05f);
+            EXPECT_GT (rms (*decoded.buffer, 0, frames - 441, 441), 0.3f);
+        };
+        expectWhole (ffmpegDecode::decodeFile (file, engineLimit));
+        auto bytes = bytesOf (file);
+        expectWhole (ffmpegDecode::decodeMemory (bytes, engineLimit));
+    }
+}
+
 TEST (FfmpegDecode, MonoStaysMonoAndEveryMultichannelFileBecomesStereo)
 {
     MediaFolder media;

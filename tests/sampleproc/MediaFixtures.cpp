@@ -11,6 +11,7 @@ extern "C"
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -159,76 +160,156 @@ bool writeVideoFile (const juce::File& file, bool withSound)
     return ok;
 }
 
+namespace
+{
+    /** The first sample layout of ours the encoder takes, planar float first. */
+    AVSampleFormat encoderSampleFormat (const AVCodec& encoder)
+    {
+        if (encoder.sample_fmts == nullptr)
+            return AV_SAMPLE_FMT_FLTP;
+        for (const auto wanted : { AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S32, AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16 })
+            for (const auto* offered = encoder.sample_fmts; *offered != AV_SAMPLE_FMT_NONE; ++offered)
+                if (*offered == wanted)
+                    return wanted;
+        return AV_SAMPLE_FMT_NONE;
+    }
+
+    void putMonoSample (AVFrame& frame, int index, float value)
+    {
+        switch (frame.format)
+        {
+            case AV_SAMPLE_FMT_FLTP:
+            case AV_SAMPLE_FMT_FLT:
+                reinterpret_cast<float*> (frame.data[0])[index] = value;
+                break;
+            case AV_SAMPLE_FMT_S32P:
+            case AV_SAMPLE_FMT_S32:
+                reinterpret_cast<std::int32_t*> (frame.data[0])[index] = (std::int32_t) std::lround (value * 2147483520.0);
+                break;
+            default:
+                reinterpret_cast<std::int16_t*> (frame.data[0])[index] = (std::int16_t) std::lround (value * 32767.0);
+                break;
+        }
+    }
+
+    /** Mono samples through the named encoder into the named container, each frame as long as
+        the encoder asks (the last one only as long as the audio left where it takes that). */
+    bool encodeMono (const juce::File& file, const char* encoderName, const char* containerName, int rate, const std::vector<float>& source)
+    {
+        const auto* encoder = avcodec_find_encoder_by_name (encoderName);
+        if (encoder == nullptr || encoderSampleFormat (*encoder) == AV_SAMPLE_FMT_NONE)
+            return false;
+
+        const auto path = file.getFullPathName();
+        AVFormatContext* output = nullptr;
+        if (avformat_alloc_output_context2 (&output, nullptr, containerName, path.toRawUTF8()) < 0 || output == nullptr)
+            return false;
+
+        auto* stream = avformat_new_stream (output, nullptr);
+        auto* codec = avcodec_alloc_context3 (encoder);
+        codec->sample_rate = rate;
+        codec->sample_fmt = encoderSampleFormat (*encoder);
+        av_channel_layout_default (&codec->ch_layout, 1);
+        codec->bit_rate = 128000;
+        codec->time_base = { 1, rate };
+        if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+        auto ok = avcodec_open2 (codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context (stream->codecpar, codec) >= 0;
+        stream->time_base = codec->time_base;
+        ok = ok && avio_open (&output->pb, path.toRawUTF8(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header (output, nullptr) >= 0;
+
+        auto* frame = av_frame_alloc();
+        auto* packet = av_packet_alloc();
+        const auto writePackets = [&]
+        {
+            while (ok && avcodec_receive_packet (codec, packet) >= 0)
+            {
+                av_packet_rescale_ts (packet, codec->time_base, stream->time_base);
+                packet->stream_index = stream->index;
+                ok = av_interleaved_write_frame (output, packet) >= 0;
+            }
+        };
+
+        const auto total = static_cast<int> (source.size());
+        const auto frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
+        const auto shortLast = (encoder->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
+        for (int position = 0; ok && position < total; position += frameSize)
+        {
+            frame->nb_samples = shortLast ? std::min (frameSize, total - position) : frameSize;
+            frame->format = codec->sample_fmt;
+            frame->sample_rate = rate;
+            av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout);
+            ok = av_frame_get_buffer (frame, 0) >= 0;
+            if (! ok)
+                break;
+            for (int i = 0; i < frame->nb_samples; ++i)
+                putMonoSample (*frame, i, position + i < total ? source[(size_t) (position + i)] : 0.0f);
+            frame->pts = position;
+            ok = avcodec_send_frame (codec, frame) >= 0;
+            writePackets();
+            av_frame_unref (frame);
+        }
+        if (ok)
+        {
+            avcodec_send_frame (codec, nullptr);
+            writePackets();
+            ok = av_write_trailer (output) >= 0;
+        }
+
+        av_frame_free (&frame);
+        av_packet_free (&packet);
+        avcodec_free_context (&codec);
+        if (output->pb != nullptr)
+            avio_closep (&output->pb);
+        avformat_free_context (output);
+        return ok;
+    }
+} // namespace
+
 bool writeEncodedClick (const juce::File& file, const char* encoderName, const char* containerName)
 {
     constexpr int rate = 44100, clickSamples = 4, totalSamples = rate / 4;
+    std::vector<float> click ((size_t) totalSamples, 0.0f);
+    std::fill (click.begin(), click.begin() + clickSamples, 0.9f);
+    return encodeMono (file, encoderName, containerName, rate, click);
+}
 
-    const auto* encoder = avcodec_find_encoder_by_name (encoderName);
-    if (encoder == nullptr)
-        return false;
+namespace
+{
+    float encodedSineAt (int index, int rate) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) index / rate); }
+} // namespace
 
-    const auto path = file.getFullPathName();
-    AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2 (&output, nullptr, containerName, path.toRawUTF8()) < 0 || output == nullptr)
-        return false;
+bool writeEncodedSine (const juce::File& file, const char* encoderName, const char* containerName, int frames, int rate)
+{
+    std::vector<float> sine ((size_t) std::max (frames, 0));
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = encodedSineAt ((int) i, rate);
+    return encodeMono (file, encoderName, containerName, rate, sine);
+}
 
-    auto* stream = avformat_new_stream (output, nullptr);
-    auto* codec = avcodec_alloc_context3 (encoder);
-    codec->sample_rate = rate;
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default (&codec->ch_layout, 1);
-    codec->bit_rate = 128000;
-    codec->time_base = { 1, rate };
-    if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-    auto ok = avcodec_open2 (codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context (stream->codecpar, codec) >= 0;
-    stream->time_base = codec->time_base;
-    ok = ok && avio_open (&output->pb, path.toRawUTF8(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header (output, nullptr) >= 0;
-
-    auto* frame = av_frame_alloc();
-    auto* packet = av_packet_alloc();
-    const auto writePackets = [&]
-    {
-        while (ok && avcodec_receive_packet (codec, packet) >= 0)
-        {
-            av_packet_rescale_ts (packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            ok = av_interleaved_write_frame (output, packet) >= 0;
-        }
+std::vector<CompressedKind> compressedKinds()
+{
+    return {
+        { "sine.ogg", "libvorbis", "ogg", 44100 },
+        { "sine.opus", "libopus", "ogg", 48000 },
+        { "sine.flac", "flac", "flac", 44100 },
+        { "sine.m4a", "aac", "ipod", 44100 },
+        { "sine.mp3", "libmp3lame", "mp3", 44100 },
     };
+}
 
-    for (int position = 0; ok && position < totalSamples; position += codec->frame_size)
+float distanceFromEncodedSine (const juce::AudioBuffer<float>& decoded, int rate)
+{
+    const auto length = decoded.getNumSamples();
+    double sum = 0.0;
+    int count = 0;
+    for (int i = length / 4; i < 3 * length / 4; ++i, ++count)
     {
-        frame->nb_samples = codec->frame_size;
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = rate;
-        av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout);
-        ok = av_frame_get_buffer (frame, 0) >= 0;
-        if (! ok)
-            break;
-        auto* samples = reinterpret_cast<float*> (frame->data[0]);
-        for (int i = 0; i < codec->frame_size; ++i)
-            samples[i] = position + i < clickSamples ? 0.9f : 0.0f;
-        frame->pts = position;
-        ok = avcodec_send_frame (codec, frame) >= 0;
-        writePackets();
-        av_frame_unref (frame);
+        const auto difference = (double) decoded.getSample (0, i) - encodedSineAt (i, rate);
+        sum += difference * difference;
     }
-    if (ok)
-    {
-        avcodec_send_frame (codec, nullptr);
-        writePackets();
-        ok = av_write_trailer (output) >= 0;
-    }
-
-    av_frame_free (&frame);
-    av_packet_free (&packet);
-    avcodec_free_context (&codec);
-    if (output->pb != nullptr)
-        avio_closep (&output->pb);
-    avformat_free_context (output);
-    return ok;
+    return count > 0 ? (float) std::sqrt (sum / count) : 1.0f;
 }
 
 bool makeUnixSocketFile (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
+#include <vector>
 
 /* Media files that decoding tests write for themselves: sines in WAV or FLAC, WAVs with
    doctored headers, and small video files with and without a sound track. */
@@ -41,6 +42,30 @@ bool writeVideoFile (const juce::File& file, bool withSound);
     by the named FFmpeg encoder ("libmp3lame", "aac") into the named container ("mp3",
     "ipod" for M4A). False when the encoder is missing or anything fails. */
 bool writeEncodedClick (const juce::File& file, const char* encoderName, const char* containerName);
+
+/** Mono frames of a 440 Hz sine at half scale, encoded by the named FFmpeg encoder
+    ("libvorbis", "libopus", "flac", "aac", "libmp3lame") into the named container ("ogg",
+    "flac", "ipod", "mp3"); an MP3 carries the muxer's Xing/LAME header with the encoder's delay
+    and padding. False when the encoder is missing or anything fails. */
+bool writeEncodedSine (const juce::File& file, const char* encoderName, const char* containerName, int frames, int rate);
+
+/** A compressed file kind as users meet it: its file name, FFmpeg's encoder and container for
+    it, and the rate it is encoded at (Opus knows no 44.1 kHz). */
+struct CompressedKind
+{
+    const char* fileName;
+    const char* encoder;
+    const char* container;
+    int rate;
+};
+
+/** Ogg Vorbis, Ogg Opus, FLAC, AAC in M4A and MP3, each with its encoder's priming and end
+    padding. */
+std::vector<CompressedKind> compressedKinds();
+
+/** How far decoded audio is from `writeEncodedSine`'s sine at the same frames, as the RMS of
+    the difference over the middle of the file: a few samples of delay show as a large error. */
+float distanceFromEncodedSine (const juce::AudioBuffer<float>& decoded, int rate);
 
 /** A Unix domain socket bound at the path and closed again, which leaves the socket file. */
 bool makeUnixSocketFile (const juce::File& file);

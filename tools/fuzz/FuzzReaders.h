@@ -8,11 +8,12 @@
 #include "diskimage/SequenceRegion.h"
 #include "diskimage/Sp12Image.h"
 #include "engine/AudioEngine.h"
+#include "engine/cache/SampleCache.h"
+#include "engine/cache/SampleFileDecoder.h"
 #include "midi/MappingDocument.h"
 #include "project/document/LegacyProjectImport.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectManifest.h"
-#include "sampleproc/SndfileAudioFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,12 +72,52 @@ inline bool readMidiMap (const std::uint8_t* data, size_t size)
     return midimap::readMappingJson (juce::String::createStringFromData (data, static_cast<int> (size))).has_value();
 }
 
-/** An audio file's bytes under a file name that picks the format, as a pad load decodes them. */
-inline bool decodeAudioFile (const std::uint8_t* data, size_t size, const juce::String& fileName, bool useFfmpeg)
+/** An audio file's bytes under a file name, decoded as a pad load decodes a file on disk: the
+    bytes go to a file of that name (the extension is the decoder's first guess), read by the
+    sample file decoder with the sample cache's formats. */
+inline bool decodeAudioFile (const std::uint8_t* data, size_t size, const juce::String& fileName)
 {
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new SndfileAudioFormat (SampleCache::maxSampleSeconds), true);
-    const auto decoded = AudioEngine::decodeAudioBlock (juce::MemoryBlock (data, size), fileName, useFfmpeg, formats);
+    const juce::TemporaryFile written (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (fileName));
+    if (! written.getFile().replaceWithData (data, size))
+        return false;
+    SampleCache cache;
+    const auto decoded = sampleFileDecoder::decode (written.getFile(), cache.getFormatManager(), SampleCache::maxSampleSeconds);
+    return decoded.buffer != nullptr;
+}
+
+/** The same bytes as a download: decoded from memory with the sample cache's formats, or,
+    as a video's sound is, by FFmpeg alone. */
+inline bool decodeAudioBlock (const std::uint8_t* data, size_t size, const juce::String& fileName, bool useFfmpeg)
+{
+    SampleCache cache;
+    const auto decoded = AudioEngine::decodeAudioBlock (juce::MemoryBlock (data, size), fileName, useFfmpeg, cache.getFormatManager());
     return decoded.error.isEmpty() && decoded.buffer != nullptr;
+}
+
+/** The file names the first byte of an audio fuzz input picks from. */
+inline const juce::StringArray& audioFuzzNames()
+{
+    static const juce::StringArray names { "fuzz.wav", "fuzz.aif", "fuzz.flac", "fuzz.ogg", "fuzz.mp3", "fuzz.opus", "fuzz.m4a", "fuzz.caf" };
+    return names;
+}
+
+/** One audio fuzz input: the first byte picks the file name (its value modulo the names) and
+    the route (the quotient: 0 a pad load, 1 a download, 2 FFmpeg alone); the rest are the
+    file's bytes. True when the bytes decoded to audio. */
+inline bool readAudioFuzzInput (const std::uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return false;
+    const auto& names = audioFuzzNames();
+    const auto& name = names[data[0] % names.size()];
+    switch ((data[0] / names.size()) % 3)
+    {
+        case 0:
+            return decodeAudioFile (data + 1, size - 1, name);
+        case 1:
+            return decodeAudioBlock (data + 1, size - 1, name, false);
+        default:
+            return decodeAudioBlock (data + 1, size - 1, name, true);
+    }
 }
 } // namespace tulo::fuzz
