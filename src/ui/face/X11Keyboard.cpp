@@ -72,6 +72,15 @@ namespace
 
     /** Follows the keyboard state's events once asked to; the lock before each change is the
     lock after the one before it. */
+    bool readLockState (Display* display, bool& locked)
+    {
+        XkbStateRec state {};
+        if (XkbGetState (display, XkbUseCoreKbd, &state) != Success)
+            return false;
+        locked = (state.locked_mods & LockMask) != 0;
+        return true;
+    }
+
     class LockWatch
     {
     public:
@@ -117,11 +126,7 @@ namespace
             constexpr unsigned long details = XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLockMask;
             if (! XkbSelectEventDetails (display, XkbUseCoreKbd, XkbStateNotify, details, details))
                 return false;
-            XkbStateRec state {};
-            if (XkbGetState (display, XkbUseCoreKbd, &state) != Success)
-                return false;
-            locked = (state.locked_mods & LockMask) != 0;
-            return true;
+            return readLockState (display, locked);
         }
 
         bool started = false;
@@ -250,13 +255,7 @@ bool takeCapsLockKeyChanges (int keyCode, std::vector<CapsLockKeyChange>& change
 bool readCapsLock (bool& locked)
 {
     auto* display = Connection::get();
-    if (display == nullptr)
-        return false;
-    XkbStateRec state {};
-    if (XkbGetState (display, XkbUseCoreKbd, &state) != Success)
-        return false;
-    locked = (state.locked_mods & LockMask) != 0;
-    return true;
+    return display != nullptr && readLockState (display, locked);
 }
 
 bool setCapsLock (bool locked)
