@@ -22,12 +22,15 @@ namespace
     sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
     {
         auto& stream = *static_cast<juce::InputStream*> (user);
-        auto target = offset;
+        sf_count_t base = 0;
         if (whence == SEEK_CUR)
-            target += stream.getPosition();
+            base = stream.getPosition();
         else if (whence == SEEK_END)
-            target += stream.getTotalLength();
-        if (target < 0 || ! stream.setPosition (target))
+            base = stream.getTotalLength();
+        // A header's size field may send the parser to any offset: one past the int64 range is
+        // no position at all.
+        sf_count_t target = 0;
+        if (__builtin_add_overflow (base, offset, &target) || target < 0 || ! stream.setPosition (target))
             return -1;
         return stream.getPosition();
     }
