@@ -11,6 +11,10 @@ namespace tulo::decodeBudget
 /** 600 s of 96 kHz stereo: 439 MB as float. */
 inline constexpr std::int64_t maxDecodedSamples = 115'200'000;
 
+/** The reason a file over the budget is refused, after its name: "Could not read audio file:
+    <name> (holds more audio than a pad takes)". */
+inline constexpr const char* overBudgetReason = "holds more audio than a pad takes";
+
 /** True when `frames` of `channels` stay within the budget (overflow-safe). */
 constexpr bool fits (std::int64_t frames, int channels) noexcept
 {
