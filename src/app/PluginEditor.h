@@ -201,6 +201,8 @@ private:
     void installKeyHook();
     void playPadKey (int slot);
     void releasePadKey (int slot);
+    /** Any key the machine hears ends a text that scrolls on the LCD; true when one did. */
+    bool dismissScrollingLcdMessage();
 
     void updateModalAccessibility();
     /** Hands the catalogue's list to the store's view-model when forced, or while the store is

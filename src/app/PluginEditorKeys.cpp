@@ -175,6 +175,8 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
     }
     if (isKeyboardCapturedElsewhere() && isDown)
         return;
+    if (isDown)
+        dismissScrollingLcdMessage();
 
     auto* grid = machineView != nullptr ? machineView->getDrumGridEditor() : nullptr;
     if (key == PhysicalKey::rightAlt && grid != nullptr && grid->isVisible())
@@ -295,6 +297,9 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         retireIntro();
         return true;
     }
+    // A text too long for the LCD stays until the next key; Escape only puts it away.
+    if (dismissScrollingLcdMessage() && escape && plain)
+        return true;
     if (standalone && machineView != nullptr && mods.isCtrlDown() && ! mods.isAltDown())
     {
         // Passed on to the window, which quits as its menu does.
@@ -559,6 +564,12 @@ void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeTyp
 }
 
 //==============================================================================
+bool PluginEditor::dismissScrollingLcdMessage()
+{
+    auto* master = machineView != nullptr ? machineView->getMasterControl() : nullptr;
+    return master != nullptr && master->dismissScrollingMessage();
+}
+
 void PluginEditor::playPadKey (int slot)
 {
     if (auto* face = faceOf (machineView.get()))

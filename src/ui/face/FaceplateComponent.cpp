@@ -28,11 +28,16 @@ FaceplateComponent::FaceplateComponent (const FaceServices& servicesToUse) : ser
     wireHooks();
     addAndMakeVisible (*faceTop);
     addAndMakeVisible (*faceBottom);
+    // A text too long for the LCD stays until read or until the user goes on: a press of any
+    // key, pad or control of the face.
+    pressWatch = std::make_unique<FacePressWatch> (*this, [this]
+                                                   { faceTop->getMasterControl().dismissScrollingMessage(); });
 }
 
 FaceplateComponent::~FaceplateComponent()
 {
     stopTimer();
+    pressWatch.reset();
     // The engine drops the face's hooks and hands back the pads it holds before a panel goes.
     services.engine.setPadActivityCallbacks (this, {}, {});
     faceBottom.reset();

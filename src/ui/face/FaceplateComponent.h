@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/face/FaceBottomComponent.h"
+#include "ui/face/FacePressWatch.h"
 #include "ui/face/FaceServices.h"
 #include "ui/face/FaceTopComponent.h"
 #include "ui/face/PadRepeatController.h"
@@ -14,8 +15,9 @@ namespace tulo
 /** The machine's front panel: the face top over the face bottom in the normal, compact or
     narrow layout, on the panel texture. It connects the two halves with each other and with
     the machine's services, owns the pad repeat of Tap/Repeat and the engine's pad activity
-    hooks, and every 16 ms lets the engine hand pad hits from MIDI or the host to the face while
-    live erase or a held keypad digit wants them. Message thread. */
+    hooks, ends a long LCD text at the press of any of its parts, and every 16 ms lets the
+    engine hand pad hits from MIDI or the host to the face while live erase or a held keypad
+    digit wants them. Message thread. */
 class FaceplateComponent : public juce::Component, public juce::Timer
 {
 public:
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<PadRepeatController> repeatController;
     std::unique_ptr<FaceTopComponent> faceTop;
     std::unique_ptr<FaceBottomComponent> faceBottom;
+    std::unique_ptr<FacePressWatch> pressWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FaceplateComponent)
 };

@@ -151,6 +151,9 @@ public:
     /** Ends a transient text now and shows the page. */
     void endTransientMessage();
     bool isTransientMessageShowing() const noexcept;
+    /** A key the user pressed, on the face or the keyboard: a text too long for the LCD that
+        scrolls gives way to the page now. True when one did; a short text keeps its time. */
+    bool dismissScrollingMessage();
     TransientLcdTimer* getTransientTimer() noexcept;
     void showHomeScreen() override;
     void refreshLcdPage() override;

@@ -11,6 +11,7 @@ void MasterControlComponent::showLcdMessage (const juce::String& text) { parts->
 void MasterControlComponent::showLcdLinesTransient (const juce::StringArray& lines, int durationMs) { parts->screen.showLines (lines, durationMs); }
 bool MasterControlComponent::isTransientMessageShowing() const noexcept { return parts->screen.isMessageShowing(); }
 TransientLcdTimer* MasterControlComponent::getTransientTimer() noexcept { return parts->screen.getMessageTimer(); }
+bool MasterControlComponent::dismissScrollingMessage() { return parts->screen.endScrollingMessage(); }
 
 void MasterControlComponent::endTransientMessage()
 {

@@ -10,11 +10,22 @@ namespace
     constexpr int columns = LCDDisplayComponent::columnCount;
     constexpr int lines = LCDDisplayComponent::lineCount;
 
-    /** A message's rows, at most four, broken at blanks; the last ends in "..." when the text
-        is still too long. */
-    juce::StringArray wrappedMessage (const juce::String& text)
+    /** A row as the LCD centres it: the spare columns split, the extra one on the right. */
+    juce::String centredRow (const juce::String& row)
     {
-        return lcdtext::wrapWords (MasterControlScreen::shortenMessage (text), columns, lines);
+        return (juce::String::repeatedString (" ", (columns - row.length()) / 2) + row).trimEnd();
+    }
+
+    /** The four lines that show `rows` first: rows that fit the LCD from its middle, a text
+        that scrolls from line 0. */
+    juce::StringArray firstView (const juce::StringArray& rows)
+    {
+        const auto first = juce::jmax (0, (lines - rows.size()) / 2);
+        juce::StringArray result;
+        result.ensureStorageAllocated (lines);
+        for (int line = 0; line < lines; ++line)
+            result.add (centredRow (rows[line - first]));
+        return result;
     }
 } // namespace
 
@@ -53,22 +64,29 @@ juce::String MasterControlScreen::shortenMessage (const juce::String& text)
 {
     const auto fits = [] (const juce::String& message)
     { return message.length() <= maxMessageLength && lcdtext::rowsNeeded (message, columns) <= lines; };
-    // The folder of the last path goes first: the file's name is what tells. What is still
-    // too long ends in "..." after its last whole word on the LCD.
+    // The folder of the last path goes first: the file's name is what tells.
     return fits (text) ? text : shortenedPath (text);
+}
+
+juce::StringArray MasterControlScreen::messageRows (const juce::String& text)
+{
+    return lcdtext::wrapWords (shortenMessage (text), columns, maxScrollRows);
 }
 
 juce::StringArray MasterControlScreen::messageLines (const juce::String& text)
 {
-    const auto rows = wrappedMessage (text);
-    const auto first = (lines - rows.size()) / 2;
+    return firstView (messageRows (text));
+}
+
+juce::StringArray MasterControlScreen::shownLines() const
+{
     juce::StringArray result;
-    result.ensureStorageAllocated (lines);
     for (int line = 0; line < lines; ++line)
     {
-        const auto part = rows[line - first];
-        // Centred as the LCD centres a line: the spare columns split, the extra one on the right.
-        result.add ((juce::String::repeatedString (" ", (columns - part.length()) / 2) + part).trimEnd());
+        juce::String text;
+        for (int column = 0; column < columns; ++column)
+            text += juce::String::charToString (display.cell (column, line));
+        result.add (text.trimEnd());
     }
     return result;
 }
@@ -77,17 +95,76 @@ void MasterControlScreen::startMessageTimer (int durationMs)
 {
     // A new message replaces the one in progress; the page returns after the last.
     transientTimer = std::make_unique<TransientLcdTimer> ([this]
-                                                          {
-                                                              if (messageEnded)
-                                                                  messageEnded(); });
+                                                          { messageTimeUp(); });
     transientTimer->startTimer (juce::jmax (1, durationMs));
+}
+
+void MasterControlScreen::cancelMessage() noexcept
+{
+    transientTimer.reset();
+    scrollRows.clear();
+}
+
+bool MasterControlScreen::scrollStillShown() const
+{
+    // A page drawn over the text ends its scroll: the text is no longer what the user reads.
+    return ! scrollRows.isEmpty() && ! display.hasPixelStrip() && shownLines() == scrollView;
+}
+
+bool MasterControlScreen::isMessageScrolling() const
+{
+    return isMessageShowing() && scrollStillShown();
+}
+
+void MasterControlScreen::drawScrollView()
+{
+    for (int line = 0; line < lines; ++line)
+        display.setLine (line, scrollRows[scrollTop + line], 1);
+    // Read back as the cells hold it, so that what is shown later compares exactly.
+    scrollView = shownLines();
+}
+
+void MasterControlScreen::messageTimeUp()
+{
+    // The timer stopped itself before this call; a step of the scroll starts it again.
+    const auto more = scrollTop + lines < scrollRows.size();
+    if (more && scrollStillShown())
+    {
+        ++scrollTop;
+        drawScrollView();
+        // The same timer goes on: it is the one this callback runs in.
+        transientTimer->startTimer (scrollTop + lines < scrollRows.size() ? scrollRowMs : scrollEndsMs);
+        return;
+    }
+    scrollRows.clear();
+    if (messageEnded)
+        messageEnded();
+}
+
+bool MasterControlScreen::endScrollingMessage()
+{
+    if (! isMessageScrolling())
+        return false;
+    cancelMessage();
+    if (messageEnded)
+        messageEnded();
+    return true;
 }
 
 void MasterControlScreen::showMessage (const juce::String& text)
 {
     display.clear();
     hideCursor();
-    const auto rows = wrappedMessage (text);
+    const auto rows = messageRows (text);
+    if (rows.size() > lines)
+    {
+        scrollRows = rows;
+        scrollTop = 0;
+        drawScrollView();
+        startMessageTimer (scrollEndsMs);
+        return;
+    }
+    scrollRows.clear();
     const auto first = (lines - rows.size()) / 2;
     for (int row = 0; row < rows.size(); ++row)
         display.setLine (first + row, rows[row], 1);
@@ -96,6 +173,7 @@ void MasterControlScreen::showMessage (const juce::String& text)
 
 void MasterControlScreen::showLines (const juce::StringArray& pageLines, int durationMs)
 {
+    scrollRows.clear();
     display.clear();
     hideCursor();
     for (int line = 0; line < juce::jmin (pageLines.size(), lines); ++line)

@@ -135,7 +135,8 @@ TEST (MasterControlMessages, TextsFillTheLcdCentredFromTheMiddleAndLongOnesAreSh
     };
     const Case cases[] = {
         { x80, { row, row, row, row } },
-        { x80 + "y", { row, row, row, juce::String::repeatedString ("x", 17) + "..." } },
+        // Past four rows a text scrolls: its first four fill the LCD.
+        { x80 + "y", { row, row, row, row } },
         { juce::String::repeatedString ("a", 21), { "", juce::String::repeatedString ("a", 20), juce::String::repeatedString (" ", 9) + "a", "" } },
         { "Loaded to pad A1", { "", "  Loaded to pad A1", "", "" } },
         { "", { "", "", "", "" } },
@@ -152,9 +153,14 @@ TEST (MasterControlMessages, TextsFillTheLcdCentredFromTheMiddleAndLongOnesAreSh
         << "a path with no space before it loses everything up to its separator";
     const auto words = juce::String::repeatedString ("word ", 18);
     EXPECT_EQ (tulo::MasterControlScreen::shortenMessage (words + "/tmp/x.wav"), words + "x.wav");
-    const auto lines = tulo::MasterControlScreen::messageLines (words + "/tmp/x.wav");
-    EXPECT_EQ (lines[3].trim(), "word word word...") << "still too long: it ends after a whole word";
-    EXPECT_EQ (lines[0].trim(), "word word word word");
+    const auto rows = tulo::MasterControlScreen::messageRows (words + "/tmp/x.wav");
+    EXPECT_EQ (rows.size(), 5);
+    EXPECT_EQ (rows[4], "word word x.wav") << "still too long for one screen: nothing is cut, it scrolls";
+    EXPECT_EQ (tulo::MasterControlScreen::messageRows (x80 + "y")[4], "y");
+    // A text that would hold the LCD for long ends after a whole word in its last row.
+    const auto endless = tulo::MasterControlScreen::messageRows (juce::String::repeatedString ("word ", 200));
+    EXPECT_EQ (endless.size(), tulo::MasterControlScreen::maxScrollRows);
+    EXPECT_EQ (endless[endless.size() - 1], "word word word...");
     // A path in a message that fits stays whole: its folder is part of what it says.
     EXPECT_EQ (tulo::MasterControlScreen::shortenMessage ("Saved to /tmp/x.wav"), "Saved to /tmp/x.wav");
 }
@@ -179,6 +185,81 @@ TEST (MasterControlMessages, ASecondMessageReplacesTheFirstAndThePageReturnsAfte
     f.master().showLcdLinesTransient ({ "Top", "", "Third" }, 2500);
     EXPECT_EQ (f.lcdLines(), juce::StringArray ({ "        Top", "", "       Third", "" }));
     EXPECT_EQ (f.master().getTransientTimer()->getTimerInterval(), 2500);
+}
+
+namespace
+{
+/** The four LCD lines that show rows `top` to `top + 3`, each centred as the LCD centres it. */
+juce::StringArray centredRows (const juce::StringArray& rows, int top)
+{
+    juce::StringArray lines;
+    for (int line = 0; line < LCDDisplayComponent::lineCount; ++line)
+    {
+        const auto row = rows[top + line];
+        lines.add ((juce::String::repeatedString (" ", (LCDDisplayComponent::columnCount - row.length()) / 2) + row).trimEnd());
+    }
+    return lines;
+}
+} // namespace
+
+TEST (MasterControlMessages, ATextLongerThanTheLcdScrollsARowAtATimeUntilItsLastRowHasBeenRead)
+{
+    const juce::String text ("Alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike november oscar papa quebec romeo sierra tango");
+    const auto rows = tulo::MasterControlScreen::messageRows (text);
+    ASSERT_EQ (rows.size(), 7);
+    EXPECT_EQ (rows.joinIntoString (" "), text) << "broken only at blanks";
+
+    MasterFixture f;
+    const auto home = f.lcdLines();
+    f.master().showLcdMessage (text);
+    auto* timer = f.master().getTransientTimer();
+    std::vector<int> intervals;
+    for (int top = 0; top + LCDDisplayComponent::lineCount <= rows.size(); ++top)
+    {
+        EXPECT_EQ (f.lcdLines().joinIntoString ("|"), centredRows (rows, top).joinIntoString ("|")) << "view " << top;
+        EXPECT_TRUE (f.master().isTransientMessageShowing()) << "view " << top;
+        intervals.push_back (timer->getTimerInterval());
+        timer->timerCallback();
+    }
+    EXPECT_EQ (intervals, (std::vector<int> { 2000, 1000, 1000, 2000 })) << "its ends stay longer than the rows between";
+    EXPECT_EQ (f.lcdLines(), home) << "the page is back once the last row has been read";
+    EXPECT_FALSE (f.master().isTransientMessageShowing());
+}
+
+TEST (MasterControlMessages, ATextThatScrollsGivesWayToAKeyOrAPageDrawnOverIt)
+{
+    const juce::String text ("Load failed: Could not read audio file: nanfloat.wav (samples that are not finite)");
+    const auto rows = tulo::MasterControlScreen::messageRows (text);
+    ASSERT_EQ (rows.size(), 5);
+
+    {
+        MasterFixture f;
+        const auto home = f.lcdLines();
+        f.master().showLcdMessage (text);
+        EXPECT_TRUE (f.master().dismissScrollingMessage());
+        EXPECT_EQ (f.lcdLines(), home);
+        EXPECT_FALSE (f.master().isTransientMessageShowing());
+        EXPECT_FALSE (f.master().dismissScrollingMessage()) << "nothing left to put away";
+
+        // A short text keeps its time, whatever key comes.
+        f.master().showLcdMessage ("Loaded to pad A1");
+        EXPECT_FALSE (f.master().dismissScrollingMessage());
+        EXPECT_EQ (f.lcdLine (1).trim(), "Loaded to pad A1");
+        EXPECT_TRUE (f.master().isTransientMessageShowing());
+    }
+    {
+        // A menu's title page drawn over the text: the scroll never writes over it.
+        MasterFixture f;
+        f.master().showLcdMessage (text);
+        f.top->getMainMenus().getSectionButton (0).pressFromKey();
+        f.top->getMainMenus().getSectionButton (0).releaseFromKey();
+        const auto menuPage = f.lcdLines();
+        ASSERT_EQ (menuPage[0].trim(), "Set-up Function?");
+        EXPECT_FALSE (f.master().dismissScrollingMessage()) << "the text is no longer on the LCD";
+        f.master().getTransientTimer()->timerCallback();
+        EXPECT_EQ (f.lcdLines(), menuPage);
+        EXPECT_FALSE (f.master().isTransientMessageShowing());
+    }
 }
 
 TEST (MasterControlMessages, AMessageOutlivingThePanelDoesNothing)
