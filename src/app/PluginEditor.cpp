@@ -452,9 +452,9 @@ void PluginEditor::syncHelpOverlay()
 
     // The intro waits until nothing else asks for the user's attention.
     auto* anchor = machineView->findShowingAnchor();
-    const auto blocked = (introShowing && helpOverlay->getIntroAnchor() != anchor)
+    const auto blocked = introHeldBack || (introShowing && helpOverlay->getIntroAnchor() != anchor)
                          || storePanel.isVisible() || modalActive || isEditorViewOrMixerOpen() || machineView->getHelpModeViewModel()->isEnabled()
-                         || newsShowing || showUpdateNotice || processor.getScanController().firstRunOfferMade() || machineView->isOverlayShowing()
+                         || newsShowing || showUpdateNotice || processor.getScanController().firstRunOfferAwaitingAnswer() || machineView->isOverlayShowing()
                          || anchor == nullptr;
 
     if (introShowing)

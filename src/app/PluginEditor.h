@@ -123,6 +123,9 @@ public:
     MachineView* getMachineViewIfPresent() noexcept { return machineView.get(); }
     tulo::help::HelpBubbleOverlay& getHelpOverlay() noexcept { return *helpOverlay; }
     bool isIntroShowing() const noexcept { return introShowing; }
+    /** While held, the first-run help intro waits: the standalone program's start-up has its
+        questions to ask first. */
+    void holdIntroBack (bool held) noexcept { introHeldBack = held; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -219,6 +222,7 @@ private:
     std::unique_ptr<tulo::help::HelpBubbleOverlay> helpOverlay;
     IntroHooks introHooks;
     bool introShowing = false;
+    bool introHeldBack = false;
     tulo::StoreIconCache storeIconCache;
     tulo::StorePanelComponent storePanel { &storeIconCache };
     StoreViewModel storeViewModel;

@@ -885,6 +885,12 @@ void StandaloneWindow::whenLoadReportDismissed (std::function<void()> then)
         then();
 }
 
+void StandaloneWindow::holdHelpIntro (bool held)
+{
+    if (auto* machineEditor = dynamic_cast<PluginEditor*> (editor))
+        machineEditor->holdIntroBack (held);
+}
+
 void StandaloneWindow::regainKeyboardFocus()
 {
     if (! isShowing())

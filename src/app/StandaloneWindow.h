@@ -67,6 +67,9 @@ public:
     /** Runs `then` once the machine view's load report has been dismissed; at once when none
         shows or there is no machine view. */
     void whenLoadReportDismissed (std::function<void()> then);
+    /** While held, the machine editor's first-run help intro waits for the start-up's
+        questions. */
+    void holdHelpIntro (bool held);
 
     AppMenuBarModel& getMenuModel() noexcept { return menuModel; }
     tulo::project::UnsavedChangesFlow& getFlow() noexcept { return flow; }

@@ -25,6 +25,8 @@ StartupChain::StartupChain (PluginProcessor* p, StandaloneWindow* w, ShellPrompt
 StartupChain::~StartupChain()
 {
     *alive = false;
+    if (introHeld)
+        holdHelpIntro (false);
     incomingFiles::discard (juce::File (pendingOpenPath));
 }
 
@@ -82,6 +84,9 @@ void StartupChain::start()
     const auto candidate = tulo::project::AutosaveController::findRecoverableAutosave (tulo::project::autosaveFolder());
     tulo::project::AutosaveController::pruneAutosaves (tulo::project::autosaveFolder(), untitledAutosaveAgeSeconds);
 
+    // Until the first step has asked its question (each question then holds the intro back
+    // itself), the help intro must not come first, however late the step runs.
+    holdHelpIntro (true);
     if (candidate)
     {
         juce::MessageManager::callAsync ([this, alive = alive, found = *candidate]
@@ -89,7 +94,8 @@ void StartupChain::start()
  if (! *alive) return;
 
                                              if (window != nullptr && getProcessor() != nullptr)
-                                                 offerRecovery (found); });
+                                                 offerRecovery (found);
+                                             holdHelpIntro (false); });
         return;
     }
     const auto last = tulo::project::ProjectDocument::lastProjectToReopen (machine->getSettingsStore());
@@ -98,7 +104,15 @@ void StartupChain::start()
  if (! *alive) return;
 
                                          if (window != nullptr && getProcessor() != nullptr)
-                                             offerReopen (last); });
+                                             offerReopen (last);
+                                         holdHelpIntro (false); });
+}
+
+void StartupChain::holdHelpIntro (bool held)
+{
+    introHeld = held;
+    if (window != nullptr)
+        window->holdHelpIntro (held);
 }
 
 void StartupChain::becomeReadyToOpen (bool openWithContinuation, const juce::String& reopen)

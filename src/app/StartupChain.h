@@ -19,7 +19,8 @@ struct RecoverableAutosave;
     recover an unsaved project, offer to reopen the last project or open the document named on
     the command line (or by a second start meanwhile), offer the legacy import and offer the
     first plug-in scan. Each step is posted or answers a box, and the chain ends quietly when
-    the window has gone meanwhile.
+    the window has gone meanwhile. The window's help intro waits until the first step has
+    asked its question.
 
     Message thread only. */
 class StartupChain
@@ -55,6 +56,7 @@ private:
     void lookForLegacyProjects();
     void offerLegacyImport (int count);
     void offerPluginScan();
+    void holdHelpIntro (bool held);
     /** Says where a device is chosen when none is open, then `then`; at once otherwise. */
     void tellOfMissingDevice (std::function<void()> then);
     /** Documents may be opened from here on; one waiting is opened now, else `reopen` when
@@ -71,6 +73,7 @@ private:
     juce::String pendingOpenPath; // a copy made for the hand-off
     bool readyToOpen = false;
     bool missingDeviceTold = false;
+    bool introHeld = false;
     // Posted steps and box answers may arrive after the chain is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

@@ -183,10 +183,12 @@ void ScanController::offerFirstRunScanIfNeeded (juce::Component* parent, std::fu
     if (! shouldOfferFirstRunScan() || offerShown.exchange (true))
         return;
 
+    offerOpen = true;
     offerBox (parent, "Scan for plugins?", firstRunOfferText(), [this, token = alive, answered = std::move (answered)] (int answer)
               {
                   if (! token->load())
                       return;
+                  offerOpen = false;
                   store.setPluginScanOffered();
                   if (answer == 1)
                       setForceRescan (false);

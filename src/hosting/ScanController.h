@@ -48,6 +48,8 @@ public:
     juce::String firstRunOfferText() const;
     /** The first-run offer has been made in this processor's life. Any thread. */
     bool firstRunOfferMade() const noexcept { return offerShown.load(); }
+    /** The first-run offer has been made and not yet answered. Any thread. */
+    bool firstRunOfferAwaitingAnswer() const noexcept { return offerOpen.load(); }
     /** Tests answer the offer themselves; the system uses the framework's native box. */
     void setOfferBox (OfferBox box) { offerBox = std::move (box); }
 
@@ -82,6 +84,7 @@ private:
     CompletionCallback completion;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> offerShown { false };
+    std::atomic<bool> offerOpen { false };
     std::atomic<bool> onlyChanged { true };
     juce::String target;
     std::atomic<int> workerCount;

@@ -1,6 +1,7 @@
 #include "PluginEditorTestSupport.h"
 
 #include "app/StandaloneWindow.h"
+#include "app/StartupChain.h"
 
 #include "MachineWindowFixture.h"
 #include "ScriptedPrompts.h"
@@ -283,6 +284,96 @@ TEST (PluginEditorOnScreen, NoHelpIntroInARunThatOfferedTheFirstScan)
     ASSERT_NE (editor.getMachineView().findShowingAnchor(), nullptr);
     EXPECT_FALSE (editor.isIntroShowing());
     editor.removeFromDesktop();
+}
+
+/** The standalone program as it starts on a home folder: its window on the display, then its
+    start-up chain, the scan offer's box recorded for the test to answer. */
+struct ProgramStart
+{
+    ProgramStart()
+    {
+        {
+            tulo::test::WrapperKindScope kind (juce::AudioProcessor::wrapperType_Standalone);
+            processor = std::make_unique<PluginProcessor>();
+        }
+        processor->getScanController().setOfferBox ([this] (juce::Component*, const juce::String&, const juce::String&, std::function<void (int)> answer)
+                                                    { offers.push_back (std::move (answer)); });
+        StandaloneWindow::Services services;
+        services.processor = processor.get();
+        services.prompts = &prompts;
+        services.quitApplication = [] {};
+        window = std::make_unique<StandaloneWindow> (services);
+        EXPECT_TRUE (tulo::test::pumpUntil ([this]
+                                            { return window->getPeer() != nullptr && window->isShowing(); }));
+        // Started once the window shows, as a busy start may find it: its first step still
+        // waits on the message queue.
+        chain = std::make_unique<StartupChain> (processor.get(), window.get(), prompts);
+        chain->start();
+    }
+
+    ~ProgramStart()
+    {
+        chain = nullptr;
+        window = nullptr;
+        tulo::test::pumpFor (20);
+        processor = nullptr;
+    }
+
+    PluginEditor& editor() { return *dynamic_cast<PluginEditor*> (window->getContentComponent()); }
+    bool introOnScreen()
+    {
+        auto* bubble = editor().getHelpOverlay().getIntroBubble();
+        return editor().isIntroShowing() && bubble != nullptr && bubble->isShowing();
+    }
+
+    tulo::test::EditorFactoryScope factory;
+    tulo::test::ScriptedPrompts prompts;
+    std::unique_ptr<PluginProcessor> processor;
+    std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<StartupChain> chain;
+    std::vector<std::function<void (int)>> offers;
+};
+
+TEST (PluginEditorOnScreen, AFirstStartShowsTheHelpIntroOnceTheScanOfferIsAnsweredAndTheNextStartDoesNot)
+{
+    if (! EditorFixture::hasDisplay())
+        GTEST_SKIP() << "needs a display (runs under Xvfb)";
+    for (const auto answer : { 0, 1 })
+    {
+        SCOPED_TRACE (answer == 1 ? "answered OK: a scan starts" : "answered Cancel");
+        tulo::test::TemporaryHome home; // an empty home folder: a first start
+        {
+            ProgramStart first;
+            dismissUpdateNotice (first.editor());
+            EXPECT_FALSE (first.editor().isIntroShowing()) << "the start-up asks first, however late its first step runs";
+            ASSERT_TRUE (tulo::test::pumpUntil ([&first]
+                                                { return ! first.offers.empty(); },
+                                                5000))
+                << "the scan offer is made on a first start";
+            first.editor().timerCallback();
+            EXPECT_FALSE (first.editor().isIntroShowing()) << "the scan offer comes first";
+
+            first.offers.front() (answer);
+            ASSERT_TRUE (tulo::test::pumpUntil ([&first]
+                                                { return first.introOnScreen(); },
+                                                5000))
+                << "the intro shows once the offer is answered";
+            auto& gotIt = first.editor().getHelpOverlay().getIntroBubble()->getGotItButton();
+            gotIt.triggerClick();
+            ASSERT_TRUE (tulo::test::pumpUntil ([&first]
+                                                { return ! first.editor().isIntroShowing(); }));
+        }
+        {
+            ProgramStart second;
+            ASSERT_TRUE (tulo::test::pumpUntil ([&second]
+                                                { return second.chain->isReadyToOpen(); },
+                                                5000));
+            dismissUpdateNotice (second.editor());
+            EXPECT_TRUE (second.offers.empty()) << "the offer is made once";
+            EXPECT_FALSE (second.editor().isIntroShowing()) << "the intro was seen on the first start";
+            EXPECT_EQ (second.editor().getHelpOverlay().getIntroBubble(), nullptr);
+        }
+    }
 }
 
 TEST (PluginEditorOnScreen, TheHeaderMenuPopsUpAndADismissalCallsNothing)
