@@ -2,6 +2,7 @@
 
 #include "engine/cache/SampleFileDecoder.h"
 #include "engine/convert/BufferResampler.h"
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/FileTypes.h"
 #include "state/BankMultiMode.h"
 #include "state/PadManager.h"
@@ -13,7 +14,6 @@ namespace tulo
 {
 namespace
 {
-    constexpr juce::int64 maxDecodedSamples = 115200000;
     constexpr double maxDecodedSeconds = 600.0;
     constexpr double longPreviewSeconds = 7.95;
 
@@ -60,7 +60,7 @@ namespace
         {
             // The reader's length is one it has proved: held to the bytes present, or decoded.
             auto count = reader->lengthInSamples;
-            if (count < 1 || count > maxDecodedSamples)
+            if (count < 1 || ! decodeBudget::fits (count, static_cast<int> (reader->numChannels)))
                 return {};
             if (static_cast<double> (count) / reader->sampleRate > maxDecodedSeconds)
                 return {};

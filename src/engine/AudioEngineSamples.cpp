@@ -1,6 +1,7 @@
 #include "engine/AudioEngine.h"
 
 #include "engine/cache/SampleFileDecoder.h"
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FileTypes.h"
 #include "sampleproc/SndfileAudioFormat.h"
@@ -155,6 +156,8 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
         reader.reset();
         stream.reset();
         auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
+        if (! decoded.ok && sampleFileDecoder::saysOverBudget (decoded.error))
+            return decodeFailure (urlRefusalText (name, decodeBudget::overBudgetReason));
         if (! decoded.ok && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
             return decodeFailure (urlRefusalText (name, refusal.why));
         return fromFfmpeg (std::move (decoded));

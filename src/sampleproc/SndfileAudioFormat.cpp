@@ -1,10 +1,16 @@
 #include "sampleproc/SndfileAudioFormat.h"
 
+#include "sampleproc/DecodeBudget.h"
+#include "sampleproc/Mp3LengthHeader.h"
+#include "sampleproc/Mpg123Decoder.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace tulo
@@ -72,6 +78,51 @@ namespace
         void operator() (SNDFILE* file) const { sf_close (file); }
     };
     using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+    /** Interleaved frames from one open decode of the stream. */
+    class FrameSource
+    {
+    public:
+        virtual ~FrameSource() = default;
+
+        /** Moves to a frame from the start; false when it cannot. */
+        virtual bool seek (juce::int64 frame) = 0;
+
+        /** Up to `frames` frames: the count decoded, 0 at the end or on an error. */
+        virtual juce::int64 readFloats (float* destination, int frames) = 0;
+
+        /** The same as left-justified integers, asked only of integer encodings. */
+        virtual juce::int64 readInts (int* destination, int frames) = 0;
+    };
+
+    /** libsndfile's decode of every format it reads. */
+    class SndfileFrames final : public FrameSource
+    {
+    public:
+        explicit SndfileFrames (SndfileHandle opened) : file (std::move (opened)) {}
+
+        bool seek (juce::int64 frame) override { return sf_seek (file.get(), frame, SEEK_SET) == frame; }
+        juce::int64 readFloats (float* destination, int frames) override { return std::max<sf_count_t> (0, sf_readf_float (file.get(), destination, frames)); }
+        juce::int64 readInts (int* destination, int frames) override { return std::max<sf_count_t> (0, sf_readf_int (file.get(), destination, frames)); }
+
+    private:
+        SndfileHandle file;
+    };
+
+    /** libmpg123's decode of an MP3 whose length libsndfile only estimates (and would read no
+        further than). */
+    class Mp3Frames final : public FrameSource
+    {
+    public:
+        explicit Mp3Frames (std::unique_ptr<Mpg123Decoder> opened) : decoder (std::move (opened)) {}
+
+        bool seek (juce::int64 frame) override { return decoder->seek (frame); }
+        juce::int64 readFloats (float* destination, int frames) override { return decoder->read (destination, frames); }
+        juce::int64 readInts (int*, int) override { return 0; } // MP3 decodes to floats
+
+    private:
+        std::unique_ptr<Mpg123Decoder> decoder;
+    };
 
     /** Integer encodings are handed on as the framework's readers hand them: left-justified
         32-bit integers, which its float conversion scales by 2^-31. Float and lossy ones are
@@ -162,8 +213,8 @@ namespace
     class SndfileReader final : public juce::AudioFormatReader
     {
     public:
-        SndfileReader (juce::InputStream* source, SndfileHandle handle, const SF_INFO& info, juce::int64 frames)
-            : juce::AudioFormatReader (source, SndfileAudioFormat::formatName), file (std::move (handle))
+        SndfileReader (juce::InputStream* stream, std::unique_ptr<FrameSource> frameSource, const SF_INFO& info, juce::int64 frames)
+            : juce::AudioFormatReader (stream, SndfileAudioFormat::formatName), source (std::move (frameSource))
         {
             sampleRate = info.samplerate;
             numChannels = static_cast<unsigned int> (info.channels);
@@ -223,17 +274,17 @@ namespace
             if (position != filePosition)
             {
                 filePosition = -1;
-                if (sf_seek (file.get(), position, SEEK_SET) != position)
+                if (! source->seek (position))
                     return 0;
                 filePosition = position;
             }
 
-            sf_count_t got = 0;
+            juce::int64 got = 0;
             if (usesFloatingPointData)
             {
                 auto* floats = reinterpret_cast<float*> (scratch.data());
-                got = sf_readf_float (file.get(), floats, frames);
-                const auto count = static_cast<size_t> (std::max<sf_count_t> (got, 0)) * numChannels;
+                got = source->readFloats (floats, frames);
+                const auto count = static_cast<size_t> (got) * numChannels;
                 if (! std::all_of (floats, floats + count, [] (float sample)
                                    { return std::isfinite (sample); }))
                 {
@@ -244,21 +295,46 @@ namespace
             }
             else
             {
-                got = sf_readf_int (file.get(), scratch.data(), frames);
+                got = source->readInts (scratch.data(), frames);
             }
-            got = std::max<sf_count_t> (got, 0);
             filePosition = got == frames ? position + got : -1;
             return static_cast<int> (got);
         }
 
-        SndfileHandle file;
+        std::unique_ptr<FrameSource> source;
         std::vector<int> scratch;
         juce::int64 filePosition = 0;
     };
 
+    /** A sound chunk's size that says "unknown" rather than how much, as writers that cannot
+        go back to the header write it to a pipe: 0 and 0xFFFFFFFF (FFmpeg's WAV and AIFF), and
+        the largest sizes sox writes there, rounded down to whole frames (0x7ffff000 bytes of a
+        WAV's data, 0x7f000000 of an AIFF's sound after its 8 bytes of offset and block size). */
+    bool sizeMeansUnknown (juce::int64 claimed, const SF_INFO& info)
+    {
+        if (claimed == 0 || claimed == 0xffffffff)
+            return true;
+        const auto frameBytes = static_cast<juce::int64> (storedBits (info.format) / 8) * info.channels;
+        if (frameBytes <= 0)
+            return false;
+        const auto wholeFrames = [frameBytes] (juce::int64 bytes)
+        { return bytes - bytes % frameBytes; };
+        switch (info.format & SF_FORMAT_TYPEMASK)
+        {
+            case SF_FORMAT_WAV:
+            case SF_FORMAT_WAVEX:
+                return claimed == wholeFrames (0x7ffff000);
+            case SF_FORMAT_AIFF:
+                return claimed == 8 + wholeFrames (0x7f000000);
+            default:
+                return false;
+        }
+    }
+
     /** libsndfile holds a sound chunk to the bytes present and says so in its log, as
-        "data : <claimed> (should be <present>)" (SSND for AIFF). */
-    bool soundChunkWasCut (SNDFILE* file)
+        "data : <claimed> (should be <present>)" (SSND for AIFF). A claim of "unknown" is no
+        claim, so the file is whole. */
+    bool soundChunkWasCut (SNDFILE* file, const SF_INFO& info)
     {
         char log[4096] {};
         sf_command (file, SFC_GET_LOG_INFO, log, static_cast<int> (sizeof (log) - 1));
@@ -266,31 +342,51 @@ namespace
         {
             const auto trimmed = line.trim();
             if ((trimmed.startsWith ("data ") || trimmed.startsWith ("SSND ")) && trimmed.contains ("(should be"))
-                return true;
+            {
+                const auto claimed = trimmed.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("(", false, false).trim();
+                if (! (claimed.containsOnly ("0123456789") && sizeMeansUnknown (claimed.getLargeIntValue(), info)))
+                    return true;
+            }
         }
         return false;
     }
 
-    SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info)
+    /** libsndfile keeps the reason an open failed in one slot for the whole process, read back
+        by sf_strerror (nullptr), which any other open overwrites: opens take turns, each
+        reading its own reason before the next starts. Only loading threads open files (the
+        audio thread never does), and one waits at most for another's header to be parsed. */
+    std::mutex& openTurn()
+    {
+        static std::mutex turn;
+        return turn;
+    }
+
+    SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info, juce::String* why = nullptr)
     {
         info = {};
         stream.setPosition (0);
-        return SndfileHandle (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
+        const std::lock_guard<std::mutex> held (openTurn());
+        SndfileHandle file (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
+        if (file == nullptr && why != nullptr)
+            *why = juce::String (sf_strerror (nullptr)).trim();
+        return file;
     }
 
-    /** The frames of a compressed stream: its header's claim when the last claimed frame
-        decodes, else counted by decoding, up to one more than `limit`; -1 when the stream
-        cannot be opened again. A failed seek can leave a decoder unusable, so each probe
-        opens the stream afresh and `file` is left open at its start. */
-    juce::int64 framesHeld (SndfileHandle& file, juce::InputStream& stream, SF_INFO& info, juce::int64 limit)
+    using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
+
+    /** The frames of a compressed stream: `claim` (its header's, or -1 when the length is only
+        an estimate) when the last claimed frame decodes, else counted by decoding, up to one
+        more than `limit`; -1 when the stream cannot be opened again. A failed seek can leave a
+        decoder unusable, so each probe opens the stream afresh and `source` is left open at
+        its start. */
+    juce::int64 framesHeld (std::unique_ptr<FrameSource>& source, const SourceOpener& reopen, juce::int64 claim, int channels, juce::int64 limit)
     {
-        const auto claim = static_cast<juce::int64> (info.frames);
-        std::vector<float> block (static_cast<size_t> (blockFrames) * static_cast<size_t> (info.channels));
-        const auto claimHolds = claim > 0 && claim <= limit && sf_seek (file.get(), claim - 1, SEEK_SET) == claim - 1
-                                && sf_readf_float (file.get(), block.data(), 1) == 1;
-        file.reset();
-        file = openOn (stream, info);
-        if (file == nullptr)
+        std::vector<float> block (static_cast<size_t> (blockFrames) * static_cast<size_t> (channels));
+        // A claim over the limits is checked too, so that a file that really holds it is
+        // refused at once rather than after decoding up to the limit.
+        const auto claimHolds = claim > 0 && claim < SF_COUNT_MAX && source->seek (claim - 1) && source->readFloats (block.data(), 1) == 1;
+        source = reopen();
+        if (source == nullptr)
             return -1;
         // A longer stream than the claim keeps the claim: the header says where its sound ends.
         if (claimHolds)
@@ -299,14 +395,13 @@ namespace
         juce::int64 counted = 0;
         while (counted <= limit)
         {
-            const auto got = sf_readf_float (file.get(), block.data(), blockFrames);
+            const auto got = source->readFloats (block.data(), blockFrames);
             if (got <= 0)
                 break;
             counted += got;
         }
-        file.reset();
-        file = openOn (stream, info);
-        return file == nullptr ? -1 : counted;
+        source = reopen();
+        return source == nullptr ? -1 : counted;
     }
 } // namespace
 
@@ -361,10 +456,14 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
     if (bytes <= 0)
         return refuse (bytes == 0 ? "the file is empty" : "the stream has no length");
 
+    // Read before libsndfile opens the stream, so that the two never share a position.
+    const auto mp3LengthStated = mp3LengthHeader::statesExactLength (*stream);
+
     SF_INFO info {};
-    auto file = openOn (*stream, info);
+    juce::String openFailure;
+    auto file = openOn (*stream, info, &openFailure);
     if (file == nullptr)
-        return refuse (juce::String (sf_strerror (nullptr)).trim());
+        return refuse (openFailure);
 
     const auto outOfBounds = [&] (const juce::String& reason, Refusal refusal = Refusal::pastABound)
     {
@@ -377,27 +476,55 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
     if (info.samplerate <= 0 || info.samplerate > maxSampleRate)
         return outOfBounds ("a sample rate of " + juce::String (info.samplerate) + " Hz");
 
-    const auto limit = static_cast<juce::int64> (maxSeconds * info.samplerate);
+    // The length a load takes in seconds, and the samples a decode may cost.
+    const auto secondsLimit = static_cast<juce::int64> (maxSeconds * info.samplerate);
+    const auto limit = std::min<juce::int64> (secondsLimit, decodeBudget::maxDecodedSamples / info.channels);
     juce::int64 frames = info.frames;
     auto cutShort = false;
+    std::unique_ptr<FrameSource> source;
     if (isFixedSize (info.format))
     {
         // A header may claim more than the bytes hold: a file cut short keeps what it has.
         const auto frameBits = static_cast<juce::int64> (storedBits (info.format)) * info.channels;
-        cutShort = frames > bytes * 8 / frameBits || soundChunkWasCut (file.get());
+        cutShort = frames > bytes * 8 / frameBits || soundChunkWasCut (file.get(), info);
         frames = std::min<juce::int64> (frames, bytes * 8 / frameBits);
+        source = std::make_unique<SndfileFrames> (std::move (file));
+    }
+    else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && ! mp3LengthStated)
+    {
+        // libsndfile's length is an estimate it reads no further than: libmpg123 counts.
+        file.reset();
+        const auto channels = info.channels;
+        const auto rate = info.samplerate;
+        const SourceOpener reopen = [&stream, channels, rate]() -> std::unique_ptr<FrameSource>
+        {
+            auto decoder = Mpg123Decoder::open (*stream);
+            if (decoder == nullptr || decoder->getNumChannels() != channels || decoder->getSampleRate() != rate)
+                return {};
+            return std::make_unique<Mp3Frames> (std::move (decoder));
+        };
+        source = reopen();
+        frames = source == nullptr ? -1 : framesHeld (source, reopen, -1, channels, limit);
     }
     else
     {
-        frames = framesHeld (file, *stream, info, limit);
+        const SourceOpener reopen = [&stream, &info]() -> std::unique_ptr<FrameSource>
+        {
+            auto reopened = openOn (*stream, info);
+            return reopened == nullptr ? nullptr : std::make_unique<SndfileFrames> (std::move (reopened));
+        };
+        source = std::make_unique<SndfileFrames> (std::move (file));
+        frames = framesHeld (source, reopen, info.frames, info.channels, limit);
     }
 
-    if (frames < 0)
+    if (frames < 0 || source == nullptr)
         return refuse ("the audio cannot be read");
-    if (frames > limit)
+    if (frames > secondsLimit)
         return outOfBounds ("longer than " + juce::String (static_cast<juce::int64> (maxSeconds)) + " s", Refusal::tooLong);
+    if (! decodeBudget::fits (frames, info.channels))
+        return outOfBounds (decodeBudget::overBudgetReason, Refusal::overBudget);
 
-    auto reader = std::make_unique<SndfileReader> (stream.release(), std::move (file), info, frames);
+    auto reader = std::make_unique<SndfileReader> (stream.release(), std::move (source), info, frames);
     reader->cutShort = cutShort;
     return reader;
 }

@@ -11,15 +11,18 @@ namespace tulo
    reads WAV (WAVE_FORMAT_EXTENSIBLE, RF64, W64), AIFF and AIFC, CAF, FLAC, Ogg Vorbis and
    Opus, MP3 and the ADPCM and G.711 encodings, from whatever stream the caller hands in, so a
    file, a downloaded block and an archive member read alike. Before a reader exists, the
-   header is held to sane bounds (channels, rate, length); a length a compressed header claims
-   is believed only once its last frame decodes, otherwise the frames are counted. The samples
+   header is held to sane bounds (channels, rate, length) and the file to the decode budget
+   (`decodeBudget`); a length a compressed header claims is believed only once its last frame
+   decodes, otherwise the frames are counted, and so are those of an MP3 whose length is only
+   an estimate (no Xing or Info header), through libmpg123 (`Mpg123Decoder`). The samples
    are those of the framework's own readers: integer files give left-justified integers,
    float and lossy files give floats, and a float that is not finite fails the read and is
    handed on as silence. Read only: exports keep the framework's writers. */
 class SndfileAudioFormat final : public juce::AudioFormat
 {
 public:
-    /** Files longer than `maxSeconds` are refused before their audio is read. */
+    /** Files longer than `maxSeconds`, or holding more samples than the decode budget, are
+        refused before their audio is read. */
     explicit SndfileAudioFormat (double maxSeconds);
 
     juce::Array<int> getPossibleSampleRates() override { return {}; }
@@ -36,12 +39,14 @@ public:
         (libsndfile's own words, or the bound a header broke); then the stream stays the
         caller's, rewound to where it was. `kind` (when given) tells bytes libsndfile does not
         read at all, which another reader may try, from a file whose header breaks a bound,
-        which no reader should then try. */
+        which no reader should then try. The reason belongs to this call, whatever other
+        threads open at the same time. */
     enum class Refusal
     {
         unread,
         pastABound,
-        tooLong
+        tooLong, // longer than `maxSeconds`
+        overBudget // more samples than `decodeBudget::maxDecodedSamples`, with its reason
     };
     std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::InputStream>& stream, juce::String& why, Refusal* kind = nullptr);
 

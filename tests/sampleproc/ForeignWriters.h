@@ -29,6 +29,16 @@ juce::MemoryBlock soxFileBytes (SoxLayout layout, const juce::AudioBuffer<float>
 bool writeWithFfmpeg (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, const char* encoderName,
                       const char* containerName);
 
+/** The bytes FFmpeg's muxer writes for the buffer to a pipe (output that cannot seek), so its
+    size fields keep what it writes before the sound: FFmpeg's WAV says 0xFFFFFFFF, its AIFF
+    0. Empty when anything fails. */
+juce::MemoryBlock ffmpegPipeBytes (const juce::AudioBuffer<float>& buffer, double rate, const char* encoderName, const char* containerName);
+
+/** What the sox program writes to its standard output for the arguments (which name "-" as
+    the output file); empty when it is not installed or fails. Written to a pipe, its WAV and
+    AIFF carry its streaming sizes. */
+juce::MemoryBlock soxPipeBytes (const juce::String& arguments);
+
 /** One sound file as another program writes it, under the name (and extension) it is given. */
 struct ForeignFile
 {

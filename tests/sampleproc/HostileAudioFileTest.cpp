@@ -1,6 +1,9 @@
 #include "engine/core/EngineTestSupport.h"
 #include "library/ImportServiceTestSupport.h"
 #include "project/document/LegacyZipSupport.h"
+#include "sampleproc/ConstantFlacWriter.h"
+#include "sampleproc/MediaFixtures.h"
+#include "support/AllocationCounter.h"
 #include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
 
@@ -89,21 +92,28 @@ long long peakResidentBytes()
     return static_cast<long long> (usage.ru_maxrss) * 1024;
 }
 
-/** Runs `work` and checks it took under a second and grew memory by under 64 MB, both what
-    stays resident and the process's peak. */
+/** Runs `work` and checks it took under `secondsBound` (a second unless told) and grew memory
+    by under `bytesBound` (64 MB unless told): what stays resident, the process's peak, and
+    what the calling thread held at its peak. */
 template <typename Work>
-void withinBounds (const juce::String& what, Work&& work)
+void withinBounds (const juce::String& what, Work&& work, double secondsBound = maxSeconds, long long bytesBound = maxExtraBytes)
 {
     const auto resident = residentBytes();
     const auto peak = peakResidentBytes();
     const auto start = std::chrono::steady_clock::now();
-    work();
+    long long threadPeak = 0;
+    {
+        AllocationCounter counter;
+        work();
+        threadPeak = counter.peakBytes();
+    }
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT (seconds, maxSeconds) << what;
+    EXPECT_LT (seconds, secondsBound) << what;
     if (memoryIsMeasurable)
     {
-        EXPECT_LT (residentBytes() - resident, maxExtraBytes) << what;
-        EXPECT_LT (peakResidentBytes() - peak, maxExtraBytes) << what;
+        EXPECT_LT (residentBytes() - resident, bytesBound) << what;
+        EXPECT_LT (peakResidentBytes() - peak, bytesBound) << what;
+        EXPECT_LT (threadPeak, bytesBound) << what;
     }
 }
 
@@ -286,4 +296,144 @@ TEST (HostileAudioFile, MetronomeClickImportsRefuseOrKeepAtMostTheAudioPresent)
         EXPECT_LE (reader->lengthInSamples, std::max (1, row.maxFrames)) << row.file;
     }
     folder.deleteRecursively();
+}
+
+namespace
+{
+/** A small file that really decodes far past the decode budget (600 s at 768 kHz: 921.6 or
+    1,382.4 million samples), as a user may be handed one, and what refusing it may cost. */
+struct BudgetCase
+{
+    const char* file;
+    int channels;
+    bool statesLength;
+    long long bytesBound;
+};
+
+constexpr long long countedBytesBound = 600ll * 1024 * 1024;
+constexpr double budgetSecondsBound = 2.0;
+constexpr int budgetRate = 768000;
+
+const BudgetCase budgetCases[] = {
+    { "constant-600s-768k-stereo.flac", 2, true, maxExtraBytes },
+    // Three channels are folded to stereo by FFmpeg: the budget holds before it is asked.
+    { "constant-600s-768k-3ch.flac", 3, true, maxExtraBytes },
+    // No length stated: the frames are counted by decoding, which stops at the budget.
+    { "constant-600s-768k-stereo-unstated.flac", 2, false, countedBytesBound },
+    { "constant-600s-768k-3ch-unstated.flac", 3, false, countedBytesBound },
+};
+
+juce::String overBudgetText (const juce::String& name)
+{
+    return "Could not read audio file: " + name + " (holds more audio than a pad takes)";
+}
+} // namespace
+
+// A file within every bound in seconds and rate can still cost gigabytes to decode: every
+// route a user's file takes refuses it by the budget in samples, quickly and in little
+// memory, while a long high-rate file within the budget still loads.
+TEST_F (HostileAudioFileTest, FilesOverTheDecodeBudgetAreRefusedOnEveryRouteAndALongFileWithinItLoads)
+{
+    EngineFixture f;
+    MediaFolder media;
+    const auto clickFolder = createUniqueTemporaryFolder ("tulo-budget-click");
+    f.engine.setMetronomeFolder (clickFolder);
+    startService();
+    const auto good = tone ("Good/good.wav", 5);
+    ASSERT_TRUE (f.engine.loadSampleToPad (0, good).ok);
+    const auto before = f.pad (0).getSampleId();
+
+    for (const auto& row : budgetCases)
+    {
+        SCOPED_TRACE (row.file);
+        const auto file = media.file (row.file);
+        const auto bytes = constantFlacBytes (budgetRate, row.channels, 600ll * budgetRate, row.statesLength);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_LT (bytes.getSize(), 200000u) << "a small file";
+        const auto bounded = [&] (const char* route, auto&& work)
+        { withinBounds (juce::String (row.file) + " " + route, work, budgetSecondsBound, row.bytesBound); };
+
+        LoadResult padLoad;
+        bounded ("on a pad", [&]
+                 { padLoad = f.engine.loadSampleToPad (0, file); });
+        EXPECT_FALSE (padLoad.ok);
+        EXPECT_EQ (padLoad.message, overBudgetText (row.file));
+        EXPECT_EQ (f.pad (0).getSampleId(), before);
+
+        AudioEngine::DecodedAudio download;
+        bounded ("as a download", [&]
+                 { download = AudioEngine::decodeAudioBlock (bytes, row.file, false, f.engine.getSampleCache().getFormatManager()); });
+        EXPECT_EQ (download.buffer, nullptr);
+        EXPECT_EQ (download.error, "Could not read audio from URL stream: " + juce::String (row.file) + " (holds more audio than a pad takes)");
+
+        const auto folder = samples.getChildFile (juce::String ("Budget-") + row.file);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.copyFileTo (folder.getChildFile (row.file)));
+        const auto count = summaries.size();
+        bounded ("in the library", [&]
+                 {
+                     service->importFolder (folder);
+                     ASSERT_TRUE (waitForSummaries (count + 1)); });
+        EXPECT_EQ (raw().scalar ("SELECT analysis_status FROM samples WHERE name = '" + juce::String (row.file) + "'"), "failed");
+
+        const auto decodes = f.engine.previewDecodeCount();
+        bounded ("as a preview", [&]
+                 {
+                     f.engine.previewFile (file);
+                     ASSERT_TRUE (pumpUntil ([&]
+                                             { return f.engine.previewDecodeCount() > decodes; },
+                                             5000)); });
+        EXPECT_LT (rms (f.render (EngineFixture::blockSize * 8), 0), 1.0e-6f) << "nothing plays";
+
+        f.engine.setFileSamplingActive (true);
+        juce::String sampled = "(no answer)";
+        bounded ("sampled", [&]
+                 {
+                     f.engine.startFileSamplingFromFileAsync (file, [&] (bool ok, juce::String message)
+                                                              { sampled = ok ? juce::String ("sampled") : message; });
+                     ASSERT_TRUE (pumpUntil ([&]
+                                             { return sampled != "(no answer)"; },
+                                             5000)); });
+        EXPECT_EQ (sampled, overBudgetText (row.file));
+        f.engine.setFileSamplingActive (false);
+
+        bool clicked = true;
+        bounded ("as a metronome click", [&]
+                 { clicked = f.engine.importCustomMetronomeSound (file); });
+        EXPECT_FALSE (clicked);
+
+        LegacyZip zip;
+        zip.config (R"({"version": "1.0", "uiState": {"pads": [{"end": 100}, {"end": 100}]}, "sequencer": {}})");
+        zip.add ("bank-A/pad-1-s.wav", bytes);
+        zip.wav ("bank-A/pad-2-kick.wav");
+        project::ProjectBundle bundle;
+        juce::StringArray report;
+        bounded ("in a legacy archive", [&]
+                 { ASSERT_TRUE (zip.import (bundle, &report).ok); });
+        EXPECT_TRUE (report.contains ("Pad A1 WAV holds more audio than a pad takes - skipped")) << report.joinIntoString (" | ");
+    }
+
+    // The most a pad takes at a high rate: 20 s of 96 kHz stereo loads whole on each route.
+    const auto control = media.file ("control-20s-96k-stereo.flac");
+    constexpr int controlFrames = 20 * 96000;
+    ASSERT_TRUE (writeAudioFile (control, makeSineBuffer (2, controlFrames, 96000.0, 440.0, 0.5f), 96000.0, 24, "flac"));
+    const auto loaded = f.engine.loadSampleToPad (0, control);
+    ASSERT_TRUE (loaded.ok) << loaded.message;
+    const auto* stored = f.engine.getSampleCache().find (control.getFullPathName());
+    ASSERT_NE (stored, nullptr);
+    EXPECT_NEAR (stored->getNumSamples() / f.engine.getSampleCache().sourceRateFor (control.getFullPathName()), 20.0, 0.01);
+    juce::MemoryBlock controlBytes;
+    ASSERT_TRUE (control.loadFileAsData (controlBytes));
+    const auto download = AudioEngine::decodeAudioBlock (controlBytes, control.getFileName(), false, f.engine.getSampleCache().getFormatManager());
+    ASSERT_NE (download.buffer, nullptr) << download.error;
+    EXPECT_EQ (download.buffer->getNumSamples(), controlFrames);
+    EXPECT_EQ (download.buffer->getNumChannels(), 2);
+    const auto controlFolder = samples.getChildFile ("Control");
+    ASSERT_TRUE (controlFolder.createDirectory());
+    ASSERT_TRUE (control.copyFileTo (controlFolder.getChildFile (control.getFileName())));
+    const auto count = summaries.size();
+    service->importFolder (controlFolder);
+    ASSERT_TRUE (waitForSummaries (count + 1, 60000));
+    EXPECT_EQ (raw().scalar ("SELECT analysis_status || '|' || CAST(ROUND(duration_seconds) AS INTEGER) FROM samples WHERE name = '" + control.getFileName() + "'"), "done|20");
+    clickFolder.deleteRecursively();
 }

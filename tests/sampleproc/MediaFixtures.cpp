@@ -192,9 +192,18 @@ namespace
         }
     }
 
+    /** How an MP3 is encoded: at a constant 128 kbit/s with the muxer's Xing/LAME header, or at
+        a variable rate (LAME's quality 2) with or without that header. */
+    struct Mp3Encoding
+    {
+        bool variableRate = false;
+        bool lengthHeader = true;
+    };
+
     /** Mono samples through the named encoder into the named container, each frame as long as
         the encoder asks (the last one only as long as the audio left where it takes that). */
-    bool encodeMono (const juce::File& file, const char* encoderName, const char* containerName, int rate, const std::vector<float>& source)
+    bool encodeMono (const juce::File& file, const char* encoderName, const char* containerName, int rate, const std::vector<float>& source,
+                     Mp3Encoding mp3 = {})
     {
         const auto* encoder = avcodec_find_encoder_by_name (encoderName);
         if (encoder == nullptr || encoderSampleFormat (*encoder) == AV_SAMPLE_FMT_NONE)
@@ -211,13 +220,22 @@ namespace
         codec->sample_fmt = encoderSampleFormat (*encoder);
         av_channel_layout_default (&codec->ch_layout, 1);
         codec->bit_rate = 128000;
+        if (mp3.variableRate)
+        {
+            codec->flags |= AV_CODEC_FLAG_QSCALE;
+            codec->global_quality = FF_QP2LAMBDA * 2;
+        }
         codec->time_base = { 1, rate };
         if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
         auto ok = avcodec_open2 (codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context (stream->codecpar, codec) >= 0;
         stream->time_base = codec->time_base;
-        ok = ok && avio_open (&output->pb, path.toRawUTF8(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header (output, nullptr) >= 0;
+        AVDictionary* muxerOptions = nullptr;
+        if (! mp3.lengthHeader)
+            av_dict_set (&muxerOptions, "write_xing", "0", 0);
+        ok = ok && avio_open (&output->pb, path.toRawUTF8(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header (output, &muxerOptions) >= 0;
+        av_dict_free (&muxerOptions);
 
         auto* frame = av_frame_alloc();
         auto* packet = av_packet_alloc();
@@ -286,6 +304,23 @@ bool writeEncodedSine (const juce::File& file, const char* encoderName, const ch
     for (size_t i = 0; i < sine.size(); ++i)
         sine[i] = encodedSineAt ((int) i, rate);
     return encodeMono (file, encoderName, containerName, rate, sine);
+}
+
+juce::AudioBuffer<float> makeLoudStartBuffer (int numSamples, double rate)
+{
+    juce::AudioBuffer<float> buffer (1, numSamples);
+    juce::Random noise (7);
+    const auto loud = static_cast<int> (rate / 2);
+    for (int i = 0; i < numSamples; ++i)
+        buffer.setSample (0, i, i < loud ? 0.8f * (2.0f * noise.nextFloat() - 1.0f) : 0.05f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+    return buffer;
+}
+
+bool writeVariableRateMp3 (const juce::File& file, const juce::AudioBuffer<float>& mono, int rate, bool lengthHeader)
+{
+    const auto* samples = mono.getReadPointer (0);
+    const std::vector<float> source (samples, samples + mono.getNumSamples());
+    return encodeMono (file, "libmp3lame", "mp3", rate, source, { true, lengthHeader });
 }
 
 std::vector<CompressedKind> compressedKinds()

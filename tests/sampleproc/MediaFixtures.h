@@ -49,6 +49,15 @@ bool writeEncodedClick (const juce::File& file, const char* encoderName, const c
     and padding. False when the encoder is missing or anything fails. */
 bool writeEncodedSine (const juce::File& file, const char* encoderName, const char* containerName, int frames, int rate);
 
+/** Half a second of loud noise, then a quiet 440 Hz sine, mono: encoded at a variable rate,
+    its first MP3 frames take many more bits than the rest, so a length estimated from the
+    first frame's bitrate falls far short of the file's. */
+juce::AudioBuffer<float> makeLoudStartBuffer (int numSamples, double rate);
+
+/** The mono buffer through FFmpeg's libmp3lame at a variable rate (LAME's quality 2, as
+    "lame -V 2"), the muxer writing its Xing/LAME header or not ("write_xing" 0). */
+bool writeVariableRateMp3 (const juce::File& file, const juce::AudioBuffer<float>& mono, int rate, bool lengthHeader);
+
 /** A compressed file kind as users meet it: its file name, FFmpeg's encoder and container for
     it, and the rate it is encoded at (Opus knows no 44.1 kHz). */
 struct CompressedKind

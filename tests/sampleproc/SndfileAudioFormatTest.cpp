@@ -1,5 +1,7 @@
 #include "sampleproc/SndfileAudioFormat.h"
 
+#include "sampleproc/ConstantFlacWriter.h"
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
 #include "support/BuiltFiles.h"
@@ -305,6 +307,52 @@ TEST (SndfileAudioFormat, RefusesFilesLongerThanItsLimitBeforeReadingThem)
     juce::String why;
     EXPECT_EQ (format.createReader (stream, why), nullptr);
     EXPECT_EQ (why, "longer than 1 s");
+}
+
+// The budget is in samples (frames times channels): at 192 kHz stereo it is reached at 300 s,
+// well within the seconds a load takes, whether the length is stated or counted by decoding.
+TEST (SndfileAudioFormat, RefusesFilesOverTheDecodeBudgetAtItsEdgeWhetherTheirLengthIsStatedOrCounted)
+{
+    constexpr juce::int64 budgetFrames = decodeBudget::maxDecodedSamples / 2;
+    const struct
+    {
+        int rate, channels;
+        juce::int64 frames;
+        bool statesLength;
+        const char* refusal; // none: it reads
+    } cases[] = {
+        { 192000, 2, budgetFrames, true, nullptr },
+        { 192000, 2, budgetFrames + 1, true, decodeBudget::overBudgetReason },
+        { 192000, 2, budgetFrames, false, nullptr },
+        { 192000, 2, budgetFrames + 1, false, decodeBudget::overBudgetReason },
+        // Three channels of 48 kHz reach 600 s before the budget.
+        { 48000, 3, 600 * 48000 + 1, true, "longer than 600 s" },
+    };
+    SndfileAudioFormat format (sndfileTestSeconds);
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.channels) + " channels of " + juce::String (c.frames) + " frames, " + (c.statesLength ? "stated" : "counted");
+        const auto bytes = constantFlacBytes (c.rate, c.channels, c.frames, c.statesLength);
+        std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+        juce::String why;
+        auto kind = SndfileAudioFormat::Refusal::unread;
+        const auto reader = format.createReader (stream, why, &kind);
+        if (c.refusal == nullptr)
+        {
+            ASSERT_NE (reader, nullptr) << what << ": " << why;
+            EXPECT_EQ (reader->lengthInSamples, c.frames) << what;
+            // Its last frame is there, at the level written.
+            juce::AudioBuffer<float> last (c.channels, 1);
+            ASSERT_TRUE (reader->read (&last, 0, 1, c.frames - 1, true, true)) << what;
+            EXPECT_NEAR (last.getSample (c.channels - 1, 0), 1000.0f / 32768.0f, 1.0e-6f) << what;
+        }
+        else
+        {
+            EXPECT_EQ (reader, nullptr) << what;
+            EXPECT_EQ (why, c.refusal) << what;
+            EXPECT_EQ (kind, juce::String (c.refusal).startsWith ("longer") ? SndfileAudioFormat::Refusal::tooLong : SndfileAudioFormat::Refusal::overBudget) << what;
+        }
+    }
 }
 
 TEST (SndfileAudioFormat, AFlacWhoseHeaderClaimsMoreThanItHoldsReadsTheFramesItHolds)

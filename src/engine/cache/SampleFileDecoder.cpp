@@ -1,5 +1,6 @@
 #include "engine/cache/SampleFileDecoder.h"
 
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FileTypes.h"
 #include "sampleproc/SndfileAudioFormat.h"
@@ -38,6 +39,8 @@ namespace
         // bytes that are no sound at all read as one plain message, with what libsndfile
         // made of them.
         const auto& error = result.error;
+        if (saysOverBudget (error))
+            return failure (couldNotReadText (name, decodeBudget::overBudgetReason));
         if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied")
             return failure (error);
         // A file with no sound at all (a silent video) says so; a sound file libsndfile
@@ -53,6 +56,11 @@ namespace
         return failure (couldNotReadText (name, why));
     }
 } // namespace
+
+bool saysOverBudget (const juce::String& error)
+{
+    return error.contains (decodeBudget::overBudgetReason);
+}
 
 juce::String couldNotReadText (const juce::String& name, const juce::String& why)
 {
@@ -107,6 +115,8 @@ Decoded readWhole (juce::AudioFormatReader& reader, const juce::String& name, do
         return failure ("Audio file is empty: " + name);
     if (static_cast<double> (frames) / reader.sampleRate > maxSeconds)
         return failure (limitText (maxSeconds));
+    if (! decodeBudget::fits (frames, static_cast<int> (reader.numChannels)))
+        return failure (couldNotReadText (name, decodeBudget::overBudgetReason));
 
     Decoded decoded;
     try

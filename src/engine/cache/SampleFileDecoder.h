@@ -45,14 +45,20 @@ std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::Inp
                                                        Refusal* refusal = nullptr);
 
 /** The whole audio of a reader of one or two channels, `name` in its messages: refused when
-    empty, longer than `maxSeconds` or holding samples that are not finite; a file cut short
-    of its header's length gives the audio it holds and the notice `shorterThanItsHeaderText`. */
+    empty, longer than `maxSeconds`, over the decode budget or holding samples that are not
+    finite; a file cut short of its header's length gives the audio it holds and the notice
+    `shorterThanItsHeaderText`. */
 Decoded readWhole (juce::AudioFormatReader& reader, const juce::String& name, double maxSeconds);
+
+/** True when a decoder's error says the file held more audio than the decode budget. */
+bool saysOverBudget (const juce::String& error);
 
 /** "Could not read audio file: <name>", with the reason after it when there is one. */
 juce::String couldNotReadText (const juce::String& name, const juce::String& why = {});
 
 /** Decodes the file at its own rate, one or two channels; a longer file than `maxSeconds`
-    is refused before its audio is read. Failures name the file, not its folders. */
+    is refused before its audio is read, and so is one over the decode budget ("Could not read
+    audio file: <name> (holds more audio than a pad takes)"). Failures name the file, not its
+    folders. */
 Decoded decode (const juce::File& file, const juce::AudioFormatManager& formats, double maxSeconds);
 } // namespace tulo::sampleFileDecoder

@@ -1,6 +1,7 @@
 #include "project/document/LegacyImportBlocks.h"
 
 #include "project/format/ContainerLimits.h"
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/SndfileAudioFormat.h"
 #include "state/Identifiers.h"
 
@@ -131,7 +132,11 @@ std::unique_ptr<juce::AudioBuffer<float>> decodeLegacyWav (ContainerZip& archive
     auto kind = SndfileAudioFormat::Refusal::unread;
     const auto reader = format.createReader (stream, refusal, &kind);
     if (reader == nullptr)
+    {
+        if (kind == SndfileAudioFormat::Refusal::overBudget)
+            return refuse (decodeBudget::overBudgetReason);
         return refuse (kind == SndfileAudioFormat::Refusal::tooLong ? longerThanALoad : "");
+    }
     if (readerFileIsCutShort (*reader))
         return refuse (claimsMoreThanItHolds);
 

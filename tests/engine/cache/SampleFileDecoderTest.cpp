@@ -1,9 +1,13 @@
 #include "engine/cache/SampleFileDecoder.h"
+#include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
+#include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,5 +172,76 @@ TEST (SampleFileDecoder, GoodFilesOfEveryDepthDecodeAsTheFrameworkReadsThem)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < expected.getNumSamples(); ++i)
                 ASSERT_NEAR (decoded.buffer->getSample (ch, i), expected.getSample (ch, i), tolerance) << name << " frame " << i;
+    }
+}
+
+// A program writing a WAV or AIFF to a pipe cannot go back to fill in its sizes: it leaves one
+// that means "unknown" (FFmpeg's 0xFFFFFFFF and 0, sox's streaming sizes). Such a file is whole
+// and loads without a notice; a file really cut short of its sizes keeps its notice.
+TEST (SampleFileDecoder, FilesWrittenToAPipeLoadWholeWithoutANoticeAndACutFileKeepsIt)
+{
+    MediaFolder media;
+    SampleCache cache;
+    constexpr int frames = 2205; // sox's 0.05 s at 44.1 kHz
+    const auto mono = makeSineBuffer (1, frames, rate, 440.0, 0.5f);
+    const auto stereo = makeSineBuffer (2, frames, rate, 440.0, 0.5f);
+    const auto sox = [] (const char* arguments)
+    { return soxPipeBytes (juce::String ("-n -r 44100 ") + arguments + " - synth 0.05 sine 440"); };
+    const auto cutWav = [&]
+    {
+        const auto whole = media.file ("whole.wav");
+        EXPECT_TRUE (writeAudioFile (whole, stereo, rate, 16));
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (whole.loadFileAsData (bytes));
+        bytes.setSize (bytes.getSize() - 400); // the last 100 frames
+        return bytes;
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int channels;
+        bool needsSox;
+        int expectedFrames;
+        bool cut;
+    } cases[] = {
+        { "ffmpeg-pipe-s16.wav", ffmpegPipeBytes (mono, rate, "pcm_s16le", "wav"), 1, false, frames, false },
+        { "ffmpeg-pipe-s24.wav", ffmpegPipeBytes (stereo, rate, "pcm_s24le", "wav"), 2, false, frames, false },
+        { "ffmpeg-pipe-s16.aiff", ffmpegPipeBytes (mono, rate, "pcm_s16be", "aiff"), 1, false, frames, false },
+        { "ffmpeg-pipe-s24.aiff", ffmpegPipeBytes (stereo, rate, "pcm_s24be", "aiff"), 2, false, frames, false },
+        { "sox-pipe-s16.wav", sox ("-c 1 -b 16 -t wav"), 1, true, frames, false },
+        { "sox-pipe-s24.wav", sox ("-c 2 -b 24 -t wav"), 2, true, frames, false },
+        { "sox-pipe-s16.aiff", sox ("-c 2 -b 16 -t aiff"), 2, true, frames, false },
+        { "sox-pipe-s24.aiff", sox ("-c 1 -b 24 -t aiff"), 1, true, frames, false },
+        { "cut.wav", cutWav(), 2, false, frames - 100, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.needsSox && c.bytes.isEmpty())
+        {
+            std::cout << "sox is not installed (Debian package sox): " << c.name << " goes unchecked\n";
+            continue;
+        }
+        ASSERT_FALSE (c.bytes.isEmpty());
+        const auto file = media.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto notice = c.cut ? file.getFileName() + " is shorter than its header says" : juce::String();
+
+        const auto decoded = sampleFileDecoder::decode (file, cache.getFormatManager(), SampleCache::maxSampleSeconds);
+        ASSERT_NE (decoded.buffer, nullptr) << decoded.error;
+        EXPECT_EQ (decoded.buffer->getNumSamples(), c.expectedFrames);
+        EXPECT_EQ (decoded.buffer->getNumChannels(), c.channels);
+        EXPECT_EQ (decoded.notice, notice);
+        // What a pad load tells the user.
+        const auto loaded = cache.loadFile (file);
+        ASSERT_TRUE (loaded.ok) << loaded.message;
+        EXPECT_EQ (loaded.message, notice);
+
+        const auto downloaded = AudioEngine::decodeAudioBlock (c.bytes, c.name, false, cache.getFormatManager());
+        ASSERT_NE (downloaded.buffer, nullptr) << downloaded.error;
+        EXPECT_EQ (downloaded.buffer->getNumSamples(), c.expectedFrames);
+        EXPECT_EQ (downloaded.notice, notice);
     }
 }
