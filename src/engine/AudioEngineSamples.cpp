@@ -32,8 +32,12 @@ namespace
         return "Could not read audio from URL stream" + (name.isNotEmpty() ? ": " + name : juce::String()) + (why.isNotEmpty() ? " (" + why + ")" : juce::String());
     }
 
-    AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result)
+    /** FFmpeg's result; a refusal for the decode budget gives `overBudgetText`, which names the
+        stream or the file. */
+    AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result, const juce::String& overBudgetText)
     {
+        if (result.overBudget)
+            return decodeFailure (overBudgetText);
         if (! result.ok || result.buffer == nullptr)
             return decodeFailure (result.error.isNotEmpty() ? result.error : juce::String ("Video decode failed"));
 
@@ -140,7 +144,7 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
                                                          juce::AudioFormatManager& formats)
 {
     if (useFfmpeg)
-        return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds));
+        return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds), urlRefusalText (name, decodeBudget::overBudgetReason));
 
     // The rule of a file load: the formats of the manager (libsndfile), else FFmpeg, which
     // also folds more than two channels to stereo.
@@ -156,11 +160,9 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
         reader.reset();
         stream.reset();
         auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
-        if (! decoded.ok && sampleFileDecoder::saysOverBudget (decoded.error))
-            return decodeFailure (urlRefusalText (name, decodeBudget::overBudgetReason));
-        if (! decoded.ok && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
+        if (! decoded.ok && ! decoded.overBudget && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
             return decodeFailure (urlRefusalText (name, refusal.why));
-        return fromFfmpeg (std::move (decoded));
+        return fromFfmpeg (std::move (decoded), urlRefusalText (name, decodeBudget::overBudgetReason));
     }
     auto whole = sampleFileDecoder::readWhole (*reader, name, SampleCache::maxSampleSeconds);
     if (whole.buffer == nullptr)
@@ -180,7 +182,8 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
 
 AudioEngine::DecodedAudio AudioEngine::decodeVideoFile (const juce::String& path)
 {
-    return fromFfmpeg (ffmpegDecode::decodeFile (juce::File (path), SampleCache::maxSampleSeconds));
+    return fromFfmpeg (ffmpegDecode::decodeFile (juce::File (path), SampleCache::maxSampleSeconds),
+                       sampleFileDecoder::couldNotReadText (juce::File (path).getFileName(), decodeBudget::overBudgetReason));
 }
 
 void AudioEngine::setCaptureSwitchSink (ICaptureSwitchSink* sink)

@@ -1,6 +1,10 @@
 #include "sampleproc/FfmpegDecode.h"
 
+#include "sampleproc/DecodeBudget.h"
+#include "sampleproc/DecodedChannels.h"
+#include "sampleproc/FfmpegInput.h"
 #include "sampleproc/FileTypes.h"
+#include "sampleproc/Mp4TrackLength.h"
 
 extern "C"
 {
@@ -17,13 +21,13 @@ extern "C"
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace tulo::ffmpegDecode
 {
 namespace
 {
-    constexpr int ioBufferSize = 0x8000;
     constexpr int maxOutputChannels = 2;
 
     // A send that keeps answering "again" after the decoder was drained is a broken decoder;
@@ -37,8 +41,17 @@ namespace
         return result;
     }
 
+    DecodeResult overBudget()
+    {
+        auto result = failure (decodeBudget::overBudgetReason);
+        result.overBudget = true;
+        return result;
+    }
+
     juce::String openErrorText (int code)
     {
+        if (code == AVERROR (ENOMEM))
+            return "Out of memory";
         if (code == AVERROR_INVALIDDATA)
             return "Corrupt file";
         if (code == AVERROR (EACCES))
@@ -88,10 +101,13 @@ namespace
         int inputChannels = 0;
         int outputChannels = 0;
         std::int64_t maxSamples = 0;
+        std::int64_t budgetFrames = 0; // the decode budget in frames of the file's channels
+        std::int64_t decodedFrames = 0;
         double maxSeconds = 0.0;
-        std::array<std::vector<float>, maxOutputChannels> channels;
+        std::optional<DecodedChannels> decoded;
         std::array<std::vector<float>, maxOutputChannels> scratch;
         juce::String error;
+        bool pastBudget = false;
 
         DecodeSession() = default;
         DecodeSession (const DecodeSession&) = delete;
@@ -144,47 +160,31 @@ namespace
                     return false;
                 }
 
+                std::array<const float*, maxOutputChannels> convertedPlanes {};
                 for (int c = 0; c < outputChannels; ++c)
+                    convertedPlanes[(size_t) c] = scratch[(size_t) c].data();
+
+                switch (decoded->append (convertedPlanes.data(), converted))
                 {
-                    const auto* first = scratch[(size_t) c].data();
-                    channels[(size_t) c].insert (channels[(size_t) c].end(), first, first + converted);
+                    case DecodedChannels::Append::done:
+                        break;
+                    case DecodedChannels::Append::outOfMemory:
+                        error = "Out of memory";
+                        return false;
+                    case DecodedChannels::Append::pastTheBound:
+                        // Whichever bound is nearer stops the decode, before anything past it is kept.
+                        pastBudget = decodedFrames + converted > budgetFrames;
+                        error = pastBudget ? juce::String (decodeBudget::overBudgetReason) : limitText (maxSeconds);
+                        return false;
                 }
+                decodedFrames += converted;
             }
             catch (const std::bad_alloc&)
             {
                 error = "Out of memory";
                 return false;
             }
-
-            if (static_cast<std::int64_t> (channels[0].size()) > maxSamples)
-            {
-                error = limitText (maxSeconds);
-                return false;
-            }
             return true;
-        }
-
-        /** Drops an encoder's priming and padding. The decoder already drops what the packets
-            announce as skip samples; this is for streams whose gapless info sits only in the
-            stream's parameters. */
-        void trimPadding (int initial, int trailing)
-        {
-            for (int c = 0; c < outputChannels; ++c)
-            {
-                auto& samples = channels[(size_t) c];
-                const auto front = std::min<size_t> ((size_t) std::max (initial, 0), samples.size());
-                samples.erase (samples.begin(), samples.begin() + (std::ptrdiff_t) front);
-                const auto back = std::min<size_t> ((size_t) std::max (trailing, 0), samples.size());
-                samples.resize (samples.size() - back);
-            }
-        }
-
-        /** Cuts what was decoded past the length the container gives. */
-        void trimTo (std::int64_t frames)
-        {
-            for (int c = 0; c < outputChannels; ++c)
-                if (static_cast<std::int64_t> (channels[(size_t) c].size()) > frames)
-                    channels[(size_t) c].resize ((size_t) frames);
         }
 
         /** Receives and appends frames until the decoder wants more input or is finished. */
@@ -241,12 +241,26 @@ namespace
         return 0.0;
     }
 
+    /** The frames a demuxer read from the stream's own header, which are believed: FLAC's
+        STREAMINFO, an MP4 track, an MP3's Xing header, Ogg's last granule, a WAV data chunk
+        that fits in the file. -1 for a length guessed from the bit rate and the file's size,
+        or none. */
+    std::int64_t believedFrames (const AVFormatContext& formatContext, const AVStream& stream, double rate)
+    {
+        if (formatContext.duration_estimation_method != AVFMT_DURATION_FROM_STREAM)
+            return -1;
+        const auto frames = declaredDuration (formatContext, stream) * rate;
+        if (! (frames > 0.0))
+            return -1;
+        return frames < 1.0e15 ? static_cast<std::int64_t> (frames) : std::numeric_limits<std::int64_t>::max();
+    }
+
     /** The frames a container says its stream plays, where it says so exactly, else -1: an
-        MP4's edit list (the stream's duration after it) and Ogg's last granule, less the
+        MP4 track's own media duration less its priming, and Ogg's last granule, less the
         pre-skip that Opus counts in its granules. The decoder drops the priming the packets
         announce, but an MP4 announces no end padding, so a last AAC frame would play whole.
         Only ever used to cut: a claim longer than the decoded audio changes nothing. */
-    std::int64_t containerFrames (const AVFormatContext& formatContext, const AVStream& stream, int rate)
+    std::int64_t containerFrames (AVFormatContext& formatContext, const AVStream& stream, int rate)
     {
         if (formatContext.iformat == nullptr || stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || stream.time_base.num <= 0
             || stream.time_base.den <= 0)
@@ -255,7 +269,13 @@ namespace
         const auto frames = av_rescale_q (stream.duration, stream.time_base, AVRational { 1, rate });
         const juce::String demuxer (formatContext.iformat->name);
         if (demuxer.startsWith ("mov,"))
+        {
+            // The stream's duration is the edit list's, rounded to the movie's timescale.
+            if (formatContext.pb != nullptr)
+                if (const auto exact = mp4TrackLength::framesOf (*formatContext.pb, stream.id, rate); exact > 0)
+                    return exact;
             return frames > 0 ? frames : -1;
+        }
         if (demuxer == "ogg")
         {
             const auto playing = frames - std::max (stream.codecpar->initial_padding, 0);
@@ -272,19 +292,6 @@ namespace
         size_t size = 0;
         if (auto* skip = av_packet_get_side_data (&packet, AV_PKT_DATA_SKIP_SAMPLES, &size); skip != nullptr && size >= 8)
             AV_WL32 (skip + 4, 0);
-    }
-
-    /** Room to set aside per channel before decoding. A header's duration is only a claim, so
-        the reservation is also held to one frame per byte of input: a lying header cannot
-        make us reserve memory the file could never fill, and real audio grows past it. */
-    std::int64_t reservationFor (AVFormatContext& formatContext, double rate, double duration, std::int64_t maxSamples)
-    {
-        auto frames = duration > 0.0 ? std::min (maxSamples, static_cast<std::int64_t> (rate * duration) + static_cast<std::int64_t> (rate))
-                                     : maxSamples;
-
-        const auto bytesPresent = formatContext.pb != nullptr ? avio_size (formatContext.pb) : std::int64_t { -1 };
-        frames = std::min (frames, bytesPresent > 0 ? bytesPresent : static_cast<std::int64_t> (rate * 10.0));
-        return std::max<std::int64_t> (frames, 0);
     }
 } // namespace
 
@@ -391,18 +398,14 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
     if (session.packet == nullptr || session.frame == nullptr)
         return failure ("Out of memory");
 
-    session.maxSamples = static_cast<std::int64_t> ((maxSeconds + 1.0) * session.rate);
+    // The budget counts the file's own channels, before the downmix: what decoding them costs.
+    const auto fileChannels = std::max (decoderChannels, 1);
+    if (const auto believed = believedFrames (*formatContext, stream, session.rate); believed > 0 && ! decodeBudget::fits (believed, fileChannels))
+        return overBudget();
 
-    try
-    {
-        const auto reserve = reservationFor (*formatContext, session.rate, duration, session.maxSamples);
-        for (int c = 0; c < session.outputChannels; ++c)
-            session.channels[(size_t) c].reserve ((size_t) reserve);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return failure ("Out of memory");
-    }
+    session.maxSamples = static_cast<std::int64_t> ((maxSeconds + 1.0) * session.rate);
+    session.budgetFrames = decodeBudget::maxDecodedSamples / fileChannels;
+    session.decoded.emplace (session.outputChannels, std::min (session.maxSamples, session.budgetFrames));
 
     const auto lengthInContainer = containerFrames (*formatContext, stream, session.codec->sample_rate);
     const auto cutsOggEndItself = lengthInContainer > 0 && juce::String (formatContext->iformat->name) == "ogg";
@@ -436,27 +439,28 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
     if (reachedEnd && session.send (nullptr))
         session.append (nullptr);
 
+    if (session.pastBudget)
+        return overBudget();
     if (session.error.isNotEmpty())
         return failure (session.error);
+
+    auto& decoded = *session.decoded;
+    // The decoder already drops what the packets announce as skip samples; a stream whose
+    // gapless info sits only in its parameters is trimmed here.
     if (! sawSkipInfo)
-        session.trimPadding (stream.codecpar->initial_padding, stream.codecpar->trailing_padding);
+    {
+        decoded.dropFront (stream.codecpar->initial_padding);
+        decoded.dropBack (stream.codecpar->trailing_padding);
+    }
     if (lengthInContainer > 0)
-        session.trimTo (lengthInContainer);
-    if (session.channels[0].empty())
+        decoded.keepAtMost (lengthInContainer);
+    if (decoded.frames() <= 0)
         return failure ("No audio decoded");
 
     DecodeResult result;
-    try
-    {
-        const auto length = static_cast<int> (session.channels[0].size());
-        result.buffer = std::make_unique<juce::AudioBuffer<float>> (session.outputChannels, length);
-        for (int c = 0; c < session.outputChannels; ++c)
-            result.buffer->copyFrom (c, 0, session.channels[(size_t) c].data(), length);
-    }
-    catch (const std::bad_alloc&)
-    {
+    result.buffer = decoded.take();
+    if (result.buffer == nullptr)
         return failure ("Out of memory");
-    }
 
     result.sampleRate = session.rate;
     result.numChannels = session.outputChannels;
@@ -476,14 +480,10 @@ DecodeResult decodeFile (const juce::File& file, double maxSeconds)
 
     quietenLogging();
 
-    AVFormatContext* formatContext = nullptr;
-    const auto opened = avformat_open_input (&formatContext, path.toRawUTF8(), nullptr, nullptr);
-    if (opened < 0)
+    FfmpegInput input;
+    if (const auto opened = input.openFile (path); opened < 0)
         return failure (openErrorText (opened));
-
-    auto result = decodeStream (formatContext, maxSeconds);
-    avformat_close_input (&formatContext);
-    return result;
+    return decodeStream (input.context(), maxSeconds);
 }
 
 DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
@@ -496,44 +496,9 @@ DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
     quietenLogging();
 
     MemoryReadContext context { static_cast<const std::uint8_t*> (owned.getData()), static_cast<std::int64_t> (owned.getSize()), 0 };
-
-    auto* ioBuffer = static_cast<std::uint8_t*> (av_malloc (ioBufferSize));
-    if (ioBuffer == nullptr)
-        return failure ("Out of memory");
-
-    auto* io = avio_alloc_context (ioBuffer, ioBufferSize, 0, &context, readCallback, nullptr, seekCallback);
-    if (io == nullptr)
-    {
-        av_free (ioBuffer);
-        return failure ("Out of memory");
-    }
-
-    const auto freeIo = [&io]
-    {
-        av_freep (&io->buffer); // FFmpeg may have replaced the buffer it was given
-        avio_context_free (&io);
-    };
-
-    auto* formatContext = avformat_alloc_context();
-    if (formatContext == nullptr)
-    {
-        freeIo();
-        return failure ("Out of memory");
-    }
-    formatContext->pb = io;
-    formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
-
-    // On failure the open frees the format context but leaves our I/O context to us.
-    const auto opened = avformat_open_input (&formatContext, nullptr, nullptr, nullptr);
-    if (opened < 0)
-    {
-        freeIo();
+    FfmpegInput input; // closed before the bytes it reads are freed
+    if (const auto opened = input.openCallbacks (&context, readCallback, seekCallback); opened < 0)
         return failure (openErrorText (opened));
-    }
-
-    auto result = decodeStream (formatContext, maxSeconds);
-    avformat_close_input (&formatContext);
-    freeIo();
-    return result;
+    return decodeStream (input.context(), maxSeconds);
 }
 } // namespace tulo::ffmpegDecode

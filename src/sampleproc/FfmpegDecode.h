@@ -10,9 +10,11 @@ struct AVFormatContext;
 /* Audio files, and the sound of video files, decoded by FFmpeg into planar float at the
    file's own rate. A compressed file gives the frames it was encoded from: the encoder's
    priming and its last frame's padding go, by what the packets announce, an MP3's gapless
-   header, an MP4's edit list or Ogg's last granule. Each call owns and frees every FFmpeg
-   object it opens; there is no shared state, so decodes may run at once on any threads but
-   the audio thread. */
+   header, an MP4 track's own media duration or Ogg's last granule. A decode costs at most the
+   decode budget: a file whose believed length is over it is refused before decoding, any
+   other stops at it. Only the stream handed over is read (see FfmpegInput). Each call owns
+   and frees every FFmpeg object it opens; there is no shared state, so decodes may run at
+   once on any threads but the audio thread. */
 namespace tulo::ffmpegDecode
 {
 /** The outcome of one decode: audio on success, else one short message. */
@@ -23,6 +25,7 @@ struct DecodeResult
     int numChannels = 0;
     bool ok = false;
     juce::String error;
+    bool overBudget = false; // refused for holding more than the decode budget; `error` says so
 };
 
 /** The state behind the in-memory read context: the container bytes, their size and the

@@ -1,10 +1,19 @@
 #include "sampleproc/FfmpegDecode.h"
+#include "engine/core/EngineTestSupport.h"
+#include "sampleproc/ConstantFlac.h"
+#include "sampleproc/DecodeBudget.h"
 #include "sampleproc/MediaFixtures.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MessagePump.h"
+#include "support/PeakMemory.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
 
 extern "C"
 {
@@ -142,6 +151,103 @@ TEST (FfmpegDecode, ADeclaredDurationOverTheLimitFailsBeforeDecoding)
     const auto passes = ffmpegDecode::decodeFile (exact, engineLimit);
     ASSERT_TRUE (passes.ok) << passes.error;
     EXPECT_EQ (passes.buffer->getNumSamples(), 600000);
+}
+
+// A small file can hold far more than it weighs: a FLAC of constant subframes holds ten
+// minutes at 768 kHz in a hundred kilobytes. Its decode costs at most the budget, in samples of
+// the file's own channels, whether its header states the length (refused at once) or not (the
+// decode stops at the budget); within the budget the audio is held once, not in vectors that
+// double and then a second whole copy.
+TEST (FfmpegDecode, ADecodeCostsAtMostTheBudgetWhateverTheFileHolds)
+{
+    constexpr std::int64_t tenMinutesAt768k = 600ll * 768000;
+    constexpr std::int64_t withinTheBudget = 30'000'000; // of 3 channels
+    constexpr long long megabyte = 1024 * 1024;
+    constexpr long long heldOnce = withinTheBudget * 2 * (long long) sizeof (float);
+    static_assert (! decodeBudget::fits (tenMinutesAt768k, 2) && decodeBudget::fits (withinTheBudget, 3));
+
+    MediaFolder media;
+    const auto multichannel = media.file ("surround.flac");
+    ASSERT_TRUE (writeAudioFile (multichannel, makeSineBuffer (3, 20 * 96000, 96000.0, 220.0, 0.25f), 96000.0, 16, "flac"));
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        std::int64_t frames; // 0: refused for the budget
+        std::optional<double> maxSeconds;
+        long long maxPeakGrowth;
+    };
+    const Case cases[] = {
+        { "3 channels stating their length", constantFlacBytes (3, 768000, tenMinutesAt768k, true), 0, 2.0, 64 * megabyte },
+        { "3 channels of no stated length", constantFlacBytes (3, 768000, tenMinutesAt768k, false), 0, {}, 600 * megabyte },
+        { "stereo of no stated length", constantFlacBytes (2, 768000, tenMinutesAt768k, false), 0, {}, 600 * megabyte },
+        { "3 channels within the budget", constantFlacBytes (3, 768000, withinTheBudget, false), withinTheBudget, {}, heldOnce * 5 / 4 },
+        { "20 s at 96 kHz of 3 channels", bytesOf (multichannel), 20 * 96000, {}, 64 * megabyte },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = media.file (juce::String (c.name).replaceCharacter (' ', '-') + ".flac");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        for (const auto fromMemory : { false, true })
+        {
+            SCOPED_TRACE (fromMemory ? "memory" : "file");
+            auto bytes = c.bytes;
+            const PeakMemoryWatch peak;
+            const auto start = std::chrono::steady_clock::now();
+            auto result = fromMemory ? ffmpegDecode::decodeMemory (bytes, engineLimit) : ffmpegDecode::decodeFile (file, engineLimit);
+            const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            const auto growth = peak.growth();
+
+            if (c.frames == 0)
+            {
+                EXPECT_TRUE (result.overBudget);
+                expectFailure (result, decodeBudget::overBudgetReason);
+            }
+            else
+            {
+                ASSERT_TRUE (result.ok) << result.error;
+                EXPECT_FALSE (result.overBudget);
+                EXPECT_EQ (result.numChannels, 2);
+                EXPECT_EQ (result.buffer->getNumSamples(), c.frames);
+                EXPECT_GT (rms (*result.buffer, 0), 0.1f) << "the downmix keeps the sound";
+                EXPECT_GT (rms (*result.buffer, 1, (int) c.frames - 1000, 1000), 0.1f) << "to its end";
+            }
+            if (c.maxSeconds.has_value())
+            {
+                EXPECT_LT (seconds, *c.maxSeconds);
+            }
+            if (peakMemoryIsMeasurable())
+            {
+                EXPECT_LT (growth, c.maxPeakGrowth) << growth / megabyte << " MB";
+            }
+        }
+    }
+}
+
+// A download refused for the budget says which stream it was and why, whether it came as a
+// sound file or as a video FFmpeg alone reads.
+TEST (FfmpegDecode, ADownloadRefusedForTheBudgetNamesTheStream)
+{
+    EngineFixture f;
+    LoopbackHttpServer server;
+    const auto bytes = constantFlacBytes (3, 768000, 600ll * 768000, true);
+    for (const juce::String name : { "big.flac", "big.mkv" })
+    {
+        SCOPED_TRACE (name);
+        server.serve ("/" + name, { 200, bytes, 0 });
+        std::optional<LoadResult> reported;
+        f.engine.assignSampleToPadAsync (0, juce::URL (server.urlFor ("/" + name)), [&] (LoadResult result)
+                                         { reported = result; });
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return reported.has_value(); },
+                                30000));
+        EXPECT_FALSE (reported->ok);
+        EXPECT_EQ (reported->message, "Could not read audio from URL stream: " + name + " (" + decodeBudget::overBudgetReason + ")");
+    }
 }
 
 TEST (FfmpegDecode, HostileAndDamagedInputGivesAMessageNotACrash)

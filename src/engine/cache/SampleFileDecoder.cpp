@@ -39,7 +39,7 @@ namespace
         // bytes that are no sound at all read as one plain message, with what libsndfile
         // made of them.
         const auto& error = result.error;
-        if (saysOverBudget (error))
+        if (result.overBudget)
             return failure (couldNotReadText (name, decodeBudget::overBudgetReason));
         if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied")
             return failure (error);
@@ -56,11 +56,6 @@ namespace
         return failure (couldNotReadText (name, why));
     }
 } // namespace
-
-bool saysOverBudget (const juce::String& error)
-{
-    return error.contains (decodeBudget::overBudgetReason);
-}
 
 juce::String couldNotReadText (const juce::String& name, const juce::String& why)
 {

@@ -50,9 +50,6 @@ std::unique_ptr<juce::AudioFormatReader> createReader (std::unique_ptr<juce::Inp
     `shorterThanItsHeaderText`. */
 Decoded readWhole (juce::AudioFormatReader& reader, const juce::String& name, double maxSeconds);
 
-/** True when a decoder's error says the file held more audio than the decode budget. */
-bool saysOverBudget (const juce::String& error);
-
 /** "Could not read audio file: <name>", with the reason after it when there is one. */
 juce::String couldNotReadText (const juce::String& name, const juce::String& why = {});
 

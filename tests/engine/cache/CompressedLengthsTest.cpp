@@ -161,3 +161,34 @@ TEST (CompressedLengths, AnMp3CountedByDecodingGivesLibsndfilesOwnSamples)
     for (int i = 0; i < estimate; ++i)
         ASSERT_EQ (decoded.buffer->getSample (0, i), theirs[(size_t) i]) << "frame " << i;
 }
+
+// An AAC track in M4A is as long as the track itself says in its own timescale, whatever its
+// length: FFmpeg's muxer rounds the edit list to the movie's thousandths of a second, which
+// for most lengths is a few frames off.
+TEST (CompressedLengths, AacInM4aLoadsTheFramesEncodedAtAnyLengthAndRate)
+{
+    MediaFolder media;
+    SampleCache cache;
+    for (const auto rate : { 44100, 48000 })
+    {
+        for (const auto frames : { 33333, 48630 })
+        {
+            const auto name = "aac-" + juce::String (rate) + "-" + juce::String (frames) + ".m4a";
+            SCOPED_TRACE (name);
+            const auto file = media.file (name);
+            ASSERT_TRUE (writeEncodedSine (file, "aac", "ipod", frames, rate));
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            const auto fromMemory = ffmpegDecode::decodeMemory (bytes, SampleCache::maxSampleSeconds);
+            ASSERT_TRUE (fromMemory.ok) << fromMemory.error;
+            EXPECT_NEAR (fromMemory.buffer->getNumSamples(), frames, 1);
+
+            const auto onAPad = sampleFileDecoder::decode (file, cache.getFormatManager(), SampleCache::maxSampleSeconds);
+            ASSERT_NE (onAPad.buffer, nullptr) << onAPad.error;
+            EXPECT_EQ (onAPad.rate, rate);
+            EXPECT_NEAR (onAPad.buffer->getNumSamples(), frames, 1);
+            EXPECT_LT (distanceFromEncodedSine (*onAPad.buffer, rate), 0.05f) << "in step with what was encoded";
+        }
+    }
+}
