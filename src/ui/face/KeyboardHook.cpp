@@ -25,7 +25,7 @@ constexpr std::array<PhysicalKey, 7> hookKeys { PhysicalKey::enter, PhysicalKey:
 
 /** The server queues the keys' events however long the message thread is busy; this only bounds
     how late a change is handed on when it is not. */
-constexpr int pollIntervalMs = 10;
+constexpr int readIntervalMs = 10;
 
 std::optional<size_t> hookIndexOf (int x11KeyCode)
 {
@@ -40,7 +40,7 @@ public:
     HookReader()
     {
         takeCurrentStateAsBaseline();
-        startTimer (pollIntervalMs);
+        startTimer (readIntervalMs);
     }
 
     ~HookReader() override
@@ -75,7 +75,7 @@ public:
                 handler (keyNumber (hookKeys[i]), false);
     }
 
-    void poll()
+    void readChanges()
     {
         auto& source = keyboardStateSource();
         changes.clear();
@@ -133,7 +133,7 @@ private:
         (new PhysicalKeyMessage (keyNumber (hookKeys[index]), isDown))->post();
     }
 
-    void timerCallback() override { poll(); }
+    void timerCallback() override { readChanges(); }
 
     static constexpr size_t capsIndex = 2;
     static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock);
@@ -239,7 +239,7 @@ void removeKeyboardHook (const void* owner)
 void keyboardHookProc()
 {
     if (auto& reader = hookReader())
-        reader->poll();
+        reader->readChanges();
 }
 
 std::optional<bool> capsLockBeforeLastPress()
