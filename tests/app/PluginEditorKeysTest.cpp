@@ -414,18 +414,17 @@ TEST (PluginEditorKeys, CapsLockPressesSongSegmentOncePerPressAndPutsTheLockBack
         KeysFixture f;
         auto& button = f.face().getTop().getProgramming().getSongSegmentButton();
         PressCount count (button);
-        f.keyboard.capsLockEvents = true;
         f.keyboard.capsLocked = lockedBefore;
         keyboardHookProc();
 
-        f.keyboard.capsLockKey (true);
+        f.keyboard.press (PhysicalKey::capsLock);
         keyboardHookProc();
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return count.presses == 1; }));
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return ! button.isPressed(); }));
 
-        f.keyboard.capsLockKey (false);
+        f.keyboard.release (PhysicalKey::capsLock);
         keyboardHookProc();
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return f.keyboard.capsLocked == lockedBefore; }));

@@ -1,6 +1,10 @@
+#include "MachineWindowFixture.h"
 #include "PluginEditorKeysTestSupport.h"
 #include "PluginEditorTestSupport.h"
 
+#include "edit/Recorder.h"
+#include "processor/SettingsStore.h"
+#include "state/Identifiers.h"
 #include "support/MessagePump.h"
 #include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
@@ -227,5 +231,75 @@ TEST (PluginEditorKeysX11Display, AClickInTheLibrarySearchBoxKeepsTheKeysThatFol
 
     other.process.kill();
     editor.removeFromDesktop();
+}
+TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTheSampleLibraryClosesEveryWay)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+    ASSERT_EQ (setKeyboardStateSource (nullptr), nullptr) << "the system's keyboard is the one in use";
+
+    enum class Close
+    {
+        ctrlL,
+        closeButton,
+        escape
+    };
+    for (const auto close : { Close::ctrlL, Close::closeButton, Close::escape })
+    {
+        SCOPED_TRACE (static_cast<int> (close));
+        tulo::test::MachineWindow w;
+        // A user who has seen the help intro: over it, Escape would put it away first.
+        w.f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
+        auto& window = *w.f.window;
+        window.addToDesktop();
+        window.setVisible (true);
+        const auto ours = tulo::test::xWindowId (window);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                            5000));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return keyboardStateSource().hasKeyboardFocus() && window.getPeer()->isFocused(); },
+                                            5000));
+        // The window's own FocusIn is handled before the keys come.
+        tulo::test::pumpFor (200);
+        ASSERT_FALSE (w.editor().isIntroShowing());
+
+        ASSERT_TRUE (runXTool ({ "xdotool", "key", "ctrl+l" }));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return w.view().getViewSwitcher().isLibraryPanelOpen(); },
+                                            5000));
+        tulo::test::pumpFor (100);
+
+        // The close and the first tap in one go, as a user's hands do them, while the message
+        // thread is busy (it waits for the tool): the tap is over before the program reads a key.
+        auto& recorder = w.f.p().getRecorder();
+        ASSERT_FALSE (recorder.isRecording());
+        juce::StringArray closeAndTap { "xdotool" };
+        if (close == Close::ctrlL)
+            closeAndTap.addArray ({ "key", "ctrl+l" });
+        else if (close == Close::escape)
+            closeAndTap.addArray ({ "key", "Escape" });
+        else
+        {
+            auto& browser = *w.view().getLibraryBrowser();
+            const auto button = browser.getCloseArea().getCentre() + browser.getScreenPosition();
+            closeAndTap.addArray ({ "mousemove", juce::String (button.x), juce::String (button.y), "click", "1" });
+        }
+        closeAndTap.addArray ({ "keydown", "Alt_R", "sleep", "0.06", "keyup", "Alt_R" });
+        ASSERT_TRUE (runXTool (closeAndTap));
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return recorder.isRecording(); },
+                                            5000));
+        EXPECT_FALSE (w.view().getViewSwitcher().isLibraryPanelOpen());
+
+        ASSERT_TRUE (runXTool ({ "xdotool", "keydown", "Alt_R", "sleep", "0.15", "keyup", "Alt_R" }));
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return ! recorder.isRecording(); },
+                                            5000));
+        window.removeFromDesktop();
+    }
 }
 } // namespace

@@ -23,34 +23,46 @@ constexpr std::array<PhysicalKey, 7> hookKeys { PhysicalKey::enter, PhysicalKey:
                                                 PhysicalKey::leftAlt, PhysicalKey::rightAlt, PhysicalKey::leftShift,
                                                 PhysicalKey::rightShift };
 
-/** Short enough that a quick tap, which holds a key for some 50 ms, is seen down and up. */
-constexpr int pollIntervalMs = 10;
+/** The server queues the keys' events however long the message thread is busy; this only bounds
+    how late a change is handed on when it is not. */
+constexpr int readIntervalMs = 10;
 
-class HookPoller final : private juce::Timer
+std::optional<size_t> hookIndexOf (int x11KeyCode)
+{
+    const auto key = static_cast<PhysicalKey> (physicalKeyFromNative (x11KeyCode));
+    const auto found = std::find (hookKeys.begin(), hookKeys.end(), key);
+    return found != hookKeys.end() ? std::optional<size_t> (static_cast<size_t> (found - hookKeys.begin())) : std::nullopt;
+}
+
+class HookReader final : private juce::Timer
 {
 public:
-    HookPoller()
+    HookReader()
     {
         takeCurrentStateAsBaseline();
-        startTimer (pollIntervalMs);
+        startTimer (readIntervalMs);
     }
 
-    ~HookPoller() override { stopTimer(); }
+    ~HookReader() override
+    {
+        stopTimer();
+        keyboardStateSource().stopKeyChanges();
+    }
 
     /** Keys held now count as neither pressed nor reported: a key held when the hook starts or
         changes hands produces nothing until it is pressed again. */
     void takeCurrentStateAsBaseline()
     {
-        x11keyboard::Keymap keys {};
         auto& source = keyboardStateSource();
+        // Presses made before now are not the new owner's.
+        changes.clear();
+        source.takeKeyChanges (changes);
+        changes.clear();
+        x11keyboard::Keymap keys {};
         const bool read = source.readKeymap (keys);
-        // Presses made before now are not the new owner's either.
-        capsChanges.clear();
-        source.takeCapsLockChanges (capsChanges);
-        capsChanges.clear();
         for (size_t i = 0; i < hookKeys.size(); ++i)
         {
-            last[i] = read && isHeld (keys, i);
+            down[i] = read && KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (keyNumber (hookKeys[i])));
             reported[i] = false;
         }
     }
@@ -63,92 +75,73 @@ public:
                 handler (keyNumber (hookKeys[i]), false);
     }
 
-    void poll()
+    void readChanges()
     {
         auto& source = keyboardStateSource();
-        x11keyboard::Keymap keys {};
-        if (! source.readKeymap (keys))
+        changes.clear();
+        if (! source.takeKeyChanges (changes))
             return;
 
-        // Caps Lock from the keyboard state's events where the system has them: a tap between
-        // two polls still counts, and each press knows the lock it found.
-        capsChanges.clear();
-        const bool capsByEvents = source.takeCapsLockChanges (capsChanges);
-
-        std::array<bool, hookKeys.size()> now {};
-        for (size_t i = 0; i < hookKeys.size(); ++i)
-            now[i] = isHeld (keys, i);
-        if (capsByEvents)
-            now[capsIndex] = last[capsIndex];
-
-        // The focus costs the server a few round trips; it matters only when something could post.
-        const bool anyReported = std::find (reported.begin(), reported.end(), true) != reported.end();
-        if (now == last && ! anyReported && capsChanges.empty())
-            return;
-
-        const bool focused = source.hasKeyboardFocus();
-        for (size_t i = 0; i < hookKeys.size(); ++i)
+        for (const auto& change : changes)
         {
-            const int key = keyNumber (hookKeys[i]);
-            if (capsByEvents && i == capsIndex)
-            {
-                for (const auto& change : capsChanges)
-                    if (change.isDown && focused && ! reported[i])
-                    {
-                        capsLockBefore = change.lockedBefore;
-                        post (key, true, i);
-                    }
-                    else if (! change.isDown && reported[i])
-                    {
-                        post (key, false, i);
-                    }
-                if (! focused && reported[i])
-                    post (key, false, i);
+            const auto index = hookIndexOf (change.keyCode);
+            if (! index)
                 continue;
-            }
-            if (! focused)
+            const auto i = *index;
+            if (! change.focused)
             {
                 // Keys typed into another program are not ours; one held when the focus left
                 // lets go of its control.
-                if (reported[i])
-                    post (key, false, i);
+                releaseEveryReported();
+                down[i] = change.isDown;
             }
-            else if (now[i] && ! last[i])
+            else if (change.isDown)
             {
+                // A press of a key already down is its repeat.
+                if (std::exchange (down[i], true))
+                    continue;
                 if (i == capsIndex)
-                    capsLockBefore.reset();
-                post (key, true, i);
+                    capsLockBefore = change.capsLockedBefore;
+                post (i, true);
             }
-            else if (! now[i] && reported[i])
+            else
             {
-                post (key, false, i);
+                down[i] = false;
+                if (reported[i])
+                    post (i, false);
             }
-            last[i] = now[i];
         }
+
+        // A focus lost with no key changing since; the server is asked only while it matters.
+        if (std::find (reported.begin(), reported.end(), true) != reported.end() && ! source.hasKeyboardFocus())
+            releaseEveryReported();
     }
 
     std::optional<bool> capsLockBefore;
 
 private:
-    static bool isHeld (const x11keyboard::Keymap& keys, size_t index)
+    void releaseEveryReported()
     {
-        return KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (keyNumber (hookKeys[index])));
+        for (size_t i = 0; i < hookKeys.size(); ++i)
+            if (reported[i])
+                post (i, false);
     }
 
-    void post (int key, bool isDown, size_t index)
+    void post (size_t index, bool isDown)
     {
         reported[index] = isDown;
-        (new PhysicalKeyMessage (key, isDown))->post();
+        (new PhysicalKeyMessage (keyNumber (hookKeys[index]), isDown))->post();
     }
 
-    void timerCallback() override { poll(); }
+    void timerCallback() override { readChanges(); }
 
     static constexpr size_t capsIndex = 2;
     static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock);
 
-    std::array<bool, hookKeys.size()> last {};
+    /** Down as the server's events last said; reported: down as the owner was told. */
+    std::array<bool, hookKeys.size()> down {};
     std::array<bool, hookKeys.size()> reported {};
-    std::vector<x11keyboard::CapsLockKeyChange> capsChanges;
+    std::vector<x11keyboard::KeyChange> changes;
 };
 
 struct HookOwner
@@ -164,10 +157,10 @@ std::vector<HookOwner>& hookOwners()
     return owners;
 }
 
-std::unique_ptr<HookPoller>& hookPoller()
+std::unique_ptr<HookReader>& hookReader()
 {
-    static std::unique_ptr<HookPoller> poller;
-    return poller;
+    static std::unique_ptr<HookReader> reader;
+    return reader;
 }
 } // namespace
 
@@ -200,8 +193,8 @@ void installKeyboardHook (const void* owner, PhysicalKeyHandler handler)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto& owners = hookOwners();
-    if (auto& poller = hookPoller(); poller != nullptr && ! owners.empty())
-        poller->releaseReportedTo (owners.back().handler);
+    if (auto& reader = hookReader(); reader != nullptr && ! owners.empty())
+        reader->releaseReportedTo (owners.back().handler);
 
     owners.erase (std::remove_if (owners.begin(), owners.end(), [owner] (const HookOwner& o)
                                   { return o.owner == owner; }),
@@ -210,10 +203,10 @@ void installKeyboardHook (const void* owner, PhysicalKeyHandler handler)
     owners.push_back ({ owner, handler });
     GlobalUiHook::install (std::move (handler));
 
-    if (hookPoller() == nullptr)
-        hookPoller() = std::make_unique<HookPoller>();
+    if (hookReader() == nullptr)
+        hookReader() = std::make_unique<HookReader>();
     else
-        hookPoller()->takeCurrentStateAsBaseline();
+        hookReader()->takeCurrentStateAsBaseline();
 }
 
 void removeKeyboardHook (const void* owner)
@@ -233,26 +226,26 @@ void removeKeyboardHook (const void* owner)
 
     if (owners.empty())
     {
-        hookPoller().reset();
+        hookReader().reset();
         GlobalUiHook::clear();
         return;
     }
 
     // The keys the closing owner saw go down are its own; the next owner starts afresh.
     GlobalUiHook::install (owners.back().handler);
-    hookPoller()->takeCurrentStateAsBaseline();
+    hookReader()->takeCurrentStateAsBaseline();
 }
 
 void keyboardHookProc()
 {
-    if (auto& poller = hookPoller())
-        poller->poll();
+    if (auto& reader = hookReader())
+        reader->readChanges();
 }
 
 std::optional<bool> capsLockBeforeLastPress()
 {
-    auto& poller = hookPoller();
-    return poller != nullptr ? poller->capsLockBefore : std::nullopt;
+    auto& reader = hookReader();
+    return reader != nullptr ? reader->capsLockBefore : std::nullopt;
 }
 
-bool isKeyboardHookInstalled() { return hookPoller() != nullptr; }
+bool isKeyboardHookInstalled() { return hookReader() != nullptr; }

@@ -39,10 +39,12 @@ private:
 };
 
 /** The keyboard hook: reports Enter, keypad Enter, Caps Lock and the left and right Alt and Shift
-    keys, which the framework's key events report poorly, as PhysicalKeyMessages. A short
-    message-thread timer compares their state with the last one (keyboardHookProc); only changes
-    while this process has the keyboard focus count, and losing the focus releases every key it
-    reported down. With no keyboard to read (no display) nothing is reported.
+    keys, which the framework's key events report poorly, as PhysicalKeyMessages. It reads every
+    press and release from the keyboard's events in the order they came, which wait for as long
+    as the message thread is busy, so no tap is lost however short; a short message-thread timer
+    takes them (keyboardHookProc). Only changes made while this process had the keyboard focus
+    count, and losing the focus releases every key it reported down. With no keyboard to read
+    (no display) nothing is reported.
 
     Every owner (an editor window) installs its handler for as long as it lives; the newest live
     owner's handler is the one in GlobalUiHook. Removing the newest hands the hook to the newest
@@ -55,13 +57,13 @@ void installKeyboardHook (const void* owner, PhysicalKeyHandler handler);
 /** Drops the owner's handler; an owner that holds none is ignored. */
 void removeKeyboardHook (const void* owner);
 
-/** One comparison of the hook keys with their last state, posting each change; the hook's timer
+/** Takes the hook keys' presses and releases since the last call, posting each; the hook's timer
     calls it. Does nothing while no owner is installed. */
 void keyboardHookProc();
 
-/** Caps Lock's lock just before the press of Caps Lock the hook reported last; empty when the
-    system could not tell (or no hook runs). */
+/** Caps Lock's lock just before the press of Caps Lock the hook reported last; empty before the
+    first (or when no hook runs). */
 std::optional<bool> capsLockBeforeLastPress();
 
-/** Whether the hook's timer runs (some owner is installed). */
+/** Whether the hook runs (some owner is installed). */
 bool isKeyboardHookInstalled();

@@ -1,7 +1,5 @@
 #include "ui/face/KeyboardStateSource.h"
 
-#include "ui/face/PhysicalKeys.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -11,27 +9,33 @@ class SystemKeyboardState final : public KeyboardStateSource
 public:
     bool readKeymap (x11keyboard::Keymap& keys) override { return x11keyboard::readKeymap (keys); }
 
-    bool hasKeyboardFocus() override
-    {
-        // Only the server can tell: a plug-in's editor lives inside the host's window, and the
-        // framework's own flag stays set when a window of ours closes while it has the focus,
-        // so keys typed into the program that takes it next would play our pads.
-        std::vector<unsigned long> windows;
-        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-            if (auto* peer = juce::ComponentPeer::getPeer (i))
-                windows.push_back (reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    // Only the server can tell the focus: a plug-in's editor lives inside the host's window, and
+    // the framework's own flag stays set when a window of ours closes while it has the focus,
+    // so keys typed into the program that takes it next would play our pads.
+    bool hasKeyboardFocus() override { return x11keyboard::focusIsInTopLevelOf (ourWindows()); }
 
-        return x11keyboard::focusIsInTopLevelOf (windows);
+    bool takeKeyChanges (std::vector<x11keyboard::KeyChange>& changes) override
+    {
+        return x11keyboard::takeKeyChanges (ourWindows(), changes);
     }
 
-    bool takeCapsLockChanges (std::vector<x11keyboard::CapsLockKeyChange>& changes) override
-    {
-        return x11keyboard::takeCapsLockKeyChanges (nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::capsLock)), changes);
-    }
+    void stopKeyChanges() override { x11keyboard::stopKeyChanges(); }
 
     bool readCapsLock (bool& locked) override { return x11keyboard::readCapsLock (locked); }
 
     void setCapsLock (bool locked) override { x11keyboard::setCapsLock (locked); }
+
+private:
+    const std::vector<unsigned long>& ourWindows()
+    {
+        windows.clear();
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i))
+                windows.push_back (reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+        return windows;
+    }
+
+    std::vector<unsigned long> windows;
 };
 
 SystemKeyboardState& systemKeyboardState()

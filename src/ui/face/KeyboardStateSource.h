@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/face/X11KeyEvents.h"
 #include "ui/face/X11Keyboard.h"
 
 #include <vector>
 
-/** What the keyboard hook and isPhysicalKeyDown ask of the system: the keys held now and whether
-    this process has the keyboard focus. The system's form reads the X server; tests put a double
-    in its place. Message thread. */
+/** What the keyboard hook and isPhysicalKeyDown ask of the system: the keys held now, every key's
+    presses and releases in the order they came, and whether this process has the keyboard
+    focus. The system's form reads the X server; tests put a double in its place. Message
+    thread. */
 class KeyboardStateSource
 {
 public:
@@ -20,9 +22,14 @@ public:
         window that holds the editor counts. */
     virtual bool hasKeyboardFocus() = 0;
 
-    /** Appends Caps Lock's presses and releases since the last call, each with its lock just
-        before it; false when the system reports none this way, and the keymap then tells. */
-    virtual bool takeCapsLockChanges (std::vector<x11keyboard::CapsLockKeyChange>&) { return false; }
+    /** Appends every key's presses and releases since the last call in the order they came,
+        each with whether this process had the keyboard focus then and Caps Lock's lock just
+        before it; false when there are none to read (no display), and then nothing changes. */
+    virtual bool takeKeyChanges (std::vector<x11keyboard::KeyChange>&) { return false; }
+
+    /** No more changes are wanted until the next takeKeyChanges, which reports only what comes
+        after it. */
+    virtual void stopKeyChanges() {}
 
     /** Caps Lock's lock; false when it cannot be read. */
     virtual bool readCapsLock (bool&) { return false; }

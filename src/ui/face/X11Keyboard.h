@@ -42,20 +42,6 @@ bool internWindowManagerAtoms();
     under it) shares its top-level window with one of the given windows. */
 bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows);
 
-/** A press or release of the Caps Lock key as the server's keyboard state reports it, with the
-    state of Caps Lock's lock just before it. */
-struct CapsLockKeyChange
-{
-    bool isDown;
-    bool lockedBefore;
-};
-
-/** Appends the presses and releases of the key with this key code since the last call, in the
-    server's order: read from the keyboard state's events (XKB) on this process's own connection,
-    so a tap shorter than any poll is still seen once down and once up. The first call starts
-    watching and reports nothing. False when the server sends no such events (no display or XKB). */
-bool takeCapsLockKeyChanges (int keyCode, std::vector<CapsLockKeyChange>& changes);
-
 /** Caps Lock's lock (XKB's locked modifiers); false without a display or XKB. */
 bool readCapsLock (bool& locked);
 

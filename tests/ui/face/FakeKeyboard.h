@@ -9,7 +9,9 @@
 
 namespace tulo::test
 {
-/** A keyboard whose keys and focus the test sets. */
+/** A keyboard whose keys and focus the test sets. Each press and release is also a change the
+    hook takes, with the focus set then and Caps Lock's lock before it, as the server's events
+    carry them. */
 class FakeKeyboard final : public KeyboardStateSource
 {
 public:
@@ -21,12 +23,12 @@ public:
 
     bool hasKeyboardFocus() override { return focused; }
 
-    bool takeCapsLockChanges (std::vector<x11keyboard::CapsLockKeyChange>& out) override
+    bool takeKeyChanges (std::vector<x11keyboard::KeyChange>& out) override
     {
-        if (! capsLockEvents)
+        if (! available)
             return false;
-        out.insert (out.end(), capsLockChanges.begin(), capsLockChanges.end());
-        capsLockChanges.clear();
+        out.insert (out.end(), changes.begin(), changes.end());
+        changes.clear();
         return true;
     }
 
@@ -38,11 +40,26 @@ public:
 
     void setCapsLock (bool locked) override { capsLocked = locked; }
 
-    /** Caps Lock pressed or released as the server's lock key: the lock changes as the server's
-        does (on at the press, off at the release when it was on before the press). */
-    void capsLockKey (bool down)
+    /** Caps Lock locks as the server's lock key does: on at the press, off at the release when
+        it was on before the press. */
+    void press (PhysicalKey key) { setKey (key, true); }
+    void release (PhysicalKey key) { setKey (key, false); }
+
+    bool available = true;
+    bool focused = true;
+    bool capsLocked = false;
+
+private:
+    void setKey (PhysicalKey key, bool down)
     {
-        capsLockChanges.push_back ({ down, capsLocked });
+        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
+        changes.push_back ({ keyCode, down, focused, capsLocked });
+        auto& byte = keys[static_cast<size_t> (keyCode / 8)];
+        const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
+        byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
+
+        if (key != PhysicalKey::capsLock)
+            return;
         if (down)
         {
             lockedAtPress = capsLocked;
@@ -54,25 +71,8 @@ public:
         }
     }
 
-    void press (PhysicalKey key) { setKey (key, true); }
-    void release (PhysicalKey key) { setKey (key, false); }
-
-    bool available = true;
-    bool focused = true;
-    bool capsLockEvents = false;
-    bool capsLocked = false;
-    std::vector<x11keyboard::CapsLockKeyChange> capsLockChanges;
-
-private:
-    void setKey (PhysicalKey key, bool down)
-    {
-        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
-        auto& byte = keys[static_cast<size_t> (keyCode / 8)];
-        const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
-        byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
-    }
-
     x11keyboard::Keymap keys {};
+    std::vector<x11keyboard::KeyChange> changes;
     bool lockedAtPress = false;
 };
 

@@ -58,18 +58,25 @@ TEST_F (KeyboardHook, PostsEachHookKeyOnceDownAndOnceUp)
 {
     installKeyboardHook (&first, first.handler());
 
-    for (const auto key : { PhysicalKey::enter, PhysicalKey::numpadEnter, PhysicalKey::capsLock, PhysicalKey::leftAlt,
-                            PhysicalKey::rightAlt, PhysicalKey::leftShift, PhysicalKey::rightShift })
-    {
-        first.events.clear();
-        keyboard.press (key);
-        step();
-        step(); // held: nothing more, however long
-        keyboard.release (key);
-        step();
-        step();
-        EXPECT_EQ (first.events, (KeyEvents { { keyNumber (key), true }, { keyNumber (key), false } })) << keyNumber (key);
-    }
+    // Held across reads, or tapped and let go before the hook reads again (a busy moment).
+    for (const bool tappedBetweenReads : { false, true })
+        for (const auto key : { PhysicalKey::enter, PhysicalKey::numpadEnter, PhysicalKey::capsLock, PhysicalKey::leftAlt,
+                                PhysicalKey::rightAlt, PhysicalKey::leftShift, PhysicalKey::rightShift })
+        {
+            SCOPED_TRACE (juce::String (keyNumber (key)) + (tappedBetweenReads ? " tapped" : " held"));
+            first.events.clear();
+            keyboard.press (key);
+            if (! tappedBetweenReads)
+            {
+                step();
+                keyboard.press (key); // its repeat: nothing more, however long it is held
+                step();
+            }
+            keyboard.release (key);
+            step();
+            step();
+            EXPECT_EQ (first.events, (KeyEvents { { keyNumber (key), true }, { keyNumber (key), false } }));
+        }
 }
 
 TEST_F (KeyboardHook, TheTimerPollsWithoutBeingAsked)
@@ -109,6 +116,13 @@ TEST_F (KeyboardHook, KeysTypedWhileAnotherProgramHasTheFocusDoNothing)
     keyboard.focused = true;
     step();
     keyboard.release (PhysicalKey::rightAlt);
+    step();
+
+    // A tap made elsewhere stays elsewhere though the focus is back before the hook reads it.
+    keyboard.focused = false;
+    keyboard.press (PhysicalKey::rightShift);
+    keyboard.release (PhysicalKey::rightShift);
+    keyboard.focused = true;
     step();
 
     EXPECT_TRUE (first.events.empty());

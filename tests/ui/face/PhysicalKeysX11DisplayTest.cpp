@@ -144,6 +144,16 @@ TEST_F (PhysicalKeysX11Display, TheHookReportsTheServersHookKeysWhileFocused)
     public:
         bool readKeymap (x11keyboard::Keymap& keys) override { return x11keyboard::readKeymap (keys); }
         bool hasKeyboardFocus() override { return focused; }
+        bool takeKeyChanges (std::vector<x11keyboard::KeyChange>& changes) override
+        {
+            const auto first = changes.size();
+            if (! x11keyboard::takeKeyChanges ({}, changes))
+                return false;
+            for (auto i = first; i < changes.size(); ++i)
+                changes[i].focused = focused;
+            return true;
+        }
+        void stopKeyChanges() override { x11keyboard::stopKeyChanges(); }
         bool focused = true;
     } keyboard;
     auto* previous = setKeyboardStateSource (&keyboard);
