@@ -1,5 +1,6 @@
 // The standalone window's commands that reach the machine view: disk images, the import
-// chooser, the SP-1200 project, Load Sample and the explicit save during an autosave.
+// chooser, the SP-1200 project, Load Sample, the explicit save during an autosave, and the
+// file commands over whatever page the LCD shows.
 #include "FaceKeyPages.h"
 #include "MachineWindowFixture.h"
 #include "diskimage/DiskImageTestSupport.h"
