@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "edit/MidiAssignController.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
@@ -437,9 +438,18 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
             machineView->closePluginBrowser();
             return true;
         }
+        // A page on the LCD is open too: it is left as its own exit leaves it.
         auto* master = machineView->getMasterControl();
-        if (master == nullptr || master->isEntryActive())
+        if (master == nullptr)
             return false;
+        if (master->leaveOpenPage())
+            return true;
+        // The face's MIDI assign mode is open as well: it ends as its menu item ends it.
+        if (auto& assign = processor.getMidiAssign(); assign.isAssignMode())
+        {
+            assign.setAssignMode (false);
+            return true;
+        }
         master->toggleMute (processor.getPadManager().getSelectedPad());
         return true;
     }

@@ -159,10 +159,7 @@ void PluginEditor::PluginMenuActions::redoStepsRequested (int steps)
 
 void PluginEditor::PluginMenuActions::loadSampleRequested()
 {
-    // An entry on the LCD keeps the keys; the picker would take them from it.
-    auto* view = editor.machineView.get();
-    const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
-    if (panel != nullptr && ! panel->isEntryActive())
+    if (auto* view = editor.machineView.get())
         view->getProjectVerbs().launchSampleFromFilePicker();
 }
 

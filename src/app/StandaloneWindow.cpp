@@ -353,7 +353,7 @@ void StandaloneWindow::applyExplicitSaveMark()
 
 StandaloneWindow::SaveStart StandaloneWindow::save()
 {
-    if (document == nullptr || document->isSaving())
+    if (document == nullptr || document->isSaving() || ! leaveLcdEntry())
         return SaveStart::none;
     if (document->getCurrentFile() == juce::File())
         return saveAs();
@@ -413,7 +413,7 @@ void StandaloneWindow::saveProjectAsRequested()
 
 StandaloneWindow::SaveStart StandaloneWindow::saveAs()
 {
-    if (document == nullptr || editor == nullptr || document->isSaving() || isEntryActive())
+    if (document == nullptr || editor == nullptr || document->isSaving() || ! leaveLcdEntry())
         return SaveStart::none;
 
     auto initial = document->getCurrentFile();
@@ -705,7 +705,7 @@ void StandaloneWindow::launchImportSp12Chooser (std::function<void()> then)
 
 void StandaloneWindow::runExport (const ExportKind& kind, const juce::String& proposedName, std::function<tulo::project::LoadResult (const juce::File&)> operation)
 {
-    if (document == nullptr || document->isExporting() || document->isSaving())
+    if (document == nullptr || document->isExporting() || document->isSaving() || ! leaveLcdEntry())
         return;
 
     auto folder = tulo::project::ensureFolder (tulo::project::exportsKindFolder (kind.folderKind));
@@ -737,7 +737,7 @@ void StandaloneWindow::runExport (const ExportKind& kind, const juce::String& pr
 bool StandaloneWindow::audioReadyForExport()
 {
     // Said before a file is asked for: without a device nothing could be written to it.
-    if (document == nullptr)
+    if (document == nullptr || ! leaveLcdEntry())
         return false;
     const auto audio = document->checkAudioReady();
     if (! audio.ok)
@@ -762,7 +762,7 @@ void StandaloneWindow::exportStemsRequested()
 
 void StandaloneWindow::exportPadRequested()
 {
-    if (document == nullptr || processor == nullptr || document->isExporting() || document->isSaving())
+    if (document == nullptr || processor == nullptr || document->isExporting() || document->isSaving() || ! leaveLcdEntry())
         return;
 
     const auto pad = processor->getPadManager().getSelectedPad();
@@ -870,11 +870,13 @@ MachineView* StandaloneWindow::machineView() const
     return machineEditor != nullptr ? &machineEditor->getMachineView() : nullptr;
 }
 
-bool StandaloneWindow::isEntryActive()
+bool StandaloneWindow::leaveLcdEntry()
 {
+    // A page that waits for keypad input would take keys meant for the command's box or
+    // chooser, or act on the project the command replaces: it is left as its exit leaves it.
     auto* view = machineView();
-    const auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
-    return panel != nullptr && panel->isEntryActive();
+    auto* panel = view != nullptr ? view->getMasterControl() : nullptr;
+    return panel == nullptr || panel->leaveEntryForCommand();
 }
 
 void StandaloneWindow::whenLoadReportDismissed (std::function<void()> then)
@@ -914,8 +916,7 @@ void StandaloneWindow::refocusMachineView()
 
 void StandaloneWindow::loadSampleRequested()
 {
-    auto* view = machineView();
-    if (view != nullptr && view->getMasterControl() != nullptr && ! isEntryActive())
+    if (auto* view = machineView())
         view->getProjectVerbs().launchSampleFromFilePicker();
 }
 

@@ -125,7 +125,7 @@ private:
     };
 
     tulo::project::ProjectDocument* flowDocument() override { return document; }
-    bool isEntryActive() override;
+    bool leaveLcdEntry() override;
     SaveStart startSaveForFlow() override { return save(); }
     void quitApplication() override;
 

@@ -42,16 +42,15 @@ void UnsavedChangesFlow::confirmDiscardThen (Verb verb, const juce::String& desc
         return;
     }
 
+    // A quit's question comes over whatever the LCD shows, which Cancel gives back; the other
+    // commands replace the project under the LCD's pages.
+    if (verb != Verb::Quit && ! host.leaveLcdEntry())
+        return;
+
     pendingVerb = verb;
     if (document->isModified())
     {
         discardFlowState = asking;
-        if (host.isEntryActive())
-        {
-            discardFlowState = idle;
-            quitInProgress = false;
-            return;
-        }
 
         const auto name = document->getName().isEmpty() ? juce::String ("Untitled") : document->getName();
         ShellPrompts::Box box { ShellPrompts::Icon::question,

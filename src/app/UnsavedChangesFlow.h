@@ -47,8 +47,9 @@ public:
     {
         virtual ~Host() = default;
         virtual ProjectDocument* flowDocument() = 0;
-        /** The LCD is in an entry that must not be interrupted. */
-        virtual bool isEntryActive() = 0;
+        /** Leaves the LCD's pages that wait for keypad input before a command asks or acts;
+            false, having said why on screen, when one cannot be left now. */
+        virtual bool leaveLcdEntry() = 0;
         virtual SaveStart startSaveForFlow() = 0;
         virtual void quitApplication() = 0;
     };

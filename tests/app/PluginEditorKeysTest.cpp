@@ -333,9 +333,13 @@ TEST (PluginEditorKeys, EscapeClosesTheStoreOrEndsHelpBeforeItMutes)
     EXPECT_FALSE (help.isEnabled());
     EXPECT_FALSE (f.p().getSequencerModel().isPadMuted (0));
 
-    // An LCD entry keeps Escape for itself.
-    f.master().showConfirmPage ("Title", "Detail", {});
-    EXPECT_FALSE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    // A question on the LCD is open too: Escape answers it no, as its 7 does.
+    auto answeredNo = false;
+    f.master().showConfirmPage ("Title", "Detail", {}, [&answeredNo]
+                                { answeredNo = true; });
+    EXPECT_TRUE (f.ed().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (answeredNo);
+    EXPECT_FALSE (f.master().isConfirmPageOpen());
     EXPECT_FALSE (f.p().getSequencerModel().isPadMuted (0));
 }
 

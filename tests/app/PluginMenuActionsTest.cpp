@@ -123,19 +123,20 @@ TEST (PluginMenuActions, AHostOverrideTakesNewProject)
     EXPECT_FALSE (f.view().getProjectVerbs().isFreshProjectPromptRunning());
 }
 
-TEST (PluginMenuActions, LoadSampleAsksForAFileForTheSelectedPadUnlessTheLcdTakesAnEntry)
+TEST (PluginMenuActions, LoadSampleAsksForAFileForTheSelectedPadOnceTheLcdsQuestionIsLeft)
 {
     EditorFixture f;
     const auto asked = tulo::test::scriptPrompts (f.view());
     auto& model = f.editor->getOrCreateMenuModel();
     f.p().getPadManager().selectPad (17);
 
-    f.view().getMasterControl()->showConfirmPage ("Title", "Detail", {});
+    // The question waiting for the keypad is answered no first: the chooser's keys are its own.
+    auto answeredNo = false;
+    f.view().getMasterControl()->showConfirmPage ("Title", "Detail", {}, [&answeredNo]
+                                                  { answeredNo = true; });
     model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
-    EXPECT_TRUE (asked->choosers.empty());
-
-    f.view().getMasterControl()->answerConfirmPage (false);
-    model.menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    EXPECT_TRUE (answeredNo);
+    EXPECT_FALSE (f.view().getMasterControl()->isEntryActive());
     ASSERT_EQ (asked->choosers.size(), 1u);
     EXPECT_EQ (asked->choosers.front().title, "Load sample to pad C2");
 }

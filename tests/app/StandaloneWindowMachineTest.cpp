@@ -1,5 +1,7 @@
 // The standalone window's commands that reach the machine view: disk images, the import
-// chooser, the SP-1200 project, Load Sample and the explicit save during an autosave.
+// chooser, the SP-1200 project, Load Sample, the explicit save during an autosave, and the
+// file commands over whatever page the LCD shows.
+#include "FaceKeyPages.h"
 #include "MachineWindowFixture.h"
 #include "diskimage/DiskImageTestSupport.h"
 #include "diskimage/HfeImage.h"
@@ -14,6 +16,7 @@
 #include "support/MessagePump.h"
 #include "support/SignalAnalysis.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/MasterControlTestSupport.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
 
@@ -149,13 +152,10 @@ TEST (StandaloneWindowMachine, LoadSampleAsksForAFileAndLoadsItOntoTheSelectedPa
     ASSERT_TRUE (writeTone (wav, 3, 8000));
     w.f.p().getPadManager().selectPad (10);
 
-    // While the LCD takes an entry the command does nothing.
+    // A question on the LCD is answered no before the chooser opens.
     w.view().getMasterControl()->showConfirmPage ("Title", "Detail", {});
     w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
-    EXPECT_TRUE (w.f.prompts.choosers.empty());
-    w.view().getMasterControl()->answerConfirmPage (false);
-
-    w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::loadSampleId, 0);
+    EXPECT_FALSE (w.view().getMasterControl()->isConfirmPageOpen());
     ASSERT_EQ (w.f.prompts.choosers.size(), 1u);
     EXPECT_EQ (w.f.prompts.choosers.front().chooser.title, "Load sample to pad B3");
     EXPECT_TRUE (w.f.prompts.choosers.front().chooser.patterns.contains ("*.wav"));
@@ -241,6 +241,154 @@ TEST (StandaloneWindowMachine, ASaveTheDocumentRefusesSaysWhy)
     EXPECT_EQ (w.f.prompts.boxes.front().box.message, "Export in progress");
     EXPECT_TRUE (w.doc().isModified());
     w.doc().setExporting (false);
+}
+
+namespace
+{
+    /** The two ways a user saves: the key, as the Linux peer builds Ctrl+S, and the menu item. */
+    struct SaveWay
+    {
+        const char* what;
+        void (*save) (MachineWindow&);
+    };
+
+    const SaveWay saveWays[] = {
+        { "Ctrl+S", [] (MachineWindow& w)
+          { w.editor().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 's' & 0x1f)); } },
+        { "File > Save Project", [] (MachineWindow& w)
+          { w.f.window->getMenuModel().menuItemSelected (AppMenuBarModel::saveProjectId, 0); } },
+    };
+
+    bool lcdOnHomeOnly (MachineWindow& w)
+    {
+        return w.view().getMasterControl()->currentPage() == MasterControlLcdPage::home && ! lcdViewOf (w.view()).cursorBlinks;
+    }
+
+    bool saveEnded (MachineWindow& w)
+    {
+        return pumpUntil ([&w]
+                          { return ! w.doc().isSaving() && ! w.doc().isModified(); },
+                          10000);
+    }
+} // namespace
+
+TEST (StandaloneWindowMachine, CtrlSAndSaveProjectSaveWhateverPageAFaceKeyLeftOnTheLcd)
+{
+    for (const auto& page : faceKeyPages())
+    {
+        if (page.shows == nullptr)
+            continue;
+        for (int first = 0; first < 2; ++first)
+        {
+            const auto& untitledWay = saveWays[first];
+            const auto& savedWay = saveWays[1 - first];
+            SCOPED_TRACE (juce::String (page.key.name) + ", " + untitledWay.what + " then " + savedWay.what);
+            MachineWindow w;
+            FakeKeyboard keyboard;
+            FakeKeyboardScope scope { keyboard };
+
+            // An untitled project: the chooser asks for its name, and the file is written.
+            ASSERT_TRUE (runPostedMessages()) << "the window's first redraws are done";
+            page.key.tap (w.editor(), keyboard);
+            ASSERT_FALSE (lcdOnHomeOnly (w)) << "the key opens its page";
+            w.f.makeDirty();
+            untitledWay.save (w);
+            ASSERT_EQ (w.f.prompts.choosers.size(), 1u) << "no chooser over " << lcdViewOf (w.view()).text();
+            EXPECT_EQ (w.f.prompts.choosers.front().chooser.title, "Save Project");
+            EXPECT_FALSE (w.view().getMasterControl()->isEntryActive() || lcdViewOf (w.view()).cursorBlinks) << "a page that takes the keypad is left first";
+            const auto project = w.f.home.getFolder().getChildFile ("Beat.tulo");
+            w.f.prompts.choose (project);
+            ASSERT_TRUE (saveEnded (w));
+            EXPECT_TRUE (project.existsAsFile());
+            EXPECT_EQ (w.doc().getCurrentFile(), project);
+
+            // The saved project, the page up again: saved over its file with no question.
+            if (lcdOnHomeOnly (w))
+                page.key.tap (w.editor(), keyboard);
+            ASSERT_FALSE (lcdOnHomeOnly (w));
+            juce::ValueTree (w.pad (2).getTree()).setProperty (ids::padName, "after", nullptr);
+            ASSERT_TRUE (w.doc().isModified());
+            savedWay.save (w);
+            ASSERT_TRUE (saveEnded (w));
+            EXPECT_TRUE (w.f.prompts.choosers.empty());
+            EXPECT_TRUE (w.f.prompts.boxes.empty());
+            juce::ValueTree (w.pad (2).getTree()).setProperty (ids::padName, "other", nullptr);
+            ASSERT_TRUE (w.doc().loadFileNow (project).ok);
+            EXPECT_EQ (w.pad (2).getTree().getProperty (ids::padName).toString(), "after") << "the file holds the change";
+        }
+    }
+}
+
+TEST (StandaloneWindowMachine, EveryFileMenuItemActsOverAPageThatTakesTheKeypad)
+{
+    MachineWindow probe;
+    auto& model = probe.f.window->getMenuModel();
+    const auto fileMenu = model.getMenuForIndex (0, model.getMenuBarNames()[0]);
+    for (juce::PopupMenu::MenuItemIterator item (fileMenu); item.next();)
+    {
+        const auto id = item.getItem().itemID;
+        if (id == 0)
+            continue; // a separator or the recent projects' list
+        SCOPED_TRACE (item.getItem().text.toStdString());
+        MachineWindow w;
+        FakeKeyboard keyboard;
+        FakeKeyboardScope scope { keyboard };
+        w.f.loadFlatSample (w.f.p().getPadManager().getSelectedPad());
+        w.f.makeDirty();
+        ASSERT_TRUE (runPostedMessages());
+        menuKey (2).tap (w.editor(), keyboard);
+        ASSERT_TRUE (lcdViewOf (w.view()).contains ("MIDI Function?"));
+        ASSERT_TRUE (w.view().getMasterControl()->isEntryActive());
+
+        // The command asks what it asks (a file, or whether to save the changes first), or
+        // says why it cannot run; the keypad's page is gone first, but under a quit's question.
+        w.f.window->getMenuModel().menuItemSelected (id, 0);
+        EXPECT_TRUE (pumpUntil ([&w]
+                                { return ! w.f.prompts.boxes.empty() || ! w.f.prompts.choosers.empty(); }))
+            << "nothing asked or said";
+        EXPECT_EQ (w.view().getMasterControl()->isEntryActive(), id == AppMenuBarModel::quitId);
+        EXPECT_EQ (w.f.quits, 0);
+    }
+}
+
+TEST (StandaloneWindowMachine, ASaveWhileASampleIsTakenSaysOnTheLcdHowToEndItFirst)
+{
+    MachineWindow w;
+    FakeKeyboard keyboard;
+    FakeKeyboardScope scope { keyboard };
+    auto recording = false;
+    changeServices (*w.view().getMasterControl(), &MasterControlServices::sampling, [&recording] (auto& sampling)
+                    {
+                        sampling.openSamplingInput = []
+                        { return 0; };
+                        sampling.isSamplingSourceOpen = []
+                        { return true; };
+                        sampling.closeSamplingInput = [] {};
+                        sampling.isRecording = [&recording]
+                        { return recording; }; });
+
+    // Sample from Input, on the selected pad, and the record page.
+    for (const auto& key : keysForMenuItem (3, 0, 1))
+        key.tap (w.editor(), keyboard);
+    digitKey (9).tap (w.editor(), keyboard);
+    ASSERT_TRUE (lcdViewOf (w.view()).contains ("Enter = Record")) << lcdViewOf (w.view()).text();
+
+    recording = true;
+    for (const auto& way : saveWays)
+    {
+        SCOPED_TRACE (way.what);
+        way.save (w);
+        EXPECT_TRUE (w.f.prompts.choosers.empty()) << "the take would be lost";
+        EXPECT_TRUE (lcdViewOf (w.view()).contains ("Sampling records")) << lcdViewOf (w.view()).text();
+        EXPECT_TRUE (lcdViewOf (w.view()).contains ("Enter = Stop"));
+        w.view().getMasterControl()->endTransientMessage();
+    }
+
+    // Once the take is in, the save leaves the sampling page and asks for a name.
+    recording = false;
+    saveWays[0].save (w);
+    EXPECT_EQ (w.f.prompts.choosers.size(), 1u);
+    EXPECT_FALSE (w.view().getMasterControl()->isEntryActive());
 }
 
 TEST (StandaloneWindowOnScreen, CancellingAChooserGivesTheMachineViewTheKeyboardBack)

@@ -162,6 +162,14 @@ public:
     bool hasActiveLcdPrompt() const;
     /** True while the LCD waits for keypad input: a stray key must not interrupt it. */
     bool isEntryActive() const { return hasActiveLcdPrompt(); }
+    /** Escape on the face: the innermost page, prompt or entry other than the home screen is
+        left as its own exit leaves it, one a call; false when nothing but the home screen
+        shows, with nothing typed on it. */
+    bool leaveOpenPage();
+    /** Before a file command asks with a box or a chooser: every page that waits for keypad
+        input is left as its own exit leaves it. False, with the reason on the LCD, while a
+        sample is armed or being recorded. */
+    bool leaveEntryForCommand();
     bool isHomeScreenShown() const;
     void updateTransportDisplay();
     void drawSongTimeLine();

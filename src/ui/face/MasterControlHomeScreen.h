@@ -48,6 +48,8 @@ public:
     void dropNumberEntry();
     /** The same, whatever was typed: a held digit was used on a pad. */
     void clearNumberEntry();
+    /** A first digit typed and the second awaited. */
+    bool hasTypedNumber() const noexcept { return numberEntryActive || numberDigitCount > 0; }
     /** The keypad 0 or 1 held and not yet typed; -1 when none. */
     int getHeldDigit() const noexcept { return heldDigit; }
 

@@ -35,10 +35,16 @@ namespace
     using Mode = PerformanceModeManager::Mode;
     using enum LcdNavKeys::Key;
     constexpr int externalSyncMessageMs = 2500;
+    constexpr int takeRunningMessageMs = 2500;
+    // The key that answers no on every yes/no page of the LCD.
+    constexpr int noDigit = 7;
+    // More than the deepest stack of pages that take the keypad: a prompt over a menu over a
+    // mode, or song step editing with its prompt open.
+    constexpr int maxExitsForCommand = 8;
 } // namespace
 
 MasterControlKeys::MasterControlKeys (const MasterControlPageContext& context, Routes routesToUse)
-    : pages (context.pages), prompts (context.prompts), links (context.links), screen (context.screen), routes (routesToUse)
+    : pages (context.pages), prompts (context.prompts), links (context.links), screen (context.screen), host (context.host), routes (routesToUse)
 {
 }
 
@@ -206,6 +212,117 @@ void MasterControlKeys::handleTempoKey()
     }
     if (links.screenMode() != nullptr)
         routes.tempo.beginTempoEntry();
+}
+
+//==============================================================================
+// Leaving pages.
+
+bool MasterControlKeys::leavePage()
+{
+    // The name dialog over the face takes Escape itself.
+    if (navKeyOverride)
+        return false;
+    if (pages.liveEraseHelpVisible)
+    {
+        routes.segments.dismissLiveEraseHelp();
+        host.refreshLcdPage();
+        return true;
+    }
+    return routes.songEdit.leaveStepEditing() || leavePageThatTakesKeys() || leaveModeMenuOrEntry();
+}
+
+bool MasterControlKeys::leavePageThatTakesKeys()
+{
+    // The same pages in the same order as the keys reach them: the one that takes the keys is
+    // the one left, by the key its own page names for leaving.
+    using Exit = void (*) (MasterControlKeys&);
+    const Exit tempoKey = [] (MasterControlKeys& m)
+    { m.handleNavKeyOnPage (tempo); };
+    const Exit noKey = [] (MasterControlKeys& m)
+    { m.handleDigitOnPage (noDigit); };
+    const std::pair<bool, Exit> exits[] = {
+        { pages.selectMixPageActive, tempoKey },
+        { routes.confirm.isOpen(), tempoKey },
+        { pages.saveProjectPageActive, tempoKey },
+        { pages.loadProjectPageActive, tempoKey },
+        { pages.diskJobPageActive, tempoKey },
+        { pages.midiMappingPageActive, tempoKey },
+        { pages.undoHistoryPageActive, tempoKey },
+        { pages.midiSyncPageActive, tempoKey },
+        { pages.sp1200ModePageActive, tempoKey },
+        { prompts.truncateCommitPending, noKey },
+        { prompts.deletePadPending, noKey },
+        { pages.eraseStage != 0, [] (MasterControlKeys& m)
+          { m.routes.segments.closeErasePage(); } },
+        { pages.copyStage != 0, [] (MasterControlKeys& m)
+          { m.routes.segments.closeCopySegmentPage(); } },
+        { prompts.normalizePending, noKey },
+        { prompts.resamplePending, noKey },
+        { prompts.multiModePending, noKey },
+    };
+    for (const auto& [open, leave] : exits)
+        if (open)
+        {
+            leave (*this);
+            return true;
+        }
+    return false;
+}
+
+bool MasterControlKeys::leaveModeMenuOrEntry()
+{
+    // In the order the LCD draws them: a mode's page over the menu, the menu over a fader
+    // mode, and the tempo page or a typed number on the home screen last.
+    const auto mode = links.performanceMode();
+    if ((mode == Mode::masterEffects || mode == Mode::padEffects) && (pages.fxPickerOpen || pages.fxRemovePending))
+    {
+        routes.effects.handleDigit (noDigit);
+        return true;
+    }
+    // Sampling steps back as Tempo does: a setting page to the record page, the file's speed
+    // page to the pad's; the pad and record pages leave the mode.
+    if (mode == Mode::sampling && routes.sampling.handleSamplingTempo())
+        return true;
+    const auto fader = mode >= Mode::tune && mode <= Mode::pan;
+    if (mode != Mode::none && ! (fader && links.isMenuOpen()))
+    {
+        links.leavePerformanceMode();
+        return true;
+    }
+    if (links.isMenuOpen())
+    {
+        links.menuNavigation()->closeMenu();
+        return true;
+    }
+    if (routes.tempo.isTempoEntryActive())
+    {
+        routes.tempo.endTempoEntry();
+        return true;
+    }
+    if (routes.home.hasTypedNumber())
+    {
+        routes.home.dropNumberEntry();
+        return true;
+    }
+    return false;
+}
+
+bool MasterControlKeys::leaveEntryForCommand()
+{
+    if (links.performanceMode() == Mode::sampling && routes.sampling.isTakeRunning())
+    {
+        const auto recording = routes.sampling.isRecordingTake();
+        screen.showLines ({ recording ? "Sampling records" : "Sampling is armed", recording ? "Stop it first:" : "Cancel it first:", recording ? "Enter = Stop" : "7 = Cancel" },
+                          takeRunningMessageMs);
+        return false;
+    }
+    for (int step = 0; step < maxExitsForCommand && routes.order.hasActiveLcdPrompt(); ++step)
+        if (! leavePage())
+            break;
+    // A half-typed segment or song number would take the next digit typed after the command.
+    if (routes.home.hasTypedNumber())
+        routes.home.dropNumberEntry();
+    return true;
 }
 
 //==============================================================================

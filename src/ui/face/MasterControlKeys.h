@@ -64,6 +64,16 @@ public:
         false when no modifier applies. */
     bool applyHeldDigitToPad (int pad);
 
+    /** Escape: the innermost page, prompt or entry on the LCD is left as its own exit key
+        leaves it (Tempo, keypad 7, or the key that opened it), one per call; false when only
+        the home screen shows, with nothing typed on it. */
+    bool leavePage();
+    /** Before a file command asks with a box or a chooser: every page that waits for keypad
+        input is left as its own exit leaves it, so that no key typed for the command reaches
+        it. False, with the reason on the LCD, while a sample is armed or recorded: leaving
+        would lose the take. */
+    bool leaveEntryForCommand();
+
     /** The name dialog's key handler while it is open: every navigation key goes to it and
         nothing else happens. An empty one removes it. */
     void setNameDialogKeyHandler (std::function<void (int key)> handler) { navKeyOverride = std::move (handler); }
@@ -76,11 +86,14 @@ private:
     void handleTempoKey();
     void handleMenuNavKey (int key);
     bool handleDigitOnPage (int digit);
+    bool leavePageThatTakesKeys();
+    bool leaveModeMenuOrEntry();
 
     PageFlags& pages;
     PendingPrompts& prompts;
     MasterControlLinks& links;
     MasterControlScreen& screen;
+    ILcdPageHost& host;
     Routes routes;
     std::function<void (int key)> navKeyOverride;
 };

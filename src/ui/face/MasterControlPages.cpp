@@ -27,6 +27,8 @@ MasterControlLcdPage MasterControlComponent::currentPage() const { return parts-
 bool MasterControlComponent::isLcdIdle() const { return parts->order.isLcdIdle(); }
 bool MasterControlComponent::hasActiveLcdPrompt() const { return parts->order.hasActiveLcdPrompt(); }
 bool MasterControlComponent::isHomeScreenShown() const { return parts->order.isHomeScreenShown(); }
+bool MasterControlComponent::leaveOpenPage() { return parts->keys.leavePage(); }
+bool MasterControlComponent::leaveEntryForCommand() { return parts->keys.leaveEntryForCommand(); }
 
 void MasterControlComponent::updateTransportDisplay()
 {

@@ -299,6 +299,16 @@ void MasterControlSamplingPages::recordOrStopSampling()
     showSamplingPage();
 }
 
+bool MasterControlSamplingPages::isRecordingTake() const
+{
+    return sampling.isRecording && sampling.isRecording();
+}
+
+bool MasterControlSamplingPages::isTakeRunning() const
+{
+    return isRecordingTake() || (sampling.isThresholdArmed && sampling.isThresholdArmed());
+}
+
 void MasterControlSamplingPages::leaveSamplingMode()
 {
     if (links.performanceModes() != nullptr)

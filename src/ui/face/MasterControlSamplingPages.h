@@ -47,6 +47,10 @@ public:
     void launchFileSamplingPicker();
     void dispatchFileSamplingDecode (const juce::String& path, double factor);
     void showSampleIsGood();
+    /** A take is armed to start at the threshold, or being recorded: leaving the mode would
+        lose it. */
+    bool isTakeRunning() const;
+    bool isRecordingTake() const;
     int getSamplingStage() const noexcept { return samplingStage; }
     int getInputGainStep() const noexcept { return inputGainStep; }
     bool isFileDecodeBusy() const noexcept { return fileDecodeBusy; }

@@ -48,6 +48,18 @@ void MasterControlSongEdit::endSongStepEditing()
     links.songEditViewModel()->endEditing();
 }
 
+bool MasterControlSongEdit::leaveStepEditing()
+{
+    if (! links.isSongStepEditing())
+        return false;
+    auto& viewModel = *links.songEditViewModel();
+    if (viewModel.isAnyPromptOpen())
+        viewModel.numpadDigit (7);
+    else
+        viewModel.endEditing();
+    return true;
+}
+
 bool MasterControlSongEdit::toggleSongStepEdit()
 {
     if (links.screenMode() == nullptr || links.screenMode()->getMode() != ScreenModeManager::songMode || links.songEditViewModel() == nullptr)

@@ -21,6 +21,9 @@ public:
     void songEditChanged() override;
     /** The Edit key in song mode: starts or ends song step editing; false outside song mode. */
     bool toggleSongStepEdit();
+    /** Escape's exit: an open repeat, tempo or mix prompt closes as keypad 7 closes it, else
+        step editing ends and the page that applies is drawn; false when no step is edited. */
+    bool leaveStepEditing();
     /** Ends step editing without a redraw of its own: the caller redraws. */
     void endSongStepEditing();
     /** The step page: the view-model's title, step and prompt lines, with its cursor. */

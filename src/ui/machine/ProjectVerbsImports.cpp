@@ -201,9 +201,9 @@ void ProjectVerbs::announceImportResult (const project::LoadResult& result, cons
 
 void ProjectVerbs::launchSampleFromFilePicker()
 {
-    // The menus' command is the pad menu's Load Sound on the selected pad; while the LCD waits
-    // for keypad input the chooser would take the keys from it.
-    if (auto* panel = host.getMasterControl(); panel != nullptr && ! panel->isEntryActive())
+    // The menus' command is the pad menu's Load Sound on the selected pad. A page waiting for
+    // keypad input is left first: the keys typed into the chooser are not the page's.
+    if (auto* panel = host.getMasterControl(); panel != nullptr && panel->leaveEntryForCommand())
         panel->launchSampleFromFilePicker (processor.getPadManager().getSelectedPad());
 }
 

@@ -235,6 +235,50 @@ TEST_F (SamplingPages, ThresholdAndLengthPagesFollowFaderOne)
     EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1);
 }
 
+TEST_F (SamplingPages, EscapeStepsBackAsTempoDoesAndACommandWaitsForATakeItWouldLose)
+{
+    // A setting page restores what it was entered with, then the record page leaves the
+    // mode, then the Sample menu goes, and only then is nothing left to leave.
+    choose (4);
+    modes().setFaderValue (0, 127);
+    ASSERT_TRUE (master().leaveOpenPage());
+    EXPECT_EQ (master().getSamplingPages().getSamplingStage(), 1);
+    EXPECT_NEAR (fake.threshold, 0.001f, 1.0e-6f) << "restored";
+    ASSERT_TRUE (master().leaveOpenPage());
+    EXPECT_EQ (modes().getMode(), Mode::none);
+    EXPECT_FALSE (fake.sourceOpen);
+    EXPECT_EQ (line (0).trim(), "Sample Mode");
+    ASSERT_TRUE (master().leaveOpenPage());
+    EXPECT_EQ (menus().getCurrentMenuId(), MenuNavigationManager::none);
+    EXPECT_FALSE (master().leaveOpenPage());
+
+    // A file command leaves the record page, unless a take is armed or being recorded.
+    const struct
+    {
+        bool armed, capturing;
+        const char* says;
+        const char* key;
+    } takes[] = { { true, false, "Sampling is armed", "7 = Cancel" }, { false, true, "Sampling records", "Enter = Stop" } };
+    for (const auto& take : takes)
+    {
+        SCOPED_TRACE (take.says);
+        choose (1);
+        type (9);
+        ASSERT_EQ (master().getSamplingPages().getSamplingStage(), 1);
+        fake.armed = take.armed;
+        fake.capturing = take.capturing;
+        EXPECT_FALSE (master().leaveEntryForCommand());
+        EXPECT_EQ (modes().getMode(), Mode::sampling);
+        EXPECT_EQ (line (0).trim(), take.says);
+        EXPECT_EQ (line (2).trim(), take.key);
+        EXPECT_EQ (fake.cancels, 0);
+        fake.armed = fake.capturing = false;
+        EXPECT_TRUE (master().leaveEntryForCommand());
+        EXPECT_EQ (modes().getMode(), Mode::none);
+        EXPECT_FALSE (master().isEntryActive());
+    }
+}
+
 TEST_F (SamplingPages, SetLevelFromOutsideStartsAtPlusZero)
 {
     choose (3);
