@@ -1,32 +1,65 @@
 #include "ClickFocusKeeper.h"
 
-ClickFocusKeeper::ClickFocusKeeper (juce::Component& watched) : area (watched)
+ClickFocusKeeper::ClickFocusKeeper (juce::Component& clickArea) : area (clickArea)
 {
     juce::Desktop::getInstance().addGlobalMouseListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 ClickFocusKeeper::~ClickFocusKeeper()
 {
     choose (nullptr);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+juce::Component* ClickFocusKeeper::handBackTargetOf (juce::Component& field)
+{
+    auto* peer = field.getPeer();
+    if (peer == nullptr)
+        return nullptr;
+    auto* last = peer->getLastFocusedSubcomponent();
+    auto& window = peer->getComponent();
+    return last != &window && last->getWantsKeyboardFocus() ? last : &window;
 }
 
 void ClickFocusKeeper::choose (juce::Component* field)
 {
     if (auto* previous = chosen.getComponent())
         previous->removeKeyListener (this);
+    if (auto* previous = watched.getComponent())
+        previous->removeKeyListener (this);
     chosen = field;
-    chosenAt = juce::Time::getMillisecondCounter();
-    if (field != nullptr)
-        field->addKeyListener (this);
+    watched = nullptr;
+    if (field == nullptr)
+        return;
+    field->addKeyListener (this);
+    // Keys that find the keyboard handed back pass this component's listeners first.
+    if (auto* target = handBackTargetOf (*field); target != nullptr && target != field)
+    {
+        watched = target;
+        target->addKeyListener (this);
+    }
 }
 
-bool ClickFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool ClickFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::returnKey || code == juce::KeyPress::tabKey || code == juce::KeyPress::escapeKey)
-        choose (nullptr);
-    return false;
+    juce::Component::SafePointer<juce::Component> field (chosen.getComponent());
+    if (field == nullptr)
+        return false;
+    if (origin == field)
+    {
+        const auto code = key.getKeyCode();
+        if (code == juce::KeyPress::returnKey || code == juce::KeyPress::tabKey || code == juce::KeyPress::escapeKey)
+            choose (nullptr);
+        return false;
+    }
+    if (! reclaimIfHandedBack() || field == nullptr)
+        return false;
+    // The key was typed for the field: it goes there now, before the keys queued behind it.
+    if (auto* peer = field->getPeer())
+        peer->handleKeyPress (key);
+    return true;
 }
 
 bool ClickFocusKeeper::isEditableField (const juce::Component* component) const
@@ -44,24 +77,46 @@ void ClickFocusKeeper::mouseDown (const juce::MouseEvent& event)
     choose (isEditableField (focused) ? focused : nullptr);
 }
 
+bool ClickFocusKeeper::reclaimIfHandedBack()
+{
+    juce::Component::SafePointer<juce::Component> field (chosen.getComponent());
+    if (field == nullptr || reclaiming)
+        return false;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == field || field->isParentOf (focused))
+        return false;
+
+    // Without the keyboard, or with it moved anywhere but where the window hands it back, the
+    // field is left to itself: the move was the user's or the program's.
+    if (focused == nullptr || focused != handBackTargetOf (*field) || ! isEditableField (field)
+        || juce::Component::getCurrentlyModalComponent() != nullptr)
+    {
+        choose (nullptr);
+        return false;
+    }
+
+    const juce::ScopedValueSetter<bool> guard (reclaiming, true);
+    field->grabKeyboardFocus();
+    return field != nullptr && field->hasKeyboardFocus (false);
+}
+
 void ClickFocusKeeper::focusMoved (juce::Component::FocusChangeType cause)
 {
-    auto* field = chosen.getComponent();
-    if (field == nullptr || reclaiming)
+    if (chosen == nullptr || reclaiming || juce::Component::getCurrentlyFocusedComponent() == chosen.getComponent())
         return;
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == field)
-        return;
-
-    // A key (Tab) or a click moved it on purpose; a field gone or disabled lets it go.
-    const bool handBack = cause == juce::Component::focusChangedDirectly && juce::Time::getMillisecondCounter() - chosenAt <= handBackWindowMs;
-    if (! handBack || ! isEditableField (field) || juce::Component::getCurrentlyModalComponent() != nullptr)
+    // The window's hand-back is a direct change; a click or Tab moved the keyboard on purpose,
+    // and the window's loss of the keyboard counts as a click.
+    if (cause != juce::Component::focusChangedDirectly)
     {
         choose (nullptr);
         return;
     }
+    reclaimIfHandedBack();
+}
 
-    const juce::ScopedValueSetter<bool> guard (reclaiming, true);
-    choose (nullptr);
-    field->grabKeyboardFocus();
+void ClickFocusKeeper::globalFocusChanged (juce::Component*)
+{
+    // Told after the change, once the events handled with it are done: a hand-back that no key
+    // has met yet is undone here, so the field shows the keyboard again.
+    reclaimIfHandedBack();
 }

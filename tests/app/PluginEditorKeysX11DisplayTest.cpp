@@ -6,6 +6,7 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,4 +230,129 @@ TEST (PluginEditorKeysX11Display, AClickInTheLibrarySearchBoxKeepsTheKeysThatFol
     other.process.kill();
     editor.removeFromDesktop();
 }
+juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && child->getComponentID() == id)
+            return text;
+        if (auto* found = childFieldWithId (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// The window hands the keyboard back, on the FocusIn that follows a click, to whatever had it when
+// another program took it; nothing tells the editor when that lies inside it beside the field.
+// The click is handled first and the keys are typed while the message thread is busy, so they
+// wait in the queue behind the FocusIn.
+TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachItWhateverHadTheKeyboardBefore)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+
+    struct Case
+    {
+        const char* hadTheKeyboard;
+        std::function<juce::Component*(PluginEditor&, MachineView&, tulo::LibraryBrowserComponent&)> give;
+    };
+    const std::vector<Case> cases {
+        { "the library panel, as Ctrl+L leaves it", [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser)
+          { return &browser; } },
+        { "the machine view, as the answer to a prompt leaves it", [] (PluginEditor&, MachineView& view, tulo::LibraryBrowserComponent&)
+          {
+              view.grabKeyboardFocus();
+              return &view;
+          } },
+        { "the editor", [] (PluginEditor& editor, MachineView&, tulo::LibraryBrowserComponent&)
+          {
+              editor.grabKeyboardFocus();
+              return &editor;
+          } },
+        { "another field of the panel", [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser) -> juce::Component*
+          {
+              browser.getViewModel().filtersVisible = true;
+              browser.resized();
+              auto* field = childFieldWithId (browser, "library.filter.bpm");
+              if (field != nullptr)
+                  field->grabKeyboardFocus();
+              return field;
+          } },
+    };
+
+    WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hadTheKeyboard);
+        EditorFixture f;
+        auto& editor = *f.editor;
+        RecordingPads pads (f.view().getFaceplate()->getBottom().getPadGrid());
+
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+        const auto ours = tulo::test::xWindowId (editor);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                            5000));
+        tulo::test::pumpFor (200);
+        f.view().toggleSampleLibrary();
+        auto* browser = f.view().getLibraryBrowser();
+        ASSERT_NE (browser, nullptr);
+        auto* box = searchBoxOf (*browser);
+        ASSERT_NE (box, nullptr);
+        auto* before = c.give (editor, f.view(), *browser);
+        ASSERT_NE (before, nullptr);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return before->hasKeyboardFocus (false); },
+                                            2000));
+
+        tulo::test::OtherProgramWindow other;
+        ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-search-box-queued-other"));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
+                                            2000));
+        const auto page = f.view().getMasterControl()->currentPage();
+        auto* modes = f.view().getPerformanceModeManager();
+        ASSERT_NE (modes, nullptr);
+        const auto faderMode = modes->getMode();
+
+        struct ClickSeen : juce::MouseListener
+        {
+            void mouseDown (const juce::MouseEvent&) override { seen = true; }
+            bool seen = false;
+        } click;
+        box->addMouseListener (&click, false);
+        const auto centre = box->getScreenBounds().getCentre();
+        ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return click.seen; },
+                                            2000));
+        box->removeMouseListener (&click);
+        // Typed while this thread handles nothing: the window's FocusIn and the keys queue up.
+        ASSERT_TRUE (runXTool ({ "xdotool", "type", "--delay", "5", "Clap" }));
+        tulo::test::pumpUntil ([&]
+                               { return box->getText() == "Clap"; },
+                               3000);
+        tulo::test::pumpFor (200);
+
+        EXPECT_EQ (box->getText(), "Clap");
+        EXPECT_TRUE (box->hasKeyboardFocus (false));
+        if (auto* field = dynamic_cast<juce::TextEditor*> (before))
+        {
+            EXPECT_EQ (field->getText(), "");
+        }
+        EXPECT_TRUE (pads.events.empty());
+        EXPECT_EQ (f.view().getMasterControl()->currentPage(), page);
+        // The Shift of the capital is a hook key, which must not reach the face either.
+        EXPECT_EQ (modes->getMode(), faderMode);
+
+        other.process.kill();
+        editor.removeFromDesktop();
+    }
+}
+
 } // namespace
