@@ -1,5 +1,7 @@
 #include "ClickFocusKeeper.h"
 
+#include <array>
+
 ClickFocusKeeper::ClickFocusKeeper (juce::Component& clickArea) : area (clickArea)
 {
     juce::Desktop::getInstance().addGlobalMouseListener (this);
@@ -27,19 +29,28 @@ void ClickFocusKeeper::choose (juce::Component* field)
 {
     if (auto* previous = chosen.getComponent())
         previous->removeKeyListener (this);
-    if (auto* previous = watched.getComponent())
-        previous->removeKeyListener (this);
+    for (auto& slot : watched)
+    {
+        if (auto* previous = slot.getComponent())
+            previous->removeKeyListener (this);
+        slot = nullptr;
+    }
     chosen = field;
-    watched = nullptr;
     if (field == nullptr)
         return;
     field->addKeyListener (this);
-    // Keys that find the keyboard handed back pass this component's listeners first.
-    if (auto* target = handBackTargetOf (*field); target != nullptr && target != field)
-    {
-        watched = target;
-        target->addKeyListener (this);
-    }
+
+    // The keys that find the keyboard handed back start at the component it was handed to, or at
+    // the modal component that holds the field (an editable label while it edits), which takes
+    // the keys of every component it blocks: they pass these listeners first.
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    const std::array<juce::Component*, 2> starts { handBackTargetOf (*field), modal != nullptr && modal->isParentOf (field) ? modal : nullptr };
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (auto* start = starts[i]; start != nullptr && start != field && (i == 0 || start != starts[0]))
+        {
+            watched[i] = start;
+            start->addKeyListener (this);
+        }
 }
 
 bool ClickFocusKeeper::keyPressed (const juce::KeyPress& key, juce::Component* origin)
@@ -68,13 +79,34 @@ bool ClickFocusKeeper::isEditableField (const juce::Component* component) const
     return text != nullptr && ! text->isReadOnly() && text->isEnabled() && text->isShowing() && area.isParentOf (text);
 }
 
+bool ClickFocusKeeper::isInArea (const juce::MouseEvent& event) const
+{
+    return event.eventComponent == &area || area.isParentOf (event.eventComponent);
+}
+
 void ClickFocusKeeper::mouseDown (const juce::MouseEvent& event)
 {
     // The global listeners hear a click after its component took the focus it wanted.
-    if (event.eventComponent != &area && ! area.isParentOf (event.eventComponent))
+    if (! isInArea (event))
         return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     choose (isEditableField (focused) ? focused : nullptr);
+}
+
+void ClickFocusKeeper::mouseUp (const juce::MouseEvent& event)
+{
+    if (! isInArea (event))
+        return;
+    // The window may have handed the keyboard away since the press; and some fields open when
+    // the click ends (an editable box's text, a cell's editor).
+    reclaimIfHandedBack();
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != chosen.getComponent() && isEditableField (focused))
+        choose (focused);
+}
+
+void ClickFocusKeeper::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    mouseUp (event);
 }
 
 bool ClickFocusKeeper::reclaimIfHandedBack()
@@ -89,7 +121,7 @@ bool ClickFocusKeeper::reclaimIfHandedBack()
     // Without the keyboard, or with it moved anywhere but where the window hands it back, the
     // field is left to itself: the move was the user's or the program's.
     if (focused == nullptr || focused != handBackTargetOf (*field) || ! isEditableField (field)
-        || juce::Component::getCurrentlyModalComponent() != nullptr)
+        || field->isCurrentlyBlockedByAnotherModalComponent())
     {
         choose (nullptr);
         return false;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 /** Keeps the keyboard with the text field a click gave it to. When the window had lost the
     keyboard (another program's window or a prompt had it), the click's own focus request
     reaches the server before the window has handled the FocusIn that gives the keyboard back,
@@ -18,7 +20,8 @@
 class ClickFocusKeeper final : private juce::MouseListener, private juce::KeyListener, private juce::FocusChangeListener
 {
 public:
-    /** Watches the clicks on the area and its children. */
+    /** Watches the clicks on the area and its children: a field that has the keyboard when a
+        press or its release has been handled is the one chosen. */
     explicit ClickFocusKeeper (juce::Component& area);
     ~ClickFocusKeeper() override;
 
@@ -36,6 +39,9 @@ public:
 
 private:
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    bool isInArea (const juce::MouseEvent& event) const;
     /** In the field: Enter, Tab and Escape may move the keyboard on purpose, and from then on the
         field is left to itself. In the component the window hands the keyboard back to: a key
         that finds the keyboard there goes to the field instead. */
@@ -50,7 +56,9 @@ private:
 
     juce::Component& area;
     juce::Component::SafePointer<juce::Component> chosen;
-    juce::Component::SafePointer<juce::Component> watched;
+    /** Where keys that find the keyboard handed back arrive: the component the window hands it
+        back to, and the modal component holding the field. */
+    std::array<juce::Component::SafePointer<juce::Component>, 2> watched;
     bool reclaiming = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickFocusKeeper)

@@ -245,8 +245,10 @@ juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String&
 // The window hands the keyboard back, on the FocusIn that follows a click, to whatever had it when
 // another program took it; nothing tells the editor when that lies inside it beside the field.
 // The click is handled first and the keys are typed while the message thread is busy, so they
-// wait in the queue behind the FocusIn.
-TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachItWhateverHadTheKeyboardBefore)
+// wait in the queue behind the FocusIn. The field is the library's search box, which takes the
+// keyboard when pressed, or one that opens its editor when the click ends, as an editable box's
+// text and the drum grid's tempo do.
+TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInAFieldReachItWhateverHadTheKeyboardBefore)
 {
     if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
         GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
@@ -254,39 +256,47 @@ TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachI
     if (! x11keyboard::readKeymap (keys))
         GTEST_SKIP() << "no X display can be opened";
 
+    using Give = std::function<juce::Component*(PluginEditor&, MachineView&, tulo::LibraryBrowserComponent&)>;
+    const Give panel = [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser)
+    { return &browser; };
+    const Give view = [] (PluginEditor&, MachineView& machine, tulo::LibraryBrowserComponent&)
+    {
+        machine.grabKeyboardFocus();
+        return &machine;
+    };
+    const Give editorItself = [] (PluginEditor& editor, MachineView&, tulo::LibraryBrowserComponent&)
+    {
+        editor.grabKeyboardFocus();
+        return &editor;
+    };
+    const Give otherField = [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser) -> juce::Component*
+    {
+        browser.getViewModel().filtersVisible = true;
+        browser.resized();
+        auto* field = childFieldWithId (browser, "library.filter.bpm");
+        if (field != nullptr)
+            field->grabKeyboardFocus();
+        return field;
+    };
     struct Case
     {
-        const char* hadTheKeyboard;
-        std::function<juce::Component*(PluginEditor&, MachineView&, tulo::LibraryBrowserComponent&)> give;
+        const char* road;
+        Give hadTheKeyboard;
+        bool opensOnRelease;
     };
     const std::vector<Case> cases {
-        { "the library panel, as Ctrl+L leaves it", [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser)
-          { return &browser; } },
-        { "the machine view, as the answer to a prompt leaves it", [] (PluginEditor&, MachineView& view, tulo::LibraryBrowserComponent&)
-          {
-              view.grabKeyboardFocus();
-              return &view;
-          } },
-        { "the editor", [] (PluginEditor& editor, MachineView&, tulo::LibraryBrowserComponent&)
-          {
-              editor.grabKeyboardFocus();
-              return &editor;
-          } },
-        { "another field of the panel", [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser) -> juce::Component*
-          {
-              browser.getViewModel().filtersVisible = true;
-              browser.resized();
-              auto* field = childFieldWithId (browser, "library.filter.bpm");
-              if (field != nullptr)
-                  field->grabKeyboardFocus();
-              return field;
-          } },
+        { "the library panel had it, as Ctrl+L leaves it", panel, false },
+        { "the machine view had it, as the answer to a prompt leaves it", view, false },
+        { "the editor had it", editorItself, false },
+        { "another field of the panel had it", otherField, false },
+        { "the library panel had it, and the field opens when the click ends", panel, true },
+        { "the machine view had it, and the field opens when the click ends", view, true },
     };
 
     WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.hadTheKeyboard);
+        SCOPED_TRACE (c.road);
         EditorFixture f;
         auto& editor = *f.editor;
         RecordingPads pads (f.view().getFaceplate()->getBottom().getPadGrid());
@@ -304,14 +314,27 @@ TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachI
         ASSERT_NE (browser, nullptr);
         auto* box = searchBoxOf (*browser);
         ASSERT_NE (box, nullptr);
-        auto* before = c.give (editor, f.view(), *browser);
+        juce::Label opensOnRelease;
+        opensOnRelease.setEditable (true, false, false);
+        opensOnRelease.setBounds (editor.getWidth() - 160, editor.getHeight() - 40, 140, 24);
+        if (c.opensOnRelease)
+            editor.addAndMakeVisible (opensOnRelease);
+        const auto typed = [&]
+        { return c.opensOnRelease ? opensOnRelease.getText (true) : box->getText(); };
+        const auto fieldHasTheKeyboard = [&]
+        {
+            auto* field = c.opensOnRelease ? static_cast<juce::Component*> (opensOnRelease.getCurrentTextEditor()) : box;
+            return field != nullptr && field->hasKeyboardFocus (false);
+        };
+
+        auto* before = c.hadTheKeyboard (editor, f.view(), *browser);
         ASSERT_NE (before, nullptr);
         ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                             { return before->hasKeyboardFocus (false); },
                                             2000));
 
         tulo::test::OtherProgramWindow other;
-        ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-search-box-queued-other"));
+        ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-field-queued-other"));
         ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                             { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
                                             2000));
@@ -320,27 +343,28 @@ TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachI
         ASSERT_NE (modes, nullptr);
         const auto faderMode = modes->getMode();
 
+        auto& clicked = c.opensOnRelease ? static_cast<juce::Component&> (opensOnRelease) : *box;
         struct ClickSeen : juce::MouseListener
         {
-            void mouseDown (const juce::MouseEvent&) override { seen = true; }
+            void mouseUp (const juce::MouseEvent&) override { seen = true; }
             bool seen = false;
         } click;
-        box->addMouseListener (&click, false);
-        const auto centre = box->getScreenBounds().getCentre();
+        clicked.addMouseListener (&click, false);
+        const auto centre = clicked.getScreenBounds().getCentre();
         ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
         ASSERT_TRUE (tulo::test::pumpUntil ([&]
                                             { return click.seen; },
                                             2000));
-        box->removeMouseListener (&click);
+        clicked.removeMouseListener (&click);
         // Typed while this thread handles nothing: the window's FocusIn and the keys queue up.
         ASSERT_TRUE (runXTool ({ "xdotool", "type", "--delay", "5", "Clap" }));
         tulo::test::pumpUntil ([&]
-                               { return box->getText() == "Clap"; },
+                               { return typed() == "Clap"; },
                                3000);
         tulo::test::pumpFor (200);
 
-        EXPECT_EQ (box->getText(), "Clap");
-        EXPECT_TRUE (box->hasKeyboardFocus (false));
+        EXPECT_EQ (typed(), "Clap");
+        EXPECT_TRUE (fieldHasTheKeyboard());
         if (auto* field = dynamic_cast<juce::TextEditor*> (before))
         {
             EXPECT_EQ (field->getText(), "");
@@ -351,8 +375,8 @@ TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInTheSearchBoxReachI
         EXPECT_EQ (modes->getMode(), faderMode);
 
         other.process.kill();
+        editor.removeChildComponent (&opensOnRelease);
         editor.removeFromDesktop();
     }
 }
-
 } // namespace
