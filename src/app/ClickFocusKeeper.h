@@ -8,15 +8,15 @@
     keyboard (another program's window or a prompt had it), the click's own focus request
     reaches the server before the window has handled the FocusIn that gives the keyboard back,
     and on that FocusIn the framework's window hands the keyboard to the component that had it
-    when the window lost it, over the field the click chose. It does so without telling the field
-    or any component that holds both (the editor, when that component is the library panel or the
-    machine view), so the keys typed next would play the face. This undoes that hand-back: from
-    the click until the user moves the keyboard on purpose (another click, Tab, Enter or Escape in
-    the field) or the window loses it again, whenever the keyboard is found on the component the
-    window hands it back to, the field takes it back: when the editor or the window reports a focus
-    change, when the desktop reports one, at the first key that reaches that component (the key
-    then goes to the field, so keys already queued keep their order) and at a hook key. Nothing
-    here waits on the clock, so a busy message thread changes nothing. Message thread. */
+    when the window lost it, over the field the click chose. It tells neither the field nor, when
+    that component lies inside the editor beside the field (the library panel, the machine view),
+    the editor, so the keys typed next would play the face. This undoes that hand-back: from the
+    click until the user moves the keyboard on purpose (another click, Tab, Enter or Escape in the
+    field) or the window loses it again, whenever the keyboard is found on the component the
+    window hands it back to, the field takes it back: when the editor or the window reports a
+    focus change, when the desktop reports one, at the first key that reaches that component (the
+    key then goes to the field, so the keys queued behind it keep their order) and at a hook key.
+    Nothing here waits on the clock, so a busy message thread changes nothing. Message thread. */
 class ClickFocusKeeper final : private juce::MouseListener, private juce::KeyListener, private juce::FocusChangeListener
 {
 public:

@@ -109,35 +109,30 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     face() { convert "$1" -crop "10000x10000+${faceLeft}+0" +repage "$2"; }
     same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
     pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
-    # Waits for the panel to show its search box (the field fill, 0x333333) and for the face
-    # to stand still on screen, then keeps the face in $1.
-    panelShown() {
-        local previous="$HOME/previous.png"
+    # Keeps in $2 the face once it has stood still on screen for three shots in a row (the
+    # first start may still move the help intro after a change); with $1 set, only once the
+    # panel shows its search box (the field fill, 0x333333). False when it never did.
+    stillFace() {
+        local needsPanel="$1" out="$2" previous="$HOME/previous.png" same_shots=0
         rm -f "$previous"
         for _ in $(seq 1 150); do
             shot "$HOME/now.png"
-            if [ "$(pixel "$HOME/now.png" $boxX $boxY)" = "51,51,51" ]; then
-                face "$HOME/now.png" "$1"
-                [ -f "$previous" ] && same "$previous" "$1" && return 0
-                cp "$1" "$previous"
+            if [ -z "$needsPanel" ] || [ "$(pixel "$HOME/now.png" $boxX $boxY)" = "51,51,51" ]; then
+                face "$HOME/now.png" "$out"
+                if [ -f "$previous" ] && same "$previous" "$out"; then
+                    same_shots=$((same_shots + 1))
+                    [ "$same_shots" -ge 2 ] && return 0
+                else
+                    same_shots=0
+                fi
+                cp "$out" "$previous"
             fi
             sleep 0.2
         done
         return 1
     }
-    # The face, once it stands still again.
-    settledFace() {
-        local previous="$HOME/previous.png"
-        rm -f "$previous"
-        for _ in $(seq 1 50); do
-            shot "$HOME/now.png"
-            face "$HOME/now.png" "$1"
-            [ -f "$previous" ] && same "$previous" "$1" && return 0
-            cp "$1" "$previous"
-            sleep 0.3
-        done
-        return 1
-    }
+    panelShown() { stillFace panel "$1"; }
+    settledFace() { stillFace "" "$1"; }
     record() {
         jack_capture --daemon --port "JUCEJack:out_1" --port "JUCEJack:out_2" --channels 2 "$1" > "$HOME/capture.log" 2>&1 &
         cap=$!
