@@ -83,13 +83,13 @@ std::vector<double> findOnsets (const juce::AudioBuffer<float>& audio, double sa
     return onsets;
 }
 /** A recording of the program's outputs, read whole; empty (with a failure) when unreadable. */
-struct Recording
+struct ProgramRecording
 {
     juce::AudioBuffer<float> audio;
     double sampleRate = 0.0;
 };
 
-Recording readRecording (const char* path)
+ProgramRecording readRecording (const char* path)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -99,14 +99,14 @@ Recording readRecording (const char* path)
         ADD_FAILURE() << "no readable recording at " << path;
         return {};
     }
-    Recording recording;
+    ProgramRecording recording;
     recording.sampleRate = reader->sampleRate;
     recording.audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
     reader->read (&recording.audio, 0, recording.audio.getNumSamples(), 0, true, true);
     return recording;
 }
 
-std::string listed (const std::vector<double>& times)
+std::string listedTimes (const std::vector<double>& times)
 {
     std::ostringstream text;
     for (const auto t : times)
@@ -126,11 +126,11 @@ TEST (StandaloneCapture, EachTappedPadKeySoundsOnePadHit)
     ASSERT_GT (recording.audio.getNumSamples(), static_cast<int> (recording.sampleRate * 5.0)) << "the recording is too short";
 
     const auto onsets = findOnsets (recording.audio, recording.sampleRate);
-    ASSERT_EQ (onsets.size(), 8u) << "onsets at " << listed (onsets);
+    ASSERT_EQ (onsets.size(), 8u) << "onsets at " << listedTimes (onsets);
     // The keys were tapped 0.8 s apart: no hit doubles another. (A loaded machine may stall
     // the program's audio for a moment, so a hit can come later than its tap.)
     for (size_t i = 1; i < onsets.size(); ++i)
-        EXPECT_GT (onsets[i] - onsets[i - 1], 0.45) << "onsets at " << listed (onsets);
+        EXPECT_GT (onsets[i] - onsets[i - 1], 0.45) << "onsets at " << listedTimes (onsets);
 }
 
 // Run by tests/app/standalone-search-box-keys.sh on what it recorded of the standalone program
@@ -153,6 +153,6 @@ TEST (StandaloneCapture, TextTypedIntoTheSearchBoxSoundsNoPadWhereAPadKeyOnTheFa
         const auto recording = readRecording (path.toRawUTF8());
         ASSERT_GT (recording.audio.getNumSamples(), static_cast<int> (recording.sampleRate * 1.0)) << "the recording is too short";
         const auto onsets = findOnsets (recording.audio, recording.sampleRate);
-        EXPECT_TRUE (onsets.empty()) << "hits at " << listed (onsets) << "s, peak " << recording.audio.getMagnitude (0, recording.audio.getNumSamples());
+        EXPECT_TRUE (onsets.empty()) << "hits at " << listedTimes (onsets) << "s, peak " << recording.audio.getMagnitude (0, recording.audio.getNumSamples());
     }
 }

@@ -100,10 +100,13 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     window=$(xdotool search --name "^$title\$" | head -n 1)
     declineScanOffer 300 || fail "the plug-in scan offer stayed"
 
-    # Where the search box lies in the window while the library panel is open, and the face
+    # Where the search box and the close button lie in the window while the library panel is
+    # open, and the face
     # beside the panel: the layout of the window at its first size.
     boxX=102
     boxY=135
+    closeX=264
+    closeY=46
     faceLeft=310
     shot() { import -window "$window" "$1" 2> /dev/null; }
     face() { convert "$1" -crop "10000x10000+${faceLeft}+0" +repage "$2"; }
@@ -177,18 +180,21 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     stopRecording
     check clap "$HOME/before-a.png" "$HOME/after-a.png"
 
-    # A pad key on the face is heard: Tab takes the keyboard out of the box.
+    # The panel closed by its close button, a pad key on the face is heard.
+    closed=""
+    for _ in $(seq 1 3); do
+        xdotool mousemove --window "$window" $closeX $closeY click 1
+        for _ in $(seq 1 50); do
+            shot "$HOME/now.png"
+            [ "$(pixel "$HOME/now.png" $boxX $boxY)" != "51,51,51" ] && closed=yes && break
+            sleep 0.2
+        done
+        [ -n "$closed" ] && break
+    done
+    [ -n "$closed" ] || fail "the library panel did not close by its close button"
     record "$HOME/face-key.wav"
-    xdotool key Tab
-    sleep 0.5
     xdotool key c
     stopRecording
-    xdotool key Escape
-    for _ in $(seq 1 100); do
-        shot "$HOME/now.png"
-        [ "$(pixel "$HOME/now.png" $boxX $boxY)" != "51,51,51" ] && break
-        sleep 0.2
-    done
 
     # The panel opened again has the keyboard when another program takes it; then a click in
     # the box, and the keys at once.
