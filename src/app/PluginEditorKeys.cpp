@@ -174,6 +174,9 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
             keyboardStateSource().setCapsLock (*locked);
         return;
     }
+    // A hook key typed into a clicked field that the window handed the keyboard away from
+    // finds the field holding it again.
+    clickFocus.reclaimIfHandedBack();
     if (isKeyboardCapturedElsewhere() && isDown)
         return;
     if (isDown)

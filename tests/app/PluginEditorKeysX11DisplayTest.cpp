@@ -10,6 +10,7 @@
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/KeyboardStateSource.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/face/PerformanceModeManager.h"
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,156 @@ TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTh
                                             { return ! recorder.isRecording(); },
                                             5000));
         window.removeFromDesktop();
+    }
+}
+
+juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && child->getComponentID() == id)
+            return text;
+        if (auto* found = childFieldWithId (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// The window hands the keyboard back, on the FocusIn that follows a click, to whatever had it when
+// another program took it; nothing tells the editor when that lies inside it beside the field.
+// The click is handled first and the keys are typed while the message thread is busy, so they
+// wait in the queue behind the FocusIn. The field is the library's search box, which takes the
+// keyboard when pressed, or one that opens its editor when the click ends, as an editable box's
+// text and the drum grid's tempo do.
+TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInAFieldReachItWhateverHadTheKeyboardBefore)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+
+    using Give = std::function<juce::Component*(PluginEditor&, MachineView&, tulo::LibraryBrowserComponent&)>;
+    const Give panel = [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser)
+    { return &browser; };
+    const Give view = [] (PluginEditor&, MachineView& machine, tulo::LibraryBrowserComponent&)
+    {
+        machine.grabKeyboardFocus();
+        return &machine;
+    };
+    const Give editorItself = [] (PluginEditor& editor, MachineView&, tulo::LibraryBrowserComponent&)
+    {
+        editor.grabKeyboardFocus();
+        return &editor;
+    };
+    const Give otherField = [] (PluginEditor&, MachineView&, tulo::LibraryBrowserComponent& browser) -> juce::Component*
+    {
+        browser.getViewModel().filtersVisible = true;
+        browser.resized();
+        auto* field = childFieldWithId (browser, "library.filter.bpm");
+        if (field != nullptr)
+            field->grabKeyboardFocus();
+        return field;
+    };
+    struct Case
+    {
+        const char* road;
+        Give hadTheKeyboard;
+        bool opensOnRelease;
+    };
+    const std::vector<Case> cases {
+        { "the library panel had it, as Ctrl+L leaves it", panel, false },
+        { "the machine view had it, as the answer to a prompt leaves it", view, false },
+        { "the editor had it", editorItself, false },
+        { "another field of the panel had it", otherField, false },
+        { "the library panel had it, and the field opens when the click ends", panel, true },
+        { "the machine view had it, and the field opens when the click ends", view, true },
+    };
+
+    WrapperKindScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.road);
+        EditorFixture f;
+        auto& editor = *f.editor;
+        RecordingPads pads (f.view().getFaceplate()->getBottom().getPadGrid());
+
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+        const auto ours = tulo::test::xWindowId (editor);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                            5000));
+        tulo::test::pumpFor (200);
+        f.view().toggleSampleLibrary();
+        auto* browser = f.view().getLibraryBrowser();
+        ASSERT_NE (browser, nullptr);
+        auto* box = searchBoxOf (*browser);
+        ASSERT_NE (box, nullptr);
+        juce::Label opensOnRelease;
+        opensOnRelease.setEditable (true, false, false);
+        opensOnRelease.setBounds (editor.getWidth() - 160, editor.getHeight() - 40, 140, 24);
+        if (c.opensOnRelease)
+            editor.addAndMakeVisible (opensOnRelease);
+        const auto typed = [&]
+        { return c.opensOnRelease ? opensOnRelease.getText (true) : box->getText(); };
+        const auto fieldHasTheKeyboard = [&]
+        {
+            auto* field = c.opensOnRelease ? static_cast<juce::Component*> (opensOnRelease.getCurrentTextEditor()) : box;
+            return field != nullptr && field->hasKeyboardFocus (false);
+        };
+
+        auto* before = c.hadTheKeyboard (editor, f.view(), *browser);
+        ASSERT_NE (before, nullptr);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return before->hasKeyboardFocus (false); },
+                                            2000));
+
+        tulo::test::OtherProgramWindow other;
+        ASSERT_TRUE (tulo::test::focusAnotherProgram (other, "tulo-field-queued-other"));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return juce::Component::getCurrentlyFocusedComponent() == nullptr; },
+                                            2000));
+        const auto page = f.view().getMasterControl()->currentPage();
+        auto* modes = f.view().getPerformanceModeManager();
+        ASSERT_NE (modes, nullptr);
+        const auto faderMode = modes->getMode();
+
+        auto& clicked = c.opensOnRelease ? static_cast<juce::Component&> (opensOnRelease) : *box;
+        struct ClickSeen : juce::MouseListener
+        {
+            void mouseUp (const juce::MouseEvent&) override { seen = true; }
+            bool seen = false;
+        } click;
+        clicked.addMouseListener (&click, false);
+        const auto centre = clicked.getScreenBounds().getCentre();
+        ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return click.seen; },
+                                            2000));
+        clicked.removeMouseListener (&click);
+        // Typed while this thread handles nothing: the window's FocusIn and the keys queue up.
+        ASSERT_TRUE (runXTool ({ "xdotool", "type", "--delay", "5", "Clap" }));
+        tulo::test::pumpUntil ([&]
+                               { return typed() == "Clap"; },
+                               3000);
+        tulo::test::pumpFor (200);
+
+        EXPECT_EQ (typed(), "Clap");
+        EXPECT_TRUE (fieldHasTheKeyboard());
+        if (auto* field = dynamic_cast<juce::TextEditor*> (before))
+        {
+            EXPECT_EQ (field->getText(), "");
+        }
+        EXPECT_TRUE (pads.events.empty());
+        EXPECT_EQ (f.view().getMasterControl()->currentPage(), page);
+        // The Shift of the capital is a hook key, which must not reach the face either.
+        EXPECT_EQ (modes->getMode(), faderMode);
+
+        other.process.kill();
+        editor.removeChildComponent (&opensOnRelease);
+        editor.removeFromDesktop();
     }
 }
 } // namespace

@@ -82,6 +82,37 @@ std::vector<double> findOnsets (const juce::AudioBuffer<float>& audio, double sa
     }
     return onsets;
 }
+/** A recording of the program's outputs, read whole; empty (with a failure) when unreadable. */
+struct ProgramRecording
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+};
+
+ProgramRecording readRecording (const char* path)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (juce::String::fromUTF8 (path))));
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "no readable recording at " << path;
+        return {};
+    }
+    ProgramRecording recording;
+    recording.sampleRate = reader->sampleRate;
+    recording.audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&recording.audio, 0, recording.audio.getNumSamples(), 0, true, true);
+    return recording;
+}
+
+std::string listedTimes (const std::vector<double>& times)
+{
+    std::ostringstream text;
+    for (const auto t : times)
+        text << t << " ";
+    return text.str();
+}
 } // namespace
 
 // Run by tests/app/standalone-pad-keys.sh on what it recorded of the standalone program.
@@ -91,21 +122,37 @@ TEST (StandaloneCapture, EachTappedPadKeySoundsOnePadHit)
     if (path == nullptr)
         GTEST_SKIP() << "run by standalone-pad-keys.sh on its recording (TULO_CAPTURED_PAD_KEYS unset)";
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (juce::String::fromUTF8 (path))));
-    ASSERT_NE (reader, nullptr) << "no readable recording at " << path;
-    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    ASSERT_GT (audio.getNumSamples(), static_cast<int> (reader->sampleRate * 5.0)) << "the recording is too short";
+    const auto recording = readRecording (path);
+    ASSERT_GT (recording.audio.getNumSamples(), static_cast<int> (recording.sampleRate * 5.0)) << "the recording is too short";
 
-    const auto onsets = findOnsets (audio, reader->sampleRate);
-    std::ostringstream times;
-    for (const auto t : onsets)
-        times << t << " ";
-    ASSERT_EQ (onsets.size(), 8u) << "onsets at " << times.str();
+    const auto onsets = findOnsets (recording.audio, recording.sampleRate);
+    ASSERT_EQ (onsets.size(), 8u) << "onsets at " << listedTimes (onsets);
     // The keys were tapped 0.8 s apart: no hit doubles another. (A loaded machine may stall
     // the program's audio for a moment, so a hit can come later than its tap.)
     for (size_t i = 1; i < onsets.size(); ++i)
-        EXPECT_GT (onsets[i] - onsets[i - 1], 0.45) << "onsets at " << times.str();
+        EXPECT_GT (onsets[i] - onsets[i - 1], 0.45) << "onsets at " << listedTimes (onsets);
+}
+
+// Run by tests/app/standalone-search-box-keys.sh on what it recorded of the standalone program
+// while text was typed into the library's search box, and while a pad key was tapped on the face.
+TEST (StandaloneCapture, TextTypedIntoTheSearchBoxSoundsNoPadWhereAPadKeyOnTheFaceIsHeard)
+{
+    const auto* typing = std::getenv ("TULO_CAPTURED_TYPING");
+    const auto* faceKey = std::getenv ("TULO_CAPTURED_FACE_KEY");
+    if (typing == nullptr || faceKey == nullptr)
+        GTEST_SKIP() << "run by standalone-search-box-keys.sh on its recordings (TULO_CAPTURED_TYPING or TULO_CAPTURED_FACE_KEY unset)";
+
+    // The pads sound into these recordings at all: the silence below means something.
+    const auto heard = readRecording (faceKey);
+    ASSERT_GT (heard.audio.getNumSamples(), 0);
+    EXPECT_FALSE (findOnsets (heard.audio, heard.sampleRate).empty()) << "the pad key tapped on the face was not heard";
+
+    for (const auto& path : juce::StringArray::fromTokens (juce::String::fromUTF8 (typing), ":", ""))
+    {
+        SCOPED_TRACE (path.toStdString());
+        const auto recording = readRecording (path.toRawUTF8());
+        ASSERT_GT (recording.audio.getNumSamples(), static_cast<int> (recording.sampleRate * 1.0)) << "the recording is too short";
+        const auto onsets = findOnsets (recording.audio, recording.sampleRate);
+        EXPECT_TRUE (onsets.empty()) << "hits at " << listedTimes (onsets) << "s, peak " << recording.audio.getMagnitude (0, recording.audio.getNumSamples());
+    }
 }
