@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "ui/face/FaceplateComponent.h"
 #include "ui/face/FakeKeyboard.h"
+#include "ui/face/KeyboardHook.h"
 #include "ui/face/LCDDisplayComponent.h"
 #include "ui/face/MasterControlComponent.h"
 #include "ui/face/MenuNavigationManager.h"
@@ -36,18 +37,25 @@ struct FaceKey
     PhysicalKey key;
     int keyCode; // 0 for a hook key
 
-    /** Down and up, as the window's peer and the hook deliver them. */
+    /** Down and up, as the window's peer and the hook deliver them: a hook key's press and
+        release are changes the hook reads and posts, each once. */
     void tap (PluginEditor& editor, FakeKeyboard& keyboard) const
     {
         keyboard.press (key);
         if (keyCode == 0)
-            editor.handleNativeKeyEvent (keyNumber (key), true);
+        {
+            keyboardHookProc();
+            runPostedMessages();
+        }
         editor.keyStateChanged (true);
         if (keyCode != 0)
             editor.keyPressed (juce::KeyPress (keyCode));
         keyboard.release (key);
         if (keyCode == 0)
-            editor.handleNativeKeyEvent (keyNumber (key), false);
+        {
+            keyboardHookProc();
+            runPostedMessages();
+        }
         editor.keyStateChanged (false);
         // Caps Lock lets its face key go a moment later.
         if (key == PhysicalKey::capsLock)
