@@ -105,7 +105,6 @@ namespace
             p().applyChannelRouting();
             engine().setMidiIntentSource (&hits);
 
-            DeviceBlock block (outputs, FakeDevice::blockSize);
             DeviceBlock last (outputs, FakeDevice::blockSize);
             for (int i = 0; i < blocks; ++i)
             {
@@ -198,15 +197,15 @@ TEST (StandaloneMultiOutPlayer, BlocksAllocateNothingUpTo64Outputs)
         f.p().getSettingsStore().set (ids::mainOutputChannel, 2);
         f.player.audioDeviceAboutToStart (&device);
         f.engine().setMidiIntentSource (&f.hits);
-        DeviceBlock block (outputs, FakeDevice::blockSize);
+        DeviceBlock shortBlock (outputs, FakeDevice::blockSize);
         // The first blocks settle the engine's own lazy state.
         for (int i = 0; i < 4; ++i)
-            f.player.audioDeviceIOCallbackWithContext (nullptr, 0, block.pointers.data(), outputs, FakeDevice::blockSize, {});
+            f.player.audioDeviceIOCallbackWithContext (nullptr, 0, shortBlock.pointers.data(), outputs, FakeDevice::blockSize, {});
 
         DeviceBlock longBlock (outputs, FakeDevice::blockSize * 3);
         AllocationCounter counter;
         for (int i = 0; i < 50; ++i)
-            f.player.audioDeviceIOCallbackWithContext (nullptr, 0, block.pointers.data(), outputs, FakeDevice::blockSize, {});
+            f.player.audioDeviceIOCallbackWithContext (nullptr, 0, shortBlock.pointers.data(), outputs, FakeDevice::blockSize, {});
         // A device block longer than announced is cut, still without allocating.
         f.player.audioDeviceIOCallbackWithContext (nullptr, 0, longBlock.pointers.data(), outputs, FakeDevice::blockSize * 3, {});
         EXPECT_EQ (counter.allocations(), 0u) << outputs;
