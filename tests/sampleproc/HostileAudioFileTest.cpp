@@ -1,7 +1,7 @@
 #include "engine/core/EngineTestSupport.h"
 #include "library/ImportServiceTestSupport.h"
 #include "project/document/LegacyZipSupport.h"
-#include "sampleproc/ConstantFlacWriter.h"
+#include "sampleproc/ConstantFlac.h"
 #include "sampleproc/MediaFixtures.h"
 #include "support/AllocationCounter.h"
 #include "support/BuiltFiles.h"
@@ -347,7 +347,7 @@ TEST_F (HostileAudioFileTest, FilesOverTheDecodeBudgetAreRefusedOnEveryRouteAndA
     {
         SCOPED_TRACE (row.file);
         const auto file = media.file (row.file);
-        const auto bytes = constantFlacBytes (budgetRate, row.channels, 600ll * budgetRate, row.statesLength);
+        const auto bytes = constantFlacBytes (row.channels, budgetRate, 600ll * budgetRate, row.statesLength);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         ASSERT_LT (bytes.getSize(), 200000u) << "a small file";
         const auto bounded = [&] (const char* route, auto&& work)

@@ -1,6 +1,6 @@
 #include "sampleproc/SndfileAudioFormat.h"
 
-#include "sampleproc/ConstantFlacWriter.h"
+#include "sampleproc/ConstantFlac.h"
 #include "sampleproc/DecodeBudget.h"
 #include "sampleproc/ForeignWriters.h"
 #include "sampleproc/MediaFixtures.h"
@@ -332,7 +332,7 @@ TEST (SndfileAudioFormat, RefusesFilesOverTheDecodeBudgetAtItsEdgeWhetherTheirLe
     for (const auto& c : cases)
     {
         const auto what = juce::String (c.channels) + " channels of " + juce::String (c.frames) + " frames, " + (c.statesLength ? "stated" : "counted");
-        const auto bytes = constantFlacBytes (c.rate, c.channels, c.frames, c.statesLength);
+        const auto bytes = constantFlacBytes (c.channels, c.rate, c.frames, c.statesLength, 1000);
         std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
         juce::String why;
         auto kind = SndfileAudioFormat::Refusal::unread;
