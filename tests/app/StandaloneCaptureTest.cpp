@@ -26,19 +26,21 @@ std::vector<float> windowLevels (const std::vector<float>& signal, int window)
     return levels;
 }
 
-/** The windows where a hit begins: audible, louder than the loudest of the 50 ms before, and
-    within 30 ms twice that level (a hit over a sound still ringing rises less steeply than one
-    out of silence). */
+/** The windows where a hit begins: audible, louder than the loudest of the 50 ms before for
+    15 ms, and within 30 ms twice that level (a hit over a sound still ringing rises less steeply
+    than one out of silence). The click of an audio cycle that a loaded machine made the program
+    miss lasts a window or two, a hit longer. */
 std::vector<int> risingWindows (const std::vector<float>& levels)
 {
-    constexpr int before = 10, rise = 6;
+    constexpr int before = 10, rise = 6, lasts = 3;
     std::vector<int> found;
     for (int k = before; k + rise <= static_cast<int> (levels.size()); ++k)
     {
         const auto at = levels.begin() + k;
         const auto earlier = std::max (0.0005f, *std::max_element (at - before, at));
         const auto soon = *std::max_element (at, at + rise);
-        if (*at > 0.003f && *at > 1.3f * earlier && soon > 2.0f * earlier)
+        const auto held = *std::min_element (at, at + lasts);
+        if (*at > 0.003f && held > 1.3f * earlier && soon > 2.0f * earlier)
             found.push_back (k);
     }
     return found;

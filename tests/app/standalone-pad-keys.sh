@@ -40,8 +40,10 @@ cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
 </PROPERTIES>
 XML
 
-# A loaded machine may keep the program from its cycle for seconds: the server waits.
-jackd --no-realtime -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+# A loaded machine may keep the program from its cycle for seconds: the server waits, in its
+# synchronous mode, for every client's cycle (the asynchronous one plays on and drops the late
+# cycles, hits and all, from the recording).
+jackd --no-realtime -S -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
 jackPid=$!
 for _ in $(seq 1 100); do
     jack_lsp > /dev/null 2>&1 && break

@@ -13,6 +13,24 @@ waitForWindow() {
     windowTitled "$1"
 }
 
+# Presses Escape at the box $1 until no window is titled $2; false when one stays 30 s.
+# xdotool presses through XTest while the box holds the keyboard but sends the release to the
+# box alone once the focus has moved on: the key would stay down on the server and repeat into
+# the window that has the keyboard then (Escape mutes a pad there), so each press is let go on
+# the server too. A loaded machine may be busy for seconds when the key comes, and a press
+# that comes as the box closes reaches the machine's window: the key is pressed again only
+# after 10 s. Focusing the box again could land after it closed and gave the keyboard back to
+# the machine's window, and leave the keyboard nowhere once it is gone.
+escapeBox() {
+    xdotool windowfocus "$1" 2> /dev/null
+    for attempt in $(seq 1 300); do
+        [ $((attempt % 100)) -eq 1 ] && xdotool key --window "$1" Escape keyup Escape 2> /dev/null
+        windowTitled "$2" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # A start without an audio device says so once, before the plug-in scan offer; "Later" lets
 # the start go on. $1: how many tenths of a second to look for the notice. False when it
 # stays.
@@ -24,16 +42,7 @@ dismissDeviceNotice() {
         sleep 0.1
     done
     [ -n "$notice" ] || return 0
-    # A loaded machine may be busy when the key comes: it is pressed again until the box goes,
-    # sent to the box alone. Focusing the box again could land after it closed and gave the
-    # keyboard back to the machine's window, and leave the keyboard nowhere once it is gone.
-    xdotool windowfocus "$notice" 2> /dev/null
-    for attempt in $(seq 1 200); do
-        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$notice" Escape 2> /dev/null
-        windowTitled "No audio device" || return 0
-        sleep 0.1
-    done
-    return 1
+    escapeBox "$notice" "No audio device"
 }
 
 # The first start offers a plug-in scan; declined, it asks nothing more. $1: how many tenths of
@@ -46,14 +55,7 @@ declineScanOffer() {
         sleep 0.1
     done
     [ -n "$offer" ] || return 0
-    # As with the notice: pressed again, to the box alone, until the box goes.
-    xdotool windowfocus "$offer" 2> /dev/null
-    for attempt in $(seq 1 200); do
-        [ $((attempt % 20)) -eq 1 ] && xdotool key --window "$offer" Escape 2> /dev/null
-        windowTitled "Scan for plugins?" || return 0
-        sleep 0.1
-    done
-    return 1
+    escapeBox "$offer" "Scan for plugins?"
 }
 
 # Gives the keyboard focus to the window titled exactly $1 and prints its id.

@@ -2,8 +2,11 @@
 
 #include "edit/MidiAssignFixture.h"
 #include "support/MessagePump.h"
+#include "support/OnScreenDeadline.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -140,23 +143,30 @@ TEST (MidiAssign, AMacroWithoutMapperOrWithAFailingOneSaysMapFailed)
 
 TEST (MidiAssign, AHeldPointerKeepsTheBannerUntilReleased)
 {
+    // The controller asks whether the pointer is held once a check: counted here, the checks
+    // say when it closes whatever a loaded machine does to its timer.
     AssignFixture f;
     f.mapMacrosThroughFake();
     auto held = true;
-    f.assign.setPointerHeldTest ([&held]
-                                 { return held; });
+    auto checks = 0;
+    f.assign.setPointerHeldTest ([&held, &checks]
+                                 {
+                                     ++checks;
+                                     return held; });
     f.assign.setAssignMode (true);
     f.assign.beginMacroAssign (2);
     ASSERT_TRUE (f.assign.selectTarget (f.cutoff()));
 
-    pumpFor (900);
-    EXPECT_TRUE (f.assign.isClosing()) << "held: the banner stays";
+    ASSERT_TRUE (pumpUntil ([&checks]
+                            { return checks >= 2; },
+                            onScreenDeadlineMs));
+    EXPECT_TRUE (f.assign.isClosing()) << "held through two checks: the banner stays";
     held = false;
-    const auto released = juce::Time::getMillisecondCounterHiRes();
+    const auto checksWhileHeld = checks;
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! f.assign.isClosing(); },
-                            3000));
-    EXPECT_LE (juce::Time::getMillisecondCounterHiRes() - released, 450.0 + 150.0) << "closes one check after release";
+                            onScreenDeadlineMs));
+    EXPECT_EQ (checks, checksWhileHeld + 1) << "closes at the first check after release";
     EXPECT_TRUE (f.assign.isAssignMode()) << "assign mode was on before the macro";
 }
 
@@ -164,17 +174,25 @@ TEST (MidiAssign, AHeldPointerKeepsTheBannerAtMostFiveSeconds)
 {
     AssignFixture f;
     f.mapMacrosThroughFake();
-    f.assign.setPointerHeldTest ([]
-                                 { return true; });
+    std::vector<double> checkedAt;
+    f.assign.setPointerHeldTest ([&checkedAt]
+                                 {
+                                     checkedAt.push_back (juce::Time::getMillisecondCounterHiRes());
+                                     return true; });
     f.assign.beginMacroAssign (2);
     const auto mapped = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (f.assign.selectTarget (f.cutoff()));
+    const auto mappedBy = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (pumpUntil ([&]
                             { return ! f.assign.isClosing(); },
-                            8000));
+                            static_cast<int> (MidiAssignController::holdLimitMs) + onScreenDeadlineMs));
     const auto shown = juce::Time::getMillisecondCounterHiRes() - mapped;
-    EXPECT_GE (shown, 5000.0);
-    EXPECT_LE (shown, 5000.0 + 450.0 + 300.0);
+    EXPECT_GE (shown, MidiAssignController::holdLimitMs);
+    // Each check but the last found the limit still ahead: the first one past it closed it.
+    ASSERT_FALSE (checkedAt.empty());
+    checkedAt.pop_back();
+    for (const auto at : checkedAt)
+        EXPECT_LT (at, mappedBy + MidiAssignController::holdLimitMs) << "a check past the limit left the banner up";
 }
 
 TEST (MidiAssign, ACloseAfterTheControllerIsGoneDoesNothing)

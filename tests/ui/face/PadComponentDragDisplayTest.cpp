@@ -50,12 +50,15 @@ namespace
             pad.reset();
         }
 
-        void send (juce::Point<int> inMachine, bool pressed)
+        /** An event `laterMs` after the previous one by the time the events carry, which is
+            the time the pad measures a touch by: a loaded machine's pause between two calls
+            does not make a quick swipe a held one. */
+        void send (juce::Point<int> inMachine, bool pressed, int laterMs = 10)
         {
+            eventTime += laterMs;
             const auto modifiers = pressed ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys();
             machine->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inMachine.toFloat(), modifiers,
-                                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                                  juce::Time::currentTimeMillis());
+                                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
             pumpFor (10);
         }
 
@@ -67,6 +70,7 @@ namespace
         std::unique_ptr<PadComponent> pad, other;
         std::vector<std::pair<int, int>> moves;
         std::unique_ptr<MachineStandIn> machine;
+        juce::int64 eventTime = juce::Time::currentTimeMillis();
     };
 } // namespace
 
@@ -94,17 +98,15 @@ TEST_F (PadComponentDragDisplay, AQuickTouchSwipeNeverPicksUpThePad)
     const juce::Point<int> centre (136, 136);
     send (centre, false);
     send (centre, true);
-    send (centre + juce::Point<int> (8, 0), true); // well within 200 ms of the touch
+    send (centre + juce::Point<int> (8, 0), true); // 10 ms after the touch
     EXPECT_EQ (dragging(), "");
-    juce::Thread::sleep (250);
-    send (centre + juce::Point<int> (12, 0), true); // the swipe stays blocked until the next touch
+    send (centre + juce::Point<int> (12, 0), true, 250); // the swipe stays blocked until the next touch
     EXPECT_EQ (dragging(), "");
     send (centre + juce::Point<int> (12, 0), false);
 
     // A touch held past 200 ms before it moves does pick the pad up.
     send (centre, true);
-    juce::Thread::sleep (250);
-    send (centre + juce::Point<int> (8, 0), true);
+    send (centre + juce::Point<int> (8, 0), true, 250);
     EXPECT_EQ (dragging(), "machinePad:3");
     send (centre + juce::Point<int> (8, 0), false);
     pumpFor (50);

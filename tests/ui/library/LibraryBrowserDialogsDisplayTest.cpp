@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
+#include "support/OnScreenDeadline.h"
 #include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/library/LibraryContextMenus.h"
 #include "ui/library/LibraryImportStatus.h"
@@ -39,8 +40,9 @@ protected:
             for (auto* window : { panel->getPrompts().getTextPrompt(), panel->getPrompts().getConfirmation() })
                 if (window != nullptr)
                     window->exitModalState (0);
-        for (int tries = 0; tries < 120 && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; ++tries)
-            pumpFor (25);
+        pumpUntil ([]
+                   { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                   onScreenDeadlineMs);
         LibraryPanelFixture::TearDown();
     }
 
@@ -52,16 +54,21 @@ protected:
         p.setVisible (true);
         pumpFor (100);
         p.toFront (true);
-        for (int tries = 0; tries < 120 && ! juce::Process::isForegroundProcess(); ++tries)
-            pumpFor (25);
+        // The program counts as the active one from an earlier window's focus too: the server's
+        // own answer says that this window has it.
+        EXPECT_TRUE (pumpUntil ([&p]
+                                { return juce::Process::isForegroundProcess() && p.getPeer()->isFocused(); },
+                                onScreenDeadlineMs))
+            << "the panel's window holds the keyboard focus";
         return p;
     }
 
     juce::AlertWindow* waitFor (juce::AlertWindow* (tulo::LibraryPrompts::*slot)() const noexcept)
     {
         auto& prompts = panel->getPrompts();
-        for (int tries = 0; tries < 40 && (prompts.*slot)() == nullptr; ++tries)
-            pumpFor (10);
+        pumpUntil ([&]
+                   { return (prompts.*slot)() != nullptr; },
+                   onScreenDeadlineMs);
         return (prompts.*slot)();
     }
 
@@ -114,18 +121,24 @@ protected:
         return names;
     }
 
-    /** The showing menu's window; null when none appeared. */
-    static juce::Component* findMenuWindow (int tries = 40)
+    /** The showing menu's window; null when none shows. */
+    static juce::Component* menuWindow()
     {
-        for (int i = 0; i < tries; ++i)
-        {
-            pumpFor (25);
-            auto& modal = *juce::ModalComponentManager::getInstance();
-            for (int m = 0; m < modal.getNumModalComponents(); ++m)
-                if (auto* c = modal.getModalComponent (m); c != nullptr && c->isShowing() && dynamic_cast<juce::AlertWindow*> (c) == nullptr)
-                    return c;
-        }
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int m = 0; m < modal.getNumModalComponents(); ++m)
+            if (auto* c = modal.getModalComponent (m); c != nullptr && c->isShowing() && dynamic_cast<juce::AlertWindow*> (c) == nullptr)
+                return c;
         return nullptr;
+    }
+
+    /** The menu's window once it shows; null when none came by the deadline. */
+    static juce::Component* waitForMenuWindow()
+    {
+        juce::Component* window = nullptr;
+        pumpUntil ([&window]
+                   { return (window = menuWindow()) != nullptr; },
+                   onScreenDeadlineMs);
+        return window;
     }
 
     /** The menu's item titles as its accessibility tree names them. */
@@ -148,8 +161,9 @@ protected:
     static void dismissMenus()
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        for (int tries = 0; tries < 120 && findMenuWindow (1) != nullptr; ++tries)
-            pumpFor (25);
+        pumpUntil ([]
+                   { return menuWindow() == nullptr; },
+                   onScreenDeadlineMs);
     }
 };
 
@@ -529,7 +543,7 @@ TEST_F (LibraryBrowserPointerDisplay, ARightClickOnACollectionOpensItsMenuAtOnce
     ASSERT_GE (row, 0);
     const auto at = onRow (row);
     press (at, true);
-    auto* menu = findMenuWindow();
+    auto* menu = waitForMenuWindow();
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (itemsOf (*menu).joinIntoString ("|"), "Rename...|Delete...");
     const auto screen = p.localPointToGlobal (at);
@@ -549,14 +563,15 @@ TEST_F (LibraryBrowserPointerDisplay, HoldingASampleOpensItsMenuWhereItWasPresse
     press (at);
     EXPECT_TRUE (p.getListPointer().getLongPressTimer().isTimerRunning());
     EXPECT_EQ (p.getListPointer().getLongPressTimer().getTimerInterval(), tulo::LibraryListPointer::longPressMilliseconds);
-    auto* menu = findMenuWindow (80);
+    // Held until the menu shows, however long a loaded machine takes to bring it up.
+    auto* menu = waitForMenuWindow();
     ASSERT_NE (menu, nullptr) << "after the long press";
     EXPECT_TRUE (itemsOf (*menu).contains ("Favorite"));
     const auto screen = p.localPointToGlobal (at);
     EXPECT_LE (menu->getScreenBounds().getTopLeft().getDistanceFrom (screen), 12);
     release (at);
     pumpFor (50);
-    EXPECT_EQ (findMenuWindow (1), menu) << "the release chose nothing";
+    EXPECT_EQ (menuWindow(), menu) << "the release chose nothing";
     EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);
     EXPECT_EQ (p.getViewModel().rowAt (row).record.favorite, 0);
 }
@@ -586,7 +601,7 @@ TEST_F (LibraryBrowserPointerDisplay, MovingMoreThan8PixelsCancelsTheLongPressAn
     release (onRow (alpha, 69));
     EXPECT_FALSE (isOpen ("f:Alpha"));
     pumpFor (700);
-    EXPECT_EQ (findMenuWindow (1), nullptr);
+    EXPECT_EQ (menuWindow(), nullptr);
 
     // A press at the bottom of one folder and a release at the top of the next.
     const auto beta = rowKeyed ("f:Beta");
@@ -625,7 +640,7 @@ TEST_F (LibraryBrowserPointerDisplay, OnlyTheRightEdgeOfTheCollectionsHeaderAdds
     release (onRow (header, 40));
     ASSERT_NE (prompt(), nullptr);
     EXPECT_EQ (prompt()->getName(), "New Collection");
-    EXPECT_EQ (findMenuWindow (1), nullptr);
+    EXPECT_EQ (menuWindow(), nullptr);
 }
 
 TEST_F (LibraryBrowserPointerDisplay, RemovingOneOfTwoSameNamedRootsThroughItsMenuKeepsTheOtherWithItsEdits)
@@ -691,7 +706,7 @@ TEST_F (LibraryBrowserPointerDisplay, RemovingOneOfTwoSameNamedRootsThroughItsMe
     const auto row = rowKeyed ("f:" + first.getFullPathName());
     ASSERT_GE (row, 0);
     press (onRow (row), true);
-    auto* menu = findMenuWindow();
+    auto* menu = waitForMenuWindow();
     ASSERT_NE (menu, nullptr);
     release (onRow (row));
     juce::AccessibilityHandler* item = nullptr;
@@ -750,18 +765,26 @@ protected:
         LibraryDisplayFixture::TearDown();
     }
 
-    /** Renders blocks with the message loop running until the condition holds. */
-    bool renderUntil (const std::function<bool()>& condition)
+    /** Right after a request: renders blocks, with the message loop running, until the engine
+        starts the preview, then runs the loop alone until the panel shows it playing. Held
+        there, the preview waits for the panel's poll however late a loaded machine runs it,
+        instead of playing out before the poll has seen it. Only these blocks start a preview,
+        so the engine's count on entry is its count before the request. */
+    bool playUntilShown()
     {
+        auto& engine = processor->getAudioEngine();
+        const auto startsBefore = engine.previewStartCount();
         juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; i < 400 && ! condition(); ++i)
-        {
-            juce::MidiBuffer midi;
-            buffer.clear();
-            processor->processBlock (buffer, midi);
-            pumpFor (1);
-        }
-        return condition();
+        return pumpUntil ([&]
+                          {
+                              if (engine.previewStartCount() == startsBefore)
+                              {
+                                  juce::MidiBuffer midi;
+                                  buffer.clear();
+                                  processor->processBlock (buffer, midi);
+                              }
+                              return panel->getPreview().isPreviewShownPlaying(); },
+                          onScreenDeadlineMs);
     }
 
     bool space (juce::ModifierKeys mods = {}) { return panel->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, mods, ' ')); }
@@ -777,8 +800,7 @@ TEST_F (LibraryBrowserKeysDisplay, HoldingSpaceTogglesThePreviewOnce)
 
     EXPECT_TRUE (space());
     EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick);
-    ASSERT_TRUE (renderUntil ([&]
-                              { return p.getPreview().isPreviewShownPlaying(); }));
+    ASSERT_TRUE (playUntilShown());
     EXPECT_TRUE (space()) << "a repeat of the held key";
     EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick) << "toggles nothing more";
     p.keyStateChanged (false);
@@ -792,8 +814,7 @@ TEST_F (LibraryBrowserKeysDisplay, HoldingSpaceTogglesThePreviewOnce)
     p.keyStateChanged (false);
     EXPECT_TRUE (space());
     EXPECT_EQ (p.getPreview().getPreviewedSampleId(), kick);
-    ASSERT_TRUE (renderUntil ([&]
-                              { return p.getPreview().isPreviewShownPlaying(); }));
+    ASSERT_TRUE (playUntilShown());
     p.focusLost (juce::Component::focusChangedDirectly);
     EXPECT_TRUE (space());
     EXPECT_EQ (p.getPreview().getPreviewedSampleId(), -1);

@@ -2,6 +2,7 @@
 #include "ui/waveform/WaveformOverviewComponent.h"
 
 #include "support/MessagePump.h"
+#include "support/OnScreenDeadline.h"
 #include "ui/face/FaceTestSupport.h"
 #include "ui/face/TouchInput.h"
 #include "ui/face/assets/MachineAssets.h"
@@ -225,7 +226,7 @@ TEST (WaveformDisplay, ATouchHeldStillBecomesAnAlternativePress)
         if (becomesAlt)
             EXPECT_TRUE (pumpUntil ([&heard]
                                     { return heard.contains ("alt 100"); },
-                                    3000))
+                                    onScreenDeadlineMs))
                 << moved;
         else
             pumpFor (700);
