@@ -148,16 +148,23 @@ TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockO
     editor.removeFromDesktop();
 }
 
-juce::TextEditor* searchBoxOf (juce::Component& browser)
+/** The first text field inside `parent`, at any depth, that `matches`. */
+juce::TextEditor* fieldInside (juce::Component& parent, const std::function<bool (juce::TextEditor&)>& matches)
 {
-    for (auto* child : browser.getChildren())
+    for (auto* child : parent.getChildren())
     {
-        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && text->getTextToShowWhenEmpty() == "Search...")
+        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && matches (*text))
             return text;
-        if (auto* found = searchBoxOf (*child))
+        if (auto* found = fieldInside (*child, matches))
             return found;
     }
     return nullptr;
+}
+
+juce::TextEditor* searchBoxOf (juce::Component& browser)
+{
+    return fieldInside (browser, [] (juce::TextEditor& text)
+                        { return text.getTextToShowWhenEmpty() == "Search..."; });
 }
 
 TEST (PluginEditorKeysX11Display, AClickInTheLibrarySearchBoxKeepsTheKeysThatFollowItAfterAnotherProgramHadThem)
@@ -307,14 +314,8 @@ TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTh
 
 juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String& id)
 {
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* text = dynamic_cast<juce::TextEditor*> (child); text != nullptr && child->getComponentID() == id)
-            return text;
-        if (auto* found = childFieldWithId (*child, id))
-            return found;
-    }
-    return nullptr;
+    return fieldInside (parent, [&id] (juce::TextEditor& text)
+                        { return text.getComponentID() == id; });
 }
 
 // The window hands the keyboard back, on the FocusIn that follows a click, to whatever had it when
