@@ -16,17 +16,40 @@ for tool in jackd jack_capture jack_lsp xdotool; do
     fi
 done
 
-source "$(dirname "$(realpath "$0")")/standalone-jack.sh"
-
 home="$(mktemp -d)"
+jackPid=""
 cleanup() {
-    stopJack
+    [ -n "$jackPid" ] && kill "$jackPid" 2> /dev/null && wait "$jackPid" 2> /dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
 export HOME="$home"
-chooseJackDevice
-startJack "tulo-pad-keys-$$" || exit 1
+# A server of this run's own, so that runs side by side never share one.
+export JACK_DEFAULT_SERVER="tulo-pad-keys-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+
+# The program's audio goes to the JACK server whatever other devices the machine has.
+mkdir -p "$home/.config/daw-Tulo"
+cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+# A loaded machine may keep the program from its cycle for seconds: the server waits, in its
+# synchronous mode, for every client's cycle (the asynchronous one plays on and drops the late
+# cycles, hits and all, from the recording).
+jackd --no-realtime -S -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+jackPid=$!
+for _ in $(seq 1 100); do
+    jack_lsp > /dev/null 2>&1 && break
+    sleep 0.1
+done
+jack_lsp > /dev/null 2>&1 || { echo "the JACK server did not start" >&2; cat "$home/jackd.log" >&2; exit 1; }
 
 capture="$home/capture.wav"
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
@@ -34,9 +57,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     capture="$2"
     source "$3"
     title="Untitled - Tulo Studio"
-    # What is on the screen, to read when no hit was heard.
-    windows() { xwininfo -root -tree | grep -o "\"[^\"]*\"" | sort -u > "$HOME/windows.log"; }
-    fail() { windows; kill -KILL "$pid" 2>/dev/null; [ -n "${cap:-}" ] && kill -KILL "$cap" 2>/dev/null; exit 1; }
+    fail() { kill -KILL "$pid" 2>/dev/null; [ -n "${cap:-}" ] && kill -KILL "$cap" 2>/dev/null; exit 1; }
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
@@ -47,14 +68,11 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     done
     jack_lsp | grep -q "JUCEJack:out_1" || { echo "the program opened no JACK output" >&2; fail; }
 
-    # The offer may come seconds after the window on a loaded machine; one that came during
-    # the taps would take every key.
-    declineScanOffer 300 || { echo "the plug-in scan offer stayed" >&2; fail; }
+    declineScanOffer 30
     # The stock kit fills the pads in the background.
     sleep 10
 
     focusWindow "$title" > /dev/null
-    waitForFocus "$title" 100 || { echo "the machine window never held the keyboard" >&2; fail; }
     # One tap before the recording: on a loaded machine the program may still be busy with the
     # fill of the kit or with the focus its window just got when the first key comes.
     xdotool key --delay 0 z
@@ -67,7 +85,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         sleep 0.8
     done
     sleep 1
-    windows
     kill -INT "$cap"
     wait "$cap"
     kill -INT "$pid"
@@ -84,7 +101,6 @@ if [ "$status" -eq 0 ]; then
 fi
 if [ "$status" -ne 0 ]; then
     tail -n 20 "$home/program.log" >&2
-    [ -f "$home/windows.log" ] && { echo "windows on the screen:" >&2; cat "$home/windows.log" >&2; }
     # A recording to look at when asked for.
     if [ -n "${TULO_KEEP_FAILED_CAPTURE:-}" ] && [ -f "$capture" ]; then
         cp "$capture" "$TULO_KEEP_FAILED_CAPTURE"

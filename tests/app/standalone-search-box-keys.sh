@@ -25,19 +25,37 @@ for tool in jackd jack_capture jack_lsp xdotool xclip xmessage import compare $m
     fi
 done
 
-source "$(dirname "$(realpath "$0")")/standalone-jack.sh"
-
 home="$(mktemp -d)"
+jackPid=""
 loadPids=()
 cleanup() {
     for busy in "${loadPids[@]}"; do kill "$busy" 2> /dev/null; done
-    stopJack
+    [ -n "$jackPid" ] && kill "$jackPid" 2> /dev/null && wait "$jackPid" 2> /dev/null
     rm -rf "$home"
 }
 trap cleanup EXIT
 export HOME="$home"
-chooseJackDevice
-startJack "tulo-search-box-$$" || exit 1
+export JACK_DEFAULT_SERVER="tulo-search-box-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+
+mkdir -p "$home/.config/daw-Tulo"
+cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
+  </VALUE>
+</PROPERTIES>
+XML
+
+jackd --no-realtime -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+jackPid=$!
+for _ in $(seq 1 100); do
+    jack_lsp > /dev/null 2>&1 && break
+    sleep 0.1
+done
+jack_lsp > /dev/null 2>&1 || { echo "the JACK server did not start" >&2; cat "$home/jackd.log" >&2; exit 1; }
 
 # The busy machine: as many busy loops as cores, beside everything below.
 for _ in $(seq 1 "${TULO_LOAD_JOBS:-$(nproc)}"); do
