@@ -28,7 +28,8 @@ export HOME="$home"
 export JACK_DEFAULT_SERVER="tulo-pad-keys-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 
-# The program's audio goes to the JACK server whatever other devices the machine has.
+# The program's audio goes to the JACK server whatever other devices the machine has. The
+# plug-in scan was offered already: no box comes up to take the keys or an Escape to be sent.
 mkdir -p "$home/.config/daw-Tulo"
 cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -37,6 +38,7 @@ cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << 'XML'
     <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
                  audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
   </VALUE>
+  <VALUE name="pluginScanOffered" val="1"/>
 </PROPERTIES>
 XML
 
@@ -68,7 +70,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     done
     jack_lsp | grep -q "JUCEJack:out_1" || { echo "the program opened no JACK output" >&2; fail; }
 
-    declineScanOffer 30
     # The stock kit fills the pads in the background.
     sleep 10
 
