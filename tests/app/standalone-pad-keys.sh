@@ -64,7 +64,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
     waitForWindow "$title" || { echo "no window titled \"$title\"" >&2; fail; }
-    for _ in $(seq 1 100); do
+    # A loaded machine may take seconds to bring the program onto the server.
+    for _ in $(seq 1 300); do
         jack_lsp | grep -q "JUCEJack:out_1" && break
         sleep 0.1
     done
