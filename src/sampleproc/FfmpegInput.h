@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -23,7 +24,11 @@ public:
         named as them (a WAV that is an MP3, an ADTS stream named .m4a). */
     static constexpr const char* allowedDemuxers = "wav,w64,aiff,flac,ogg,mp3,mov,matroska,avi,asf,aac,caf";
 
-    FfmpegInput() = default;
+    /** The open's answer for a file whose boxes claim more than the decode budget takes
+        (checked before FFmpeg reads them; see Mp4IndexBound). */
+    static constexpr int overBudgetError = -(int) ('B' | 'D' << 8 | 'G' << 16 | (unsigned) 'T' << 24);
+
+    FfmpegInput();
     FfmpegInput (const FfmpegInput&) = delete;
     FfmpegInput& operator= (const FfmpegInput&) = delete;
     ~FfmpegInput();
@@ -43,8 +48,13 @@ public:
 
 private:
     int openFormat (const char* url, const char* fileName);
+    int screenMovie();
+
+    struct PatchedBytes;
 
     AVIOContext* io = nullptr;
+    std::unique_ptr<PatchedBytes> patched; // what FFmpeg reads instead of `io`, where it must
+    AVIOContext* patchedIo = nullptr;
     bool ioOwnsItsBuffer = false; // opened by FFmpeg rather than on our callbacks
     AVFormatContext* format = nullptr;
 };
