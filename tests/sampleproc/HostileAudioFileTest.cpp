@@ -441,25 +441,30 @@ TEST_F (HostileAudioFileTest, FilesOverTheDecodeBudgetAreRefusedOnEveryRouteAndA
 
 namespace
 {
-/** An M4A whose boxes claim far more than its bytes: FFmpeg's demuxer would build an index
+/** An M4A whose boxes claim far more index than their bytes: FFmpeg's demuxer would build an
     entry for each claimed sample, and one per sample per edit, before anything decodes. */
 struct IndexCase
 {
     const char* file;
     Mp4Layout layout;
+    bool overBudget = true; // refused with the budget's message, else as a file not read
 };
 
 const IndexCase indexCases[] = {
-    { "stsz-constant-40m-samples.m4a", { 40'000'000, 1, false, 0 } },
-    { "elst-4000-whole-track-edits.m4a", { 0, 4000, false, 0 } },
-    { "trun-claims-40m-samples.m4a", { 0, 1, false, 40'000'000 } },
+    { "stsz-constant-40m-samples.m4a", { .claimedSamples = 40'000'000 } },
+    { "elst-4000-whole-track-edits.m4a", { .edits = 4000 } },
+    { "trun-claims-40m-samples.m4a", { .fragmentSamples = 40'000'000 } },
+    // FFmpeg inflates a compressed movie header into as much memory as it claims.
+    { "movie-header-inflating-to-300-mb.m4a", { .compressedHeaderBytes = 300'000'000 }, false },
 };
 
 /** The same track with edit lists FFmpeg reads as they stand or as their first plain edit. */
 const IndexCase plainEditCases[] = {
-    { "one-plain-edit.m4a", { 0, 1, false, 0 } },
-    { "delay-then-plain-edit.m4a", { 0, 1, true, 0 } },
-    { "three-whole-track-edits.m4a", { 0, 3, false, 0 } },
+    { "one-plain-edit.m4a", { .edits = 1 } },
+    { "delay-then-plain-edit.m4a", { .edits = 1, .delayFirst = true } },
+    { "three-whole-track-edits.m4a", { .edits = 3 } },
+    // Where FFmpeg reads it as the track's edit list too, though no edit list belongs there.
+    { "4000-edits-in-the-sample-entry.m4a", { .edits = 1, .editsInSampleEntry = 4000 } },
 };
 } // namespace
 
@@ -489,13 +494,19 @@ TEST_F (HostileAudioFileTest, MoviesWhoseBoxesClaimPastTheBudgetAreRefusedBefore
         bounded ("on a pad", [&]
                  { padLoad = f.engine.loadSampleToPad (0, file); });
         EXPECT_FALSE (padLoad.ok);
-        EXPECT_EQ (padLoad.message, overBudgetText (row.file));
+        if (row.overBudget)
+            EXPECT_EQ (padLoad.message, overBudgetText (row.file));
+        else
+            EXPECT_TRUE (padLoad.message.startsWith ("Could not read audio file: " + juce::String (row.file))) << padLoad.message;
 
         AudioEngine::DecodedAudio download;
         bounded ("as a download", [&]
                  { download = AudioEngine::decodeAudioBlock (bytes, row.file, false, f.engine.getSampleCache().getFormatManager()); });
         EXPECT_EQ (download.buffer, nullptr);
-        EXPECT_EQ (download.error, "Could not read audio from URL stream: " + juce::String (row.file) + " (holds more audio than a pad takes)");
+        if (row.overBudget)
+            EXPECT_EQ (download.error, "Could not read audio from URL stream: " + juce::String (row.file) + " (holds more audio than a pad takes)");
+        else
+            EXPECT_TRUE (download.error.startsWith ("Could not read audio from URL stream: " + juce::String (row.file))) << download.error;
 
         // The library's scan takes no movies by name, but a movie named as a sound file is
         // found by its bytes.
@@ -518,7 +529,11 @@ TEST_F (HostileAudioFileTest, MoviesWhoseBoxesClaimPastTheBudgetAreRefusedBefore
         const auto file = media.file (row.file);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
-        const auto loaded = f.engine.loadSampleToPad (0, file);
+        LoadResult loaded;
+        withinBounds (
+            row.file, [&]
+            { loaded = f.engine.loadSampleToPad (0, file); },
+            budgetSecondsBound);
         ASSERT_TRUE (loaded.ok) << loaded.message;
         const auto* stored = f.engine.getSampleCache().find (file.getFullPathName());
         ASSERT_NE (stored, nullptr);

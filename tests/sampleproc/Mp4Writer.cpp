@@ -89,7 +89,28 @@ namespace
         box.close (header);
     }
 
-    void sampleDescription (BoxBytes& box, const AacTrack& track)
+    /** An edit list of `count` edits, each playing the whole track after its priming, after a
+        delay when asked. */
+    void editList (BoxBytes& box, const AacTrack& track, int count, bool delayFirst)
+    {
+        const auto list = box.openFull ("elst");
+        box.u32 ((std::uint32_t) (count + (delayFirst ? 1 : 0)));
+        if (delayFirst)
+        {
+            box.u32 ((std::uint32_t) track.rate / 10);
+            box.u32 (0xffffffffu); // empty: a tenth of a second of nothing
+            box.u32 (0x00010000);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            box.u32 ((std::uint32_t) track.frames);
+            box.u32 ((std::uint32_t) AacTrack::priming);
+            box.u32 (0x00010000);
+        }
+        box.close (list);
+    }
+
+    void sampleDescription (BoxBytes& box, const AacTrack& track, const Mp4Layout& layout)
     {
         const auto descriptions = box.openFull ("stsd");
         box.u32 (1);
@@ -122,6 +143,8 @@ namespace
         box.u8 (1);
         box.u8 (0x02);
         box.close (esds);
+        if (layout.editsInSampleEntry > 0)
+            editList (box, track, layout.editsInSampleEntry, false);
         box.close (entry);
         box.close (descriptions);
     }
@@ -154,21 +177,7 @@ namespace
         if (layout.edits > 0)
         {
             const auto edits = box.open ("edts");
-            const auto list = box.openFull ("elst");
-            box.u32 ((std::uint32_t) (layout.edits + (layout.delayFirst ? 1 : 0)));
-            if (layout.delayFirst)
-            {
-                box.u32 ((std::uint32_t) track.rate / 10);
-                box.u32 (0xffffffffu); // empty: a tenth of a second of nothing
-                box.u32 (0x00010000);
-            }
-            for (int i = 0; i < layout.edits; ++i)
-            {
-                box.u32 ((std::uint32_t) track.frames);
-                box.u32 ((std::uint32_t) AacTrack::priming);
-                box.u32 (0x00010000);
-            }
-            box.close (list);
+            editList (box, track, layout.edits, layout.delayFirst);
             box.close (edits);
         }
 
@@ -201,7 +210,7 @@ namespace
         box.close (dataInformation);
 
         const auto table = box.open ("stbl");
-        sampleDescription (box, track);
+        sampleDescription (box, track, layout);
         const auto times = box.openFull ("stts");
         box.u32 (samples > 0 ? 1 : 0);
         if (samples > 0)
@@ -292,6 +301,30 @@ juce::MemoryBlock mp4Bytes (const AacTrack& track, const Mp4Layout& layout)
     for (const auto* brand : { "M4A ", "mp42", "isom", "iso5" })
         box.tag (brand);
     box.close (type);
+
+    if (layout.compressedHeaderBytes > 0)
+    {
+        juce::MemoryOutputStream compressed;
+        {
+            juce::GZIPCompressorOutputStream zlib (compressed, 9);
+            const std::vector<char> zeros (1 << 20, 0);
+            for (auto left = layout.compressedHeaderBytes; left > 0; left -= (std::int64_t) zeros.size())
+                zlib.write (zeros.data(), (size_t) std::min<std::int64_t> (left, (std::int64_t) zeros.size()));
+        }
+        const auto movie = box.open ("moov");
+        const auto header = box.open ("cmov");
+        const auto method = box.open ("dcom");
+        box.tag ("zlib");
+        box.close (method);
+        const auto data = box.open ("cmvd");
+        box.u32 ((std::uint64_t) layout.compressedHeaderBytes);
+        box.append (compressed.getData(), compressed.getDataSize());
+        box.close (data);
+        box.close (header);
+        box.close (movie);
+        box.close (box.open ("mdat"));
+        return { box.bytes.data(), box.bytes.size() };
+    }
 
     const auto fragmented = layout.fragmentSamples > 0;
     size_t chunkOffsetAt = 0;

@@ -39,6 +39,12 @@ struct Mp4Layout
     /** More than zero: the movie's tables are empty, and one fragment's `trun` claims this
         many samples of the first packet's size (the packets are all its `mdat` holds). */
     std::int64_t fragmentSamples = 0;
+    /** More than zero: an edit list of this many whole-track edits inside the sample entry,
+        after its `esds`, where FFmpeg reads any box it knows as the track's. */
+    int editsInSampleEntry = 0;
+    /** More than zero: the movie header is compressed (`cmov`), inflating to this many bytes
+        of zeros. */
+    std::int64_t compressedHeaderBytes = 0;
 };
 
 /** The bytes of an M4A of the track laid out as told. The movie's timescale is the track's
