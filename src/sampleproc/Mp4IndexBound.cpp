@@ -69,6 +69,31 @@ namespace
         return (std::uint32_t) bigEndian (bytes.data(), 4);
     }
 
+    /** The first box of a type inside `parent`, boxes taken as FFmpeg takes them. */
+    std::optional<Box> findInside (AVIOContext& io, const Box& parent, std::uint32_t type)
+    {
+        auto position = parent.body;
+        for (int visited = 0; visited < maxBoxesPerLevel && position < parent.end; ++visited)
+        {
+            const auto box = clampedBoxAt (io, position, parent.end);
+            if (! box.has_value())
+                return std::nullopt;
+            if (box->type == type)
+                return box;
+            position = box->end;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Box> findInside (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path)
+    {
+        std::optional<Box> box = parent;
+        for (const auto type : path)
+            if (box = findInside (io, *box, type); ! box.has_value())
+                return std::nullopt;
+        return box;
+    }
+
     /** Calls `entry` with each fixed-size entry of a table box (a full box with a 32-bit count),
         as many as the box holds, read a block at a time. */
     template <typename Entry>
@@ -168,7 +193,7 @@ namespace
 
         void readMovie (const Box& movie)
         {
-            if (const auto header = findBox (io, movie.body, movie.end, fourCc ("mvhd")))
+            if (const auto header = findInside (io, movie, fourCc ("mvhd")))
                 movieScale = (std::int64_t) readField (io, *header, movieScaleField).value_or (0);
 
             auto position = movie.body;
@@ -204,16 +229,16 @@ namespace
         void readTrack (const Box& trak)
         {
             Track track;
-            if (const auto header = findBox (io, trak.body, trak.end, fourCc ("tkhd")))
+            if (const auto header = findInside (io, trak, fourCc ("tkhd")))
                 track.id = (std::uint32_t) readField (io, *header, trackIdField).value_or (0);
-            if (const auto media = findPath (io, trak, { fourCc ("mdia"), fourCc ("mdhd") }))
+            if (const auto media = findInside (io, trak, { fourCc ("mdia"), fourCc ("mdhd") }))
                 track.mediaScale = (std::int64_t) readField (io, *media, mediaScaleField).value_or (0);
-            if (const auto handler = findPath (io, trak, { fourCc ("mdia"), fourCc ("hdlr") }))
+            if (const auto handler = findInside (io, trak, { fourCc ("mdia"), fourCc ("hdlr") }))
                 track.sound = read32 (io, handler->body + 8, handler->end) == fourCc ("soun");
 
-            if (const auto table = findPath (io, trak, { fourCc ("mdia"), fourCc ("minf"), fourCc ("stbl") }))
+            if (const auto table = findInside (io, trak, { fourCc ("mdia"), fourCc ("minf"), fourCc ("stbl") }))
                 readSampleTable (*table, track);
-            if (const auto list = findPath (io, trak, { fourCc ("edts"), fourCc ("elst") }))
+            if (const auto list = findInside (io, trak, { fourCc ("edts"), fourCc ("elst") }))
                 readEdits (*list, track);
             tracks.push_back (track);
         }
@@ -415,7 +440,7 @@ namespace
                     return;
                 position = box->end;
                 if (box->type == fourCc ("stsd"))
-                    scan (*box);
+                    scanEntries (*box);
                 else if (isContainer (box->type))
                     walk (*box, depth + 1);
                 else
@@ -447,7 +472,21 @@ namespace
         }
 
         /** The sample descriptions, whose entries FFmpeg reads on into boxes of its own after
-            fields whose size depends on the codec: looked through byte by byte. */
+            fields whose size depends on the codec: each entry looked through byte by byte,
+            within its own bounds as FFmpeg holds the boxes in it. */
+        void scanEntries (const Box& descriptions)
+        {
+            auto position = descriptions.body + 8;
+            for (int visited = 0; visited < maxBoxesPerLevel && position < descriptions.end; ++visited)
+            {
+                const auto entry = clampedBoxAt (io, position, descriptions.end);
+                if (! entry.has_value())
+                    return;
+                position = entry->end;
+                scan (*entry);
+            }
+        }
+
         void scan (const Box& box)
         {
             std::vector<std::uint8_t> block ((size_t) scanBlockSize + 3);
