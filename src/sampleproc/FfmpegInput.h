@@ -15,7 +15,9 @@ namespace tulo
     sequences and the like), so bytes from outside could make the program read files the user
     never chose. Here only the demuxers a sound file needs may read the stream, chosen by
     probing among them alone; a file opens through the "file" protocol alone; and any further
-    open a demuxer asks for, on either route, is refused. Owns and frees every object it opens.
+    open a demuxer asks for, on either route, is refused. An MP4 (QuickTime) file's boxes are
+    walked before its demuxer reads them (see Mp4IndexBound), so no claim in them costs more
+    than the decode budget. Owns and frees every object it opens.
     Any thread but the audio thread. */
 class FfmpegInput
 {

@@ -35,6 +35,7 @@ namespace
     constexpr std::uint32_t stszType = fourCc ("stsz");
     constexpr std::uint32_t stz2Type = fourCc ("stz2");
     constexpr std::uint32_t trunType = fourCc ("trun");
+    constexpr std::uint32_t sttsType = fourCc ("stts");
 
     /** A box as FFmpeg takes it: one that claims to run past what holds it ends there. */
     std::optional<Box> clampedBoxAt (AVIOContext& io, std::int64_t position, std::int64_t limit)
@@ -128,6 +129,7 @@ namespace
         std::int64_t timedSamples = 0; // the counts of stts
         double timedDuration = 0.0; // in the media's timescale
         bool oneFrameASample = false; // stts of one entry, each sample one unit: indexed by chunk
+        std::int64_t chunks = 0; // stco, co64
         double chunkedSamples = 0.0; // stsc over the chunks of stco
         double editedSeconds = 0.0; // what the edit list plays
     };
@@ -292,8 +294,9 @@ namespace
                         track.sizedSamples = std::max<std::int64_t> (track.sizedSamples, read32 (io, box->body + 8, box->end).value_or (0));
                         walked.insert (box->start);
                         break;
-                    case fourCc ("stts"):
+                    case sttsType:
                     {
+                        walked.insert (box->start);
                         std::int64_t entries = 0;
                         std::uint32_t lastDelta = 0;
                         track.timedSamples = 0;
@@ -311,6 +314,7 @@ namespace
                     case fourCc ("stco"):
                     case fourCc ("co64"):
                         chunks = read32 (io, box->body + 4, box->end).value_or (0);
+                        track.chunks = chunks;
                         break;
                     case fourCc ("stsc"):
                         chunkRuns = box;
@@ -501,7 +505,8 @@ namespace
                 {
                     const auto at = from + i;
                     const auto type = (std::uint32_t) bigEndian (block.data() + i, 4);
-                    if ((type == elstType || type == cmovType || type == stszType || type == stz2Type || type == trunType) && at - 4 >= box.body)
+                    if ((type == elstType || type == cmovType || type == stszType || type == stz2Type || type == trunType || type == sttsType)
+                        && at - 4 >= box.body)
                         found (at - 4, type, box.end);
                 }
             }
@@ -509,7 +514,7 @@ namespace
 
         void found (std::int64_t start, std::uint32_t type, std::int64_t limit)
         {
-            if (type != elstType && type != cmovType && type != stszType && type != stz2Type && type != trunType)
+            if (type != elstType && type != cmovType && type != stszType && type != stz2Type && type != trunType && type != sttsType)
                 return;
             const auto size = read32 (io, start, limit);
             if (! size.has_value() || *size == 0 || (*size != 1 && *size < 12))
@@ -530,6 +535,12 @@ namespace
             }
             if (walked.count (box->start) != 0)
                 return;
+            if (type == sttsType)
+            {
+                // Read as some track's times, it could take that track off the chunk index.
+                strayTimes = true;
+                return;
+            }
             const auto count = read32 (io, box->body + (type == trunType ? 4 : 8), box->end).value_or (0);
             elsewhere += count;
         }
@@ -598,7 +609,10 @@ namespace
             {
                 const auto claims = fragments.count (track.id) != 0 ? fragments[track.id] : Fragments {};
                 const auto samples = std::max ({ (double) track.sizedSamples, (double) track.timedSamples, track.chunkedSamples });
-                const auto indexed = (track.sound && track.oneFrameASample ? 0.0 : samples) + (double) claims.samples;
+                // Sound of a frame a sample is indexed a chunk at a time, in pieces of up to
+                // 1,024 frames; anything else a sample at a time.
+                const auto byChunk = track.sound && track.oneFrameASample && ! strayTimes;
+                const auto indexed = (byChunk ? (double) track.chunks + samples / 1024.0 : samples) + (double) claims.samples;
                 auto over = indexed > (double) maxIndexEntries;
 
                 if (track.sound && track.mediaScale > 0)
@@ -638,6 +652,7 @@ namespace
         std::map<std::uint32_t, Fragments> fragments;
         std::set<std::int64_t> walked; // table boxes read above, not counted again by the scan
         std::int64_t elsewhere = 0;
+        bool strayTimes = false; // an stts outside the tracks' own tables
         int boxesWalked = 0;
     };
 } // namespace

@@ -560,4 +560,14 @@ TEST_F (HostileAudioFileTest, MoviesWhoseBoxesClaimPastTheBudgetAreRefusedBefore
                    // Each after the first reads the same audio, which the library knows again.
                    (&row == plainEditCases ? "done|" : "duplicate|") + juce::String (frames));
     }
+
+    // Sound stored a frame a sample has more samples than any packet index may, and loads whole:
+    // FFmpeg indexes it a chunk at a time.
+    const auto pcm = media.file ("minute-of-pcm.mov");
+    ASSERT_TRUE (writeEncodedSine (pcm, "pcm_s16le", "mov", 60 * rate, rate));
+    const auto pcmLoad = f.engine.loadSampleToPad (0, pcm);
+    ASSERT_TRUE (pcmLoad.ok) << pcmLoad.message;
+    const auto* pcmStored = f.engine.getSampleCache().find (pcm.getFullPathName());
+    ASSERT_NE (pcmStored, nullptr);
+    EXPECT_NEAR (pcmStored->getNumSamples() / f.engine.getSampleCache().sourceRateFor (pcm.getFullPathName()), 60.0, 0.001);
 }
