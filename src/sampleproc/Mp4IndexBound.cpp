@@ -18,7 +18,15 @@ namespace tulo::mp4IndexBound
 {
 namespace
 {
-    using namespace mp4Boxes;
+    using mp4Boxes::bigEndian;
+    using mp4Boxes::Box;
+    using mp4Boxes::fourCc;
+    using mp4Boxes::maxBoxesPerLevel;
+    using mp4Boxes::mediaScaleField;
+    using mp4Boxes::movieScaleField;
+    using mp4Boxes::readAt;
+    using mp4Boxes::readField;
+    using mp4Boxes::trackIdField;
 
     // A fragmented file has a moof and an mdat a fragment; more top-level boxes than this is
     // no file of sound a pad could take, and FFmpeg would walk them all.

@@ -16,7 +16,19 @@ namespace tulo::mp4TrackLength
 {
 namespace
 {
-    using namespace mp4Boxes;
+    using mp4Boxes::bigEndian;
+    using mp4Boxes::Box;
+    using mp4Boxes::boxAt;
+    using mp4Boxes::findBox;
+    using mp4Boxes::findPath;
+    using mp4Boxes::fourCc;
+    using mp4Boxes::maxBoxesPerLevel;
+    using mp4Boxes::mediaDurationField;
+    using mp4Boxes::mediaScaleField;
+    using mp4Boxes::movieScaleField;
+    using mp4Boxes::readAt;
+    using mp4Boxes::readField;
+    using mp4Boxes::trackIdField;
 
     /** The one plain edit of a track: its duration in the movie's timescale and the media time
         it starts at. Empty edits (a delay) or several pieces are not a plain trim. */
