@@ -455,7 +455,7 @@ const IndexCase indexCases[] = {
     { "elst-4000-whole-track-edits.m4a", { .edits = 4000 } },
     { "trun-claims-40m-samples.m4a", { .fragmentSamples = 40'000'000 } },
     // FFmpeg inflates a compressed movie header into as much memory as it claims.
-    { "movie-header-inflating-to-300-mb.m4a", { .compressedHeaderBytes = 300'000'000 }, false },
+    { "movie-header-inflating-to-200-mb.m4a", { .compressedHeaderBytes = 200'000'000 }, false },
 };
 
 /** The same track with edit lists FFmpeg reads as they stand or as their first plain edit. */
