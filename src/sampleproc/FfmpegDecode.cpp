@@ -63,6 +63,11 @@ namespace
         return "Could not open file";
     }
 
+    juce::String decodeErrorText (int code)
+    {
+        return code == AVERROR (ENOMEM) ? "Out of memory" : "Decode error";
+    }
+
     juce::String limitText (double maxSeconds)
     {
         return "Sample exceeds " + juce::String (static_cast<juce::int64> (maxSeconds)) + "s limit";
@@ -197,7 +202,7 @@ namespace
                     return true;
                 if (received < 0)
                 {
-                    error = "Decode error";
+                    error = decodeErrorText (received);
                     return false;
                 }
 
@@ -221,7 +226,7 @@ namespace
                     // Sending the end after the decoder has already ended is harmless.
                     if (source == nullptr && sent == AVERROR_EOF)
                         return drain();
-                    error = "Decode error";
+                    error = decodeErrorText (sent);
                     return false;
                 }
                 if (! drain())
@@ -343,8 +348,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
     if (! (maxSeconds >= 0.0))
         maxSeconds = 0.0;
 
-    if (avformat_find_stream_info (formatContext, nullptr) < 0)
-        return failure ("Corrupt file");
+    if (const auto found = avformat_find_stream_info (formatContext, nullptr); found < 0)
+        return failure (found == AVERROR (ENOMEM) ? "Out of memory" : "Corrupt file");
 
     const AVCodec* decoder = nullptr;
     const auto streamIndex = av_find_best_stream (formatContext, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
@@ -364,8 +369,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         return failure ("Out of memory");
     if (avcodec_parameters_to_context (session.codec, stream.codecpar) < 0)
         return failure ("Codec setup failed");
-    if (avcodec_open2 (session.codec, decoder, nullptr) < 0)
-        return failure ("No decoder");
+    if (const auto opened = avcodec_open2 (session.codec, decoder, nullptr); opened < 0)
+        return failure (opened == AVERROR (ENOMEM) ? "Out of memory" : "No decoder");
 
     const auto decoderChannels = session.codec->ch_layout.nb_channels;
     session.outputChannels = std::min (std::clamp (decoderChannels, 1, 8), maxOutputChannels);
@@ -482,7 +487,7 @@ DecodeResult decodeFile (const juce::File& file, double maxSeconds)
 
     FfmpegInput input;
     if (const auto opened = input.openFile (path); opened < 0)
-        return failure (openErrorText (opened));
+        return opened == FfmpegInput::overBudgetError ? overBudget() : failure (openErrorText (opened));
     return decodeStream (input.context(), maxSeconds);
 }
 
@@ -498,7 +503,7 @@ DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
     MemoryReadContext context { static_cast<const std::uint8_t*> (owned.getData()), static_cast<std::int64_t> (owned.getSize()), 0 };
     FfmpegInput input; // closed before the bytes it reads are freed
     if (const auto opened = input.openCallbacks (&context, readCallback, seekCallback); opened < 0)
-        return failure (openErrorText (opened));
+        return opened == FfmpegInput::overBudgetError ? overBudget() : failure (openErrorText (opened));
     return decodeStream (input.context(), maxSeconds);
 }
 } // namespace tulo::ffmpegDecode

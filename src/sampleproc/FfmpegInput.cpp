@@ -1,5 +1,7 @@
 #include "sampleproc/FfmpegInput.h"
 
+#include "sampleproc/Mp4IndexBound.h"
+
 extern "C"
 {
 #include <libavformat/avformat.h>
@@ -111,9 +113,42 @@ namespace
     }
 } // namespace
 
+/** The stream as FFmpeg should read it: the bytes of the one it wraps, with patches over them. */
+struct FfmpegInput::PatchedBytes
+{
+    AVIOContext* source = nullptr;
+    std::vector<mp4IndexBound::Patch> patches;
+
+    static int read (void* opaque, std::uint8_t* destination, int size)
+    {
+        auto& self = *static_cast<PatchedBytes*> (opaque);
+        const auto position = avio_tell (self.source);
+        const auto got = avio_read (self.source, destination, size);
+        if (got <= 0)
+            return got == 0 ? AVERROR_EOF : got;
+        mp4IndexBound::applyPatches (self.patches, position, destination, got);
+        return got;
+    }
+
+    static std::int64_t seek (void* opaque, std::int64_t offset, int whence)
+    {
+        auto& self = *static_cast<PatchedBytes*> (opaque);
+        if ((whence & AVSEEK_SIZE) != 0)
+            return avio_size (self.source);
+        return avio_seek (self.source, offset, whence & ~AVSEEK_FORCE);
+    }
+};
+
+FfmpegInput::FfmpegInput() = default;
+
 FfmpegInput::~FfmpegInput()
 {
     avformat_close_input (&format);
+    if (patchedIo != nullptr)
+    {
+        av_freep (&patchedIo->buffer);
+        avio_context_free (&patchedIo);
+    }
     if (io == nullptr)
         return;
     if (ioOwnsItsBuffer)
@@ -163,11 +198,14 @@ int FfmpegInput::openFormat (const char* url, const char* fileName)
     const auto* demuxer = probeAllowed (*io, fileName);
     if (demuxer == nullptr)
         return AVERROR_INVALIDDATA;
+    if (juce::String (demuxer->name).startsWith ("mov,"))
+        if (const auto screened = screenMovie(); screened < 0)
+            return screened;
 
     format = avformat_alloc_context();
     if (format == nullptr)
         return AVERROR (ENOMEM);
-    format->pb = io;
+    format->pb = patchedIo != nullptr ? patchedIo : io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = openNothing;
     // Also held by FFmpeg itself, and handed on to any context a demuxer nests.
@@ -185,5 +223,30 @@ int FfmpegInput::openFormat (const char* url, const char* fileName)
     if (opened < 0)
         format = nullptr;
     return opened;
+}
+
+int FfmpegInput::screenMovie()
+{
+    auto screening = mp4IndexBound::screen (*io);
+    if (screening.verdict == mp4IndexBound::Verdict::overBudget)
+        return overBudgetError;
+    if (screening.verdict == mp4IndexBound::Verdict::unreadable)
+        return AVERROR_INVALIDDATA;
+    if (screening.patches.empty())
+        return 0;
+
+    patched = std::make_unique<PatchedBytes>();
+    patched->source = io;
+    patched->patches = std::move (screening.patches);
+    auto* buffer = static_cast<std::uint8_t*> (av_malloc (callbackBufferSize));
+    if (buffer == nullptr)
+        return AVERROR (ENOMEM);
+    patchedIo = avio_alloc_context (buffer, callbackBufferSize, 0, patched.get(), PatchedBytes::read, nullptr, PatchedBytes::seek);
+    if (patchedIo == nullptr)
+    {
+        av_free (buffer);
+        return AVERROR (ENOMEM);
+    }
+    return 0;
 }
 } // namespace tulo

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -14,7 +15,9 @@ namespace tulo
     sequences and the like), so bytes from outside could make the program read files the user
     never chose. Here only the demuxers a sound file needs may read the stream, chosen by
     probing among them alone; a file opens through the "file" protocol alone; and any further
-    open a demuxer asks for, on either route, is refused. Owns and frees every object it opens.
+    open a demuxer asks for, on either route, is refused. An MP4 (QuickTime) file's boxes are
+    walked before its demuxer reads them (see Mp4IndexBound), so no claim in them costs more
+    than the decode budget. Owns and frees every object it opens.
     Any thread but the audio thread. */
 class FfmpegInput
 {
@@ -23,7 +26,11 @@ public:
         named as them (a WAV that is an MP3, an ADTS stream named .m4a). */
     static constexpr const char* allowedDemuxers = "wav,w64,aiff,flac,ogg,mp3,mov,matroska,avi,asf,aac,caf";
 
-    FfmpegInput() = default;
+    /** The open's answer for a file whose boxes claim more than the decode budget takes
+        (checked before FFmpeg reads them; see Mp4IndexBound). */
+    static constexpr int overBudgetError = -(int) ('B' | 'D' << 8 | 'G' << 16 | (unsigned) 'T' << 24);
+
+    FfmpegInput();
     FfmpegInput (const FfmpegInput&) = delete;
     FfmpegInput& operator= (const FfmpegInput&) = delete;
     ~FfmpegInput();
@@ -43,8 +50,13 @@ public:
 
 private:
     int openFormat (const char* url, const char* fileName);
+    int screenMovie();
+
+    struct PatchedBytes;
 
     AVIOContext* io = nullptr;
+    std::unique_ptr<PatchedBytes> patched; // what FFmpeg reads instead of `io`, where it must
+    AVIOContext* patchedIo = nullptr;
     bool ioOwnsItsBuffer = false; // opened by FFmpeg rather than on our callbacks
     AVFormatContext* format = nullptr;
 };

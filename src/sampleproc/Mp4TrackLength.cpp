@@ -1,5 +1,7 @@
 #include "sampleproc/Mp4TrackLength.h"
 
+#include "sampleproc/Mp4Boxes.h"
+
 extern "C"
 {
 #include <libavformat/avio.h>
@@ -14,117 +16,19 @@ namespace tulo::mp4TrackLength
 {
 namespace
 {
-    // A sound file holds a handful of boxes at each level; thousands mean a damaged or
-    // fragmented file, which is read without this length.
-    constexpr int maxBoxesPerLevel = 4096;
-
-    constexpr std::uint32_t fourCc (const char (&name)[5]) noexcept
-    {
-        return (std::uint32_t) (unsigned char) name[0] << 24 | (std::uint32_t) (unsigned char) name[1] << 16
-               | (std::uint32_t) (unsigned char) name[2] << 8 | (std::uint32_t) (unsigned char) name[3];
-    }
-
-    struct Box
-    {
-        std::uint32_t type = 0;
-        std::int64_t body = 0; // where the box's contents start
-        std::int64_t end = 0;
-    };
-
-    /** Reads `count` bytes at `position`; false when they are not all there. */
-    bool readAt (AVIOContext& io, std::int64_t position, std::uint8_t* destination, int count)
-    {
-        return avio_seek (&io, position, SEEK_SET) == position && avio_read (&io, destination, count) == count;
-    }
-
-    std::uint64_t bigEndian (const std::uint8_t* bytes, int count) noexcept
-    {
-        std::uint64_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value << 8 | bytes[i];
-        return value;
-    }
-
-    /** The box starting at `position`, which must end within `limit`. */
-    std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit)
-    {
-        std::array<std::uint8_t, 16> header {};
-        if (limit - position < 8 || ! readAt (io, position, header.data(), 8))
-            return std::nullopt;
-
-        auto size = (std::int64_t) bigEndian (header.data(), 4);
-        auto headerSize = 8;
-        if (size == 1)
-        {
-            if (limit - position < 16 || ! readAt (io, position + 8, header.data() + 8, 8))
-                return std::nullopt;
-            const auto large = bigEndian (header.data() + 8, 8);
-            if (large > (std::uint64_t) std::numeric_limits<std::int64_t>::max())
-                return std::nullopt;
-            size = (std::int64_t) large;
-            headerSize = 16;
-        }
-        else if (size == 0)
-        {
-            size = limit - position; // to the end of what holds it
-        }
-
-        if (size < headerSize || size > limit - position)
-            return std::nullopt;
-        return Box { (std::uint32_t) bigEndian (header.data() + 4, 4), position + headerSize, position + size };
-    }
-
-    /** The first box of a type among those from `start` to `end`. */
-    std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type)
-    {
-        auto position = start;
-        for (int visited = 0; visited < maxBoxesPerLevel && position < end; ++visited)
-        {
-            const auto box = boxAt (io, position, end);
-            if (! box.has_value())
-                return std::nullopt;
-            if (box->type == type)
-                return box;
-            position = box->end;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Box> findPath (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path)
-    {
-        std::optional<Box> box = parent;
-        for (const auto type : path)
-        {
-            box = findBox (io, box->body, box->end, type);
-            if (! box.has_value())
-                return std::nullopt;
-        }
-        return box;
-    }
-
-    /** A full box's field: version 0 gives the 32-bit offset and size, version 1 the 64-bit. */
-    struct Field
-    {
-        int offset32, size32, offset64, size64;
-    };
-
-    std::optional<std::uint64_t> readField (AVIOContext& io, const Box& box, Field field)
-    {
-        std::array<std::uint8_t, 8> bytes {};
-        if (! readAt (io, box.body, bytes.data(), 1))
-            return std::nullopt;
-        const auto wide = bytes[0] == 1;
-        const auto offset = wide ? field.offset64 : field.offset32;
-        const auto size = wide ? field.size64 : field.size32;
-        if (bytes[0] > 1 || box.end - box.body < offset + size || ! readAt (io, box.body + offset, bytes.data(), size))
-            return std::nullopt;
-        return bigEndian (bytes.data(), size);
-    }
-
-    constexpr Field movieScaleField { 12, 4, 20, 4 };
-    constexpr Field trackIdField { 12, 4, 20, 4 };
-    constexpr Field mediaScaleField { 12, 4, 20, 4 };
-    constexpr Field mediaDurationField { 16, 4, 24, 8 };
+    using mp4Boxes::bigEndian;
+    using mp4Boxes::Box;
+    using mp4Boxes::boxAt;
+    using mp4Boxes::findBox;
+    using mp4Boxes::findPath;
+    using mp4Boxes::fourCc;
+    using mp4Boxes::maxBoxesPerLevel;
+    using mp4Boxes::mediaDurationField;
+    using mp4Boxes::mediaScaleField;
+    using mp4Boxes::movieScaleField;
+    using mp4Boxes::readAt;
+    using mp4Boxes::readField;
+    using mp4Boxes::trackIdField;
 
     /** The one plain edit of a track: its duration in the movie's timescale and the media time
         it starts at. Empty edits (a delay) or several pieces are not a plain trim. */

@@ -226,6 +226,7 @@ TEST (FfmpegInput, EveryKindOfFileAUserImportsStillOpens)
         { "tone.mp3", "libmp3lame", "mp3" },
         { "tone.m4a", "aac", "ipod" },
         { "tone.mov", "aac", "mov" },
+        { "pcm.mov", "pcm_s16le", "mov" }, // QuickTime sound a frame a sample, indexed by chunk
         { "tone.mkv", "flac", "matroska" },
         { "tone.webm", "libopus", "webm" },
         { "tone.avi", "pcm_s16le", "avi" },

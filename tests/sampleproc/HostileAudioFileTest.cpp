@@ -3,6 +3,7 @@
 #include "project/document/LegacyZipSupport.h"
 #include "sampleproc/ConstantFlac.h"
 #include "sampleproc/MediaFixtures.h"
+#include "sampleproc/Mp4Writer.h"
 #include "support/AllocationCounter.h"
 #include "support/BuiltFiles.h"
 #include "support/MessagePump.h"
@@ -436,4 +437,133 @@ TEST_F (HostileAudioFileTest, FilesOverTheDecodeBudgetAreRefusedOnEveryRouteAndA
     ASSERT_TRUE (waitForSummaries (count + 1, 60000));
     EXPECT_EQ (raw().scalar ("SELECT analysis_status || '|' || CAST(ROUND(duration_seconds) AS INTEGER) FROM samples WHERE name = '" + control.getFileName() + "'"), "done|20");
     clickFolder.deleteRecursively();
+}
+
+namespace
+{
+/** An M4A whose boxes claim far more index than their bytes: FFmpeg's demuxer would build an
+    entry for each claimed sample, and one per sample per edit, before anything decodes. */
+struct IndexCase
+{
+    const char* file;
+    Mp4Layout layout;
+    bool overBudget = true; // refused with the budget's message, else as a file not read
+};
+
+const IndexCase indexCases[] = {
+    { "stsz-constant-40m-samples.m4a", { .claimedSamples = 40'000'000 } },
+    { "elst-4000-whole-track-edits.m4a", { .edits = 4000 } },
+    { "trun-claims-40m-samples.m4a", { .fragmentSamples = 40'000'000 } },
+    // FFmpeg inflates a compressed movie header into as much memory as it claims.
+    { "movie-header-inflating-to-200-mb.m4a", { .compressedHeaderBytes = 200'000'000 }, false },
+};
+
+/** The same track with edit lists FFmpeg reads as they stand or as their first plain edit. */
+const IndexCase plainEditCases[] = {
+    { "one-plain-edit.m4a", { .edits = 1 } },
+    { "delay-then-plain-edit.m4a", { .edits = 1, .delayFirst = true } },
+    { "three-whole-track-edits.m4a", { .edits = 3 } },
+    // Where FFmpeg reads it as the track's edit list too, though no edit list belongs there.
+    { "4000-edits-in-the-sample-entry.m4a", { .edits = 1, .editsInSampleEntry = 4000 } },
+};
+} // namespace
+
+// A kilobyte of boxes can claim gigabytes of index: the pad load, a download and the library
+// refuse such files by the decode budget before FFmpeg opens them, quickly and in little
+// memory, while the same track with an edit list FFmpeg can take loads at its true length.
+TEST_F (HostileAudioFileTest, MoviesWhoseBoxesClaimPastTheBudgetAreRefusedBeforeFfmpegIndexesThem)
+{
+    EngineFixture f;
+    MediaFolder media;
+    startService();
+    constexpr int rate = 44100, frames = 30 * rate;
+    const auto track = encodeAacSine (frames, rate);
+    if (track.packets.empty())
+        GTEST_SKIP() << "FFmpeg has no AAC encoder here";
+
+    for (const auto& row : indexCases)
+    {
+        SCOPED_TRACE (row.file);
+        const auto bytes = mp4Bytes (track, row.layout);
+        const auto file = media.file (row.file);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto bounded = [&] (const char* route, auto&& work)
+        { withinBounds (juce::String (row.file) + " " + route, work, budgetSecondsBound); };
+
+        LoadResult padLoad;
+        bounded ("on a pad", [&]
+                 { padLoad = f.engine.loadSampleToPad (0, file); });
+        EXPECT_FALSE (padLoad.ok);
+        if (row.overBudget)
+            EXPECT_EQ (padLoad.message, overBudgetText (row.file));
+        else
+            EXPECT_TRUE (padLoad.message.startsWith ("Could not read audio file: " + juce::String (row.file))) << padLoad.message;
+
+        AudioEngine::DecodedAudio download;
+        bounded ("as a download", [&]
+                 { download = AudioEngine::decodeAudioBlock (bytes, row.file, false, f.engine.getSampleCache().getFormatManager()); });
+        EXPECT_EQ (download.buffer, nullptr);
+        if (row.overBudget)
+            EXPECT_EQ (download.error, "Could not read audio from URL stream: " + juce::String (row.file) + " (holds more audio than a pad takes)");
+        else
+            EXPECT_TRUE (download.error.startsWith ("Could not read audio from URL stream: " + juce::String (row.file))) << download.error;
+
+        // The library's scan takes no movies by name, but a movie named as a sound file is
+        // found by its bytes.
+        const auto named = juce::String (row.file) + ".wav";
+        const auto folder = samples.getChildFile ("Index-" + named);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.copyFileTo (folder.getChildFile (named)));
+        const auto count = summaries.size();
+        bounded ("in the library", [&]
+                 {
+                     service->importFolder (folder);
+                     ASSERT_TRUE (waitForSummaries (count + 1)); });
+        EXPECT_EQ (raw().scalar ("SELECT analysis_status FROM samples WHERE name = '" + named + "'"), "failed");
+    }
+
+    for (const auto& row : plainEditCases)
+    {
+        SCOPED_TRACE (row.file);
+        const auto bytes = mp4Bytes (track, row.layout);
+        const auto file = media.file (row.file);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto loaded = f.engine.loadSampleToPad (0, file);
+        ASSERT_TRUE (loaded.ok) << loaded.message;
+        const auto* stored = f.engine.getSampleCache().find (file.getFullPathName());
+        ASSERT_NE (stored, nullptr);
+        // The pad keeps it at the machine's rate: 30 s, not a priming's 23 ms or an edit more.
+        EXPECT_NEAR (stored->getNumSamples() / f.engine.getSampleCache().sourceRateFor (file.getFullPathName()), 30.0, 0.001);
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == bytes) << "the file as it was";
+
+        const auto download = AudioEngine::decodeAudioBlock (bytes, row.file, false, f.engine.getSampleCache().getFormatManager());
+        ASSERT_NE (download.buffer, nullptr) << download.error;
+        EXPECT_EQ (download.buffer->getNumSamples(), frames);
+        EXPECT_LT (distanceFromEncodedSine (*download.buffer, rate), 0.05f) << "the sine from its first frame";
+
+        const auto named = juce::String (row.file) + ".wav";
+        const auto folder = samples.getChildFile ("Plain-" + named);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (file.copyFileTo (folder.getChildFile (named)));
+        const auto count = summaries.size();
+        service->importFolder (folder);
+        ASSERT_TRUE (waitForSummaries (count + 1, 60000));
+        EXPECT_EQ (raw().scalar ("SELECT analysis_status || '|' || CAST(ROUND(duration_seconds * sample_rate) AS INTEGER) FROM samples WHERE name = '"
+                                 + named + "'"),
+                   // Each after the first reads the same audio, which the library knows again.
+                   (&row == plainEditCases ? "done|" : "duplicate|") + juce::String (frames));
+    }
+
+    // Sound stored a frame a sample has more samples than any packet index may, and loads whole:
+    // FFmpeg indexes it a chunk at a time.
+    const auto pcm = media.file ("minute-of-pcm.mov");
+    ASSERT_TRUE (writeEncodedSine (pcm, "pcm_s16le", "mov", 60 * rate, rate));
+    const auto pcmLoad = f.engine.loadSampleToPad (0, pcm);
+    ASSERT_TRUE (pcmLoad.ok) << pcmLoad.message;
+    const auto* pcmStored = f.engine.getSampleCache().find (pcm.getFullPathName());
+    ASSERT_NE (pcmStored, nullptr);
+    EXPECT_NEAR (pcmStored->getNumSamples() / f.engine.getSampleCache().sourceRateFor (pcm.getFullPathName()), 60.0, 0.001);
 }
