@@ -1,6 +1,7 @@
 #include "RealTime.h"
 
 #include "engine/cache/SampleCache.h"
+#include "engine/cache/SampleFileDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,10 +9,12 @@
 #include <cmath>
 #include <vector>
 
-// A pad load of a minute of variable-rate MP3 ("lame -V 2") without a Xing header beside the
-// same sound with it, in turn. Without the header libsndfile only estimates the length, so the
-// reader counts the frames; with it the header states them. "ratio" is the process CPU of the
-// load without the header over the load with it, the median of three rounds.
+// A pad load's read of a minute of variable-rate MP3 ("lame -V 2") without a Xing header beside
+// the same sound with it, in turn: `sampleFileDecoder::decode`, as a pad load reads a file (the
+// import chain after it is the same for both and left out). Without the header libsndfile only
+// estimates the length, so the reader counts the frames; with it the header states them.
+// "ratio" is the process CPU of the read without the header over the read with it, the median
+// of three rounds.
 
 namespace
 {
@@ -59,14 +62,13 @@ struct MinuteOfMp3
     bool made = false;
 };
 
-/** Process CPU seconds of one pad load of the file; the entry is removed after it. */
+/** Process CPU seconds of one pad load's read of the file. */
 double padLoad (tulo::SampleCache& cache, const juce::File& file, bool& ok)
 {
     const auto begin = tulo::bench::processCpuSeconds();
-    const auto loaded = cache.loadFile (file);
+    const auto decoded = tulo::sampleFileDecoder::decode (file, cache.getFormatManager(), tulo::SampleCache::maxSampleSeconds);
     const auto seconds = tulo::bench::processCpuSeconds() - begin;
-    ok = ok && loaded.ok;
-    cache.removeWithPrefix (file.getFullPathName());
+    ok = ok && decoded.buffer != nullptr && decoded.buffer->getNumSamples() > (mp3Seconds - 1) * mp3Rate;
     return seconds;
 }
 
@@ -103,7 +105,7 @@ void mp3PadLoadWithoutXingBesideWithIt (benchmark::State& state)
     }
     if (! ok)
     {
-        state.SkipWithError ("a load failed");
+        state.SkipWithError ("a read failed or fell short");
         return;
     }
     std::sort (ratios.begin(), ratios.end());

@@ -386,12 +386,12 @@ namespace
 
     using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
 
-    /** The frames of a compressed stream: `claim` (its header's, or -1 when the length is only
-        an estimate) when the last claimed frame decodes, else counted by decoding, up to one
-        more than `limit`; -1 when the stream cannot be opened again. A failed seek can leave a
-        decoder unusable, so each probe opens the stream afresh and `source` is left open at
-        its start; a decoder that `seeksExactly` (libFLAC's) is moved back instead once its
-        last frame decoded, which spares a second parse of its header. */
+    /** The frames of a compressed stream: `claim` (its header's length) when the last claimed
+        frame decodes, else counted by decoding, up to one more than `limit`; -1 when the
+        stream cannot be opened again. A failed seek can leave a decoder unusable, so each probe
+        opens the stream afresh and `source` is left open at its start; a decoder that
+        `seeksExactly` (libFLAC's) is moved back instead once its last frame decoded, which
+        spares a second parse of its header. */
     juce::int64 framesHeld (std::unique_ptr<FrameSource>& source, const SourceOpener& reopen, juce::int64 claim, int channels, juce::int64 limit,
                             bool seeksExactly)
     {
