@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -159,40 +160,50 @@ TEST (SndfileAudioFormatConcurrency, ASlowHeaderOnOneThreadHoldsUpNoOpenOnAnothe
     };
     openSlowFile(); // into the page cache
 
+    // The worst of the small opens that three threads make, one after another, while
+    // `meanwhile` runs on this thread.
     constexpr int smallThreads = 3;
-    constexpr int slowOpens = 3;
-    double alone = 0.0;
-    for (int i = 0; i < 200; ++i)
-        alone = std::max (alone, secondsToOpen (format, wav));
-
-    std::atomic<bool> slowDone { false };
-    std::atomic<int> started { 0 };
-    std::vector<double> worst (smallThreads, 0.0);
-    std::vector<int> opens (smallThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < smallThreads; ++t)
-        threads.emplace_back ([&, t]
-                              {
-                                  started.fetch_add (1);
-                                  while (! slowDone.load())
+    const auto worstSmallOpenWhile = [&] (const std::function<void()>& meanwhile)
+    {
+        std::atomic<bool> done { false };
+        std::atomic<int> started { 0 };
+        std::vector<double> worst (smallThreads, 0.0);
+        std::vector<int> opens (smallThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < smallThreads; ++t)
+            threads.emplace_back ([&, t]
                                   {
-                                      worst[(size_t) t] = std::max (worst[(size_t) t], secondsToOpen (format, wav));
-                                      ++opens[(size_t) t];
-                                      std::this_thread::sleep_for (std::chrono::microseconds (200));
-                                  } });
-    while (started.load() < smallThreads)
-        std::this_thread::yield();
-    double slowest = 0.0;
-    for (int i = 0; i < slowOpens; ++i)
-        slowest = std::max (slowest, openSlowFile());
-    slowDone = true;
-    for (auto& thread : threads)
-        thread.join();
+                                      started.fetch_add (1);
+                                      while (! done.load())
+                                      {
+                                          worst[(size_t) t] = std::max (worst[(size_t) t], secondsToOpen (format, wav));
+                                          ++opens[(size_t) t];
+                                          std::this_thread::sleep_for (std::chrono::microseconds (200));
+                                      } });
+        while (started.load() < smallThreads)
+            std::this_thread::yield();
+        meanwhile();
+        done = true;
+        for (auto& thread : threads)
+            thread.join();
+        for (const auto count : opens)
+            EXPECT_GT (count, 0);
+        return *std::max_element (worst.begin(), worst.end());
+    };
 
-    const auto beside = *std::max_element (worst.begin(), worst.end());
+    // Alone is measured the same way over as long a time, so that the machine's own pauses
+    // weigh alike on both.
+    double slowest = 0.0;
+    const auto slowStart = std::chrono::steady_clock::now();
+    const auto beside = worstSmallOpenWhile ([&]
+                                             {
+                                                 for (int i = 0; i < 3; ++i)
+                                                     slowest = std::max (slowest, openSlowFile()); });
+    const auto slowPhase = std::chrono::steady_clock::now() - slowStart;
+    const auto alone = worstSmallOpenWhile ([&]
+                                            { std::this_thread::sleep_for (slowPhase); });
+
     std::cout << "padded FLAC open " << slowest * 1000.0 << " ms; small WAV open alone at worst " << alone * 1000.0 << " ms, beside it "
               << beside * 1000.0 << " ms\n";
-    for (const auto count : opens)
-        EXPECT_GT (count, 0);
     EXPECT_LT (beside, alone + 0.050);
 }
