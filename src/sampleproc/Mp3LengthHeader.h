@@ -6,7 +6,7 @@
    libmpg123 (which decodes MP3 for libsndfile) gives as the length an estimate from the first
    frame's bitrate and the file's size, which a variable-rate file (loud at its start, quiet
    after) misses by far; libsndfile then reads no further than the estimate. Such a file's
-   frames are counted by decoding instead. */
+   frames are counted from their headers instead (`Mpg123Decoder::countFrames`). */
 namespace tulo::mp3LengthHeader
 {
 /** True when the first MPEG audio frame of the stream (after any ID3v2 tags) is a Layer III

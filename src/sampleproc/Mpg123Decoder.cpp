@@ -116,4 +116,12 @@ bool Mpg123Decoder::seek (juce::int64 frame)
     ended = reached < 0;
     return reached == frame;
 }
+
+juce::int64 Mpg123Decoder::countFrames()
+{
+    if (mpg123_scan (handle->decoder) != MPG123_OK)
+        return -1;
+    const auto frames = mpg123_length (handle->decoder);
+    return frames < 0 ? -1 : static_cast<juce::int64> (frames);
+}
 } // namespace tulo

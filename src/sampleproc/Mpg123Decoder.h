@@ -30,6 +30,12 @@ public:
     /** Moves to a frame from the start; false when the stream cannot be moved there. */
     bool seek (juce::int64 frame);
 
+    /** The frames the whole stream decodes to, counted from its frame headers without decoding
+        them (libmpg123's scan, which reads the stream through once), the encoder's delay and
+        padding taken off where a header states them; -1 when the stream cannot be scanned.
+        The decoder is left where it was. */
+    juce::int64 countFrames();
+
     Mpg123Decoder (const Mpg123Decoder&) = delete;
     Mpg123Decoder& operator= (const Mpg123Decoder&) = delete;
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace tulo
@@ -352,43 +353,58 @@ namespace
     }
 
     /** libsndfile keeps the reason an open failed in one slot for the whole process, read back
-        by sf_strerror (nullptr), which any other open overwrites: opens take turns, each
-        reading its own reason before the next starts. Only loading threads open files (the
-        audio thread never does), and one waits at most for another's header to be parsed. */
-    std::mutex& openTurn()
+        by sf_strerror (nullptr), which every open writes. Opens run side by side under a shared
+        hold, so that a header that takes long to parse (a FLAC with megabytes of padding before
+        its audio) holds up no other file; a refused file is opened again under the exclusive
+        hold, alone, and its reason read before any other open starts. Only loading threads
+        open files (the audio thread never does). */
+    std::shared_mutex& openTurn()
     {
-        static std::mutex turn;
+        static std::shared_mutex turn;
         return turn;
     }
 
     SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info, juce::String* why = nullptr)
     {
-        info = {};
-        stream.setPosition (0);
-        const std::lock_guard<std::mutex> held (openTurn());
-        SndfileHandle file (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
-        if (file == nullptr && why != nullptr)
+        const auto open = [&stream, &info]
+        {
+            info = {};
+            stream.setPosition (0);
+            return SndfileHandle (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
+        };
+        {
+            const std::shared_lock<std::shared_mutex> beside (openTurn());
+            if (auto file = open(); file != nullptr || why == nullptr)
+                return file;
+        }
+        const std::lock_guard<std::shared_mutex> alone (openTurn());
+        auto file = open();
+        if (file == nullptr)
             *why = juce::String (sf_strerror (nullptr)).trim();
         return file;
     }
 
     using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
 
-    /** The frames of a compressed stream: `claim` (its header's, or -1 when the length is only
-        an estimate) when the last claimed frame decodes, else counted by decoding, up to one
-        more than `limit`; -1 when the stream cannot be opened again. A failed seek can leave a
-        decoder unusable, so each probe opens the stream afresh and `source` is left open at
-        its start. */
-    juce::int64 framesHeld (std::unique_ptr<FrameSource>& source, const SourceOpener& reopen, juce::int64 claim, int channels, juce::int64 limit)
+    /** The frames of a compressed stream: `claim` (its header's length) when the last claimed
+        frame decodes, else counted by decoding, up to one more than `limit`; -1 when the
+        stream cannot be opened again. A failed seek can leave a decoder unusable, so each probe
+        opens the stream afresh and `source` is left open at its start; a decoder that
+        `seeksExactly` (libFLAC's) is moved back instead once its last frame decoded, which
+        spares a second parse of its header. */
+    juce::int64 framesHeld (std::unique_ptr<FrameSource>& source, const SourceOpener& reopen, juce::int64 claim, int channels, juce::int64 limit,
+                            bool seeksExactly)
     {
         std::vector<float> block (static_cast<size_t> (blockFrames) * static_cast<size_t> (channels));
         // A claim over the limits is checked too, so that a file that really holds it is
         // refused at once rather than after decoding up to the limit.
         const auto claimHolds = claim > 0 && claim < SF_COUNT_MAX && source->seek (claim - 1) && source->readFloats (block.data(), 1) == 1;
+        // A longer stream than the claim keeps the claim: the header says where its sound ends.
+        if (claimHolds && seeksExactly && source->seek (0))
+            return claim;
         source = reopen();
         if (source == nullptr)
             return -1;
-        // A longer stream than the claim keeps the claim: the header says where its sound ends.
         if (claimHolds)
             return claim;
 
@@ -492,19 +508,16 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
     }
     else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && ! mp3LengthStated)
     {
-        // libsndfile's length is an estimate it reads no further than: libmpg123 counts.
+        // libsndfile's length is an estimate it reads no further than: libmpg123 counts the
+        // frames from their headers, without decoding them, and then decodes them.
         file.reset();
-        const auto channels = info.channels;
-        const auto rate = info.samplerate;
-        const SourceOpener reopen = [&stream, channels, rate]() -> std::unique_ptr<FrameSource>
+        auto decoder = Mpg123Decoder::open (*stream);
+        frames = -1;
+        if (decoder != nullptr && decoder->getNumChannels() == info.channels && decoder->getSampleRate() == info.samplerate)
         {
-            auto decoder = Mpg123Decoder::open (*stream);
-            if (decoder == nullptr || decoder->getNumChannels() != channels || decoder->getSampleRate() != rate)
-                return {};
-            return std::make_unique<Mp3Frames> (std::move (decoder));
-        };
-        source = reopen();
-        frames = source == nullptr ? -1 : framesHeld (source, reopen, -1, channels, limit);
+            frames = decoder->countFrames();
+            source = std::make_unique<Mp3Frames> (std::move (decoder));
+        }
     }
     else
     {
@@ -514,7 +527,8 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
             return reopened == nullptr ? nullptr : std::make_unique<SndfileFrames> (std::move (reopened));
         };
         source = std::make_unique<SndfileFrames> (std::move (file));
-        frames = framesHeld (source, reopen, info.frames, info.channels, limit);
+        const auto seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+        frames = framesHeld (source, reopen, info.frames, info.channels, limit, seeksExactly);
     }
 
     if (frames < 0 || source == nullptr)

@@ -13,8 +13,9 @@ namespace tulo
    file, a downloaded block and an archive member read alike. Before a reader exists, the
    header is held to sane bounds (channels, rate, length) and the file to the decode budget
    (`decodeBudget`); a length a compressed header claims is believed only once its last frame
-   decodes, otherwise the frames are counted, and so are those of an MP3 whose length is only
-   an estimate (no Xing or Info header), through libmpg123 (`Mpg123Decoder`). The samples
+   decodes, otherwise the frames are counted by decoding. An MP3 whose length is only an
+   estimate (no Xing or Info header) is read by libmpg123 (`Mpg123Decoder`), which counts its
+   frames from their headers without decoding them. The samples
    are those of the framework's own readers: integer files give left-justified integers,
    float and lossy files give floats, and a float that is not finite fails the read and is
    handed on as silence. Read only: exports keep the framework's writers. */

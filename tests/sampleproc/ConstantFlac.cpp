@@ -115,4 +115,28 @@ juce::MemoryBlock constantFlacBytes (int channels, int rate, std::int64_t frames
     }
     return juce::MemoryBlock (out.bytes.data(), out.bytes.size());
 }
+
+juce::MemoryBlock withPaddingBlocks (const juce::MemoryBlock& flac, int blocks, int blockBytes)
+{
+    if (blocks <= 0)
+        return flac;
+    // "fLaC", then STREAMINFO (marked as the last block) and the frames.
+    constexpr size_t streamInfoEnd = 4 + 4 + 34;
+    const auto* bytes = static_cast<const std::uint8_t*> (flac.getData());
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4);
+    out.writeByte ((char) (bytes[4] & 0x7F));
+    out.write (bytes + 5, streamInfoEnd - 5);
+    const std::vector<char> zeros ((size_t) blockBytes, 0);
+    for (int block = 0; block < blocks; ++block)
+    {
+        out.writeByte ((char) (1 | (block == blocks - 1 ? 0x80 : 0))); // PADDING
+        out.writeByte ((char) ((blockBytes >> 16) & 0xFF));
+        out.writeByte ((char) ((blockBytes >> 8) & 0xFF));
+        out.writeByte ((char) (blockBytes & 0xFF));
+        out.write (zeros.data(), zeros.size());
+    }
+    out.write (bytes + streamInfoEnd, flac.getSize() - streamInfoEnd);
+    return out.getMemoryBlock();
+}
 } // namespace tulo::test

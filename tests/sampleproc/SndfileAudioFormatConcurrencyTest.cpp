@@ -1,10 +1,16 @@
 #include "engine/AudioEngine.h"
 #include "engine/cache/SampleCache.h"
+#include "sampleproc/ConstantFlac.h"
+#include "sampleproc/MediaFixtures.h"
 #include "sampleproc/SndfileAudioFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,6 +44,30 @@ juce::MemoryBlock wavOfNoChannels()
     out.writeInt (4);
     out.writeInt (0);
     return out.getMemoryBlock();
+}
+
+/** A short mono 16-bit WAV, as a one-shot sample is. */
+juce::MemoryBlock smallWav()
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 16, {}, 0));
+        const auto sound = test::makeSineBuffer (1, 441, 44100.0, 440.0, 0.5f);
+        writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
+    }
+    return bytes;
+}
+
+/** Seconds one open of the bytes takes on this thread, the reader checked and dropped. */
+double secondsToOpen (SndfileAudioFormat& format, const juce::MemoryBlock& bytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+    juce::String why;
+    const auto reader = format.createReader (stream, why);
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return reader != nullptr && reader->lengthInSamples > 0 ? seconds : 1.0e9;
 }
 
 juce::String sndfileReason (SndfileAudioFormat& format, const juce::MemoryBlock& bytes)
@@ -99,4 +129,81 @@ TEST (SndfileAudioFormatConcurrency, RefusalsOnSeveralThreadsAtOnceEachGiveTheir
     for (auto& thread : threads)
         thread.join();
     EXPECT_TRUE (wrong.isEmpty()) << wrong.size() << " refusals gave another reason, first: " << wrong[0];
+}
+
+// A header that takes long to parse holds up no other file's open: while a FLAC with 96 MB of
+// PADDING before its audio opens again and again from disk (as a library scan meets it), small
+// WAVs open on other threads about as fast as alone. Each side is its worst of many opens, so
+// a busy machine's scheduling shows on both.
+TEST (SndfileAudioFormatConcurrency, ASlowHeaderOnOneThreadHoldsUpNoOpenOnAnother)
+{
+    constexpr int flacFrames = 4410;
+    test::MediaFolder media;
+    const auto slowFile = media.file ("padded.flac");
+    const auto padded = test::withPaddingBlocks (test::constantFlacBytes (1, 44100, flacFrames, true), 6);
+    ASSERT_TRUE (slowFile.replaceWithData (padded.getData(), padded.getSize()));
+    SndfileAudioFormat format (SampleCache::maxSampleSeconds);
+    const auto wav = smallWav();
+
+    const auto openSlowFile = [&]
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<juce::InputStream> stream = slowFile.createInputStream();
+        juce::String why;
+        const auto reader = format.createReader (stream, why);
+        EXPECT_NE (reader, nullptr) << why;
+        if (reader != nullptr)
+        {
+            EXPECT_EQ (reader->lengthInSamples, flacFrames);
+        }
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+    openSlowFile(); // into the page cache
+
+    // The worst of the small opens that three threads make, one after another, while
+    // `meanwhile` runs on this thread.
+    constexpr int smallThreads = 3;
+    const auto worstSmallOpenWhile = [&] (const std::function<void()>& meanwhile)
+    {
+        std::atomic<bool> done { false };
+        std::atomic<int> started { 0 };
+        std::vector<double> worst (smallThreads, 0.0);
+        std::vector<int> opens (smallThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < smallThreads; ++t)
+            threads.emplace_back ([&, t]
+                                  {
+                                      started.fetch_add (1);
+                                      while (! done.load())
+                                      {
+                                          worst[(size_t) t] = std::max (worst[(size_t) t], secondsToOpen (format, wav));
+                                          ++opens[(size_t) t];
+                                          std::this_thread::sleep_for (std::chrono::microseconds (200));
+                                      } });
+        while (started.load() < smallThreads)
+            std::this_thread::yield();
+        meanwhile();
+        done = true;
+        for (auto& thread : threads)
+            thread.join();
+        for (const auto count : opens)
+            EXPECT_GT (count, 0);
+        return *std::max_element (worst.begin(), worst.end());
+    };
+
+    // Alone is measured the same way over as long a time, so that the machine's own pauses
+    // weigh alike on both.
+    double slowest = 0.0;
+    const auto slowStart = std::chrono::steady_clock::now();
+    const auto beside = worstSmallOpenWhile ([&]
+                                             {
+                                                 for (int i = 0; i < 3; ++i)
+                                                     slowest = std::max (slowest, openSlowFile()); });
+    const auto slowPhase = std::chrono::steady_clock::now() - slowStart;
+    const auto alone = worstSmallOpenWhile ([&]
+                                            { std::this_thread::sleep_for (slowPhase); });
+
+    std::cout << "padded FLAC open " << slowest * 1000.0 << " ms; small WAV open alone at worst " << alone * 1000.0 << " ms, beside it "
+              << beside * 1000.0 << " ms\n";
+    EXPECT_LT (beside, alone + 0.050);
 }

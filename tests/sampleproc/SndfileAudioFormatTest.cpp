@@ -355,6 +355,61 @@ TEST (SndfileAudioFormat, RefusesFilesOverTheDecodeBudgetAtItsEdgeWhetherTheirLe
     }
 }
 
+namespace
+{
+/** An MP3 of `count` silent MPEG-1 Layer III frames (48 kHz stereo, 32 kbit/s, no side
+    information), with no Xing or Info header: its length is only an estimate to libsndfile. */
+juce::MemoryBlock silentMp3Frames (int count)
+{
+    constexpr int frameBytes = 144 * 32000 / 48000;
+    juce::MemoryBlock bytes ((size_t) count * frameBytes, true);
+    auto* data = static_cast<std::uint8_t*> (bytes.getData());
+    for (int frame = 0; frame < count; ++frame)
+    {
+        auto* header = data + (size_t) frame * frameBytes;
+        header[0] = 0xFF; // sync, MPEG-1, Layer III, no CRC
+        header[1] = 0xFB;
+        header[2] = 0x14; // 32 kbit/s, 48 kHz, no padding
+        header[3] = 0x00; // stereo
+    }
+    return bytes;
+}
+} // namespace
+
+// An MP3 whose length no header states is counted from its frame headers, not by decoding it,
+// and held to the budget by that count: at the budget's edge it reads to its last frame, one
+// frame more and it is refused before any of it is decoded.
+TEST (SndfileAudioFormat, AnMp3WithoutALengthHeaderIsCountedFromItsFrameHeadersAndHeldToTheBudget)
+{
+    constexpr int mp3FrameSamples = 1152;
+    constexpr int budgetMp3Frames = (int) (decodeBudget::maxDecodedSamples / 2 / mp3FrameSamples);
+    static_assert ((juce::int64) budgetMp3Frames * mp3FrameSamples * 2 == decodeBudget::maxDecodedSamples);
+    // Seconds are no bound here: 57.6 million frames at 48 kHz are 1,200 s.
+    SndfileAudioFormat format (4000.0);
+    for (const auto count : { budgetMp3Frames, budgetMp3Frames + 1 })
+    {
+        const auto what = juce::String (count) + " frames";
+        const auto bytes = silentMp3Frames (count);
+        std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
+        juce::String why;
+        auto kind = SndfileAudioFormat::Refusal::unread;
+        const auto reader = format.createReader (stream, why, &kind);
+        if (count == budgetMp3Frames)
+        {
+            ASSERT_NE (reader, nullptr) << what << ": " << why;
+            EXPECT_EQ (reader->lengthInSamples, (juce::int64) count * mp3FrameSamples) << what;
+            juce::AudioBuffer<float> last (2, 1);
+            EXPECT_TRUE (reader->read (&last, 0, 1, reader->lengthInSamples - 1, true, true)) << what;
+        }
+        else
+        {
+            EXPECT_EQ (reader, nullptr) << what;
+            EXPECT_EQ (why, decodeBudget::overBudgetReason) << what;
+            EXPECT_EQ (kind, SndfileAudioFormat::Refusal::overBudget) << what;
+        }
+    }
+}
+
 TEST (SndfileAudioFormat, AFlacWhoseHeaderClaimsMoreThanItHoldsReadsTheFramesItHolds)
 {
     const auto file = testFixturesFolder().getChildFile ("hostile-audio/pad-load-flac-claims-600s-768k.flac");

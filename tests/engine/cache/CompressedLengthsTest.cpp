@@ -3,6 +3,7 @@
 #include "engine/cache/SampleFileDecoder.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/MediaFixtures.h"
+#include "sampleproc/Mpg123Decoder.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,14 @@ int framesFfmpegDecodes (const juce::File& file)
 } // namespace
 
 // Without a Xing or Info header, an MP3's length is only an estimate from its first frame's
-// bitrate, which a variable-rate file that starts loud misses by far: it loads every frame it
-// decodes to, as FFmpeg's own decoder finds them, on a pad and as a download. With the header,
+// bitrate, which a variable-rate minute that starts loud misses by far: it loads every frame
+// it decodes to, as FFmpeg's own decoder finds them, on a pad and as a download. With the header,
 // its length is the one the header states (the frames encoded, the encoder's delay and
 // padding taken off).
 TEST (CompressedLengths, AVariableRateMp3LoadsEveryFrameWhetherOrNotAHeaderStatesItsLength)
 {
     constexpr int mp3Rate = 44100;
-    constexpr int frames = 4 * mp3Rate;
+    constexpr int frames = 60 * mp3Rate;
     constexpr int mp3FrameSamples = 1152;
     MediaFolder media;
     SampleCache cache;
@@ -138,8 +139,9 @@ TEST (CompressedLengths, AVariableRateMp3LoadsEveryFrameWhetherOrNotAHeaderState
 }
 
 // The MP3s whose length libsndfile only estimates are decoded by libmpg123 as libsndfile
-// decodes MP3: up to the estimate, where libsndfile stops, the samples are the same.
-TEST (CompressedLengths, AnMp3CountedByDecodingGivesLibsndfilesOwnSamples)
+// decodes MP3: up to the estimate, where libsndfile stops, the samples are the same; and the
+// count from the frame headers is the frames libmpg123 then decodes.
+TEST (CompressedLengths, AnMp3CountedFromItsFrameHeadersGivesLibsndfilesOwnSamplesAndEveryFrameItDecodes)
 {
     constexpr int mp3Rate = 44100;
     MediaFolder media;
@@ -160,6 +162,16 @@ TEST (CompressedLengths, AnMp3CountedByDecodingGivesLibsndfilesOwnSamples)
     ASSERT_GT (decoded.buffer->getNumSamples(), estimate + mp3Rate / 2) << "libsndfile's length is an estimate that falls short";
     for (int i = 0; i < estimate; ++i)
         ASSERT_EQ (decoded.buffer->getSample (0, i), theirs[(size_t) i]) << "frame " << i;
+
+    const auto stream = file.createInputStream();
+    ASSERT_NE (stream, nullptr);
+    auto decoder = Mpg123Decoder::open (*stream);
+    ASSERT_NE (decoder, nullptr);
+    std::vector<float> block (4096);
+    juce::int64 read = 0;
+    while (const auto got = decoder->read (block.data(), (int) block.size()))
+        read += got;
+    EXPECT_EQ (read, decoded.buffer->getNumSamples());
 }
 
 // An AAC track in M4A is as long as the track itself says in its own timescale, whatever its
