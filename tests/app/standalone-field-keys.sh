@@ -78,10 +78,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     windowTitled "Save Project" && fail "the save dialog stayed open"
     [ -e "$HOME/Documents/Tulo/Projects/Untitled.tulo" ] && fail "Untitled.tulo was saved too"
 
-    # The dialog gone, the window holds the keyboard again.
+    # The dialog gone, the window holds the keyboard again by itself.
     title="BeatName - Tulo Studio"
-    window=$(focusWindow "$title")
-    waitForFocus "$title" 100 || fail "the window did not get the keyboard back"
+    window=$(xdotool search --name "^$title\$" | head -n 1)
+    waitForFocus "$title" 100 || fail "the window did not get the keyboard back from the dialog"
 
     # A click in the search box: the box holds the keys.
     clickSearchBox() {

@@ -72,6 +72,12 @@ juce::Range<int> ChooserKeyboard::stemOf (const juce::String& fileName)
     return { 0, dot > 0 ? dot : fileName.length() };
 }
 
+bool ChooserKeyboard::isKeyboardLeftToDialog() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused == nullptr || (dialog != nullptr && dialog->isParentOf (focused));
+}
+
 bool ChooserKeyboard::keysMissTheDialog() const
 {
     auto* box = dialog.getComponent();

@@ -25,6 +25,10 @@ public:
     /** The part that holds the keyboard: the name field or the file list. */
     juce::Component* getKeyboardPart() const noexcept { return part.getComponent(); }
 
+    /** True while the keyboard is nowhere or in the dialog, which leaves it nowhere when it
+        goes. */
+    bool isKeyboardLeftToDialog() const;
+
     /** The characters of a file name that typing replaces: all but its extension. */
     static juce::Range<int> stemOf (const juce::String& fileName);
 

@@ -72,7 +72,7 @@ protected:
 
 // Typed at once, the name replaces the stem and keeps the extension, whether the keys find the
 // name field holding the keyboard or reach the window that had it before the dialog's window
-// got the X focus; Return saves under the name typed.
+// got the X focus; Return saves under the name typed, and the keyboard goes back to that window.
 TEST_F (FileChoiceDisplay, ASaveDialogOpensWithItsNameFieldHoldingTheKeyboardAndTheStemSelected)
 {
     for (const auto keyboardInTheDialog : { true, false })
@@ -99,6 +99,9 @@ TEST_F (FileChoiceDisplay, ASaveDialogOpensWithItsNameFieldHoldingTheKeyboardAnd
                                 { return chosen.has_value(); }));
         EXPECT_EQ (*chosen, folder.getChildFile ("BeatName.tulo"));
         EXPECT_FALSE (choice->isOpen());
+        EXPECT_TRUE (pumpUntil ([this]
+                                { return machine.hasKeyboardFocus (false); }))
+            << "the keyboard is back where it was when the dialog opened";
     }
 }
 
