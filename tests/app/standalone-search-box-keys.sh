@@ -204,7 +204,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     status=$?
     [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null
     exit $status
- search-box "$program" "$helpers"
+' search-box "$program" "$helpers"
 status=$?
 
 stopBusyLoops
