@@ -206,6 +206,8 @@ private:
     /** Ctrl and a letter of the View menu, from the face or from a text field; true when it
         acted. */
     bool performViewShortcut (const juce::KeyPress& key);
+    /** A prompt, the news, the store or an overlay over the face takes the keys the face would. */
+    bool isPromptOverFace() const;
     /** The keyboard back on the face, as a text field's Escape gives it. */
     void takeKeyboardFromField();
     void playPadKey (int slot);
@@ -259,7 +261,7 @@ private:
     TopLevelKeyListener topLevelKeys { *this };
     ClickFocusKeeper clickFocus { *this };
     TextFieldKeys fieldKeys { *this, { [this] (const juce::KeyPress& key)
-                                       { return performViewShortcut (key); },
+                                       { return ! isPromptOverFace() && performViewShortcut (key); },
                                        [this]
                                        { takeKeyboardFromField(); } } };
     juce::Component::SafePointer<juce::Component> keyListenerHost;

@@ -154,8 +154,14 @@ bool PluginEditor::isKeyboardCapturedElsewhere() const
     if (auto* text = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()))
         if (! text->isReadOnly() && text->isEnabled() && text->isShowing())
             return true;
-    return juce::Component::getCurrentlyModalComponent() != nullptr || (newsOverlay != nullptr && newsOverlay->isVisible()) || storePanel.isVisible()
-           || machineView->isOverlayShowing();
+    return isPromptOverFace();
+}
+
+bool PluginEditor::isPromptOverFace() const
+{
+    return machineView != nullptr
+           && (juce::Component::getCurrentlyModalComponent() != nullptr || (newsOverlay != nullptr && newsOverlay->isVisible()) || storePanel.isVisible()
+               || machineView->isOverlayShowing());
 }
 
 bool PluginEditor::isEditorViewOpen() const
