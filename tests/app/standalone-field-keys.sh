@@ -81,7 +81,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # The dialog gone, the window holds the keyboard again by itself.
     title="BeatName - Tulo Studio"
     window=$(xdotool search --name "^$title\$" | head -n 1)
-    waitForFocus "$title" 100 || fail "the window did not get the keyboard back from the dialog"
+    waitForFocus "$title" 100 || fail "the window did not get the keyboard back from the dialog (the keyboard is with $(xdotool getwindowfocus getwindowname 2> /dev/null))"
 
     # A click in the search box: the box holds the keys.
     clickSearchBox() {

@@ -34,14 +34,17 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<ChooserKeyboard> ChooserKeyboard::forLaunchedDialog (juce::Component* modalBeforeLaunch)
+std::unique_ptr<ChooserKeyboard> ChooserKeyboard::forLaunchedDialog (juce::Component* modalBeforeLaunch, juce::Component* focusedBeforeLaunch)
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
     auto* dialog = modal != modalBeforeLaunch ? dynamic_cast<juce::FileChooserDialogBox*> (modal) : nullptr;
-    return dialog != nullptr ? std::make_unique<ChooserKeyboard> (*dialog) : nullptr;
+    return dialog != nullptr ? std::make_unique<ChooserKeyboard> (*dialog, focusedBeforeLaunch) : nullptr;
 }
 
-ChooserKeyboard::ChooserKeyboard (juce::FileChooserDialogBox& box) : dialog (&box)
+ChooserKeyboard::ChooserKeyboard (juce::FileChooserDialogBox& box, juce::Component* focusedBefore)
+    : dialog (&box),
+      formerHolder (focusedBefore),
+      formerWindow (focusedBefore != nullptr ? focusedBefore->getTopLevelComponent() : juce::TopLevelWindow::getActiveTopLevelWindow())
 {
     auto* browser = browserIn (box);
     part = browser != nullptr ? keyboardPartOf (*browser) : nullptr;
@@ -72,10 +75,22 @@ juce::Range<int> ChooserKeyboard::stemOf (const juce::String& fileName)
     return { 0, dot > 0 ? dot : fileName.length() };
 }
 
-bool ChooserKeyboard::isKeyboardLeftToDialog() const
+void ChooserKeyboard::giveKeyboardBack()
 {
+    auto* target = formerHolder != nullptr && formerHolder->isShowing() ? formerHolder.getComponent() : formerWindow.getComponent();
+    if (target == nullptr || ! target->isShowing())
+        return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused == nullptr || (dialog != nullptr && dialog->isParentOf (focused));
+    auto* window = target->getTopLevelComponent();
+    const auto leftHere = focused == nullptr || (dialog != nullptr && dialog->isParentOf (focused)) || focused == window || window->isParentOf (focused);
+    if (! leftHere)
+        return;
+    if (focused != target)
+        target->grabKeyboardFocus();
+    // The window's own X focus too, which the framework leaves alone when it counts the
+    // component as focused already.
+    if (auto* peer = target->getPeer())
+        peer->grabFocus();
 }
 
 bool ChooserKeyboard::keysMissTheDialog() const

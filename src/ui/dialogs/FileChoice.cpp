@@ -15,22 +15,19 @@ void FileChoice::launch (const Request& request, std::function<void (const juce:
     chooser = std::make_unique<juce::FileChooser> (request.title, ChooserStartFolder::startFor (request.title, request.initial), request.patterns);
     open = true;
     auto* modalBefore = juce::Component::getCurrentlyModalComponent();
-    const juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
-    chooser->launchAsync (request.flags, [self = juce::WeakReference<FileChoice> (this), title = request.title, focusedBefore, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
+    auto* focusedBefore = juce::Component::getCurrentlyFocusedComponent();
+    chooser->launchAsync (request.flags, [self = juce::WeakReference<FileChoice> (this), title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
                           {
                               const auto chosen = done.getResult();
                               ChooserStartFolder::remember (title, chosen);
                               if (auto* choice = self.get())
                               {
                                   choice->open = false;
-                                  // The framework's dialog leaves the keyboard nowhere when it
-                                  // closes: it goes back to where it was.
-                                  if (choice->keyboard != nullptr && choice->keyboard->isKeyboardLeftToDialog() && focusedBefore != nullptr
-                                      && focusedBefore->isShowing())
-                                      focusedBefore->grabKeyboardFocus();
+                                  if (choice->keyboard != nullptr)
+                                      choice->keyboard->giveKeyboardBack();
                               }
                               if (onChosen)
                                   onChosen (chosen); });
-    keyboard = ChooserKeyboard::forLaunchedDialog (modalBefore);
+    keyboard = ChooserKeyboard::forLaunchedDialog (modalBefore, focusedBefore);
 }
 } // namespace tulo
