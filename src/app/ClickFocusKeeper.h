@@ -34,6 +34,10 @@ public:
         true when it did. For key events that do not pass through the components (the hook keys). */
     bool reclaimIfHandedBack();
 
+    /** The keyboard leaves the field on purpose (a key the field passes on): the field is left to
+        itself. */
+    void letGo() { choose (nullptr); }
+
     /** The field a click chose and that keeps the keyboard for now; null when none. */
     juce::Component* getChosenField() const { return chosen.getComponent(); }
 

@@ -5,6 +5,7 @@
 #include "ModalAccessibility.h"
 #include "NewsOverlay.h"
 #include "StorePanelComponent.h"
+#include "TextFieldKeys.h"
 #include "UpdateNoticeBar.h"
 #include "UrlOpener.h"
 
@@ -202,6 +203,13 @@ private:
 
     void fillKeyActions();
     void installKeyHook();
+    /** Ctrl and a letter of the View menu, from the face or from a text field; true when it
+        acted. */
+    bool performViewShortcut (const juce::KeyPress& key);
+    /** A prompt, the news, the store or an overlay over the face takes the keys the face would. */
+    bool isPromptOverFace() const;
+    /** The keyboard back on the face, as a text field's Escape gives it. */
+    void takeKeyboardFromField();
     void playPadKey (int slot);
     void releasePadKey (int slot);
     /** Any key the machine hears ends a text that scrolls on the LCD; true when one did. */
@@ -252,6 +260,10 @@ private:
     bool keyHookInstalled = false;
     TopLevelKeyListener topLevelKeys { *this };
     ClickFocusKeeper clickFocus { *this };
+    TextFieldKeys fieldKeys { *this, { [this] (const juce::KeyPress& key)
+                                       { return ! isPromptOverFace() && performViewShortcut (key); },
+                                       [this]
+                                       { takeKeyboardFromField(); } } };
     juce::Component::SafePointer<juce::Component> keyListenerHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)

@@ -154,8 +154,14 @@ bool PluginEditor::isKeyboardCapturedElsewhere() const
     if (auto* text = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()))
         if (! text->isReadOnly() && text->isEnabled() && text->isShowing())
             return true;
-    return juce::Component::getCurrentlyModalComponent() != nullptr || (newsOverlay != nullptr && newsOverlay->isVisible()) || storePanel.isVisible()
-           || machineView->isOverlayShowing();
+    return isPromptOverFace();
+}
+
+bool PluginEditor::isPromptOverFace() const
+{
+    return machineView != nullptr
+           && (juce::Component::getCurrentlyModalComponent() != nullptr || (newsOverlay != nullptr && newsOverlay->isVisible()) || storePanel.isVisible()
+               || machineView->isOverlayShowing());
 }
 
 bool PluginEditor::isEditorViewOpen() const
@@ -383,43 +389,15 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // A view over the face is left as it was opened, with its shortcut again, or with Escape;
+    // A view over the face is left as it was opened with Escape, as with its shortcut again;
     // a view that has focus and keys of its own takes them first.
-    if (machineView != nullptr && machineView->isAnyEditorShowing())
+    if (code == juce::KeyPress::escapeKey && plain && machineView != nullptr && machineView->isAnyEditorShowing())
     {
-        const auto shown = machineView->getViewSwitcher().showingView();
-        const auto letterAgain = standalone && ! mods.isShiftDown() && ! mods.isAltDown() && shown.has_value()
-                                 && viewIdForLetter (upper) == static_cast<int> (*shown);
-        const auto again = mods.isCtrlDown() && ((upper == 'G' && shown == MachineView::ViewId::sequencer) || letterAgain);
-        if (again || (code == juce::KeyPress::escapeKey && plain))
-        {
-            machineView->showOnly (nullptr);
-            return true;
-        }
-    }
-
-    // The views' shortcuts reach their view from the face or from another view, as the View
-    // menu's items do.
-    if (mods.isCtrlDown() && upper == 'G' && machineView != nullptr)
-    {
-        machineView->openView (0, 4, nullptr);
+        machineView->showOnly (nullptr);
         return true;
     }
-
-    if (standalone && machineView != nullptr && mods.isCtrlDown())
-    {
-        if (upper == 'L')
-        {
-            machineView->toggleSampleLibrary();
-            return true;
-        }
-        if (! mods.isShiftDown() && ! mods.isAltDown())
-            if (const auto viewId = viewIdForLetter (upper); viewId >= 0)
-            {
-                machineView->openView (viewId, 4, nullptr);
-                return true;
-            }
-    }
+    if (performViewShortcut (key))
+        return true;
 
     // The window's full-screen key works over the views too.
     if (code == juce::KeyPress::F11Key)
@@ -519,6 +497,58 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+bool PluginEditor::performViewShortcut (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (machineView == nullptr || ! mods.isCtrlDown())
+        return false;
+    const auto standalone = processor.isStandaloneWrapper();
+    const auto upper = static_cast<int> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode())));
+
+    // A view over the face is left as it was opened, with its shortcut again.
+    if (machineView->isAnyEditorShowing())
+    {
+        const auto shown = machineView->getViewSwitcher().showingView();
+        const auto letterAgain = standalone && ! mods.isShiftDown() && ! mods.isAltDown() && shown.has_value()
+                                 && viewIdForLetter (upper) == static_cast<int> (*shown);
+        if ((upper == 'G' && shown == MachineView::ViewId::sequencer) || letterAgain)
+        {
+            machineView->showOnly (nullptr);
+            return true;
+        }
+    }
+
+    // The views' shortcuts reach their view from the face or from another view, as the View
+    // menu's items do.
+    if (upper == 'G')
+    {
+        machineView->openView (0, 4, nullptr);
+        return true;
+    }
+
+    if (standalone)
+    {
+        if (upper == 'L')
+        {
+            machineView->toggleSampleLibrary();
+            return true;
+        }
+        if (! mods.isShiftDown() && ! mods.isAltDown())
+            if (const auto viewId = viewIdForLetter (upper); viewId >= 0)
+            {
+                machineView->openView (viewId, 4, nullptr);
+                return true;
+            }
+    }
+    return false;
+}
+
+void PluginEditor::takeKeyboardFromField()
+{
+    clickFocus.letGo();
+    grabKeyboardFocus();
+}
+
 bool PluginEditor::keyStateChanged (bool isKeyDown)
 {
     returnHeld = isDown (PhysicalKey::enter);
@@ -561,6 +591,7 @@ bool PluginEditor::keyStateChanged (bool isKeyDown)
 void PluginEditor::focusGained (juce::Component::FocusChangeType cause)
 {
     clickFocus.focusMoved (cause);
+    fieldKeys.focusMoved();
 }
 
 void PluginEditor::focusLost (juce::Component::FocusChangeType)
@@ -571,6 +602,7 @@ void PluginEditor::focusLost (juce::Component::FocusChangeType)
 void PluginEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType cause)
 {
     clickFocus.focusMoved (cause);
+    fieldKeys.focusMoved();
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != this && ! isParentOf (focused))
         releaseHeldDigits();

@@ -5,6 +5,8 @@
 #include "edit/Recorder.h"
 #include "processor/SettingsStore.h"
 #include "state/Identifiers.h"
+#include "state/PadManager.h"
+#include "state/SequencerModel.h"
 #include "support/MessagePump.h"
 #include "support/XSession.h"
 #include "ui/face/FaceplateComponent.h"
@@ -14,6 +16,7 @@
 #include "ui/library/LibraryBrowserComponent.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
+#include "ui/plugins/PluginBrowserComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +455,120 @@ TEST (PluginEditorKeysX11Display, KeysTypedAtOnceAfterAClickInAFieldReachItWhate
 
         other.process.kill();
         editor.removeChildComponent (&opensOnRelease);
+        editor.removeFromDesktop();
+    }
+}
+// A text field passes on the keys it does not type, through the window as the server sends
+// them: the views' shortcuts act as they do on the face, and Escape, once the field has had it,
+// gives the face the keyboard, so the next Escape closes the panel and mutes nothing. In the
+// standalone (the library's fields) and in the plug-in (the plug-in browser's filter), where
+// only the drum grid keeps its shortcut.
+TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFace)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+
+    using Check = std::function<bool (EditorFixture&)>;
+    struct Case
+    {
+        const char* road;
+        juce::AudioProcessor::WrapperType wrapper;
+        const char* field; // a library field's component ID; empty: the panel's search or filter box
+        const char* key;
+        Check acted;
+        bool faceHasTheKeyboard;
+    };
+    const auto panelOpen = [] (EditorFixture& f)
+    {
+        const auto& switcher = f.view().getViewSwitcher();
+        return f.p().isStandaloneWrapper() ? switcher.isLibraryPanelOpen() : switcher.isPluginPanelOpen();
+    };
+    const Check panelClosed = [panelOpen] (EditorFixture& f)
+    { return ! panelOpen (f); };
+    const auto showing = [] (MachineView::ViewId view) -> Check
+    { return [view] (EditorFixture& f)
+      { return f.view().getViewSwitcher().showingView() == view; }; };
+    const auto standalone = juce::AudioProcessor::wrapperType_Standalone;
+    const auto plugIn = juce::AudioProcessor::wrapperType_VST3;
+    const std::vector<Case> cases {
+        { "Ctrl+L in the search box closes the library", standalone, "", "ctrl+l", panelClosed, true },
+        { "Ctrl+L in a filter field closes the library", standalone, "library.filter.bpm", "ctrl+l", panelClosed, true },
+        { "Ctrl+P in the search box opens the piano roll", standalone, "", "ctrl+p", showing (MachineView::ViewId::pianoRoll), false },
+        { "Escape in the search box leaves the library open", standalone, "", "Escape", panelOpen, true },
+        { "Escape in a filter field leaves the library open", standalone, "library.filter.length", "Escape", panelOpen, true },
+        { "Ctrl+G in the plug-in browser's filter opens the drum grid", plugIn, "", "ctrl+g", showing (MachineView::ViewId::sequencer), false },
+        { "Escape in the plug-in browser's filter leaves the panel open", plugIn, "", "Escape", panelOpen, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.road);
+        WrapperKindScope kind (c.wrapper);
+        EditorFixture f;
+        auto& editor = *f.editor;
+        f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
+        RecordingPads pads (f.view().getFaceplate()->getBottom().getPadGrid());
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+        const auto ours = tulo::test::xWindowId (editor);
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                            5000));
+        tulo::test::pumpFor (200);
+        juce::TextEditor* field = nullptr;
+        if (c.wrapper == standalone)
+        {
+            f.view().toggleSampleLibrary();
+            auto* browser = f.view().getLibraryBrowser();
+            ASSERT_NE (browser, nullptr);
+            browser->getViewModel().filtersVisible = true;
+            browser->resized();
+            field = juce::String (c.field).isEmpty() ? searchBoxOf (*browser) : childFieldWithId (*browser, c.field);
+        }
+        else
+        {
+            f.view().openPluginBrowser();
+            field = fieldInside (*f.view().getPluginBrowser(), [] (juce::TextEditor& text)
+                                 { return text.getTextToShowWhenEmpty() == "Filter plugins..."; });
+        }
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (panelOpen (f));
+        const auto centre = field->getScreenBounds().getCentre();
+        ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1", "type", "12" }));
+        ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return field->getText() == "12"; },
+                                            3000));
+        ASSERT_TRUE (field->hasKeyboardFocus (false));
+        const auto muted = f.p().getSequencerModel().isPadMuted (f.p().getPadManager().getSelectedPad());
+
+        ASSERT_TRUE (runXTool ({ "xdotool", "key", c.key }));
+        EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                            { return c.acted (f); },
+                                            3000));
+        tulo::test::pumpFor (200);
+        EXPECT_TRUE (c.acted (f));
+        EXPECT_EQ (field->getText(), "12") << "the field typed nothing of the key";
+        EXPECT_FALSE (field->hasKeyboardFocus (false));
+        if (c.faceHasTheKeyboard)
+        {
+            EXPECT_TRUE (editor.hasKeyboardFocus (false)) << "the face has the keyboard";
+        }
+
+        // A second Escape acts on the face: the panel closes, no pad is muted.
+        if (juce::String (c.key) == "Escape")
+        {
+            ASSERT_TRUE (runXTool ({ "xdotool", "key", "Escape" }));
+            EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                                { return panelClosed (f); },
+                                                3000));
+        }
+        tulo::test::pumpFor (100);
+        EXPECT_EQ (f.p().getSequencerModel().isPadMuted (f.p().getPadManager().getSelectedPad()), muted);
+        EXPECT_TRUE (pads.events.empty());
         editor.removeFromDesktop();
     }
 }

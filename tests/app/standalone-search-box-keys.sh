@@ -25,11 +25,12 @@ for tool in jackd jack_capture jack_lsp xdotool xclip xmessage import compare $m
     fi
 done
 
+helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
+source "$helpers"
 home="$(mktemp -d)"
 jackPid=""
-loadPids=()
 cleanup() {
-    for busy in "${loadPids[@]}"; do kill "$busy" 2> /dev/null; done
+    stopBusyLoops
     [ -n "$jackPid" ] && kill "$jackPid" 2> /dev/null && wait "$jackPid" 2> /dev/null
     rm -rf "$home"
 }
@@ -58,10 +59,7 @@ done
 jack_lsp > /dev/null 2>&1 || { echo "the JACK server did not start" >&2; cat "$home/jackd.log" >&2; exit 1; }
 
 # The busy machine: as many busy loops as cores, beside everything below.
-for _ in $(seq 1 "${TULO_LOAD_JOBS:-$(nproc)}"); do
-    (while :; do :; done) &
-    loadPids+=($!)
-done
+startBusyLoops "${TULO_LOAD_JOBS:-}"
 
 export TULO_SEARCH_BOX_MANAGER="$manager"
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
@@ -69,7 +67,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     source "$2"
     title="Untitled - Tulo Studio"
     pid=""
-    managerPid=""
     cap=""
     fail() {
         echo "$1" >&2
@@ -79,15 +76,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         exit 1
     }
 
-    if [ -n "$TULO_SEARCH_BOX_MANAGER" ]; then
-        "$TULO_SEARCH_BOX_MANAGER" > "$HOME/manager.log" 2>&1 &
-        managerPid=$!
-        for _ in $(seq 1 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-            sleep 0.1
-        done
-        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" || fail "the window manager did not start"
-    fi
+    startWindowManager "$TULO_SEARCH_BOX_MANAGER" || fail "the window manager did not start"
 
     "$program" > "$HOME/program.log" 2>&1 &
     pid=$!
@@ -103,15 +92,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # Where the search box and the close button lie in the window while the library panel is
     # open, and the face
     # beside the panel: the layout of the window at its first size.
-    boxX=102
-    boxY=135
+    boxX=$searchBoxX
+    boxY=$searchBoxY
     closeX=264
     closeY=46
     faceLeft=310
-    shot() { import -window "$window" "$1" 2> /dev/null; }
+    shot() { windowShot "$window" "$1"; }
     face() { convert "$1" -crop "10000x10000+${faceLeft}+0" +repage "$2"; }
     same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
-    pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+    pixel() { pixelAt "$@"; }
     # Keeps in $2 the face once it has stood still on screen for three shots in a row (the
     # first start may still move the help intro after a change); with $1 set, only once the
     # panel shows its search box (the field fill, 0x333333). False when it never did.
@@ -120,7 +109,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         rm -f "$previous"
         for _ in $(seq 1 150); do
             shot "$HOME/now.png"
-            if [ -z "$needsPanel" ] || [ "$(pixel "$HOME/now.png" $boxX $boxY)" = "51,51,51" ]; then
+            if [ -z "$needsPanel" ] || [ "$(pixel "$HOME/now.png" $boxX $boxY)" = "$searchBoxFill" ]; then
                 face "$HOME/now.png" "$out"
                 if [ -f "$previous" ] && same "$previous" "$out"; then
                     same_shots=$((same_shots + 1))
@@ -162,10 +151,9 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         local text="$1" before="$2" after="$3"
         settledFace "$after" || fail "the face did not settle after \"$text\" was typed"
         same "$before" "$after" || { cp "$HOME/now.png" "$HOME/changed.png"; fail "the face changed while \"$text\" was typed into the search box"; }
-        # The outline of a field with the keyboard is the accent blue, 0x2796dd.
         shot "$HOME/box.png"
         outline=$(pixel "$HOME/box.png" $boxX $((boxY - 17)))
-        [ "$outline" = "39,150,221" ] || fail "the search box shows no keyboard focus after \"$text\" (its outline is $outline)"
+        [ "$outline" = "$keyboardOutline" ] || fail "the search box shows no keyboard focus after \"$text\" (its outline is $outline)"
         boxHolds "$text" || fail "the search box does not hold \"$text\""
     }
 
@@ -186,7 +174,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         xdotool mousemove --window "$window" $closeX $closeY click 1
         for _ in $(seq 1 50); do
             shot "$HOME/now.png"
-            [ "$(pixel "$HOME/now.png" $boxX $boxY)" != "51,51,51" ] && closed=yes && break
+            [ "$(pixel "$HOME/now.png" $boxX $boxY)" != "$searchBoxFill" ] && closed=yes && break
             sleep 0.2
         done
         [ -n "$closed" ] && break
@@ -216,11 +204,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     status=$?
     [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null
     exit $status
-' search-box "$program" "$(dirname "$(realpath "$0")")/standalone-window.sh"
+' search-box "$program" "$helpers"
 status=$?
 
-for busy in "${loadPids[@]}"; do kill "$busy" 2> /dev/null; done
-loadPids=()
+stopBusyLoops
 if grep -E "Leaked objects detected|JUCE Assertion failure" "$home/program.log"; then
     status=1
 fi

@@ -78,3 +78,112 @@ waitForFocus() {
     done
     return 1
 }
+
+# The first start's boxes answered: the notice of a missing audio device where there is none,
+# and the plug-in scan offer, declined. $1: how many tenths of a second to wait for the offer.
+# False when a box stays or the offer never came.
+answerFirstStart() {
+    for _ in $(seq 1 "${1:-300}"); do
+        if windowTitled "No audio device"; then
+            dismissDeviceNotice 1 || return 1
+        fi
+        if windowTitled "Scan for plugins?"; then
+            declineScanOffer 1
+            return
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the window manager $1 (none when empty) and waits up to 10 s for it to manage the
+# screen; its process id in managerPid. False when it did not.
+startWindowManager() {
+    managerPid=""
+    [ -n "$1" ] || return 0
+    "$1" > "$HOME/manager.log" 2>&1 &
+    managerPid=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Where the library panel's search box lies in the program's window at its first size, with
+# the panel open, and the colours that tell its state: the field's fill (0x333333) and the
+# outline of a field with the keyboard (the accent blue, 0x2796dd).
+searchBoxX=102
+searchBoxY=135
+searchBoxFill="51,51,51"
+keyboardOutline="39,150,221"
+
+# Saves a shot of the window $1 as the image $2.
+windowShot() { import -window "$1" "$2" 2> /dev/null; }
+
+# The colour of the pixel at $2,$3 of the image $1, as "r,g,b".
+pixelAt() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# True while the window $1 shows the library panel.
+libraryShown() {
+    windowShot "$1" "$HOME/library.png" && [ "$(pixelAt "$HOME/library.png" $searchBoxX $searchBoxY)" = "$searchBoxFill" ]
+}
+
+# True while the library's search box in the window $1 shows that it holds the keyboard.
+searchBoxHasKeys() {
+    windowShot "$1" "$HOME/library.png" && [ "$(pixelAt "$HOME/library.png" $searchBoxX $((searchBoxY - 17)))" = "$keyboardOutline" ]
+}
+
+# Waits up to $3 tenths of a second (5 s by default) until the check $1 on the window $2
+# holds; with "!" before the check, until it no longer holds. False when it never did.
+waitUntil() {
+    local negate=""
+    [ "$1" = "!" ] && negate=yes && shift
+    for _ in $(seq 1 "${3:-50}"); do
+        if "$1" "$2"; then
+            [ -z "$negate" ] && return 0
+        else
+            [ -n "$negate" ] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Busy loops beside a run, as many as $1 (one a core by default); their ids in loadPids, for
+# stopBusyLoops.
+loadPids=()
+startBusyLoops() {
+    for _ in $(seq 1 "${1:-$(nproc)}"); do
+        (while :; do :; done) &
+        loadPids+=($!)
+    done
+}
+stopBusyLoops() {
+    for busy in "${loadPids[@]}"; do kill "$busy" 2> /dev/null; done
+    loadPids=()
+}
+
+# Where the first start's help intro shows in the program's window at its first size, the
+# library panel open: a point of its bubble (filled 0x262626) and its "Got it" button.
+introBubbleX=476
+introBubbleY=200
+introBubbleFill="38,38,38"
+introButtonX=750
+introButtonY=183
+
+# True while the window $1 shows the help intro.
+introShown() {
+    windowShot "$1" "$HOME/intro.png" && [ "$(pixelAt "$HOME/intro.png" $introBubbleX $introBubbleY)" = "$introBubbleFill" ]
+}
+
+# The first start's help intro, answered as a new user answers it: its "Got it" clicked once it
+# shows in the window $1 (within 10 s). False when it never showed or stayed.
+putIntroAway() {
+    waitUntil introShown "$1" 100 || return 1
+    for _ in $(seq 1 3); do
+        xdotool mousemove --window "$1" $introButtonX $introButtonY click 1
+        waitUntil ! introShown "$1" 30 && return 0
+    done
+    return 1
+}

@@ -1,6 +1,5 @@
 #include "ui/library/LibraryImportStatus.h"
 
-#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/face/assets/MachineAssets.h"
 #include "ui/library/LibraryBrowserViewModel.h"
 #include "ui/library/LibraryPalette.h"
@@ -34,18 +33,10 @@ LibraryImportStatus::LibraryImportStatus (const LibraryServices& libraryServices
     cancelButton.setComponentID ("library.cancel");
     statusLabel.setComponentID ("library.status");
 
-    // JUCE's own chooser; the callback keeps the chooser alive and drops out once the panel is gone.
+    // The program's own choice; it closes with the panel.
     launchFolderChooser = [this] (FolderChoice done)
     {
-        folderChooser = std::make_shared<juce::FileChooser> (folderChooserTitle, ChooserStartFolder::startFor (folderChooserTitle), juce::String());
-        std::weak_ptr<juce::FileChooser> held = folderChooser;
-        folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                    [done = std::move (done), held] (const juce::FileChooser& chooser)
-                                    {
-                                        auto keep = held.lock();
-                                        ChooserStartFolder::remember (folderChooserTitle, chooser.getResult());
-                                        done (chooser.getResult());
-                                    });
+        folderChoice.launch ({ folderChooserTitle, {}, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories }, std::move (done));
     };
 }
 

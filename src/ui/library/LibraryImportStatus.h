@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/LibraryImportService.h"
+#include "ui/dialogs/FileChoice.h"
 #include "ui/library/LibraryFlatButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,7 +83,7 @@ private:
 
     FolderChooser launchFolderChooser;
     bool chooserOpen = false;
-    std::shared_ptr<juce::FileChooser> folderChooser;
+    FileChoice folderChoice;
     bool importWasRunning = false;
     bool fileDragHover = false;
     juce::String lastImportMessage;

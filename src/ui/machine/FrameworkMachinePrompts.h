@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/dialogs/FileChoice.h"
 #include "ui/machine/MachinePrompts.h"
 
 #include <memory>
 
-/** The product's prompts: the framework's asynchronous alert windows and native file
-    choosers, for the machine view and the standalone shell alike. Message thread. */
+/** The product's prompts: the framework's asynchronous alert windows and the program's file
+    choices, for the machine view and the standalone shell alike. Message thread. */
 class FrameworkMachinePrompts final : public MachinePrompts
 {
 public:
@@ -22,8 +23,7 @@ public:
     static int buttonIndexFor (int frameworkResult, int buttons);
 
 private:
-    std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<juce::FileChooser> retired;
+    tulo::FileChoice choice;
 
     JUCE_DECLARE_NON_COPYABLE (FrameworkMachinePrompts)
 };

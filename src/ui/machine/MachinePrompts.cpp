@@ -1,6 +1,5 @@
 #include "ui/machine/MachinePrompts.h"
 
-#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/machine/FrameworkMachinePrompts.h"
 
 FrameworkMachinePrompts::FrameworkMachinePrompts() = default;
@@ -33,15 +32,7 @@ void FrameworkMachinePrompts::showBox (const Box& box, juce::Component* associat
 
 void FrameworkMachinePrompts::chooseFile (const Chooser& request, std::function<void (const juce::File&)> onChosen)
 {
-    // A request may come from the previous chooser's own callback: that one is kept until the
-    // request after this.
-    retired = std::move (chooser);
-    chooser = std::make_unique<juce::FileChooser> (request.title, tulo::ChooserStartFolder::startFor (request.title, request.initialFile), request.patterns, true);
-    chooser->launchAsync (request.flags, [title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& c)
-                          {
-                              tulo::ChooserStartFolder::remember (title, c.getResult());
-                              if (onChosen)
-                                  onChosen (c.getResult()); });
+    choice.launch ({ request.title, request.initialFile, request.patterns, request.flags }, std::move (onChosen));
 }
 
 std::unique_ptr<MachinePrompts> MachinePrompts::createFramework()

@@ -19,7 +19,6 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "state/SongModel.h"
-#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/CopySwapPadDialog.h"
 #include "ui/dialogs/LoadSoundSourceDialog.h"
@@ -430,18 +429,4 @@ void MachineView::report (const tulo::project::LoadResult& result, const juce::S
         toast.show (result.message);
     else if (successText.isNotEmpty())
         toast.show (successText);
-}
-
-void MachineView::chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then)
-{
-    chooser = std::make_unique<juce::FileChooser> (title, tulo::ChooserStartFolder::startFor (title, initial), patterns);
-    const auto chooserFlags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                     : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    juce::Component::SafePointer<MachineView> safe (this);
-    chooser->launchAsync (chooserFlags, [safe, title, then = std::move (then)] (const juce::FileChooser& done)
-                          {
-                              const auto chosen = done.getResult();
-                              tulo::ChooserStartFolder::remember (title, chosen);
-                              if (safe != nullptr && chosen != juce::File())
-                                  then (chosen); });
 }

@@ -362,7 +362,6 @@ private:
     std::unique_ptr<Hosts> hosts;
     std::unique_ptr<tulo::MachineViewSwitcher> switcher;
     void report (const tulo::project::LoadResult& result, const juce::String& successText);
-    void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool saving, std::function<void (const juce::File&)> then);
     tulo::project::ProjectDocument* document() const;
 
     PluginProcessor& processor;
@@ -370,7 +369,6 @@ private:
     juce::SharedResourcePointer<tulo::ui::DefaultLookAndFeel> defaultLook;
     tulo::ToastComponent toast;
     tulo::help::HelpModeViewModel helpMode;
-    std::unique_ptr<juce::FileChooser> chooser;
     bool newsAvailable = false;
     MachineWindowHooks windowHooks;
     MachineHostFlows hostFlows;

@@ -3,7 +3,6 @@
 #include "hosting/PluginListStore.h"
 #include "hosting/ScanController.h"
 #include "processor/PluginProcessor.h"
-#include "ui/dialogs/ChooserStartFolder.h"
 #include "ui/settings/SettingsLook.h"
 
 namespace tulo
@@ -243,7 +242,6 @@ PluginsSettingsPanel::PluginsSettingsPanel (PluginProcessor& owner, ScanControll
 PluginsSettingsPanel::~PluginsSettingsPanel()
 {
     scanner().setProgressCallback ({});
-    folderChooser.reset();
     blacklistRows.removeAllChildren();
     folderRows.removeAllChildren();
 }
@@ -453,12 +451,7 @@ void PluginsSettingsPanel::addSearchFolder()
         return;
     }
     static const juce::String title ("Add a plugin scan folder");
-    folderChooser = std::make_unique<juce::FileChooser> (title, ChooserStartFolder::startFor (title), juce::String());
-    folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [onChosen] (const juce::FileChooser& chooser)
-                                {
-                                    ChooserStartFolder::remember (title, chooser.getResult());
-                                    onChosen (chooser.getResult()); });
+    folderChoice.launch ({ title, {}, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories }, onChosen);
 }
 
 void PluginsSettingsPanel::onFolderChosen (const juce::File& result)
@@ -473,9 +466,6 @@ void PluginsSettingsPanel::onFolderChosen (const juce::File& result)
             store().savePluginState();
         }
     }
-    // Deleted later: this may run inside the chooser's own completion.
-    if (folderChooser != nullptr)
-        juce::MessageManager::callAsync ([chooser = std::shared_ptr<juce::FileChooser> (std::move (folderChooser))] {});
     folderChooserOpen = false;
     addFolderButton.setEnabled (canEdit());
     rebuildList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hosting/PluginBrowserModel.h"
+#include "ui/dialogs/FileChoice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -171,7 +172,7 @@ private:
     juce::OwnedArray<juce::TextButton> folderRemoveButtons;
     juce::OwnedArray<juce::ToggleButton> formatToggles;
     juce::OwnedArray<juce::Label> formatLabels;
-    std::unique_ptr<juce::FileChooser> folderChooser;
+    FileChoice folderChoice;
     bool folderChooserOpen = false;
     FolderChooser folderChooserOverride;
     std::vector<hosted::PluginListRow> pluginRowData, blacklistRowData;

@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsPrompts.h"
 
-#include "ui/dialogs/ChooserStartFolder.h"
+#include "ui/dialogs/FileChoice.h"
 
 namespace tulo
 {
@@ -11,33 +11,23 @@ namespace
     public:
         void chooseFileToOpen (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
         {
-            // The chooser lives until its completion has run: the completion holds it.
-            auto chooser = std::make_shared<juce::FileChooser> (request.title, ChooserStartFolder::startFor (request.title, request.initialFolder), request.patterns);
-            chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                  [chooser, title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
-                                  {
-                                      ChooserStartFolder::remember (title, done.getResult());
-                                      if (onChosen)
-                                          onChosen (done.getResult());
-                                  });
+            choice.launch ({ request.title, request.initialFolder, request.patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                           std::move (onChosen));
         }
 
         void chooseFolder (const Chooser& request, std::function<void (const juce::File&)> onChosen) override
         {
-            auto chooser = std::make_shared<juce::FileChooser> (request.title, ChooserStartFolder::startFor (request.title, request.initialFolder), request.patterns);
-            chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                  [chooser, title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
-                                  {
-                                      ChooserStartFolder::remember (title, done.getResult());
-                                      if (onChosen)
-                                          onChosen (done.getResult());
-                                  });
+            choice.launch ({ request.title, request.initialFolder, request.patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories },
+                           std::move (onChosen));
         }
 
         void showWarning (const juce::String& title, const juce::String& message) override
         {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
         }
+
+    private:
+        FileChoice choice;
     };
 } // namespace
 
