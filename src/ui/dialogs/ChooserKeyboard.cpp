@@ -56,6 +56,10 @@ ChooserKeyboard::ChooserKeyboard (juce::FileChooserDialogBox& box, juce::Compone
         // keyboard, also when its window gets the focus back later.
         name->setSelectAllWhenFocused (false);
         name->setHighlightedRegion (stemOf (name->getText()));
+        // The list would select the file named when the folder's listing comes in, and write
+        // its name over whatever was typed meanwhile; the field holds that name already.
+        if (auto* list = browser->getDisplayComponent())
+            list->setSelectedFile ({});
     }
     // The dialog's window gives the keyboard to its first part when it gets the X focus.
     part->setExplicitFocusOrder (1);

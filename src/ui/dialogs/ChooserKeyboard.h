@@ -12,7 +12,9 @@ namespace tulo
     whichever of its parts comes first, and until its window holds the X focus (a window manager
     maps it a moment later) the keys typed reach the dialog itself, which drops them: those go
     to the part chosen here. When the dialog closes, the keyboard goes back to where it was, or
-    to that component's window; the dialog's own window would leave it nowhere. Message thread. */
+    to that component's window; the dialog's own window would leave it nowhere. A name typed
+    before the folder is listed stays: the listing would select the file the dialog opened with
+    and write its name over the field. Message thread. */
 class ChooserKeyboard final : private juce::KeyListener
 {
 public:

@@ -105,6 +105,38 @@ TEST_F (FileChoiceDisplay, ASaveDialogOpensWithItsNameFieldHoldingTheKeyboardAnd
     }
 }
 
+// A name typed before the folder is listed stays when the listing comes in, also where a file of
+// the name the dialog opened with is there: the framework's dialog would select that file then
+// and write its name over the field.
+TEST_F (FileChoiceDisplay, ANameTypedBeforeTheFolderIsListedStaysOverAFileOfTheNameItOpenedWith)
+{
+    ASSERT_TRUE (folder.getChildFile ("Untitled.tulo").replaceWithText ("x"));
+    choice = std::make_unique<FileChoice>();
+    choice->launch ({ "Save Project", folder.getChildFile ("Untitled.tulo"), "*.tulo", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles },
+                    [this] (const juce::File& file)
+                    { chosen = file; });
+    // No message has been dispatched yet, so the listing cannot have come in.
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    auto* name = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (name, nullptr) << "the name field has the keyboard";
+    for (const auto character : juce::String ("BeatName"))
+        name->keyPressed (juce::KeyPress (static_cast<int> (character), {}, character));
+    ASSERT_EQ (name->getText(), "BeatName.tulo");
+
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (name->getParentComponent());
+    ASSERT_NE (browser, nullptr);
+    auto* list = dynamic_cast<juce::FileListComponent*> (browser->getDisplayComponent());
+    ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (pumpUntil ([list]
+                            { return list->getModel()->getNumRows() == 2; }))
+        << "the folder's two projects are listed";
+    tulo::test::pumpFor (100);
+    EXPECT_EQ (name->getText(), "BeatName.tulo");
+    dialog->exitModalState (0);
+    tulo::test::pumpFor (50);
+}
+
 // An open dialog, for a file or a folder, gives its file list the keyboard: the arrow keys and
 // Return choose there.
 TEST_F (FileChoiceDisplay, AnOpenDialogGivesItsFileListTheKeyboard)
