@@ -210,6 +210,8 @@ private:
     bool isPromptOverFace() const;
     /** The keyboard back on the face, as a text field's Escape gives it. */
     void takeKeyboardFromField();
+    /** Closes the library or plug-in panel beside the face; false when neither is open. */
+    bool closeSidePanel();
     void playPadKey (int slot);
     void releasePadKey (int slot);
     /** Any key the machine hears ends a text that scrolls on the LCD; true when one did. */
@@ -263,7 +265,11 @@ private:
     TextFieldKeys fieldKeys { *this, { [this] (const juce::KeyPress& key)
                                        { return ! isPromptOverFace() && performViewShortcut (key); },
                                        [this]
-                                       { takeKeyboardFromField(); } } };
+                                       { takeKeyboardFromField(); },
+                                       [this]
+                                       { panelEscapeNext = true; } } };
+    // An Escape took the keyboard out of a field: the next Escape closes the field's panel.
+    bool panelEscapeNext = false;
     juce::Component::SafePointer<juce::Component> keyListenerHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginEditor)

@@ -284,6 +284,7 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     const auto upper = static_cast<int> (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)));
 
     const auto escape = code == juce::KeyPress::escapeKey;
+    const auto panelEscape = std::exchange (panelEscapeNext, false) && escape && plain;
     // One Escape closes one thing, the innermost first; only with nothing open does it mute.
     if (escape && juce::PopupMenu::dismissAllActiveMenus())
         return true;
@@ -296,6 +297,10 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         return true;
     if (isKeyboardCapturedElsewhere())
         return false;
+    // The user is working in the panel whose field the last Escape left: this one closes it,
+    // before Help or the intro over the face.
+    if (panelEscape && closeSidePanel())
+        return true;
     if (escape && plain && machineView != nullptr && machineView->getHelpModeViewModel()->isEnabled())
     {
         machineView->getHelpModeViewModel()->toggle();
@@ -409,16 +414,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
     if (escape && machineView != nullptr)
     {
         // A side panel closes as the views do.
-        if (machineView->getViewSwitcher().isLibraryPanelOpen())
-        {
-            machineView->closeLibraryBrowser();
+        if (closeSidePanel())
             return true;
-        }
-        if (machineView->getViewSwitcher().isPluginPanelOpen())
-        {
-            machineView->closePluginBrowser();
-            return true;
-        }
         // A page on the LCD is open too: it is left as its own exit leaves it.
         auto* master = machineView->getMasterControl();
         if (master == nullptr)
@@ -547,6 +544,23 @@ void PluginEditor::takeKeyboardFromField()
 {
     clickFocus.letGo();
     grabKeyboardFocus();
+}
+
+bool PluginEditor::closeSidePanel()
+{
+    if (machineView == nullptr)
+        return false;
+    if (machineView->getViewSwitcher().isLibraryPanelOpen())
+    {
+        machineView->closeLibraryBrowser();
+        return true;
+    }
+    if (machineView->getViewSwitcher().isPluginPanelOpen())
+    {
+        machineView->closePluginBrowser();
+        return true;
+    }
+    return false;
 }
 
 bool PluginEditor::keyStateChanged (bool isKeyDown)

@@ -71,6 +71,10 @@ bool TextFieldKeys::keyPressed (const juce::KeyPress& key, juce::Component* orig
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     const auto keptByField = field != nullptr && focused == field;
     if ((keptByField || focused == nullptr) && area.isShowing() && face.takeKeyboard)
+    {
         face.takeKeyboard();
+        if (face.leftWithEscape)
+            face.leftWithEscape();
+    }
     return true;
 }

@@ -23,6 +23,8 @@ public:
         std::function<bool (const juce::KeyPress&)> viewShortcut;
         /** Gives the face the keyboard. */
         std::function<void()> takeKeyboard;
+        /** The face took the keyboard from a field on Escape. */
+        std::function<void()> leftWithEscape;
     };
 
     TextFieldKeys (juce::Component& area, Face face);

@@ -480,6 +480,7 @@ TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFa
         const char* key;
         Check acted;
         bool faceHasTheKeyboard;
+        bool introSeen = true; // false: the first start's help intro shows over the face
     };
     const auto panelOpen = [] (EditorFixture& f)
     {
@@ -499,6 +500,7 @@ TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFa
         { "Ctrl+P in the search box opens the piano roll", standalone, "", "ctrl+p", showing (MachineView::ViewId::pianoRoll), false },
         { "Escape in the search box leaves the library open", standalone, "", "Escape", panelOpen, true },
         { "Escape in a filter field leaves the library open", standalone, "library.filter.length", "Escape", panelOpen, true },
+        { "Escape in the search box over the first start's intro leaves the library open", standalone, "", "Escape", panelOpen, true, false },
         { "Ctrl+G in the plug-in browser's filter opens the drum grid", plugIn, "", "ctrl+g", showing (MachineView::ViewId::sequencer), false },
         { "Escape in the plug-in browser's filter leaves the panel open", plugIn, "", "Escape", panelOpen, true },
     };
@@ -509,7 +511,7 @@ TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFa
         WrapperKindScope kind (c.wrapper);
         EditorFixture f;
         auto& editor = *f.editor;
-        f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
+        f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, c.introSeen);
         RecordingPads pads (f.view().getFaceplate()->getBottom().getPadGrid());
         editor.setTopLeftPosition (40, 40);
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -537,6 +539,12 @@ TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFa
         }
         ASSERT_NE (field, nullptr);
         ASSERT_TRUE (panelOpen (f));
+        if (! c.introSeen)
+        {
+            ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                                { return editor.isIntroShowing(); },
+                                                3000));
+        }
         const auto centre = field->getScreenBounds().getCentre();
         ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1", "type", "12" }));
         ASSERT_TRUE (tulo::test::pumpUntil ([&]
@@ -558,13 +566,15 @@ TEST (PluginEditorKeysX11Display, AFieldPassesTheViewShortcutsAndEscapeOnToTheFa
             EXPECT_TRUE (editor.hasKeyboardFocus (false)) << "the face has the keyboard";
         }
 
-        // A second Escape acts on the face: the panel closes, no pad is muted.
+        // A second Escape closes the panel the field was in, before the intro over the face; no
+        // pad is muted.
         if (juce::String (c.key) == "Escape")
         {
             ASSERT_TRUE (runXTool ({ "xdotool", "key", "Escape" }));
             EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                                 { return panelClosed (f); },
                                                 3000));
+            EXPECT_EQ (editor.isIntroShowing(), ! c.introSeen);
         }
         tulo::test::pumpFor (100);
         EXPECT_EQ (f.p().getSequencerModel().isPadMuted (f.p().getPadManager().getSelectedPad()), muted);
