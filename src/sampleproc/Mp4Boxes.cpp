@@ -23,32 +23,36 @@ std::uint64_t bigEndian (const std::uint8_t* bytes, int count) noexcept
     return value;
 }
 
-std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit)
+std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit, Overrun overrun)
 {
     std::array<std::uint8_t, 16> header {};
     if (limit - position < 8 || ! readAt (io, position, header.data(), 8))
         return std::nullopt;
 
-    auto size = (std::int64_t) bigEndian (header.data(), 4);
+    const auto room = (std::uint64_t) (limit - position);
+    auto size = bigEndian (header.data(), 4);
     auto headerSize = 8;
     if (size == 1)
     {
-        if (limit - position < 16 || ! readAt (io, position + 8, header.data() + 8, 8))
+        if (room < 16 || ! readAt (io, position + 8, header.data() + 8, 8))
             return std::nullopt;
-        const auto large = bigEndian (header.data() + 8, 8);
-        if (large > (std::uint64_t) std::numeric_limits<std::int64_t>::max())
-            return std::nullopt;
-        size = (std::int64_t) large;
+        size = bigEndian (header.data() + 8, 8);
         headerSize = 16;
     }
     else if (size == 0)
     {
-        size = limit - position; // to the end of what holds it
+        size = room; // to the end of what holds it
     }
 
-    if (size < headerSize || size > limit - position)
+    if (size > room)
+    {
+        if (overrun == Overrun::refused)
+            return std::nullopt;
+        size = room;
+    }
+    if (size < (std::uint64_t) headerSize)
         return std::nullopt;
-    return Box { (std::uint32_t) bigEndian (header.data() + 4, 4), position, position + headerSize, position + size };
+    return Box { (std::uint32_t) bigEndian (header.data() + 4, 4), position, position + headerSize, position + (std::int64_t) size };
 }
 
 std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type)

@@ -33,8 +33,15 @@ bool readAt (AVIOContext& io, std::int64_t position, std::uint8_t* destination, 
 
 std::uint64_t bigEndian (const std::uint8_t* bytes, int count) noexcept;
 
-/** The box starting at `position`, which must end within `limit`. */
-std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit);
+/** What a box that claims to run past what holds it is taken as. */
+enum class Overrun
+{
+    refused, // none: the file is damaged there
+    clamped // as FFmpeg takes it: it ends where what holds it ends
+};
+
+/** The box starting at `position`, held to end within `limit`. */
+std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit, Overrun overrun = Overrun::refused);
 
 /** The first box of a type among those from `start` to `end`. */
 std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type);

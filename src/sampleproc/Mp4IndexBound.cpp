@@ -48,26 +48,7 @@ namespace
     /** A box as FFmpeg takes it: one that claims to run past what holds it ends there. */
     std::optional<Box> clampedBoxAt (AVIOContext& io, std::int64_t position, std::int64_t limit)
     {
-        std::array<std::uint8_t, 16> header {};
-        if (limit - position < 8 || ! readAt (io, position, header.data(), 8))
-            return std::nullopt;
-        auto size = (std::int64_t) bigEndian (header.data(), 4);
-        auto headerSize = 8;
-        if (size == 1)
-        {
-            if (limit - position < 16 || ! readAt (io, position + 8, header.data() + 8, 8))
-                return std::nullopt;
-            const auto large = bigEndian (header.data() + 8, 8);
-            size = large > (std::uint64_t) (limit - position) ? limit - position : (std::int64_t) large;
-            headerSize = 16;
-        }
-        else if (size == 0 || size > limit - position)
-        {
-            size = limit - position;
-        }
-        if (size < headerSize)
-            return std::nullopt;
-        return Box { (std::uint32_t) bigEndian (header.data() + 4, 4), position, position + headerSize, position + size };
+        return mp4Boxes::boxAt (io, position, limit, mp4Boxes::Overrun::clamped);
     }
 
     std::optional<std::uint32_t> read32 (AVIOContext& io, std::int64_t position, std::int64_t end)
