@@ -201,7 +201,9 @@ private:
     };
 
     void fillKeyActions();
-    void installKeyHook();
+    /** Starts the hook on the first call on the message thread, and again when another thread
+        has taken the messages over. */
+    void startKeyHookWhenDue();
     void playPadKey (int slot);
     void releasePadKey (int slot);
     /** Any key the machine hears ends a text that scrolls on the LCD; true when one did. */
@@ -250,6 +252,7 @@ private:
     std::optional<bool> capsLockToRestore;
     bool returnHeld = false;
     bool keyHookInstalled = false;
+    juce::Thread::ThreadID keyHookThread = nullptr;
     TopLevelKeyListener topLevelKeys { *this };
     ClickFocusKeeper clickFocus { *this };
     juce::Component::SafePointer<juce::Component> keyListenerHost;
