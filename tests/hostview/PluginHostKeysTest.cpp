@@ -89,12 +89,13 @@ struct HostedMachine
         tulo::test::pumpFor (50);
     }
 
-    /** A click at a point of the editor, as the pointer brings it. */
+    /** A click at a point of the editor, as the pointer brings it; the point is taken in the
+        window where the server has it (a window manager frames and may move it). */
     bool click (juce::Point<int> local)
     {
-        const auto at = editor->localPointToGlobal (local);
         // Not "--sync": it waits for a move that never comes when the pointer is there already.
-        const auto clicked = runXTool ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.05", "click", "1" });
+        const auto clicked = runXTool ({ "xdotool", "mousemove", "--window", tulo::test::xWindowId (*editor), juce::String (local.x),
+                                         juce::String (local.y), "sleep", "0.05", "click", "1" });
         tulo::test::pumpFor (150);
         return clicked;
     }
@@ -267,6 +268,12 @@ TEST_F (PluginHostKeysDisplay, ClosingEitherOfTwoEditorsLeavesTheOtherAnsweringC
         ASSERT_TRUE (b->open (386, 129));
 
         (closeFirst ? a : b)->close();
+        // A window manager hands the keyboard on when a window closes; a click in the middle
+        // of that may go to the manager instead.
+        tulo::test::pumpUntil ([]
+                               { return runXTool ({ "xdotool", "getwindowfocus" }); },
+                               2000);
+        tulo::test::pumpFor (300);
         auto& left = closeFirst ? *b : *a;
         const auto start = left.bank();
         ASSERT_GE (start, 0);
